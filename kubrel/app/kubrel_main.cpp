@@ -1,0 +1,6 @@
+#include "app/kubrel_main.h"
+
+int kubrel_main(int, char**)
+{
+    return 1;
+}

@@ -1,0 +1,7 @@
+#include "app/kubrel_main.h"
+#include "math/exit_program.h"
+
+int main(int argc, char** argv)
+{
+    exit_program(kubrel_main(argc, argv));
+}
