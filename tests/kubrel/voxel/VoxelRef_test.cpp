@@ -1,3 +1,4 @@
+#include "voxel/VoxelFile.h"
 #include "voxel/VoxelFilter.h"
 #include "voxel/VoxelRef.h"
 #include "voxel/Voxels.h"
@@ -97,9 +98,11 @@ TEST(VoxelRefTest, ClassNamesAndFilterApply)
     auto grid = quiet_grid(1, 1, 1);
     VoxelRef ref(grid.get());
     VoxelFilter filter(grid.get());
-    VoxelRef* refs[] = {&ref, &filter};
+    VoxelFile file(grid.get(), "model");
+    VoxelRef* refs[] = {&ref, &filter, &file};
     EXPECT_EQ(refs[0]->get_class_name(), "VoxelRef");
     EXPECT_EQ(refs[1]->get_class_name(), "VoxelRef");
+    EXPECT_EQ(refs[2]->get_class_name(), "VoxelFile");
     EXPECT_EQ(stdout_of([&] { filter.apply(); }), "VoxelFilter::apply\n");
 }
 
