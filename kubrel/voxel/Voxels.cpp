@@ -4,6 +4,7 @@
 #include "voxel/VoxelRef.h"
 #include "voxel/VoxelsInternal.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstring>
@@ -104,8 +105,7 @@ void read_neighbours(const Voxels& grid, int64_t index, const Step* steps, const
     const int x = int(index / grid.slice_size);
     const int z = int((index % grid.slice_size) / grid.width);
     const int y = int((index % grid.slice_size) % grid.width);
-    const bool inner = x > 0 && x < grid.depth - 1 && z > 0 && z < grid.height - 1 &&
-                       y > 0 && y < grid.width - 1;
+    const bool inner = is_inner(grid, x, y, z);
     for (int k = 0; k < count; k++) {
         const Step& s = steps[k];
         const bool inside = inner ||
@@ -168,6 +168,8 @@ void Voxels::init(int new_width, int new_height, int new_depth, int with_types)
 void Voxels::clear(unsigned value)
 {
     std::cout << "  Voxels::clear" << std::endl;
+    if (!voxels)
+        return;  // a grid made without init has no arrays
     std::memset(voxels.get(), int(value & 0xff), size_t(size));
     if (types)
         std::memset(types.get(), 0, size_t(size));
@@ -268,31 +270,35 @@ int Voxels::has_zero(const unsigned char* values, int n)
     return 0;
 }
 
-unsigned Voxels::sum_at_x(int x, int z_end, int z_start, int y_start, int y_end) const
+namespace {
+
+// Sum of the raw bytes over the box [x_start, x_end) x [y_start, y_end) x [z_start, z_end).
+unsigned sum_box(const Voxels& grid, int x_start, int x_end, int y_start, int y_end, int z_start,
+                 int z_end)
 {
     unsigned sum = 0;
-    for (int z = z_start; z < z_end; z++)
-        for (int y = y_start; y < y_end; y++)
-            sum += voxels[get_index(x, y, z)];
+    for (int x = x_start; x < x_end; x++)
+        for (int z = z_start; z < z_end; z++)
+            for (int y = y_start; y < y_end; y++)
+                sum += grid.voxels[grid.get_index(x, y, z)];
     return sum;
+}
+
+}  // namespace
+
+unsigned Voxels::sum_at_x(int x, int z_end, int z_start, int y_start, int y_end) const
+{
+    return sum_box(*this, x, x + 1, y_start, y_end, z_start, z_end);
 }
 
 unsigned Voxels::sum_at_y(int y, int z_end, int z_start, int x_end, int x_start) const
 {
-    unsigned sum = 0;
-    for (int z = z_start; z < z_end; z++)
-        for (int x = x_start; x < x_end; x++)
-            sum += voxels[get_index(x, y, z)];
-    return sum;
+    return sum_box(*this, x_start, x_end, y, y + 1, z_start, z_end);
 }
 
 unsigned Voxels::sum_at_z(int z, int x_end, int x_start, int y_start, int y_end) const
 {
-    unsigned sum = 0;
-    for (int x = x_start; x < x_end; x++)
-        for (int y = y_start; y < y_end; y++)
-            sum += voxels[get_index(x, y, z)];
-    return sum;
+    return sum_box(*this, x_start, x_end, y_start, y_end, z, z + 1);
 }
 
 void Voxels::store_copy()
@@ -394,21 +400,14 @@ int64_t Voxels::compute_bounding_box()
     int lo[3] = {depth, height, width};
     int hi[3] = {-1, -1, -1};
     int64_t count = 0;
-    int64_t index = 0;
-    for (int x = 0; x < depth; x++)
-        for (int z = 0; z < height; z++)
-            for (int y = 0; y < width; y++, index++) {
-                if (!voxels[index])
-                    continue;
-                count++;
-                const int c[3] = {x, z, y};
-                for (int a = 0; a < 3; a++) {
-                    if (c[a] < lo[a])
-                        lo[a] = c[a];
-                    if (c[a] > hi[a])
-                        hi[a] = c[a];
-                }
-            }
+    for_each_set_voxel(*this, [&](int64_t, int x, int y, int z) {
+        count++;
+        const int c[3] = {x, z, y};
+        for (int a = 0; a < 3; a++) {
+            lo[a] = std::min(lo[a], c[a]);
+            hi[a] = std::max(hi[a], c[a]);
+        }
+    });
     for (int a = 0; a < 3; a++) {
         bbox_min[a] = count ? lo[a] : 0;
         bbox_max[a] = count ? hi[a] : 0;

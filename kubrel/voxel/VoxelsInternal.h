@@ -19,4 +19,23 @@ Voxels::Bytes allocate_bytes(int64_t count);
 // and ends the program with status 1.
 [[noreturn]] void allocation_failed(unsigned __int128 requested, const char* what);
 
+// Whether all 26 neighbours of (x, y, z) lie inside the grid.
+inline bool is_inner(const Voxels& grid, int x, int y, int z)
+{
+    return x > 0 && x < grid.depth - 1 && z > 0 && z < grid.height - 1 && y > 0 &&
+           y < grid.width - 1;
+}
+
+// Calls f(index, x, y, z) for every set voxel, in index order.
+template <class F>
+void for_each_set_voxel(const Voxels& grid, F f)
+{
+    int64_t index = 0;
+    for (int x = 0; x < grid.depth; x++)
+        for (int z = 0; z < grid.height; z++)
+            for (int y = 0; y < grid.width; y++, index++)
+                if (grid.voxels[index])
+                    f(index, x, y, z);
+}
+
 }  // namespace voxels_internal

@@ -92,24 +92,17 @@ void Voxels::remove_internal_voxels()
     std::vector<int64_t> internal;
     int64_t count = 0;
     unsigned char nb[6];
-    int64_t index = 0;
-    for (int x = 0; x < depth; x++)
-        for (int z = 0; z < height; z++)
-            for (int y = 0; y < width; y++, index++) {
-                if (!voxels[index])
-                    continue;
-                count++;
-                const bool inner = x > 0 && x < depth - 1 && z > 0 && z < height - 1 &&
-                                   y > 0 && y < width - 1;
-                if (inner) {
-                    for (int k = 0; k < 6; k++)
-                        nb[k] = voxels[index + nb_offsets[k]];
-                } else {
-                    get_6_neighbours(index, nb);
-                }
-                if (!has_zero(nb, 6))
-                    internal.push_back(index);
-            }
+    for_each_set_voxel(*this, [&](int64_t index, int x, int y, int z) {
+        count++;
+        if (is_inner(*this, x, y, z)) {
+            for (int k = 0; k < 6; k++)
+                nb[k] = voxels[index + nb_offsets[k]];
+        } else {
+            get_6_neighbours(index, nb);
+        }
+        if (!has_zero(nb, 6))
+            internal.push_back(index);
+    });
 
     const int64_t removed = int64_t(internal.size());
     std::cout << "  removing " << removed << " voxels, which leaves " << count - removed
