@@ -1,0 +1,8 @@
+#include "voxel/VoxelFilter.h"
+
+#include <iostream>
+
+void VoxelFilter::apply()
+{
+    std::cout << "VoxelFilter::apply" << std::endl;
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "math/Vector.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+
+// The voxel grid: width x height x depth voxels, one byte each (0 empty, any
+// other value set), an optional type byte per voxel, the translation and scale
+// that place the grid in model space, a copy array for operations that need the
+// previous state, and flat neighbour offset tables.
+//
+// Index order, used by every voxel tool and file format:
+//   index = x * slice_size + z * width + y,   slice_size = width * height,
+// with 0 <= x < depth, 0 <= y < width, 0 <= z < height: y runs fastest, then z,
+// then x. Messages call the sizes d, h and w.
+//
+// Voxel counts and indices are 64-bit, so grids above 1290 on a side work.
+class Voxels {
+public:
+    using Bytes = std::unique_ptr<unsigned char[]>;
+
+    // Allocates the grid through init; becomes the current grid.
+    Voxels(int width, int height, int depth, int with_types);
+    // An empty grid without arrays; becomes the current grid.
+    Voxels();
+    Voxels(const Voxels&) = delete;
+    Voxels& operator=(const Voxels&) = delete;
+
+    // Sets the extents and allocates a cleared voxel array (and a type array
+    // when with_types is nonzero); drops both copies; announces the change.
+    // A failed allocation, or a count too large for 64 bits, prints the number
+    // of millions asked for and ends the program with status 1.
+    void init(int width, int height, int depth, int with_types);
+    // Sets every voxel to the low byte of value and every type to 0.
+    void clear(unsigned value);
+    void clear() { clear(0); }
+    void get_dimensions(int& width, int& height, int& depth) const;
+    // Tells every VoxelRef of this grid (and none other) that it changed.
+    void notify_refs();
+
+    // --- index and coordinates ---
+    int64_t get_index(int x, int y, int z) const { return x * slice_size + z * int64_t(width) + y; }
+    // These three use the extents of the current (most recently made) grid.
+    static void get_coords(int64_t index, int& x, int& y, int& z);
+    static Vector get_position(int64_t index);
+    static int64_t squared_distance(int64_t index_a, int64_t index_b);
+
+    // --- neighbourhood reads ---
+    // The reads return the raw voxel bytes in the order of their offset table.
+    // A neighbour outside the grid reads 0: at a y or z face the flat offset
+    // would reach the far end of the next row or slice instead.
+    void init_neighbour_offsets();
+    void get_6_neighbours(int64_t index, unsigned char out[6]) const;
+    void get_12_edge_neighbours(int64_t index, unsigned char out[12]) const;
+    void get_8_corner_neighbours(int64_t index, unsigned char out[8]) const;
+    void get_block(int64_t index, unsigned char out[27]) const;
+    static int has_zero(const unsigned char* values, int n);
+
+    // --- rectangle sums of raw bytes over half-open ranges inside the grid ---
+    unsigned sum_at_x(int x, int z_end, int z_start, int y_start, int y_end) const;
+    unsigned sum_at_y(int y, int z_end, int z_start, int x_end, int x_start) const;
+    unsigned sum_at_z(int z, int x_end, int x_start, int y_start, int y_end) const;
+
+    // --- copies ---
+    void store_copy();
+    void and_with_copy();
+    // Exchanges the arrays with their copies; sizes are not compared.
+    void swap_copy();
+
+    // --- type array (each does nothing without one) ---
+    void set_types_from_voxels();
+    void set_types(unsigned char value);
+    void clear_type_flags();
+
+    // --- voting ---
+    // pixels: width columns by height rows, row after row; a pixel whose lowest
+    // bit is 1 adds a vote to the voxel behind it on the given axis and slice.
+    void vote(const unsigned char* pixels, int axis, int direction, int slice);
+    void process_votes();
+
+    // --- bounding box and counts ---
+    // Returns the number of set voxels; all nine box members are 0 without one.
+    int64_t compute_bounding_box();
+    void get_bounding_box(int min[3], int max[3]) const;
+    void print_filled_area();
+    void print_count() const;
+    void invert();
+
+    // --- post-processing (Voxels_postprocessing.cpp) ---
+    void dilate();
+    // Halves every extent, rounding up: a partial block at an odd side counts
+    // its missing voxels as empty. The old array stays in voxels_copy.
+    void downsample(int threshold);
+    void remove_internal_voxels();
+    void crop();
+    void expand();
+    void add_border(bool remove);
+    int64_t find_seed() const;
+    // out: 64 x 64 samples, one row per polar angle.
+    void sample_sphere(int radius, unsigned char out[4096]) const;
+    void add_noise(double amount);
+
+    int changed;        // 1 only while notify_refs runs
+    int width;          // extent in y
+    int height;         // extent in z
+    int depth;          // extent in x
+    int64_t slice_size; // width * height
+    int64_t size;       // width * height * depth
+    // Bounding box of the set voxels (compute_bounding_box), each in the
+    // order x, z, y; extents are max - min + 1.
+    int bbox_min[3];
+    int bbox_max[3];
+    int bbox_extent[3];
+    Vector translation;
+    double scale;
+    Bytes types;        // size bytes: flag in bit 7, type code in bits 0-6; or null
+    Bytes voxels;       // size bytes
+    Bytes voxels_copy;  // or null
+    Bytes types_copy;   // or null
+    // Flat offsets: 6 face, 12 edge, 8 corner neighbours.
+    int64_t nb_offsets[26];
+    // 3x3x3 block, entry 9*(dz+1) + 3*(dx+1) + (dy+1); entry 13 is the voxel.
+    int64_t block_offsets[27];
+    // Per plane (fixed x, fixed y, fixed z) the 8 neighbours in cyclic order.
+    int64_t circle_offsets[3][8];
+
+    static Voxels* current;
+
+private:
+    // Sets the three extents with slice_size and size, and rebuilds the offsets.
+    void set_extents(int new_width, int new_height, int new_depth);
+};
+
+// Prints the voxel bytes (and the types, when present) slice by slice.
+std::ostream& operator<<(std::ostream& out, const Voxels& grid);

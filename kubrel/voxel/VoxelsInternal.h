@@ -1,0 +1,41 @@
+// Internal to kubrel_voxel: helpers shared by the Voxels sources.
+#pragma once
+
+#include "voxel/Voxels.h"
+
+#include <cstdint>
+#include <string>
+
+namespace voxels_internal {
+
+// Number of voxels of a width x height x depth grid (all >= 0). Returns false
+// when the product does not fit in int64_t; requested then holds it exactly.
+bool voxel_count(int width, int height, int depth, int64_t& count, unsigned __int128& requested);
+
+// count bytes, or null when they cannot be had.
+Voxels::Bytes allocate_bytes(int64_t count);
+
+// Prints "  Error: could not allocate memory for <millions> million <what>"
+// and ends the program with status 1.
+[[noreturn]] void allocation_failed(unsigned __int128 requested, const char* what);
+
+// Whether all 26 neighbours of (x, y, z) lie inside the grid.
+inline bool is_inner(const Voxels& grid, int x, int y, int z)
+{
+    return x > 0 && x < grid.depth - 1 && z > 0 && z < grid.height - 1 && y > 0 &&
+           y < grid.width - 1;
+}
+
+// Calls f(index, x, y, z) for every set voxel, in index order.
+template <class F>
+void for_each_set_voxel(const Voxels& grid, F f)
+{
+    int64_t index = 0;
+    for (int x = 0; x < grid.depth; x++)
+        for (int z = 0; z < grid.height; z++)
+            for (int y = 0; y < grid.width; y++, index++)
+                if (grid.voxels[index])
+                    f(index, x, y, z);
+}
+
+}  // namespace voxels_internal
