@@ -79,24 +79,33 @@ double Edge::dihedral_dot(const VertexList& vertices, const int opposite[2]) con
     return result;
 }
 
+namespace {
+
+// Replaces old_value by new_value in the first of the two slots that holds
+// it; false when neither does.
+bool replace_in(int& first, int& second, int old_value, int new_value)
+{
+    if (first == old_value)
+        first = new_value;
+    else if (second == old_value)
+        second = new_value;
+    else
+        return false;
+    return true;
+}
+
+}  // namespace
+
 void Edge::replace_vertex(int old_vertex, int new_vertex)
 {
-    if (vertex1 == old_vertex)
-        vertex1 = new_vertex;
-    else if (vertex2 == old_vertex)
-        vertex2 = new_vertex;
-    else
+    if (!replace_in(vertex1, vertex2, old_vertex, new_vertex))
         std::cout << "Edge::replace_vertex(" << old_vertex << ", " << new_vertex
                   << ") error: my vertices are " << vertex1 << " and " << vertex2 << std::endl;
 }
 
 void Edge::replace_face(int old_face, int new_face)
 {
-    if (face1 == old_face)
-        face1 = new_face;
-    else if (face2 == old_face)
-        face2 = new_face;
-    else
+    if (!replace_in(face1, face2, old_face, new_face))
         std::cout << "Edge::replace_face(" << old_face << ", " << new_face
                   << ") error: my faces are " << face1 << " and " << face2 << std::endl;
     if (face1 == face2)

@@ -114,6 +114,43 @@ void Face::compute_center(const VertexList& vertices)
     center = center / nr_vertices();
 }
 
+namespace {
+
+// The minimum of Q(s, t) = a s^2 + 2 b s t + c t^2 + 2 d s + 2 e t + f over
+// the edge s = 0, t in [0, 1], given the two coefficients of t.
+double on_edge(double e, double c)
+{
+    if (e >= 0)
+        return 0;
+    if (-e >= c)
+        return 1;
+    return -e / c;
+}
+
+// The minimum over the edge s + t = 1, given the numerator of its unclamped s.
+double on_hypotenuse(double numerator, double a, double b, double c)
+{
+    double denominator = a - 2 * b + c;
+    return numerator >= denominator ? 1.0 : numerator / denominator;
+}
+
+// Region 2, beyond the corner s = 0, t = 1: the minimum lies on the
+// hypotenuse or on the edge s = 0. Swapping the roles of s and t (a with c,
+// d with e) gives region 6.
+void beyond_corner(double a, double b, double c, double d, double e, double& s, double& t)
+{
+    double tmp0 = b + d, tmp1 = c + e;
+    if (tmp1 > tmp0) {
+        s = on_hypotenuse(tmp1 - tmp0, a, b, c);
+        t = 1 - s;
+    } else {
+        s = 0;
+        t = tmp1 <= 0 ? 1.0 : on_edge(e, c);
+    }
+}
+
+}  // namespace
+
 // ALGORITHM: the closest point B + s E0 + t E1 of the triangle minimises the
 // quadratic Q(s, t) = a s^2 + 2 b s t + c t^2 + 2 d s + 2 e t + f. Its
 // unconstrained minimum (s, t) / det falls into one of seven regions around
@@ -132,57 +169,29 @@ double Face::distance_squared(const Vector& point, const VertexList& vertices) c
     double s = b * e - c * d;
     double t = b * d - a * e;
 
-    // Minimum of Q over the edge s = 0, t in [0, 1] (and its mirror t = 0).
-    auto clamp_ratio = [](double numerator, double denominator) {
-        if (numerator >= 0)
-            return 0.0;
-        if (-numerator >= denominator)
-            return 1.0;
-        return -numerator / denominator;
-    };
-    // Minimum over the edge s + t = 1 given the numerator of the unclamped value.
-    auto on_hypotenuse = [&](double numerator) {
-        double denominator = a - 2 * b + c;
-        return numerator >= denominator ? 1.0 : numerator / denominator;
-    };
-
     if (s + t <= det) {
         if (s < 0) {
             if (t < 0 && d < 0) {  // region 4, nearest on t = 0
                 t = 0;
-                s = clamp_ratio(d, a);
+                s = on_edge(d, a);
             } else {               // region 3 (or 4 nearest on s = 0)
                 s = 0;
-                t = clamp_ratio(e, c);
+                t = on_edge(e, c);
             }
         } else if (t < 0) {        // region 5
             t = 0;
-            s = clamp_ratio(d, a);
+            s = on_edge(d, a);
         } else {                   // region 0, inside
             s /= det;
             t /= det;
         }
     } else if (s < 0) {            // region 2
-        double tmp0 = b + d, tmp1 = c + e;
-        if (tmp1 > tmp0) {
-            s = on_hypotenuse(tmp1 - tmp0);
-            t = 1 - s;
-        } else {
-            s = 0;
-            t = tmp1 <= 0 ? 1.0 : clamp_ratio(e, c);
-        }
-    } else if (t < 0) {            // region 6
-        double tmp0 = b + e, tmp1 = a + d;
-        if (tmp1 > tmp0) {
-            t = on_hypotenuse(tmp1 - tmp0);
-            s = 1 - t;
-        } else {
-            t = 0;
-            s = tmp1 <= 0 ? 1.0 : clamp_ratio(d, a);
-        }
+        beyond_corner(a, b, c, d, e, s, t);
+    } else if (t < 0) {            // region 6, region 2 with s and t swapped
+        beyond_corner(c, b, a, e, d, t, s);
     } else {                       // region 1
         double numerator = c + e - b - d;
-        s = numerator <= 0 ? 0.0 : on_hypotenuse(numerator);
+        s = numerator <= 0 ? 0.0 : on_hypotenuse(numerator, a, b, c);
         t = 1 - s;
     }
     return a * s * s + 2 * b * s * t + c * t * t + 2 * d * s + 2 * e * t + f;
