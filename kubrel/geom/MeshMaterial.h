@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 
 // A surface colour set: eighteen floats, components red, green, blue, alpha
@@ -19,6 +20,8 @@ struct MeshMaterial {
 };
 
 static_assert(sizeof(MeshMaterial) == 18 * sizeof(float));
+static_assert(offsetof(MeshMaterial, shininess) == 12 * sizeof(float) &&
+              offsetof(MeshMaterial, transparency) == 17 * sizeof(float));
 
 // Six lines: ambient, transparency, diffuse, emissive, specular, shininess.
 std::ostream& operator<<(std::ostream& out, const MeshMaterial& m);

@@ -2,6 +2,7 @@
 
 #include "math/Vector.h"
 
+#include <cstddef>
 #include <ostream>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct Vertex {
     void translate(const Vector& v);
     Vertex& clear_flag();
 };
+
+static_assert(offsetof(Vertex, normal) == sizeof(Vector) && offsetof(Vertex, flag) == 2 * sizeof(Vector));
 
 // The vertex list every face and edge operation looks positions up in.
 using VertexList = std::vector<Vertex*>;
