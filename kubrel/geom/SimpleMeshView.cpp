@@ -1,0 +1,103 @@
+#include "geom/SimpleMeshView.h"
+
+#include "geom/Mesh.h"
+#include "ui/MyDrawable.h"
+
+#include <GL/gl.h>
+
+#include <iostream>
+
+double SimpleMeshView::clip_planes[6][4] = {
+    {1, 0, 0, 0}, {-1, 0, 0, 0}, {0, 1, 0, 0}, {0, -1, 0, 0}, {0, 0, 1, 0}, {0, 0, -1, 0},
+};
+
+SimpleMeshView::SimpleMeshView(Mesh* new_mesh)
+    : mesh(new_mesh), clip_min(0, 0, 0), clip_max(0, 0, 0)
+{
+    std::cout << "SimpleMeshView constructor" << std::endl;
+}
+
+void SimpleMeshView::draw()
+{
+    if (drawable)
+        lighting = drawable->get_lighting();
+    if (wireframe) {
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        glShadeModel(GL_FLAT);
+    } else {
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glShadeModel(GL_SMOOTH);
+    }
+    if (double_pass == 0) {
+        draw_faces();
+        return;
+    }
+    // Lines first, then the filled faces pushed back so the lines stay visible.
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    double_pass = 1;
+    draw_faces();
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glPolygonOffset(1, 1);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    double_pass = 2;
+    draw_faces();
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void SimpleMeshView::draw_faces()
+{
+    glMatrixMode(GL_MODELVIEW);
+    if (clip) {
+        clip_planes[0][3] = -clip_min.x;
+        clip_planes[1][3] = clip_max.x;
+        clip_planes[2][3] = -clip_min.y;
+        clip_planes[3][3] = clip_max.y;
+        clip_planes[4][3] = -clip_min.z;
+        clip_planes[5][3] = clip_max.z;
+        // Taken in the current modelview, so the planes stay fixed to the mesh.
+        for (int i = 0; i < 6; i++) {
+            glClipPlane(GL_CLIP_PLANE0 + i, clip_planes[i]);
+            glEnable(GL_CLIP_PLANE0 + i);
+        }
+    }
+    const int nr_vertices = int(mesh->vertices.size());
+    for (const Face* face : mesh->faces) {
+        if (face->removed)
+            continue;
+        glBegin(GL_POLYGON);
+        if (lighting)
+            glNormal3f(float(face->normal.x), float(face->normal.y), float(face->normal.z));
+        for (int index : face->vertex_indices) {
+            if (index < 0 || index >= nr_vertices)
+                continue;
+            const Vertex* vertex = mesh->vertices[index];
+            if (!vertex || vertex->flag)
+                continue;
+            const Vector& p = vertex->position;
+            glVertex3f(float(p.x), float(p.y), float(p.z));
+        }
+        glEnd();
+    }
+}
+
+void SimpleMeshView::set_clip_box(const Vector& min, const Vector& max)
+{
+    std::cout << "SimpleMeshView::set_clip_box" << std::endl;
+    clip_min = min;
+    clip_max = max;
+    clip = 1;
+}
+
+void SimpleMeshView::set_pass_colour()
+{
+    GLfloat colour[4] = {45 / 255.0f, 215 / 255.0f, 0, 0};
+    if (double_pass != 0) {
+        glDisable(GL_TEXTURE_2D);
+        colour[0] = colour[1] = colour[2] = 0;
+        colour[3] = 1;
+    }
+    if (lighting)
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colour);
+    else
+        glColor4fv(colour);
+}
