@@ -9,7 +9,7 @@ class Mesh;
 // not removed, optionally with its face normal, a line pass in front of the
 // filled faces, and a clip box of six clip planes. Sets no colour or
 // material: the caller does. Needs a current GL context to draw.
-class SimpleMeshView : public View {
+class SimpleMeshView final : public View {
 public:
     // mesh is not owned and must outlive the view.
     explicit SimpleMeshView(Mesh* mesh);

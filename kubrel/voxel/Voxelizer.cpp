@@ -1,0 +1,266 @@
+#include "voxel/Voxelizer.h"
+
+#include "geom/Mesh.h"
+#include "geom/SimpleMeshView.h"
+#include "math/exit_program.h"
+#include "ui/GLwindow.h"
+#include "math/Timer.h"
+#include "math/numeric.h"
+#include "voxel/Voxels.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cassert>
+#include <cmath>
+#include <iostream>
+#include <new>
+
+// ALGORITHM: carving and parity voting. The mesh lies in the unit cube; each
+// of six orthographic views looks at the cube from one side, with the near
+// plane on that side and the far plane on the opposite one.
+//
+// Carving renders the mesh once per view with the depth test on and reads
+// the depth image: along the ray of each pixel, the voxels in front of the
+// first surface are outside. A voxel survives when no view saw it in front
+// of the surface.
+//
+// Parity voting moves the near plane through the voxel centres, one slice
+// at a time, and draws only what lies behind it, every fragment adding 1 to
+// the blue channel. An odd count of surfaces behind a voxel centre says the
+// centre is inside, as seen along that ray; a voxel needs three such votes
+// out of six directions. Carved voxels enter the vote with 3 already.
+
+namespace {
+
+// One side of the cube: where the eye is, what it looks at, and the up vector.
+struct ViewSetup {
+    const char* axis_line;  // printed before the first view of an axis, or null
+    double eye[3], centre[3], up[3];
+};
+
+// Carving order; depth map k holds +x, +y, +z, -x, -y, -z for k = 0..5.
+const ViewSetup kCarveViews[6] = {
+    {"  doing x direction", {1, 0.5, 0.5}, {0.5, 0.5, 0.5}, {0, 0, 1}},
+    {nullptr, {0, 0.5, 0.5}, {1, 0.5, 0.5}, {0, 0, 1}},
+    {"  doing y direction", {0.5, 1, 0.5}, {0.5, 0, 0.5}, {0, 0, 1}},
+    {nullptr, {0.5, 0, 0.5}, {0.5, 1, 0.5}, {0, 0, 1}},
+    {"  doing z direction", {0.5, 0.5, 1}, {0.5, 0.5, 0}, {0, 1, 0}},
+    {nullptr, {0.5, 0.5, 0}, {0.5, 0.5, 1}, {0, 1, 0}},
+};
+const int kCarveDepthMap[6] = {0, 3, 1, 4, 2, 5};
+
+// Voting: the same six views, with the voxel axis, the direction image
+// columns run in, and whether slice i counts down from the far end.
+struct VoteSetup {
+    int axis;
+    int direction;
+    bool from_far_end;  // slice N - 1 - i, else i
+};
+const VoteSetup kVotes[6] = {
+    {0, +1, true}, {0, -1, false}, {1, -1, true}, {1, +1, false}, {2, +1, true}, {2, -1, false},
+};
+
+void look_from(const ViewSetup& view)
+{
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(view.eye[0], view.eye[1], view.eye[2], view.centre[0], view.centre[1],
+              view.centre[2], view.up[0], view.up[1], view.up[2]);
+}
+
+// Clears the voxels of one line of the grid that lie in front of the
+// surfaces seen from its two ends: coordinates below end and from start on.
+void carve_line(unsigned char* voxels, int64_t first, int64_t stride, int n, int start, int end)
+{
+    for (int c = 0; c < end && c < n; c++)
+        voxels[first + c * stride] = 0;
+    for (int c = start < 0 ? 0 : start; c < n; c++)
+        voxels[first + c * stride] = 0;
+}
+
+}  // namespace
+
+Voxelizer::Voxelizer(Voxels* voxels, Mesh* new_mesh, GLwindow* new_window)
+    : VoxelFilter(voxels), mesh(new_mesh), window(new_window)
+{
+    std::cout << "Voxelizer constructor" << std::endl;
+    view = new (std::nothrow) SimpleMeshView(mesh);
+    if (!view)
+        std::cout << "  Error: could not allocate SimpleMeshView class" << std::endl;
+}
+
+Voxelizer::~Voxelizer()
+{
+    delete view;
+    delete[] blue_buffer;
+}
+
+std::string Voxelizer::get_class_name()
+{
+    return "Voxelizer";
+}
+
+void Voxelizer::read_depth(float* depth_map)
+{
+    glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, depth_map);
+}
+
+void Voxelizer::read_blue(unsigned char* blue)
+{
+    glReadPixels(0, 0, width, height, GL_BLUE, GL_UNSIGNED_BYTE, blue);
+}
+
+int Voxelizer::carve_voxelize()
+{
+    const int n = width;
+    assert(view && n <= kMaxDim);
+    std::cout << "Voxelizer::carve_voxelize";
+    if (dilated)
+        std::cout << "  (dilated)";
+    std::cout << std::endl;
+
+    if (window)
+        window->make_current();
+    glViewport(0, 0, n, n);
+    glDisable(GL_BLEND);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-0.5, 0.5, -0.5, 0.5, 0, 1);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glHint(0x80F0 /* GL_CLIP_VOLUME_CLIPPING_HINT_EXT */, GL_FASTEST);
+
+    for (int v = 0; v < 6; v++) {
+        if (window)
+            window->clear();
+        if (kCarveViews[v].axis_line)
+            std::cout << kCarveViews[v].axis_line << std::endl;
+        look_from(kCarveViews[v]);
+        view->draw();
+        glFlush();
+        glFinish();
+        read_depth(depth_maps[kCarveDepthMap[v]]);
+        if (window)
+            window->swap_buffers();
+        if (step) {
+            char c;
+            std::cin >> c;
+        }
+    }
+    return fill_voxels();
+}
+
+int Voxelizer::fill_voxels()
+{
+    std::cout << "Voxelizer::fill_voxels" << std::endl;
+    voxels->clear(1);
+    const int n = width;
+    const int64_t nn = int64_t(n) * n;
+    unsigned char* grid = voxels->voxels.get();
+    const float* z0 = depth_maps[0];
+    const float* z1 = depth_maps[1];
+    const float* z2 = depth_maps[2];
+    const float* z3 = depth_maps[3];
+    const float* z4 = depth_maps[4];
+    const float* z5 = depth_maps[5];
+    const int grow = dilated ? 1 : 0;
+
+    // Along x: map 0 looks from +x (columns +y), map 3 from -x (columns -y).
+    for (int y = 0; y < n; y++)
+        for (int z = 0; z < n; z++) {
+            int start = n - round_to_int(n * z0[z * n + y]) + grow;
+            int end = round_to_int(n * z3[z * n + (n - 1 - y)]) - grow;
+            carve_line(grid, int64_t(z) * n + y, nn, n, start, end);
+        }
+    // Along y: map 1 looks from +y (columns -x), map 4 from -y (columns +x).
+    for (int x = 0; x < n; x++)
+        for (int z = 0; z < n; z++) {
+            int start = round_to_int(n - n * z1[z * n + (n - 1 - x)]) + grow;
+            int end = round_to_int(n * z4[z * n + x]) - grow;
+            carve_line(grid, x * nn + int64_t(z) * n, 1, n, start, end);
+        }
+    // Along z: map 2 looks from +z (columns +x, rows +y), map 5 from -z (columns -x).
+    for (int x = 0; x < n; x++)
+        for (int y = 0; y < n; y++) {
+            int start = round_to_int(n - n * z2[y * n + x]) + grow;
+            int end = round_to_int(n * z5[y * n + (n - 1 - x)]) - grow;
+            carve_line(grid, x * nn + y, n, n, start, end);
+        }
+
+    voxels->set_types_from_voxels();
+    return 1;
+}
+
+void Voxelizer::voxelize(int voting_only)
+{
+    const int n = width;
+    assert(view && n <= kMaxDim);
+    Timer timer("voxelize", 0);
+
+    unsigned char* grid = voxels->voxels.get();
+    if (!voting_only) {
+        carve_voxelize();
+        for (int64_t i = 0; i < voxels->size; i++)
+            if (grid[i])
+                grid[i] = 3;
+    }
+
+    std::cout << "Voxelizer::parity_vote_voxelize" << std::endl;
+    delete[] blue_buffer;
+    blue_buffer = new (std::nothrow) unsigned char[size_t(n) * n];
+    if (!blue_buffer) {
+        std::cerr << "Assertion failed: blue_buffer, file voxel/Voxelizer, line 78" << std::endl;
+        exit_program(1);
+    }
+
+    if (window)
+        window->make_current();
+    glViewport(0, 0, n, n);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DITHER);
+    // Every fragment adds 1 to the blue channel: blue counts the surfaces.
+    glColor3ub(255, 128, 1);
+    view->set_colour((unsigned char)255, (unsigned char)128, (unsigned char)1);
+    glDisable(GL_CULL_FACE);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glDrawBuffer(GL_BACK);
+    glDisable(GL_DEPTH_TEST);
+
+    for (int v = 0; v < 6; v++) {
+        if (kCarveViews[v].axis_line)
+            std::cout << kCarveViews[v].axis_line << std::endl;
+        look_from(kCarveViews[v]);
+        for (int i = 0; i < n; i++) {
+            // Only what lies behind the plane through this slice's voxel centres.
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            glOrtho(-0.5, 0.5, -0.5, 0.5, (i + 0.5) / n, 1);
+            if (window)
+                window->clear();
+            view->draw_faces();
+            glFlush();
+            glFinish();
+            read_blue(blue_buffer);
+            int slice = kVotes[v].from_far_end ? n - 1 - i : i;
+            voxels->vote(blue_buffer, kVotes[v].axis, kVotes[v].direction, slice);
+            if (window)
+                window->swap_buffers();
+        }
+    }
+    voxels->process_votes();
+    voxels->set_types_from_voxels();
+    timer.stop();
+    std::cout << "Voxelizer::voxelize took " << timer.elapsed << " seconds" << std::endl;
+}
+
+void Voxelizer::voxelize()
+{
+    std::cout << "Voxelizer::voxelize" << std::endl;
+    carve_voxelize();
+}

@@ -1,0 +1,143 @@
+// The exact method works without a window or GL context.
+#include "voxel/Voxelizer.h"
+
+#include "geom/Mesh.h"
+#include "voxel/Voxels.h"
+#include "voxel/tri_box_overlap.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+using VoxelTest = std::function<bool(int x, int y, int z)>;
+
+// Adds a face of the given corners to the mesh.
+void add_face(Mesh& mesh, const std::vector<Vector>& corners, int removed = 0)
+{
+    Face* face = new Face();
+    for (const Vector& corner : corners)
+        face->vertex_indices.push_back(mesh.add_vertex(new Vertex(corner)));
+    face->removed = removed;
+    mesh.add_face(face);
+}
+
+// Voxelizes the mesh exactly in an n-cube; lists every voxel that differs
+// from the expected set.
+std::string exact_difference(Mesh& mesh, int n, const VoxelTest& expected)
+{
+    std::streambuf* old = std::cout.rdbuf();
+    std::ostringstream quiet;
+    std::cout.rdbuf(quiet.rdbuf());
+    Voxels grid(n, n, n, 0);
+    Voxelizer* voxelizer = new Voxelizer(&grid, &mesh, nullptr);
+    voxelizer->exact_voxelize();
+    delete voxelizer;
+    std::cout.rdbuf(old);
+
+    std::ostringstream differences;
+    for (int x = 0; x < n; x++)
+        for (int y = 0; y < n; y++)
+            for (int z = 0; z < n; z++)
+                if ((grid.voxels[grid.get_index(x, y, z)] != 0) != expected(x, y, z))
+                    differences << " (" << x << "," << y << "," << z << ")";
+    return differences.str();
+}
+
+struct TriangleCase {
+    const char* name;
+    int n;
+    std::vector<Vector> corners;
+    VoxelTest expected;
+
+    friend void PrintTo(const TriangleCase& c, std::ostream* out) { *out << c.name; }
+};
+
+const TriangleCase kTriangles[] = {
+    // Inside voxel layer z = 2 of 8; covers cells whose widened box reaches
+    // the half-plane x + y <= 6.4 (in voxel units).
+    {"AxisAligned", 8, {{0.1, 0.1, 0.3}, {0.7, 0.1, 0.3}, {0.1, 0.7, 0.3}},
+     [](int x, int y, int z) { return z == 2 && x <= 5 && y <= 5 && x + y <= 6; }},
+    // In the plane x = 0.5, a voxel boundary: both layers beside it are set.
+    {"OnVoxelBoundary", 4, {{0.5, 0.1, 0.1}, {0.5, 0.9, 0.1}, {0.5, 0.1, 0.9}},
+     [](int x, int y, int z) { return (x == 1 || x == 2) && y + z <= 4; }},
+    // In the diagonal plane x = y: cells whose widened box meets the plane
+    // (|x - y| <= 1) and the triangle (max(x, y) + z <= 4).
+    {"Diagonal", 4, {{0, 0, 0}, {1, 1, 0}, {0, 0, 1}},
+     [](int x, int y, int z) { return std::abs(x - y) <= 1 && std::max(x, y) + z <= 4; }},
+    // Entirely outside the cube, and absurdly far: nothing, and no overflow.
+    {"Outside", 4, {{1.5, 0.1, 0.1}, {1.7, 0.9, 0.1}, {1.5, 0.1, 0.9}},
+     [](int, int, int) { return false; }},
+    {"FarOutside", 4, {{-1e300, 0.5, 0.5}, {1e300, 0.5, 0.5}, {0, 1e300, -1e300}},
+     [](int, int, int) { return false; }},
+};
+
+class ExactTriangleTest : public ::testing::TestWithParam<TriangleCase> {};
+
+TEST_P(ExactTriangleTest, SetsTheVoxelsItTouches)
+{
+    const TriangleCase& c = GetParam();
+    Mesh mesh("triangle");
+    add_face(mesh, c.corners);
+    EXPECT_EQ(exact_difference(mesh, c.n, c.expected), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Voxelizer, ExactTriangleTest, ::testing::ValuesIn(kTriangles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExactVoxelizeTest, ClosedCubeIsAHollowShell)
+{
+    // Faces at 2 and 6 of 8 set the layers on both sides; 3 and 4 stay empty.
+    Mesh mesh("cube");
+    const double lo = 0.25, hi = 0.75;
+    for (int axis = 0; axis < 3; axis++)
+        for (double at : {lo, hi}) {
+            std::vector<Vector> corners;
+            for (auto [u, v] : {std::pair{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}}) {
+                double c[3];
+                c[axis] = at;
+                c[(axis + 1) % 3] = u;
+                c[(axis + 2) % 3] = v;
+                corners.emplace_back(c[0], c[1], c[2]);
+            }
+            add_face(mesh, corners);
+        }
+    auto shell = [](int x, int y, int z) {
+        auto in = [](int c) { return c >= 1 && c <= 6; };
+        auto inner = [](int c) { return c == 3 || c == 4; };
+        return in(x) && in(y) && in(z) && !(inner(x) && inner(y) && inner(z));
+    };
+    EXPECT_EQ(exact_difference(mesh, 8, shell), "");
+}
+
+TEST(ExactVoxelizeTest, PolygonsAreFannedAndRemovedFacesSkipped)
+{
+    // A pentagon in the layer z = 0 of 4, whose three fan triangles cover the
+    // whole layer together; a removed face that would fill layer 3.
+    Mesh mesh("fan");
+    add_face(mesh, {{0.1, 0.1, 0.1}, {0.9, 0.1, 0.1}, {0.9, 0.5, 0.1}, {0.9, 0.9, 0.1},
+                    {0.1, 0.9, 0.1}});
+    add_face(mesh, {{0.1, 0.1, 0.9}, {0.9, 0.1, 0.9}, {0.9, 0.9, 0.9}, {0.1, 0.9, 0.9}}, 1);
+    add_face(mesh, {{0.1, 0.1, 0.6}, {0.9, 0.1, 0.6}});  // a segment gives nothing
+    EXPECT_EQ(exact_difference(mesh, 4, [](int, int, int z) { return z == 0; }), "");
+}
+
+TEST(TriBoxOverlapTest, TouchingCountsAndTheNormalAxisSeparates)
+{
+    const float centre[3] = {0, 0, 0};
+    const float half[3] = {1, 1, 1};
+    // A triangle in the plane z = 1, the box's top face: touching.
+    const Vector top[3] = {{-5, -5, 1}, {5, -5, 1}, {0, 5, 1}};
+    EXPECT_EQ(tri_box_overlap(centre, half, top), 1);
+    // Its plane passes just outside the corner (1, 1, 1), although its
+    // bounding box overlaps the box; then just inside.
+    const Vector tilted[3] = {{3.01, 0, 0}, {0, 3.01, 0}, {0, 0, 3.01}};
+    EXPECT_EQ(tri_box_overlap(centre, half, tilted), 0);
+    const Vector through[3] = {{2.99, 0, 0}, {0, 2.99, 0}, {0, 0, 2.99}};
+    EXPECT_EQ(tri_box_overlap(centre, half, through), 1);
+}
+
+}  // namespace
