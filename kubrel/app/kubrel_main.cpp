@@ -1,48 +1,85 @@
 #include "app/kubrel_main.h"
 
+#include "app/driver_settings.h"
+#include "app/load_model_file.h"
+#include "app/parse_args.h"
+#include "app/usage.h"
+#include "app/voxelize_and_write.h"
+#include "ui/GLwindow.h"
+#include "vrml/register_vrml_mesh_files.h"
+
+#include <GL/glut.h>
+
 #include <iostream>
 
 namespace {
 
-const int kDefaultVoxelDim = 256;
-const int kMaxVoxelDim = 1024;
-
-void print_usage()
+// Small grids are doubled (with one more downsampling each time) until the
+// window is wide enough.
+void adjust_small_dim()
 {
-    std::cout << std::endl;
-    std::cout << "Usage: kubrel [-d <voxel dimension>] [-t <voxel file type>] [-c] [-v] <model filespec>" << std::endl;
-    std::cout << "  -d: specify voxel grid size (default " << kDefaultVoxelDim << ", max " << kMaxVoxelDim
-              << ")(no max when using -e)" << std::endl;
-    std::cout << "  -t: specify voxel file type (default kubrel, also supported: hips, mira, vtk, raw, schematic, msh)" << std::endl;
-    std::cout << "  -c: z-buffer based carving method only" << std::endl;
-    std::cout << "  -dc: dilated carving, stop carving 1 voxel before intersection" << std::endl;
-    std::cout << "  -v: z-buffer based parity voting method only (default is both -c and -v)" << std::endl;
-    std::cout << "  -e: exact voxelization (any voxel with part of a triangle gets set)(does not use graphics card)" << std::endl;
-    std::cout << "Additional parameters:" << std::endl;
-    std::cout << "  -bb <minx> <miny> <minz> <maxx> <maxy> <maxz>: force a different input model bounding box" << std::endl;
-    std::cout << "  -ri: remove internal voxels" << std::endl;
-    std::cout << "  -cb: center model inside unit cube" << std::endl;
-    std::cout << "  -rotx: rotate object 90 degrees ccw around x-axis before voxelizing" << std::endl;
-    std::cout << "  -rotz: rotate object 90 degrees cw around z-axis before voxelizing" << std::endl;
-    std::cout << "    both -rotx and -rotz can be used multiple times" << std::endl;
-    std::cout << "  -aw: _also_ render the model in wireframe (helps with thin parts)" << std::endl;
-    std::cout << "  -fit: only write the voxels in the voxel bounding box" << std::endl;
-    std::cout << "  -bi <id>: when converting to schematic, use block ID <id>" << std::endl;
-    std::cout << "  -down: downsample voxels by a factor of 2 in each dimension (can be used multiple times)" << std::endl;
-    std::cout << "  -dmin <nr>: when downsampling, destination voxel is on if >= <nr> source voxels are (default 4)" << std::endl;
-    std::cout << "Supported 3D model file formats:" << std::endl;
-    std::cout << "  VRML V2.0: almost fully supported" << std::endl;
-    std::cout << "  UG, OBJ, OFF, DXF, XGL, POV, BREP, PLY, JOT: only polygons supported" << std::endl;
-    std::cout << "Example:" << std::endl;
-    std::cout << "kubrel -c -d 200 -t mira plane.wrl" << std::endl;
-    std::cout << std::endl;
+    if (voxel_dim <= 0)
+        voxel_dim = 1;
+    while (voxel_dim < kMinWindowDim) {
+        voxel_dim *= 2;
+        nr_downsamplings++;
+    }
+    std::cout << "Windows does not allow widths below " << kMinWindowDim
+              << ", increasing dimension to " << voxel_dim << " and performing -down as needed"
+              << std::endl;
+    down_min = 1;
+    std::cout << "  Note: setting -dmin to 1" << std::endl;
+}
+
+void idle_callback()
+{
+    voxelize_and_write();
 }
 
 }  // namespace
 
-// Stand-in until the command line is built: prints the usage and fails.
-int kubrel_main(int, char**)
+int kubrel_main(int argc, char** argv)
 {
-    print_usage();
-    return 1;
+    print_banner();
+    store_program_dir(argv[0]);
+    ignore_top_nodes.clear();
+
+    int ok = parse_args(argc, argv);
+    if (!ok)
+        print_usage();
+    if (print_versions)
+        print_version_block();
+    if (!ok)
+        return 1;
+
+    if (small_dim && !exact_method)
+        adjust_small_dim();
+    if (!exact_method && voxel_dim > kMaxVoxelDim) {
+        std::cout << "Error: max voxel grid size is " << kMaxVoxelDim << ", or " << kMaxVoxelDim
+                  << " when using pbuffers" << std::endl;
+        std::cout << std::endl;
+        return 1;
+    }
+
+    std::cout << "loading model file..." << std::endl;
+    register_vrml_mesh_files();
+    if (!load_model_file()) {
+        std::cout << std::endl;
+        return 1;
+    }
+    if (exact_method)
+        voxelize_and_write();
+
+    glutInit(&argc, argv);
+    std::cout << std::endl;
+    std::cout << "voxel model dimension: " << voxel_dim << std::endl;
+    if (use_pbuffer) {
+        // Refused only now, after the model was read; no file is written.
+        std::cout << "Error: sorry, off-screen buffers can be used under Linux only" << std::endl;
+        return 1;
+    }
+    the_window = new GLwindow("kubrel", 0, 0, voxel_dim, voxel_dim);
+    glutIdleFunc(idle_callback);
+    glutMainLoop();
+    return 0;
 }
