@@ -44,6 +44,11 @@ KubrelRun KubrelTest::run(const std::vector<std::string>& args,
         int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0)
             _exit(126);
+        // Under AddressSanitizer a failed allocation must fail, not abort,
+        // so that the program's own report of it can be seen.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        std::string options = std::string(asan ? asan : "") + ":allocator_may_return_null=1";
+        setenv("ASAN_OPTIONS", options.c_str(), 1);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
