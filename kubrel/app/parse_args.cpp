@@ -21,6 +21,10 @@ int read_int(const char* text)
     return int(value);
 }
 
+const char* const kPbufferIgnored = "    -pb (use pbuffers) will be ignored";
+const char* const kCarvingIgnored = "    -c (carving only) will be ignored";
+const char* const kVotingIgnored = "    -v (parity voting only) will be ignored";
+
 void note_ignored_by_exact(const char* option, const char* ignored_line)
 {
     std::cout << "  NOTE: you also specified " << option
@@ -28,17 +32,15 @@ void note_ignored_by_exact(const char* option, const char* ignored_line)
     std::cout << ignored_line << std::endl;
 }
 
-const char* const kPbufferIgnored = "    -pb (use pbuffers) will be ignored";
-const char* const kCarvingIgnored = "    -c (carving only) will be ignored";
-const char* const kVotingIgnored = "    -v (parity voting only) will be ignored";
-
-// An option's handler gets the values that follow it; false stops parsing.
-using OptionHandler = bool (*)(char** values);
+// An option's effect gets the values that follow it and may print more
+// lines; false stops parsing.
+using OptionEffect = bool (*)(char** values);
 
 struct Option {
     const char* name;
     int nr_values;
-    OptionHandler handle;
+    const char* line;  // printed before the effect, or null
+    OptionEffect effect;
 };
 
 bool set_type(char** values)
@@ -46,64 +48,21 @@ bool set_type(char** values)
     voxel_file_type_name = values[0];
     std::string lookup = voxel_file_type_name;
     voxel_file_type = VoxelFile::filetype_index(lookup);
-    if (voxel_file_type == -1) {
-        std::cout << "Error: unknown voxel file type [" << voxel_file_type_name << "]"
-                  << std::endl;
-        return false;
-    }
-    return true;
-}
-
-bool set_voting_only(char**)
-{
-    voting_only = 1;
-    std::cout << "  using parity voting method only" << std::endl;
-    if (exact_method)
-        note_ignored_by_exact("-e", kVotingIgnored);
-    return true;
-}
-
-bool set_carving_only(char**)
-{
-    carving_only = 1;
-    std::cout << "  using carving method only" << std::endl;
-    if (exact_method)
-        note_ignored_by_exact("-e", kCarvingIgnored);
-    return true;
+    if (voxel_file_type != -1)
+        return true;
+    std::cout << "Error: unknown voxel file type [" << voxel_file_type_name << "]" << std::endl;
+    return false;
 }
 
 bool set_exact(char**)
 {
     exact_method = 1;
-    std::cout << "  using exact voxelization method" << std::endl;
     if (use_pbuffer)
         note_ignored_by_exact("-pb", kPbufferIgnored);
     if (carving_only)
         note_ignored_by_exact("-c (carving only)", kCarvingIgnored);
     if (voting_only)
         note_ignored_by_exact("-v (voting only)", kVotingIgnored);
-    return true;
-}
-
-bool set_dilated_carving(char**)
-{
-    dilated_carving = 1;
-    std::cout << "  using dilated carving" << std::endl;
-    return true;
-}
-
-bool set_dilations(char** values)
-{
-    nr_dilations = read_int(values[0]);
-    std::cout << "  will dilate voxel model " << nr_dilations << " times" << std::endl;
-    return true;
-}
-
-bool add_ignored_node(char** values)
-{
-    int index = read_int(values[0]);
-    ignore_top_nodes.push_back(index);
-    std::cout << "  will not render geometry from VRML top node " << index << std::endl;
     return true;
 }
 
@@ -117,50 +76,6 @@ bool set_bounding_box(char** values)
     return true;
 }
 
-bool set_center_model(char**)
-{
-    center_model = true;
-    std::cout << "  centering model inside unit cube" << std::endl;
-    return true;
-}
-
-bool set_remove_internal(char**)
-{
-    remove_internal = true;
-    std::cout << "  will remove interal voxels" << std::endl;
-    return true;
-}
-
-bool set_dim(char** values)
-{
-    voxel_dim = read_int(values[0]);
-    if (voxel_dim < kMinWindowDim)
-        small_dim = true;
-    return true;
-}
-
-bool set_print_versions(char**)
-{
-    print_versions = 1;
-    return true;
-}
-
-bool set_pbuffer(char**)
-{
-    use_pbuffer = true;
-    std::cout << "  will use offscreen pbuffer instead of onscreen window" << std::endl;
-    if (exact_method)
-        note_ignored_by_exact("-e", kPbufferIgnored);
-    return true;
-}
-
-bool add_downsampling(char**)
-{
-    nr_downsamplings++;
-    std::cout << "  will downsample by a factor of 2" << std::endl;
-    return true;
-}
-
 bool set_down_min(char** values)
 {
     down_min = read_int(values[0]);
@@ -171,70 +86,84 @@ bool set_down_min(char** values)
     return true;
 }
 
-bool add_rotx(char**)
-{
-    nr_rotx++;
-    std::cout << "  will rotate 90 degrees ccw around the x-axis" << std::endl;
-    return true;
-}
-
-bool add_rotz(char**)
-{
-    nr_rotz++;
-    std::cout << "  will rotate 90 degrees ccw around the z-axis" << std::endl;
-    return true;
-}
-
-bool set_rot_y(char** values)
-{
-    rot_y_degrees = float(std::atof(values[0]));
-    std::cout << "  will rotate " << rot_y_degrees << " degrees ccw around the y-axis"
-              << std::endl;
-    return true;
-}
-
-bool set_also_wireframe(char**)
-{
-    also_wireframe = true;
-    std::cout << "  will also do wireframe rendering" << std::endl;
-    return true;
-}
-
-bool set_step_mode(char**)
-{
-    step_mode = 1;
-    std::cout << "  will do carve voxelization step by step (enter a character after each)"
-              << std::endl;
-    return true;
-}
-
-bool set_fit(char**)
-{
-    fit_to_bbox = true;
-    std::cout << "  will only write the voxels in the bounding box" << std::endl;
-    return true;
-}
-
-bool set_block_id(char** values)
-{
-    schematic_block_id = (unsigned char)(read_int(values[0]) & 0xff);
-    std::cout << "  if converting to schematic, block ID = " << int(schematic_block_id)
-              << std::endl;
-    return true;
-}
-
+// Compared in this order; the first exact match wins.
 const Option kOptions[] = {
-    {"-t", 1, set_type},           {"-v", 0, set_voting_only},
-    {"-c", 0, set_carving_only},   {"-e", 0, set_exact},
-    {"-dc", 0, set_dilated_carving}, {"-dilate", 1, set_dilations},
-    {"-ignore", 1, add_ignored_node}, {"-bb", 6, set_bounding_box},
-    {"-cb", 0, set_center_model},  {"-ri", 0, set_remove_internal},
-    {"-d", 1, set_dim},            {"-pv", 0, set_print_versions},
-    {"-pb", 0, set_pbuffer},       {"-down", 0, add_downsampling},
-    {"-dmin", 1, set_down_min},    {"-rotx", 0, add_rotx},
-    {"-rotz", 0, add_rotz},        {"-ary", 1, set_rot_y},
-    {"-aw", 0, set_also_wireframe}, {"-step", 0, set_step_mode},
-    {"-fit", 0, set_fit},          {"-bi", 1, set_block_id},
+    {"-t", 1, nullptr, set_type},
+    {"-v", 0, "  using parity voting method only",
+     [](char**) {
+         voting_only = 1;
+         if (exact_method)
+             note_ignored_by_exact("-e", kVotingIgnored);
+         return true;
+     }},
+    {"-c", 0, "  using carving method only",
+     [](char**) {
+         carving_only = 1;
+         if (exact_method)
+             note_ignored_by_exact("-e", kCarvingIgnored);
+         return true;
+     }},
+    {"-e", 0, "  using exact voxelization method", set_exact},
+    {"-dc", 0, "  using dilated carving", [](char**) { dilated_carving = 1; return true; }},
+    {"-dilate", 1, nullptr,
+     [](char** values) {
+         nr_dilations = read_int(values[0]);
+         std::cout << "  will dilate voxel model " << nr_dilations << " times" << std::endl;
+         return true;
+     }},
+    {"-ignore", 1, nullptr,
+     [](char** values) {
+         ignore_top_nodes.push_back(read_int(values[0]));
+         std::cout << "  will not render geometry from VRML top node " << ignore_top_nodes.back()
+                   << std::endl;
+         return true;
+     }},
+    {"-bb", 6, nullptr, set_bounding_box},
+    {"-cb", 0, "  centering model inside unit cube",
+     [](char**) { center_model = true; return true; }},
+    {"-ri", 0, "  will remove interal voxels", [](char**) { remove_internal = true; return true; }},
+    {"-d", 1, nullptr,
+     [](char** values) {
+         voxel_dim = read_int(values[0]);
+         if (voxel_dim < kMinWindowDim)
+             small_dim = true;
+         return true;
+     }},
+    {"-pv", 0, nullptr, [](char**) { print_versions = 1; return true; }},
+    {"-pb", 0, "  will use offscreen pbuffer instead of onscreen window",
+     [](char**) {
+         use_pbuffer = true;
+         if (exact_method)
+             note_ignored_by_exact("-e", kPbufferIgnored);
+         return true;
+     }},
+    {"-down", 0, "  will downsample by a factor of 2",
+     [](char**) { nr_downsamplings++; return true; }},
+    {"-dmin", 1, nullptr, set_down_min},
+    {"-rotx", 0, "  will rotate 90 degrees ccw around the x-axis",
+     [](char**) { nr_rotx++; return true; }},
+    {"-rotz", 0, "  will rotate 90 degrees ccw around the z-axis",
+     [](char**) { nr_rotz++; return true; }},
+    {"-ary", 1, nullptr,
+     [](char** values) {
+         rot_y_degrees = float(std::atof(values[0]));
+         std::cout << "  will rotate " << rot_y_degrees << " degrees ccw around the y-axis"
+                   << std::endl;
+         return true;
+     }},
+    {"-aw", 0, "  will also do wireframe rendering",
+     [](char**) { also_wireframe = true; return true; }},
+    {"-step", 0, "  will do carve voxelization step by step (enter a character after each)",
+     [](char**) { step_mode = 1; return true; }},
+    {"-fit", 0, "  will only write the voxels in the bounding box",
+     [](char**) { fit_to_bbox = true; return true; }},
+    {"-bi", 1, nullptr,
+     [](char** values) {
+         schematic_block_id = (unsigned char)(read_int(values[0]) & 0xff);
+         std::cout << "  if converting to schematic, block ID = " << int(schematic_block_id)
+                   << std::endl;
+         return true;
+     }},
 };
 
 const Option* find_option(const char* argument)
@@ -250,9 +179,9 @@ const Option* find_option(const char* argument)
 void store_program_dir(const char* argv0)
 {
     std::string path = argv0 ? argv0 : "";
-    std::string::size_type slash = path.rfind('\\');
-    if (slash != std::string::npos)
-        program_dir = path.substr(0, slash);
+    std::string::size_type backslash = path.rfind('\\');
+    if (backslash != std::string::npos)
+        program_dir = path.substr(0, backslash);
 }
 
 int parse_args(int argc, char** argv)
@@ -273,7 +202,9 @@ int parse_args(int argc, char** argv)
             std::cout << "Error: missing value for option [" << argument << "]" << std::endl;
             return 0;
         }
-        if (!option->handle(argv + i + 1))
+        if (option->line)
+            std::cout << option->line << std::endl;
+        if (!option->effect(argv + i + 1))
             return 0;
         i += option->nr_values;
     }
@@ -282,10 +213,8 @@ int parse_args(int argc, char** argv)
         std::cout << "Error: missing model filename" << std::endl;
         return 0;
     }
-    if (voting_only && carving_only) {
+    if (voting_only && carving_only)
         std::cout << "you specified both carving and voting method (which is the default)"
                   << std::endl;
-        return 1;
-    }
     return 1;
 }

@@ -125,7 +125,8 @@ TEST_F(KubrelTest, ExactZeroSizeWritesAnEmptyGrid)
     write_boxes("cube.off", {kQuarterCube});
     KubrelRun result = run({"-e", "-d", "0", "cube.off"});
     EXPECT_EQ(result.status, 0) << result.out;
-    EXPECT_EQ(read("cube.kubrel"), "#kubrel 1\ndim 0 0 0\ntranslate 0.25 0.25 0.25\nscale 0.5\ndata\n");
+    EXPECT_EQ(read("cube.kubrel"),
+              "#kubrel 1\ndim 0 0 0\ntranslate 0.25 0.25 0.25\nscale 0.5\ndata\n");
 }
 
 TEST_F(KubrelTest, ModelWithoutFaces)

@@ -11,19 +11,6 @@
 
 namespace fs = std::filesystem;
 
-void KubrelTest::SetUp()
-{
-    std::string pattern = (fs::temp_directory_path() / "kubrel-run-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-}
-
-void KubrelTest::TearDown()
-{
-    if (!dir.empty())
-        fs::remove_all(dir);
-}
-
 KubrelRun KubrelTest::run(const std::vector<std::string>& args,
                           const std::vector<std::string>& prefix) const
 {
@@ -94,12 +81,6 @@ std::string KubrelTest::read(const std::string& name) const
 bool KubrelTest::exists(const std::string& name) const
 {
     return fs::exists(dir / name);
-}
-
-bool have_display()
-{
-    const char* display = std::getenv("DISPLAY");
-    return display && *display;
 }
 
 std::string kubrel_file(int d, int h, int w, const VoxelTest& set, const std::string& translate,

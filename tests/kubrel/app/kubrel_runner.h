@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gl_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,11 +26,8 @@ struct Box {
 using VoxelTest = std::function<bool(int x, int y, int z)>;
 
 // Runs each test in a fresh empty folder, removed afterwards.
-class KubrelTest : public ::testing::Test {
+class KubrelTest : public InTempDir {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
     // Runs kubrel with the arguments in the test's folder; standard input is
     // empty. A prefix names a program (found on PATH) that starts kubrel.
     KubrelRun run(const std::vector<std::string>& args,
@@ -37,19 +36,7 @@ protected:
     void write_boxes(const std::string& name, const std::vector<Box>& boxes) const;
     std::string read(const std::string& name) const;
     bool exists(const std::string& name) const;
-
-    std::filesystem::path dir;
 };
-
-// True when an X display is there for the graphics-card paths.
-bool have_display();
-
-#define SKIP_WITHOUT_DISPLAY()                                                             \
-    do {                                                                                   \
-        if (!have_display())                                                               \
-            GTEST_SKIP() << "needs an X display with OpenGL: run under xvfb-run "          \
-                            "(scripts/test.sh does)";                                      \
-    } while (0)
 
 // The bytes of a "#kubrel 1" file of a d x h x w grid (x below d, z below
 // h, y below w) holding the voxels the predicate sets, with the given

@@ -3,11 +3,12 @@
 
 #include "geom/Mesh.h"
 
+#include "gl_test_support.h"
+
 #include <GL/gl.h>
 #include <GL/glut.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <vector>
@@ -29,18 +30,7 @@ class SimpleMeshViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display)
-            GTEST_SKIP() << "needs an X display with OpenGL: run under xvfb-run "
-                            "(scripts/test.sh does)";
-        static bool initialised = false;
-        if (!initialised) {
-            int argc = 1;
-            char name[] = "geom_view_test";
-            char* argv[] = {name, nullptr};
-            glutInit(&argc, argv);
-            initialised = true;
-        }
+        SKIP_WITHOUT_GL();
         glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH | GLUT_RGBA);
         glutInitWindowSize(kSize, kSize);
         window = glutCreateWindow("view");

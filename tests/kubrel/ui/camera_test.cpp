@@ -92,7 +92,7 @@ class CameraGLTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SKIP_WITHOUT_DISPLAY();
+        SKIP_WITHOUT_GL();
         glutInitWindowSize(64, 64);
         window = glutCreateWindow("camera");
     }

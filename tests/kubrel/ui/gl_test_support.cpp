@@ -5,15 +5,20 @@
 #include <cstdlib>
 #include <string>
 
-bool gl_available()
+bool have_display()
 {
     const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
+    return display && *display;
+}
+
+bool gl_available()
+{
+    if (!have_display())
         return false;
     static bool initialised = false;
     if (!initialised) {
         int argc = 1;
-        char name[] = "ui_test";
+        char name[] = "gl_test";
         char* argv[] = {name, nullptr};
         glutInit(&argc, argv);
         initialised = true;
@@ -24,7 +29,7 @@ bool gl_available()
 void InTempDir::SetUp()
 {
     old_dir = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "kubrel-ui-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "kubrel-test-XXXXXX").string();
     dir = mkdtemp(pattern.data());
     std::filesystem::current_path(dir);
 }

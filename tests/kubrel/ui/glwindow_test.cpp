@@ -18,7 +18,7 @@ class GLwindowTest : public InTempDir {
 protected:
     void SetUp() override
     {
-        SKIP_WITHOUT_DISPLAY();
+        SKIP_WITHOUT_GL();
         InTempDir::SetUp();
         testing::internal::CaptureStdout();
         window = new GLwindow("test", 0, 0, 32, 24);
