@@ -29,6 +29,6 @@ int VoxelFile::write_hips()
 
     unsigned char buffer[65536];
     voxel_file_internal::write_converted(out, grid.voxels.get(), grid.size, buffer, sizeof buffer,
-                                  [](unsigned char b) { return b ? 255 : 0; });
+                                         [](unsigned char b) { return b ? 255 : 0; });
     return finish_output() ? 1 : 0;
 }

@@ -76,10 +76,11 @@ void VoxelFile::write_msh_node(int32_t number, int x, int y, int z)
     z += grid.frame_offset[1];
     y += grid.frame_offset[2];
     float s = static_cast<float>(grid.scale);
-    Vector position = grid.translation + Vector(s * x / grid.frame_extent[0], s * y / grid.frame_extent[2],
-                                                s * z / grid.frame_extent[1]);
-    *output_stream << number + kFirstNumber << " " << position.x << " " << position.y << " " << position.z
-                   << "\n";
+    Vector position =
+        grid.translation + Vector(s * x / grid.frame_extent[0], s * y / grid.frame_extent[2],
+                                  s * z / grid.frame_extent[1]);
+    *output_stream << number + kFirstNumber << " " << position.x << " " << position.y << " "
+                   << position.z << "\n";
 }
 
 int VoxelFile::write_msh()

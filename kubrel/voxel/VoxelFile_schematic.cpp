@@ -88,9 +88,11 @@ bool gzip_in_place(const std::string& path)
         return false;
     }
     std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) std::cout << "could not open uncompressed schematic file [" << path << "]" << std::endl;
+    if (!in)
+        std::cout << "could not open uncompressed schematic file [" << path << "]" << std::endl;
     bool ok = in && compress_file(in, out);
-    if (in) std::fclose(in);
+    if (in)
+        std::fclose(in);
     if (gzclose(out) != Z_OK && ok) {
         std::cout << "could not close compressed file" << std::endl;
         ok = false;
@@ -157,11 +159,11 @@ int VoxelFile::write_schematic()
     begin_tag(*this, kTagByteArray, "Blocks");
     write_nbt_int(n);
     voxel_file_internal::write_converted(out, grid.voxels.get(), grid.size, buffer, sizeof buffer,
-                                  [block](unsigned char b) { return b ? block : 0; });
+                                         [block](unsigned char b) { return b ? block : 0; });
     begin_tag(*this, kTagByteArray, "Data");
     write_nbt_int(n);
     voxel_file_internal::write_converted(out, grid.voxels.get(), grid.size, buffer, sizeof buffer,
-                                  [](unsigned char) { return 0; });
+                                         [](unsigned char) { return 0; });
 
     // Empty lists of compounds.
     begin_tag(*this, kTagList, "Entities");

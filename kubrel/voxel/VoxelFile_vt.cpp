@@ -16,14 +16,16 @@ int VoxelFile::write_vt()
 
     auto same = [](unsigned char b) { return b; };
     auto inverted = [](unsigned char b) { return static_cast<unsigned char>(1 - b); };
-    int64_t voxel_bytes = voxel_file_internal::write_byte_runs(out, grid.voxels.get(), grid.size, same, inverted);
+    int64_t voxel_bytes =
+        voxel_file_internal::write_byte_runs(out, grid.voxels.get(), grid.size, same, inverted);
 
     // Voxelized grids have no type array; the file then ends after the voxel
     // runs, and a reader leaves all types 0.
     int64_t type_bytes = 0;
     if (grid.types) {
         auto type_code = [](unsigned char b) { return static_cast<unsigned char>(b & 0x7f); };
-        type_bytes = voxel_file_internal::write_byte_runs(out, grid.types.get(), grid.size, type_code, type_code);
+        type_bytes = voxel_file_internal::write_byte_runs(out, grid.types.get(), grid.size,
+                                                          type_code, type_code);
     }
 
     if (!finish_output())

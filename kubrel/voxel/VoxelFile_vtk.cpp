@@ -29,12 +29,14 @@ int VoxelFile::write_vtk()
 
     std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[grid.size]);
     if (!buffer) {
-        std::cout << "  error: could not allocate " << grid.size << " bytes for vtk voxels" << std::endl;
+        std::cout << "  error: could not allocate " << grid.size << " bytes for vtk voxels"
+                  << std::endl;
         close();
         return 0;
     }
-    voxel_file_internal::write_converted(out, grid.voxels.get(), grid.size, buffer.get(), grid.size,
-                                  [](unsigned char b) { return static_cast<unsigned char>(b << 7); });
+    voxel_file_internal::write_converted(
+        out, grid.voxels.get(), grid.size, buffer.get(), grid.size,
+        [](unsigned char b) { return static_cast<unsigned char>(b << 7); });
     buffer.reset();
     return finish_output() ? 1 : 0;
 }

@@ -34,12 +34,14 @@ int main(int argc, char** argv)
 
     // The text goes nowhere: only memory and time are measured.
     VoxelFile file(&grid, "msh_memory_bench");
-    if (!file.open_for_writing(8)) return 1;
+    if (!file.open_for_writing(8))
+        return 1;
     std::string name = file.filespec;
     file.output_stream = std::make_unique<std::ofstream>("/dev/null");
     auto start = std::chrono::steady_clock::now();
     int result = file.write_msh();
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::remove(name.c_str());
 
     rusage usage{};
@@ -50,8 +52,8 @@ int main(int argc, char** argv)
     // Lattice ints, a 32-byte Vector per node (at most one per corner) and an
     // int per element, beside the grid itself.
     double bound_mb = grid_mb + (4.0 * corners + 32.0 * corners + 4.0 * set) / 1048576.0;
-    std::cout << "msh " << shape << " " << side << ": " << set << " voxels, result " << result << ", "
-              << seconds << " s, peak " << peak_mb << " MB (grid " << grid_mb << " MB), bound " << bound_mb
-              << " MB" << std::endl;
+    std::cout << "msh " << shape << " " << side << ": " << set << " voxels, result " << result
+              << ", " << seconds << " s, peak " << peak_mb << " MB (grid " << grid_mb
+              << " MB), bound " << bound_mb << " MB" << std::endl;
     return result == 1 && peak_mb <= bound_mb ? 0 : 1;
 }

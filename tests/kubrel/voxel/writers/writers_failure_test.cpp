@@ -22,7 +22,8 @@ TEST_P(FullDiskTest, ReportsFailure)
     std::string printed = ::testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(0, result);
-    EXPECT_NE(std::string::npos, printed.find("could not write [" + file.filespec + "]")) << printed;
+    EXPECT_NE(std::string::npos, printed.find("could not write [" + file.filespec + "]"))
+        << printed;
     EXPECT_EQ(nullptr, file.output_stream);
     if (type == kSchematic) {
         EXPECT_FALSE(std::filesystem::exists(file.filespec));
@@ -30,7 +31,8 @@ TEST_P(FullDiskTest, ReportsFailure)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, FullDiskTest, ::testing::Values(kVt, kHips, kMira, kRaw, kVtk, kSchematic, kMsh, kNrrd),
+INSTANTIATE_TEST_SUITE_P(Writers, FullDiskTest,
+                         ::testing::Values(kVt, kHips, kMira, kRaw, kVtk, kSchematic, kMsh, kNrrd),
                          [](const auto& info) { return VoxelFile::voxel_filetypes[info.param]; });
 
 using SchematicTest = InFolder;
@@ -55,7 +57,8 @@ TEST_F(SchematicTest, CompressesBesideTheOutput)
     ASSERT_GT(nbt.size(), 10u);
     EXPECT_EQ(std::string("\x0a\x00\x09Schematic", 12), nbt.substr(0, 12));
     int files = 0;
-    for (auto& entry : std::filesystem::directory_iterator("models")) files += entry.is_regular_file();
+    for (auto& entry : std::filesystem::directory_iterator("models"))
+        files += entry.is_regular_file();
     EXPECT_EQ(2, files);
 }
 

@@ -16,18 +16,34 @@ namespace {
 
 using namespace writer_test;
 
-std::unique_ptr<Voxels> one() { return make_grid(1, 1, 1, {0}); }
-std::unique_ptr<Voxels> two() { return make_grid(2, 1, 1, {0, 1}); }
-std::unique_ptr<Voxels> empty() { return make_grid(2, 2, 2, {}); }
-std::unique_ptr<Voxels> box() { return make_grid(2, 3, 4, {0, 1, 5, 23}); }
-std::unique_ptr<Voxels> full_2x2x2() { return make_grid(2, 2, 2, {0, 1, 2, 3, 4, 5, 6, 7}); }
-std::unique_ptr<Voxels> long_row() // 300 set voxels in one row
+std::unique_ptr<Voxels> one()
+{
+    return make_grid(1, 1, 1, {0});
+}
+std::unique_ptr<Voxels> two()
+{
+    return make_grid(2, 1, 1, {0, 1});
+}
+std::unique_ptr<Voxels> empty()
+{
+    return make_grid(2, 2, 2, {});
+}
+std::unique_ptr<Voxels> box()
+{
+    return make_grid(2, 3, 4, {0, 1, 5, 23});
+}
+std::unique_ptr<Voxels> full_2x2x2()
+{
+    return make_grid(2, 2, 2, {0, 1, 2, 3, 4, 5, 6, 7});
+}
+std::unique_ptr<Voxels> long_row()  // 300 set voxels in one row
 {
     auto grid = make_grid(300, 1, 1, {});
-    for (int i = 0; i < 300; i++) grid->voxels[i] = 1;
+    for (int i = 0; i < 300; i++)
+        grid->voxels[i] = 1;
     return grid;
 }
-std::unique_ptr<Voxels> typed_row() // voxels 1 1 0, types 0x81 0x01 0x02
+std::unique_ptr<Voxels> typed_row()  // voxels 1 1 0, types 0x81 0x01 0x02
 {
     auto grid = make_grid(3, 1, 1, {0, 1}, 1);
     grid->types[0] = 0x81;
@@ -35,7 +51,10 @@ std::unique_ptr<Voxels> typed_row() // voxels 1 1 0, types 0x81 0x01 0x02
     grid->types[2] = 0x02;
     return grid;
 }
-std::unique_ptr<Voxels> wide_row() { return make_grid(256, 1, 1, {}); }
+std::unique_ptr<Voxels> wide_row()
+{
+    return make_grid(256, 1, 1, {});
+}
 
 // Stands for the comment line's text, which the test puts in when it runs
 // (the table is built before other files' statics are).
@@ -53,8 +72,9 @@ const std::string k003 = bytes({0x3f, 0x9e, 0xb8, 0x51, 0xeb, 0x85, 0x1e, 0xb8})
 
 std::string mira_header(int depth, int width, int height, int data_offset)
 {
-    return "VOXEL" + bytes({0x1a, 0, 0, 0, depth, 0, width, 0, height, 0, 0, 0, 1, 0, 0,
-                            data_offset & 0xff, data_offset >> 8, 0, 0}) +
+    return "VOXEL" +
+           bytes({0x1a, 0, 0, 0, depth, 0, width, 0, height, 0, 0, 0, 1, 0, 0, data_offset & 0xff,
+                  data_offset >> 8, 0, 0}) +
            repeat(232, 0);
 }
 
@@ -67,15 +87,17 @@ std::string hips_header(int depth, int height, int width)
 
 std::string vtk_header(const std::string& dimensions, int points)
 {
-    return "# vtk DataFile Version 3.0\n#" + kComment + "\nBINARY\nDATASET STRUCTURED_POINTS\nDIMENSIONS " + dimensions +
+    return "# vtk DataFile Version 3.0\n#" + kComment +
+           "\nBINARY\nDATASET STRUCTURED_POINTS\nDIMENSIONS " + dimensions +
            "\nORIGIN 0 0 0\nSPACING 1 1 1\nPOINT_DATA " + std::to_string(points) +
            "\nSCALARS voxel_data unsigned_char\nLOOKUP_TABLE default\n";
 }
 
 std::string nrrd_header(const std::string& sizes, const std::string& spacing)
 {
-    return "NRRD0001\n#" + kComment + "\ndimension: 3\ntype: uchar\nencoding: raw\nsizes: " +
-           sizes + "\nspacings: " + spacing + " " + spacing + " " + spacing + "\n\n";
+    return "NRRD0001\n#" + kComment +
+           "\ndimension: 3\ntype: uchar\nencoding: raw\nsizes: " + sizes +
+           "\nspacings: " + spacing + " " + spacing + " " + spacing + "\n\n";
 }
 
 // The uncompressed schematic: sizes as stored (width, length = height,
@@ -83,19 +105,21 @@ std::string nrrd_header(const std::string& sizes, const std::string& spacing)
 std::string nbt(int width, int height, int depth, const std::string& blocks)
 {
     int n = static_cast<int>(blocks.size());
-    return bytes({0x0a, 0, 9}) + "Schematic" +                      //
-           bytes({0x02, 0, 5}) + "Width" + bytes({0, width}) +      //
-           bytes({0x02, 0, 6}) + "Length" + bytes({0, height}) +    //
-           bytes({0x02, 0, 6}) + "Height" + bytes({0, depth}) +     //
-           bytes({0x08, 0, 9}) + "Materials" + bytes({0, 5}) + "Alpha" +
-           bytes({0x07, 0, 6}) + "Blocks" + bytes({0, 0, 0, n}) + blocks +  //
-           bytes({0x07, 0, 4}) + "Data" + bytes({0, 0, 0, n}) + repeat(n, 0) +
-           bytes({0x09, 0, 8}) + "Entities" + bytes({0x0a, 0, 0, 0, 0}) +
-           bytes({0x09, 0, 12}) + "TileEntities" + bytes({0x0a, 0, 0, 0, 0}) + bytes({0});
+    std::string s = bytes({0x0a, 0, 9}) + "Schematic";
+    s += bytes({0x02, 0, 5}) + "Width" + bytes({0, width});
+    s += bytes({0x02, 0, 6}) + "Length" + bytes({0, height});
+    s += bytes({0x02, 0, 6}) + "Height" + bytes({0, depth});
+    s += bytes({0x08, 0, 9}) + "Materials" + bytes({0, 5}) + "Alpha";
+    s += bytes({0x07, 0, 6}) + "Blocks" + bytes({0, 0, 0, n}) + blocks;
+    s += bytes({0x07, 0, 4}) + "Data" + bytes({0, 0, 0, n}) + repeat(n, 0);
+    s += bytes({0x09, 0, 8}) + "Entities" + bytes({0x0a, 0, 0, 0, 0});
+    s += bytes({0x09, 0, 12}) + "TileEntities" + bytes({0x0a, 0, 0, 0, 0});
+    return s + bytes({0});
 }
 
 const std::string kMshHead = "$MeshFormat\n2.2 0 8\n$EndMeshFormat\n$Nodes\n";
-const std::string kOneVoxelNodes = "1 0 0 0\n2 0 1 0\n3 0 0 1\n4 0 1 1\n5 1 0 0\n6 1 1 0\n7 1 0 1\n8 1 1 1\n";
+const std::string kOneVoxelNodes =
+    "1 0 0 0\n2 0 1 0\n3 0 0 1\n4 0 1 1\n5 1 0 0\n6 1 1 0\n7 1 0 1\n8 1 1 1\n";
 
 struct Case {
     const char* name;
@@ -108,9 +132,12 @@ struct Case {
 
 const Case kCases[] = {
     // vt: depth, height, width; runs of (1 - voxel, length); types only when the grid has them
-    {"vt_one", one, kVt, 1, "#vt\n1\n1\n1\n" + bytes({0, 1}), "  wrote 1 voxels, in 2 bytes, types in 0 bytes\n"},
-    {"vt_two", two, kVt, 1, "#vt\n1\n1\n2\n" + bytes({0, 2}), "  wrote 2 voxels, in 2 bytes, types in 0 bytes\n"},
-    {"vt_empty", empty, kVt, 1, "#vt\n2\n2\n2\n" + bytes({1, 8}), "  wrote 8 voxels, in 2 bytes, types in 0 bytes\n"},
+    {"vt_one", one, kVt, 1, "#vt\n1\n1\n1\n" + bytes({0, 1}),
+     "  wrote 1 voxels, in 2 bytes, types in 0 bytes\n"},
+    {"vt_two", two, kVt, 1, "#vt\n1\n1\n2\n" + bytes({0, 2}),
+     "  wrote 2 voxels, in 2 bytes, types in 0 bytes\n"},
+    {"vt_empty", empty, kVt, 1, "#vt\n2\n2\n2\n" + bytes({1, 8}),
+     "  wrote 8 voxels, in 2 bytes, types in 0 bytes\n"},
     {"vt_box", box, kVt, 1, "#vt\n4\n3\n2\n" + bytes({0, 2, 1, 3, 0, 1, 1, 17, 0, 1}),
      "  wrote 24 voxels, in 10 bytes, types in 0 bytes\n"},
     {"vt_300_set", long_row, kVt, 1, "#vt\n1\n1\n300\n" + bytes({0, 255, 0, 45}),
@@ -120,16 +147,21 @@ const Case kCases[] = {
 
     // hips: frames, rows, columns; 255 per set voxel (the date is masked)
     {"hips_one", one, kHips, 1, hips_header(1, 1, 1) + bytes({255}), "VoxelFile::write_hips\n"},
-    {"hips_two", two, kHips, 1, hips_header(1, 1, 2) + bytes({255, 255}), "VoxelFile::write_hips\n"},
+    {"hips_two", two, kHips, 1, hips_header(1, 1, 2) + bytes({255, 255}),
+     "VoxelFile::write_hips\n"},
     {"hips_empty", empty, kHips, 1, hips_header(2, 2, 2) + repeat(8, 0), "VoxelFile::write_hips\n"},
     {"hips_box", box, kHips, 1, hips_header(4, 3, 2) + kBoxNegated, "VoxelFile::write_hips\n"},
 
     // mira: header, coordinates of depth, width, height, then negated voxels
     {"mira_one", one, kMira, 1, mira_header(1, 1, 1, 280) + k0 + k0 + k0 + bytes({255}), ""},
-    {"mira_two", two, kMira, 1, mira_header(1, 2, 1, 288) + k0 + k0 + k001 + k0 + bytes({255, 255}), ""},
-    {"mira_empty", empty, kMira, 1, mira_header(2, 2, 2, 304) + k0 + k001 + k0 + k001 + k0 + k001 + repeat(8, 0), ""},
+    {"mira_two", two, kMira, 1, mira_header(1, 2, 1, 288) + k0 + k0 + k001 + k0 + bytes({255, 255}),
+     ""},
+    {"mira_empty", empty, kMira, 1,
+     mira_header(2, 2, 2, 304) + k0 + k001 + k0 + k001 + k0 + k001 + repeat(8, 0), ""},
     {"mira_box", box, kMira, 1,
-     mira_header(4, 2, 3, 328) + k0 + k001 + k002 + k003 + k0 + k001 + k0 + k001 + k002 + kBoxNegated, ""},
+     mira_header(4, 2, 3, 328) + k0 + k001 + k002 + k003 + k0 + k001 + k0 + k001 + k002 +
+         kBoxNegated,
+     ""},
 
     // raw: negated voxels, nothing else
     {"raw_one", one, kRaw, 1, bytes({255}), "VoxelFile::write_raw_vox\n"},
@@ -141,14 +173,18 @@ const Case kCases[] = {
     {"vtk_one", one, kVtk, 1, vtk_header("1 1 1", 1) + bytes({128}), "VoxelFile::write_vtk\n"},
     {"vtk_two", two, kVtk, 1, vtk_header("2 1 1", 2) + bytes({128, 128}), "VoxelFile::write_vtk\n"},
     {"vtk_empty", empty, kVtk, 1, vtk_header("2 2 2", 8) + repeat(8, 0), "VoxelFile::write_vtk\n"},
-    {"vtk_box", box, kVtk, 1, vtk_header("2 3 4", 24) + bytes({128, 128, 0, 0, 0, 128}) + repeat(17, 0) + bytes({128}),
+    {"vtk_box", box, kVtk, 1,
+     vtk_header("2 3 4", 24) + bytes({128, 128, 0, 0, 0, 128}) + repeat(17, 0) + bytes({128}),
      "VoxelFile::write_vtk\n"},
 
     // nrrd: sizes fastest first, spacing scale / largest size, voxels unchanged
     {"nrrd_one", one, kNrrd, 1, nrrd_header("1 1 1", "1") + bytes({1}), "VoxelFile::write_nrrd\n"},
-    {"nrrd_two", two, kNrrd, 1, nrrd_header("2 1 1", "0.5") + bytes({1, 1}), "VoxelFile::write_nrrd\n"},
-    {"nrrd_empty", empty, kNrrd, 1, nrrd_header("2 2 2", "0.5") + repeat(8, 0), "VoxelFile::write_nrrd\n"},
-    {"nrrd_box", box, kNrrd, 1, nrrd_header("2 3 4", "0.25") + kBoxBytes, "VoxelFile::write_nrrd\n"},
+    {"nrrd_two", two, kNrrd, 1, nrrd_header("2 1 1", "0.5") + bytes({1, 1}),
+     "VoxelFile::write_nrrd\n"},
+    {"nrrd_empty", empty, kNrrd, 1, nrrd_header("2 2 2", "0.5") + repeat(8, 0),
+     "VoxelFile::write_nrrd\n"},
+    {"nrrd_box", box, kNrrd, 1, nrrd_header("2 3 4", "0.25") + kBoxBytes,
+     "VoxelFile::write_nrrd\n"},
     {"nrrd_256_wide", wide_row, kNrrd, 1, nrrd_header("256 1 1", "0.00390625") + repeat(256, 0),
      "VoxelFile::write_nrrd\n"},
 
@@ -161,12 +197,14 @@ const Case kCases[] = {
      "VoxelFile::write_schematic\n  width 2, height 2, depth 2\n  writing 8 voxels\n"},
     {"schematic_full", full_2x2x2, kSchematic, 5, nbt(2, 2, 2, repeat(8, 5)),
      "VoxelFile::write_schematic\n  width 2, height 2, depth 2\n  writing 8 voxels\n"},
-    {"schematic_box", box, kSchematic, 7, nbt(2, 3, 4, bytes({7, 7, 0, 0, 0, 7}) + repeat(17, 0) + bytes({7})),
+    {"schematic_box", box, kSchematic, 7,
+     nbt(2, 3, 4, bytes({7, 7, 0, 0, 0, 7}) + repeat(17, 0) + bytes({7})),
      "VoxelFile::write_schematic\n  width 2, height 3, depth 4\n  writing 24 voxels\n"},
 
     // msh: nodes numbered from 1 in the order of first visit, shared corners
     {"msh_one", one, kMsh, 1,
-     kMshHead + "8\n" + kOneVoxelNodes + "$EndNodes\n$Elements\n1\n1 5 2 100 200 1 5 6 2 3 7 8 4\n$EndElements\n",
+     kMshHead + "8\n" + kOneVoxelNodes +
+         "$EndNodes\n$Elements\n1\n1 5 2 100 200 1 5 6 2 3 7 8 4\n$EndElements\n",
      "1 voxels\n"},
     {"msh_two", two, kMsh, 1,
      kMshHead + "12\n"
@@ -177,7 +215,8 @@ const Case kCases[] = {
                 "2 5 2 100 200 2 6 11 9 4 8 12 10\n"
                 "$EndElements\n",
      "2 voxels\n"},
-    {"msh_empty", empty, kMsh, 1, kMshHead + "0\n$EndNodes\n$Elements\n0\n$EndElements\n", "0 voxels\n"},
+    {"msh_empty", empty, kMsh, 1, kMshHead + "0\n$EndNodes\n$Elements\n0\n$EndElements\n",
+     "0 voxels\n"},
     {"msh_box", box, kMsh, 1,
      kMshHead + "28\n"
                 "1 0 0 0\n2 0 0.5 0\n3 0 0 0.333333\n4 0 0.5 0.333333\n"
@@ -196,7 +235,10 @@ const Case kCases[] = {
      "4 voxels\n"},
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class GoldenTest : public InFolder, public ::testing::WithParamInterface<Case> {};
 
@@ -221,7 +263,8 @@ TEST_P(GoldenTest, WritesExactBytes)
         expected.replace(at, kComment.size(), VoxelFile::voxel_file_comment);
     EXPECT_EQ(expected, file);
     // Nothing but the file itself is left behind.
-    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()));
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator("."),
+                               std::filesystem::directory_iterator()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, GoldenTest, ::testing::ValuesIn(kCases),
