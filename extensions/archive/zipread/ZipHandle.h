@@ -14,6 +14,14 @@ enum ZipHandleKind : int32_t {
   kZipHandleWriter = 2,
 };
 
+// What a zip operation reads from or writes to: extraction targets of the reader,
+// outputs and sources of the writer.
+enum ZipDataKind : int32_t {
+  kZipDataFile = 2,    // a file named by a text
+  kZipDataMemory = 3,  // a memory block and its length
+  kZipDataFolder = 4,  // a folder entry, no data (writer)
+};
+
 struct ZipHandle {
   int32_t kind;  // a ZipHandleKind
   union {
