@@ -170,6 +170,17 @@ TEST_P(PasswordTest, WrongOrMissingPasswordIsReportedAndLeavesThePartialFile) {
   }
 }
 
+// One wrong password in 256 passes the header's check byte; its data must fail too.
+TEST_P(PasswordTest, EveryWrongPasswordIsReportedAsSuch) {
+  std::vector<char> block(kText.size());
+  for (int i = 0; i < 1000; ++i) {
+    const std::string password = "wrong" + std::to_string(i);
+    OpenReader reader(Path("enc.zip"), password.c_str());
+    ASSERT_EQ(ReaderExtract(reader.handle, 0, block.data(), block.size(), kZipDataMemory), kZipWrongPassword)
+        << password;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Tools, PasswordTest, ::testing::ValuesIn(kPasswordTools),
                          [](const auto& info) { return std::string(info.param.name); });
 
