@@ -21,7 +21,7 @@ class MemoryIo : public DeflateIo {
   int32_t ReadInput(uint8_t* dst, uint32_t size_bytes) override {
     EXPECT_GE(size_bytes, 2u);
     size_t n = std::min<size_t>({size_bytes, max_read_, input_.size() - position_});
-    std::memcpy(dst, input_.data() + position_, n);
+    if (n > 0) std::memcpy(dst, input_.data() + position_, n);
     position_ += n;
     return static_cast<int32_t>(n);
   }
