@@ -16,6 +16,7 @@
 
 #include "archive/deflate/DeflateEngine.h"
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cstring>
@@ -99,35 +100,53 @@ inline uint32_t CommonLength(const uint8_t* scan, const uint8_t* match) {
   return kMaxMatch;
 }
 
+inline uint16_t Load16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
 // Walks the chain from `candidate` for a match longer than prev_length; sets
 // match_start to the best one found and returns its length (prev_length when
 // none is longer). The callers clamp the result to the lookahead.
 uint32_t LongestMatch(DeflateState& s, uint32_t candidate) {
+  const uint8_t* window = s.window;
+  const uint32_t* link = s.link;
+  const uint32_t strstart = s.strstart;
+  const uint8_t* scan = window + strstart;
+  const uint32_t limit = strstart > kMaxDistance ? strstart - kMaxDistance : kNil;
+  const uint32_t nice = s.nice_match;
   uint32_t chain = s.params.max_chain;
-  const uint8_t* scan = s.window + s.strstart;
   uint32_t best_length = s.prev_length;
-  uint32_t limit = s.strstart > kMaxDistance ? s.strstart - kMaxDistance : kNil;
+  uint32_t match_start = s.match_start;
+  uint32_t longest_compared = 0;
+  bool future = false;
 
   if (s.prev_length >= s.params.good_length) chain >>= 2;
-  s.errors.Expect(s.strstart <= s.window_size - kMinLookahead, DeflateCheck::kInsufficientLookahead);
+  s.errors.Expect(strstart <= s.window_size - kMinLookahead, DeflateCheck::kInsufficientLookahead);
 
+  // Only a candidate that agrees with the two bytes ending the best match so
+  // far and in its first two bytes can beat it; equal hashes then imply the
+  // third byte.
+  const uint16_t scan_start = Load16(scan);
+  uint16_t scan_end = Load16(scan + best_length - 1);
   do {
-    s.errors.Expect(candidate < s.strstart, DeflateCheck::kNoFuture);
-    const uint8_t* match = s.window + candidate;
-    // Only a candidate that agrees at the end of the best match so far and
-    // in its first two bytes can beat it; equal hashes then imply the third.
-    if (match[best_length] != scan[best_length] || match[best_length - 1] != scan[best_length - 1] ||
-        match[0] != scan[0] || match[1] != scan[1]) {
-      continue;
-    }
+    future |= candidate >= strstart;
+    const uint8_t* match = window + candidate;
+    if (Load16(match + best_length - 1) != scan_end || Load16(match) != scan_start) continue;
     uint32_t length = CommonLength(scan, match);
-    s.errors.Expect(s.strstart + length <= s.window_size - 1, DeflateCheck::kWildScan);
+    longest_compared = std::max(longest_compared, length);
     if (length > best_length) {
-      s.match_start = candidate;
+      match_start = candidate;
       best_length = length;
-      if (length >= s.nice_match) break;
+      if (length >= nice) break;
+      scan_end = Load16(scan + best_length - 1);
     }
-  } while ((candidate = s.link[candidate & kWindowMask]) > limit && --chain != 0);
+  } while ((candidate = link[candidate & kWindowMask]) > limit && --chain != 0);
+
+  s.errors.Expect(!future, DeflateCheck::kNoFuture);
+  s.errors.Expect(strstart + longest_compared <= s.window_size - 1, DeflateCheck::kWildScan);
+  s.match_start = match_start;
   return best_length;
 }
 

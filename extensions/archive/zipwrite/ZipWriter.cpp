@@ -124,7 +124,8 @@ void ZipWriter::WriteEncryptionHeader(const ZipWriterEntry& entry, bool encrypt)
   random_->Fill(header, kEncryptionHeaderSize);
   header[kEncryptionHeaderSize - 1] = static_cast<uint8_t>(entry.dos_time >> 8);
   for (uint8_t& b : header) b = cipher_->Encrypt(b);
-  if (output_.Write(header, kEncryptionHeaderSize)) written_ += kEncryptionHeaderSize;
+  output_.Write(header, kEncryptionHeaderSize);
+  written_ += kEncryptionHeaderSize;
 }
 
 // Writes the entry's data; returns false when the compressor failed.
@@ -158,7 +159,8 @@ ZipResult ZipWriter::FinishLocalHeader(ZipWriterEntry& entry, bool encrypt, uint
   }
   if (entry.method == kMethodStored && entry.compressed_size != first_compressed_size) return kZipStoredSizeChanged;
   AppendDataDescriptor(record, entry);
-  if (WriteRecord(record)) written_ += kDataDescriptorSize;
+  WriteRecord(record);
+  written_ += kDataDescriptorSize;
   entry.flags = entry.local_flags;
   return kZipOk;
 }

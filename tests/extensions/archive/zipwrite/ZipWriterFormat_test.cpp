@@ -382,6 +382,23 @@ TEST(ZipWriterFormat, FullMemoryStopsTheWriter) {
   EXPECT_EQ(WriterClose(h), kZipOk);
 }
 
+TEST(ZipWriterFormat, DataBeyondTheMemoryStopsTheWriter) {
+  Bytes data = SampleData(5000, 5);
+  ZipHandle* h = WriterCreate(nullptr, 1000, nullptr, kZipDataMemory);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(ZipWriterAddMemory(h, "big.zip", data.data(), 5000, 1), kZipMemoryFull);  // stored
+  EXPECT_EQ(ZipWriterAddMemory(h, "small", "abc", 3, 1), kZipWriterFailed);
+  EXPECT_EQ(WriterClose(h), kZipOk);  // the bare end record still fits
+}
+
+TEST(ZipWriterFormat, FullDiskStopsTheWriter) {
+  ZipHandle* h = WriterCreate("/dev/full", 0, nullptr, kZipDataFile);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(ZipWriterAddMemory(h, "a", "abc", 3, 4), kZipWriteFailed);
+  EXPECT_EQ(ZipWriterAddMemory(h, "b", "abc", 3, 4), kZipWriterFailed);
+  EXPECT_EQ(WriterClose(h), kZipWriteFailed);
+}
+
 TEST(ZipWriterFormat, NothingIsAddedAfterTheDirectory) {
   ZipHandle* h = WriterCreate(nullptr, 1000, nullptr, kZipDataMemory);
   ASSERT_NE(h, nullptr);
