@@ -100,29 +100,37 @@ bool DeflateBlock::WorthEnding(uint64_t block_input_bytes) const {
   return distance_count_ < literal_count_ / 2 && out_bytes < block_input_bytes / 2;
 }
 
-// Counts the bit-length symbols needed to send tree[0 .. max_code]'s code
-// lengths with run-length coding; SendTree sends exactly those symbols.
-void DeflateBlock::ScanTree(TreeNode* tree, int max_code) {
+// Walks the code lengths of tree[0 .. max_code] as the bit-length symbols
+// that send them with run-length coding, calling
+// `emit(symbol, extra_value, extra_bits)` for each in order: a nonzero length
+// is run-coded only from 4 equal lengths on (sent once, then repeated 3-6
+// times), a zero length from 3 on.
+template <typename Emit>
+void WalkCodeLengths(TreeNode* tree, int max_code, Emit emit) {
   int previous = -1;
   int next = tree[0].len;
   int count = 0;
   int max_count = next == 0 ? 138 : 7;
   int min_count = next == 0 ? 3 : 4;
-  tree[max_code + 1].len = 0xFFFF;  // guard
+  tree[max_code + 1].len = 0xFFFF;  // guard: ends the last run
 
   for (int n = 0; n <= max_code; n++) {
     int current = next;
     next = tree[n + 1].len;
     if (++count < max_count && current == next) continue;
     if (count < min_count) {
-      bit_length_tree_[current].freq = static_cast<uint16_t>(bit_length_tree_[current].freq + count);
+      do emit(current, 0, 0);
+      while (--count != 0);
     } else if (current != 0) {
-      if (current != previous) bit_length_tree_[current].freq++;
-      bit_length_tree_[kRepeatPrevious].freq++;
+      if (current != previous) {
+        emit(current, 0, 0);
+        count--;
+      }
+      emit(kRepeatPrevious, count - 3, 2);
     } else if (count <= 10) {
-      bit_length_tree_[kRepeatZeros].freq++;
+      emit(kRepeatZeros, count - 3, 3);
     } else {
-      bit_length_tree_[kRepeatManyZeros].freq++;
+      emit(kRepeatManyZeros, count - 11, 7);
     }
     count = 0;
     previous = current;
@@ -136,44 +144,15 @@ void DeflateBlock::ScanTree(TreeNode* tree, int max_code) {
   }
 }
 
-void DeflateBlock::SendTree(const TreeNode* tree, int max_code) {
-  int previous = -1;
-  int next = tree[0].len;
-  int count = 0;
-  int max_count = next == 0 ? 138 : 7;
-  int min_count = next == 0 ? 3 : 4;
+void DeflateBlock::ScanTree(TreeNode* tree, int max_code) {
+  WalkCodeLengths(tree, max_code, [this](int symbol, int, int) { bit_length_tree_[symbol].freq++; });
+}
 
-  for (int n = 0; n <= max_code; n++) {
-    int current = next;
-    next = tree[n + 1].len;
-    if (++count < max_count && current == next) continue;
-    if (count < min_count) {
-      do SendCode(current, bit_length_tree_);
-      while (--count != 0);
-    } else if (current != 0) {
-      if (current != previous) {
-        SendCode(current, bit_length_tree_);
-        count--;
-      }
-      SendCode(kRepeatPrevious, bit_length_tree_);
-      bits_->SendBits(static_cast<uint32_t>(count - 3), 2);
-    } else if (count <= 10) {
-      SendCode(kRepeatZeros, bit_length_tree_);
-      bits_->SendBits(static_cast<uint32_t>(count - 3), 3);
-    } else {
-      SendCode(kRepeatManyZeros, bit_length_tree_);
-      bits_->SendBits(static_cast<uint32_t>(count - 11), 7);
-    }
-    count = 0;
-    previous = current;
-    if (next == 0) {
-      max_count = 138, min_count = 3;
-    } else if (current == next) {
-      max_count = 6, min_count = 3;
-    } else {
-      max_count = 7, min_count = 4;
-    }
-  }
+void DeflateBlock::SendTree(TreeNode* tree, int max_code) {
+  WalkCodeLengths(tree, max_code, [this](int symbol, int extra_value, int extra_bits) {
+    SendCode(symbol, bit_length_tree_);
+    if (extra_bits != 0) bits_->SendBits(static_cast<uint32_t>(extra_value), extra_bits);
+  });
 }
 
 // Builds the tree of the code-length symbols; returns the index in

@@ -85,8 +85,9 @@ class DeflateBlock {
   void BuildCodeMaps();
   void StartBlock();
   int BuildBitLengthTree();
+  // Count, then send, the symbols that describe a tree's code lengths.
   void ScanTree(TreeNode* tree, int max_code);
-  void SendTree(const TreeNode* tree, int max_code);
+  void SendTree(TreeNode* tree, int max_code);
   void SendAllTrees(int literal_codes, int distance_codes, int bit_length_codes);
   void SendSymbols(const TreeNode* literal_tree, const TreeNode* distance_tree);
   void SendCode(int symbol, const TreeNode* tree) { bits_->SendBits(tree[symbol].code, tree[symbol].len); }
