@@ -7,28 +7,21 @@ constexpr uint32_t kCentralHeaderSignature = 0x02014B50;
 constexpr uint32_t kDataDescriptorSignature = 0x08074B50;
 constexpr uint32_t kEndRecordSignature = 0x06054B50;
 
-// Field offsets of the local header.
-constexpr size_t kLocalVersionNeeded = 4;
-constexpr size_t kLocalFlags = 6;
-constexpr size_t kLocalMethod = 8;
-constexpr size_t kLocalDosTime = 10;  // time at 10, date at 12
-constexpr size_t kLocalCrc = 14;
-constexpr size_t kLocalCompressedSize = 18;
-constexpr size_t kLocalUncompressedSize = 22;
-constexpr size_t kLocalNameLength = 26;
-constexpr size_t kLocalExtraLength = 28;
+// The fields the local and the central header share, in the same order.
+constexpr size_t kSharedVersionNeeded = 0;
+constexpr size_t kSharedFlags = 2;
+constexpr size_t kSharedMethod = 4;
+constexpr size_t kSharedDosTime = 6;  // time, then date
+constexpr size_t kSharedCrc = 10;
+constexpr size_t kSharedCompressedSize = 14;
+constexpr size_t kSharedUncompressedSize = 18;
+constexpr size_t kSharedNameLength = 22;
+constexpr size_t kSharedExtraLength = 24;
 
-// Field offsets of the central header.
+// Where the shared fields start in each header, and the central header's own.
+constexpr size_t kLocalShared = 4;
 constexpr size_t kCentralVersionMadeBy = 4;
-constexpr size_t kCentralVersionNeeded = 6;
-constexpr size_t kCentralFlags = 8;
-constexpr size_t kCentralMethod = 10;
-constexpr size_t kCentralDosTime = 12;
-constexpr size_t kCentralCrc = 16;
-constexpr size_t kCentralCompressedSize = 20;
-constexpr size_t kCentralUncompressedSize = 24;
-constexpr size_t kCentralNameLength = 28;
-constexpr size_t kCentralExtraLength = 30;
+constexpr size_t kCentralShared = 6;
 constexpr size_t kCentralCommentLength = 32;
 constexpr size_t kCentralDiskNumber = 34;
 constexpr size_t kCentralInternalAttributes = 36;
@@ -69,6 +62,18 @@ void AppendBytes(std::vector<uint8_t>& out, const void* bytes, size_t size) {
   out.insert(out.end(), p, p + size);
 }
 
+void PutSharedFields(uint8_t* f, const ZipWriterEntry& entry, uint16_t flags, uint16_t extra_length) {
+  Put16(f + kSharedVersionNeeded, entry.version_needed);
+  Put16(f + kSharedFlags, flags);
+  Put16(f + kSharedMethod, entry.method);
+  Put32(f + kSharedDosTime, entry.dos_time);
+  Put32(f + kSharedCrc, entry.crc);
+  Put32(f + kSharedCompressedSize, entry.compressed_size);
+  Put32(f + kSharedUncompressedSize, entry.uncompressed_size);
+  Put16(f + kSharedNameLength, entry.name_length);
+  Put16(f + kSharedExtraLength, extra_length);
+}
+
 }  // namespace
 
 void SetTimestampBlocks(ZipWriterEntry& entry, const EntryTimes& times) {
@@ -92,15 +97,7 @@ void SetTimestampBlocks(ZipWriterEntry& entry, const EntryTimes& times) {
 void AppendLocalHeader(std::vector<uint8_t>& out, const ZipWriterEntry& entry) {
   uint8_t* h = Grow(out, kLocalHeaderSize);
   Put32(h, kLocalHeaderSignature);
-  Put16(h + kLocalVersionNeeded, entry.version_needed);
-  Put16(h + kLocalFlags, entry.local_flags);
-  Put16(h + kLocalMethod, entry.method);
-  Put32(h + kLocalDosTime, entry.dos_time);
-  Put32(h + kLocalCrc, entry.crc);
-  Put32(h + kLocalCompressedSize, entry.compressed_size);
-  Put32(h + kLocalUncompressedSize, entry.uncompressed_size);
-  Put16(h + kLocalNameLength, entry.name_length);
-  Put16(h + kLocalExtraLength, entry.local_extra_length);
+  PutSharedFields(h + kLocalShared, entry, entry.local_flags, entry.local_extra_length);
   AppendBytes(out, entry.name.data(), entry.name_length);
   AppendBytes(out, entry.local_extra, entry.local_extra_length);
 }
@@ -109,15 +106,7 @@ void AppendCentralHeader(std::vector<uint8_t>& out, const ZipWriterEntry& entry)
   uint8_t* h = Grow(out, kCentralHeaderSize);
   Put32(h, kCentralHeaderSignature);
   Put16(h + kCentralVersionMadeBy, entry.version_made_by);
-  Put16(h + kCentralVersionNeeded, entry.version_needed);
-  Put16(h + kCentralFlags, entry.flags);
-  Put16(h + kCentralMethod, entry.method);
-  Put32(h + kCentralDosTime, entry.dos_time);
-  Put32(h + kCentralCrc, entry.crc);
-  Put32(h + kCentralCompressedSize, entry.compressed_size);
-  Put32(h + kCentralUncompressedSize, entry.uncompressed_size);
-  Put16(h + kCentralNameLength, entry.name_length);
-  Put16(h + kCentralExtraLength, entry.central_extra_length);
+  PutSharedFields(h + kCentralShared, entry, entry.flags, entry.central_extra_length);
   Put16(h + kCentralCommentLength, entry.comment_length);
   Put16(h + kCentralDiskNumber, entry.disk_number);
   Put16(h + kCentralInternalAttributes, entry.internal_attributes);
