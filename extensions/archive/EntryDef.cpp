@@ -7,30 +7,24 @@ ParamList::ParamList(std::initializer_list<std::pair<uint16_t, const char*>> par
   }
 }
 
+EntryDef::EntryDef(uint16_t flags, const char* displayText, const ParamList& params)
+    : paramTypes(params.types), paramTitles(params.titles), displayText(displayText), flags(flags) {}
+
 EntryDef::EntryDef(AsCondition condition, uint16_t flags, const char* displayText, const ParamList& params)
-    : paramTypes(params.types),
-      paramTitles(params.titles),
-      conditionRoutine(condition.routine),
-      displayText(displayText),
-      flags(flags) {
+    : EntryDef(flags, displayText, params) {
+  conditionRoutine = condition.routine;
   ConditionDefs().push_back(this);
 }
 
 EntryDef::EntryDef(AsAction action, uint16_t flags, const char* displayText, const ParamList& params)
-    : paramTypes(params.types),
-      paramTitles(params.titles),
-      actionRoutine(action.routine),
-      displayText(displayText),
-      flags(flags) {
+    : EntryDef(flags, displayText, params) {
+  actionRoutine = action.routine;
   ActionDefs().push_back(this);
 }
 
 EntryDef::EntryDef(AsExpression expression, uint16_t flags, const char* displayText, const ParamList& params)
-    : paramTypes(params.types),
-      paramTitles(params.titles),
-      expressionRoutine(expression.routine),
-      displayText(displayText),
-      flags(flags) {
+    : EntryDef(flags, displayText, params) {
+  expressionRoutine = expression.routine;
   ExpressionDefs().push_back(this);
 }
 

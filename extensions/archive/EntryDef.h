@@ -56,6 +56,9 @@ class EntryDef {
   ExpressionRoutine expressionRoutine = nullptr;  // set for an expression only
   const char* displayText;
   uint16_t flags;  // handed to the host in the infos arrays
+
+ private:
+  EntryDef(uint16_t flags, const char* displayText, const ParamList& params);
 };
 
 // The registries, complete once the library's static data is initialised.

@@ -17,20 +17,9 @@ int32_t GetInfos(int32_t code) {
 }
 
 int32_t GetRunObjectInfos(void*, RunObjectInfos* infos) {
-  const RunObjectInfos own = DescribeExtension().runObjectInfos;
-  // Field by field: the host's byte between priority and preferences stays.
-  infos->conditionRoutines = own.conditionRoutines;
-  infos->actionRoutines = own.actionRoutines;
-  infos->expressionRoutines = own.expressionRoutines;
-  infos->conditionCount = own.conditionCount;
-  infos->actionCount = own.actionCount;
-  infos->expressionCount = own.expressionCount;
-  infos->editDataSize = own.editDataSize;
-  infos->options = own.options;
-  infos->windowProcPriority = own.windowProcPriority;
-  infos->preferences = own.preferences;
-  infos->identifier = own.identifier;
-  infos->version = own.version;
+  const uint8_t hostByte = infos->hostByte;  // the host's, between priority and preferences
+  *infos = DescribeExtension().runObjectInfos;
+  infos->hostByte = hostByte;
   return 1;
 }
 

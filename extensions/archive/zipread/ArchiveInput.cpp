@@ -16,7 +16,7 @@ constexpr uint32_t kZip64LocatorSignature = 0x07064B50;
 constexpr uint32_t kEndRecordSize = 22;
 constexpr uint32_t kZip64LocatorSize = 20;
 constexpr uint32_t kMaxCommentSize = 0xFFFF;
-// The end record lies within the last 22 + 65535 bytes; the zip64 locator
+// The end record lies within the last 22 + 65535 bytes, the zip64 locator
 // directly in front of it.
 constexpr uint32_t kTailSize = kZip64LocatorSize + kEndRecordSize + kMaxCommentSize;
 constexpr uint64_t kMaxArchiveSize = 0xFFFFFFFF;
@@ -36,7 +36,7 @@ ZipResult ArchiveInput::Open(const char* path) {
     return kZipOpenFailed;
   }
   size_ = static_cast<uint64_t>(st.st_size);
-  if (IsZip64()) {
+  if (!HasReadableEndRecord()) {
     Close();
     return kZipOpenFailed;
   }
@@ -60,21 +60,23 @@ bool ArchiveInput::ReadAt(uint64_t offset, uint8_t* buffer, uint32_t size) {
   return true;
 }
 
-// A zip64 archive has a zip64 locator in front of its end record, or the
-// end record's 16- and 32-bit fields set to all ones.
-bool ArchiveInput::IsZip64() {
+// The last end-record signature must start a whole record (a cut archive
+// would otherwise read as an empty one), and the archive must not be zip64: no
+// zip64 locator in front of the record, no record field set to all ones.
+bool ArchiveInput::HasReadableEndRecord() {
   const uint32_t tail = static_cast<uint32_t>(std::min<uint64_t>(size_, kTailSize));
   std::vector<uint8_t> bytes(tail);
-  if (tail < kEndRecordSize || !ReadAt(size_ - tail, bytes.data(), tail)) return false;
-  for (uint32_t at = tail - kEndRecordSize + 1; at-- > 0;) {
+  if (tail < 4 || !ReadAt(size_ - tail, bytes.data(), tail)) return false;
+  for (uint32_t at = tail - 4 + 1; at-- > 0;) {
     if (ReadLE32(&bytes[at]) != kEndRecordSignature) continue;
+    if (tail - at < kEndRecordSize) return false;
     const uint8_t* end = &bytes[at];
     if (ReadLE16(end + 8) == 0xFFFF || ReadLE16(end + 10) == 0xFFFF || ReadLE32(end + 12) == 0xFFFFFFFF ||
         ReadLE32(end + 16) == 0xFFFFFFFF)
-      return true;
-    return at >= kZip64LocatorSize && ReadLE32(&bytes[at - kZip64LocatorSize]) == kZip64LocatorSignature;
+      return false;
+    return at < kZip64LocatorSize || ReadLE32(&bytes[at - kZip64LocatorSize]) != kZip64LocatorSignature;
   }
-  return false;  // no end record: minizip refuses the file
+  return false;
 }
 
 zlib_filefunc64_def ArchiveInput::Functions() {

@@ -15,8 +15,8 @@ class ArchiveInput {
   ~ArchiveInput();
 
   // Opens an existing file for reading. kZipOpenFailed when it cannot be
-  // opened, or when it is an archive this reader refuses: larger than the
-  // 32-bit offsets reach, or a zip64 archive.
+  // opened, or when it is no archive this reader takes: no whole end record,
+  // larger than the 32-bit offsets reach, or a zip64 archive.
   ZipResult Open(const char* path);
   void Close();
 
@@ -25,7 +25,7 @@ class ArchiveInput {
 
  private:
   bool ReadAt(uint64_t offset, uint8_t* buffer, uint32_t size);
-  bool IsZip64();
+  bool HasReadableEndRecord();
 
   static voidpf OpenStream(voidpf opaque, const void* input, int mode);
   static uLong ReadStream(voidpf opaque, voidpf stream, void* buffer, uLong size);

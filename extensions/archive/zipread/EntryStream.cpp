@@ -124,7 +124,7 @@ ZipResult EntryStream::ReadDeflated(uint8_t* out, uint32_t capacity, uint32_t* p
     uint32_t extra = 0;
     const ZipResult tail = Inflate(&excess, 1, &extra);
     if (tail != kZipOk) return tail;
-    if (extra != 0 || !streamEnded_) return kZipCodecFailed;  // longer than announced
+    if (extra != 0 || !streamEnded_) return BadData();  // longer than announced
   }
   return kZipOk;
 }
@@ -147,13 +147,17 @@ ZipResult EntryStream::Inflate(uint8_t* out, uint32_t capacity, uint32_t* produc
     if (rc == Z_STREAM_END)
       streamEnded_ = true;
     else if (rc != Z_OK)
-      return kZipCodecFailed;
+      return BadData();
   }
   return kZipOk;
 }
 
+// The check byte lets one wrong password in 256 through; its data then fails
+// here, and is reported as what it most likely is.
+ZipResult EntryStream::BadData() const { return cipher_ ? kZipWrongPassword : kZipCodecFailed; }
+
 ZipResult EntryStream::Verify() {
-  if (total_ != expectedSize_ || crc_ != expectedCrc_) return kZipCodecFailed;
+  if (total_ != expectedSize_ || crc_ != expectedCrc_) return BadData();
   finished_ = true;
   return kZipOk;
 }

@@ -29,8 +29,9 @@ class EntryStream {
 
   // Produces up to `capacity` bytes into `out`; `*produced` gets their number.
   // kZipWrongPassword when the encryption header's check byte disagrees (found
-  // at the first read), kZipCodecFailed for data that is truncated, does not
-  // inflate, or fails its length or CRC-32 at the end.
+  // at the first read) or when an encrypted entry's data does not inflate or
+  // fails its length or CRC-32; kZipCodecFailed for such data of an entry
+  // that is not encrypted, and for data that ends early.
   ZipResult Read(uint8_t* out, uint32_t capacity, uint32_t* produced);
 
   // The whole entry was produced and verified.
@@ -45,6 +46,7 @@ class EntryStream {
   ZipResult ReadStored(uint8_t* out, uint32_t capacity, uint32_t* produced);
   ZipResult ReadDeflated(uint8_t* out, uint32_t capacity, uint32_t* produced);
   ZipResult Inflate(uint8_t* out, uint32_t capacity, uint32_t* produced);
+  ZipResult BadData() const;
   ZipResult Verify();
 
   unzFile zip_ = nullptr;

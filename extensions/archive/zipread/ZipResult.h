@@ -14,7 +14,7 @@ enum ZipResult : uint32_t {
   kZipMoreData = 0x600,            // extraction into memory: the block was too small
   kZipBadLocalHeader = 0x700,      // local header disagrees with its directory record
   kZipReadFailed = 0x800,          // read or seek failed on the archive
-  kZipWrongPassword = 0x1000,
+  kZipWrongPassword = 0x1000,      // an encrypted entry's check byte or decrypted data disagrees
   kZipBadArgument = 0x10000,       // null handle, empty/missing/too long name, index out of range, unknown kind
   kZipNotInMemory = 0x20000,       // the writer is not writing into memory
   kZipMemoryFull = 0x30000,        // the memory output is full (writer)
