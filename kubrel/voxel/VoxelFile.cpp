@@ -17,15 +17,15 @@ namespace {
 using Writer = int (VoxelFile::*)();
 const Writer kWriters[VoxelFile::kWrlFiletype + 1] = {
     &VoxelFile::write_kubrel,  // kubrel
-    nullptr,                   // vt
-    nullptr,                   // hips
-    nullptr,                   // mira
-    nullptr,                   // raw
+    &VoxelFile::write_vt,      // vt
+    &VoxelFile::write_hips,    // hips
+    &VoxelFile::write_mira,    // mira
+    &VoxelFile::write_raw_vox, // raw
     nullptr,                   // vox: a name without a format
-    nullptr,                   // vtk
-    nullptr,                   // schematic
-    nullptr,                   // msh
-    nullptr,                   // nrrd
+    &VoxelFile::write_vtk,     // vtk
+    &VoxelFile::write_schematic, // schematic
+    &VoxelFile::write_msh,     // msh
+    &VoxelFile::write_nrrd,    // nrrd
     nullptr,                   // boundary voxels as VRML
 };
 

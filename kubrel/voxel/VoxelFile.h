@@ -54,6 +54,23 @@ public:
     // byte pairs of runs of at most 255 equal voxel bytes.
     int write_kubrel();
 
+    // The other formats (VoxelFile_<type name>.cpp). Each writes the whole
+    // grid, closes the file and returns 1, or 0 when it could not.
+    int write_vt();
+    int write_hips();
+    int write_mira();
+    int write_raw_vox();
+    int write_vtk();
+    int write_schematic();
+    int write_msh();
+    int write_nrrd();
+
+    // Schematic fields to output_stream, most significant byte first: an int,
+    // the low 16 bits of an int, a text's length as a short and its bytes.
+    void write_nbt_int(int value);
+    void write_nbt_short(int value);
+    void write_nbt_string(const char* text);
+
     char block_id;            // byte the schematic writer stores per set voxel
     int read_types;           // with-types flag the readers pass to Voxels::init
     std::string comment;
@@ -69,4 +86,8 @@ protected:
     // For writers: closes the output file; true when every byte reached the
     // file, else prints an error.
     bool finish_output();
+
+private:
+    // Writes the msh line of node number (from 0) at lattice corner (x, y, z).
+    void write_msh_node(int32_t number, int x, int y, int z);
 };

@@ -126,6 +126,7 @@ Voxels::Voxels(int width, int height, int depth, int with_types) : Voxels()
 Voxels::Voxels()
     : changed(0), width(0), height(0), depth(0), slice_size(0), size(0),
       bbox_min{0, 0, 0}, bbox_max{0, 0, 0}, bbox_extent{0, 0, 0},
+      frame_extent{0, 0, 0}, frame_offset{0, 0, 0},
       translation(0, 0, 0), scale(1.0), nb_offsets{}, block_offsets{}, circle_offsets{}
 {
     current = this;
@@ -145,6 +146,7 @@ void Voxels::init(int new_width, int new_height, int new_depth, int with_types)
     depth = new_depth;
     slice_size = int64_t(width) * height;
     size = count;
+    reset_frame();
 
     voxels.reset();
     voxels = allocate_bytes(size);
@@ -196,7 +198,16 @@ void Voxels::set_extents(int new_width, int new_height, int new_depth)
     depth = new_depth;
     slice_size = int64_t(width) * height;
     size = slice_size * depth;
+    reset_frame();
     init_neighbour_offsets();
+}
+
+void Voxels::reset_frame()
+{
+    frame_extent[0] = depth;
+    frame_extent[1] = height;
+    frame_extent[2] = width;
+    frame_offset[0] = frame_offset[1] = frame_offset[2] = 0;
 }
 
 void Voxels::get_coords(int64_t index, int& x, int& y, int& z)

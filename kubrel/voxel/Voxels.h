@@ -113,6 +113,12 @@ public:
     int bbox_min[3];
     int bbox_max[3];
     int bbox_extent[3];
+    // Where translation and scale place the grid. Cropping keeps them for
+    // the grid it cropped from: these are that grid's extents and the
+    // coordinates in it of this grid's voxel (0, 0, 0), each in the order
+    // x, z, y. Every other change of extents sets the grid's own extents and 0.
+    int frame_extent[3];
+    int frame_offset[3];
     Vector translation;
     double scale;
     Bytes types;        // size bytes: flag in bit 7, type code in bits 0-6; or null
@@ -131,6 +137,8 @@ public:
 private:
     // Sets the three extents with slice_size and size, and rebuilds the offsets.
     void set_extents(int new_width, int new_height, int new_depth);
+    // The grid's own extents and offset 0 into frame_extent and frame_offset.
+    void reset_frame();
 };
 
 // Prints the voxel bytes (and the types, when present) slice by slice.

@@ -136,8 +136,15 @@ void Voxels::crop()
             out += new_width;
         }
 
+    int frame[3], offset[3];
+    for (int i = 0; i < 3; i++) {
+        frame[i] = frame_extent[i];
+        offset[i] = frame_offset[i] + bbox_min[i];
+    }
     voxels = std::move(cropped);
     set_extents(new_width, new_height, new_depth);
+    std::copy(frame, frame + 3, frame_extent);
+    std::copy(offset, offset + 3, frame_offset);
     print_filled_area();
 }
 

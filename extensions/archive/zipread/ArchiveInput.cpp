@@ -1,0 +1,139 @@
+#include "archive/zipread/ArchiveInput.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "archive/zipread/LittleEndian.h"
+
+namespace {
+
+constexpr uint32_t kEndRecordSignature = 0x06054B50;
+constexpr uint32_t kZip64LocatorSignature = 0x07064B50;
+constexpr uint32_t kEndRecordSize = 22;
+constexpr uint32_t kZip64LocatorSize = 20;
+constexpr uint32_t kMaxCommentSize = 0xFFFF;
+// The end record lies within the last 22 + 65535 bytes, the zip64 locator
+// directly in front of it.
+constexpr uint32_t kTailSize = kZip64LocatorSize + kEndRecordSize + kMaxCommentSize;
+constexpr uint64_t kMaxArchiveSize = 0xFFFFFFFF;
+
+}  // namespace
+
+ArchiveInput::~ArchiveInput() { Close(); }
+
+ZipResult ArchiveInput::Open(const char* path) {
+  Close();
+  if (path == nullptr || *path == '\0') return kZipOpenFailed;
+  fd_ = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return kZipOpenFailed;
+  struct stat st;
+  if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > kMaxArchiveSize) {
+    Close();
+    return kZipOpenFailed;
+  }
+  size_ = static_cast<uint64_t>(st.st_size);
+  if (!HasReadableEndRecord()) {
+    Close();
+    return kZipOpenFailed;
+  }
+  return kZipOk;
+}
+
+void ArchiveInput::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  size_ = position_ = 0;
+  failed_ = false;
+}
+
+bool ArchiveInput::ReadAt(uint64_t offset, uint8_t* buffer, uint32_t size) {
+  uint32_t done = 0;
+  while (done < size) {
+    const ssize_t n = pread(fd_, buffer + done, size - done, static_cast<off_t>(offset + done));
+    if (n <= 0) return false;
+    done += static_cast<uint32_t>(n);
+  }
+  return true;
+}
+
+// The last end-record signature must start a whole record (a cut archive
+// would otherwise read as an empty one), and the archive must not be zip64: no
+// zip64 locator in front of the record, no record field set to all ones.
+bool ArchiveInput::HasReadableEndRecord() {
+  const uint32_t tail = static_cast<uint32_t>(std::min<uint64_t>(size_, kTailSize));
+  std::vector<uint8_t> bytes(tail);
+  if (tail < 4 || !ReadAt(size_ - tail, bytes.data(), tail)) return false;
+  for (uint32_t at = tail - 4 + 1; at-- > 0;) {
+    if (ReadLE32(&bytes[at]) != kEndRecordSignature) continue;
+    if (tail - at < kEndRecordSize) return false;
+    const uint8_t* end = &bytes[at];
+    if (ReadLE16(end + 8) == 0xFFFF || ReadLE16(end + 10) == 0xFFFF || ReadLE32(end + 12) == 0xFFFFFFFF ||
+        ReadLE32(end + 16) == 0xFFFFFFFF)
+      return false;
+    return at < kZip64LocatorSize || ReadLE32(&bytes[at - kZip64LocatorSize]) != kZip64LocatorSignature;
+  }
+  return false;
+}
+
+zlib_filefunc64_def ArchiveInput::Functions() {
+  zlib_filefunc64_def functions{};
+  functions.zopen64_file = OpenStream;
+  functions.zread_file = ReadStream;
+  functions.zwrite_file = WriteStream;
+  functions.ztell64_file = TellStream;
+  functions.zseek64_file = SeekStream;
+  functions.zclose_file = CloseStream;
+  functions.zerror_file = StreamError;
+  functions.opaque = nullptr;
+  return functions;
+}
+
+voidpf ArchiveInput::OpenStream(voidpf, const void* input, int) {
+  auto* self = static_cast<ArchiveInput*>(const_cast<void*>(input));
+  self->position_ = 0;
+  return self;
+}
+
+uLong ArchiveInput::ReadStream(voidpf, voidpf stream, void* buffer, uLong size) {
+  auto* self = static_cast<ArchiveInput*>(stream);
+  uLong done = 0;
+  while (done < size) {
+    const ssize_t n = pread(self->fd_, static_cast<uint8_t*>(buffer) + done, size - done,
+                            static_cast<off_t>(self->position_ + done));
+    if (n < 0) {
+      self->failed_ = true;
+      break;
+    }
+    if (n == 0) break;
+    done += static_cast<uLong>(n);
+  }
+  self->position_ += done;
+  return done;
+}
+
+uLong ArchiveInput::WriteStream(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T ArchiveInput::TellStream(voidpf, voidpf stream) { return static_cast<ArchiveInput*>(stream)->position_; }
+
+long ArchiveInput::SeekStream(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  auto* self = static_cast<ArchiveInput*>(stream);
+  uint64_t base = 0;
+  switch (origin) {
+    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
+    case ZLIB_FILEFUNC_SEEK_CUR: base = self->position_; break;
+    case ZLIB_FILEFUNC_SEEK_END: base = self->size_; break;
+    default: return -1;
+  }
+  const uint64_t target = base + offset;
+  if (target > self->size_) return -1;
+  self->position_ = target;
+  return 0;
+}
+
+int ArchiveInput::CloseStream(voidpf, voidpf) { return 0; }  // the reader closes the file itself
+
+int ArchiveInput::StreamError(voidpf, voidpf stream) { return static_cast<ArchiveInput*>(stream)->failed_ ? 1 : 0; }

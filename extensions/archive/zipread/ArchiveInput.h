@@ -1,0 +1,42 @@
+#pragma once
+// Internal to the zip reader: the archive file under the minizip reader.
+
+#include <minizip/ioapi.h>
+
+#include <cstdint>
+
+#include "archive/zipread/ZipResult.h"
+
+class ArchiveInput {
+ public:
+  ArchiveInput() = default;
+  ArchiveInput(const ArchiveInput&) = delete;
+  ArchiveInput& operator=(const ArchiveInput&) = delete;
+  ~ArchiveInput();
+
+  // Opens an existing file for reading. kZipOpenFailed when it cannot be
+  // opened, or when it is no archive this reader takes: no whole end record,
+  // larger than the 32-bit offsets reach, or a zip64 archive.
+  ZipResult Open(const char* path);
+  void Close();
+
+  // minizip's file functions over this input; pass `this` as the path to unzOpen2_64.
+  static zlib_filefunc64_def Functions();
+
+ private:
+  bool ReadAt(uint64_t offset, uint8_t* buffer, uint32_t size);
+  bool HasReadableEndRecord();
+
+  static voidpf OpenStream(voidpf opaque, const void* input, int mode);
+  static uLong ReadStream(voidpf opaque, voidpf stream, void* buffer, uLong size);
+  static uLong WriteStream(voidpf opaque, voidpf stream, const void* buffer, uLong size);
+  static ZPOS64_T TellStream(voidpf opaque, voidpf stream);
+  static long SeekStream(voidpf opaque, voidpf stream, ZPOS64_T offset, int origin);
+  static int CloseStream(voidpf opaque, voidpf stream);
+  static int StreamError(voidpf opaque, voidpf stream);
+
+  int fd_ = -1;
+  uint64_t size_ = 0;
+  uint64_t position_ = 0;  // from the start of the file
+  bool failed_ = false;    // a read failed
+};

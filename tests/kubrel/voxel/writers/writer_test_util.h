@@ -1,0 +1,119 @@
+// Shared by the writer tests: hand-built grids, a fixture that runs each test
+// in a folder of its own, and byte-string helpers.
+#pragma once
+
+#include "voxel/VoxelFile.h"
+#include "voxel/Voxels.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace writer_test {
+
+// Type indices of the table of voxel file types.
+enum Type {
+    kKubrel = 0,
+    kVt = 1,
+    kHips = 2,
+    kMira = 3,
+    kRaw = 4,
+    kVtk = 6,
+    kSchematic = 7,
+    kMsh = 8,
+    kNrrd = 9
+};
+
+// A width x height x depth grid (sizes in the order Voxels takes them) whose
+// listed voxel indices are set to 1; scale 1, translation 0.
+inline std::unique_ptr<Voxels> make_grid(int width, int height, int depth,
+                                         std::initializer_list<int64_t> set, int with_types = 0)
+{
+    auto grid = std::make_unique<Voxels>(width, height, depth, with_types);
+    for (int64_t i : set)
+        grid->voxels[i] = 1;
+    grid->scale = 1;
+    grid->translation = Vector(0, 0, 0);
+    return grid;
+}
+
+// Bytes given by value, for binary expectations.
+inline std::string bytes(std::initializer_list<int> values)
+{
+    std::string s;
+    for (int v : values)
+        s += static_cast<char>(v);
+    return s;
+}
+
+inline std::string repeat(int count, int value)
+{
+    return std::string(count, static_cast<char>(value));
+}
+
+inline std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The decompressed contents of a gzip file, or "<not gzip>".
+inline std::string gunzip_file(const std::string& path)
+{
+    std::string raw = read_file(path);
+    if (raw.size() < 2 || raw[0] != '\x1f' || raw[1] != '\x8b')
+        return "<not gzip>";
+    gzFile in = gzopen(path.c_str(), "rb");
+    std::string out;
+    char block[4096];
+    int n;
+    while ((n = gzread(in, block, sizeof block)) > 0)
+        out.append(block, n);
+    gzclose(in);
+    return out;
+}
+
+// Runs each test in a fresh folder of its own under the test's build folder,
+// so that files of parallel tests never meet.
+class InFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        for (char& c : name)
+            if (c == '/')
+                c = '_';
+        home_ = std::filesystem::current_path();
+        folder_ = home_ / ("out." + name);
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        std::filesystem::current_path(folder_);
+    }
+    void TearDown() override { std::filesystem::current_path(home_); }
+
+    // Writes grid as file type "g.<type name>" and returns the writer's
+    // result; printed holds what write_file printed.
+    int write(Voxels& grid, int type, std::string& printed, char block_id = 1)
+    {
+        VoxelFile file(&grid, "g");
+        file.block_id = block_id;
+        if (!file.open_for_writing(type))
+            return -1;
+        ::testing::internal::CaptureStdout();
+        int result = file.write_file();
+        printed = ::testing::internal::GetCapturedStdout();
+        return result;
+    }
+
+    std::filesystem::path home_;
+    std::filesystem::path folder_;
+};
+
+}  // namespace writer_test
