@@ -8,8 +8,12 @@
 #include "ui/GLwindow.h"
 #include "vrml/register_vrml_mesh_files.h"
 
-#include <GL/glut.h>
+#include "math/exit_program.h"
 
+#include <GL/freeglut.h>
+
+#include <cstdarg>
+#include <cstdio>
 #include <iostream>
 
 namespace {
@@ -34,6 +38,16 @@ void adjust_small_dim()
 void idle_callback()
 {
     voxelize_and_write();
+}
+
+// GLUT's fatal errors (no display, no suitable visual) end the process here too.
+void glut_error(const char* format, va_list args)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "freeglut (kubrel): ");
+    std::vfprintf(stderr, format, args);
+    std::fprintf(stderr, "\n");
+    exit_program(1);
 }
 
 }  // namespace
@@ -70,6 +84,7 @@ int kubrel_main(int argc, char** argv)
     if (exact_method)
         voxelize_and_write();
 
+    glutInitErrorFunc(glut_error);
     glutInit(&argc, argv);
     std::cout << std::endl;
     std::cout << "voxel model dimension: " << voxel_dim << std::endl;

@@ -164,6 +164,16 @@ TEST_F(KubrelTest, PbufferIsRefusedAfterLoading)
     EXPECT_FALSE(exists("cube.kubrel"));
 }
 
+TEST_F(KubrelTest, GraphicsPathWithoutDisplayFails)
+{
+    write_boxes("cube.off", {kQuarterCube});
+    KubrelRun result = run({"-d", "128", "cube.off"}, {"env", "-u", "DISPLAY"});
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    EXPECT_NE(result.err.find("freeglut (kubrel): failed to open display"), std::string::npos)
+        << result.err;
+    EXPECT_FALSE(exists("cube.kubrel"));
+}
+
 TEST_F(KubrelTest, TooFewBlueBitsStopTheGraphicsPaths)
 {
     // A screen of its own, 16 bits deep: 5 bits of blue.
