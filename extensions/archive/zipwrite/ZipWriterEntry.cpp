@@ -1,0 +1,138 @@
+#include "archive/zipwrite/ZipWriterEntry.h"
+
+namespace {
+
+constexpr uint32_t kLocalHeaderSignature = 0x04034B50;
+constexpr uint32_t kCentralHeaderSignature = 0x02014B50;
+constexpr uint32_t kDataDescriptorSignature = 0x08074B50;
+constexpr uint32_t kEndRecordSignature = 0x06054B50;
+
+// The fields the local and the central header share, in the same order.
+constexpr size_t kSharedVersionNeeded = 0;
+constexpr size_t kSharedFlags = 2;
+constexpr size_t kSharedMethod = 4;
+constexpr size_t kSharedDosTime = 6;  // time, then date
+constexpr size_t kSharedCrc = 10;
+constexpr size_t kSharedCompressedSize = 14;
+constexpr size_t kSharedUncompressedSize = 18;
+constexpr size_t kSharedNameLength = 22;
+constexpr size_t kSharedExtraLength = 24;
+
+// Where the shared fields start in each header, and the central header's own.
+constexpr size_t kLocalShared = 4;
+constexpr size_t kCentralVersionMadeBy = 4;
+constexpr size_t kCentralShared = 6;
+constexpr size_t kCentralCommentLength = 32;
+constexpr size_t kCentralDiskNumber = 34;
+constexpr size_t kCentralInternalAttributes = 36;
+constexpr size_t kCentralExternalAttributes = 38;
+constexpr size_t kCentralLocalHeaderOffset = 42;
+
+// Field offsets of the data descriptor and the end record.
+constexpr size_t kDescriptorCrc = 4;
+constexpr size_t kDescriptorCompressedSize = 8;
+constexpr size_t kDescriptorUncompressedSize = 12;
+constexpr size_t kEndDiskNumber = 4;
+constexpr size_t kEndDirectoryDisk = 6;
+constexpr size_t kEndEntriesOnDisk = 8;
+constexpr size_t kEndEntriesTotal = 10;
+constexpr size_t kEndDirectorySize = 12;
+constexpr size_t kEndDirectoryOffset = 16;
+constexpr size_t kEndCommentLength = 20;
+
+constexpr uint8_t kTimestampFlags = 0x7;  // modification, access and creation times follow
+
+void Put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// Appends `size` zero bytes and returns where they start.
+uint8_t* Grow(std::vector<uint8_t>& out, size_t size) {
+  out.resize(out.size() + size);
+  return out.data() + out.size() - size;
+}
+
+void AppendBytes(std::vector<uint8_t>& out, const void* bytes, size_t size) {
+  const uint8_t* p = static_cast<const uint8_t*>(bytes);
+  out.insert(out.end(), p, p + size);
+}
+
+void PutSharedFields(uint8_t* f, const ZipWriterEntry& entry, uint16_t flags, uint16_t extra_length) {
+  Put16(f + kSharedVersionNeeded, entry.version_needed);
+  Put16(f + kSharedFlags, flags);
+  Put16(f + kSharedMethod, entry.method);
+  Put32(f + kSharedDosTime, entry.dos_time);
+  Put32(f + kSharedCrc, entry.crc);
+  Put32(f + kSharedCompressedSize, entry.compressed_size);
+  Put32(f + kSharedUncompressedSize, entry.uncompressed_size);
+  Put16(f + kSharedNameLength, entry.name_length);
+  Put16(f + kSharedExtraLength, extra_length);
+}
+
+}  // namespace
+
+void SetTimestampBlocks(ZipWriterEntry& entry, const EntryTimes& times) {
+  uint8_t* local = entry.local_extra;
+  local[0] = 'U';
+  local[1] = 'T';
+  Put16(local + 2, kLocalTimestampSize - 4);
+  local[4] = kTimestampFlags;
+  Put32(local + 5, static_cast<uint32_t>(times.modification));
+  Put32(local + 9, static_cast<uint32_t>(times.access));
+  Put32(local + 13, static_cast<uint32_t>(times.creation));
+
+  uint8_t* central = entry.central_extra;
+  central[0] = 'U';
+  central[1] = 'T';
+  Put16(central + 2, kCentralTimestampSize - 4);
+  central[4] = kTimestampFlags;
+  Put32(central + 5, static_cast<uint32_t>(times.modification));
+}
+
+void AppendLocalHeader(std::vector<uint8_t>& out, const ZipWriterEntry& entry) {
+  uint8_t* h = Grow(out, kLocalHeaderSize);
+  Put32(h, kLocalHeaderSignature);
+  PutSharedFields(h + kLocalShared, entry, entry.local_flags, entry.local_extra_length);
+  AppendBytes(out, entry.name.data(), entry.name_length);
+  AppendBytes(out, entry.local_extra, entry.local_extra_length);
+}
+
+void AppendCentralHeader(std::vector<uint8_t>& out, const ZipWriterEntry& entry) {
+  uint8_t* h = Grow(out, kCentralHeaderSize);
+  Put32(h, kCentralHeaderSignature);
+  Put16(h + kCentralVersionMadeBy, entry.version_made_by);
+  PutSharedFields(h + kCentralShared, entry, entry.flags, entry.central_extra_length);
+  Put16(h + kCentralCommentLength, entry.comment_length);
+  Put16(h + kCentralDiskNumber, entry.disk_number);
+  Put16(h + kCentralInternalAttributes, entry.internal_attributes);
+  Put32(h + kCentralExternalAttributes, entry.external_attributes);
+  Put32(h + kCentralLocalHeaderOffset, entry.local_header_offset);
+  AppendBytes(out, entry.name.data(), entry.name_length);
+  AppendBytes(out, entry.central_extra, entry.central_extra_length);
+}
+
+void AppendDataDescriptor(std::vector<uint8_t>& out, const ZipWriterEntry& entry) {
+  uint8_t* d = Grow(out, kDataDescriptorSize);
+  Put32(d, kDataDescriptorSignature);
+  Put32(d + kDescriptorCrc, entry.crc);
+  Put32(d + kDescriptorCompressedSize, entry.compressed_size);
+  Put32(d + kDescriptorUncompressedSize, entry.uncompressed_size);
+}
+
+void AppendEndRecord(std::vector<uint8_t>& out, uint16_t entry_count, uint32_t directory_size,
+                     uint32_t directory_offset) {
+  uint8_t* e = Grow(out, kEndRecordSize);
+  Put32(e, kEndRecordSignature);
+  Put16(e + kEndDiskNumber, 0);
+  Put16(e + kEndDirectoryDisk, 0);
+  Put16(e + kEndEntriesOnDisk, entry_count);
+  Put16(e + kEndEntriesTotal, entry_count);
+  Put32(e + kEndDirectorySize, directory_size);
+  Put32(e + kEndDirectoryOffset, directory_offset);
+  Put16(e + kEndCommentLength, 0);
+}

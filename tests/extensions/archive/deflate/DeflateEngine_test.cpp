@@ -1,0 +1,293 @@
+#include "archive/deflate/DeflateEngine.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Serves `input` in reads of at most `max_read` bytes and collects the output.
+class MemoryIo : public DeflateIo {
+ public:
+  explicit MemoryIo(const Bytes& input, uint32_t max_read = UINT32_MAX) : input_(input), max_read_(max_read) {}
+
+  int32_t ReadInput(uint8_t* dst, uint32_t size_bytes) override {
+    EXPECT_GE(size_bytes, 2u);
+    size_t n = std::min<size_t>({size_bytes, max_read_, input_.size() - position_});
+    if (n > 0) std::memcpy(dst, input_.data() + position_, n);
+    position_ += n;
+    return static_cast<int32_t>(n);
+  }
+  void WriteOutput(const uint8_t* src, uint32_t size_bytes) override {
+    output.insert(output.end(), src, src + size_bytes);
+  }
+
+  Bytes output;
+
+ private:
+  const Bytes& input_;
+  uint32_t max_read_;
+  size_t position_ = 0;
+};
+
+struct Compressed {
+  Bytes data;
+  uint64_t length = 0;
+  uint16_t flags = 0;
+  std::string error;
+};
+
+Compressed Compress(DeflateEngine& engine, const Bytes& input, int level, uint32_t max_read = UINT32_MAX) {
+  MemoryIo io(input, max_read);
+  uint8_t buffer[kDeflateOutputBufferBytes];
+  Compressed result;
+  result.length = engine.DeflateEntry(io, buffer, level, result.flags);
+  result.data = io.output;
+  if (engine.ErrorMessage() != nullptr) result.error = engine.ErrorMessage();
+  return result;
+}
+
+Compressed Compress(const Bytes& input, int level, uint32_t max_read = UINT32_MAX) {
+  DeflateEngine engine;
+  return Compress(engine, input, level, max_read);
+}
+
+// Inflates raw deflate data with the system zlib; fails the test on any error.
+Bytes Inflate(const Bytes& compressed, size_t expected_size) {
+  z_stream z{};
+  EXPECT_EQ(inflateInit2(&z, -15), Z_OK);
+  Bytes out(expected_size + 1);
+  z.next_in = const_cast<Bytef*>(compressed.data());
+  z.avail_in = static_cast<uInt>(compressed.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  int rc = inflate(&z, Z_FINISH);
+  EXPECT_EQ(rc, Z_STREAM_END) << (z.msg != nullptr ? z.msg : "");
+  EXPECT_EQ(z.avail_in, 0u) << "bytes after the last block";
+  out.resize(z.total_out);
+  inflateEnd(&z);
+  return out;
+}
+
+Bytes Random(size_t size, uint32_t seed) {
+  std::mt19937 rng(seed);
+  Bytes b(size);
+  for (auto& c : b) c = static_cast<uint8_t>(rng());
+  return b;
+}
+
+// Words drawn from a small vocabulary: compresses like source text.
+Bytes Text(size_t size, uint32_t seed) {
+  static const char* const kWords[] = {"deflate", "window", "the ", "of ", "chain", "match", "\n", "block",
+                                       "literal", "  ", "return ", "hash", ";", "{", "}", "length"};
+  std::mt19937 rng(seed);
+  Bytes b;
+  while (b.size() < size) {
+    const char* w = kWords[rng() % 16];
+    b.insert(b.end(), w, w + std::strlen(w));
+  }
+  b.resize(size);
+  return b;
+}
+
+// Mostly three letters with a random byte now and then: its skewed code
+// lengths overflow the 7-bit limit of the bit-length code at level 1.
+Bytes FewLettersAndNoise(size_t size) {
+  std::mt19937 rng(1);
+  Bytes b(size);
+  for (auto& c : b) c = static_cast<uint8_t>(rng() % 7 == 0 ? rng() : 'a' + rng() % 3);
+  return b;
+}
+
+// A random run of 300 bytes, a run of zeros and the same 300 bytes again,
+// `distance` bytes after the first copy, behind `prefix` random bytes.
+Bytes RepeatAtDistance(size_t prefix, size_t distance) {
+  Bytes b = Random(prefix, 7);
+  Bytes run = Random(300, 8);
+  for (auto& c : run) c |= 1;  // never zero: the zeros stay apart from the run
+  b.insert(b.end(), run.begin(), run.end());
+  b.resize(b.size() + distance - run.size(), 0);
+  b.insert(b.end(), run.begin(), run.end());
+  return b;
+}
+
+struct InputCase {
+  const char* name;
+  Bytes data;
+};
+
+std::vector<InputCase> RoundTripInputs() {
+  Bytes runs(70000, 'x');
+  std::fill(runs.begin() + 30000, runs.begin() + 31000, 'y');
+  Bytes mixed = Text(150000, 3);
+  Bytes noise = Random(20000, 4);
+  std::copy(noise.begin(), noise.end(), mixed.begin() + 60000);
+  return {
+      {"empty", {}},
+      {"one_byte", {'q'}},
+      {"abc", {'a', 'b', 'c'}},
+      {"runs", runs},
+      {"text", Text(100000, 1)},
+      {"random", Random(100000, 2)},
+      {"text_32767", Text(32767, 5)},
+      {"text_32768", Text(32768, 5)},
+      {"text_32769", Text(32769, 5)},
+      {"text_65535", Text(65535, 6)},
+      {"text_65536", Text(65536, 6)},
+      {"text_65537", Text(65537, 6)},
+      {"text_and_noise_slides", mixed},
+      {"few_letters_and_noise", FewLettersAndNoise(100000)},
+      {"all_byte_values", [] {
+         Bytes b;
+         for (int r = 0; r < 300; r++)
+           for (int v = 0; v < 256; v++) b.push_back(static_cast<uint8_t>(v * r));
+         return b;
+       }()},
+      {"repeat_at_32506", RepeatAtDistance(0, 32506)},
+      {"repeat_at_32507", RepeatAtDistance(0, 32507)},
+      {"repeat_at_32768_after_slide", RepeatAtDistance(40000, 32768)},
+  };
+}
+
+class DeflateRoundTrip : public ::testing::TestWithParam<int> {};
+
+TEST_P(DeflateRoundTrip, InflatesBackToTheInput) {
+  int level = GetParam();
+  for (const InputCase& c : RoundTripInputs()) {
+    SCOPED_TRACE(c.name);
+    Compressed z = Compress(c.data, level);
+    EXPECT_EQ(z.error, "");
+    EXPECT_EQ(z.length, z.data.size());
+    EXPECT_EQ(Inflate(z.data, c.data.size()), c.data);
+  }
+}
+
+TEST_P(DeflateRoundTrip, ShortReadsStillInflateBackToTheInput) {
+  Bytes text = Text(140000, 9);
+  for (uint32_t max_read : {2u, 261u, 4000u}) {
+    Compressed z = Compress(text, GetParam(), max_read);
+    EXPECT_EQ(z.error, "");
+    EXPECT_EQ(Inflate(z.data, text.size()), text) << "reads of " << max_read;
+  }
+}
+
+TEST_P(DeflateRoundTrip, MatchesReachExactlyTheFarthestDistance) {
+  int level = GetParam();
+  for (size_t prefix : {size_t{0}, size_t{40000}}) {
+    Compressed at_limit = Compress(RepeatAtDistance(prefix, 32506), level);
+    Compressed beyond = Compress(RepeatAtDistance(prefix, 32507), level);
+    // The second copy of the run is a match only within the limit.
+    EXPECT_LT(at_limit.data.size() + 200, beyond.data.size()) << "prefix " << prefix;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, DeflateRoundTrip, ::testing::Range(1, 9),
+                         [](const ::testing::TestParamInfo<int>& info) { return "level" + std::to_string(info.param); });
+
+struct PinnedCase {
+  const char* name;
+  std::string input;
+  Bytes output;
+};
+
+// Each is a single last block with the fixed codes. Position 0 is never a
+// match candidate, so a run starts with two literals.
+const PinnedCase kPinned[] = {
+    {"empty", "", {0x03, 0x00}},
+    {"one_byte", "a", {0x4B, 0x04, 0x00}},
+    {"abc", "abc", {0x4B, 0x4C, 0x4A, 0x06, 0x00}},
+    {"ten_a", "aaaaaaaaaa", {0x4B, 0x4C, 0x84, 0x01, 0x00}},  // a, a, length 8 at distance 1
+};
+
+TEST(DeflateEngine, SmallInputsGiveTheFixedCodeBlocksWorkedOutByHand) {
+  for (const PinnedCase& c : kPinned) {
+    for (int level = 1; level <= 8; level++) {
+      Compressed z = Compress(Bytes(c.input.begin(), c.input.end()), level);
+      EXPECT_EQ(z.data, c.output) << c.name << " at level " << level;
+      EXPECT_EQ(z.length, c.output.size());
+    }
+  }
+}
+
+TEST(DeflateEngine, LongRunAtLevelOneTakesAHandfulOfBytes) {
+  Bytes run(1000, 0x55);
+  Compressed z = Compress(run, 1);
+  EXPECT_LE(z.data.size(), 16u);
+  EXPECT_EQ(Inflate(z.data, run.size()), run);
+}
+
+TEST(DeflateEngine, RandomDataAtLevelEightIsStoredBlocks) {
+  Bytes data = Random(100 * 1024, 11);
+  Compressed z = Compress(data, 8);
+  ASSERT_EQ(z.error, "");
+  // Stored blocks start on byte boundaries: header byte, length, its
+  // complement, the bytes.
+  size_t pos = 0, payload = 0;
+  bool last = false;
+  while (!last) {
+    ASSERT_LE(pos + 5, z.data.size());
+    uint8_t header = z.data[pos];
+    last = header & 1;
+    ASSERT_EQ((header >> 1) & 3, 0) << "block at " << pos << " is not stored";
+    uint16_t len = static_cast<uint16_t>(z.data[pos + 1] | z.data[pos + 2] << 8);
+    uint16_t nlen = static_cast<uint16_t>(z.data[pos + 3] | z.data[pos + 4] << 8);
+    ASSERT_EQ(static_cast<uint16_t>(~len), nlen);
+    pos += 5 + len;
+    payload += len;
+  }
+  EXPECT_EQ(pos, z.data.size());
+  EXPECT_EQ(payload, data.size());
+}
+
+TEST(DeflateEngine, LevelOutsideOneToEightWritesNothingAndFails) {
+  for (int level : {0, 9, -1}) {
+    Compressed z = Compress(Text(1000, 1), level);
+    EXPECT_EQ(z.error, "bad pack level") << level;
+    EXPECT_EQ(z.length, 0u);
+    EXPECT_TRUE(z.data.empty());
+    EXPECT_EQ(z.flags, 0);
+  }
+}
+
+TEST(DeflateEngine, SpeedBitsGoIntoTheFlags) {
+  const uint16_t kExpected[9] = {0, 4, 4, 0, 0, 0, 0, 0, 2};
+  for (int level = 1; level <= 8; level++) {
+    DeflateEngine engine;
+    Bytes empty;
+    MemoryIo io(empty);
+    uint8_t buffer[kDeflateOutputBufferBytes];
+    uint16_t flags = 8;
+    engine.DeflateEntry(io, buffer, level, flags);
+    EXPECT_EQ(flags, 8 | kExpected[level]) << "level " << level;
+  }
+}
+
+TEST(DeflateEngine, OutputDoesNotDependOnTheEntryBefore) {
+  Bytes first = Random(90000, 21);
+  Bytes second = Text(70000, 22);
+  for (int level : {1, 3, 4, 8}) {
+    DeflateEngine reused;
+    Compress(reused, first, level);
+    Compress(reused, Bytes{}, 0);  // a failed entry in between
+    Compressed again = Compress(reused, second, level);
+    EXPECT_EQ(again.error, "");
+    EXPECT_EQ(again.data, Compress(second, level).data) << "level " << level;
+  }
+}
+
+TEST(DeflateEngine, HigherLevelsCompressTextBetter) {
+  Bytes text = Text(200000, 31);
+  size_t level1 = Compress(text, 1).data.size();
+  size_t level8 = Compress(text, 8).data.size();
+  EXPECT_LT(level8, level1);
+  EXPECT_LT(level1, text.size() / 2);
+}
+
+}  // namespace
