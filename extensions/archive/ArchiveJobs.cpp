@@ -1,0 +1,231 @@
+#include "archive/ArchiveJobs.h"
+
+#include <unistd.h>
+
+#include <string>
+
+#include "archive/ArchiveGlobals.h"
+#include "archive/RewriteArchive.h"
+#include "archive/zipread/UnzipHandle.h"
+#include "archive/zipwrite/ZipWriter.h"
+
+// Every job holds the state's mutex for one step at a time (one entry, one
+// queued file), never for the whole job, and reports after releasing it.
+
+namespace {
+
+using Lock = std::lock_guard<std::mutex>;
+
+// With the mutex held. Extracts entry `index` of the current archive to the
+// file `target` under its base directory. When the extraction path was refused
+// (`baseDir`), nothing is extracted: the entries must not land elsewhere.
+ZipResult ExtractLocked(ArchiveGlobals& globals, ZipResult baseDir, int32_t index, const char* target) {
+  if (baseDir != kZipOk) return baseDir;
+  return ReaderExtract(globals.currentArchive, index, const_cast<char*>(target), 0, kZipDataFile);
+}
+
+// With the mutex held, the work of the extraction failure steps: removes the
+// file that the failed extraction created (nothing when it failed before
+// creating one), sets the error text and closes the current archive.
+void ExtractionFailedLocked(ArchiveGlobals& globals) {
+  const char* created = ReaderCreatedFile(globals.currentArchive);
+  if (created[0] != '\0') unlink(created);
+  globals.lastError = kInvalidPasswordError;
+  CloseCurrentArchive(globals);
+}
+
+// The reports of the extraction failure steps.
+void ReportExtractionFailed(RunObjectHeader* run) {
+  ReportArchiveOpen(run, false);
+  Latch(run, kOnError);
+}
+
+// With the mutex held: a reader on the archive name into the current archive,
+// based at the extraction path, and its entry called `name` (case ignored)
+// extracted to a file of that name. A failure runs the failure steps' work
+// and leaves the open error as the text.
+ZipResult ExtractNamedLocked(ArchiveGlobals& globals, const std::string& name) {
+  OpenCurrentReader(globals);
+  const ZipResult baseDir = ReaderSetBaseDir(globals.currentArchive, globals.extractionPath.c_str());
+  int32_t index = -1;
+  ZipEntry entry{};
+  ReaderFind(globals.currentArchive, name.c_str(), true, &index, &entry);
+  const ZipResult result = ExtractLocked(globals, baseDir, index, name.c_str());
+  if (result != kZipOk) {
+    ExtractionFailedLocked(globals);
+    globals.lastError = kOpenFromExistingError;
+  }
+  return result;
+}
+
+void ReportNamedExtraction(RunObjectHeader* run, ZipResult result) {
+  if (result == kZipOk) {
+    Globals().conditionFlags[kArchiveIsOpen] = 1;
+    return;
+  }
+  ReportExtractionFailed(run);
+  Latch(run, kOnError);
+}
+
+// With the mutex held: takes the back of the file queue; it becomes the last file.
+bool PopQueuedFile(ArchiveGlobals& globals, QueuedFile* file) {
+  if (globals.fileQueue.empty()) return false;
+  *file = std::move(globals.fileQueue.back());
+  globals.fileQueue.pop_back();
+  globals.lastFile = file->name;
+  return true;
+}
+
+// Adds (`adding`) or removes each queued file through RewriteArchive.
+void RewriteQueuedFiles(RunObjectHeader* run, bool adding) {
+  ArchiveGlobals& globals = Globals();
+  for (;;) {
+    QueuedFile file;
+    std::string archive;
+    int32_t level;
+    {
+      Lock lock(globals.mutex);
+      if (!PopQueuedFile(globals, &file)) break;
+      archive = adding ? globals.archiveForAdding : globals.archiveForRemoving;
+      level = globals.compressionLevel;
+    }
+    const ZipResult result = RewriteArchive(archive, file.name, adding ? file.path.c_str() : nullptr, level);
+    {
+      Lock lock(globals.mutex);
+      globals.lastResult = result;
+    }
+    Latch(run, adding ? kFileAddedToArchive : kFileRemovedFromArchive);
+    if (result != kZipOk) ReportError(run, adding ? kAddToExistingError : kRemoveFromExistingError);
+  }
+  Latch(run, kAllProgressFinished);
+}
+
+void CloseCurrentArchiveNow() {
+  ArchiveGlobals& globals = Globals();
+  Lock lock(globals.mutex);
+  CloseCurrentArchive(globals);
+}
+
+}  // namespace
+
+// On a worker the archive counts as open before anything is read and as not
+// open after each extracted entry; on the caller's thread an extracted entry
+// marks it open. Only the caller's thread closes the archive at the end.
+void ExtractArchiveJob(RunObjectHeader* run, JobThread thread) {
+  ArchiveGlobals& globals = Globals();
+  const bool worker = thread == JobThread::kWorker;
+  if (worker) ReportArchiveOpen(run, true);
+  bool opened;
+  ZipResult baseDir;
+  int32_t count;
+  {
+    Lock lock(globals.mutex);
+    OpenCurrentReader(globals);
+    opened = globals.currentArchive != nullptr;
+    baseDir = ReaderSetBaseDir(globals.currentArchive, globals.extractionPath.c_str());
+    ZipEntry entry{};
+    ReaderItem(globals.currentArchive, -1, &entry);
+    count = entry.index;
+  }
+  if (!opened) ReportError(run, kOpenFromExistingError);
+  for (int32_t i = 0; i < count; ++i) {
+    ZipResult result;
+    {
+      Lock lock(globals.mutex);
+      ZipEntry entry{};
+      ReaderItem(globals.currentArchive, i, &entry);
+      result = ExtractLocked(globals, baseDir, i, entry.name);
+      if (result != kZipOk) ExtractionFailedLocked(globals);
+    }
+    if (!worker) Latch(run, kFileExtractedFromArchive);
+    if (result != kZipOk) {
+      ReportExtractionFailed(run);
+      if (worker) QueueCondition(run, kArchiveIsOpen);
+    } else if (worker) {
+      ReportArchiveOpen(run, false);
+    } else {
+      globals.conditionFlags[kArchiveIsOpen] = 1;
+    }
+    if (worker) Latch(run, kFileExtractedFromArchive);
+  }
+  if (!worker) CloseCurrentArchiveNow();
+  Latch(run, kAllProgressFinished);
+}
+
+void AddQueuedFilesJob(RunObjectHeader* run, JobThread) {
+  ArchiveGlobals& globals = Globals();
+  for (;;) {
+    ZipResult result;
+    {
+      Lock lock(globals.mutex);
+      QueuedFile file;
+      if (!PopQueuedFile(globals, &file)) break;
+      result = ZipWriterAddFile(globals.currentArchive, file.name.c_str(), file.path.c_str(), globals.compressionLevel);
+      globals.lastResult = result;
+    }
+    Latch(run, kFileAddedToArchive);
+    if (result != kZipOk) ReportError(run, kAddFileError);
+  }
+  Latch(run, kAllProgressFinished);
+}
+
+void AddQueuedFoldersJob(RunObjectHeader* run, JobThread) {
+  ArchiveGlobals& globals = Globals();
+  for (;;) {
+    ZipResult result;
+    {
+      Lock lock(globals.mutex);
+      if (globals.folderQueue.empty()) break;
+      globals.lastFolderAdded = std::move(globals.folderQueue.back());
+      globals.folderQueue.pop_back();
+      result = ZipWriterAddFolder(globals.currentArchive, globals.lastFolderAdded.c_str());
+      globals.lastResult = result;
+    }
+    Latch(run, kFolderAddedToArchive);
+    if (result != kZipOk) ReportError(run, kAddFolderError);
+  }
+  Latch(run, kAllProgressFinished);
+}
+
+void AddToExistingArchiveJob(RunObjectHeader* run, JobThread) { RewriteQueuedFiles(run, true); }
+
+void RemoveFromExistingArchiveJob(RunObjectHeader* run, JobThread) { RewriteQueuedFiles(run, false); }
+
+// A worker leaves the reader of the last file in the current archive.
+void ExtractQueuedFilesJob(RunObjectHeader* run, JobThread thread) {
+  ArchiveGlobals& globals = Globals();
+  for (;;) {
+    ZipResult result;
+    {
+      Lock lock(globals.mutex);
+      QueuedFile file;
+      if (!PopQueuedFile(globals, &file)) break;
+      result = ExtractNamedLocked(globals, file.name);
+    }
+    ReportNamedExtraction(run, result);
+    Latch(run, kFileExtractedFromArchive);
+  }
+  if (thread == JobThread::kCaller) CloseCurrentArchiveNow();
+  Latch(run, kAllProgressFinished);
+}
+
+// A worker reports "All Progress Finished?" before "File Extracted From
+// Archive?" and leaves the reader in the current archive.
+void QuickExtractJob(RunObjectHeader* run, JobThread thread) {
+  ArchiveGlobals& globals = Globals();
+  ZipResult result;
+  {
+    Lock lock(globals.mutex);
+    const std::string name = globals.fileToExtract;
+    result = ExtractNamedLocked(globals, name);
+  }
+  ReportNamedExtraction(run, result);
+  if (thread == JobThread::kWorker) {
+    Latch(run, kAllProgressFinished);
+    Latch(run, kFileExtractedFromArchive);
+    return;
+  }
+  Latch(run, kFileExtractedFromArchive);
+  CloseCurrentArchiveNow();
+  Latch(run, kAllProgressFinished);
+}
