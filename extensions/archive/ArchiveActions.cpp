@@ -73,10 +73,7 @@ int WildcardTakes(const std::string& wildcard, const std::string& extension) {
 // Encrypt and Decrypt Archive with Password: both set the password.
 int32_t ActSetPassword(RunObjectHeader* run, intptr_t, intptr_t) {
   if (InstanceBusy(run)) return 0;
-  std::string password = NextText(run);
-  ArchiveGlobals& globals = Globals();
-  Lock lock(globals.mutex);
-  globals.password = std::move(password);
+  SetText(&ArchiveGlobals::password, NextText(run));
   return 0;
 }
 
@@ -103,14 +100,18 @@ int32_t ActSetCompressionCustom(RunObjectHeader* run, intptr_t, intptr_t) {
 // archive as open even when the file cannot be created.
 int32_t ActCreateNewArchive(RunObjectHeader* run, intptr_t, intptr_t) {
   if (InstanceBusy(run)) return 0;
-  std::string name = NextText(run);
+  const std::string name = NextText(run);
   ArchiveGlobals& globals = Globals();
   {
-    Lock lock(globals.mutex);
-    globals.archiveName = std::move(name);
+    Lock archive(globals.archiveMutex);
+    std::string password;
+    {
+      Lock lock(globals.mutex);
+      globals.archiveName = name;
+      password = globals.password;
+    }
     CloseCurrentArchive(globals);
-    const char* password = globals.password.empty() ? nullptr : globals.password.c_str();
-    globals.currentArchive = WriterCreate(globals.archiveName.c_str(), 0, password, kZipDataFile);
+    globals.currentArchive = WriterCreate(name.c_str(), 0, password.empty() ? nullptr : password.c_str(), kZipDataFile);
   }
   ReportArchiveOpen(run, true);
   return 0;
@@ -189,24 +190,14 @@ int32_t ActAddQueuedFoldersToNewArchive(RunObjectHeader* run, intptr_t, intptr_t
 
 int32_t ActAddQueuedFilesToExistingArchive(RunObjectHeader* run, intptr_t, intptr_t) {
   if (InstanceBusy(run)) return 0;
-  std::string archive = NextText(run);
-  ArchiveGlobals& globals = Globals();
-  {
-    Lock lock(globals.mutex);
-    globals.archiveForAdding = std::move(archive);
-  }
+  SetText(&ArchiveGlobals::archiveForAdding, NextText(run));
   RunJob(run, AddToExistingArchiveJob, kAddToExistingError);
   return 0;
 }
 
 int32_t ActRemoveQueuedFilesFromExistingArchive(RunObjectHeader* run, intptr_t, intptr_t) {
   if (InstanceBusy(run)) return 0;
-  std::string archive = NextText(run);
-  ArchiveGlobals& globals = Globals();
-  {
-    Lock lock(globals.mutex);
-    globals.archiveForRemoving = std::move(archive);
-  }
+  SetText(&ArchiveGlobals::archiveForRemoving, NextText(run));
   RunJob(run, RemoveFromExistingArchiveJob, kRemoveFromExistingError);
   return 0;
 }
@@ -246,11 +237,7 @@ int32_t ActDeleteFileFromDisk(RunObjectHeader* run, intptr_t, intptr_t) {
   if (InstanceBusy(run)) return 0;
   std::string path = NextText(run);
   const bool deleted = unlink(path.c_str()) == 0;
-  ArchiveGlobals& globals = Globals();
-  {
-    Lock lock(globals.mutex);
-    globals.lastFileDeleted = std::move(path);
-  }
+  SetText(&ArchiveGlobals::lastFileDeleted, std::move(path));
   if (deleted)
     Latch(run, kFileDeletedFromDisk);
   else
@@ -266,18 +253,15 @@ int32_t ActGenerateFileNameList(RunObjectHeader* run, intptr_t, intptr_t) {
   std::string archive = NextText(run);
   const std::string listPath = NextText(run);
   const std::string wildcard = NextText(run);
-  ArchiveGlobals& globals = Globals();
-  {
-    Lock lock(globals.mutex);
-    globals.archiveName = std::move(archive);
-  }
+  SetText(&ArchiveGlobals::archiveName, std::move(archive));
   FILE* list = std::fopen(listPath.c_str(), "wb");
   if (list == nullptr) {
     ReportError(run, kFileNameListError);
     return 0;
   }
+  ArchiveGlobals& globals = Globals();
   {
-    Lock lock(globals.mutex);
+    Lock lock(globals.archiveMutex);
     OpenCurrentReader(globals);
     ZipEntry entry{};
     ReaderItem(globals.currentArchive, -1, &entry);
@@ -300,10 +284,10 @@ int32_t ActCloseArchive(RunObjectHeader* run, intptr_t, intptr_t) {
   if (InstanceBusy(run)) return 0;
   ArchiveGlobals& globals = Globals();
   {
-    Lock lock(globals.mutex);
+    Lock lock(globals.archiveMutex);
     CloseCurrentArchive(globals);
-    globals.archiveName = kNoArchivesOpen;
   }
+  SetText(&ArchiveGlobals::archiveName, kNoArchivesOpen);
   ReportArchiveOpen(run, false);
   return 0;
 }

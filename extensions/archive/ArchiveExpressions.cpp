@@ -42,13 +42,7 @@ intptr_t ReturnText(RunObjectHeader* run, const std::string& text) {
 // An expression without parameters returning one text of the state.
 intptr_t ReturnField(RunObjectHeader* run, std::string ArchiveGlobals::*field) {
   ResetParams(run);
-  ArchiveGlobals& globals = Globals();
-  std::string text;
-  {
-    Lock lock(globals.mutex);
-    text = globals.*field;
-  }
-  return ReturnText(run, text);
+  return ReturnText(run, CopyText(field));
 }
 
 }  // namespace
@@ -83,8 +77,8 @@ intptr_t ExpFileNameFromIndex(RunObjectHeader* run, intptr_t param) {
   ArchiveGlobals& globals = Globals();
   std::string name;
   {
-    Lock lock(globals.mutex);
-    globals.archiveName = std::move(file);
+    Lock lock(globals.archiveMutex);
+    SetText(&ArchiveGlobals::archiveName, std::move(file));
     OpenCurrentReader(globals);
     ZipEntry entry{};
     ReaderItem(globals.currentArchive, -1, &entry);
@@ -125,12 +119,8 @@ intptr_t ExpNumberOfFoldersInQueue(RunObjectHeader* run, intptr_t) {
 // Counts with a reader of its own, without a password; 0 when the archive
 // cannot be opened. The current archive is not touched.
 intptr_t ExpNumberOfFilesInArchive(RunObjectHeader* run, intptr_t param) {
-  std::string file = NextText(ResetParams(run), param);
-  ArchiveGlobals& globals = Globals();
-  {
-    Lock lock(globals.mutex);
-    globals.archiveName = file;
-  }
+  const std::string file = NextText(ResetParams(run), param);
+  SetText(&ArchiveGlobals::archiveName, file);
   ZipHandle* reader = ReaderOpen(file.c_str(), nullptr);
   if (reader == nullptr) return 0;
   ZipEntry entry{};

@@ -3,11 +3,26 @@
 #include "archive/zipread/UnzipHandle.h"
 #include "archive/zipwrite/ZipWriter.h"
 
-ArchiveGlobals::~ArchiveGlobals() { CloseCurrentArchive(*this); }
+ArchiveGlobals::~ArchiveGlobals() {
+  std::lock_guard lock(archiveMutex);
+  CloseCurrentArchive(*this);
+}
 
 ArchiveGlobals& Globals() {
   static ArchiveGlobals globals;
   return globals;
+}
+
+std::string CopyText(std::string ArchiveGlobals::*field) {
+  ArchiveGlobals& globals = Globals();
+  std::lock_guard lock(globals.mutex);
+  return globals.*field;
+}
+
+void SetText(std::string ArchiveGlobals::*field, std::string value) {
+  ArchiveGlobals& globals = Globals();
+  std::lock_guard lock(globals.mutex);
+  globals.*field = std::move(value);
 }
 
 void QueueCondition(RunObjectHeader* run, ArchiveCondition condition) {
@@ -25,11 +40,7 @@ void ReportArchiveOpen(RunObjectHeader* run, bool open) {
 }
 
 void ReportError(RunObjectHeader* run, const char* message) {
-  ArchiveGlobals& globals = Globals();
-  {
-    std::lock_guard lock(globals.mutex);
-    globals.lastError = message;
-  }
+  SetText(&ArchiveGlobals::lastError, message);
   Latch(run, kOnError);
 }
 
@@ -45,6 +56,11 @@ void CloseCurrentArchive(ArchiveGlobals& globals) {
 
 void OpenCurrentReader(ArchiveGlobals& globals) {
   CloseCurrentArchive(globals);
-  const char* password = globals.password.empty() ? nullptr : globals.password.c_str();
-  globals.currentArchive = ReaderOpen(globals.archiveName.c_str(), password);
+  std::string name, password;
+  {
+    std::lock_guard lock(globals.mutex);
+    name = globals.archiveName;
+    password = globals.password;
+  }
+  globals.currentArchive = ReaderOpen(name.c_str(), password.empty() ? nullptr : password.c_str());
 }

@@ -4,10 +4,15 @@
 // queues, one set of condition flags and one set of last-file texts; only the
 // multi-threading option and the busy flag belong to an instance.
 //
-// The host's thread and the instances' worker threads all reach it: every
-// field below `mutex` is read and written only with `mutex` held, and the
-// condition flags are atomic. Host services (PushEvent) are never called with
-// `mutex` held.
+// The host's thread and the instances' worker threads all reach it, under two
+// locks taken in this order:
+// - `archiveMutex` guards the current archive: the slot and every operation
+//   on the handle in it. It is held for one zip step (one entry), which may
+//   take long, so only what works on the current archive waits for it.
+// - `mutex` guards every other field and is held only briefly, never across
+//   file work: texts, counts and queues never wait for a zip step.
+// The condition flags are atomic. Host services (PushEvent) are never called
+// with a lock held.
 
 #include <array>
 #include <atomic>
@@ -64,6 +69,9 @@ struct ArchiveGlobals {
   // Closes the current archive (a writer is finished) when the library goes.
   ~ArchiveGlobals();
 
+  std::mutex archiveMutex;
+  ZipHandle* currentArchive = nullptr;  // CurrentArchive: a reader, a writer or none
+
   std::mutex mutex;
   std::string password;  // "" means none
   std::string lastError{kNoErrors};
@@ -74,7 +82,6 @@ struct ArchiveGlobals {
   std::string archiveForRemoving;
   int32_t compressionLevel = 1;  // deflate level of every add; below 1 every deflated add fails
   int32_t customLevel = 0;       // the last Set Compression: Custom value, as given
-  ZipHandle* currentArchive = nullptr;  // CurrentArchive: a reader, a writer or none
   uint32_t lastResult = 0;              // ZipResult of the last add or removal
   std::string lastQueuedFile;
   std::string lastQueuedFolder;
@@ -92,6 +99,11 @@ struct ArchiveGlobals {
 // The one state of the process, made at its first use.
 ArchiveGlobals& Globals();
 
+// A copy of a text field, taken with `mutex` held.
+std::string CopyText(std::string ArchiveGlobals::*field);
+// Sets a text field with `mutex` held.
+void SetText(std::string ArchiveGlobals::*field, std::string value);
+
 // Queues `condition` for the host (PushEvent), leaving its flag alone.
 void QueueCondition(RunObjectHeader* run, ArchiveCondition condition);
 // Sets the latch of `condition` and queues the condition for the host.
@@ -101,10 +113,11 @@ void ReportArchiveOpen(RunObjectHeader* run, bool open);
 // Last error = `message`, then the latch of "On Error".
 void ReportError(RunObjectHeader* run, const char* message);
 
-// With `mutex` held. Closes the current archive: a reader as a reader, a
-// writer with its central directory and end record. An empty slot stays empty.
+// With `archiveMutex` held. Closes the current archive: a reader as a reader,
+// a writer with its central directory and end record. An empty slot stays empty.
 void CloseCurrentArchive(ArchiveGlobals& globals);
-// With `mutex` held. Closes the current archive, then opens a reader on the
-// archive name with the password (none when empty) into the slot; the slot
-// stays empty when the archive cannot be opened.
+// With `archiveMutex` held (takes `mutex` for the name and password). Closes
+// the current archive, then opens a reader on the archive name with the
+// password (none when empty) into the slot; the slot stays empty when the
+// archive cannot be opened.
 void OpenCurrentReader(ArchiveGlobals& globals);

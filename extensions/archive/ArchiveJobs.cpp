@@ -9,29 +9,30 @@
 #include "archive/zipread/UnzipHandle.h"
 #include "archive/zipwrite/ZipWriter.h"
 
-// Every job holds the state's mutex for one step at a time (one entry, one
-// queued file), never for the whole job, and reports after releasing it.
+// A job works one step at a time (one entry, one queued file): it holds the
+// current archive's lock for the step and the state's lock only to read or
+// write fields, and reports after releasing both.
 
 namespace {
 
 using Lock = std::lock_guard<std::mutex>;
 
-// With the mutex held. Extracts entry `index` of the current archive to the
-// file `target` under its base directory. When the extraction path was refused
-// (`baseDir`), nothing is extracted: the entries must not land elsewhere.
+// With the archive lock held. Extracts entry `index` of the current archive to
+// the file `target` under its base directory. When the extraction path was
+// refused (`baseDir`), nothing is extracted: the entries must not land elsewhere.
 ZipResult ExtractLocked(ArchiveGlobals& globals, ZipResult baseDir, int32_t index, const char* target) {
   if (baseDir != kZipOk) return baseDir;
   return ReaderExtract(globals.currentArchive, index, const_cast<char*>(target), 0, kZipDataFile);
 }
 
-// With the mutex held, the work of the extraction failure steps: removes the
-// file that the failed extraction created (nothing when it failed before
-// creating one), sets the error text and closes the current archive.
-void ExtractionFailedLocked(ArchiveGlobals& globals) {
+// With the archive lock held, the work of the extraction failure steps:
+// removes the file that the failed extraction created (nothing when it failed
+// before creating one), closes the current archive and sets the error text.
+void ExtractionFailedLocked(ArchiveGlobals& globals, const char* message) {
   const char* created = ReaderCreatedFile(globals.currentArchive);
   if (created[0] != '\0') unlink(created);
-  globals.lastError = kInvalidPasswordError;
   CloseCurrentArchive(globals);
+  SetText(&ArchiveGlobals::lastError, message);
 }
 
 // The reports of the extraction failure steps.
@@ -40,21 +41,24 @@ void ReportExtractionFailed(RunObjectHeader* run) {
   Latch(run, kOnError);
 }
 
-// With the mutex held: a reader on the archive name into the current archive,
-// based at the extraction path, and its entry called `name` (case ignored)
-// extracted to a file of that name. A failure runs the failure steps' work
-// and leaves the open error as the text.
-ZipResult ExtractNamedLocked(ArchiveGlobals& globals, const std::string& name) {
+// With the archive lock held, a reader on the archive name into the current
+// archive, based at the extraction path; returns the base directory's result.
+ZipResult OpenForExtraction(ArchiveGlobals& globals) {
   OpenCurrentReader(globals);
-  const ZipResult baseDir = ReaderSetBaseDir(globals.currentArchive, globals.extractionPath.c_str());
+  return ReaderSetBaseDir(globals.currentArchive, CopyText(&ArchiveGlobals::extractionPath).c_str());
+}
+
+// With the archive lock held: the entry called `name` (case ignored) of a
+// fresh reader on the archive name, extracted to a file of that name. A
+// failure runs the failure steps' work; the text names the open failure (it
+// replaces the failure steps' own text at once).
+ZipResult ExtractNamedLocked(ArchiveGlobals& globals, const std::string& name) {
+  const ZipResult baseDir = OpenForExtraction(globals);
   int32_t index = -1;
   ZipEntry entry{};
   ReaderFind(globals.currentArchive, name.c_str(), true, &index, &entry);
   const ZipResult result = ExtractLocked(globals, baseDir, index, name.c_str());
-  if (result != kZipOk) {
-    ExtractionFailedLocked(globals);
-    globals.lastError = kOpenFromExistingError;
-  }
+  if (result != kZipOk) ExtractionFailedLocked(globals, kOpenFromExistingError);
   return result;
 }
 
@@ -67,8 +71,9 @@ void ReportNamedExtraction(RunObjectHeader* run, ZipResult result) {
   Latch(run, kOnError);
 }
 
-// With the mutex held: takes the back of the file queue; it becomes the last file.
+// Takes the back of the file queue, which becomes the last file; false when empty.
 bool PopQueuedFile(ArchiveGlobals& globals, QueuedFile* file) {
+  Lock lock(globals.mutex);
   if (globals.fileQueue.empty()) return false;
   *file = std::move(globals.fileQueue.back());
   globals.fileQueue.pop_back();
@@ -76,24 +81,25 @@ bool PopQueuedFile(ArchiveGlobals& globals, QueuedFile* file) {
   return true;
 }
 
+void SetLastResult(ArchiveGlobals& globals, ZipResult result) {
+  Lock lock(globals.mutex);
+  globals.lastResult = result;
+}
+
 // Adds (`adding`) or removes each queued file through RewriteArchive.
 void RewriteQueuedFiles(RunObjectHeader* run, bool adding) {
   ArchiveGlobals& globals = Globals();
-  for (;;) {
-    QueuedFile file;
+  QueuedFile file;
+  while (PopQueuedFile(globals, &file)) {
     std::string archive;
     int32_t level;
     {
       Lock lock(globals.mutex);
-      if (!PopQueuedFile(globals, &file)) break;
       archive = adding ? globals.archiveForAdding : globals.archiveForRemoving;
       level = globals.compressionLevel;
     }
     const ZipResult result = RewriteArchive(archive, file.name, adding ? file.path.c_str() : nullptr, level);
-    {
-      Lock lock(globals.mutex);
-      globals.lastResult = result;
-    }
+    SetLastResult(globals, result);
     Latch(run, adding ? kFileAddedToArchive : kFileRemovedFromArchive);
     if (result != kZipOk) ReportError(run, adding ? kAddToExistingError : kRemoveFromExistingError);
   }
@@ -102,7 +108,7 @@ void RewriteQueuedFiles(RunObjectHeader* run, bool adding) {
 
 void CloseCurrentArchiveNow() {
   ArchiveGlobals& globals = Globals();
-  Lock lock(globals.mutex);
+  Lock lock(globals.archiveMutex);
   CloseCurrentArchive(globals);
 }
 
@@ -119,10 +125,9 @@ void ExtractArchiveJob(RunObjectHeader* run, JobThread thread) {
   ZipResult baseDir;
   int32_t count;
   {
-    Lock lock(globals.mutex);
-    OpenCurrentReader(globals);
+    Lock lock(globals.archiveMutex);
+    baseDir = OpenForExtraction(globals);
     opened = globals.currentArchive != nullptr;
-    baseDir = ReaderSetBaseDir(globals.currentArchive, globals.extractionPath.c_str());
     ZipEntry entry{};
     ReaderItem(globals.currentArchive, -1, &entry);
     count = entry.index;
@@ -131,11 +136,11 @@ void ExtractArchiveJob(RunObjectHeader* run, JobThread thread) {
   for (int32_t i = 0; i < count; ++i) {
     ZipResult result;
     {
-      Lock lock(globals.mutex);
+      Lock lock(globals.archiveMutex);
       ZipEntry entry{};
       ReaderItem(globals.currentArchive, i, &entry);
       result = ExtractLocked(globals, baseDir, i, entry.name);
-      if (result != kZipOk) ExtractionFailedLocked(globals);
+      if (result != kZipOk) ExtractionFailedLocked(globals, kInvalidPasswordError);
     }
     if (!worker) Latch(run, kFileExtractedFromArchive);
     if (result != kZipOk) {
@@ -157,12 +162,17 @@ void AddQueuedFilesJob(RunObjectHeader* run, JobThread) {
   for (;;) {
     ZipResult result;
     {
-      Lock lock(globals.mutex);
+      Lock archive(globals.archiveMutex);
       QueuedFile file;
       if (!PopQueuedFile(globals, &file)) break;
-      result = ZipWriterAddFile(globals.currentArchive, file.name.c_str(), file.path.c_str(), globals.compressionLevel);
-      globals.lastResult = result;
+      int32_t level;
+      {
+        Lock lock(globals.mutex);
+        level = globals.compressionLevel;
+      }
+      result = ZipWriterAddFile(globals.currentArchive, file.name.c_str(), file.path.c_str(), level);
     }
+    SetLastResult(globals, result);
     Latch(run, kFileAddedToArchive);
     if (result != kZipOk) ReportError(run, kAddFileError);
   }
@@ -174,13 +184,18 @@ void AddQueuedFoldersJob(RunObjectHeader* run, JobThread) {
   for (;;) {
     ZipResult result;
     {
-      Lock lock(globals.mutex);
-      if (globals.folderQueue.empty()) break;
-      globals.lastFolderAdded = std::move(globals.folderQueue.back());
-      globals.folderQueue.pop_back();
-      result = ZipWriterAddFolder(globals.currentArchive, globals.lastFolderAdded.c_str());
-      globals.lastResult = result;
+      Lock archive(globals.archiveMutex);
+      std::string folder;
+      {
+        Lock lock(globals.mutex);
+        if (globals.folderQueue.empty()) break;
+        folder = std::move(globals.folderQueue.back());
+        globals.folderQueue.pop_back();
+        globals.lastFolderAdded = folder;
+      }
+      result = ZipWriterAddFolder(globals.currentArchive, folder.c_str());
     }
+    SetLastResult(globals, result);
     Latch(run, kFolderAddedToArchive);
     if (result != kZipOk) ReportError(run, kAddFolderError);
   }
@@ -197,7 +212,7 @@ void ExtractQueuedFilesJob(RunObjectHeader* run, JobThread thread) {
   for (;;) {
     ZipResult result;
     {
-      Lock lock(globals.mutex);
+      Lock archive(globals.archiveMutex);
       QueuedFile file;
       if (!PopQueuedFile(globals, &file)) break;
       result = ExtractNamedLocked(globals, file.name);
@@ -215,9 +230,8 @@ void QuickExtractJob(RunObjectHeader* run, JobThread thread) {
   ArchiveGlobals& globals = Globals();
   ZipResult result;
   {
-    Lock lock(globals.mutex);
-    const std::string name = globals.fileToExtract;
-    result = ExtractNamedLocked(globals, name);
+    Lock archive(globals.archiveMutex);
+    result = ExtractNamedLocked(globals, CopyText(&ArchiveGlobals::fileToExtract));
   }
   ReportNamedExtraction(run, result);
   if (thread == JobThread::kWorker) {
