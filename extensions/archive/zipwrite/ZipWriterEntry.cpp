@@ -77,21 +77,17 @@ void PutSharedFields(uint8_t* f, const ZipWriterEntry& entry, uint16_t flags, ui
 }  // namespace
 
 void SetTimestampBlocks(ZipWriterEntry& entry, const EntryTimes& times) {
-  uint8_t* local = entry.local_extra;
-  local[0] = 'U';
-  local[1] = 'T';
-  Put16(local + 2, kLocalTimestampSize - 4);
-  local[4] = kTimestampFlags;
-  Put32(local + 5, static_cast<uint32_t>(times.modification));
-  Put32(local + 9, static_cast<uint32_t>(times.access));
-  Put32(local + 13, static_cast<uint32_t>(times.creation));
-
-  uint8_t* central = entry.central_extra;
-  central[0] = 'U';
-  central[1] = 'T';
-  Put16(central + 2, kCentralTimestampSize - 4);
-  central[4] = kTimestampFlags;
-  Put32(central + 5, static_cast<uint32_t>(times.modification));
+  // Both forms carry the same flags; the central one holds only the first time.
+  for (uint8_t* block : {entry.local_extra, entry.central_extra}) {
+    block[0] = 'U';
+    block[1] = 'T';
+    block[4] = kTimestampFlags;
+    Put32(block + 5, static_cast<uint32_t>(times.modification));
+  }
+  Put16(entry.local_extra + 2, kLocalTimestampSize - 4);
+  Put32(entry.local_extra + 9, static_cast<uint32_t>(times.access));
+  Put32(entry.local_extra + 13, static_cast<uint32_t>(times.creation));
+  Put16(entry.central_extra + 2, kCentralTimestampSize - 4);
 }
 
 void AppendLocalHeader(std::vector<uint8_t>& out, const ZipWriterEntry& entry) {
