@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "archive/ArchiveGlobals.h"
 #include "archive/ArchiveJobs.h"
@@ -46,6 +48,26 @@ void RunJob(RunObjectHeader* run, ArchiveJob job, const char* startFailure) {
     return;
   }
   if (!StartWorker(run, job)) ReportError(run, startFailure);
+}
+
+using TextField = std::string ArchiveGlobals::*;
+
+// A long action: its text parameters go, in order, into `fields` of the state
+// (and `alsoSet` runs under the same lock), then its job runs.
+int32_t LongAction(RunObjectHeader* run, std::initializer_list<TextField> fields, ArchiveJob job,
+                   const char* startFailure, void (*alsoSet)(ArchiveGlobals&) = nullptr) {
+  if (InstanceBusy(run)) return 0;
+  std::vector<std::string> values;
+  for (size_t i = 0; i < fields.size(); ++i) values.push_back(NextText(run));
+  ArchiveGlobals& globals = Globals();
+  {
+    Lock lock(globals.mutex);
+    auto value = values.begin();
+    for (TextField field : fields) globals.*field = std::move(*value++);
+    if (alsoSet != nullptr) alsoSet(globals);
+  }
+  RunJob(run, job, startFailure);
+  return 0;
 }
 
 int32_t SetCompressionLevel(RunObjectHeader* run, int32_t level) {
@@ -118,17 +140,8 @@ int32_t ActCreateNewArchive(RunObjectHeader* run, intptr_t, intptr_t) {
 }
 
 int32_t ActExtractArchive(RunObjectHeader* run, intptr_t, intptr_t) {
-  if (InstanceBusy(run)) return 0;
-  std::string archive = NextText(run);
-  std::string path = NextText(run);
-  ArchiveGlobals& globals = Globals();
-  {
-    Lock lock(globals.mutex);
-    globals.archiveName = std::move(archive);
-    globals.extractionPath = std::move(path);
-  }
-  RunJob(run, ExtractArchiveJob, kOpenFromExistingError);
-  return 0;
+  return LongAction(run, {&ArchiveGlobals::archiveName, &ArchiveGlobals::extractionPath}, ExtractArchiveJob,
+                    kOpenFromExistingError);
 }
 
 // The entry name is the path after its last separator ("\" or "/"). The path
@@ -177,60 +190,31 @@ int32_t ActClearQueue(RunObjectHeader* run, intptr_t, intptr_t) {
 }
 
 int32_t ActAddQueuedFilesToNewArchive(RunObjectHeader* run, intptr_t, intptr_t) {
-  if (InstanceBusy(run)) return 0;
-  RunJob(run, AddQueuedFilesJob, kAddFileError);
-  return 0;
+  return LongAction(run, {}, AddQueuedFilesJob, kAddFileError);
 }
 
 int32_t ActAddQueuedFoldersToNewArchive(RunObjectHeader* run, intptr_t, intptr_t) {
-  if (InstanceBusy(run)) return 0;
-  RunJob(run, AddQueuedFoldersJob, kAddFolderError);
-  return 0;
+  return LongAction(run, {}, AddQueuedFoldersJob, kAddFolderError);
 }
 
 int32_t ActAddQueuedFilesToExistingArchive(RunObjectHeader* run, intptr_t, intptr_t) {
-  if (InstanceBusy(run)) return 0;
-  SetText(&ArchiveGlobals::archiveForAdding, NextText(run));
-  RunJob(run, AddToExistingArchiveJob, kAddToExistingError);
-  return 0;
+  return LongAction(run, {&ArchiveGlobals::archiveForAdding}, AddToExistingArchiveJob, kAddToExistingError);
 }
 
 int32_t ActRemoveQueuedFilesFromExistingArchive(RunObjectHeader* run, intptr_t, intptr_t) {
-  if (InstanceBusy(run)) return 0;
-  SetText(&ArchiveGlobals::archiveForRemoving, NextText(run));
-  RunJob(run, RemoveFromExistingArchiveJob, kRemoveFromExistingError);
-  return 0;
+  return LongAction(run, {&ArchiveGlobals::archiveForRemoving}, RemoveFromExistingArchiveJob,
+                    kRemoveFromExistingError);
 }
 
 int32_t ActExtractQueuedFiles(RunObjectHeader* run, intptr_t, intptr_t) {
-  if (InstanceBusy(run)) return 0;
-  std::string archive = NextText(run);
-  std::string path = NextText(run);
-  ArchiveGlobals& globals = Globals();
-  {
-    Lock lock(globals.mutex);
-    globals.archiveName = std::move(archive);
-    globals.extractionPath = std::move(path);
-  }
-  RunJob(run, ExtractQueuedFilesJob, kOpenFromExistingError);
-  return 0;
+  return LongAction(run, {&ArchiveGlobals::archiveName, &ArchiveGlobals::extractionPath}, ExtractQueuedFilesJob,
+                    kOpenFromExistingError);
 }
 
 int32_t ActQuickExtractFile(RunObjectHeader* run, intptr_t, intptr_t) {
-  if (InstanceBusy(run)) return 0;
-  std::string archive = NextText(run);
-  std::string file = NextText(run);
-  std::string path = NextText(run);
-  ArchiveGlobals& globals = Globals();
-  {
-    Lock lock(globals.mutex);
-    globals.archiveName = std::move(archive);
-    globals.lastFile = file;
-    globals.fileToExtract = std::move(file);
-    globals.extractionPath = std::move(path);
-  }
-  RunJob(run, QuickExtractJob, kOpenFromExistingError);
-  return 0;
+  return LongAction(
+      run, {&ArchiveGlobals::archiveName, &ArchiveGlobals::fileToExtract, &ArchiveGlobals::extractionPath},
+      QuickExtractJob, kOpenFromExistingError, [](ArchiveGlobals& globals) { globals.lastFile = globals.fileToExtract; });
 }
 
 int32_t ActDeleteFileFromDisk(RunObjectHeader* run, intptr_t, intptr_t) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "archive/ArchiveGlobals.h"
@@ -81,29 +82,39 @@ bool PopQueuedFile(ArchiveGlobals& globals, QueuedFile* file) {
   return true;
 }
 
-void SetLastResult(ArchiveGlobals& globals, ZipResult result) {
+int32_t CompressionLevel(ArchiveGlobals& globals) {
   Lock lock(globals.mutex);
-  globals.lastResult = result;
+  return globals.compressionLevel;
+}
+
+// The loop of the add and remove actions: `step` takes the next queued item
+// and returns its result, or nothing once the queue is empty. Each result is
+// the last result and is reported with `done`, a failure also with `error`;
+// the end of the queue with "All Progress Finished?".
+template <typename Step>
+void ForEachQueued(RunObjectHeader* run, Step step, ArchiveCondition done, const char* error) {
+  ArchiveGlobals& globals = Globals();
+  while (const std::optional<ZipResult> result = step(globals)) {
+    {
+      Lock lock(globals.mutex);
+      globals.lastResult = *result;
+    }
+    Latch(run, done);
+    if (*result != kZipOk) ReportError(run, error);
+  }
+  Latch(run, kAllProgressFinished);
 }
 
 // Adds (`adding`) or removes each queued file through RewriteArchive.
 void RewriteQueuedFiles(RunObjectHeader* run, bool adding) {
-  ArchiveGlobals& globals = Globals();
-  QueuedFile file;
-  while (PopQueuedFile(globals, &file)) {
-    std::string archive;
-    int32_t level;
-    {
-      Lock lock(globals.mutex);
-      archive = adding ? globals.archiveForAdding : globals.archiveForRemoving;
-      level = globals.compressionLevel;
-    }
-    const ZipResult result = RewriteArchive(archive, file.name, adding ? file.path.c_str() : nullptr, level);
-    SetLastResult(globals, result);
-    Latch(run, adding ? kFileAddedToArchive : kFileRemovedFromArchive);
-    if (result != kZipOk) ReportError(run, adding ? kAddToExistingError : kRemoveFromExistingError);
-  }
-  Latch(run, kAllProgressFinished);
+  auto step = [adding](ArchiveGlobals& globals) -> std::optional<ZipResult> {
+    QueuedFile file;
+    if (!PopQueuedFile(globals, &file)) return std::nullopt;
+    const std::string archive = CopyText(adding ? &ArchiveGlobals::archiveForAdding : &ArchiveGlobals::archiveForRemoving);
+    return RewriteArchive(archive, file.name, adding ? file.path.c_str() : nullptr, CompressionLevel(globals));
+  };
+  ForEachQueued(run, step, adding ? kFileAddedToArchive : kFileRemovedFromArchive,
+                adding ? kAddToExistingError : kRemoveFromExistingError);
 }
 
 void CloseCurrentArchiveNow() {
@@ -158,48 +169,29 @@ void ExtractArchiveJob(RunObjectHeader* run, JobThread thread) {
 }
 
 void AddQueuedFilesJob(RunObjectHeader* run, JobThread) {
-  ArchiveGlobals& globals = Globals();
-  for (;;) {
-    ZipResult result;
-    {
-      Lock archive(globals.archiveMutex);
-      QueuedFile file;
-      if (!PopQueuedFile(globals, &file)) break;
-      int32_t level;
-      {
-        Lock lock(globals.mutex);
-        level = globals.compressionLevel;
-      }
-      result = ZipWriterAddFile(globals.currentArchive, file.name.c_str(), file.path.c_str(), level);
-    }
-    SetLastResult(globals, result);
-    Latch(run, kFileAddedToArchive);
-    if (result != kZipOk) ReportError(run, kAddFileError);
-  }
-  Latch(run, kAllProgressFinished);
+  auto step = [](ArchiveGlobals& globals) -> std::optional<ZipResult> {
+    Lock archive(globals.archiveMutex);
+    QueuedFile file;
+    if (!PopQueuedFile(globals, &file)) return std::nullopt;
+    return ZipWriterAddFile(globals.currentArchive, file.name.c_str(), file.path.c_str(), CompressionLevel(globals));
+  };
+  ForEachQueued(run, step, kFileAddedToArchive, kAddFileError);
 }
 
 void AddQueuedFoldersJob(RunObjectHeader* run, JobThread) {
-  ArchiveGlobals& globals = Globals();
-  for (;;) {
-    ZipResult result;
+  auto step = [](ArchiveGlobals& globals) -> std::optional<ZipResult> {
+    Lock archive(globals.archiveMutex);
+    std::string folder;
     {
-      Lock archive(globals.archiveMutex);
-      std::string folder;
-      {
-        Lock lock(globals.mutex);
-        if (globals.folderQueue.empty()) break;
-        folder = std::move(globals.folderQueue.back());
-        globals.folderQueue.pop_back();
-        globals.lastFolderAdded = folder;
-      }
-      result = ZipWriterAddFolder(globals.currentArchive, folder.c_str());
+      Lock lock(globals.mutex);
+      if (globals.folderQueue.empty()) return std::nullopt;
+      folder = std::move(globals.folderQueue.back());
+      globals.folderQueue.pop_back();
+      globals.lastFolderAdded = folder;
     }
-    SetLastResult(globals, result);
-    Latch(run, kFolderAddedToArchive);
-    if (result != kZipOk) ReportError(run, kAddFolderError);
-  }
-  Latch(run, kAllProgressFinished);
+    return ZipWriterAddFolder(globals.currentArchive, folder.c_str());
+  };
+  ForEachQueued(run, step, kFolderAddedToArchive, kAddFolderError);
 }
 
 void AddToExistingArchiveJob(RunObjectHeader* run, JobThread) { RewriteQueuedFiles(run, true); }

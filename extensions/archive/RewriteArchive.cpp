@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -71,16 +72,6 @@ ZipResult CopyEntries(ZipHandle* reader, ZipHandle* writer, const std::string& d
   return kZipOk;
 }
 
-bool WriteAll(int fd, const uint8_t* data, uint32_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<uint32_t>(n);
-  }
-  return true;
-}
-
 // Puts `image` in place of the file `path` (a symbolic link's target is
 // replaced), keeping its permissions: written in full to a temporary file
 // beside it, then renamed over it.
@@ -93,8 +84,15 @@ ZipResult ReplaceFile(const std::string& path, mode_t mode, const uint8_t* image
   std::string temporary = folder + "/." + base + ".XXXXXX";
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return kZipWriteFailed;
-  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, image, length) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
+  FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    close(fd);
+    unlink(temporary.c_str());
+    return kZipWriteFailed;
+  }
+  bool ok = fchmod(fd, mode) == 0 && std::fwrite(image, 1, length, file) == length && std::fflush(file) == 0 &&
+            fsync(fd) == 0;
+  ok = std::fclose(file) == 0 && ok;
   ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
   if (!ok) {
     unlink(temporary.c_str());
