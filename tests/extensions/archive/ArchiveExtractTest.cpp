@@ -72,7 +72,18 @@ TEST_P(ExtractTest, WrongPasswordRemovesOnlyThePartialFile) {
   EXPECT_EQ(ReadFile(Path(out + "/a.txt")), SampleText(40, "a"));
 }
 
-// Unlike the other failures of the Part, a missing archive now reports an error too.
+// The reader refuses a base folder beyond 259 characters: then nothing is
+// extracted anywhere, not even into the current folder, and each entry fails.
+TEST_P(ExtractTest, TooLongExtractionPathExtractsNothing) {
+  MakeArchive();
+  Act(kActExtractArchive, {T(Path("in.zip")), T(Path(std::string(300, 'x')))}, instance_);
+  EXPECT_EQ(Events(instance_), ForMode("6+ 1- 0+ 6- 1- 0- 6- 1- 0- 2+", "1- 1- 0+ 1- 6+ 1- 0- 1- 6- 1- 0- 1- 6- 2+"));
+  EXPECT_EQ(FolderListing(), std::vector<std::string>{"in.zip"});
+  EXPECT_FALSE(std::filesystem::exists("a.txt"));
+  EXPECT_EQ(Text(kExpLastError), kPasswordError);
+}
+
+// A missing archive reports an error too, besides the end of the work.
 TEST_P(ExtractTest, ExtractArchiveOnAMissingArchiveReportsAnError) {
   Act(kActExtractArchive, {T(Path("missing.zip")), T(Path("out"))}, instance_);
   EXPECT_EQ(Events(instance_), ForMode("0+ 2+", "1+ 0+ 2+"));
