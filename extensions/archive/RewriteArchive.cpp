@@ -18,10 +18,6 @@
 
 namespace {
 
-// The writer takes no empty memory block; an empty stream gives an entry of
-// length zero with the attributes and times of a memory block.
-constexpr const char kEmptySource[] = "/dev/null";
-
 // Two rewrites of one archive at once would lose one's change: one at a time.
 std::mutex& RewriteMutex() {
   static std::mutex mutex;
@@ -55,7 +51,7 @@ ZipResult CopyEntries(ZipHandle* reader, ZipHandle* writer, const std::string& d
     if (entry.attributes & kZipAttrFolder) {
       result = ZipWriterAddFolder(writer, entry.name);
     } else if (size == 0) {
-      result = ZipWriterAddFile(writer, entry.name, kEmptySource, level);
+      result = ZipWriterAddEmpty(writer, entry.name);
     } else {
       if (transfer.size() < size) {
         try {

@@ -65,6 +65,15 @@ TEST_P(RewriteTest, AddReplacesOrAppends) {
                                                                  {"c.txt", SampleText(30, "c")},
                                                                  {"a.txt", "new a"}}));
   EXPECT_EQ(FolderListing(), (std::vector<std::string>{"new", "old.zip"}));
+
+  // The empty file is copied as a stored entry of no bytes.
+  ZipHandle* reader = ReaderOpen(Path("old.zip").c_str(), nullptr);
+  ASSERT_NE(reader, nullptr);
+  ZipEntry entry{};
+  int32_t index = -1;
+  EXPECT_EQ(ReaderFind(reader, "empty.txt", false, &index, &entry), kZipOk);
+  EXPECT_EQ(entry.compressedSize, 0);
+  ReaderClose(reader);
 }
 
 // Every case of the name goes, a name in a folder stays, and the entries
