@@ -1,0 +1,333 @@
+#include "geom/Edge.h"
+#include "geom/Face.h"
+#include "geom/MeshMaterial.h"
+#include "geom/Vertex.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+template <typename T>
+std::string text_of(const T& value)
+{
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+// Owns the vertices of a fixture; the records only borrow the list.
+struct Points {
+    std::vector<std::unique_ptr<Vertex>> owned;
+    VertexList list;
+
+    Points(std::initializer_list<Vector> positions)
+    {
+        for (const Vector& p : positions) {
+            owned.push_back(std::make_unique<Vertex>(p));
+            list.push_back(owned.back().get());
+        }
+    }
+};
+
+Face face_of(std::initializer_list<int> indices)
+{
+    Face f;
+    f.vertex_indices = indices;
+    return f;
+}
+
+void expect_vector(const Vector& v, double x, double y, double z)
+{
+    EXPECT_NEAR(v.x, x, 1e-12);
+    EXPECT_NEAR(v.y, y, 1e-12);
+    EXPECT_NEAR(v.z, z, 1e-12);
+}
+
+//  3 +---+ 2
+//    |   |     the unit square, counter-clockwise seen from +z
+//  0 +---+ 1
+Points unit_square(double z)
+{
+    return Points{Vector(0, 0, z), Vector(1, 0, z), Vector(1, 1, z), Vector(0, 1, z)};
+}
+
+TEST(VertexTest, ConstructionTranslationAndPrint)
+{
+    Vertex v(1, 2, 3);
+    EXPECT_EQ(text_of(v), "V[[1, 2, 3, 1]]");
+    EXPECT_EQ(v.flag, 0);
+    expect_vector(v.normal, 0, 0, 0);
+
+    Vertex w(Vector(1, 2, 3, 0));
+    EXPECT_EQ(w.position.w, 0);
+    w.translate(Vector(1, 1, 1));
+    EXPECT_EQ(text_of(w), "V[[2, 3, 4, 0]]");
+    w.flag = 1;
+    EXPECT_EQ(w.clear_flag().flag, 0);
+}
+
+TEST(FaceTest, DefaultsAndPrint)
+{
+    Face f;
+    EXPECT_EQ(f.material, 0);
+    EXPECT_EQ(f.removed, 0);
+    EXPECT_EQ(f.top_node, 0);
+    EXPECT_EQ(f.def_group, 0);
+    EXPECT_EQ(text_of(f), "[], E[]");
+    f.add_triangle(0, 1, 2);
+    EXPECT_EQ(text_of(f), "[0 1 2], E[]");
+}
+
+TEST(FaceTest, SquareGeometry)
+{
+    for (double z : {0.0, 5.0}) {
+        Points square = unit_square(z);
+        Face f = face_of({0, 1, 2, 3});
+        f.compute_area(square.list);
+        f.compute_center(square.list);
+        f.compute_normal(square.list);
+        EXPECT_DOUBLE_EQ(f.area, 1);
+        expect_vector(f.center, 0.5, 0.5, z);
+        expect_vector(f.normal, 0, 0, 1);
+        EXPECT_DOUBLE_EQ(f.plane_offset, -z);
+    }
+}
+
+TEST(FaceTest, NormalIsComputedOnlyWhileShorterThanOne)
+{
+    Points square = unit_square(0);
+    Face f = face_of({0, 1, 2});
+    f.normal = Vector(0, 0, 2);
+    f.compute_normal(square.list);
+    expect_vector(f.normal, 0, 0, 2);
+
+    Face flipped = face_of({2, 1, 0});
+    flipped.compute_normal(square.list);
+    expect_vector(flipped.normal, 0, 0, -1);
+
+    Face segment = face_of({0, 1});
+    segment.compute_normal(square.list);
+    expect_vector(segment.normal, 0, 0, 0);
+}
+
+TEST(FaceTest, IndexOperations)
+{
+    Face f = face_of({0, 1, 2, 3});
+    f.flip_orientation();
+    EXPECT_EQ(f.vertex_indices, (std::vector<int>{3, 2, 1, 0}));
+    Face one = face_of({7});
+    one.flip_orientation();
+    EXPECT_EQ(one.vertex_indices, std::vector<int>{7});
+
+    Face g = face_of({4, 7, 9, 7});
+    EXPECT_EQ(g.find_index(7), 2);
+    EXPECT_EQ(g.find_index(5), 0);
+    EXPECT_EQ(Face().find_index(0), 0);
+    g.replace_index(7, 8);
+    EXPECT_EQ(g.vertex_indices, (std::vector<int>{4, 8, 9, 7}));
+    g.replace_index(5, 6);
+    EXPECT_EQ(g.vertex_indices, (std::vector<int>{4, 8, 9, 7}));
+    EXPECT_EQ(g.third_index(4, 9), 8);
+    EXPECT_EQ(face_of({1, 2, 1}).third_index(1, 2), -1);
+}
+
+TEST(FaceTest, CopyTakesOnlyTheListedFields)
+{
+    Face f = face_of({0, 1, 2});
+    f.normal = Vector(0, 0, 1, 0);
+    f.plane_offset = 3;
+    f.material = 4;
+    f.removed = 1;
+    f.center = Vector(9, 9, 9);
+    f.top_node = 5;
+    f.def_group = 6;
+    f.area = 7;
+    Face copy(f);
+    EXPECT_EQ(copy.vertex_indices, f.vertex_indices);
+    EXPECT_EQ(copy.normal.w, 0);
+    EXPECT_EQ(copy.plane_offset, 3);
+    EXPECT_EQ(copy.material, 4);
+    EXPECT_EQ(copy.removed, 1);
+    expect_vector(copy.center, 0, 0, 0);
+    EXPECT_EQ(copy.top_node, 0);
+    EXPECT_EQ(copy.def_group, 0);
+    EXPECT_EQ(copy.area, 0);
+}
+
+TEST(FaceTest, ClearResetsIndicesMaterialRemovedAndNormal)
+{
+    Face f = face_of({0, 1, 2});
+    f.material = 3;
+    f.removed = 1;
+    f.normal = Vector(1, 0, 0, 0);
+    f.clear();
+    EXPECT_TRUE(f.vertex_indices.empty());
+    EXPECT_EQ(f.material, 0);
+    EXPECT_EQ(f.removed, 0);
+    expect_vector(f.normal, 0, 0, 0);
+    EXPECT_EQ(f.normal.w, 1);
+}
+
+TEST(FaceTest, IsBelow)
+{
+    Points square = unit_square(0);
+    EXPECT_EQ(face_of({0, 1, 2}).is_below(1.5, square.list), 1);
+    EXPECT_EQ(face_of({0, 1, 2}).is_below(1, square.list), 0);
+    EXPECT_EQ(Face().is_below(-10, square.list), 1);
+}
+
+struct ContainsCase {
+    const char* name;
+    Vector point;
+    int inside;
+};
+
+TEST(FaceTest, Contains2dOfConvexSquare)
+{
+    const ContainsCase cases[] = {
+        {"centre", Vector(0.5, 0.5, 0), 1},
+        {"on right edge", Vector(1, 0.5, 0), 1},
+        {"on corner", Vector(0, 0, 0), 1},
+        {"right of square", Vector(2, 0.5, 0), 0},
+        {"below square", Vector(0.5, -1, 0), 0},
+        {"height ignored", Vector(0.5, 0.5, 9), 1},
+    };
+    Points square = unit_square(0);
+    Face f = face_of({0, 1, 2, 3});
+    for (const ContainsCase& c : cases)
+        EXPECT_EQ(f.contains_2d(square.list, c.point), c.inside) << c.name;
+    EXPECT_EQ(face_of({0, 1}).contains_2d(square.list, Vector(0.5, 0, 0)), 0);
+}
+
+struct DistanceCase {
+    const char* region;
+    Vector point;
+    double squared;
+};
+
+TEST(FaceTest, DistanceSquaredInEveryRegion)
+{
+    //  2
+    //  |\      triangle (0,0,0), (1,0,0), (0,1,0): regions 0 to 6 around it
+    //  0--1
+    const DistanceCase cases[] = {
+        {"0 inside, above", Vector(0.25, 0.25, 1), 1},
+        {"1 beyond the hypotenuse", Vector(1, 1, 0), 0.5},
+        {"2 beyond corner 2", Vector(-1, 2, 0), 2},
+        {"3 left of edge 0-2", Vector(-1, 0.5, 0), 1},
+        {"4 beyond corner 0", Vector(-1, -1, 0), 2},
+        {"5 below edge 0-1", Vector(0.5, -1, 0), 1},
+        {"6 beyond corner 1", Vector(2, -1, 0), 2},
+        {"on a corner", Vector(1, 0, 0), 0},
+    };
+    Points triangle{Vector(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0)};
+    Face f = face_of({0, 1, 2});
+    for (const DistanceCase& c : cases)
+        EXPECT_NEAR(f.distance_squared(c.point, triangle.list), c.squared, 1e-12) << c.region;
+}
+
+TEST(EdgeTest, ConstructionPrintAndQueries)
+{
+    Edge e(1, 2);
+    EXPECT_EQ(text_of(e), "E[1 2]f[-1 -1]");
+    EXPECT_EQ(e.spare1, -1);
+    EXPECT_EQ(e.spare2, -1);
+    EXPECT_EQ(e.connects(2, 1), 1);
+    EXPECT_EQ(e.connects(1, 3), 0);
+    EXPECT_EQ(e.other_vertex(1), 2);
+    EXPECT_EQ(e.other_vertex(2), 1);
+    EXPECT_EQ(e.other_vertex(7), 1);
+    e.face1 = 3;
+    e.face2 = 4;
+    EXPECT_EQ(e.other_face(3), 4);
+    EXPECT_EQ(e.other_face(9), 3);
+    e.sk_flag = 1;
+    EXPECT_EQ(text_of(e), "SK E[1 2]f[3 4]");
+}
+
+TEST(EdgeTest, ReplaceReportsMissingValuesAndMarksSameFaces)
+{
+    Edge e(1, 2);
+    e.face1 = 3;
+    e.face2 = 4;
+    testing::internal::CaptureStdout();
+    e.replace_face(7, 8);
+    e.replace_vertex(5, 6);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Edge::replace_face(7, 8) error: my faces are 3 and 4\n"
+              "Edge::replace_vertex(5, 6) error: my vertices are 1 and 2\n");
+    EXPECT_EQ(text_of(e), "E[1 2]f[3 4]");
+
+    e.replace_face(3, 4);
+    EXPECT_EQ(e.same_faces, 1);
+    EXPECT_EQ(text_of(e), "XXX E[1 2]f[4 4]");
+    e.replace_vertex(2, 5);
+    EXPECT_EQ(e.vertex2, 5);
+}
+
+TEST(EdgeTest, Geometry)
+{
+    Points ends{Vector(0, 0, 0), Vector(2, 0, 0)};
+    Edge e(0, 1);
+    expect_vector(e.vector(ends.list), 2, 0, 0);
+    expect_vector(e.midpoint(ends.list), 1, 0, 0);
+    EXPECT_DOUBLE_EQ(e.length(ends.list), 2);
+
+    Vector closest(9, 9, 9);
+    EXPECT_DOUBLE_EQ(e.distance_to_point(ends.list, Vector(1, 1, 0), &closest), 1);
+    expect_vector(closest, 1, 0, 0);
+    EXPECT_DOUBLE_EQ(e.distance_to_point(ends.list, Vector(1, 1, 0), nullptr), 1);
+    EXPECT_DOUBLE_EQ(e.distance_to_point(ends.list, Vector(3, 0, 0), &closest), 1);
+    expect_vector(closest, 2, 0, 0);
+    EXPECT_DOUBLE_EQ(e.distance_to_point(ends.list, Vector(-1, 0, 0), &closest), 1);
+    expect_vector(closest, 0, 0, 0);
+
+    Points point{Vector(1, 1, 1), Vector(1, 1, 1)};
+    EXPECT_DOUBLE_EQ(Edge(0, 1).distance_to_point(point.list, Vector(5, 5, 5), &closest), 0);
+    expect_vector(closest, 1, 1, 1);
+}
+
+TEST(EdgeTest, DihedralDot)
+{
+    // Two triangles on the edge 0-1 along x: a flat pair and a right angle.
+    Points points{Vector(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0), Vector(0, -1, 0), Vector(0, -1, 1)};
+    Edge e(0, 1);
+    const int none[2] = {2, -1};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(e.dihedral_dot(points.list, none), -1);
+    const int flat[2] = {2, 3};
+    EXPECT_NEAR(e.dihedral_dot(points.list, flat), 1, 1e-12);
+    const int folded[2] = {2, 4};
+    EXPECT_NEAR(e.dihedral_dot(points.list, folded), std::sqrt(0.5), 1e-12);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "  dihedral dot: 1\n  dihedral dot: 0.707107\n");
+}
+
+TEST(MeshMaterialTest, EqualityComparesDiffuseColourOnly)
+{
+    MeshMaterial a, b;
+    b.ambient[0] = 0.5f;
+    b.shininess = 0.9f;
+    b.diffuse[3] = 0;
+    EXPECT_TRUE(a == b);
+    b.diffuse[2] = 0.1f;
+    EXPECT_FALSE(a == b);
+}
+
+TEST(MeshMaterialTest, PrintsSixLines)
+{
+    EXPECT_EQ(text_of(MeshMaterial()),
+              "ambient: 0.2 0.2 0.2 1 \n"
+              "transparency: 0\n"
+              "diffuse: 0.8 0.8 0.8 1 \n"
+              "emissive: 0 0 0 1 \n"
+              "specular: 0 0 0 1 \n"
+              "shininess: 0.2\n");
+}
+
+}  // namespace
