@@ -12,5 +12,5 @@ rm -rf "$out" && mkdir -p "$out"
 cp samples/cube.off "$out/"
 cd "$out"
 export LIBGL_ALWAYS_SOFTWARE=1
-xvfb-run -a -s "-screen 0 1280x1024x24" ../kubrel -d 64 cube.off
+xvfb-run -a -s "-screen 0 1280x1024x24" ../kubrel/app/kubrel -d 64 cube.off
 ls -l

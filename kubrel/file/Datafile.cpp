@@ -49,8 +49,11 @@ int Datafile::open(const char* name)
     file_name = name;
     precision(12);
     int ok = is_open() ? 1 : 0;
-    if (ok)
+    if (ok) {
+        current_buffer->source = nullptr;
+        current_buffer->source_left = 0;
         fill_buffer();
+    }
     current_char = ' ';
     return ok;
 }

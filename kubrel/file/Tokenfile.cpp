@@ -18,6 +18,17 @@ bool in_set(int c, const char* set)
     return false;
 }
 
+// read_number converted with a scanf format; 0 when the text does not convert.
+template <typename T>
+T read_converted(Tokenfile& file, const char* format)
+{
+    char text[Tokenfile::token_size] = "";
+    file.read_number(text);
+    T value = 0;
+    std::sscanf(text, format, &value);
+    return value;
+}
+
 }  // namespace
 
 char Tokenfile::allow_slash_comments = 1;
@@ -224,20 +235,12 @@ void Tokenfile::read_number(char* destination)
 
 double Tokenfile::read_double()
 {
-    char text[token_size] = "";
-    read_number(text);
-    double value = 0;
-    std::sscanf(text, "%lg", &value);
-    return value;
+    return read_converted<double>(*this, "%lg");
 }
 
 int Tokenfile::read_int()
 {
-    char text[token_size] = "";
-    read_number(text);
-    int value = 0;
-    std::sscanf(text, "%d", &value);
-    return value;
+    return read_converted<int>(*this, "%d");
 }
 
 char* Tokenfile::read_until(char stop)

@@ -359,19 +359,24 @@ void Image::find_boundary()
         }
 }
 
+std::vector<int> Image::interior_pixels_of(const unsigned char colour[3]) const
+{
+    std::vector<int> result;
+    for (int y = 1; y < height - 1; y++)
+        for (int x = 1; x < width - 1; x++)
+            if (has_colour(get_index(x, y), colour))
+                result.push_back(get_index(x, y));
+    return result;
+}
+
 void Image::find_neighbours(const unsigned char colour_a[3], const unsigned char colour_b[3])
 {
     std::cout << "Image::find_neighbours" << std::endl;
     std::vector<int> found;
-    for (int y = 1; y < height - 1; y++)
-        for (int x = 1; x < width - 1; x++) {
-            int index = get_index(x, y);
-            if (!has_colour(index, colour_a))
-                continue;
-            for (int type : kEightNeighbours)
-                if (has_colour(get_nb_index(index, type), colour_b))
-                    found.push_back(index);
-        }
+    for (int index : interior_pixels_of(colour_a))
+        for (int type : kEightNeighbours)
+            if (has_colour(get_nb_index(index, type), colour_b))
+                found.push_back(index);
     std::cout << "colouring up to " << found.size() << " pixels" << std::endl;
     const unsigned char black[3] = {0, 0, 0};
     for (int index : found)
@@ -382,15 +387,11 @@ void Image::dilate(const unsigned char colour[3])
 {
     std::cout << "Image::dilate(" << int(colour[0]) << ", " << int(colour[1]) << ", " << int(colour[2]) << ")"
               << std::endl;
+    // Collect first, so one call grows the regions by one pixel.
     std::vector<int> found;
-    for (int y = 1; y < height - 1; y++)
-        for (int x = 1; x < width - 1; x++) {
-            int index = get_index(x, y);
-            if (!has_colour(index, colour))
-                continue;
-            for (int type : kEightNeighbours)
-                found.push_back(get_nb_index(index, type));
-        }
+    for (int index : interior_pixels_of(colour))
+        for (int type : kEightNeighbours)
+            found.push_back(get_nb_index(index, type));
     std::cout << "adding up to " << found.size() << " pixels" << std::endl;
     for (int index : found)
         set_colour(index, colour);

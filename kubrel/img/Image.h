@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 // A raster picture of 1 (grey), 3 (red, green, blue) or 4 (plus alpha) bytes
 // per pixel, read from and written to PPM/PGM files and written to BMP files.
@@ -125,6 +126,8 @@ private:
     unsigned char* pixel(int x, int y) { return pixels + get_index(x, y); }
     bool has_colour(int index, const unsigned char colour[3]) const;
     void set_colour(int index, const unsigned char colour[3]);
+    // Byte indices of the pixels of that colour off the picture's border.
+    std::vector<int> interior_pixels_of(const unsigned char colour[3]) const;
 };
 
 // Little-endian integers for the BMP header.
