@@ -81,7 +81,7 @@ class DxfEndTest : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(DxfEndTest, EndsAndLoads)
 {
-    Loaded model("end.dxf", GetParam().text);
+    Loaded model(std::string(GetParam().name) + ".dxf", GetParam().text);
     EXPECT_EQ(model.result, 1);
     EXPECT_EQ(model.mesh->faces.size(), GetParam().nr_faces);
 }

@@ -53,7 +53,7 @@ std::string binary_ply_cube(bool big_endian)
 
 struct CubeCase {
     const char* name;
-    const char* file_name;
+    const char* extension;
     std::string bytes;
     size_t nr_vertices;  // OBJ and PLY share the eight corners; STL and DXF
     size_t nr_faces;     // give each triangle (DXF: each quad) its own
@@ -65,26 +65,27 @@ void PrintTo(const CubeCase& c, std::ostream* out)
 }
 
 const CubeCase kCubeCases[] = {
-    {"Obj", "cube.obj", fixture("cube.obj"), 8, 6},
-    {"ObjNegativeReferences", "cube_negative.obj", fixture("cube_negative.obj"), 8, 6},
-    {"PlyAscii", "cube_ascii.ply", fixture("cube_ascii.ply"), 8, 6},
-    {"PlyLittleEndian", "cube_le.ply", binary_ply_cube(false), 8, 6},
-    {"PlyBigEndian", "cube_be.ply", binary_ply_cube(true), 8, 6},
-    {"StlAscii", "cube_ascii.stl", fixture("cube_ascii.stl"), 36, 12},
-    {"StlBinary", "cube_binary.stl", binary_stl_cube(), 36, 12},
-    {"Dxf", "cube.dxf", fixture("cube.dxf"), 24, 12},
+    {"Obj", ".obj", fixture("cube.obj"), 8, 6},
+    {"ObjNegativeReferences", ".obj", fixture("cube_negative.obj"), 8, 6},
+    {"PlyAscii", ".ply", fixture("cube_ascii.ply"), 8, 6},
+    {"PlyLittleEndian", ".ply", binary_ply_cube(false), 8, 6},
+    {"PlyBigEndian", ".ply", binary_ply_cube(true), 8, 6},
+    {"StlAscii", ".stl", fixture("cube_ascii.stl"), 36, 12},
+    {"StlBinary", ".stl", binary_stl_cube(), 36, 12},
+    {"Dxf", ".dxf", fixture("cube.dxf"), 24, 12},
 };
 
 class CubeTest : public ::testing::TestWithParam<CubeCase> {};
 
 TEST_P(CubeTest, SameSurfaceAsTheOffCube)
 {
-    Loaded off("cube.off", fixture("cube.off"));
+    // Cases run side by side: each has files of its own.
+    const CubeCase& c = GetParam();
+    Loaded off(std::string(c.name) + ".off", fixture("cube.off"));
     ASSERT_EQ(off.result, 1);
     ASSERT_EQ(off.mesh->faces.size(), 6u);
 
-    const CubeCase& c = GetParam();
-    Loaded model(c.file_name, c.bytes);
+    Loaded model(std::string(c.name) + c.extension, c.bytes);
     ASSERT_EQ(model.result, 1) << model.out;
     EXPECT_EQ(triangles_of(*model.mesh), triangles_of(*off.mesh));
     EXPECT_EQ(model.mesh->vertices.size(), c.nr_vertices);
@@ -100,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, CubeTest, ::testing::ValuesIn(kCubeCases),
 
 TEST(PlyMeshFileTest, SkippedElementIsReportedWithItsSize)
 {
-    Loaded model("cube_le.ply", binary_ply_cube(false));
+    Loaded model("skipped.ply", binary_ply_cube(false));
     EXPECT_THAT(model.out, HasSubstr("  file type: 3\n  nr_elems: 3\n"));
     EXPECT_THAT(model.out, HasSubstr("skipping 12 instances of element edge\n"
                                      "  single element size: 8 bytes\n"));

@@ -40,7 +40,7 @@ const std::string kPlyTriangle =
 
 struct HostileCase {
     const char* name;
-    const char* file_name;
+    const char* extension;
     std::string bytes;
     int result;       // load's result when it returns
     int stop_status;  // or, when not -1, the status the program ends with
@@ -53,52 +53,52 @@ void PrintTo(const HostileCase& c, std::ostream* out)
 }
 
 const HostileCase kHostileCases[] = {
-    {"StlEmpty", "h.stl", "", 1, -1, "  will read 0 triangles\nread 0 triangles\n"},
-    {"StlHugeCount", "h.stl", stl_header(0xffffffffu) + std::string(50, '\0'), 1, -1,
+    {"StlEmpty", ".stl", "", 1, -1, "  will read 0 triangles\nread 0 triangles\n"},
+    {"StlHugeCount", ".stl", stl_header(0xffffffffu) + std::string(50, '\0'), 1, -1,
      "  error: the file ends after 1 of 4294967295 triangles\n"},
-    {"StlGarbage", "h.stl", garbage(1000, 1), 1, -1, "read "},
-    {"StlAsciiTruncated", "h.stl", "solid x\nfacet normal 0 0 1\nouter loop\nvertex 1 2", 1, -1,
+    {"StlGarbage", ".stl", garbage(1000, 1), 1, -1, "read "},
+    {"StlAsciiTruncated", ".stl", "solid x\nfacet normal 0 0 1\nouter loop\nvertex 1 2", 1, -1,
      "StlMeshFile::load_ascii"},
-    {"StlNotFinite", "h.stl",
+    {"StlNotFinite", ".stl",
      "solid x\nfacet normal 0 0 1 outer loop vertex 1e999 0 0 vertex 0 0 0 vertex 0 1 0 endloop "
      "endfacet\n", 1, -1, "  error: refusing vertex 0 with a coordinate that is not finite [inf, 0, 0]\n"},
-    {"ObjEmpty", "h.obj", "", 1, -1, "Read 0 faces, 0 vertices.\n"},
-    {"ObjGarbage", "h.obj", garbage(2000, 2), 1, -1, "Read "},
-    {"ObjHugeReference", "h.obj", "v 0 0 0\nf 1 1 4294967297\n", 1, -1,
+    {"ObjEmpty", ".obj", "", 1, -1, "Read 0 faces, 0 vertices.\n"},
+    {"ObjGarbage", ".obj", garbage(2000, 2), 1, -1, "Read "},
+    {"ObjHugeReference", ".obj", "v 0 0 0\nf 1 1 4294967297\n", 1, -1,
      "  error: dropping face 0 with vertex index out of range"},
-    {"ObjNotFinite", "h.obj", "v 1e999 0 0\nv 0 0 0\nv 1 0 0\nf 1 2 3\nf 2 3 2\n", 1, -1,
+    {"ObjNotFinite", ".obj", "v 1e999 0 0\nv 0 0 0\nv 1 0 0\nf 1 2 3\nf 2 3 2\n", 1, -1,
      "  error: dropping face 0 with refused vertex [0]\n"},
-    {"PlyEmpty", "h.ply", "", 0, -1, "Timer [load] stopped"},
-    {"PlyGarbage", "h.ply", garbage(500, 3), 0, -1, "Timer [load] stopped"},
-    {"PlyNegativeElementCount", "h.ply", "ply\nformat ascii 1.0\nelement vertex -5\nend_header\n",
+    {"PlyEmpty", ".ply", "", 0, -1, "Timer [load] stopped"},
+    {"PlyGarbage", ".ply", garbage(500, 3), 0, -1, "Timer [load] stopped"},
+    {"PlyNegativeElementCount", ".ply", "ply\nformat ascii 1.0\nelement vertex -5\nend_header\n",
      0, -1, "Timer [load] stopped"},
-    {"PlyHugeElementCount", "h.ply",
+    {"PlyHugeElementCount", ".ply",
      "ply\nformat ascii 1.0\nelement vertex 2000000000\nproperty float x\nend_header\n1\n", 0, 255,
      "ply_get_element: unexpected end of file"},
-    {"PlyNegativeListCount", "h.ply",
+    {"PlyNegativeListCount", ".ply",
      "ply\nformat ascii 1.0\nelement face 1\nproperty list char int vertex_indices\nend_header\n-3 1\n",
      0, 255, "bad list count = -3"},
-    {"PlyHugeListCount", "h.ply",
+    {"PlyHugeListCount", ".ply",
      "ply\nformat ascii 1.0\nelement face 1\nproperty list int int vertex_indices\nend_header\n"
      "2000000000 1 2\n", 0, 255, "too few values for element 'face'"},
-    {"PlyHugeBinaryListCount", "h.ply",
+    {"PlyHugeBinaryListCount", ".ply",
      "ply\nformat binary_big_endian 1.0\nelement face 1\nproperty list uint int vertex_indices\n"
      "end_header\n\x7f\xff\xff\xff" + std::string(40, '\0'), 0, 255, "fread\\(\\) failed"},
-    {"PlyHugeStringLength", "h.ply",
+    {"PlyHugeStringLength", ".ply",
      "ply\nformat binary_little_endian 1.0\nelement face 1\nproperty string name\nend_header\n"
      "\xf0\xff\xff\xff" "abc", 0, 255, "fread\\(\\) failed"},
-    {"PlyBadIndices", "h.ply",
+    {"PlyBadIndices", ".ply",
      "ply\nformat ascii 1.0\n" + kPlyTriangle +
          "element face 2\nproperty list uchar int vertex_indices\nend_header\n"
          "0 0 0\n1 0 0\n0 1 0\n3 0 1 2147483647\n3 0 1 2\n", 1, -1,
      "  error: dropping face 0 with vertex index out of range [2147483647]\n"},
-    {"PlyBinaryGarbageData", "h.ply",
+    {"PlyBinaryGarbageData", ".ply",
      "ply\nformat binary_little_endian 1.0\n" + kPlyTriangle +
          "element face 1\nproperty list uchar int vertex_indices\nend_header\n" + garbage(36, 4) +
          "\x03" + garbage(12, 5), 1, -1, "Done, read"},
-    {"DxfEmpty", "h.dxf", "", 1, -1, "Read 0 faces, 0 vertices.\n"},
-    {"DxfGarbage", "h.dxf", garbage(2000, 6), 1, -1, "quads were converted"},
-    {"DxfNotFinite", "h.dxf", "0\n3DFACE\n10\n1e400\n11\n1\n21\n1\n12\n2\n33\n0\n", 1, -1,
+    {"DxfEmpty", ".dxf", "", 1, -1, "Read 0 faces, 0 vertices.\n"},
+    {"DxfGarbage", ".dxf", garbage(2000, 6), 1, -1, "quads were converted"},
+    {"DxfNotFinite", ".dxf", "0\n3DFACE\n10\n1e400\n11\n1\n21\n1\n12\n2\n33\n0\n", 1, -1,
      "  error: dropping face 0 with refused vertex [0]\n"},
 };
 
@@ -107,19 +107,21 @@ class HostileInputTest : public ::testing::TestWithParam<HostileCase> {};
 TEST_P(HostileInputTest, RefusedCleanly)
 {
     const HostileCase& c = GetParam();
+    // Cases run side by side: each has a file of its own.
+    const std::string file_name = c.name + std::string(c.extension);
     if (c.stop_status >= 0) {
-        write_file(c.file_name, c.bytes);
+        write_file(file_name, c.bytes);
         auto load = [&] {
             Mesh mesh("m");
             MeshFileIdentifier identifier(&mesh);
-            std::unique_ptr<MeshFile> file(identifier.create_mesh_file(c.file_name, false));
+            std::unique_ptr<MeshFile> file(identifier.create_mesh_file(file_name, false));
             file->load();
             exit_program(100);
         };
         EXPECT_EXIT(load(), ::testing::ExitedWithCode(c.stop_status), c.message);
         return;
     }
-    Loaded model(c.file_name, c.bytes);
+    Loaded model(file_name, c.bytes);
     EXPECT_EQ(model.result, c.result);
     EXPECT_THAT(model.out, HasSubstr(c.message));
 }

@@ -41,7 +41,7 @@ class ObjFaceTest : public ::testing::TestWithParam<FaceCase> {};
 
 TEST_P(ObjFaceTest, ReadsTheVertexReferences)
 {
-    Loaded model("face.obj", kTriangle + GetParam().text);
+    Loaded model(std::string(GetParam().name) + ".obj", kTriangle + GetParam().text);
     ASSERT_EQ(model.result, 1);
     EXPECT_EQ(model.faces(), GetParam().faces) << model.out;
     EXPECT_EQ(model.err, "");
@@ -103,18 +103,22 @@ const BadCase kBadCases[] = {
      "  error: dropping face 0 with vertex index out of range [-1]\n"},
     {"Huge", "f 1 2 99999999999999999999\n",
      "  error: dropping face 0 with vertex index out of range [-1]\n"},
-    {"NotANumber", "f 1 2 x\n", "  Error in bad.obj at line 4:\n    bad vertex reference [x]\n"},
-    {"NegativeNotANumber", "f 1 2 -x\n", "  Error in bad.obj at line 4:\n    bad vertex reference [-x]\n"},
+    {"NotANumber", "f 1 2 x\n", "bad vertex reference [x]\n"},
+    {"NegativeNotANumber", "f 1 2 -x\n", "bad vertex reference [-x]\n"},
 };
 
 class ObjBadReferenceTest : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(ObjBadReferenceTest, FaceIsDropped)
 {
-    Loaded model("bad.obj", kTriangle + GetParam().face + "f 3 2 1\n");
+    const std::string name = std::string(GetParam().name) + ".obj";
+    Loaded model(name, kTriangle + GetParam().face + "f 3 2 1\n");
     ASSERT_EQ(model.result, 1);
     EXPECT_EQ(model.faces(), (Faces{{2, 1, 0}}));
-    EXPECT_THAT(model.out, HasSubstr(GetParam().message));
+    std::string message = GetParam().message;
+    if (message.rfind("bad vertex", 0) == 0)
+        message = "  Error in " + name + " at line 4:\n    " + message;
+    EXPECT_THAT(model.out, HasSubstr(message));
 }
 
 INSTANTIATE_TEST_SUITE_P(Obj, ObjBadReferenceTest, ::testing::ValuesIn(kBadCases),

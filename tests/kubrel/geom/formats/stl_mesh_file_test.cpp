@@ -47,7 +47,7 @@ class StlTypeTest : public ::testing::TestWithParam<TypeCase> {};
 
 TEST_P(StlTypeTest, FirstFiveBytesDecide)
 {
-    Loaded model("type.stl", GetParam().bytes);
+    Loaded model(std::string(GetParam().name) + ".stl", GetParam().bytes);
     EXPECT_EQ(model.result, 1);
     EXPECT_THAT(model.out, HasSubstr(std::string(GetParam().decision) + "\n"));
     EXPECT_EQ(model.mesh->faces.size(), GetParam().nr_faces);
