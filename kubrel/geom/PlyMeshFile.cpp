@@ -134,14 +134,24 @@ void take_colour(float (&colour)[4], const float* values, int8_t count)
 }
 
 // Requests every property of the current element whose name one of the
-// descriptions has.
-void request_known_properties(PlyHandle* ply, PlyPropertyDesc** props, int nr_props,
-                              const PlyPropertyDesc* known, int nr_known)
+// descriptions has. A property of that name but of another kind (a scalar
+// where a list is wanted, say) is reported and left to be read and dropped:
+// its values do not fit the record's field.
+void request_known_properties(PlyHandle* ply, const char* element_name, PlyPropertyDesc** props,
+                              int nr_props, const PlyPropertyDesc* known, int nr_known)
 {
+    static const char* const kKindNames[] = {"scalar", "list", "string"};
     for (int i = 0; i < nr_props; i++)
-        for (int k = 0; k < nr_known; k++)
-            if (std::strcmp(props[i]->name, known[k].name) == 0)
+        for (int k = 0; k < nr_known; k++) {
+            if (std::strcmp(props[i]->name, known[k].name) != 0)
+                continue;
+            if (props[i]->kind == known[k].kind)
                 request_property_ply(ply, &known[k]);
+            else
+                std::cout << "  error: property [" << props[i]->name << "] of element ["
+                          << element_name << "] is not a " << kKindNames[known[k].kind]
+                          << ", skipping it" << std::endl;
+        }
 }
 
 int count_named(PlyPropertyDesc** props, int nr_props, std::initializer_list<const char*> names)
@@ -232,7 +242,7 @@ int PlyMeshFile::load()
 
         if (std::strcmp(name, "vertex") == 0) {
             int nr_colours = count_named(props, nr_props, {"red", "green", "blue"});
-            request_known_properties(ply, props, nr_props, kVertexProps, 8);
+            request_known_properties(ply, name, props, nr_props, kVertexProps, 8);
             std::cout << "load_vcg_colours: " << nr_colours << std::endl;
             if (nr_colours != 0 && nr_colours != 3)
                 std::cout << "  error: encountered only " << nr_colours
@@ -245,7 +255,7 @@ int PlyMeshFile::load()
                 numbering.add(*mesh, record.x, record.y, record.z);
             }
         } else if (std::strcmp(name, "face") == 0) {
-            request_known_properties(ply, props, nr_props, kFaceProps, 4);
+            request_known_properties(ply, name, props, nr_props, kFaceProps, 4);
             for (int j = 0; j < n; j++) {
                 FaceRecord record{};
                 ply_get_element(ply, &record);
@@ -272,7 +282,7 @@ int PlyMeshFile::load()
             nr_materials = n;
             if (n == 0)
                 continue;
-            request_known_properties(ply, props, nr_props, kMaterialProps, 6);
+            request_known_properties(ply, name, props, nr_props, kMaterialProps, 6);
             for (int j = 0; j < n; j++) {
                 MaterialRecord record{};
                 MeshMaterial* material = new MeshMaterial();
@@ -292,7 +302,7 @@ int PlyMeshFile::load()
             }
             std::cout << "read " << mesh->materials.size() << " materials" << std::endl;
         } else if (std::strcmp(name, "texture_transform") == 0) {
-            request_known_properties(ply, props, nr_props, kTextureTransformProps, 1);
+            request_known_properties(ply, name, props, nr_props, kTextureTransformProps, 1);
             for (int j = 0; j < n; j++) {
                 TextureTransformRecord record{};
                 ply_get_element(ply, &record);

@@ -87,6 +87,10 @@ const HostileCase kHostileCases[] = {
     {"PlyHugeStringLength", ".ply",
      "ply\nformat binary_little_endian 1.0\nelement face 1\nproperty string name\nend_header\n"
      "\xf0\xff\xff\xff" "abc", 0, 255, "fread\\(\\) failed"},
+    {"PlyPropertiesOfAnotherKind", ".ply",
+     "ply\nformat ascii 1.0\nelement vertex 1\nproperty list uchar float x\nproperty float y\n"
+     "property float z\nelement face 1\nproperty int vertex_indices\nend_header\n2 5 6 1 2\n7\n",
+     1, -1, "  error: property [vertex_indices] of element [face] is not a list, skipping it\n"},
     {"PlyBadIndices", ".ply",
      "ply\nformat ascii 1.0\n" + kPlyTriangle +
          "element face 2\nproperty list uchar int vertex_indices\nend_header\n"
