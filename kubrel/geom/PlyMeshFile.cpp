@@ -240,6 +240,13 @@ int PlyMeshFile::load()
         DescriptionsGuard props_guard{props, nr_props};
         std::cout << "  number of element properties: " << nr_props << std::endl;
 
+        // A binary instance without properties takes no byte of the file, so
+        // nothing bounds such a count: its instances are not made.
+        if (file_type != PLY_ASCII && nr_props == 0 && n > 0) {
+            std::cout << "  error: element [" << name << "] has no properties, its " << n
+                      << " instances hold nothing" << std::endl;
+            continue;
+        }
         if (std::strcmp(name, "vertex") == 0) {
             int nr_colours = count_named(props, nr_props, {"red", "green", "blue"});
             request_known_properties(ply, name, props, nr_props, kVertexProps, 8);

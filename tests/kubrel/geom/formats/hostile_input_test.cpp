@@ -87,6 +87,10 @@ const HostileCase kHostileCases[] = {
     {"PlyHugeStringLength", ".ply",
      "ply\nformat binary_little_endian 1.0\nelement face 1\nproperty string name\nend_header\n"
      "\xf0\xff\xff\xff" "abc", 0, 255, "fread\\(\\) failed"},
+    {"PlyHugeCountOfEmptyInstances", ".ply",
+     "ply\nformat binary_little_endian 1.0\nelement vertex 2000000000\nelement dummy 2000000000\n"
+     "end_header\n", 1, -1,
+     "  error: element [dummy] has no properties, its 2000000000 instances hold nothing\n"},
     {"PlyPropertiesOfAnotherKind", ".ply",
      "ply\nformat ascii 1.0\nelement vertex 1\nproperty list uchar float x\nproperty float y\n"
      "property float z\nelement face 1\nproperty int vertex_indices\nend_header\n2 5 6 1 2\n7\n",
