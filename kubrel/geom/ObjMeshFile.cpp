@@ -220,15 +220,23 @@ void ObjMeshFile::save()
         save_segments();
         return;
     }
+    write_file(true);
+}
+
+bool ObjMeshFile::write_file(bool with_counts)
+{
     std::unique_ptr<std::ofstream> out = create_file(file_name);
     if (!out)
-        return;
+        return false;
     *out << std::fixed;
-    *out << "# " << mesh->vertices.size() << "\n";
-    *out << "# " << mesh->get_nr_faces() << "\n";
+    if (with_counts) {
+        *out << "# " << mesh->vertices.size() << "\n";
+        *out << "# " << mesh->get_nr_faces() << "\n";
+    }
     write_vertices(*out);
     write_faces(*out, 0);
     out->close();
+    return true;
 }
 
 void ObjMeshFile::save_segments()
@@ -289,13 +297,8 @@ void ObjMeshFile::save_segments()
                 file_name += suffix;
             std::cout << "  writing to [" << file_name << "]" << std::endl;
             file_number++;
-            std::unique_ptr<std::ofstream> out = create_file(file_name);
-            if (!out)
+            if (!write_file(false))
                 return;
-            *out << std::fixed;
-            write_vertices(*out);
-            write_faces(*out, 0);
-            out->close();
         }
     }
     if (single)

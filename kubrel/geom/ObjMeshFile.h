@@ -28,4 +28,7 @@ public:
 
 private:
     void save_segments();
+    // Creates file_name and writes the used vertices and the faces, after
+    // the vertex and face counts when asked; false when it cannot be created.
+    bool write_file(bool with_counts);
 };

@@ -33,6 +33,8 @@ PlyHandle* ply_new_handle(FILE* stream);
 PlyElementType* ply_new_element(const char* name, int instance_count);
 // Appends a copy of the description with the given store flag to the element.
 void ply_add_property(PlyElementType* element, const PlyPropertyDesc* desc, char store_flag);
+// Opens the named file with ".ply" appended unless the name ends in it.
+FILE* ply_open_named(const char* name, const char* mode);
 // Appends one pointer to a C array, growing it by one entry.
 void ply_append_pointer(void*** array, int* count, void* item);
 

@@ -140,6 +140,18 @@ void ply_add_property(PlyElementType* element, const PlyPropertyDesc* desc, char
     element->store_flags[index] = store_flag;
 }
 
+FILE* ply_open_named(const char* name, const char* mode)
+{
+    size_t length = std::strlen(name);
+    char* path = static_cast<char*>(PLY_ALLOC(length + 5));
+    std::memcpy(path, name, length + 1);
+    if (length < 4 || std::strcmp(name + length - 4, ".ply") != 0)
+        std::strcat(path, ".ply");
+    FILE* stream = std::fopen(path, mode);
+    std::free(path);
+    return stream;
+}
+
 void ply_append_pointer(void*** array, int* count, void* item)
 {
     *array = static_cast<void**>(

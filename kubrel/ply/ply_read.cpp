@@ -150,6 +150,21 @@ struct ItemSource {
     }
 };
 
+// Reads one item of the external type and, when asked, stores it with the
+// internal type at base + offset (base is null for an item only dropped).
+// Returns its int value.
+int transfer_item(ItemSource& source, int external_type, char* base, int offset, int internal_type,
+                  bool store)
+{
+    int i;
+    unsigned u;
+    double d;
+    source.get(external_type, &i, &u, &d);
+    if (store)
+        store_item(base + offset, internal_type, i, u, d);
+    return i;
+}
+
 void store_pointer(char* address, void* pointer)
 {
     std::memcpy(address, &pointer, sizeof(pointer));
@@ -158,13 +173,8 @@ void store_pointer(char* address, void* pointer)
 // Reads a list's items; stores a new array of them (null when empty) when asked.
 void read_list(ItemSource& source, const PlyPropertyDesc* prop, char* base, bool store)
 {
-    int i;
-    unsigned u;
-    double d;
-    source.get(prop->count_external_type, &i, &u, &d);
-    if (store)
-        store_item(base + prop->count_offset, prop->count_internal_type, i, u, d);
-    int item_count = i;
+    int item_count = transfer_item(source, prop->count_external_type, base, prop->count_offset,
+                                   prop->count_internal_type, store);
     if (item_count < 0)
         ply_stop("ply_get_element: bad list count = %d\n", item_count);
     source.need_words(item_count);
@@ -175,6 +185,9 @@ void read_list(ItemSource& source, const PlyPropertyDesc* prop, char* base, bool
     char* items = nullptr;
     size_t capacity = 0;
     for (int k = 0; k < item_count; ++k) {
+        int i;
+        unsigned u;
+        double d;
         source.get(prop->external_type, &i, &u, &d);
         if (!store)
             continue;
@@ -212,12 +225,8 @@ void read_element(PlyHandle* handle, char* record, ItemSource& source)
             else
                 std::free(text);
         } else {
-            int i;
-            unsigned u;
-            double d;
-            source.get(prop->external_type, &i, &u, &d);
-            if (store)
-                store_item(base + prop->offset, prop->internal_type, i, u, d);
+            transfer_item(source, prop->external_type, base, prop->offset, prop->internal_type,
+                          store);
         }
     }
 }
@@ -361,13 +370,7 @@ PlyHandle* read_header_ply(FILE* stream, int* element_count, char*** element_nam
 PlyHandle* open_file_for_reading_ply(const char* name, int* element_count, char*** element_names,
                                      int* file_type, float* version)
 {
-    size_t length = std::strlen(name);
-    char* path = static_cast<char*>(PLY_ALLOC(length + 5));
-    std::memcpy(path, name, length + 1);
-    if (length < 4 || std::strcmp(name + length - 4, ".ply") != 0)
-        std::strcat(path, ".ply");
-    FILE* stream = std::fopen(path, "rb");
-    std::free(path);
+    FILE* stream = ply_open_named(name, "rb");
     if (stream == nullptr)
         return nullptr;
     PlyHandle* handle = read_header_ply(stream, element_count, element_names);

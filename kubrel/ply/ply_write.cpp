@@ -78,13 +78,7 @@ PlyHandle* begin_writing_ply(FILE* stream, int element_count, const char* const*
 PlyHandle* open_file_for_writing_ply(const char* name, int element_count,
                                      const char* const* element_names, int file_type)
 {
-    size_t length = std::strlen(name);
-    char* path = static_cast<char*>(PLY_ALLOC(length + 5));
-    std::memcpy(path, name, length + 1);
-    if (length < 4 || std::strcmp(name + length - 4, ".ply") != 0)
-        std::strcat(path, ".ply");
-    FILE* stream = std::fopen(path, "wb");
-    std::free(path);
+    FILE* stream = ply_open_named(name, "wb");
     if (stream == nullptr)
         return nullptr;
     return begin_writing_ply(stream, element_count, element_names, file_type);

@@ -14,49 +14,56 @@ namespace {
 using ::testing::HasSubstr;
 
 // Two triangles in segments "left" and "right", one material, one texture
-// without a transform; vertex 4 is used by no face.
-void make_parts(Mesh& mesh)
-{
-    for (const auto& p : {Vector(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0), Vector(1, 1, 0), Vector(9, 9, 9)})
-        mesh.add_vertex(new Vertex(p));
-    mesh.add_triangle(0, 1, 2);
-    mesh.add_triangle(1, 3, 2);
-    mesh.faces[1]->def_group = 1;
-    for (const char* name : {"left", "right"}) {
-        FaceGroup* group = new FaceGroup(&mesh);
-        group->name = name;
-        group->parent = -1;
-        group->faces = {static_cast<int>(mesh.face_groups.size())};
-        mesh.face_groups.push_back(group);
-    }
-    mesh.add_material(new MeshMaterial());
-    mesh.add_texture_filespec("tex.jpg");
-    mesh.add_texture_transform(nullptr);
-}
+// without a transform; vertex 4 is used by no face. Every setting is set
+// back to 0 after each test.
+class WriterSettingsTest : public ::testing::Test {
+protected:
+    Mesh mesh{"parts"};
 
-struct Settings {
-    Settings(int segments, int separate)
+    void SetUp() override
     {
-        segment_mode = segments;
-        segment_separate_files = separate;
-        material_mode = ply_texture_mode = write_part_names = segments;
+        testing::internal::CaptureStdout();
+        for (const auto& p : {Vector(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0), Vector(1, 1, 0),
+                              Vector(9, 9, 9)})
+            mesh.add_vertex(new Vertex(p));
+        mesh.add_triangle(0, 1, 2);
+        mesh.add_triangle(1, 3, 2);
+        mesh.faces[1]->def_group = 1;
+        for (const char* name : {"left", "right"}) {
+            FaceGroup* group = new FaceGroup(&mesh);
+            group->name = name;
+            group->parent = -1;
+            group->faces = {static_cast<int>(mesh.face_groups.size())};
+            mesh.face_groups.push_back(group);
+        }
+        mesh.add_material(new MeshMaterial());
+        mesh.add_texture_filespec("tex.jpg");
+        mesh.add_texture_transform(nullptr);
+        testing::internal::GetCapturedStdout();
     }
-    ~Settings()
+
+    void TearDown() override
     {
         segment_mode = segment_separate_files = material_mode = ply_texture_mode = write_part_names = 0;
     }
+
+    // Saves with segments and, when asked, one file per segment (materials,
+    // textures and part names follow segments); returns what it printed.
+    static std::string save(MeshFile& file, int separate_files)
+    {
+        segment_mode = material_mode = ply_texture_mode = write_part_names = 1;
+        segment_separate_files = separate_files;
+        testing::internal::CaptureStdout();
+        file.save();
+        return testing::internal::GetCapturedStdout();
+    }
 };
 
-TEST(WriterSettingsTest, PlyWithEverySettingReadsBack)
+TEST_F(WriterSettingsTest, PlyWithEverySettingReadsBack)
 {
-    Mesh mesh("parts");
-    testing::internal::CaptureStdout();
-    make_parts(mesh);
-    Settings settings(1, 0);
     PlyMeshFile file(&mesh, "parts.ply");
     file.ascii_output = true;
-    file.save();
-    std::string printed = testing::internal::GetCapturedStdout();
+    std::string printed = save(file, 0);
     EXPECT_THAT(printed, HasSubstr("  writing part names to [parts.part_names]\n"));
     EXPECT_THAT(printed, HasSubstr("wrote 2 faces, and 4 vertices\n"));
     EXPECT_EQ(read_file("parts.part_names"), "left\n");
@@ -98,30 +105,20 @@ TEST(WriterSettingsTest, PlyWithEverySettingReadsBack)
     EXPECT_THAT(back.out, HasSubstr("there is object info, interpreting as texture filenames\n"));
 }
 
-TEST(WriterSettingsTest, PlySegmentsInSeparateFiles)
+TEST_F(WriterSettingsTest, PlySegmentsInSeparateFiles)
 {
-    Mesh mesh("parts");
-    testing::internal::CaptureStdout();
-    make_parts(mesh);
-    Settings settings(1, 1);
     PlyMeshFile file(&mesh, "split.ply");
-    file.save();
-    std::string printed = testing::internal::GetCapturedStdout();
+    std::string printed = save(file, 1);
     EXPECT_THAT(printed, HasSubstr("  saving segments into 2 separate file(s)\n"));
     EXPECT_THAT(printed, HasSubstr("wrote part 1 to [split_1.ply], wrote 1 faces, and 4 vertices\n"));
     EXPECT_EQ(file.file_name, "split_1.ply");
     EXPECT_THAT(read_file("split_0.ply"), HasSubstr("element face 1\n"));
 }
 
-TEST(WriterSettingsTest, ObjSegmentsInOneFileRunTheVertexNumbersOn)
+TEST_F(WriterSettingsTest, ObjSegmentsInOneFileRunTheVertexNumbersOn)
 {
-    Mesh mesh("parts");
-    testing::internal::CaptureStdout();
-    make_parts(mesh);
-    Settings settings(1, 0);
     ObjMeshFile file(&mesh, "segments.obj");
-    file.save();
-    std::string printed = testing::internal::GetCapturedStdout();
+    std::string printed = save(file, 0);
     EXPECT_THAT(printed, HasSubstr("segment_separate_files = 0\n  saving segments in single file\n"
                                    "group 0 # faces: 1\n"));
     EXPECT_EQ(read_file("segments.obj"),
@@ -136,15 +133,10 @@ TEST(WriterSettingsTest, ObjSegmentsInOneFileRunTheVertexNumbersOn)
     EXPECT_EQ(mesh.faces[1]->removed, 0);
 }
 
-TEST(WriterSettingsTest, ObjSegmentsInSeparateFiles)
+TEST_F(WriterSettingsTest, ObjSegmentsInSeparateFiles)
 {
-    Mesh mesh("parts");
-    testing::internal::CaptureStdout();
-    make_parts(mesh);
-    Settings settings(1, 1);
     ObjMeshFile file(&mesh, "seg.obj");
-    file.save();
-    std::string printed = testing::internal::GetCapturedStdout();
+    std::string printed = save(file, 1);
     EXPECT_THAT(printed, HasSubstr("  writing to [seg_1.obj]\n"));
     EXPECT_EQ(read_file("seg_0.obj"),
               "v 0.000000 0.000000 0.000000\nv 1.000000 0.000000 0.000000\n"
