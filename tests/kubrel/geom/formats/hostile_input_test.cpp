@@ -137,8 +137,8 @@ TEST_P(HostileInputTest, RefusedCleanly)
 INSTANTIATE_TEST_SUITE_P(Formats, HostileInputTest, ::testing::ValuesIn(kHostileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Every prefix of a valid binary file, and every single corrupted byte of its
-// header: each loads or stops cleanly.
+// Every prefix of a valid binary file, and corrupted bytes of its header:
+// each loads or stops cleanly.
 TEST(HostileInputTest, EveryPrefixOfABinaryStl)
 {
     std::string whole = stl_header(2) + garbage(100, 7);
@@ -149,19 +149,22 @@ TEST(HostileInputTest, EveryPrefixOfABinaryStl)
     }
 }
 
-TEST(HostileInputTest, EveryPrefixAndCorruptedHeaderByteOfABinaryPly)
+TEST(HostileInputTest, PrefixesAndCorruptedHeaderBytesOfABinaryPly)
 {
     const std::string header = "ply\nformat binary_little_endian 1.0\n" + kPlyTriangle +
                                "element face 1\nproperty list uchar int vertex_indices\nend_header\n";
     std::string whole = header + std::string(36, '\0') + "\x03" + std::string(12, '\0');
+    // Every prefix that cuts the data, and prefixes through the header; each
+    // load runs in a process of its own, so the header is cut more sparsely.
     std::vector<std::string> inputs;
-    for (size_t n = 0; n < whole.size(); n++) {
+    for (size_t n = 0; n < whole.size(); n += n + 7 < header.size() ? 7 : 1)
         inputs.push_back(whole.substr(0, n));
-        if (n < header.size()) {
-            std::string corrupted = whole;
-            corrupted[n] = static_cast<char>(corrupted[n] ^ 0x55);
-            inputs.push_back(corrupted);
-        }
+    // A corrupted byte in the magic word, the format, a count, a type name,
+    // the list's count type and the header's end.
+    for (const char* mark : {"ply", "binary", "3\n", "float x", "uchar", "end_header"}) {
+        std::string corrupted = whole;
+        corrupted[header.find(mark) + 1] ^= 0x55;
+        inputs.push_back(corrupted);
     }
     // Each input loads in a child of its own, since a stop ends the process;
     // a return and the stops of the reader (1) and the library (-1) are clean
