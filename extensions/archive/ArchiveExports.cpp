@@ -1,11 +1,9 @@
 // The archive object's own answers to the host's entry points; the shared ones
 // come from the extension interface library.
 
-#include <atomic>
-#include <thread>
-
 #include "archive/ArchiveRunData.h"
 #include "archive/ArchiveTables.h"
+#include "archive/ArchiveWorker.h"
 #include "archive/EntryDef.h"
 #include "interface/ExtensionExports.h"
 
@@ -57,7 +55,7 @@ int32_t CreateRunObject(RunObjectHeader* run, EditDataHeader* editData, CreateOb
 int32_t DestroyRunObject(RunObjectHeader* run, int32_t) {
   ArchiveRunData* data = ArchiveRun(run);
   // A worker of this instance still uses the run data: wait until it is done.
-  while (std::atomic_ref<uint32_t>(data->busy).load() != 0) std::this_thread::yield();
+  WaitForWorker(run);
   delete data->paramReader;
   data->paramReader = nullptr;
   return 0;

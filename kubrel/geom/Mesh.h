@@ -133,6 +133,53 @@ public:
     void flip_y();
     void flip_z();
 
+    // Analysis and repair (Mesh_repair.cpp).
+    // Merges vertices closer than duplicate_distance into the first of their
+    // run in position order: faces then use that one, is_duplicate marks the
+    // others. Returns the number merged.
+    int fix_duplicates();
+    // Sets nr_triangles, nr_quads and nr_other_polygons and prints them.
+    void count_polygon_types();
+    void check_consistency();
+    // Sets the removed flag of faces of area exactly 0.
+    void remove_zero_area_faces();
+    // Erases the removed faces from the list.
+    void purge_removed_faces();
+    // Running sums of face areas into cumulative_areas; returns total_area.
+    double compute_cumulative_areas();
+    // A face index drawn with probability proportional to its area; needs
+    // compute_cumulative_areas on at least one face.
+    int random_face();
+    // A point drawn uniformly over the triangle of the face's first three vertices.
+    Vector random_point_on_face(const Face& face);
+    // Random edits for test models; percent of the current faces.
+    void random_insert(float percent);
+    void random_remove(float percent);
+    void random_noise(float percent);
+    void random_reorient();
+    void flip_normals();
+    // Flips all normals when fewer than half point away from the centroid;
+    // needs compute_face_geometry.
+    void check_normals();
+    void face_centers_and_normals();
+    // The first count vertices (-1: all).
+    void print_vertices(int count);
+    // Replaces every face of four or more vertices by its fan of triangles;
+    // returns nr_triangles.
+    int triangulate();
+    void find_riverbank_faces(double level);
+    void fill_river(double level);
+    double mean_edge_length();
+    double min_mean_vertex_distance(const Vector& point);
+    // Crossings of the ray point + t direction (t > 0) with the faces.
+    int count_ray_hits(const Vector& point, const Vector& direction);
+    // 1 when the point lies inside the closed mesh (ray parity).
+    int is_inside(const Vector& point);
+
 private:
     void print_parent_map() const;
+    void remap_duplicate_vertices(const std::vector<int>& dst_v_id);
 };
+
+// Vertices closer than this are merged by Mesh::fix_duplicates.
+extern float duplicate_distance;

@@ -1,6 +1,10 @@
 #include "geom/MeshFileIdentifier.h"
 
+#include "geom/DxfMeshFile.h"
+#include "geom/ObjMeshFile.h"
 #include "geom/OffMeshFile.h"
+#include "geom/PlyMeshFile.h"
+#include "geom/StlMeshFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,6 +18,10 @@ const std::array<std::string, MeshFileIdentifier::kNrExtensions> MeshFileIdentif
 namespace {
 
 constexpr int kOff = 1;
+constexpr int kDxf = 3;
+constexpr int kObj = 8;
+constexpr int kPly = 14;
+constexpr int kStl = 24;
 
 MeshFileIdentifier::MeshFileMaker vrml1_maker = nullptr;
 MeshFileIdentifier::MeshFileMaker vrml2_maker = nullptr;
@@ -63,6 +71,18 @@ MeshFile* MeshFileIdentifier::create_mesh_file(const std::string& file_name, boo
     switch (extension_index) {
     case kOff:
         result = new OffMeshFile(mesh, file_name);
+        break;
+    case kDxf:
+        result = new DxfMeshFile(mesh, file_name);
+        break;
+    case kObj:
+        result = new ObjMeshFile(mesh, file_name);
+        break;
+    case kPly:
+        result = new PlyMeshFile(mesh, file_name);
+        break;
+    case kStl:
+        result = new StlMeshFile(mesh, file_name);
         break;
     case kWrl:
     case kVrml:

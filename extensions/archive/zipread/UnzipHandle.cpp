@@ -212,6 +212,7 @@ void UnzipHandle::CloseOpenEntry() {
 }
 
 ZipResult UnzipHandle::ExtractToFile(int32_t index, const char* target) {
+  createdFile_.clear();
   if (index < 0 || index >= entryCount_ || target == nullptr) return kZipBadArgument;
   ZipEntry entry;
   const ZipResult item = Item(index, &entry);
@@ -229,8 +230,10 @@ ZipResult UnzipHandle::ExtractToFile(int32_t index, const char* target) {
   if (folder.size() == relative.size()) return kZipBadArgument;  // no file name
   MakeFolders(baseDir_, folder);
 
-  const int fd = CreateOutputFile(ToNativePath(baseDir_ + relative), (entry.attributes & kZipAttrReadOnly) != 0);
+  const std::string path = ToNativePath(baseDir_ + relative);
+  const int fd = CreateOutputFile(path, (entry.attributes & kZipAttrReadOnly) != 0);
   if (fd < 0) return kZipOpenFailed;
+  createdFile_ = path;
   ZipResult result = OpenEntry(index);
   if (result == kZipOk) result = WriteEntry(fd);
   if (result == kZipOk) SetFileTimes(fd, entry);
@@ -305,6 +308,11 @@ ZipResult ReaderExtract(ZipHandle* handle, int32_t index, void* target, uint32_t
     case kZipDataMemory: return Report(handle->reader->ExtractToMemory(index, static_cast<uint8_t*>(target), length));
     default: return Report(kZipBadArgument);
   }
+}
+
+const char* ReaderCreatedFile(const ZipHandle* handle) {
+  if (CheckZipHandle(handle, kZipHandleReader) != kZipOk) return "";
+  return handle->reader->CreatedFile().c_str();
 }
 
 ZipResult ReaderClose(ZipHandle* handle) {

@@ -57,6 +57,11 @@ ZipResult ReaderFind(ZipHandle* handle, const char* name, bool ignoreCase, int32
 // cannot be created), kZipWriteFailed. A partial file is left in place.
 ZipResult ReaderExtract(ZipHandle* handle, int32_t index, void* target, uint32_t length, int32_t kind);
 
+// The file the last extraction to a file created (its path as the file system
+// takes it), or an empty text when that extraction created none; "" for a
+// handle that is no reader. Lets a caller remove what a failed extraction left.
+const char* ReaderCreatedFile(const ZipHandle* handle);
+
 // Closes a reader handle and frees it.
 ZipResult ReaderClose(ZipHandle* handle);
 
@@ -74,6 +79,7 @@ class UnzipHandle {
   ZipResult ExtractToFile(int32_t index, const char* target);
   ZipResult ExtractToMemory(int32_t index, uint8_t* block, uint32_t length);
   void Close();
+  const std::string& CreatedFile() const { return createdFile_; }
 
  private:
   ZipResult GoTo(int32_t index);
@@ -90,6 +96,7 @@ class UnzipHandle {
   std::optional<std::string> password_;
   std::vector<uint8_t> transfer_;  // made at the first extraction to a file
   std::string baseDir_;            // ends in a separator
+  std::string createdFile_;        // made by the last extraction to a file, "" none
   ArchiveInput input_;
   EntryStream stream_;
   int32_t entryCount_ = 0;

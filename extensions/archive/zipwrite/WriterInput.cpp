@@ -69,6 +69,13 @@ ZipResult WriterInput::OpenMemory(const void* data, uint32_t length) {
   return kZipOk;
 }
 
+void WriterInput::OpenEmpty() {
+  Reset();
+  announced_size_ = 0;
+  external_attributes_ = kMemoryExternalAttributes;
+  SetTimesToNow();
+}
+
 void WriterInput::OpenFolder() {
   Reset();
   announced_size_ = 0;

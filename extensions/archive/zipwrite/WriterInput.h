@@ -32,6 +32,8 @@ class WriterInput {
   // A memory block of `length` bytes (the caller's, kept until Close).
   // kZipBadArgument for a null block or a length of 0.
   ZipResult OpenMemory(const void* data, uint32_t length);
+  // An empty block: no data, with a memory block's attributes and times.
+  void OpenEmpty();
   // A folder entry: no data.
   void OpenFolder();
 

@@ -37,6 +37,9 @@ ZipResult EntryName(const char* given, bool folder, std::string* name) {
   return kZipOk;
 }
 
+// Kind of the entries AddEmpty makes; never a kind callers pass.
+constexpr int32_t kEmptyEntryKind = -1;
+
 ZipResult Store(ZipResult result) {
   LastWriterResult = result;
   return result;
@@ -85,6 +88,9 @@ ZipResult ZipWriter::OpenInput(const void* source, uint32_t length, int32_t kind
       return input_.OpenMemory(source, length);
     case kZipDataFolder:
       input_.OpenFolder();
+      return kZipOk;
+    case kEmptyEntryKind:
+      input_.OpenEmpty();
       return kZipOk;
     default:
       return kZipBadArgument;
@@ -171,6 +177,16 @@ ZipResult ZipWriter::FinishLocalHeader(ZipWriterEntry& entry, bool encrypt, uint
 // when possible, else through a data descriptor behind the data. The entry is
 // listed for the central directory only when all of it was written.
 ZipResult ZipWriter::Add(const char* entry_name, const void* source, uint32_t length, int32_t kind, int32_t level) {
+  if (kind == kEmptyEntryKind) return kZipBadArgument;
+  return AddOpened(entry_name, kind, source, length, level);
+}
+
+ZipResult ZipWriter::AddEmpty(const char* entry_name) {
+  return AddOpened(entry_name, kEmptyEntryKind, nullptr, 0, 0);
+}
+
+ZipResult ZipWriter::AddOpened(const char* entry_name, int32_t kind, const void* source, uint32_t length,
+                               int32_t level) {
   if (output_.Error() != kZipOk) return kZipWriterFailed;
   if (directory_written_) return kZipDirectoryWritten;
   if (entries_.size() >= kZipMaxEntries) return kZipBadArgument;
@@ -179,7 +195,8 @@ ZipResult ZipWriter::Add(const char* entry_name, const void* source, uint32_t le
   bool encrypt = !password_.empty() && !folder;
   std::string name;
   if (ZipResult r = EntryName(entry_name, folder, &name); r != kZipOk) return r;
-  uint16_t method = folder || StoredByExtension(name) ? kMethodStored : kMethodDeflated;
+  bool stored = folder || kind == kEmptyEntryKind || StoredByExtension(name);
+  uint16_t method = stored ? kMethodStored : kMethodDeflated;
   if (ZipResult r = OpenInput(source, length, kind); r != kZipOk) return r;
 
   ZipWriterEntry entry;
@@ -299,6 +316,11 @@ ZipResult ZipWriterAddMemory(ZipHandle* handle, const char* entry_name, const vo
 
 ZipResult ZipWriterAddFolder(ZipHandle* handle, const char* entry_name) {
   return ZipWriterAdd(handle, entry_name, nullptr, 0, kZipDataFolder, 0);
+}
+
+ZipResult ZipWriterAddEmpty(ZipHandle* handle, const char* entry_name) {
+  if (ZipResult r = CheckZipHandle(handle, kZipHandleWriter); r != kZipOk) return Store(r);
+  return Store(handle->writer->AddEmpty(entry_name));
 }
 
 ZipResult WriterMemory(ZipHandle* handle, const uint8_t** address, uint32_t* length) {

@@ -56,6 +56,9 @@ ZipResult ZipWriterAddFile(ZipHandle* handle, const char* entry_name, const char
 ZipResult ZipWriterAddMemory(ZipHandle* handle, const char* entry_name, const void* data, uint32_t length,
                              int32_t level);
 ZipResult ZipWriterAddFolder(ZipHandle* handle, const char* entry_name);
+// Adds an entry of no bytes, stored, with a memory block's attributes and the
+// current time: what a memory add cannot do, as it refuses an empty block.
+ZipResult ZipWriterAddEmpty(ZipHandle* handle, const char* entry_name);
 
 // Finishes a memory archive (central directory and end record, once) and
 // gives its start and the bytes written; the block stays the writer's until
@@ -77,6 +80,7 @@ class ZipWriter : private DeflateIo {
 
   ZipResult Create(const char* target, uint32_t length, const char* password, int32_t kind);
   ZipResult Add(const char* entry_name, const void* source, uint32_t length, int32_t kind, int32_t level);
+  ZipResult AddEmpty(const char* entry_name);
   ZipResult Memory(const uint8_t** address, uint32_t* length);
   ZipResult Close();
 
@@ -92,6 +96,7 @@ class ZipWriter : private DeflateIo {
   bool Write(const uint8_t* data, uint32_t size);
   bool WriteRecord(const std::vector<uint8_t>& record);
   ZipResult OpenInput(const void* source, uint32_t length, int32_t kind);
+  ZipResult AddOpened(const char* entry_name, int32_t kind, const void* source, uint32_t length, int32_t level);
   void StartEntry(ZipWriterEntry& entry, const std::string& name, uint16_t method, bool encrypt);
   void WriteEncryptionHeader(const ZipWriterEntry& entry, bool encrypt);
   bool CompressEntry(ZipWriterEntry& entry, int32_t level, uint64_t* compressed_bytes);

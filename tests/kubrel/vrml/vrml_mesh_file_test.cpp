@@ -1,6 +1,10 @@
 #include "geom/Mesh.h"
 #include "geom/MeshFileIdentifier.h"
+#include "geom/DxfMeshFile.h"
+#include "geom/ObjMeshFile.h"
 #include "geom/OffMeshFile.h"
+#include "geom/PlyMeshFile.h"
+#include "geom/StlMeshFile.h"
 #include "vrml/Vrml1MeshFile.h"
 #include "vrml/VrmlMeshFile.h"
 #include "vrml/register_vrml_mesh_files.h"
@@ -13,7 +17,7 @@
 
 namespace {
 
-enum class Made { nothing, off, vrml1, vrml2 };
+enum class Made { nothing, off, vrml1, vrml2, dxf, obj, ply, stl };
 
 Made kind_of(const MeshFile* file)
 {
@@ -21,6 +25,14 @@ Made kind_of(const MeshFile* file)
         return Made::nothing;
     if (dynamic_cast<const OffMeshFile*>(file))
         return Made::off;
+    if (dynamic_cast<const DxfMeshFile*>(file))
+        return Made::dxf;
+    if (dynamic_cast<const ObjMeshFile*>(file))
+        return Made::obj;
+    if (dynamic_cast<const PlyMeshFile*>(file))
+        return Made::ply;
+    if (dynamic_cast<const StlMeshFile*>(file))
+        return Made::stl;
     if (dynamic_cast<const Vrml1MeshFile*>(file))
         return Made::vrml1;
     if (dynamic_cast<const VrmlMeshFile*>(file))
@@ -43,18 +55,18 @@ const ExtensionCase kExtensionCases[] = {
     {"model.ug", nullptr, 0, Made::nothing},
     {"model.off", nullptr, 1, Made::off},
     {"model.raw", nullptr, 2, Made::nothing},
-    {"model.dxf", nullptr, 3, Made::nothing},
+    {"model.dxf", nullptr, 3, Made::dxf},
     {"model.xgl", nullptr, 4, Made::nothing},
     {"model.tri", nullptr, 5, Made::nothing},
     {"model.mesh", nullptr, 6, Made::nothing},
     {"model.info", nullptr, 7, Made::nothing},
-    {"model.obj", nullptr, 8, Made::nothing},
+    {"model.obj", nullptr, 8, Made::obj},
     {"model.pov", nullptr, 9, Made::nothing},
     {"model.vts", nullptr, 10, Made::nothing},
     {"model.wrl", "#VRML V2.0 utf8\n", 11, Made::vrml2},
     {"model.vrml", "#VRML V1.0 ascii\n", 12, Made::vrml1},
     {"model.brep", nullptr, 13, Made::nothing},
-    {"model.ply", nullptr, 14, Made::nothing},
+    {"model.ply", nullptr, 14, Made::ply},
     {"model.pts", nullptr, 15, Made::nothing},
     {"model.jot", nullptr, 16, Made::nothing},
     {"model.poly", nullptr, 17, Made::nothing},
@@ -64,7 +76,7 @@ const ExtensionCase kExtensionCases[] = {
     {"model.bpts", nullptr, 21, Made::nothing},
     {"model.gts", nullptr, 22, Made::nothing},
     {"model.vtk", nullptr, 23, Made::nothing},
-    {"model.stl", nullptr, 24, Made::nothing},
+    {"model.stl", nullptr, 24, Made::stl},
     {"Plane.WRL", "#VRML V2.0 utf8\n", 11, Made::vrml2},
     {"model.Vrml", "#VRML V2.0", 12, Made::vrml2},
     {"scene.wrl", "#VRML V1.0", 11, Made::vrml1},

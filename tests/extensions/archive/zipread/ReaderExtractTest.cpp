@@ -124,6 +124,8 @@ TEST_F(ReaderExtractTest, BadArgumentsAreRefused) {
   ASSERT_EQ(ReaderSetBaseDir(reader.handle, Path("out").c_str()), kZipOk);
   EXPECT_EQ(ReaderExtract(reader.handle, 0, std::string(259, 'f').data(), 0, kZipDataFile), kZipBadArgument);
   EXPECT_FALSE(fs::exists(dir_ / "out"));
+  EXPECT_STREQ(ReaderCreatedFile(reader.handle), "");
+  EXPECT_STREQ(ReaderCreatedFile(nullptr), "");
 }
 
 struct PasswordCase {
@@ -165,6 +167,7 @@ TEST_P(PasswordTest, WrongOrMissingPasswordIsReportedAndLeavesThePartialFile) {
     EXPECT_EQ(LastReaderResult, kZipWrongPassword);
     EXPECT_TRUE(fs::exists(dir_ / "out/a.txt"));
     EXPECT_EQ(fs::file_size(dir_ / "out/a.txt"), 0u);
+    EXPECT_STREQ(ReaderCreatedFile(reader.handle), Path("out/a.txt").c_str());
     char block[16];
     EXPECT_EQ(ReaderExtract(reader.handle, 0, block, sizeof block, kZipDataMemory), kZipWrongPassword);
   }

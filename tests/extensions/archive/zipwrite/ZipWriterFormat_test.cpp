@@ -295,6 +295,27 @@ TEST(ZipWriterFormat, NamesGetForwardSlashesAndArchivesAreStored) {
   }
 }
 
+// An empty entry is stored with no data, also encrypted, on every output;
+// an empty memory block stays refused.
+TEST(ZipWriterFormat, EmptyEntryIsStoredWithNoData) {
+  for (Output output : {Output::kFile, Output::kMemory, Output::kPipe}) {
+    for (const char* password : {static_cast<const char*>(nullptr), "pw"}) {
+      ScratchDir dir;
+      Bytes a = WriteArchive(output, password, dir, [&](ZipHandle* h) {
+        EXPECT_EQ(ZipWriterAddMemory(h, "none.txt", "x", 0, 8), kZipBadArgument);
+        EXPECT_EQ(ZipWriterAddEmpty(h, "empty.txt"), kZipOk);
+      });
+      auto e = ParseArchive(a);
+      ASSERT_EQ(e.size(), 1u);
+      EXPECT_EQ(e[0].name, "empty.txt");
+      EXPECT_EQ(e[0].method, 0);
+      EXPECT_EQ(e[0].uncompressed_size, 0u);
+      EXPECT_EQ(e[0].compressed_size, password ? 12u : 0u);
+      EXPECT_EQ(e[0].crc, 0u);
+    }
+  }
+}
+
 TEST(ZipWriterFormat, RefusalsLeaveTheArchiveUsable) {
   ScratchDir dir;
   std::string long_name(259, 'n');

@@ -1,0 +1,10 @@
+// Stands in for the program's one exit function in the fuzz targets.
+
+#include "fuzz_reader.h"
+
+#include "math/exit_program.h"
+
+void exit_program(int status)
+{
+    throw FuzzStop{status};
+}

@@ -1,0 +1,161 @@
+#include "formats_test_support.h"
+
+#include "geom/PlyMeshFile.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using ::testing::HasSubstr;
+using Faces = std::vector<std::vector<int>>;
+
+std::string ascii_ply(const std::string& elements, const std::string& data)
+{
+    return "ply\nformat ascii 1.0\n" + elements + "end_header\n" + data;
+}
+
+const std::string kTriangleVertices =
+    "element vertex 3\nproperty float x\nproperty float y\nproperty float z\n";
+const std::string kTriangleData = "0 0 0\n1 0 0\n0 1 0\n";
+
+TEST(PlyMeshFileTest, AsciiCubeReportsWhatItRead)
+{
+    Loaded model("cube_ascii.ply", fixture("cube_ascii.ply"));
+    ASSERT_EQ(model.result, 1);
+    EXPECT_EQ(model.mesh->vertices.size(), 8u);
+    EXPECT_EQ(model.faces()[5], (std::vector<int>{1, 2, 6, 5}));
+    EXPECT_THAT(model.out,
+                HasSubstr("PlyMeshFile::load(cube_ascii.ply)\nTimer [load] started\n"
+                          "native binary type is little endian\n"
+                          "  version: 1\n  file type: 1\n  nr_elems: 2\n"
+                          "  reading element [vertex], count 8\n  number of element properties: 3\n"
+                          "load_vcg_colours: 0\n"
+                          "  reading element [face], count 6\n  number of element properties: 1\n"
+                          "  comment 0: unit cube\n"
+                          "Done, read 8 vertices, 6 faces, and 0 materials\n"));
+}
+
+TEST(PlyMeshFileTest, DoubleCoordinatesArriveInSinglePrecision)
+{
+    Loaded model("double.ply",
+                 ascii_ply("element vertex 1\nproperty double x\nproperty double y\nproperty double z\n",
+                           "0.1 0.2 0.3\n"));
+    EXPECT_EQ(model.mesh->vertices[0]->position.x, static_cast<double>(0.1f));
+    EXPECT_EQ(model.mesh->vertices[0]->position.z, static_cast<double>(0.3f));
+}
+
+TEST(PlyMeshFileTest, FaceListOfAnotherNameIsNotRead)
+{
+    Loaded model("singular.ply",
+                 ascii_ply(kTriangleVertices + "element face 1\nproperty list uchar int vertex_index\n",
+                           kTriangleData + "3 0 1 2\n"));
+    EXPECT_EQ(model.result, 1);
+    EXPECT_EQ(model.faces(), (Faces{{}}));
+}
+
+TEST(PlyMeshFileTest, IncompleteColoursAreReportedAndDropped)
+{
+    Loaded model("colours.ply",
+                 ascii_ply("element vertex 1\nproperty float x\nproperty float y\nproperty float z\n"
+                           "property uchar red\nproperty uchar green\n",
+                           "1 2 3 255 0\n"));
+    EXPECT_THAT(model.out,
+                HasSubstr("load_vcg_colours: 2\n  error: encountered only 2 fields of (red, green, blue)\n"));
+    EXPECT_EQ(model.mesh->vertices[0]->position, Vector(1, 2, 3));
+}
+
+TEST(PlyMeshFileTest, MaterialsWithShortListsKeepTheirDefaults)
+{
+    Loaded model("materials.ply",
+                 ascii_ply("element material 2\nproperty list uchar float diffuse\n"
+                           "property float shininess\nproperty list uchar float ambient\n",
+                           "2 0.5 1.5 0.7 1 0.25\n0 0.3 0\n"));
+    ASSERT_EQ(model.result, 1);
+    ASSERT_EQ(model.mesh->materials.size(), 2u);
+    const MeshMaterial& first = *model.mesh->materials[0];
+    EXPECT_EQ(first.diffuse[0], 0.5f);
+    EXPECT_EQ(first.diffuse[1], 1.0f);  // clamped into [0, 1]
+    EXPECT_EQ(first.diffuse[2], 0.8f);  // not in the file
+    EXPECT_EQ(first.shininess, 0.7f);
+    EXPECT_EQ(first.ambient[0], 0.25f);
+    EXPECT_EQ(first.ambient[1], 0.2f);
+    EXPECT_THAT(model.out, HasSubstr("reading material 1\nread 2 materials\n"));
+}
+
+TEST(PlyMeshFileTest, FacesNamingNoVertexAreDropped)
+{
+    Loaded model("indices.ply",
+                 ascii_ply(kTriangleVertices + "element face 3\nproperty list uchar int vertex_indices\n",
+                           kTriangleData + "3 0 1 3\n3 -1 0 1\n3 2 1 0\n"));
+    EXPECT_EQ(model.result, 1);
+    EXPECT_EQ(model.faces(), (Faces{{2, 1, 0}}));
+    EXPECT_THAT(model.out, HasSubstr("  error: dropping face 0 with vertex index out of range [3]\n"));
+    EXPECT_THAT(model.out, HasSubstr("Done, read 3 vertices, 1 faces, and 0 materials\n"));
+}
+
+TEST(PlyMeshFileTest, NotPlyGivesZeroAndLeavesTheMesh)
+{
+    Loaded model("bad_format.ply", "ply\nformat ascii 1.0 extra\nend_header\n");
+    EXPECT_EQ(model.result, 0);
+    EXPECT_TRUE(model.mesh->vertices.empty());
+    EXPECT_THAT(model.out, HasSubstr("Timer [load] stopped at "));
+    EXPECT_EQ(Loaded("absent.ply").result, 0);
+}
+
+// Stops: an element of another name with a list property ends the program
+// with 1; the library's own errors with -1.
+TEST(PlyMeshFileDeathTest, UnskippableElementAndLibraryErrorsStop)
+{
+    write_file("listed.ply",
+               ascii_ply("element edge 1\nproperty list uchar int v\n" + kTriangleVertices, "2 0 1\n"));
+    write_file("short.ply", ascii_ply(kTriangleVertices, "0 0 0\n1 0 0\n"));
+    write_file("huge_count.ply",
+               "ply\nformat binary_little_endian 1.0\nelement face 1\n"
+               "property list int int vertex_indices\nend_header\n" +
+                   std::string("\xff\xff\xff\x7f\x01\x00\x00\x00", 8));
+    auto load = [](const char* name) {
+        Mesh mesh("m");
+        PlyMeshFile(&mesh, name).load();
+    };
+    EXPECT_EXIT(load("listed.ply"), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(load("short.ply"), ::testing::ExitedWithCode(255),
+                "ply_get_element: unexpected end of file");
+    EXPECT_EXIT(load("huge_count.ply"), ::testing::ExitedWithCode(255), "fread\\(\\) failed");
+}
+
+TEST(PlyMeshFileTest, WriterLeavesOutRemovedFacesAndUnusedVertices)
+{
+    Mesh mesh("m");
+    for (const auto& p : {Vector(0, 0, 0), Vector(5, 5, 5), Vector(1, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1)})
+        mesh.add_vertex(new Vertex(p));
+    Face* removed = new Face();
+    removed->vertex_indices = {0, 1, 4};
+    removed->removed = 1;
+    mesh.add_face(removed);
+    Face* face = new Face();
+    face->vertex_indices = {0, 2, 3, 4};
+    mesh.add_face(face);
+
+    PlyMeshFile file(&mesh, "written");
+    file.ascii_output = true;
+    testing::internal::CaptureStdout();
+    file.save();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "PlyMeshFile::save(written)\nwrote 1 faces, and 4 vertices\n");
+    EXPECT_EQ(read_file("written.ply"),
+              "ply\nformat ascii 1.0\n"
+              "element vertex 4\nproperty float32 x\nproperty float32 y\nproperty float32 z\n"
+              "element face 1\nproperty list uint8 int32 vertex_indices\nend_header\n"
+              "0 0 0 \n1 0 0 \n0 1 0 \n0 0 1 \n"
+              "4 0 1 2 3 \n");
+
+    file.ascii_output = false;
+    testing::internal::CaptureStdout();
+    file.save();
+    testing::internal::GetCapturedStdout();
+    Loaded back("written.ply");
+    EXPECT_EQ(back.faces(), (Faces{{0, 1, 2, 3}}));
+    EXPECT_EQ(back.mesh->vertices[3]->position, Vector(0, 0, 1));
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+#include "formats_test_support.h"
+
+#include "geom/MeshFileSettings.h"
+#include "geom/StlMeshFile.h"
+#include "math/exit_program.h"
+
+#include <gmock/gmock.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using ::testing::HasSubstr;
+
+const char kFacet[] =
+    "facet normal 0 0 1\n outer loop\n  vertex 0 0 0\n  vertex 1 0 0\n  vertex 0 1 0\n endloop\n"
+    "endfacet\n";
+
+struct TypeCase {
+    const char* name;
+    std::string bytes;
+    const char* decision;
+    size_t nr_faces;
+};
+
+void PrintTo(const TypeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const TypeCase kTypeCases[] = {
+    {"Ascii", std::string("solid x\n") + kFacet + "endsolid x\n", "  setting type to ASCII", 1},
+    // A binary header that starts with "solid" goes to the ASCII reader.
+    {"BinaryWithSolidHeader", "solid" + std::string(75, ' ') + std::string(4, '\0'),
+     "  setting type to ASCII", 0},
+    {"ShorterThanFiveBytes", "sol", "  setting type to BINARY", 0},
+    {"Capitals", std::string("SOLID x\n") + kFacet, "  setting type to BINARY", 0},
+    // Keywords are compared exactly: capital facets give no faces.
+    {"CapitalKeywords", "solid x\nFACET NORMAL 0 0 1\nOUTER LOOP\nVERTEX 0 0 0\nENDLOOP\nENDFACET\n",
+     "  setting type to ASCII", 0},
+    {"FacetNotFollowedByNormal", std::string("solid x\nfacet bogus\n") + kFacet,
+     "  setting type to ASCII", 1},
+};
+
+class StlTypeTest : public ::testing::TestWithParam<TypeCase> {};
+
+TEST_P(StlTypeTest, FirstFiveBytesDecide)
+{
+    Loaded model(std::string(GetParam().name) + ".stl", GetParam().bytes);
+    EXPECT_EQ(model.result, 1);
+    EXPECT_THAT(model.out, HasSubstr(std::string(GetParam().decision) + "\n"));
+    EXPECT_EQ(model.mesh->faces.size(), GetParam().nr_faces);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stl, StlTypeTest, ::testing::ValuesIn(kTypeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StlMeshFileTest, AsciiFacetsKeepTheirCornersUnshared)
+{
+    Loaded model("corners.stl",
+                 "solid s\nfacet normal 0 0 1 outer loop vertex 0 0 0 vertex 1 0 0 vertex 1 1 0 "
+                 "vertex 0 1 0 endloop endfacet\n"
+                 "facet normal 0 0 1 outer loop endloop endfacet\n" +
+                     std::string(kFacet) + "endsolid s\n");
+    EXPECT_EQ(model.result, 1);
+    EXPECT_EQ(model.faces(), (std::vector<std::vector<int>>{{0, 1, 2, 3}, {}, {4, 5, 6}}));
+    EXPECT_EQ(model.out, "MeshFileIdentifier::*create_mesh_file(corners.stl)\n"
+                         "StlMeshFile::load(corners.stl)\nread from header [solid]\n"
+                         "type_was_set [0]\n  setting type to ASCII\n"
+                         "StlMeshFile::load_ascii(corners.stl)\n");
+}
+
+TEST(StlMeshFileTest, MissingFileIsReported)
+{
+    Loaded model("absent.stl");
+    EXPECT_EQ(model.result, 0);
+    EXPECT_THAT(model.out, HasSubstr("StlMeshFile::load(absent.stl)\n  could not open file\n"));
+}
+
+// The model is opened for reading only, so a file the process may not write
+// still loads. Root may write anything, so the load runs as another user.
+TEST(StlMeshFileDeathTest, ReadOnlyFileLoads)
+{
+    const std::string name = "/tmp/kubrel-read-only-" + std::to_string(getpid()) + ".stl";
+    write_file(name, fixture("cube_ascii.stl"));
+    ASSERT_EQ(chmod(name.c_str(), 0444), 0);
+    EXPECT_EXIT(
+        {
+            if (getuid() == 0 && setuid(65534) != 0)
+                exit_program(3);
+            if (access(name.c_str(), W_OK) == 0)
+                exit_program(2);  // not a read-only file for this process
+            Mesh mesh("cube");
+            StlMeshFile file(&mesh, name);
+            exit_program(file.load() == 1 && mesh.faces.size() == 12 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    unlink(name.c_str());
+}
+
+Mesh* one_quad_mesh(Mesh& mesh)
+{
+    for (const auto& p : {Vector(0, 0, 0), Vector(1, 0, 0), Vector(1, 1, 0), Vector(0, 1, 0)})
+        mesh.add_vertex(new Vertex(p));
+    Face* quad = new Face();
+    quad->vertex_indices = {0, 1, 2, 3};
+    mesh.add_face(quad);
+    Face* removed = new Face();
+    removed->vertex_indices = {0, 1, 2};
+    removed->removed = 1;
+    mesh.add_face(removed);
+    return &mesh;
+}
+
+TEST(StlMeshFileTest, BinaryWriterTriangulatesAndSkipsRemovedFaces)
+{
+    Mesh mesh("quad");
+    StlMeshFile file(one_quad_mesh(mesh), "out/quad.x.stl");
+    mkdir("out", 0755);
+    testing::internal::CaptureStdout();
+    file.save();
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_THAT(printed, HasSubstr("  filename [out/quad.x]\n  STL file type: BINARY\n"));
+    EXPECT_THAT(printed, HasSubstr("wrote 2 faces\n"));
+
+    std::string bytes = read_file("out/quad.x.stl");
+    ASSERT_EQ(bytes.size(), 84u + 2 * 50);
+    EXPECT_EQ(bytes.substr(0, 80), std::string(80, '\0'));
+    EXPECT_EQ(bytes.substr(80, 4), std::string("\2\0\0\0", 4));
+    // First record: normal (0, 0, 1), corners 0, 1, 2, attribute 0.
+    std::string record;
+    for (float c : {0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 1.f, 1.f, 0.f})
+        put_le(record, float_bits(c), 4);
+    record += std::string(2, '\0');
+    EXPECT_EQ(bytes.substr(84, 50), record);
+
+    Loaded back("out/quad.x.stl");
+    EXPECT_EQ(back.mesh->faces.size(), 2u);
+}
+
+TEST(StlMeshFileTest, AsciiWriterWritesTheFullNameInFixedNotation)
+{
+    Mesh mesh("quad");
+    StlMeshFile file(one_quad_mesh(mesh), "quad");
+    file.is_binary = 0;
+    mesh.compute_face_normals();
+    Face* empty = new Face();
+    mesh.add_face(empty);
+    testing::internal::CaptureStdout();
+    file.save();
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "StlMeshFile::save(quad)\n  filename [quad]\n  STL file type: ASCII\n"
+                       "StlMeshFile::save_ascii\n"
+                       "StlMeshFile::write_group(out, -1), name [no_name]\nwrote 2 faces\n");
+    EXPECT_EQ(read_file("quad"),
+              "solid quad\n"
+              "facet normal 0.000000 0.000000 1.000000\n  outer loop\n"
+              "    vertex 0.000000 0.000000 0.000000\n    vertex 1.000000 0.000000 0.000000\n"
+              "    vertex 1.000000 1.000000 0.000000\n    vertex 0.000000 1.000000 0.000000\n"
+              "  endloop\nendfacet\n"
+              "facet normal 0.000000 0.000000 0.000000\n  outer loop\n  endloop\nendfacet\n"
+              "endsolid quad\n");
+}
+
+TEST(StlMeshFileTest, SplitGroupsNameEachFileByGroupLevelAndName)
+{
+    Mesh mesh("parts");
+    for (const auto& p : {Vector(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0)})
+        mesh.add_vertex(new Vertex(p));
+    for (const char* name : {"a", "b", "c", "wing/tip"})
+        mesh.add_def_name(name);
+    Face* face = new Face();
+    face->add_triangle(0, 1, 2);
+    face->def_group = 3;
+    face->depth = 2;
+    mesh.add_face(face);
+    StlMeshFile file(&mesh, "out/m.stl");
+    file.is_binary = 0;
+    file.split_groups = 1;
+    testing::internal::CaptureStdout();
+    file.save();
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_THAT(printed, HasSubstr("  writing to up to 4 separate files\n"));
+    // Groups without faces have level -1; '/' in the whole name becomes '_'.
+    EXPECT_THAT(read_file("out_m_3_L2_0_wing_tip.stl"), HasSubstr("    vertex 1.000000 0.000000"));
+    EXPECT_EQ(read_file("out_m_0_L-1_0_a.stl"), "solid parts\nendsolid parts\n");
+    EXPECT_EQ(read_file("out_m_1_L-1_1_b.stl"), "solid parts\nendsolid parts\n");
+    EXPECT_EQ(mesh.def_name_flags, (std::vector<int>{1, 1, 1, 1}));
+}
+
+}  // namespace
