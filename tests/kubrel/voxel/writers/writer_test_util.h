@@ -2,16 +2,15 @@
 // in a folder of its own, and byte-string helpers.
 #pragma once
 
+#include "voxel_decoders.h"
+
 #include "voxel/VoxelFile.h"
 #include "voxel/Voxels.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -57,27 +56,8 @@ inline std::string repeat(int count, int value)
     return std::string(count, static_cast<char>(value));
 }
 
-inline std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The decompressed contents of a gzip file, or "<not gzip>".
-inline std::string gunzip_file(const std::string& path)
-{
-    std::string raw = read_file(path);
-    if (raw.size() < 2 || raw[0] != '\x1f' || raw[1] != '\x8b')
-        return "<not gzip>";
-    gzFile in = gzopen(path.c_str(), "rb");
-    std::string out;
-    char block[4096];
-    int n;
-    while ((n = gzread(in, block, sizeof block)) > 0)
-        out.append(block, n);
-    gzclose(in);
-    return out;
-}
+using voxel_decoders::gunzip_file;
+using voxel_decoders::read_file;
 
 // Runs each test in a fresh folder of its own under the test's build folder,
 // so that files of parallel tests never meet.
