@@ -436,8 +436,8 @@ void PlyMeshFile::save()
         if (ply_texture_mode) {
             std::cout << "  writing " << mesh->texture_filespecs.size() << " texture filename(s)"
                       << std::endl;
-            for (const std::string& spec : mesh->texture_filespecs)
-                store_obj_info_ply(ply, spec.c_str());
+            for (const std::string& texture : mesh->texture_filespecs)
+                store_obj_info_ply(ply, texture.c_str());
             describe_element_ply(ply, "texture_transform",
                                  static_cast<int>(mesh->texture_transforms.size()));
             describe_current_property_ply(ply, &kTextureTransformProps[0]);
