@@ -350,7 +350,7 @@ PlyHandle* read_header_ply(FILE* stream, int* element_count, char*** element_nam
         std::free(words);
     }
     if (!ok) {
-        std::free(handle);
+        ply_free_handle(handle);
         return nullptr;
     }
 
@@ -560,5 +560,5 @@ void close_file_ply(PlyHandle* handle)
 void close_ply(PlyHandle* handle)
 {
     close_file_ply(handle);
-    std::free(handle);
+    ply_free_handle(handle);
 }

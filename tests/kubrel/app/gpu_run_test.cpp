@@ -200,7 +200,7 @@ TEST_F(KubrelTest, GraphicsRunPrintsTheWindowAndMethodLines)
           "starting voxelization...", "Voxelizer::carve_voxelize", "  doing x direction",
           "  doing y direction", "  doing z direction", "Voxelizer::fill_voxels",
           "Voxelizer::parity_vote_voxelize", "Voxels::process_votes", "  dilation step 1",
-          "  dilation step 2", "done"})
+          "  dilation step 1 set no new voxel, stopping after 1 of 2 steps", "done"})
         EXPECT_TRUE(has_line(result.out, line)) << line << "\n" << result.out;
 }
 
