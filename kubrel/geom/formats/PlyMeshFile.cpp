@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -217,6 +218,16 @@ struct PlyGuard {
     }
 };
 
+// Runs its function when the scope ends, also when a stop unwinds it (the
+// fuzz targets stop by exception), so lists read into a record are freed.
+template <typename F>
+struct AtScopeEnd {
+    F f;
+    ~AtScopeEnd() { f(); }
+};
+template <typename F>
+AtScopeEnd(F) -> AtScopeEnd<F>;
+
 // What the elements of one file share while it is read.
 struct LoadState {
     PlyHandle* ply = nullptr;
@@ -287,12 +298,12 @@ void load_faces(LoadState& state, const ElementInfo& element)
                              kFaceScalarProps);
     for (int j = 0; j < element.count; j++) {
         FaceRecord record{};
+        AtScopeEnd release{[&] { release_memory_ply(record.vertex_indices); }};
         ply_get_element(state.ply, &record);
         Face* face = new Face();
         if (record.vertex_indices)
             face->vertex_indices.assign(record.vertex_indices,
                                         record.vertex_indices + std::max(record.nr_vertices, 0));
-        release_memory_ply(record.vertex_indices);
         state.mesh->add_face(face);
         if (segment_mode) {
             if (record.segment_id != state.last_segment)
@@ -318,7 +329,11 @@ void load_materials(LoadState& state, const ElementInfo& element)
                              kMaterialProps);
     for (int j = 0; j < element.count; j++) {
         MaterialRecord record{};
-        MeshMaterial* material = new MeshMaterial();
+        AtScopeEnd release{[&] {
+            for (float* values : {record.ambient, record.diffuse, record.emissive, record.specular})
+                release_memory_ply(values);
+        }};
+        auto material = std::make_unique<MeshMaterial>();
         record.shininess = material->shininess;
         record.transparency = material->transparency;
         ply_get_element(state.ply, &record);
@@ -329,9 +344,7 @@ void load_materials(LoadState& state, const ElementInfo& element)
         take_colour(material->specular, record.specular, record.specular_count);
         material->shininess = record.shininess;
         material->transparency = record.transparency;
-        for (float* values : {record.ambient, record.diffuse, record.emissive, record.specular})
-            release_memory_ply(values);
-        state.mesh->add_material(material);
+        state.mesh->add_material(material.release());
     }
     std::cout << "read " << state.mesh->materials.size() << " materials" << std::endl;
 }
@@ -342,13 +355,13 @@ void load_texture_transforms(LoadState& state, const ElementInfo& element)
                              kTextureTransformProps);
     for (int j = 0; j < element.count; j++) {
         TextureTransformRecord record{};
+        AtScopeEnd release{[&] { release_memory_ply(record.values); }};
         ply_get_element(state.ply, &record);
         std::cout << "reading texture transform " << j << std::endl;
         Matrix* transform = new Matrix(4);
         int values = record.values ? values_held(record.count, 16) : 0;
         for (int k = 0; k < values; k++)
             transform->m[k] = record.values[k];
-        release_memory_ply(record.values);
         state.mesh->add_texture_transform(transform);
     }
     std::cout << "read " << element.count << " texture transforms" << std::endl;

@@ -177,8 +177,7 @@ TEST_F(KubrelTest, GraphicsPathWithoutDisplayFails)
 TEST_F(KubrelTest, TooFewBlueBitsStopTheGraphicsPaths)
 {
     // A screen of its own, 16 bits deep: 5 bits of blue.
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "needs xvfb-run";
+    SKIP_UNLESS(std::system("command -v xvfb-run >/dev/null 2>&1") == 0, "xvfb-run");
     write_boxes("cube.off", {kQuarterCube});
     KubrelRun result =
         run({"-d", "128", "cube.off"}, {"xvfb-run", "-a", "-s", "-screen 0 640x480x16"});
