@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 
 namespace {
@@ -141,6 +143,36 @@ TEST_P(GpuRunTest, WritesTheExpectedVoxels)
 
 INSTANTIATE_TEST_SUITE_P(Kubrel, GpuRunTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The quarter cube with every face drawn twice: each ray counts an even
+// number of surfaces, so voting alone loses the cube, and the default method
+// keeps what carving kept.
+TEST_F(KubrelTest, DefaultMethodKeepsWhatCarvingKept)
+{
+    SKIP_WITHOUT_DISPLAY();
+    std::ofstream(dir / "doubled.off") << "OFF\n8 12 0\n"
+                                          "0.25 0.25 0.25\n0.75 0.25 0.25\n0.25 0.75 0.25\n"
+                                          "0.75 0.75 0.25\n0.25 0.25 0.75\n0.75 0.25 0.75\n"
+                                          "0.25 0.75 0.75\n0.75 0.75 0.75\n"
+                                          "4 0 4 6 2\n4 1 3 7 5\n4 0 1 5 4\n"
+                                          "4 2 6 7 3\n4 0 2 3 1\n4 4 5 7 6\n"
+                                          "4 0 4 6 2\n4 1 3 7 5\n4 0 1 5 4\n"
+                                          "4 2 6 7 3\n4 0 2 3 1\n4 4 5 7 6\n";
+    const std::vector<std::string> box = {"-d", "128", "-bb", "0", "0", "0", "1", "1", "1"};
+    auto voxelize = [&](std::vector<std::string> args) {
+        args.insert(args.end(), box.begin(), box.end());
+        args.push_back("doubled.off");
+        KubrelRun result = run(args);
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+        std::string bytes = read("doubled.kubrel");
+        std::filesystem::remove(dir / "doubled.kubrel");
+        return bytes;
+    };
+    const std::string cube = kubrel_file(128, 128, 128, kCubeVoxels, "0 0 0", "1");
+    EXPECT_KUBREL_FILE(kubrel_file(128, 128, 128, [](int, int, int) { return false; }, "0 0 0", "1"),
+                       voxelize({"-v"}));
+    EXPECT_KUBREL_FILE(cube, voxelize({}));
+}
 
 TEST_F(KubrelTest, CarvingAndVotingTogetherRunCarvingOnly)
 {
