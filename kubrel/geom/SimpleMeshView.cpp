@@ -64,22 +64,30 @@ void SimpleMeshView::set_clip_planes()
 
 namespace {
 
-// The vertices draw_faces sends for a face: those with an index in the list
-// and not flagged.
-int drawn_vertices(const Mesh& mesh, const Face& face, const Vertex* drawn[3])
+// Calls f for each vertex of the face that is drawn: those with an index in
+// the list and not flagged.
+template <typename F>
+void for_each_drawn_vertex(const Mesh& mesh, const Face& face, F f)
 {
     const int nr_vertices = int(mesh.vertices.size());
-    int count = 0;
     for (int index : face.vertex_indices) {
         if (index < 0 || index >= nr_vertices)
             continue;
         const Vertex* vertex = mesh.vertices[index];
-        if (!vertex || vertex->flag)
-            continue;
+        if (vertex && !vertex->flag)
+            f(vertex);
+    }
+}
+
+// The number of vertices drawn for the face; the first three in drawn.
+int drawn_vertices(const Mesh& mesh, const Face& face, const Vertex* drawn[3])
+{
+    int count = 0;
+    for_each_drawn_vertex(mesh, face, [&](const Vertex* vertex) {
         if (count < 3)
             drawn[count] = vertex;
         count++;
-    }
+    });
     return count;
 }
 
@@ -91,18 +99,10 @@ void send_vertex(const Vertex* vertex)
 
 void send_polygon(const Mesh& mesh, const Face& face, int lighting)
 {
-    const int nr_vertices = int(mesh.vertices.size());
     glBegin(GL_POLYGON);
     if (lighting)
         glNormal3f(float(face.normal.x), float(face.normal.y), float(face.normal.z));
-    for (int index : face.vertex_indices) {
-        if (index < 0 || index >= nr_vertices)
-            continue;
-        const Vertex* vertex = mesh.vertices[index];
-        if (!vertex || vertex->flag)
-            continue;
-        send_vertex(vertex);
-    }
+    for_each_drawn_vertex(mesh, face, send_vertex);
     glEnd();
 }
 
