@@ -29,9 +29,7 @@ bool voxel_count(int width, int height, int depth, int64_t& count, unsigned __in
 Voxels::Bytes allocate_bytes(int64_t count)
 {
     assert(count >= 0);
-    // Large blocks come as fresh zero pages from the system: no pass over
-    // them. One spare byte keeps an empty grid distinct from a failure.
-    return Voxels::Bytes(static_cast<unsigned char*>(std::calloc(size_t(count) + 1, 1)));
+    return Voxels::Bytes(new (std::nothrow) unsigned char[size_t(count)]);
 }
 
 int64_t count_nonzero(const unsigned char* bytes, int64_t count)
@@ -178,8 +176,7 @@ void Voxels::init(int new_width, int new_height, int new_depth, int with_types)
             allocation_failed(requested, "voxel type values");
     }
 
-    // The arrays come zeroed: the clear is announced, not done again.
-    std::cout << "  Voxels::clear" << std::endl;
+    clear(0);
     init_neighbour_offsets();
     notify_refs();
 }

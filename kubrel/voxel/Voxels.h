@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <iosfwd>
-#include <cstdlib>
 #include <memory>
 
 // The voxel grid: width x height x depth voxels, one byte each (0 empty, any
@@ -20,12 +19,7 @@
 // Voxel counts and indices are 64-bit, so grids above 1290 on a side work.
 class Voxels {
 public:
-    // Arrays come from the C allocator zeroed, so a fresh grid costs no pass
-    // of its own; allocate through voxels_internal::allocate_bytes.
-    struct FreeBytes {
-        void operator()(unsigned char* bytes) const { std::free(bytes); }
-    };
-    using Bytes = std::unique_ptr<unsigned char[], FreeBytes>;
+    using Bytes = std::unique_ptr<unsigned char[]>;
 
     // Allocates the grid through init; becomes the current grid.
     Voxels(int width, int height, int depth, int with_types);

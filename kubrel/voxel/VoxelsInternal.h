@@ -12,7 +12,7 @@ namespace voxels_internal {
 // when the product does not fit in int64_t; requested then holds it exactly.
 bool voxel_count(int width, int height, int depth, int64_t& count, unsigned __int128& requested);
 
-// count bytes, all 0, or null when they cannot be had.
+// count bytes, or null when they cannot be had.
 Voxels::Bytes allocate_bytes(int64_t count);
 
 // Prints "  Error: could not allocate memory for <millions> million <what>"
