@@ -25,6 +25,7 @@ cd "$work"
 cat > bare.cpp <<'CPP'
 #include <GL/freeglut.h>
 #include <GL/glu.h>
+#include <malloc.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -137,6 +138,10 @@ static void run()
 
 int main(int argc, char** argv)
 {
+    // As kubrel does: otherwise the renderer maps and unmaps buffers on
+    // every draw, which costs more than the drawing.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     glutInit(&argc, argv);
     load(argv[1]);
     n = std::atoi(argv[2]);
