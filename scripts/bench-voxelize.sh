@@ -3,8 +3,10 @@
 # kubrel's exact method, carving, voting and the default (both) at 256 (the
 # exact method also at 1024), and runs the same renders and read-backs in a
 # bare OpenGL 1.1 program (built here) that sends one GL_POLYGON per face from
-# a display list. Prints wall times, peak memory and the ratios kubrel / bare
-# program, all measured in this run under Mesa's software renderer.
+# a display list. Prints wall and processor times (user + system, all
+# threads), peak memory and the ratios kubrel / bare program, all measured in
+# this run under Mesa's software renderer; on a busy machine the processor
+# times compare better than the wall times.
 # DIM sets the grid size (256); BASELINE names another kubrel binary to time
 # beside this one (its ratio to this build is printed too). Not part of the
 # test suite.
@@ -195,21 +197,22 @@ def timed(args):
         wall = time.monotonic() - start
     if status != 0:
         sys.exit(f"{' '.join(args)} failed, see {os.getcwd()}/run.txt")
-    return wall, usage.ru_maxrss / 1024
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024
 
-print(f"{'run':<24}{'kubrel (s)':>11}{'MB':>7}{'bare (s)':>10}{'MB':>7}{'ratio':>8}"
-      + (f"{'baseline (s)':>14}{'new/base':>10}" if baseline else ""))
+print("times in seconds, wall/processor; ratios of wall and processor times")
+print(f"{'run':<16}{'kubrel':>14}{'MB':>6}{'bare':>14}{'MB':>6}{'kubrel/bare':>14}"
+      + (f"{'baseline':>14}{'kubrel/base':>14}" if baseline else ""))
 for method, d in [("-e", dim), ("-e", "1024"), ("-c", dim), ("-v", dim), ("default", dim)]:
     flags = [] if method == "default" else [method]
-    wall, mb = timed([kubrel, "-d", d] + flags + ["model.off"])
-    line = f"{method + ' at ' + d:<24}{wall:>11.2f}{mb:>7.0f}"
+    wall, cpu, mb = timed([kubrel, "-d", d] + flags + ["model.off"])
+    line = f"{method + ' at ' + d:<16}{wall:>7.2f}/{cpu:<6.2f}{mb:>6.0f}"
     if method == "-e":
-        line += f"{'':>10}{'':>7}{'':>8}"
+        line += f"{'':>14}{'':>6}{'':>14}"
     else:
-        bare, bare_mb = timed(["./bare", "model.off", d, method])
-        line += f"{bare:>10.2f}{bare_mb:>7.0f}{wall / bare:>8.2f}"
+        bare, bare_cpu, bare_mb = timed(["./bare", "model.off", d, method])
+        line += f"{bare:>7.2f}/{bare_cpu:<6.2f}{bare_mb:>6.0f}{wall / bare:>7.2f}/{cpu / bare_cpu:<6.2f}"
     if baseline:
-        base, _ = timed([baseline, "-d", d] + flags + ["model.off"])
-        line += f"{base:>14.2f}{wall / base:>10.2f}"
+        base, base_cpu, _ = timed([baseline, "-d", d] + flags + ["model.off"])
+        line += f"{base:>7.2f}/{base_cpu:<6.2f}{wall / base:>7.2f}/{cpu / base_cpu:<6.2f}"
     print(line, flush=True)
 PY
