@@ -261,6 +261,12 @@ ZipResult UnzipHandle::ExtractToMemory(int32_t index, uint8_t* block, uint32_t l
     const ZipResult open = OpenEntry(index);
     if (open != kZipOk) return open;
   }
+  // Nothing asked, nothing read: the entry is closed, so a caller looping
+  // while more data remains stops.
+  if (length == 0) {
+    CloseOpenEntry();
+    return kZipOk;
+  }
   uint32_t got = 0;
   const ZipResult result = stream_.Read(block, length, &got);
   if (result != kZipOk || stream_.Finished()) {

@@ -52,7 +52,8 @@ ZipResult ReaderFind(ZipHandle* handle, const char* name, bool ignoreCase, int32
 // file under the base folder (folders are made; a folder entry only makes its
 // folder). kind kZipDataMemory: `target` is a block of `length` bytes; the
 // entry stays open between calls so successive calls continue: kZipOk once its
-// end was delivered, kZipMoreData while bytes remain.
+// end was delivered, kZipMoreData while bytes remain; a block of 0 bytes closes
+// the entry and gives kZipOk.
 // kZipWrongPassword, kZipCodecFailed (bad data or CRC-32), kZipOpenFailed (file
 // cannot be created), kZipWriteFailed. A partial file is left in place.
 ZipResult ReaderExtract(ZipHandle* handle, int32_t index, void* target, uint32_t length, int32_t kind);
