@@ -1,5 +1,6 @@
 #include "archive/zipwrite/ZipWriter.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cctype>
 #include <cstring>
@@ -100,6 +101,9 @@ ZipResult ZipWriter::OpenInput(const void* source, uint32_t length, int32_t kind
 void ZipWriter::StartEntry(ZipWriterEntry& entry, const std::string& name, uint16_t method, bool encrypt) {
   int64_t announced = input_.announced_size();
   entry.flags = encrypt ? kFlagDataDescriptor | kFlagEncrypted : kFlagDataDescriptor;
+  // Names are UTF-8 here; readers take a name without this bit as code page 437.
+  const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; });
+  if (!ascii) entry.flags |= kFlagUtf8Name;
   entry.method = method;
   entry.dos_time = input_.dos_time();
   entry.crc = 0;

@@ -23,6 +23,7 @@ inline constexpr uint32_t kEncryptionHeaderSize = 12;
 // General-purpose flag bits this writer sets.
 inline constexpr uint16_t kFlagEncrypted = 0x1;
 inline constexpr uint16_t kFlagDataDescriptor = 0x8;
+inline constexpr uint16_t kFlagUtf8Name = 0x800;
 
 inline constexpr uint16_t kMethodStored = 0;
 inline constexpr uint16_t kMethodDeflated = 8;

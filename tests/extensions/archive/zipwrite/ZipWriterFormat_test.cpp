@@ -141,6 +141,11 @@ const FlagCase kFlagCases[] = {
     {"pipe_encrypted", Output::kPipe, "secret", "e.txt", 4, 9, 9, true},
     {"pipe_stored", Output::kPipe, nullptr, "e.ZIP", 4, 8, 8, true},
     {"pipe_folder", Output::kPipe, nullptr, "d/", 4, 8, 8, true},
+    // Names beyond ASCII are UTF-8: flag bit 11 (0x800) says so.
+    {"file_utf8_level8", Output::kFile, nullptr, "na\xC3\xAFve-\xC3\xBC.txt", 8, 0x802, 0x802, false},
+    {"file_utf8_folder", Output::kFile, nullptr, "d\xC3\xAFr/", 4, 0x800, 0x800, false},
+    {"file_utf8_encrypted", Output::kFile, "secret", "\xE2\x82\xAC.txt", 4, 0x809, 0x809, true},
+    {"pipe_utf8_stored", Output::kPipe, nullptr, "\xC3\xBC.zip", 4, 0x808, 0x808, true},
 };
 
 void PrintTo(const FlagCase& c, std::ostream* os) { *os << c.name; }

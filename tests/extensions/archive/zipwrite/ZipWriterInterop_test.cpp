@@ -16,7 +16,7 @@ namespace {
 const char* const kCheckScript = R"(
 import sys, zipfile
 archive, password, listing = sys.argv[1], sys.argv[2], sys.argv[3]
-expected = dict(line.split('\t') for line in open(listing).read().splitlines())
+expected = dict(line.split('\t') for line in open(listing, encoding='utf-8').read().splitlines())
 with zipfile.ZipFile(archive) as z:
     if password:
         z.setpassword(password.encode())
@@ -56,6 +56,8 @@ class ZipWriterInterop : public ::testing::TestWithParam<const char*> {
     EXPECT_EQ(ZipWriterAddFile(h, "inner.zip", file("inner.zip", text).c_str(), 8), kZipOk);
     EXPECT_EQ(ZipWriterAddFolder(h, "sub"), kZipOk);
     added.push_back({"sub/", ""});
+    const std::string utf8 = "sub/na\xC3\xAFve-\xC3\xBC.txt";
+    EXPECT_EQ(ZipWriterAddFile(h, utf8.c_str(), file(utf8, text).c_str(), 4), kZipOk);
     for (int level : {1, 2, 4, 8}) {
       std::string name = "sub/level" + std::to_string(level);
       Bytes block(text.begin(), text.begin() + 50000 + level);
