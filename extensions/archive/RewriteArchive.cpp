@@ -41,7 +41,7 @@ bool ReadableFileSize(const char* path, uint64_t* size, mode_t* mode = nullptr) 
 }
 
 // Copies every entry of `reader` but those named `dropName` to `writer`.
-ZipResult CopyEntries(ZipHandle* reader, ZipHandle* writer, const std::string& dropName, int32_t level) {
+ZipResult CopyEntries(UnzipHandle* reader, ZipWriter* writer, const std::string& dropName, int32_t level) {
   ZipEntry entry;
   if (ZipResult r = ReaderItem(reader, -1, &entry); r != kZipOk) return r;
   const int32_t count = entry.index;
@@ -145,9 +145,9 @@ ZipResult RewriteArchive(const std::string& archivePath, const std::string& drop
   // memory output cannot hold more than 32 bits count.
   const uint64_t capacity = std::min<uint64_t>(2 * (archiveSize + addSize), UINT32_MAX);
 
-  ZipHandle* reader = ReaderOpen(archivePath.c_str(), nullptr);
+  UnzipHandle* reader = ReaderOpen(archivePath.c_str(), nullptr);
   if (reader == nullptr) return kZipReadFailed;
-  ZipHandle* writer = WriterCreate(nullptr, static_cast<uint32_t>(capacity), nullptr, kZipDataMemory);
+  ZipWriter* writer = WriterCreate(nullptr, static_cast<uint32_t>(capacity), nullptr, kZipDataMemory);
   if (writer == nullptr) {
     ReaderClose(reader);
     return kZipWriteFailed;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "archive/zipread/ZipResult.h"
+#include "archive/zipformat/ZipResult.h"
 
 // Rebuilds the archive `archivePath` without its entries named `dropName`
 // (ASCII case ignored) and, when `addPath` is not null, with the file

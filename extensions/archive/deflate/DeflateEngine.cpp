@@ -1,4 +1,5 @@
-// ALGORITHM: LZ77 over a 64 KB window with hash chains, then Huffman coding.
+// ALGORITHM: LZ77 over a 32 KB window (in a 64 KB buffer) with hash chains,
+// then Huffman coding.
 //
 // Every position whose next three bytes are available is inserted into the
 // chain of its three-byte hash; a search walks that chain from the newest
@@ -66,8 +67,8 @@ void SlideWindow(DeflateState& s) {
 // after the input's end, so that a search never reads past the window.
 void FillWindow(DeflateState& s) {
   do {
-    uint32_t more = s.window_size - s.lookahead - s.strstart;
-    if (s.strstart >= kWindowSize + kMaxDistance && s.sliding) {
+    uint32_t more = kWindowBufferBytes - s.lookahead - s.strstart;
+    if (s.strstart >= kWindowSize + kMaxDistance) {
       SlideWindow(s);
       more += kWindowSize;
     }
@@ -123,7 +124,7 @@ uint32_t LongestMatch(DeflateState& s, uint32_t candidate) {
   bool future = false;
 
   if (s.prev_length >= s.params.good_length) chain >>= 2;
-  s.errors.Expect(strstart <= s.window_size - kMinLookahead, DeflateCheck::kInsufficientLookahead);
+  s.errors.Expect(strstart <= kWindowBufferBytes - kMinLookahead, DeflateCheck::kInsufficientLookahead);
 
   // Only a candidate that agrees with the two bytes ending the best match so
   // far and in its first two bytes can beat it; equal hashes then imply the
@@ -145,7 +146,7 @@ uint32_t LongestMatch(DeflateState& s, uint32_t candidate) {
   } while ((candidate = link[candidate & kWindowMask]) > limit && --chain != 0);
 
   s.errors.Expect(!future, DeflateCheck::kNoFuture);
-  s.errors.Expect(strstart + longest_compared <= s.window_size - 1, DeflateCheck::kWildScan);
+  s.errors.Expect(strstart + longest_compared <= kWindowBufferBytes - 1, DeflateCheck::kWildScan);
   s.match_start = match_start;
   return best_length;
 }
@@ -170,24 +171,17 @@ inline uint64_t BlockInput(const DeflateState& s) {
 
 // Sets up the matcher for an entry and reads the first input. Returns false
 // for a level outside 1 .. 8, which is not compressed at all.
-bool StartMatcher(DeflateState& s, uint16_t& flags) {
+bool StartMatcher(DeflateState& s) {
   if (s.level < kMinLevel || s.level > kMaxLevel) {
     s.errors.Expect(false, DeflateCheck::kBadPackLevel);
     return false;
   }
   // The input streams through the window, whatever the entry before left.
-  s.window_size = kWindowBufferBytes;
-  s.sliding = true;
   std::memset(s.head, 0, sizeof(s.head));
   s.block_start = 0;
 
   s.params = kLevels[s.level];
   s.nice_match = s.params.nice_length;
-  if (s.level <= 2) {
-    flags |= kDeflateFlagFast;
-  } else if (s.level >= 8) {
-    flags |= kDeflateFlagMaximum;
-  }
 
   s.strstart = 0;
   s.match_start = 0;
@@ -306,15 +300,15 @@ DeflateEngine::DeflateEngine() : state_(std::make_unique<DeflateState>()) {}
 
 DeflateEngine::~DeflateEngine() = default;
 
-uint64_t DeflateEngine::DeflateEntry(DeflateIo& io, uint8_t* output_buffer, int32_t level, uint16_t& flags) {
-  assert(output_buffer != nullptr);
+uint64_t DeflateEngine::DeflateEntry(DeflateIo& io, std::span<uint8_t, kDeflateOutputBufferBytes> output_buffer,
+                                     int32_t level) {
   DeflateState& s = *state_;
   s.errors.Clear();
   s.io = &io;
   s.level = level;
-  s.bits.Start(&io, output_buffer, &s.errors);
+  s.bits.Start(&io, output_buffer.data(), &s.errors);
   s.block.Start(&s.bits, &s.errors, level);
-  if (!StartMatcher(s, flags)) return 0;
+  if (!StartMatcher(s)) return 0;
   return level <= kLastFastLevel ? DeflateFast(s) : DeflateLazy(s);
 }
 

@@ -59,8 +59,6 @@ struct DeflateState {
   uint32_t prev_length = 0;   // best match length found at the previous position
   int64_t block_start = 0;    // start of the current block; negative once it slid out
   bool end_of_input = false;  // the io has no more input
-  uint32_t window_size = 0;   // bytes of window in use, 0 before the first entry
-  bool sliding = false;
 
   deflate::LevelParams params{};
   uint32_t nice_match = 0;  // params.nice_length, lowered to the lookahead at the input's end

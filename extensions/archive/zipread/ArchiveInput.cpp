@@ -8,14 +8,11 @@
 #include <cstring>
 #include <vector>
 
-#include "archive/zipread/LittleEndian.h"
+#include "archive/zipformat/LittleEndian.h"
+#include "archive/zipformat/ZipRecords.h"
 
 namespace {
 
-constexpr uint32_t kEndRecordSignature = 0x06054B50;
-constexpr uint32_t kZip64LocatorSignature = 0x07064B50;
-constexpr uint32_t kEndRecordSize = 22;
-constexpr uint32_t kZip64LocatorSize = 20;
 constexpr uint32_t kMaxCommentSize = 0xFFFF;
 // The end record lies within the last 22 + 65535 bytes, the zip64 locator
 // directly in front of it.

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "archive/zipread/ZipResult.h"
+#include "archive/zipformat/ZipResult.h"
 
 class ArchiveInput {
  public:

@@ -2,13 +2,10 @@
 
 #include <algorithm>
 
+#include "archive/zipformat/ZipRecords.h"
+
 namespace {
 
-constexpr uint32_t kMethodStored = 0;
-constexpr uint32_t kMethodDeflated = 8;
-constexpr uint32_t kFlagEncrypted = 0x0001;
-constexpr uint32_t kFlagDataDescriptor = 0x0008;
-constexpr uint32_t kFlagStrongEncryption = 0x0040;
 constexpr uint32_t kInputSize = 16384;
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/zipread/ZipCipher.h"
-#include "archive/zipread/ZipResult.h"
+#include "archive/zipformat/ZipCipher.h"
+#include "archive/zipformat/ZipResult.h"
 
 class EntryStream {
  public:

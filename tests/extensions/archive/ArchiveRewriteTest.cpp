@@ -30,7 +30,7 @@ const std::string kBee = [] {
 // Modification times of the archive's entries, in order.
 std::vector<FileTime> EntryTimes(const std::string& archive) {
   std::vector<FileTime> times;
-  ZipHandle* reader = ReaderOpen(archive.c_str(), nullptr);
+  UnzipHandle* reader = ReaderOpen(archive.c_str(), nullptr);
   if (reader == nullptr) return times;
   ZipEntry entry{};
   ReaderItem(reader, -1, &entry);
@@ -72,7 +72,7 @@ TEST_P(RewriteTest, AddReplacesOrAppends) {
   EXPECT_EQ(FolderListing(), (std::vector<std::string>{"new", "old.zip"}));
 
   // The empty file is copied as a stored entry of no bytes.
-  ZipHandle* reader = ReaderOpen(Path("old.zip").c_str(), nullptr);
+  UnzipHandle* reader = ReaderOpen(Path("old.zip").c_str(), nullptr);
   ASSERT_NE(reader, nullptr);
   ZipEntry entry{};
   int32_t index = -1;

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <random>
 #include <string>
@@ -40,15 +41,14 @@ class MemoryIo : public DeflateIo {
 struct Compressed {
   Bytes data;
   uint64_t length = 0;
-  uint16_t flags = 0;
   std::string error;
 };
 
 Compressed Compress(DeflateEngine& engine, const Bytes& input, int level, uint32_t max_read = UINT32_MAX) {
   MemoryIo io(input, max_read);
-  uint8_t buffer[kDeflateOutputBufferBytes];
+  std::array<uint8_t, kDeflateOutputBufferBytes> buffer;
   Compressed result;
-  result.length = engine.DeflateEntry(io, buffer, level, result.flags);
+  result.length = engine.DeflateEntry(io, buffer, level);
   result.data = io.output;
   if (engine.ErrorMessage() != nullptr) result.error = engine.ErrorMessage();
   return result;
@@ -337,20 +337,6 @@ TEST(DeflateEngine, LevelOutsideOneToEightWritesNothingAndFails) {
     EXPECT_EQ(z.error, "bad pack level") << level;
     EXPECT_EQ(z.length, 0u);
     EXPECT_TRUE(z.data.empty());
-    EXPECT_EQ(z.flags, 0);
-  }
-}
-
-TEST(DeflateEngine, SpeedBitsGoIntoTheFlags) {
-  const uint16_t kExpected[9] = {0, 4, 4, 0, 0, 0, 0, 0, 2};
-  for (int level = 1; level <= 8; level++) {
-    DeflateEngine engine;
-    Bytes empty;
-    MemoryIo io(empty);
-    uint8_t buffer[kDeflateOutputBufferBytes];
-    uint16_t flags = 8;
-    engine.DeflateEntry(io, buffer, level, flags);
-    EXPECT_EQ(flags, 8 | kExpected[level]) << "level " << level;
   }
 }
 

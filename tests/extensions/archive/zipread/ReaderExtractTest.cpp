@@ -20,7 +20,7 @@ const std::string kText = [] {
 }();
 
 // Extracts every entry to its (sanitised) name under `base`.
-std::vector<ZipResult> ExtractAll(ZipHandle* handle, const std::string& base) {
+std::vector<ZipResult> ExtractAll(UnzipHandle* handle, const std::string& base) {
   std::vector<ZipResult> results;
   EXPECT_EQ(ReaderSetBaseDir(handle, base.c_str()), kZipOk);
   ZipEntry entry;

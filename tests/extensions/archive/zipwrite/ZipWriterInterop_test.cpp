@@ -48,7 +48,7 @@ class ZipWriterInterop : public ::testing::TestWithParam<const char*> {
     Bytes noise(100000);
     for (size_t i = 0; i < noise.size(); i++) noise[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
 
-    ZipHandle* h = WriterCreate(archive.c_str(), 0, password, kZipDataFile);
+    ZipWriter* h = WriterCreate(archive.c_str(), 0, password, kZipDataFile);
     EXPECT_NE(h, nullptr);
     EXPECT_EQ(ZipWriterAddFile(h, "text.txt", file("text.txt", text).c_str(), 4), kZipOk);
     EXPECT_EQ(ZipWriterAddFile(h, "noise.bin", file("noise.bin", noise).c_str(), 8), kZipOk);
@@ -99,7 +99,7 @@ TEST_P(ZipWriterInterop, OurReaderGetsEveryEntryBack) {
   std::string archive = dir_.Path("mixed.zip");
   std::vector<Added> added = WriteMixedArchive(archive, password);
 
-  ZipHandle* reader = ReaderOpen(archive.c_str(), password);
+  UnzipHandle* reader = ReaderOpen(archive.c_str(), password);
   ASSERT_NE(reader, nullptr);
   ZipEntry count{};
   ASSERT_EQ(ReaderItem(reader, -1, &count), kZipOk);

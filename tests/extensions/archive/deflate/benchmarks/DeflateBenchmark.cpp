@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -97,12 +98,11 @@ void BM_Ours(benchmark::State& state) {
   const Bytes& input = Input(static_cast<int>(state.range(0)));
   int level = static_cast<int>(state.range(1));
   DeflateEngine engine;
-  static uint8_t buffer[kDeflateOutputBufferBytes];
+  static std::array<uint8_t, kDeflateOutputBufferBytes> buffer;
   uint64_t output_bytes = 0;
   for (auto _ : state) {
     CountingIo io(input);
-    uint16_t flags = 0;
-    engine.DeflateEntry(io, buffer, level, flags);
+    engine.DeflateEntry(io, buffer, level);
     output_bytes = io.output_bytes;
   }
   Report(state, input.size(), output_bytes);
