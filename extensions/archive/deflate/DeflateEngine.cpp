@@ -43,8 +43,8 @@ constexpr int32_t kLastFastLevel = 3;
 inline uint32_t InsertString(DeflateState& s, uint32_t pos) {
   s.hash = ((s.hash << kHashShift) ^ s.window[pos + kMinMatch - 1]) & kHashMask;
   uint32_t previous_head = s.head[s.hash];
-  s.link[pos & kWindowMask] = previous_head;
-  s.head[s.hash] = pos;
+  s.link[pos & kWindowMask] = static_cast<uint16_t>(previous_head);
+  s.head[s.hash] = static_cast<uint16_t>(pos);
   return previous_head;
 }
 
@@ -58,8 +58,8 @@ void SlideWindow(DeflateState& s) {
   s.match_start -= kWindowSize;
   s.strstart -= kWindowSize;
   s.block_start -= kWindowSize;
-  for (uint32_t& p : s.head) p = p >= kWindowSize ? p - kWindowSize : kNil;
-  for (uint32_t& p : s.link) p = p >= kWindowSize ? p - kWindowSize : kNil;
+  for (uint16_t& p : s.head) p = static_cast<uint16_t>(p >= kWindowSize ? p - kWindowSize : kNil);
+  for (uint16_t& p : s.link) p = static_cast<uint16_t>(p >= kWindowSize ? p - kWindowSize : kNil);
 }
 
 // Reads input behind the lookahead until there are kMinLookahead bytes or the
@@ -112,7 +112,7 @@ inline uint16_t Load16(const uint8_t* p) {
 // none is longer). The callers clamp the result to the lookahead.
 uint32_t LongestMatch(DeflateState& s, uint32_t candidate) {
   const uint8_t* window = s.window;
-  const uint32_t* link = s.link;
+  const uint16_t* link = s.link;
   const uint32_t strstart = s.strstart;
   const uint8_t* scan = window + strstart;
   const uint32_t limit = strstart > kMaxDistance ? strstart - kMaxDistance : kNil;
