@@ -131,9 +131,13 @@ uint32_t LongestMatch(DeflateState& s, uint32_t candidate) {
   // third byte.
   const uint16_t scan_start = Load16(scan);
   uint16_t scan_end = Load16(scan + best_length - 1);
+  uint32_t next;
   do {
     future |= candidate >= strstart;
     const uint8_t* match = window + candidate;
+    // The next link is read before this candidate's bytes: both loads are
+    // then in flight at once.
+    next = link[candidate & kWindowMask];
     if (Load16(match + best_length - 1) != scan_end || Load16(match) != scan_start) continue;
     uint32_t length = CommonLength(scan, match);
     longest_compared = std::max(longest_compared, length);
@@ -143,7 +147,7 @@ uint32_t LongestMatch(DeflateState& s, uint32_t candidate) {
       if (length >= nice) break;
       scan_end = Load16(scan + best_length - 1);
     }
-  } while ((candidate = link[candidate & kWindowMask]) > limit && --chain != 0);
+  } while ((candidate = next) > limit && --chain != 0);
 
   s.errors.Expect(!future, DeflateCheck::kNoFuture);
   s.errors.Expect(strstart + longest_compared <= kWindowBufferBytes - 1, DeflateCheck::kWildScan);

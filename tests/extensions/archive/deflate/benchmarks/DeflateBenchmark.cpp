@@ -1,6 +1,7 @@
 // Our deflate compressor against the system zlib (raw deflate) at the
-// archive object's levels 1, 2, 4 and 8, on about 10 MB each of source text,
-// a binary and random data. Reports input MB/s and the compressed size.
+// archive object's levels 1 to 8, on about 10 MB each of source text, a
+// binary and random data. Reports input MB/s and the compressed size;
+// scripts/bench-deflate.sh turns them into ratios.
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -12,6 +13,8 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/deflate/DeflateEngine.h"
@@ -127,18 +130,27 @@ void BM_Zlib(benchmark::State& state) {
   Report(state, input.size(), output_bytes);
 }
 
-// Arguments: input (0 source text, 1 binary, 2 random), level.
-void Cases(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"input", "level"});
+// Every input at every level, ours and zlib's side by side so that both
+// meet the same load of the machine.
+void RegisterCases() {
+  const char* names[] = {"text", "binary", "random"};
   for (int input = 0; input < 3; input++) {
-    for (int level : {1, 2, 4, 8}) b->Args({input, level});
+    for (int level = 1; level <= 8; level++) {
+      using Run = void (*)(benchmark::State&);
+      for (auto [side, run] : {std::pair<const char*, Run>{"ours", BM_Ours}, std::pair<const char*, Run>{"zlib", BM_Zlib}}) {
+        std::string name = std::string(side) + "/" + names[input] + "/" + std::to_string(level);
+        benchmark::RegisterBenchmark(name.c_str(), run)->Args({input, level})->Unit(benchmark::kMillisecond);
+      }
+    }
   }
-  b->Unit(benchmark::kMillisecond);
 }
-
-BENCHMARK(BM_Ours)->Apply(Cases);
-BENCHMARK(BM_Zlib)->Apply(Cases);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RegisterCases();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
