@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "archive/zipread/ArchiveInput.h"
-#include "archive/zipread/EntryStream.h"
 #include "archive/zipformat/ZipEntry.h"
 #include "archive/zipformat/ZipRecords.h"
 #include "archive/zipformat/ZipResult.h"
+#include "archive/zipread/ArchiveInput.h"
+#include "archive/zipread/EntryStream.h"
 
 class UnzipHandle;
 
