@@ -11,6 +11,12 @@ bool have_display()
     return display && *display;
 }
 
+bool running_under_ci()
+{
+    const char* ci = std::getenv("CI");
+    return ci && *ci && std::string(ci) != "0";
+}
+
 bool gl_available()
 {
     if (!have_display())
@@ -24,20 +30,4 @@ bool gl_available()
         initialised = true;
     }
     return true;
-}
-
-void InTempDir::SetUp()
-{
-    old_dir = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "kubrel-test-XXXXXX").string();
-    dir = mkdtemp(pattern.data());
-    std::filesystem::current_path(dir);
-}
-
-void InTempDir::TearDown()
-{
-    if (dir.empty())  // skipped before the folder was made
-        return;
-    std::filesystem::current_path(old_dir);
-    std::filesystem::remove_all(dir);
 }

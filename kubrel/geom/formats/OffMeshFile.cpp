@@ -1,0 +1,174 @@
+#include "geom/formats/OffMeshFile.h"
+
+#include "file/Tokenfile.h"
+#include "geom/Mesh.h"
+#include "process/exit_program.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <iomanip>
+#include <iostream>
+
+namespace {
+
+// Numbers are read as text into buffers of this size.
+constexpr int kNumberSize = 64;
+// The rest of a face line is read into a buffer of this size.
+constexpr int kLineSize = 256;
+
+// The integer at the start of text as atoi reads it, but saturated instead
+// of overflowing, so a count or index from the file can be checked.
+int64_t integer_from_text(const char* text)
+{
+    return std::strtoll(text, nullptr, 10);
+}
+
+int saturate_to_int(int64_t value)
+{
+    return value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
+
+int64_t read_integer(Tokenfile& file)
+{
+    char text[kNumberSize] = "";
+    file.read_number(text);
+    return integer_from_text(text);
+}
+
+float read_float(Tokenfile& file)
+{
+    char text[kNumberSize] = "";
+    file.read_number(text);
+    return static_cast<float>(std::atof(text));
+}
+
+void print_progress(const Tokenfile& file)
+{
+    if (file.line_number % 100 == 0)
+        std::cout << "\r  " << file.line_number << " lines read" << std::flush;
+}
+
+// Reads the colour that may follow a face's indices and drops it, together
+// with whatever else is on the line.
+void skip_rest_of_face_line(Tokenfile& file)
+{
+    std::string rest;
+    file.read_line(rest, kLineSize);
+    file.push_buffer();
+    file.read_from_string(rest.c_str());
+    char token[kNumberSize];
+    file.get_token(token, 0);
+    if (token[0]) {
+        read_float(file);
+        read_float(file);
+    }
+    file.read_from_string("");
+    file.pop_buffer();
+}
+
+}  // namespace
+
+OffMeshFile::OffMeshFile(Mesh* mesh, const std::string& file_name) : MeshFile(mesh, file_name) {}
+
+int OffMeshFile::load()
+{
+    std::cout << "OffMeshFile::load" << std::endl;
+    Tokenfile file;
+    if (!open_tokens(file))
+        return 0;
+    file.expect_token("OFF");
+    // Counts are held in 64 bits and bounded by the input: nothing is
+    // allocated from them.
+    int64_t nr_vertices = read_integer(file);
+    int64_t nr_faces = read_integer(file);
+    read_integer(file);
+
+    // The file's vertex numbers to mesh indices, -1 for a refused vertex.
+    std::vector<int> vertex_map;
+    for (int64_t i = 0; i < nr_vertices; i++) {
+        float x = read_float(file), y = read_float(file), z = read_float(file);
+        if (std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) {
+            vertex_map.push_back(mesh->add_vertex(new Vertex(x, y, z)));
+        } else {
+            std::cout << "  error: refusing vertex " << i << " with a coordinate that is not finite [" << x
+                      << ", " << y << ", " << z << "]" << std::endl;
+            vertex_map.push_back(-1);
+        }
+        print_progress(file);
+        if (file.current_char == 0) {
+            std::cout << "  error reading vertices" << std::endl;
+            return 0;
+        }
+    }
+    std::cout << "  read " << nr_vertices << " vertices" << std::endl;
+
+    for (int64_t i = 0; i < nr_faces; i++) {
+        char count[kNumberSize] = "";
+        file.read_number(count);
+        // Input that ends where a face should begin means the faces have run
+        // out, just as when it ends after a face.
+        if (!count[0] && file.current_char == 0)
+            break;
+        int64_t n = integer_from_text(count);
+        Face* face = new Face();
+        if (n < 2 || n > 4) {
+            std::cout << "Error: expecting 2-4 vertices per face, got " << n << std::endl;
+            delete face;
+            exit_program(1);
+        }
+        for (int64_t k = 0; k < n; k++) {
+            int64_t index = read_integer(file);
+            if (index != -1)
+                face->vertex_indices.push_back(saturate_to_int(index));
+        }
+        mesh->add_face(face);
+        skip_rest_of_face_line(file);
+        print_progress(file);
+        if (file.current_char == 0)
+            break;
+    }
+    file.close();
+    std::cout << "\r  " << file.line_number << " lines read" << std::endl;
+    resolve_vertex_indices(vertex_map);
+    std::cout << "Read " << mesh->faces.size() << " faces, " << mesh->vertices.size() << " vertices." << std::endl;
+    if (!mesh->materials.empty())
+        std::cout << "Added " << mesh->materials.size() << " materials" << std::endl;
+    return 1;
+}
+
+void OffMeshFile::save()
+{
+    std::cout << "OffMeshFile::save" << std::endl;
+    std::unique_ptr<std::ofstream> out = create_file(file_name);
+    if (!out)
+        return;
+    *out << std::fixed << std::setprecision(6);
+    *out << "OFF\n";
+    std::vector<int> used = find_used_vertices(-1);
+    int nr_used = 0;
+    std::vector<int> new_index = make_vertex_index_map(used, &nr_used);
+    *out << nr_used << " " << mesh->get_nr_faces() << " " << mesh->edges.size() << "\n";
+
+    for (size_t i = 0; i < mesh->vertices.size(); i++) {
+        if (!used[i])
+            continue;
+        const Vector& p = mesh->vertices[i]->position;
+        *out << p.x << " " << p.y << " " << p.z << "\n";
+    }
+    std::cout << "  wrote " << nr_used << " vertices" << std::endl;
+
+    int nr_written = 0;
+    for (const Face* f : mesh->faces) {
+        if (f->removed || f->vertex_indices.empty())
+            continue;
+        *out << f->vertex_indices.size() << " ";
+        for (int v : f->vertex_indices)
+            *out << new_index[v] << " ";
+        *out << "\n";
+        nr_written++;
+    }
+    std::cout << "  wrote " << nr_written << " faces" << std::endl;
+    out->close();
+}

@@ -1,0 +1,338 @@
+#include "geom/formats/StlMeshFile.h"
+
+#include "file/Tokenfile.h"
+#include "geom/Mesh.h"
+#include "geom/formats/MeshFileSettings.h"
+#include "geom/formats/VertexNumbering.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+
+namespace {
+
+constexpr int kHeaderSize = 80;
+constexpr int kCountSize = 4;
+constexpr int kRecordSize = 50;  // normal, three corners, attribute word
+constexpr int kAttributeOffset = 48;
+static_assert(kAttributeOffset + 2 == kRecordSize, "a record ends with its attribute word");
+
+uint32_t uint32_le(const unsigned char* bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+float float_le(const unsigned char* bytes)
+{
+    uint32_t bits = uint32_le(bytes);
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+void put_uint32_le(std::ostream& out, uint32_t value)
+{
+    const char bytes[4] = {static_cast<char>(value), static_cast<char>(value >> 8),
+                           static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
+    out.write(bytes, 4);
+}
+
+void put_float_le(std::ostream& out, double value)
+{
+    float f = static_cast<float>(value);
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    put_uint32_le(out, bits);
+}
+
+// A number of an ASCII file, through single precision.
+double read_float(Tokenfile& file)
+{
+    char text[Tokenfile::token_size] = "";
+    file.read_number(text);
+    return static_cast<float>(std::atof(text));
+}
+
+// The composed name of a split file, with every '/' made '_'.
+std::string split_file_name(const std::string& base, int index, int level, int counter,
+                            const std::string& name)
+{
+    std::string composed = base + "_" + std::to_string(index) + "_L" + std::to_string(level) + "_" +
+                           std::to_string(counter) + "_" + name + ".stl";
+    std::replace(composed.begin(), composed.end(), '/', '_');
+    return composed;
+}
+
+}  // namespace
+
+StlMeshFile::StlMeshFile(Mesh* mesh, const std::string& file_name) : MeshFile(mesh, file_name) {}
+
+int StlMeshFile::load()
+{
+    std::cout << "StlMeshFile::load(" << file_name << ")" << std::endl;
+    // The model is only read: a read-only file must load.
+    std::ifstream probe(file_name, std::ios::in | std::ios::binary);
+    if (!probe) {
+        std::cout << "  could not open file" << std::endl;
+        return 0;
+    }
+    char header[6] = {};
+    probe.read(header, 5);
+    probe.close();
+    std::cout << "read from header [" << header << "]" << std::endl;
+    std::cout << "type_was_set [" << (type_was_set ? 1 : 0) << "]" << std::endl;
+    if (!type_was_set) {
+        if (std::memcmp(header, "solid", 5) == 0) {
+            std::cout << "  setting type to ASCII" << std::endl;
+            is_binary = 0;
+        } else {
+            std::cout << "  setting type to BINARY" << std::endl;
+            is_binary = 1;
+        }
+    }
+    return is_binary ? load_binary(file_name) : load_ascii(file_name);
+}
+
+int StlMeshFile::load_ascii(const std::string& name)
+{
+    std::cout << "StlMeshFile::load_ascii(" << name << ")" << std::endl;
+    Tokenfile file;
+    if (!file.open(name)) {
+        std::cout << "Error opening [" << name << "]" << std::endl;
+        return 0;
+    }
+    mesh->clear();
+    file.start_reading();
+    const size_t first_face = mesh->faces.size();
+    VertexNumbering numbering;
+    char token[Tokenfile::token_size];
+    while (file.current_char != 0) {
+        file.get_token(token, 0);
+        if (std::strcmp(token, "facet") != 0)
+            continue;
+        file.get_token(token, 0);
+        if (std::strcmp(token, "normal") != 0)
+            continue;
+        for (int k = 0; k < 3; k++)
+            read_float(file);  // the face keeps the normal its constructor gives
+        file.expect_token("outer");
+        file.expect_token("loop");
+        Face* face = new Face();
+        for (;;) {
+            file.get_token(token, 0);
+            if (std::strcmp(token, "endloop") == 0 || (token[0] == 0 && file.current_char == 0))
+                break;
+            double x = read_float(file);
+            double y = read_float(file);
+            double z = read_float(file);
+            face->vertex_indices.push_back(numbering.add(*mesh, x, y, z));
+        }
+        mesh->add_face(face);
+        file.expect_token("endfacet");
+    }
+    file.close();
+    resolve_vertex_indices(numbering.map, static_cast<int>(first_face));
+    return 1;
+}
+
+int StlMeshFile::load_binary(const std::string& name)
+{
+    std::cout << "StlMeshFile::load_binary(" << name << ")" << std::endl;
+    std::ifstream in(name, std::ios::in | std::ios::binary);
+    unsigned char head[kHeaderSize + kCountSize];
+    bool have_count = in && in.read(reinterpret_cast<char*>(head), sizeof head);
+    uint32_t count = have_count ? uint32_le(head + kHeaderSize) : 0;
+    std::cout << "  will read " << count << " triangles" << std::endl;
+
+    const size_t first_face = mesh->faces.size();
+    VertexNumbering numbering;
+    uint32_t nr_read = 0;
+    unsigned char record[kRecordSize];
+    // Records are read one by one, so a count beyond the file's end costs
+    // nothing but the message below.
+    while (have_count && nr_read < count && in.read(reinterpret_cast<char*>(record), kRecordSize)) {
+        Face* face = new Face();
+        for (int corner = 0; corner < 3; corner++) {
+            const unsigned char* xyz = record + 12 + 12 * corner;
+            Vertex shown(float_le(xyz), float_le(xyz + 4), float_le(xyz + 8));
+            std::cout << "  read vertex " << shown << std::endl;
+            face->vertex_indices.push_back(numbering.add(*mesh, shown.position.x, shown.position.y,
+                                                         shown.position.z));
+        }
+        mesh->add_face(face);
+        nr_read++;
+    }
+    if (nr_read < count)
+        std::cout << "  error: the file ends after " << nr_read << " of " << count << " triangles"
+                  << std::endl;
+    std::cout << "read " << nr_read << " triangles" << std::endl;
+    in.close();
+    resolve_vertex_indices(numbering.map, static_cast<int>(first_face));
+    return 1;
+}
+
+void StlMeshFile::save()
+{
+    std::cout << "StlMeshFile::save(" << file_name << ")" << std::endl;
+    size_t dot = file_name.rfind('.');
+    std::string base = dot == std::string::npos ? file_name : file_name.substr(0, dot);
+    std::cout << "  filename [" << base << "]" << std::endl;
+    if (is_binary) {
+        std::cout << "  STL file type: BINARY" << std::endl;
+        save_binary(base);
+    } else {
+        std::cout << "  STL file type: ASCII" << std::endl;
+        save_ascii(base);
+    }
+}
+
+void StlMeshFile::save_binary(const std::string& base)
+{
+    std::cout << "StlMeshFile::save_binary" << std::endl;
+    std::ofstream out(base + ".stl", std::ios::out | std::ios::binary | std::ios::trunc);
+    if (!out) {
+        std::cout << "  could not create file" << std::endl;
+        return;
+    }
+    const char zeros[kHeaderSize] = {};
+    out.write(zeros, kHeaderSize);
+    mesh->triangulate();
+
+    uint32_t count = 0;
+    for (const Face* face : mesh->faces)
+        if (!face->removed && face->nr_vertices() == 3)
+            count++;
+    put_uint32_le(out, count);
+
+    int written = 0;
+    for (const Face* face : mesh->faces) {
+        if (face->removed)
+            continue;
+        if (face->nr_vertices() != 3) {
+            std::cout << "  skipping face with " << face->nr_vertices() << " vertices" << std::endl;
+            continue;
+        }
+        for (double c : {face->normal.x, face->normal.y, face->normal.z})
+            put_float_le(out, c);
+        for (int index : face->vertex_indices) {
+            const Vector& p = mesh->vertices[index]->position;
+            for (double c : {p.x, p.y, p.z})
+                put_float_le(out, c);
+        }
+        out.write("\0\0", 2);
+        written++;
+    }
+    std::cout << "wrote " << written << " faces" << std::endl;
+    out.close();
+}
+
+void StlMeshFile::save_ascii(const std::string& base)
+{
+    std::cout << "StlMeshFile::save_ascii" << std::endl;
+    // One running number per level for the names of split files; a level
+    // that no face has starts from 0 like any other.
+    std::map<int, int> counters;
+
+    if (split_levels) {
+        std::cout << "  writing to " << mesh->def_name_groups.size() << " separate files"
+                  << std::endl;
+        for (size_t i = 0; i < mesh->def_name_groups.size(); i++) {
+            const DefNameGroup& group = mesh->def_name_groups[i];
+            if (group.depth < min_level) {
+                std::cout << ">>> skipping [" << group.name << "] because its level is "
+                          << group.depth << " < " << min_level << std::endl;
+                continue;
+            }
+            std::string name = split_file_name(base, static_cast<int>(i), group.depth,
+                                               counters[group.depth]++, group.name);
+            std::unique_ptr<std::ofstream> out = create_file(name);
+            if (!out)
+                return;
+            *out << std::fixed;
+            write_group(*out, group.first_face, group.last_face);
+            out->close();
+        }
+    } else if (split_groups) {
+        int count = mesh->count_def_groups();
+        std::cout << "  writing to up to " << count << " separate files" << std::endl;
+        for (int i = 0; i < count; i++) {
+            int level = -1;
+            for (const Face* face : mesh->faces)
+                if (face->def_group == i) {
+                    level = face->depth;
+                    break;
+                }
+            std::string group_name =
+                i < static_cast<int>(mesh->def_names.size()) ? mesh->def_names[i] : "no_name";
+            std::string name = split_file_name(base, i, level, counters[level]++, group_name);
+            std::unique_ptr<std::ofstream> out = create_file(name);
+            if (!out)
+                return;
+            *out << std::fixed;
+            write_group(*out, i);
+            out->close();
+        }
+    } else {
+        std::unique_ptr<std::ofstream> out = create_file(file_name);
+        if (!out)
+            return;
+        *out << std::fixed;
+        write_group(*out, -1);
+        out->close();
+    }
+}
+
+void StlMeshFile::write_facet(std::ostream& out, const Face& face)
+{
+    out << "facet normal " << face.normal.x << " " << face.normal.y << " " << face.normal.z << "\n";
+    out << "  outer loop\n";
+    for (int index : face.vertex_indices) {
+        const Vector& p = mesh->vertices[index]->position;
+        out << "    vertex " << p.x << " " << p.y << " " << p.z << "\n";
+    }
+    out << "  endloop\n";
+    out << "endfacet\n";
+}
+
+void StlMeshFile::write_group(std::ostream& out, int group)
+{
+    std::string name = "no_name";
+    if (static_cast<unsigned>(group) < mesh->def_names.size()) {
+        name = mesh->def_names[group];
+        if (static_cast<size_t>(group) < mesh->def_name_flags.size())
+            mesh->def_name_flags[group] = 1;
+    }
+    std::cout << "StlMeshFile::write_group(out, " << group << "), name [" << name << "]"
+              << std::endl;
+    out << "solid " << mesh->name << "\n";
+    int written = 0;
+    for (const Face* face : mesh->faces) {
+        if (face->removed || (group != -1 && face->def_group != group) || face->depth < min_level)
+            continue;
+        write_facet(out, *face);
+        written++;
+    }
+    out << "endsolid " << mesh->name << "\n";
+    std::cout << "wrote " << written << " faces" << std::endl;
+}
+
+void StlMeshFile::write_group(std::ostream& out, int first, int last)
+{
+    std::cout << "StlMeshFile::write_group(out, " << first << ", " << last << ")" << std::endl;
+    out << "solid " << mesh->name << "\n";
+    int written = 0;
+    const int nr_faces = static_cast<int>(mesh->faces.size());
+    for (int i = std::max(first, 0); i <= last && i < nr_faces; i++) {
+        if (mesh->faces[i]->removed)
+            continue;
+        write_facet(out, *mesh->faces[i]);
+        written++;
+    }
+    out << "endsolid " << mesh->name << "\n";
+    std::cout << "wrote " << written << " faces" << std::endl;
+}

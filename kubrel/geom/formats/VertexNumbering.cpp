@@ -1,0 +1,20 @@
+#include "geom/formats/VertexNumbering.h"
+
+#include "geom/Mesh.h"
+
+#include <cmath>
+#include <iostream>
+
+int VertexNumbering::add(Mesh& mesh, double x, double y, double z)
+{
+    int number = static_cast<int>(map.size());
+    if (std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) {
+        map.push_back(mesh.add_vertex(new Vertex(x, y, z)));
+    } else {
+        std::cout << "  error: refusing vertex " << number
+                  << " with a coordinate that is not finite [" << x << ", " << y << ", " << z
+                  << "]" << std::endl;
+        map.push_back(-1);
+    }
+    return number;
+}
