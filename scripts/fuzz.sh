@@ -15,6 +15,7 @@ targets=(
   "fuzz_ply tests/kubrel/geom/formats/fixtures/*.ply"
   "fuzz_dxf tests/kubrel/geom/formats/fixtures/*.dxf"
   "fuzz_off tests/kubrel/geom/formats/fixtures/*.off samples/*.off"
+  "fuzz_zipread"
 )
 
 seconds=${FUZZ_SECONDS:-3}
@@ -52,6 +53,20 @@ extra_seeds() {
         printf '\000\000\200\077\000\000\000\000\000\000\000\000'
         printf '\000\000\000\000\000\000\200\077\000\000\000\000'
         printf '\003\000\000\000\000\001\000\000\000\002\000\000\000'; } > "$2/seed.ply" ;;
+    fuzz_zipread)  # archives of zip (plain and with -P), 7z and Python's zipfile
+      local tree="$2/tree"
+      mkdir -p "$tree/sub" "$tree/folder"
+      printf 'hello hello hello hello\n' > "$tree/a.txt"
+      head -c 3000 README.md > "$tree/sub/b.txt"
+      : > "$tree/empty.txt"
+      (cd "$tree" && zip -q -r ../plain.zip . && zip -q -r -P secret ../encrypted.zip . \
+        && 7z a -tzip -bd ../7z.zip . >/dev/null \
+        && python3 -c "
+import zipfile
+with zipfile.ZipFile('../python.zip', 'w', zipfile.ZIP_DEFLATED) as z:
+    z.write('a.txt'); z.write('sub/b.txt'); z.writestr('d/', '')
+    z.writestr('../up.txt', 'up'); z.writestr('na\u00efve-\u00fc.txt', 'x')")
+      rm -rf "$tree" ;;
   esac
 }
 

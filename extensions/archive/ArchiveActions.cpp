@@ -133,7 +133,7 @@ int32_t ActCreateNewArchive(RunObjectHeader* run, intptr_t, intptr_t) {
       password = globals.password;
     }
     CloseCurrentArchive(globals);
-    globals.currentArchive = WriterCreate(name.c_str(), 0, password.empty() ? nullptr : password.c_str(), kZipDataFile);
+    globals.currentArchive = CreateWriterHandle(name.c_str(), 0, password.empty() ? nullptr : password.c_str(), kZipDataFile);
   }
   ReportArchiveOpen(run, true);
   return 0;

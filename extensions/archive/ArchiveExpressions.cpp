@@ -121,7 +121,7 @@ intptr_t ExpNumberOfFoldersInQueue(RunObjectHeader* run, intptr_t) {
 intptr_t ExpNumberOfFilesInArchive(RunObjectHeader* run, intptr_t param) {
   const std::string file = NextText(ResetParams(run), param);
   SetText(&ArchiveGlobals::archiveName, file);
-  ZipHandle* reader = ReaderOpen(file.c_str(), nullptr);
+  UnzipHandle* reader = ReaderOpen(file.c_str(), nullptr);
   if (reader == nullptr) return 0;
   ZipEntry entry{};
   ReaderItem(reader, -1, &entry);

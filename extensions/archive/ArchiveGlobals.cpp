@@ -47,10 +47,7 @@ void ReportError(RunObjectHeader* run, const char* message) {
 void CloseCurrentArchive(ArchiveGlobals& globals) {
   ZipHandle* handle = globals.currentArchive;
   if (handle == nullptr) return;
-  if (handle->kind == kZipHandleReader)
-    ReaderClose(handle);
-  else
-    WriterClose(handle);
+  ArchiveClose(handle);
   globals.currentArchive = nullptr;
 }
 
@@ -62,5 +59,5 @@ void OpenCurrentReader(ArchiveGlobals& globals) {
     name = globals.archiveName;
     password = globals.password;
   }
-  globals.currentArchive = ReaderOpen(name.c_str(), password.empty() ? nullptr : password.c_str());
+  globals.currentArchive = OpenReaderHandle(name.c_str(), password.empty() ? nullptr : password.c_str());
 }

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/zipread/ZipHandle.h"
+#include "archive/ZipHandle.h"
 #include "interface/ExtensionInterface.h"
 
 // Condition codes: the positions of the conditions in their registry.

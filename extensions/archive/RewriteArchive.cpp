@@ -1,5 +1,6 @@
 #include "archive/RewriteArchive.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "archive/zipread/UnzipHandle.h"
@@ -38,7 +41,7 @@ bool ReadableFileSize(const char* path, uint64_t* size, mode_t* mode = nullptr) 
 }
 
 // Copies every entry of `reader` but those named `dropName` to `writer`.
-ZipResult CopyEntries(ZipHandle* reader, ZipHandle* writer, const std::string& dropName, int32_t level) {
+ZipResult CopyEntries(UnzipHandle* reader, ZipWriter* writer, const std::string& dropName, int32_t level) {
   ZipEntry entry;
   if (ZipResult r = ReaderItem(reader, -1, &entry); r != kZipOk) return r;
   const int32_t count = entry.index;
@@ -68,9 +71,40 @@ ZipResult CopyEntries(ZipHandle* reader, ZipHandle* writer, const std::string& d
   return kZipOk;
 }
 
+bool WriteAll(int fd, const uint8_t* data, uint32_t length) {
+  while (length > 0) {
+    const ssize_t n = write(fd, data, length);
+    if (n <= 0) return false;
+    data += n;
+    length -= static_cast<uint32_t>(n);
+  }
+  return true;
+}
+
+// Writes the whole image to `fd` and makes it durable, with `mode`.
+bool WriteImage(int fd, mode_t mode, const uint8_t* image, uint32_t length) {
+  return fchmod(fd, mode) == 0 && WriteAll(fd, image, length) && fsync(fd) == 0;
+}
+
+// Gives the unnamed file `fd` a free name: `*name` with its last six
+// characters made random.
+bool LinkUnnamedFile(int fd, std::string* name) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    for (size_t i = name->size() - 6; i < name->size(); ++i) (*name)[i] = kLetters[random() % (sizeof kLetters - 1)];
+    if (linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name->c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
 // Puts `image` in place of the file `path` (a symbolic link's target is
-// replaced), keeping its permissions: written in full to a temporary file
-// beside it, then renamed over it.
+// replaced), keeping its permissions. The new file is written unnamed in the
+// same folder and gets a name only once complete, which is then renamed over
+// the old one: a process killed part-way leaves the old archive and nothing
+// else. File systems without unnamed files get a named temporary file.
 ZipResult ReplaceFile(const std::string& path, mode_t mode, const uint8_t* image, uint32_t length) {
   char resolved[PATH_MAX];
   const std::string target = realpath(path.c_str(), resolved) != nullptr ? resolved : path;
@@ -78,20 +112,21 @@ ZipResult ReplaceFile(const std::string& path, mode_t mode, const uint8_t* image
   const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   std::string temporary = folder + "/." + base + ".XXXXXX";
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return kZipWriteFailed;
-  FILE* file = fdopen(fd, "wb");
-  if (file == nullptr) {
-    close(fd);
-    unlink(temporary.c_str());
-    return kZipWriteFailed;
+
+  int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  bool ok;
+  if (fd >= 0) {
+    ok = WriteImage(fd, mode, image, length) && LinkUnnamedFile(fd, &temporary);
+    if (!ok) temporary.clear();  // nothing was named
+  } else {
+    fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return kZipWriteFailed;
+    ok = WriteImage(fd, mode, image, length);
   }
-  bool ok = fchmod(fd, mode) == 0 && std::fwrite(image, 1, length, file) == length && std::fflush(file) == 0 &&
-            fsync(fd) == 0;
-  ok = std::fclose(file) == 0 && ok;
+  ok = close(fd) == 0 && ok;
   ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
   if (!ok) {
-    unlink(temporary.c_str());
+    if (!temporary.empty()) unlink(temporary.c_str());
     return kZipWriteFailed;
   }
   return kZipOk;
@@ -110,9 +145,9 @@ ZipResult RewriteArchive(const std::string& archivePath, const std::string& drop
   // memory output cannot hold more than 32 bits count.
   const uint64_t capacity = std::min<uint64_t>(2 * (archiveSize + addSize), UINT32_MAX);
 
-  ZipHandle* reader = ReaderOpen(archivePath.c_str(), nullptr);
+  UnzipHandle* reader = ReaderOpen(archivePath.c_str(), nullptr);
   if (reader == nullptr) return kZipReadFailed;
-  ZipHandle* writer = WriterCreate(nullptr, static_cast<uint32_t>(capacity), nullptr, kZipDataMemory);
+  ZipWriter* writer = WriterCreate(nullptr, static_cast<uint32_t>(capacity), nullptr, kZipDataMemory);
   if (writer == nullptr) {
     ReaderClose(reader);
     return kZipWriteFailed;

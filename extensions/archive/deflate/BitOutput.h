@@ -3,6 +3,7 @@
 // bit first, and hands full buffers to the caller's DeflateIo.
 
 #include <cstdint>
+#include <cstring>
 
 #include "archive/deflate/DeflateCheck.h"
 #include "archive/deflate/DeflateEngine.h"
@@ -14,18 +15,10 @@ class BitOutput {
   // Starts an entry on the caller's buffer of kDeflateOutputBufferBytes.
   void Start(DeflateIo* io, uint8_t* buffer, DeflateErrors* errors);
 
-  // Appends the low `length` bits of `value` (length 1 .. 15). The 32-bit
-  // buffer never holds more than 16 + 15 bits: above 16 its low half goes out.
+  // Appends the low `length` bits of `value` (length 1 .. 15).
   void SendBits(uint32_t value, int length) {
     errors_->Expect(length >= 1 && length <= 15, DeflateCheck::kInvalidLength);
-    bits_sent_ += static_cast<uint32_t>(length);
-    bit_buffer_ |= value << bit_count_;
-    bit_count_ += length;
-    if (bit_count_ > 16) {
-      PutShort(bit_buffer_);
-      bit_buffer_ >>= 16;
-      bit_count_ -= 16;
-    }
+    Append(bit_buffer_, bit_count_, value, length);
   }
 
   // Pads the pending bits with zeros to a byte boundary and sends them.
@@ -37,15 +30,46 @@ class BitOutput {
   void FlushBuffer();
 
   // Bits produced so far in this entry, padding included.
-  uint64_t BitsSent() const { return bits_sent_; }
+  uint64_t BitsSent() const { return (bytes_flushed_ + position_) * 8 + static_cast<uint64_t>(bit_count_); }
+
+  // The pending bits in locals of a caller's loop: Send appends like
+  // SendBits (checking lengths once, at Finish), Finish puts them back.
+  class Run {
+   public:
+    explicit Run(BitOutput& out) : out_(out), bits_(out.bit_buffer_), count_(out.bit_count_) {}
+    void Send(uint32_t value, int length) {
+      bad_length_ |= static_cast<uint32_t>(length - 1) > 14u;
+      out_.Append(bits_, count_, value, length);
+    }
+    void Finish() {
+      out_.bit_buffer_ = bits_;
+      out_.bit_count_ = count_;
+      out_.errors_->Expect(!bad_length_, DeflateCheck::kInvalidLength);
+    }
+
+   private:
+    BitOutput& out_;
+    uint64_t bits_;
+    int count_;
+    bool bad_length_ = false;
+  };
 
  private:
-  // Writes the low 16 bits, low byte first; makes room when fewer than two
-  // bytes of the buffer are left.
-  void PutShort(uint32_t word) {
-    if (position_ >= kDeflateOutputBufferBytes - 1) FlushBuffer();
-    buffer_[position_++] = static_cast<uint8_t>(word);
-    buffer_[position_++] = static_cast<uint8_t>(word >> 8);
+  // Adds the bits to `bits`/`count`; from 32 pending bits on, four bytes go
+  // to the buffer, low byte first. Fewer than 32 bits stay pending.
+  void Append(uint64_t& bits, int& count, uint32_t value, int length) {
+    bits |= uint64_t{value} << count;
+    count += length;
+    if (count >= 32) {
+      if (position_ > kDeflateOutputBufferBytes - 4) FlushBuffer();
+      const uint32_t word = static_cast<uint32_t>(bits);
+      uint8_t bytes[4] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8),
+                          static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 24)};
+      std::memcpy(buffer_ + position_, bytes, 4);
+      position_ += 4;
+      bits >>= 32;
+      count -= 32;
+    }
   }
   void PutByte(uint8_t byte) {
     if (position_ >= kDeflateOutputBufferBytes) FlushBuffer();
@@ -55,10 +79,10 @@ class BitOutput {
   DeflateIo* io_ = nullptr;
   uint8_t* buffer_ = nullptr;
   DeflateErrors* errors_ = nullptr;
-  uint32_t position_ = 0;    // next free byte of buffer_
-  uint32_t bit_buffer_ = 0;  // pending bits, the oldest in bit 0
-  int bit_count_ = 0;        // pending bits in bit_buffer_, 0 .. 16 between calls
-  uint64_t bits_sent_ = 0;
+  uint32_t position_ = 0;      // next free byte of buffer_
+  uint64_t bit_buffer_ = 0;    // pending bits, the oldest in bit 0
+  int bit_count_ = 0;          // pending bits in bit_buffer_, 0 .. 31 between calls
+  uint64_t bytes_flushed_ = 0; // bytes handed to the io in this entry
 };
 
 }  // namespace deflate

@@ -189,30 +189,36 @@ void DeflateBlock::SendAllTrees(int literal_codes, int distance_codes, int bit_l
 }
 
 void DeflateBlock::SendSymbols(const TreeNode* literal_tree, const TreeNode* distance_tree) {
+  BitOutput::Run run(*bits_);
+  const uint32_t count = literal_count_;
   uint32_t distance_index = 0;
   uint8_t flag = 0;
-  for (uint32_t i = 0; i < literal_count_; i++) {
+  bool bad_code = false;
+  for (uint32_t i = 0; i < count; i++) {
     if ((i & 7) == 0) flag = flag_bytes_[i >> 3];
     uint32_t value = literals_[i];
     if ((flag & 1) == 0) {
-      SendCode(static_cast<int>(value), literal_tree);
+      run.Send(literal_tree[value].code, literal_tree[value].len);
     } else {
       uint32_t code = length_code_[value];
-      SendCode(static_cast<int>(code) + kLiteralCount + 1, literal_tree);
+      const TreeNode& length_node = literal_tree[code + kLiteralCount + 1];
+      run.Send(length_node.code, length_node.len);
       if (kExtraLengthBits[code] != 0) {
-        bits_->SendBits(value - static_cast<uint32_t>(base_length_[code]), kExtraLengthBits[code]);
+        run.Send(value - static_cast<uint32_t>(base_length_[code]), kExtraLengthBits[code]);
       }
       uint32_t distance = distances_[distance_index++];
       code = DistanceCode(distance);
-      errors_->Expect(code < kDistanceCodes, DeflateCheck::kBadDistanceCode);
-      SendCode(static_cast<int>(code), distance_tree);
+      bad_code |= code >= kDistanceCodes;
+      run.Send(distance_tree[code].code, distance_tree[code].len);
       if (kExtraDistanceBits[code] != 0) {
-        bits_->SendBits(distance - static_cast<uint32_t>(base_distance_[code]), kExtraDistanceBits[code]);
+        run.Send(distance - static_cast<uint32_t>(base_distance_[code]), kExtraDistanceBits[code]);
       }
     }
     flag >>= 1;
   }
-  SendCode(kEndOfBlock, literal_tree);
+  run.Send(literal_tree[kEndOfBlock].code, literal_tree[kEndOfBlock].len);
+  run.Finish();
+  errors_->Expect(!bad_code, DeflateCheck::kBadDistanceCode);
 }
 
 uint64_t DeflateBlock::EndBlock(const uint8_t* data, uint64_t stored_length, bool last) {

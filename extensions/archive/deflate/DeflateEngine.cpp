@@ -1,4 +1,5 @@
-// ALGORITHM: LZ77 over a 64 KB window with hash chains, then Huffman coding.
+// ALGORITHM: LZ77 over a 32 KB window (in a 64 KB buffer) with hash chains,
+// then Huffman coding.
 //
 // Every position whose next three bytes are available is inserted into the
 // chain of its three-byte hash; a search walks that chain from the newest
@@ -42,8 +43,8 @@ constexpr int32_t kLastFastLevel = 3;
 inline uint32_t InsertString(DeflateState& s, uint32_t pos) {
   s.hash = ((s.hash << kHashShift) ^ s.window[pos + kMinMatch - 1]) & kHashMask;
   uint32_t previous_head = s.head[s.hash];
-  s.link[pos & kWindowMask] = previous_head;
-  s.head[s.hash] = pos;
+  s.link[pos & kWindowMask] = static_cast<uint16_t>(previous_head);
+  s.head[s.hash] = static_cast<uint16_t>(pos);
   return previous_head;
 }
 
@@ -57,8 +58,8 @@ void SlideWindow(DeflateState& s) {
   s.match_start -= kWindowSize;
   s.strstart -= kWindowSize;
   s.block_start -= kWindowSize;
-  for (uint32_t& p : s.head) p = p >= kWindowSize ? p - kWindowSize : kNil;
-  for (uint32_t& p : s.link) p = p >= kWindowSize ? p - kWindowSize : kNil;
+  for (uint16_t& p : s.head) p = static_cast<uint16_t>(p >= kWindowSize ? p - kWindowSize : kNil);
+  for (uint16_t& p : s.link) p = static_cast<uint16_t>(p >= kWindowSize ? p - kWindowSize : kNil);
 }
 
 // Reads input behind the lookahead until there are kMinLookahead bytes or the
@@ -66,8 +67,8 @@ void SlideWindow(DeflateState& s) {
 // after the input's end, so that a search never reads past the window.
 void FillWindow(DeflateState& s) {
   do {
-    uint32_t more = s.window_size - s.lookahead - s.strstart;
-    if (s.strstart >= kWindowSize + kMaxDistance && s.sliding) {
+    uint32_t more = kWindowBufferBytes - s.lookahead - s.strstart;
+    if (s.strstart >= kWindowSize + kMaxDistance) {
       SlideWindow(s);
       more += kWindowSize;
     }
@@ -111,7 +112,7 @@ inline uint16_t Load16(const uint8_t* p) {
 // none is longer). The callers clamp the result to the lookahead.
 uint32_t LongestMatch(DeflateState& s, uint32_t candidate) {
   const uint8_t* window = s.window;
-  const uint32_t* link = s.link;
+  const uint16_t* link = s.link;
   const uint32_t strstart = s.strstart;
   const uint8_t* scan = window + strstart;
   const uint32_t limit = strstart > kMaxDistance ? strstart - kMaxDistance : kNil;
@@ -123,16 +124,20 @@ uint32_t LongestMatch(DeflateState& s, uint32_t candidate) {
   bool future = false;
 
   if (s.prev_length >= s.params.good_length) chain >>= 2;
-  s.errors.Expect(strstart <= s.window_size - kMinLookahead, DeflateCheck::kInsufficientLookahead);
+  s.errors.Expect(strstart <= kWindowBufferBytes - kMinLookahead, DeflateCheck::kInsufficientLookahead);
 
   // Only a candidate that agrees with the two bytes ending the best match so
   // far and in its first two bytes can beat it; equal hashes then imply the
   // third byte.
   const uint16_t scan_start = Load16(scan);
   uint16_t scan_end = Load16(scan + best_length - 1);
+  uint32_t next;
   do {
     future |= candidate >= strstart;
     const uint8_t* match = window + candidate;
+    // The next link is read before this candidate's bytes: both loads are
+    // then in flight at once.
+    next = link[candidate & kWindowMask];
     if (Load16(match + best_length - 1) != scan_end || Load16(match) != scan_start) continue;
     uint32_t length = CommonLength(scan, match);
     longest_compared = std::max(longest_compared, length);
@@ -142,10 +147,10 @@ uint32_t LongestMatch(DeflateState& s, uint32_t candidate) {
       if (length >= nice) break;
       scan_end = Load16(scan + best_length - 1);
     }
-  } while ((candidate = link[candidate & kWindowMask]) > limit && --chain != 0);
+  } while ((candidate = next) > limit && --chain != 0);
 
   s.errors.Expect(!future, DeflateCheck::kNoFuture);
-  s.errors.Expect(strstart + longest_compared <= s.window_size - 1, DeflateCheck::kWildScan);
+  s.errors.Expect(strstart + longest_compared <= kWindowBufferBytes - 1, DeflateCheck::kWildScan);
   s.match_start = match_start;
   return best_length;
 }
@@ -170,24 +175,17 @@ inline uint64_t BlockInput(const DeflateState& s) {
 
 // Sets up the matcher for an entry and reads the first input. Returns false
 // for a level outside 1 .. 8, which is not compressed at all.
-bool StartMatcher(DeflateState& s, uint16_t& flags) {
+bool StartMatcher(DeflateState& s) {
   if (s.level < kMinLevel || s.level > kMaxLevel) {
     s.errors.Expect(false, DeflateCheck::kBadPackLevel);
     return false;
   }
   // The input streams through the window, whatever the entry before left.
-  s.window_size = kWindowBufferBytes;
-  s.sliding = true;
   std::memset(s.head, 0, sizeof(s.head));
   s.block_start = 0;
 
   s.params = kLevels[s.level];
   s.nice_match = s.params.nice_length;
-  if (s.level <= 2) {
-    flags |= kDeflateFlagFast;
-  } else if (s.level >= 8) {
-    flags |= kDeflateFlagMaximum;
-  }
 
   s.strstart = 0;
   s.match_start = 0;
@@ -306,15 +304,15 @@ DeflateEngine::DeflateEngine() : state_(std::make_unique<DeflateState>()) {}
 
 DeflateEngine::~DeflateEngine() = default;
 
-uint64_t DeflateEngine::DeflateEntry(DeflateIo& io, uint8_t* output_buffer, int32_t level, uint16_t& flags) {
-  assert(output_buffer != nullptr);
+uint64_t DeflateEngine::DeflateEntry(DeflateIo& io, std::span<uint8_t, kDeflateOutputBufferBytes> output_buffer,
+                                     int32_t level) {
   DeflateState& s = *state_;
   s.errors.Clear();
   s.io = &io;
   s.level = level;
-  s.bits.Start(&io, output_buffer, &s.errors);
+  s.bits.Start(&io, output_buffer.data(), &s.errors);
   s.block.Start(&s.bits, &s.errors, level);
-  if (!StartMatcher(s, flags)) return 0;
+  if (!StartMatcher(s)) return 0;
   return level <= kLastFastLevel ? DeflateFast(s) : DeflateLazy(s);
 }
 

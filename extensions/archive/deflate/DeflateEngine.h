@@ -9,15 +9,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 // Bytes of the caller's output buffer that the bit output fills; the buffer is
 // handed to DeflateIo::WriteOutput whenever it is full and at the entry's end.
 inline constexpr uint32_t kDeflateOutputBufferBytes = 16384;
-
-// Bits DeflateEntry ORs into the entry's general-purpose flags (the zip
-// "compression option" bits): fast for levels 1 and 2, maximum for level 8.
-inline constexpr uint16_t kDeflateFlagFast = 4;
-inline constexpr uint16_t kDeflateFlagMaximum = 2;
 
 // The caller's side of one entry.
 class DeflateIo {
@@ -41,11 +37,10 @@ class DeflateEngine {
   DeflateEngine& operator=(const DeflateEngine&) = delete;
 
   // Compresses all input of one entry at `level` (1 fastest .. 8 best).
-  // `output_buffer` holds kDeflateOutputBufferBytes and is the caller's.
-  // ORs the level's speed bits into `flags`. Returns the compressed length in
+  // `output_buffer` is the caller's. Returns the compressed length in
   // bytes, all of it already handed to `io`. Success is ErrorMessage() ==
   // nullptr; a level outside 1 .. 8 writes nothing and leaves "bad pack level".
-  uint64_t DeflateEntry(DeflateIo& io, uint8_t* output_buffer, int32_t level, uint16_t& flags);
+  uint64_t DeflateEntry(DeflateIo& io, std::span<uint8_t, kDeflateOutputBufferBytes> output_buffer, int32_t level);
 
   // The text of the first internal check that failed during the last entry,
   // or null when none did.

@@ -16,6 +16,7 @@ namespace deflate {
 // the current position enters the last kMinLookahead bytes.
 inline constexpr uint32_t kWindowBufferBytes = 2 * kWindowSize;
 inline constexpr uint32_t kWindowMask = kWindowSize - 1;
+static_assert(kWindowBufferBytes - 1 <= UINT16_MAX, "chain positions are 16-bit");
 // 15-bit hash of three bytes: each byte shifts the hash by 5 bits, so after
 // three shifts the oldest byte has left the mask.
 inline constexpr uint32_t kHashBits = 15;
@@ -47,10 +48,12 @@ struct DeflateState {
 
   // Positions index `window`; strings at window[p .. p + 2] hash into `head`,
   // and `link[p & kWindowMask]` holds the previous position of p's chain.
-  // Both hold positions (kNil for none), rebased when the window slides.
+  // Both hold positions (kNil for none), rebased when the window slides;
+  // every position of the 64 KB buffer fits 16 bits, which keeps the tables
+  // small enough for the caches.
   uint8_t window[deflate::kWindowBufferBytes];
-  uint32_t link[deflate::kWindowSize];
-  uint32_t head[deflate::kHashSize];
+  uint16_t link[deflate::kWindowSize];
+  uint16_t head[deflate::kHashSize];
 
   uint32_t hash = 0;          // hash of the string at the next insertion
   uint32_t strstart = 0;      // current position
@@ -59,8 +62,6 @@ struct DeflateState {
   uint32_t prev_length = 0;   // best match length found at the previous position
   int64_t block_start = 0;    // start of the current block; negative once it slid out
   bool end_of_input = false;  // the io has no more input
-  uint32_t window_size = 0;   // bytes of window in use, 0 before the first entry
-  bool sliding = false;
 
   deflate::LevelParams params{};
   uint32_t nice_match = 0;  // params.nice_length, lowered to the lookahead at the input's end

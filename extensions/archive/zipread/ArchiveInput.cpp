@@ -5,16 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
-#include "archive/zipread/LittleEndian.h"
+#include "archive/zipformat/LittleEndian.h"
+#include "archive/zipformat/ZipRecords.h"
 
 namespace {
 
-constexpr uint32_t kEndRecordSignature = 0x06054B50;
-constexpr uint32_t kZip64LocatorSignature = 0x07064B50;
-constexpr uint32_t kEndRecordSize = 22;
-constexpr uint32_t kZip64LocatorSize = 20;
 constexpr uint32_t kMaxCommentSize = 0xFFFF;
 // The end record lies within the last 22 + 65535 bytes, the zip64 locator
 // directly in front of it.
@@ -46,7 +44,8 @@ ZipResult ArchiveInput::Open(const char* path) {
 void ArchiveInput::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
-  size_ = position_ = 0;
+  size_ = position_ = aheadStart_ = 0;
+  aheadLength_ = 0;
   failed_ = false;
 }
 
@@ -98,18 +97,34 @@ voidpf ArchiveInput::OpenStream(voidpf, const void* input, int) {
   return self;
 }
 
+// minizip reads the directory records a few bytes at a time: small reads are
+// served from a block read ahead, large ones go to the file directly.
 uLong ArchiveInput::ReadStream(voidpf, voidpf stream, void* buffer, uLong size) {
   auto* self = static_cast<ArchiveInput*>(stream);
+  auto* out = static_cast<uint8_t*>(buffer);
   uLong done = 0;
   while (done < size) {
-    const ssize_t n = pread(self->fd_, static_cast<uint8_t*>(buffer) + done, size - done,
-                            static_cast<off_t>(self->position_ + done));
+    const uint64_t at = self->position_ + done;
+    if (at >= self->aheadStart_ && at < self->aheadStart_ + self->aheadLength_) {
+      const uLong n = std::min<uLong>(size - done, self->aheadStart_ + self->aheadLength_ - at);
+      std::memcpy(out + done, self->ahead_ + (at - self->aheadStart_), n);
+      done += n;
+      continue;
+    }
+    const bool small = size - done < sizeof self->ahead_;
+    uint8_t* target = small ? self->ahead_ : out + done;
+    const ssize_t n = pread(self->fd_, target, small ? sizeof self->ahead_ : size - done, static_cast<off_t>(at));
     if (n < 0) {
       self->failed_ = true;
       break;
     }
     if (n == 0) break;
-    done += static_cast<uLong>(n);
+    if (small) {
+      self->aheadStart_ = at;
+      self->aheadLength_ = static_cast<uint32_t>(n);
+    } else {
+      done += static_cast<uLong>(n);
+    }
   }
   self->position_ += done;
   return done;

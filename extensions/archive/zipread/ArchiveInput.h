@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "archive/zipread/ZipResult.h"
+#include "archive/zipformat/ZipResult.h"
 
 class ArchiveInput {
  public:
@@ -39,4 +39,7 @@ class ArchiveInput {
   uint64_t size_ = 0;
   uint64_t position_ = 0;  // from the start of the file
   bool failed_ = false;    // a read failed
+  uint8_t ahead_[4096];    // bytes read ahead for small reads
+  uint64_t aheadStart_ = 0;
+  uint32_t aheadLength_ = 0;
 };

@@ -2,13 +2,10 @@
 
 #include <algorithm>
 
+#include "archive/zipformat/ZipRecords.h"
+
 namespace {
 
-constexpr uint32_t kMethodStored = 0;
-constexpr uint32_t kMethodDeflated = 8;
-constexpr uint32_t kFlagEncrypted = 0x0001;
-constexpr uint32_t kFlagDataDescriptor = 0x0008;
-constexpr uint32_t kFlagStrongEncryption = 0x0040;
 constexpr uint32_t kInputSize = 16384;
 
 }  // namespace
@@ -56,7 +53,7 @@ void EntryStream::Close() {
   if (zip_ != nullptr) unzCloseCurrentFile(zip_);
   zip_ = nullptr;
   inflater_ = z_stream{};
-  inflating_ = streamEnded_ = finished_ = headerChecked_ = false;
+  inflating_ = inputEnded_ = streamEnded_ = finished_ = headerChecked_ = false;
   cipher_.reset();
   total_ = 0;
 }
@@ -129,14 +126,16 @@ ZipResult EntryStream::ReadDeflated(uint8_t* out, uint32_t capacity, uint32_t* p
   return kZipOk;
 }
 
-// Inflates until `capacity` bytes are out or the stream ends.
+// Inflates until `capacity` bytes are out or the stream ends. Once all stored
+// bytes are consumed the inflater may still hold output of its last block:
+// only a stream that needs input it cannot get is cut short.
 ZipResult EntryStream::Inflate(uint8_t* out, uint32_t capacity, uint32_t* produced) {
   while (*produced < capacity && !streamEnded_) {
-    if (inflater_.avail_in == 0) {
+    if (inflater_.avail_in == 0 && !inputEnded_) {
       uint32_t got = 0;
       const ZipResult result = ReadRaw(input_.data(), kInputSize, &got);
       if (result != kZipOk) return result;
-      if (got == 0) return kZipCodecFailed;  // the data ends before the stream does
+      inputEnded_ = got == 0;
       inflater_.next_in = input_.data();
       inflater_.avail_in = got;
     }
@@ -146,6 +145,8 @@ ZipResult EntryStream::Inflate(uint8_t* out, uint32_t capacity, uint32_t* produc
     *produced = capacity - inflater_.avail_out;
     if (rc == Z_STREAM_END)
       streamEnded_ = true;
+    else if (rc == Z_BUF_ERROR && inputEnded_)
+      return kZipCodecFailed;  // the data ends before the stream does
     else if (rc != Z_OK)
       return BadData();
   }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/zipread/ZipCipher.h"
-#include "archive/zipread/ZipResult.h"
+#include "archive/zipformat/ZipCipher.h"
+#include "archive/zipformat/ZipResult.h"
 
 class EntryStream {
  public:
@@ -57,6 +57,7 @@ class EntryStream {
   std::optional<ZipCipher> cipher_;  // set for an encrypted entry
   bool headerChecked_ = false;
   bool inflating_ = false;  // inflater initialised
+  bool inputEnded_ = false;  // every stored byte went to the inflater
   bool streamEnded_ = false;
   bool finished_ = false;
   uint32_t crc_ = 0;

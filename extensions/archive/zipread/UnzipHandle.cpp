@@ -261,6 +261,12 @@ ZipResult UnzipHandle::ExtractToMemory(int32_t index, uint8_t* block, uint32_t l
     const ZipResult open = OpenEntry(index);
     if (open != kZipOk) return open;
   }
+  // Nothing asked, nothing read: the entry is closed, so a caller looping
+  // while more data remains stops.
+  if (length == 0) {
+    CloseOpenEntry();
+    return kZipOk;
+  }
   uint32_t got = 0;
   const ZipResult result = stream_.Read(block, length, &got);
   if (result != kZipOk || stream_.Finished()) {
@@ -270,55 +276,45 @@ ZipResult UnzipHandle::ExtractToMemory(int32_t index, uint8_t* block, uint32_t l
   return kZipMoreData;
 }
 
-ZipHandle* ReaderOpen(const char* fileName, const char* password) {
+UnzipHandle* ReaderOpen(const char* fileName, const char* password) {
   auto* reader = new UnzipHandle;
   const ZipResult result = Report(reader->Open(fileName, password));
   if (result != kZipOk) {
     delete reader;
     return nullptr;
   }
-  auto* handle = new ZipHandle;
-  handle->kind = kZipHandleReader;
-  handle->reader = reader;
-  return handle;
+  return reader;
 }
 
-ZipResult ReaderSetBaseDir(ZipHandle* handle, const char* directory) {
-  const ZipResult check = CheckZipHandle(handle, kZipHandleReader);
-  return Report(check != kZipOk ? check : handle->reader->SetBaseDir(directory));
+ZipResult ReaderSetBaseDir(UnzipHandle* handle, const char* directory) {
+  return Report(handle == nullptr ? kZipBadArgument : handle->SetBaseDir(directory));
 }
 
-ZipResult ReaderItem(ZipHandle* handle, int32_t index, ZipEntry* entry) {
-  const ZipResult check = CheckZipHandle(handle, kZipHandleReader);
-  if (check != kZipOk || entry == nullptr) return Report(check != kZipOk ? check : kZipBadArgument);
-  return Report(handle->reader->Item(index, entry));
+ZipResult ReaderItem(UnzipHandle* handle, int32_t index, ZipEntry* entry) {
+  if (handle == nullptr || entry == nullptr) return Report(kZipBadArgument);
+  return Report(handle->Item(index, entry));
 }
 
-ZipResult ReaderFind(ZipHandle* handle, const char* name, bool ignoreCase, int32_t* index, ZipEntry* entry) {
-  const ZipResult check = CheckZipHandle(handle, kZipHandleReader);
-  if (check != kZipOk || index == nullptr) return Report(check != kZipOk ? check : kZipBadArgument);
-  return Report(handle->reader->Find(name, ignoreCase, index, entry));
+ZipResult ReaderFind(UnzipHandle* handle, const char* name, bool ignoreCase, int32_t* index, ZipEntry* entry) {
+  if (handle == nullptr || index == nullptr) return Report(kZipBadArgument);
+  return Report(handle->Find(name, ignoreCase, index, entry));
 }
 
-ZipResult ReaderExtract(ZipHandle* handle, int32_t index, void* target, uint32_t length, int32_t kind) {
-  const ZipResult check = CheckZipHandle(handle, kZipHandleReader);
-  if (check != kZipOk) return Report(check);
+ZipResult ReaderExtract(UnzipHandle* handle, int32_t index, void* target, uint32_t length, int32_t kind) {
+  if (handle == nullptr) return Report(kZipBadArgument);
   switch (kind) {
-    case kZipDataFile: return Report(handle->reader->ExtractToFile(index, static_cast<const char*>(target)));
-    case kZipDataMemory: return Report(handle->reader->ExtractToMemory(index, static_cast<uint8_t*>(target), length));
+    case kZipDataFile: return Report(handle->ExtractToFile(index, static_cast<const char*>(target)));
+    case kZipDataMemory: return Report(handle->ExtractToMemory(index, static_cast<uint8_t*>(target), length));
     default: return Report(kZipBadArgument);
   }
 }
 
-const char* ReaderCreatedFile(const ZipHandle* handle) {
-  if (CheckZipHandle(handle, kZipHandleReader) != kZipOk) return "";
-  return handle->reader->CreatedFile().c_str();
+const char* ReaderCreatedFile(const UnzipHandle* handle) {
+  return handle == nullptr ? "" : handle->CreatedFile().c_str();
 }
 
-ZipResult ReaderClose(ZipHandle* handle) {
-  const ZipResult check = CheckZipHandle(handle, kZipHandleReader);
-  if (check != kZipOk) return Report(check);
-  delete handle->reader;
+ZipResult ReaderClose(UnzipHandle* handle) {
+  if (handle == nullptr) return Report(kZipBadArgument);
   delete handle;
   return Report(kZipOk);
 }

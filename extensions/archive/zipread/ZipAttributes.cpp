@@ -1,6 +1,6 @@
 #include "archive/zipread/ZipAttributes.h"
 
-#include "archive/zipread/ZipEntry.h"
+#include "archive/zipformat/ZipEntry.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "archive/zipread/LittleEndian.h"
+#include "archive/zipformat/LittleEndian.h"
 
 namespace {
 

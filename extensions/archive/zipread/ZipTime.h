@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "archive/zipread/ZipEntry.h"
+#include "archive/zipformat/ZipEntry.h"
 
 // Seconds from 1601-01-01 to 1970-01-01.
 inline constexpr int64_t kFileTimeUnixEpochSeconds = 11644473600;

@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "archive/zipread/LittleEndian.h"
-#include "archive/zipread/ZipEntry.h"
+#include "archive/zipformat/LittleEndian.h"
+#include "archive/zipformat/ZipEntry.h"
 
 namespace {
 

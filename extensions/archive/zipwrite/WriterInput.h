@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "archive/zipread/ZipResult.h"
+#include "archive/zipformat/ZipResult.h"
 #include "archive/zipwrite/ZipWriterEntry.h"
 
 // External attributes of entries whose source has none of its own.

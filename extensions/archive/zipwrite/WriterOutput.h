@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "archive/zipread/ZipResult.h"
+#include "archive/zipformat/ZipResult.h"
 
 class WriterOutput {
  public:

@@ -1,11 +1,12 @@
 #include "archive/zipwrite/ZipWriter.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cctype>
 #include <cstring>
 #include <strings.h>
 
-#include "archive/zipread/ZipEntry.h"
+#include "archive/zipformat/ZipEntry.h"
 
 std::atomic<ZipResult> LastWriterResult{kZipOk};
 
@@ -35,6 +36,13 @@ ZipResult EntryName(const char* given, bool folder, std::string* name) {
   if (folder && name->back() != '/') name->push_back('/');
   if (name->size() > static_cast<size_t>(kZipNameMaxLength)) return kZipBadArgument;
   return kZipOk;
+}
+
+// The deflate option bits of the general-purpose flags: fast for levels 1
+// and 2, maximum for level 8.
+uint16_t CompressionOptionFlags(int32_t level) {
+  if (level <= 2) return kFlagFastCompression;
+  return level >= 8 ? kFlagMaximumCompression : 0;
 }
 
 // Kind of the entries AddEmpty makes; never a kind callers pass.
@@ -100,6 +108,9 @@ ZipResult ZipWriter::OpenInput(const void* source, uint32_t length, int32_t kind
 void ZipWriter::StartEntry(ZipWriterEntry& entry, const std::string& name, uint16_t method, bool encrypt) {
   int64_t announced = input_.announced_size();
   entry.flags = encrypt ? kFlagDataDescriptor | kFlagEncrypted : kFlagDataDescriptor;
+  // Names are UTF-8 here; readers take a name without this bit as code page 437.
+  const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; });
+  if (!ascii) entry.flags |= kFlagUtf8Name;
   entry.method = method;
   entry.dos_time = input_.dos_time();
   entry.crc = 0;
@@ -139,12 +150,14 @@ bool ZipWriter::CompressEntry(ZipWriterEntry& entry, int32_t level, uint64_t* co
   *compressed_bytes = 0;
   if (entry.method == kMethodDeflated) {
     if (engine_ == nullptr) engine_ = std::make_unique<DeflateEngine>();
-    *compressed_bytes = engine_->DeflateEntry(*this, buffer_, level, entry.flags);
-    return engine_->ErrorMessage() == nullptr;
+    *compressed_bytes = engine_->DeflateEntry(*this, buffer_, level);
+    if (engine_->ErrorMessage() != nullptr) return false;
+    entry.flags |= CompressionOptionFlags(level);
+    return true;
   }
   int32_t n;
-  while ((n = input_.Read(buffer_, sizeof(buffer_))) > 0) {
-    Write(buffer_, static_cast<uint32_t>(n));
+  while ((n = input_.Read(buffer_.data(), static_cast<uint32_t>(buffer_.size()))) > 0) {
+    Write(buffer_.data(), static_cast<uint32_t>(n));
     *compressed_bytes += static_cast<uint32_t>(n);
   }
   return true;
@@ -288,50 +301,45 @@ ZipResult ZipWriter::Close() {
   return result;
 }
 
-ZipHandle* WriterCreate(const char* target, uint32_t length, const char* password, int32_t kind) {
+ZipWriter* WriterCreate(const char* target, uint32_t length, const char* password, int32_t kind) {
   auto writer = std::make_unique<ZipWriter>();
   ZipResult result = writer->Create(target, length, password, kind);
   Store(result);
-  if (result != kZipOk) return nullptr;
-  auto* handle = new ZipHandle{};
-  handle->kind = kZipHandleWriter;
-  handle->writer = writer.release();
-  return handle;
+  return result == kZipOk ? writer.release() : nullptr;
 }
 
-ZipResult ZipWriterAdd(ZipHandle* handle, const char* entry_name, const void* source, uint32_t length, int32_t kind,
+ZipResult ZipWriterAdd(ZipWriter* handle, const char* entry_name, const void* source, uint32_t length, int32_t kind,
                        int32_t level) {
-  if (ZipResult r = CheckZipHandle(handle, kZipHandleWriter); r != kZipOk) return Store(r);
-  return Store(handle->writer->Add(entry_name, source, length, kind, level));
+  if (handle == nullptr) return Store(kZipBadArgument);
+  return Store(handle->Add(entry_name, source, length, kind, level));
 }
 
-ZipResult ZipWriterAddFile(ZipHandle* handle, const char* entry_name, const char* path, int32_t level) {
+ZipResult ZipWriterAddFile(ZipWriter* handle, const char* entry_name, const char* path, int32_t level) {
   return ZipWriterAdd(handle, entry_name, path, 0, kZipDataFile, level);
 }
 
-ZipResult ZipWriterAddMemory(ZipHandle* handle, const char* entry_name, const void* data, uint32_t length,
+ZipResult ZipWriterAddMemory(ZipWriter* handle, const char* entry_name, const void* data, uint32_t length,
                              int32_t level) {
   return ZipWriterAdd(handle, entry_name, data, length, kZipDataMemory, level);
 }
 
-ZipResult ZipWriterAddFolder(ZipHandle* handle, const char* entry_name) {
+ZipResult ZipWriterAddFolder(ZipWriter* handle, const char* entry_name) {
   return ZipWriterAdd(handle, entry_name, nullptr, 0, kZipDataFolder, 0);
 }
 
-ZipResult ZipWriterAddEmpty(ZipHandle* handle, const char* entry_name) {
-  if (ZipResult r = CheckZipHandle(handle, kZipHandleWriter); r != kZipOk) return Store(r);
-  return Store(handle->writer->AddEmpty(entry_name));
+ZipResult ZipWriterAddEmpty(ZipWriter* handle, const char* entry_name) {
+  if (handle == nullptr) return Store(kZipBadArgument);
+  return Store(handle->AddEmpty(entry_name));
 }
 
-ZipResult WriterMemory(ZipHandle* handle, const uint8_t** address, uint32_t* length) {
-  if (ZipResult r = CheckZipHandle(handle, kZipHandleWriter); r != kZipOk) return Store(r);
-  return Store(handle->writer->Memory(address, length));
+ZipResult WriterMemory(ZipWriter* handle, const uint8_t** address, uint32_t* length) {
+  if (handle == nullptr) return Store(kZipBadArgument);
+  return Store(handle->Memory(address, length));
 }
 
-ZipResult WriterClose(ZipHandle* handle) {
-  if (ZipResult r = CheckZipHandle(handle, kZipHandleWriter); r != kZipOk) return Store(r);
-  ZipResult result = handle->writer->Close();
-  delete handle->writer;
+ZipResult WriterClose(ZipWriter* handle) {
+  if (handle == nullptr) return Store(kZipBadArgument);
+  ZipResult result = handle->Close();
   delete handle;
   return Store(result);
 }

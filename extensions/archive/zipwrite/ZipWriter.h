@@ -4,12 +4,14 @@
 // compressor, or stored), optionally with the traditional zip encryption, and
 // finishes with the central directory and the end record.
 //
-// Every operation returns a ZipResult and stores it in LastWriterResult.
+// Every operation returns a ZipResult and stores it in LastWriterResult; a
+// null writer gives kZipBadArgument.
 // Output failures stick: the add that meets one returns it, every later add
 // kZipWriterFailed. An archive never grows past what 32-bit zip fields
 // describe: a 65536th entry, an input or an output beyond 4 GiB - 2 bytes are
 // refused.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -17,13 +19,15 @@
 #include <vector>
 
 #include "archive/deflate/DeflateEngine.h"
-#include "archive/zipread/ZipCipher.h"
-#include "archive/zipread/ZipHandle.h"
-#include "archive/zipread/ZipResult.h"
+#include "archive/zipformat/ZipCipher.h"
+#include "archive/zipformat/ZipRecords.h"
+#include "archive/zipformat/ZipResult.h"
 #include "archive/zipwrite/WriterInput.h"
 #include "archive/zipwrite/WriterOutput.h"
 #include "archive/zipwrite/ZipRandomSource.h"
 #include "archive/zipwrite/ZipWriterEntry.h"
+
+class ZipWriter;
 
 // Result of the writer's last operation, process-wide.
 extern std::atomic<ZipResult> LastWriterResult;
@@ -36,9 +40,8 @@ inline constexpr size_t kZipMaxEntries = 0xFFFF;
 // kind kZipDataMemory: `target` is ignored and `length` is the capacity in
 // bytes of the memory output (kZipMemoryFull for 0, kZipNoMapping when it
 // cannot be mapped). Other kinds: kZipBadArgument. `password` may be null; a
-// null or empty password means no encryption. Returns a handle of kind
-// kZipHandleWriter, or null.
-ZipHandle* WriterCreate(const char* target, uint32_t length, const char* password, int32_t kind);
+// null or empty password means no encryption. Returns the writer, or null.
+ZipWriter* WriterCreate(const char* target, uint32_t length, const char* password, int32_t kind);
 
 // Adds an entry named `entry_name` ("\" becomes "/"; a folder's name gets a
 // trailing "/"; at most 259 characters). kind kZipDataFile: `source` is the
@@ -50,26 +53,26 @@ ZipHandle* WriterCreate(const char* target, uint32_t length, const char* passwor
 // e.g. a level outside 1 .. 8), kZipSizeMismatch (the input changed size
 // while read), kZipNotSeekable, kZipStoredSizeChanged. A failed add is not
 // listed in the central directory.
-ZipResult ZipWriterAdd(ZipHandle* handle, const char* entry_name, const void* source, uint32_t length, int32_t kind,
+ZipResult ZipWriterAdd(ZipWriter* handle, const char* entry_name, const void* source, uint32_t length, int32_t kind,
                        int32_t level);
-ZipResult ZipWriterAddFile(ZipHandle* handle, const char* entry_name, const char* path, int32_t level);
-ZipResult ZipWriterAddMemory(ZipHandle* handle, const char* entry_name, const void* data, uint32_t length,
+ZipResult ZipWriterAddFile(ZipWriter* handle, const char* entry_name, const char* path, int32_t level);
+ZipResult ZipWriterAddMemory(ZipWriter* handle, const char* entry_name, const void* data, uint32_t length,
                              int32_t level);
-ZipResult ZipWriterAddFolder(ZipHandle* handle, const char* entry_name);
+ZipResult ZipWriterAddFolder(ZipWriter* handle, const char* entry_name);
 // Adds an entry of no bytes, stored, with a memory block's attributes and the
 // current time: what a memory add cannot do, as it refuses an empty block.
-ZipResult ZipWriterAddEmpty(ZipHandle* handle, const char* entry_name);
+ZipResult ZipWriterAddEmpty(ZipWriter* handle, const char* entry_name);
 
 // Finishes a memory archive (central directory and end record, once) and
 // gives its start and the bytes written; the block stays the writer's until
 // it is closed. kZipNotInMemory for a file writer. Returns the failure of the
 // central directory or the output's sticking failure, if any: the image is
 // then incomplete.
-ZipResult WriterMemory(ZipHandle* handle, const uint8_t** address, uint32_t* length);
+ZipResult WriterMemory(ZipWriter* handle, const uint8_t** address, uint32_t* length);
 
 // Finishes the archive unless WriterMemory did, closes the output and frees
-// the writer and its handle. Returns the result of the central directory.
-ZipResult WriterClose(ZipHandle* handle);
+// the writer. Returns the result of the central directory.
+ZipResult WriterClose(ZipWriter* handle);
 
 class ZipWriter : private DeflateIo {
  public:
@@ -116,5 +119,5 @@ class ZipWriter : private DeflateIo {
   std::unique_ptr<DeflateEngine> engine_;  // made at the first deflated add
   WriterInput input_;
   ZipRandomSource* random_ = &SystemRandomSource();
-  uint8_t buffer_[kDeflateOutputBufferBytes];  // stored copies and compressor output
+  std::array<uint8_t, kDeflateOutputBufferBytes> buffer_;  // stored copies and compressor output
 };

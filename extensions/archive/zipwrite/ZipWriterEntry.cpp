@@ -1,11 +1,8 @@
 #include "archive/zipwrite/ZipWriterEntry.h"
 
-namespace {
+#include "archive/zipformat/LittleEndian.h"
 
-constexpr uint32_t kLocalHeaderSignature = 0x04034B50;
-constexpr uint32_t kCentralHeaderSignature = 0x02014B50;
-constexpr uint32_t kDataDescriptorSignature = 0x08074B50;
-constexpr uint32_t kEndRecordSignature = 0x06054B50;
+namespace {
 
 // The fields the local and the central header share, in the same order.
 constexpr size_t kSharedVersionNeeded = 0;
@@ -42,15 +39,6 @@ constexpr size_t kEndCommentLength = 20;
 
 constexpr uint8_t kTimestampFlags = 0x7;  // modification, access and creation times follow
 
-void Put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 // Appends `size` zero bytes and returns where they start.
 uint8_t* Grow(std::vector<uint8_t>& out, size_t size) {
   out.resize(out.size() + size);
@@ -63,15 +51,15 @@ void AppendBytes(std::vector<uint8_t>& out, const void* bytes, size_t size) {
 }
 
 void PutSharedFields(uint8_t* f, const ZipWriterEntry& entry, uint16_t flags, uint16_t extra_length) {
-  Put16(f + kSharedVersionNeeded, entry.version_needed);
-  Put16(f + kSharedFlags, flags);
-  Put16(f + kSharedMethod, entry.method);
-  Put32(f + kSharedDosTime, entry.dos_time);
-  Put32(f + kSharedCrc, entry.crc);
-  Put32(f + kSharedCompressedSize, entry.compressed_size);
-  Put32(f + kSharedUncompressedSize, entry.uncompressed_size);
-  Put16(f + kSharedNameLength, entry.name_length);
-  Put16(f + kSharedExtraLength, extra_length);
+  PutLE16(f + kSharedVersionNeeded, entry.version_needed);
+  PutLE16(f + kSharedFlags, flags);
+  PutLE16(f + kSharedMethod, entry.method);
+  PutLE32(f + kSharedDosTime, entry.dos_time);
+  PutLE32(f + kSharedCrc, entry.crc);
+  PutLE32(f + kSharedCompressedSize, entry.compressed_size);
+  PutLE32(f + kSharedUncompressedSize, entry.uncompressed_size);
+  PutLE16(f + kSharedNameLength, entry.name_length);
+  PutLE16(f + kSharedExtraLength, extra_length);
 }
 
 }  // namespace
@@ -82,17 +70,17 @@ void SetTimestampBlocks(ZipWriterEntry& entry, const EntryTimes& times) {
     block[0] = 'U';
     block[1] = 'T';
     block[4] = kTimestampFlags;
-    Put32(block + 5, static_cast<uint32_t>(times.modification));
+    PutLE32(block + 5, static_cast<uint32_t>(times.modification));
   }
-  Put16(entry.local_extra + 2, kLocalTimestampSize - 4);
-  Put32(entry.local_extra + 9, static_cast<uint32_t>(times.access));
-  Put32(entry.local_extra + 13, static_cast<uint32_t>(times.creation));
-  Put16(entry.central_extra + 2, kCentralTimestampSize - 4);
+  PutLE16(entry.local_extra + 2, kLocalTimestampSize - 4);
+  PutLE32(entry.local_extra + 9, static_cast<uint32_t>(times.access));
+  PutLE32(entry.local_extra + 13, static_cast<uint32_t>(times.creation));
+  PutLE16(entry.central_extra + 2, kCentralTimestampSize - 4);
 }
 
 void AppendLocalHeader(std::vector<uint8_t>& out, const ZipWriterEntry& entry) {
   uint8_t* h = Grow(out, kLocalHeaderSize);
-  Put32(h, kLocalHeaderSignature);
+  PutLE32(h, kLocalHeaderSignature);
   PutSharedFields(h + kLocalShared, entry, entry.local_flags, entry.local_extra_length);
   AppendBytes(out, entry.name.data(), entry.name_length);
   AppendBytes(out, entry.local_extra, entry.local_extra_length);
@@ -100,35 +88,35 @@ void AppendLocalHeader(std::vector<uint8_t>& out, const ZipWriterEntry& entry) {
 
 void AppendCentralHeader(std::vector<uint8_t>& out, const ZipWriterEntry& entry) {
   uint8_t* h = Grow(out, kCentralHeaderSize);
-  Put32(h, kCentralHeaderSignature);
-  Put16(h + kCentralVersionMadeBy, entry.version_made_by);
+  PutLE32(h, kCentralHeaderSignature);
+  PutLE16(h + kCentralVersionMadeBy, entry.version_made_by);
   PutSharedFields(h + kCentralShared, entry, entry.flags, entry.central_extra_length);
-  Put16(h + kCentralCommentLength, entry.comment_length);
-  Put16(h + kCentralDiskNumber, entry.disk_number);
-  Put16(h + kCentralInternalAttributes, entry.internal_attributes);
-  Put32(h + kCentralExternalAttributes, entry.external_attributes);
-  Put32(h + kCentralLocalHeaderOffset, entry.local_header_offset);
+  PutLE16(h + kCentralCommentLength, entry.comment_length);
+  PutLE16(h + kCentralDiskNumber, entry.disk_number);
+  PutLE16(h + kCentralInternalAttributes, entry.internal_attributes);
+  PutLE32(h + kCentralExternalAttributes, entry.external_attributes);
+  PutLE32(h + kCentralLocalHeaderOffset, entry.local_header_offset);
   AppendBytes(out, entry.name.data(), entry.name_length);
   AppendBytes(out, entry.central_extra, entry.central_extra_length);
 }
 
 void AppendDataDescriptor(std::vector<uint8_t>& out, const ZipWriterEntry& entry) {
   uint8_t* d = Grow(out, kDataDescriptorSize);
-  Put32(d, kDataDescriptorSignature);
-  Put32(d + kDescriptorCrc, entry.crc);
-  Put32(d + kDescriptorCompressedSize, entry.compressed_size);
-  Put32(d + kDescriptorUncompressedSize, entry.uncompressed_size);
+  PutLE32(d, kDataDescriptorSignature);
+  PutLE32(d + kDescriptorCrc, entry.crc);
+  PutLE32(d + kDescriptorCompressedSize, entry.compressed_size);
+  PutLE32(d + kDescriptorUncompressedSize, entry.uncompressed_size);
 }
 
 void AppendEndRecord(std::vector<uint8_t>& out, uint16_t entry_count, uint32_t directory_size,
                      uint32_t directory_offset) {
   uint8_t* e = Grow(out, kEndRecordSize);
-  Put32(e, kEndRecordSignature);
-  Put16(e + kEndDiskNumber, 0);
-  Put16(e + kEndDirectoryDisk, 0);
-  Put16(e + kEndEntriesOnDisk, entry_count);
-  Put16(e + kEndEntriesTotal, entry_count);
-  Put32(e + kEndDirectorySize, directory_size);
-  Put32(e + kEndDirectoryOffset, directory_offset);
-  Put16(e + kEndCommentLength, 0);
+  PutLE32(e, kEndRecordSignature);
+  PutLE16(e + kEndDiskNumber, 0);
+  PutLE16(e + kEndDirectoryDisk, 0);
+  PutLE16(e + kEndEntriesOnDisk, entry_count);
+  PutLE16(e + kEndEntriesTotal, entry_count);
+  PutLE32(e + kEndDirectorySize, directory_size);
+  PutLE32(e + kEndDirectoryOffset, directory_offset);
+  PutLE16(e + kEndCommentLength, 0);
 }

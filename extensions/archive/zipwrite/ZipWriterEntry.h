@@ -7,11 +7,8 @@
 #include <string>
 #include <vector>
 
-// Record sizes without their variable parts (name, extra field, comment).
-inline constexpr uint32_t kLocalHeaderSize = 30;
-inline constexpr uint32_t kCentralHeaderSize = 46;
-inline constexpr uint32_t kDataDescriptorSize = 16;
-inline constexpr uint32_t kEndRecordSize = 22;
+#include "archive/zipformat/ZipRecords.h"
+
 // Extended timestamp ("UT") blocks: tag, data size, flag byte, then three
 // times in the local form and the modification time alone in the central one.
 inline constexpr uint16_t kLocalTimestampSize = 4 + 1 + 3 * 4;
@@ -20,12 +17,6 @@ inline constexpr uint16_t kCentralTimestampSize = 4 + 1 + 4;
 // Bytes of the traditional encryption header in front of an entry's data.
 inline constexpr uint32_t kEncryptionHeaderSize = 12;
 
-// General-purpose flag bits this writer sets.
-inline constexpr uint16_t kFlagEncrypted = 0x1;
-inline constexpr uint16_t kFlagDataDescriptor = 0x8;
-
-inline constexpr uint16_t kMethodStored = 0;
-inline constexpr uint16_t kMethodDeflated = 8;
 inline constexpr uint16_t kVersionMadeBy = 0x0B17;  // host 11, version 2.3
 inline constexpr uint16_t kVersionNeeded = 20;
 

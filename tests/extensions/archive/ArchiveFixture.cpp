@@ -118,7 +118,7 @@ void ArchiveFixture::QueueFiles(const std::vector<std::string>& names, HostInsta
 
 std::vector<ArchivedFile> ArchiveFixture::Entries(const std::string& archive, const char* password) {
   std::vector<ArchivedFile> files;
-  ZipHandle* reader = ReaderOpen(archive.c_str(), password);
+  UnzipHandle* reader = ReaderOpen(archive.c_str(), password);
   EXPECT_NE(reader, nullptr) << archive << " does not open";
   if (reader == nullptr) return files;
   ZipEntry entry{};

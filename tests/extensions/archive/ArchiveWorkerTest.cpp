@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -94,19 +96,32 @@ TEST_F(WorkerTest, BusyInstanceRefusesItsActions) {
   EXPECT_EQ(Entries(Path("slow.zip")), (std::vector<ArchivedFile>{{"pipe", "through the pipe"}}));
 }
 
+// Whether thread `tid` of this process sleeps in a futex wait (joining a
+// thread, taking a lock) rather than running or sleeping elsewhere.
+bool WaitsOnFutex(pid_t tid) {
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  long number = -1;
+  return (in >> number) && number == SYS_futex;
+}
+
+// The worker is held on the pipe, a latch the test opens only once the
+// destroying thread is seen waiting: Destroy returns after the worker is
+// done, and never before the latch opened.
 TEST_F(WorkerTest, DestroyWaitsForTheWorker) {
   StartBlockedWorker();
+  std::atomic<pid_t> destroyerTid{0};
   std::atomic<bool> destroyed{false};
   std::thread destroyer([&] {
+    destroyerTid = gettid();
     host.Destroy(worker_);
     destroyed = true;
   });
-  std::this_thread::sleep_for(200ms);
-  EXPECT_FALSE(destroyed);
+  while (destroyerTid == 0 || (!destroyed && !WaitsOnFutex(destroyerTid))) std::this_thread::yield();
+  const bool returnedBeforeTheLatchOpened = destroyed;
   Feed(Path("pipe"), "finished");
   destroyer.join();
-  EXPECT_TRUE(destroyed);
   worker_ = nullptr;
+  EXPECT_FALSE(returnedBeforeTheLatchOpened);
   Act(kActClose);
   EXPECT_EQ(Entries(Path("slow.zip")), (std::vector<ArchivedFile>{{"pipe", "finished"}}));
 }

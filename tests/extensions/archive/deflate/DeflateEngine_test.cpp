@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <random>
 #include <string>
@@ -40,15 +41,14 @@ class MemoryIo : public DeflateIo {
 struct Compressed {
   Bytes data;
   uint64_t length = 0;
-  uint16_t flags = 0;
   std::string error;
 };
 
 Compressed Compress(DeflateEngine& engine, const Bytes& input, int level, uint32_t max_read = UINT32_MAX) {
   MemoryIo io(input, max_read);
-  uint8_t buffer[kDeflateOutputBufferBytes];
+  std::array<uint8_t, kDeflateOutputBufferBytes> buffer;
   Compressed result;
-  result.length = engine.DeflateEntry(io, buffer, level, result.flags);
+  result.length = engine.DeflateEntry(io, buffer, level);
   result.data = io.output;
   if (engine.ErrorMessage() != nullptr) result.error = engine.ErrorMessage();
   return result;
@@ -216,6 +216,91 @@ TEST(DeflateEngine, SmallInputsGiveTheFixedCodeBlocksWorkedOutByHand) {
   }
 }
 
+// About 100 KB of prose: sentences of words drawn from a vocabulary of some
+// hundred, so that matches of every length and distance occur.
+Bytes Prose() {
+  static const char* const kWords[] = {
+      "archive", "entry",  "folder",  "window",   "the",     "a",        "of",      "and",     "to",     "in",
+      "is",      "that",   "for",     "it",       "with",    "as",       "was",     "on",      "be",     "by",
+      "this",    "from",   "or",      "which",    "an",      "are",      "not",     "but",     "at",     "have",
+      "data",    "block",  "stream",  "length",   "match",   "literal",  "chain",   "hash",    "bits",   "byte",
+      "output",  "input",  "reader",  "writer",   "header",  "record",   "table",   "tree",    "code",   "level",
+      "quickly", "slowly", "however", "therefore", "because", "although", "between", "within",  "each",   "every",
+      "river",   "mountain", "city",  "garden",   "morning", "evening",  "winter",  "summer",  "bright", "quiet",
+      "walked",  "found",  "opened",  "closed",   "written", "read",     "moved",   "stayed",  "turned", "kept"};
+  constexpr size_t kCount = sizeof kWords / sizeof kWords[0];
+  uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  std::string text;
+  while (text.size() < 100000) {
+    const uint32_t words = 4 + next() % 14;
+    for (uint32_t w = 0; w < words; ++w) {
+      std::string word = kWords[next() % kCount];
+      if (w == 0) word[0] = static_cast<char>(word[0] - 'a' + 'A');
+      text += word;
+      text += w + 1 < words ? (next() % 9 == 0 ? ", " : " ") : ". ";
+    }
+    if (next() % 6 == 0) text += "\n";
+  }
+  return Bytes(text.begin(), text.end());
+}
+
+// About 100 KB of records as a program writes them: counters, small values,
+// text fields and some noise.
+Bytes Records() {
+  uint32_t seed = 777;
+  auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  Bytes b;
+  for (uint32_t i = 0; b.size() < 100000; ++i) {
+    for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(i >> (8 * k)));
+    const uint32_t value = next() % 1000;
+    b.push_back(static_cast<uint8_t>(value));
+    b.push_back(static_cast<uint8_t>(value >> 8));
+    const char* tags[] = {"NODE", "EDGE", "FACE", "VERT"};
+    const char* tag = tags[next() % 4];
+    b.insert(b.end(), tag, tag + 4);
+    const uint32_t noise = next() % 5;
+    for (uint32_t k = 0; k < noise; ++k) b.push_back(static_cast<uint8_t>(next()));
+    b.push_back(0);
+  }
+  b.resize(100000);
+  return b;
+}
+
+// The exact output of every level on a fixed text and binary input: any
+// change to the matching rules, the block splitting or the bit output shows.
+TEST(DeflateEngine, OutputOfEveryLevelIsPinned) {
+  struct Pin {
+    int level;
+    size_t prose_size;
+    uint32_t prose_crc;
+    size_t records_size;
+    uint32_t records_crc;
+  };
+  const Pin kPins[] = {
+      {1, 33800, 0x443C49C7, 57278, 0x20302792},
+      {2, 32897, 0x866E6CD1, 57350, 0xB78640AB},
+      {3, 31788, 0x7489FA9B, 57020, 0x32099E65},
+      {4, 30459, 0xFAD17D38, 59436, 0xB830A8D5},
+      {5, 29576, 0x5A858232, 59179, 0x87D9A6F5},
+      {6, 28374, 0xA9AE08EE, 58524, 0x6D6E0F8E},
+      {7, 28249, 0xDA581239, 58232, 0xFFC82757},
+      {8, 28251, 0x677B8040, 58080, 0xE72C0ADA},
+  };
+  const Bytes prose = Prose();
+  const Bytes records = Records();
+  for (const Pin& pin : kPins) {
+    const Compressed p = Compress(prose, pin.level);
+    const Compressed r = Compress(records, pin.level);
+    EXPECT_EQ(p.data.size(), pin.prose_size) << "level " << pin.level;
+    EXPECT_EQ(crc32(0, p.data.data(), static_cast<uInt>(p.data.size())), pin.prose_crc) << "level " << pin.level;
+    EXPECT_EQ(r.data.size(), pin.records_size) << "level " << pin.level;
+    EXPECT_EQ(crc32(0, r.data.data(), static_cast<uInt>(r.data.size())), pin.records_crc) << "level " << pin.level;
+    EXPECT_EQ(Inflate(p.data, prose.size()), prose);
+    EXPECT_EQ(Inflate(r.data, records.size()), records);
+  }
+}
+
 TEST(DeflateEngine, LongRunAtLevelOneTakesAHandfulOfBytes) {
   Bytes run(1000, 0x55);
   Compressed z = Compress(run, 1);
@@ -252,20 +337,6 @@ TEST(DeflateEngine, LevelOutsideOneToEightWritesNothingAndFails) {
     EXPECT_EQ(z.error, "bad pack level") << level;
     EXPECT_EQ(z.length, 0u);
     EXPECT_TRUE(z.data.empty());
-    EXPECT_EQ(z.flags, 0);
-  }
-}
-
-TEST(DeflateEngine, SpeedBitsGoIntoTheFlags) {
-  const uint16_t kExpected[9] = {0, 4, 4, 0, 0, 0, 0, 0, 2};
-  for (int level = 1; level <= 8; level++) {
-    DeflateEngine engine;
-    Bytes empty;
-    MemoryIo io(empty);
-    uint8_t buffer[kDeflateOutputBufferBytes];
-    uint16_t flags = 8;
-    engine.DeflateEntry(io, buffer, level, flags);
-    EXPECT_EQ(flags, 8 | kExpected[level]) << "level " << level;
   }
 }
 

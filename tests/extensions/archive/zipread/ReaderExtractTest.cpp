@@ -20,7 +20,7 @@ const std::string kText = [] {
 }();
 
 // Extracts every entry to its (sanitised) name under `base`.
-std::vector<ZipResult> ExtractAll(ZipHandle* handle, const std::string& base) {
+std::vector<ZipResult> ExtractAll(UnzipHandle* handle, const std::string& base) {
   std::vector<ZipResult> results;
   EXPECT_EQ(ReaderSetBaseDir(handle, base.c_str()), kZipOk);
   ZipEntry entry;
@@ -107,7 +107,20 @@ TEST_F(ReaderExtractTest, MemoryExtractionContinuesAcrossCalls) {
   EXPECT_EQ(std::string(block.data(), 10), kText.substr(0, 10));
 
   EXPECT_EQ(ReaderExtract(reader.handle, 1, nullptr, 0, kZipDataMemory), kZipOk);
-  EXPECT_EQ(ReaderExtract(reader.handle, 0, block.data(), 0, kZipDataMemory), kZipMoreData);
+}
+
+TEST_F(ReaderExtractTest, MemoryExtractionOfNoBytesClosesTheEntry) {
+  WriteFile("a.txt", kText);
+  Run("zip -q m.zip a.txt");
+  OpenReader reader(Path("m.zip"));
+  char block[10];
+  EXPECT_EQ(ReaderExtract(reader.handle, 0, block, 0, kZipDataMemory), kZipOk);
+  EXPECT_EQ(ReaderExtract(reader.handle, 0, block, 0, kZipDataMemory), kZipOk);
+  // Part-way through, a call for no bytes closes the entry: the next call starts over.
+  EXPECT_EQ(ReaderExtract(reader.handle, 0, block, sizeof block, kZipDataMemory), kZipMoreData);
+  EXPECT_EQ(ReaderExtract(reader.handle, 0, block, 0, kZipDataMemory), kZipOk);
+  EXPECT_EQ(ReaderExtract(reader.handle, 0, block, sizeof block, kZipDataMemory), kZipMoreData);
+  EXPECT_EQ(std::string(block, sizeof block), kText.substr(0, sizeof block));
 }
 
 TEST_F(ReaderExtractTest, BadArgumentsAreRefused) {

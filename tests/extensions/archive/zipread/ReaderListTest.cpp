@@ -13,7 +13,7 @@ namespace {
 
 class ReaderListTest : public ZipTestFixture {};
 
-std::vector<std::string> Names(ZipHandle* handle) {
+std::vector<std::string> Names(UnzipHandle* handle) {
   ZipEntry entry;
   std::vector<std::string> names;
   if (ReaderItem(handle, -1, &entry) != kZipOk) return names;
@@ -218,17 +218,16 @@ open('zip64.zip', 'wb').write(body + z64 + locator + end)
   EXPECT_EQ(LastReaderResult, kZipOk);
 }
 
-TEST_F(ReaderListTest, HandlesAreCheckedFirst) {
+TEST_F(ReaderListTest, NullReaderIsRefused) {
   ZipEntry entry;
+  int32_t index;
+  LastReaderResult = kZipOk;
   EXPECT_EQ(ReaderItem(nullptr, 0, &entry), kZipBadArgument);
-  ZipHandle writer{};
-  writer.kind = kZipHandleWriter;
-  EXPECT_EQ(ReaderItem(&writer, 0, &entry), kZipWrongKind);
-  EXPECT_EQ(LastReaderResult, kZipWrongKind);
-  EXPECT_EQ(ReaderClose(&writer), kZipWrongKind);
-  ZipHandle unknown{};
-  unknown.kind = 7;
-  EXPECT_EQ(ReaderSetBaseDir(&unknown, "x"), kZipBadArgument);
+  EXPECT_EQ(LastReaderResult, kZipBadArgument);
+  EXPECT_EQ(ReaderFind(nullptr, "a", false, &index, &entry), kZipBadArgument);
+  EXPECT_EQ(ReaderExtract(nullptr, 0, &entry, 1, kZipDataMemory), kZipBadArgument);
+  EXPECT_EQ(ReaderSetBaseDir(nullptr, "x"), kZipBadArgument);
+  EXPECT_EQ(ReaderClose(nullptr), kZipBadArgument);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ struct OpenReader {
   }
   OpenReader(const OpenReader&) = delete;
   OpenReader& operator=(const OpenReader&) = delete;
-  ZipHandle* handle;
+  UnzipHandle* handle;
 };
 
 // File time of a UTC calendar time.

@@ -9,7 +9,7 @@
 #include "archive/zipwrite/ZipWriter.h"
 
 Bytes WriteArchive(Output output, const char* password, const ScratchDir& dir,
-                   const std::function<void(ZipHandle*)>& adds) {
+                   const std::function<void(ZipWriter*)>& adds) {
   std::string path = dir.Path(output == Output::kPipe ? "archive.pipe" : "archive.zip");
   Bytes piped;
   std::thread drain;
@@ -22,7 +22,7 @@ Bytes WriteArchive(Output output, const char* password, const ScratchDir& dir,
       std::fclose(in);
     });
   }
-  ZipHandle* h = output == Output::kMemory ? WriterCreate(nullptr, 16 << 20, password, kZipDataMemory)
+  ZipWriter* h = output == Output::kMemory ? WriterCreate(nullptr, 16 << 20, password, kZipDataMemory)
                                            : WriterCreate(path.c_str(), 0, password, kZipDataFile);
   EXPECT_NE(h, nullptr);
   adds(h);

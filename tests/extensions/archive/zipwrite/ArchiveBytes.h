@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "WriterFiles.h"
-#include "archive/zipread/ZipHandle.h"
+#include "archive/zipwrite/ZipWriter.h"
 
 enum class Output { kFile, kMemory, kPipe };
 
@@ -16,7 +16,7 @@ enum class Output { kFile, kMemory, kPipe };
 // runs `adds` on it, finishes it and returns the archive's bytes. The pipe
 // output cannot be positioned.
 Bytes WriteArchive(Output output, const char* password, const ScratchDir& dir,
-                   const std::function<void(ZipHandle*)>& adds);
+                   const std::function<void(ZipWriter*)>& adds);
 
 // One entry as found by walking the central directory.
 struct ParsedEntry {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <array>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -15,7 +16,7 @@
 #include "ArchiveBytes.h"
 #include "WriterFiles.h"
 #include "archive/deflate/DeflateEngine.h"
-#include "archive/zipread/ZipCipher.h"
+#include "archive/zipformat/ZipCipher.h"
 #include "archive/zipwrite/ZipWriter.h"
 
 namespace {
@@ -65,9 +66,8 @@ Bytes Deflated(const Bytes& data, int level) {
     void WriteOutput(const uint8_t* src, uint32_t size) override { out.insert(out.end(), src, src + size); }
   } io(data);
   DeflateEngine engine;
-  uint8_t buffer[kDeflateOutputBufferBytes];
-  uint16_t flags = 0;
-  engine.DeflateEntry(io, buffer, level, flags);
+  std::array<uint8_t, kDeflateOutputBufferBytes> buffer;
+  engine.DeflateEntry(io, buffer, level);
   return io.out;
 }
 
@@ -75,7 +75,7 @@ TEST(ZipWriterFormat, SmallArchiveIsExactlyTheseBytes) {
   ZoneEastOfUtc zone;
   ScratchDir dir;
   time_t before = time(nullptr);
-  Bytes a = WriteArchive(Output::kFile, nullptr, dir, [](ZipHandle* h) {
+  Bytes a = WriteArchive(Output::kFile, nullptr, dir, [](ZipWriter* h) {
     EXPECT_EQ(ZipWriterAddMemory(h, "a.txt", "abc", 3, 4), kZipOk);
   });
   time_t after = time(nullptr);
@@ -141,6 +141,11 @@ const FlagCase kFlagCases[] = {
     {"pipe_encrypted", Output::kPipe, "secret", "e.txt", 4, 9, 9, true},
     {"pipe_stored", Output::kPipe, nullptr, "e.ZIP", 4, 8, 8, true},
     {"pipe_folder", Output::kPipe, nullptr, "d/", 4, 8, 8, true},
+    // Names beyond ASCII are UTF-8: flag bit 11 (0x800) says so.
+    {"file_utf8_level8", Output::kFile, nullptr, "na\xC3\xAFve-\xC3\xBC.txt", 8, 0x802, 0x802, false},
+    {"file_utf8_folder", Output::kFile, nullptr, "d\xC3\xAFr/", 4, 0x800, 0x800, false},
+    {"file_utf8_encrypted", Output::kFile, "secret", "\xE2\x82\xAC.txt", 4, 0x809, 0x809, true},
+    {"pipe_utf8_stored", Output::kPipe, nullptr, "\xC3\xBC.zip", 4, 0x808, 0x808, true},
 };
 
 void PrintTo(const FlagCase& c, std::ostream* os) { *os << c.name; }
@@ -152,7 +157,7 @@ TEST_P(ZipWriterFlags, HeaderIsCompletedInPlaceOrByADescriptor) {
   ScratchDir dir;
   Bytes data = SampleData(5000, 1);
   bool folder = std::string(c.entry).back() == '/';
-  Bytes a = WriteArchive(c.output, c.password, dir, [&](ZipHandle* h) {
+  Bytes a = WriteArchive(c.output, c.password, dir, [&](ZipWriter* h) {
     ZipResult r = folder ? ZipWriterAddFolder(h, c.entry)
                          : ZipWriterAddMemory(h, c.entry, data.data(), static_cast<uint32_t>(data.size()), c.level);
     EXPECT_EQ(r, kZipOk);
@@ -190,8 +195,8 @@ TEST(ZipWriterFormat, EncryptedEntryHasRandomHeaderCheckByteAndDescriptor) {
   ScratchDir dir;
   CountingRandom random;
   Bytes data = SampleData(3000, 2);
-  Bytes a = WriteArchive(Output::kFile, "pw", dir, [&](ZipHandle* h) {
-    h->writer->SetRandomSource(&random);
+  Bytes a = WriteArchive(Output::kFile, "pw", dir, [&](ZipWriter* h) {
+    h->SetRandomSource(&random);
     for (const char* name : {"one", "two"}) {
       EXPECT_EQ(ZipWriterAddMemory(h, name, data.data(), static_cast<uint32_t>(data.size()), 8), kZipOk);
     }
@@ -235,7 +240,7 @@ TEST(ZipWriterFormat, FileEntryTakesTheFileTimesAndAttributes) {
   timespec times[2] = {{kAccess, 0}, {kModification, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, plain.c_str(), times, 0), 0);
 
-  Bytes a = WriteArchive(Output::kFile, nullptr, dir, [&](ZipHandle* h) {
+  Bytes a = WriteArchive(Output::kFile, nullptr, dir, [&](ZipWriter* h) {
     EXPECT_EQ(ZipWriterAddFile(h, "plain.txt", plain.c_str(), 4), kZipOk);
     EXPECT_EQ(ZipWriterAddFile(h, "locked.txt", locked.c_str(), 4), kZipOk);
     EXPECT_EQ(ZipWriterAddFile(h, "probe.bin", probe.c_str(), 4), kZipOk);
@@ -280,7 +285,7 @@ TEST(ZipWriterFormat, NamesGetForwardSlashesAndArchivesAreStored) {
   };
   ScratchDir dir;
   Bytes data = SampleData(2000, 3);
-  Bytes a = WriteArchive(Output::kMemory, nullptr, dir, [&](ZipHandle* h) {
+  Bytes a = WriteArchive(Output::kMemory, nullptr, dir, [&](ZipWriter* h) {
     for (const NameCase& n : kNames) {
       ZipResult r = n.folder ? ZipWriterAddFolder(h, n.given)
                              : ZipWriterAddMemory(h, n.given, data.data(), static_cast<uint32_t>(data.size()), 8);
@@ -301,7 +306,7 @@ TEST(ZipWriterFormat, EmptyEntryIsStoredWithNoData) {
   for (Output output : {Output::kFile, Output::kMemory, Output::kPipe}) {
     for (const char* password : {static_cast<const char*>(nullptr), "pw"}) {
       ScratchDir dir;
-      Bytes a = WriteArchive(output, password, dir, [&](ZipHandle* h) {
+      Bytes a = WriteArchive(output, password, dir, [&](ZipWriter* h) {
         EXPECT_EQ(ZipWriterAddMemory(h, "none.txt", "x", 0, 8), kZipBadArgument);
         EXPECT_EQ(ZipWriterAddEmpty(h, "empty.txt"), kZipOk);
       });
@@ -319,7 +324,7 @@ TEST(ZipWriterFormat, EmptyEntryIsStoredWithNoData) {
 TEST(ZipWriterFormat, RefusalsLeaveTheArchiveUsable) {
   ScratchDir dir;
   std::string long_name(259, 'n');
-  Bytes a = WriteArchive(Output::kFile, nullptr, dir, [&](ZipHandle* h) {
+  Bytes a = WriteArchive(Output::kFile, nullptr, dir, [&](ZipWriter* h) {
     EXPECT_EQ(ZipWriterAddMemory(h, "", "x", 1, 4), kZipBadArgument);
     EXPECT_EQ(ZipWriterAddMemory(h, nullptr, "x", 1, 4), kZipBadArgument);
     EXPECT_EQ(ZipWriterAddMemory(h, "m", nullptr, 1, 4), kZipBadArgument);
@@ -356,22 +361,38 @@ TEST(ZipWriterFormat, HandleAndCreationErrors) {
   EXPECT_EQ(WriterCreate(nullptr, 100, nullptr, kZipDataFolder), nullptr);
   EXPECT_EQ(LastWriterResult.load(), kZipBadArgument);
 
-  ZipHandle* file_writer = WriterCreate(dir.Path("w.zip").c_str(), 0, "", kZipDataFile);
+  ZipWriter* file_writer = WriterCreate(dir.Path("w.zip").c_str(), 0, "", kZipDataFile);
   ASSERT_NE(file_writer, nullptr);
   const uint8_t* start;
   uint32_t length;
   EXPECT_EQ(WriterMemory(file_writer, &start, &length), kZipNotInMemory);
   EXPECT_EQ(WriterClose(file_writer), kZipOk);
 
-  ZipHandle reader{};
-  reader.kind = kZipHandleReader;
-  EXPECT_EQ(ZipWriterAddFolder(&reader, "d"), kZipWrongKind);
-  EXPECT_EQ(WriterMemory(&reader, &start, &length), kZipWrongKind);
+  EXPECT_EQ(ZipWriterAddFolder(nullptr, "d"), kZipBadArgument);
+  EXPECT_EQ(WriterMemory(nullptr, &start, &length), kZipBadArgument);
+  EXPECT_EQ(WriterClose(nullptr), kZipBadArgument);
+}
+
+// The deflate option bits: fast for levels 1 and 2, maximum for level 8.
+TEST(ZipWriterFormat, CompressionOptionBitsFollowTheLevel) {
+  const uint16_t kExpected[9] = {0, 4, 4, 0, 0, 0, 0, 0, 2};
+  ScratchDir dir;
+  Bytes data = SampleData(3000, 5);
+  Bytes a = WriteArchive(Output::kMemory, nullptr, dir, [&](ZipWriter* h) {
+    for (int level = 1; level <= 8; level++)
+      EXPECT_EQ(ZipWriterAddMemory(h, "e.txt", data.data(), static_cast<uint32_t>(data.size()), level), kZipOk);
+  });
+  auto e = ParseArchive(a);
+  ASSERT_EQ(e.size(), 8u);
+  for (int level = 1; level <= 8; level++) {
+    EXPECT_EQ(e[level - 1].central_flags, kExpected[level]) << "level " << level;
+    EXPECT_EQ(e[level - 1].local_flags, kExpected[level]) << "level " << level;
+  }
 }
 
 TEST(ZipWriterFormat, EmptyPasswordMeansNoEncryption) {
   ScratchDir dir;
-  Bytes a = WriteArchive(Output::kFile, "", dir, [](ZipHandle* h) {
+  Bytes a = WriteArchive(Output::kFile, "", dir, [](ZipWriter* h) {
     EXPECT_EQ(ZipWriterAddMemory(h, "a", "abc", 3, 4), kZipOk);
   });
   auto e = ParseArchive(a);
@@ -382,7 +403,7 @@ TEST(ZipWriterFormat, EmptyPasswordMeansNoEncryption) {
 TEST(ZipWriterFormat, MemoryOutputNeverUsesItsLastByte) {
   // One entry "a.txt" of "abc" takes 57 bytes.
   for (uint32_t capacity : {57u, 58u}) {
-    ZipHandle* h = WriterCreate(nullptr, capacity, nullptr, kZipDataMemory);
+    ZipWriter* h = WriterCreate(nullptr, capacity, nullptr, kZipDataMemory);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(ZipWriterAddMemory(h, "a.txt", "abc", 3, 4), capacity == 57 ? kZipMemoryFull : kZipOk);
     WriterClose(h);
@@ -390,7 +411,7 @@ TEST(ZipWriterFormat, MemoryOutputNeverUsesItsLastByte) {
 }
 
 TEST(ZipWriterFormat, FullMemoryStopsTheWriter) {
-  ZipHandle* h = WriterCreate(nullptr, 100, nullptr, kZipDataMemory);
+  ZipWriter* h = WriterCreate(nullptr, 100, nullptr, kZipDataMemory);
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(ZipWriterAddMemory(h, "a.txt", "abc", 3, 4), kZipOk);
   EXPECT_EQ(ZipWriterAddMemory(h, "b.txt", "abc", 3, 4), kZipMemoryFull);
@@ -405,7 +426,7 @@ TEST(ZipWriterFormat, FullMemoryStopsTheWriter) {
 
 TEST(ZipWriterFormat, DataBeyondTheMemoryStopsTheWriter) {
   Bytes data = SampleData(5000, 5);
-  ZipHandle* h = WriterCreate(nullptr, 1000, nullptr, kZipDataMemory);
+  ZipWriter* h = WriterCreate(nullptr, 1000, nullptr, kZipDataMemory);
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(ZipWriterAddMemory(h, "big.zip", data.data(), 5000, 1), kZipMemoryFull);  // stored
   EXPECT_EQ(ZipWriterAddMemory(h, "small", "abc", 3, 1), kZipWriterFailed);
@@ -413,7 +434,7 @@ TEST(ZipWriterFormat, DataBeyondTheMemoryStopsTheWriter) {
 }
 
 TEST(ZipWriterFormat, FullDiskStopsTheWriter) {
-  ZipHandle* h = WriterCreate("/dev/full", 0, nullptr, kZipDataFile);
+  ZipWriter* h = WriterCreate("/dev/full", 0, nullptr, kZipDataFile);
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(ZipWriterAddMemory(h, "a", "abc", 3, 4), kZipWriteFailed);
   EXPECT_EQ(ZipWriterAddMemory(h, "b", "abc", 3, 4), kZipWriterFailed);
@@ -421,7 +442,7 @@ TEST(ZipWriterFormat, FullDiskStopsTheWriter) {
 }
 
 TEST(ZipWriterFormat, NothingIsAddedAfterTheDirectory) {
-  ZipHandle* h = WriterCreate(nullptr, 1000, nullptr, kZipDataMemory);
+  ZipWriter* h = WriterCreate(nullptr, 1000, nullptr, kZipDataMemory);
   ASSERT_NE(h, nullptr);
   const uint8_t* start;
   uint32_t length;
@@ -439,7 +460,7 @@ TEST(ZipWriterFormat, PipeInputIsReadToItsEnd) {
   ASSERT_EQ(mkfifo(pipe_path.c_str(), 0600), 0);
   Bytes data = SampleData(300000, 4);
   std::thread feed([&] { WriteFile(pipe_path, data); });
-  Bytes a = WriteArchive(Output::kFile, nullptr, dir, [&](ZipHandle* h) {
+  Bytes a = WriteArchive(Output::kFile, nullptr, dir, [&](ZipWriter* h) {
     EXPECT_EQ(ZipWriterAddFile(h, "piped", pipe_path.c_str(), 4), kZipOk);
   });
   feed.join();
@@ -454,7 +475,7 @@ TEST(ZipWriterFormat, PipeInputIsReadToItsEnd) {
 TEST(ZipWriterFormat, InputLongerThanItsSizeIsRefused) {
   ScratchDir dir;
   // A regular file that reports size 0 and yet has content.
-  Bytes a = WriteArchive(Output::kFile, nullptr, dir, [](ZipHandle* h) {
+  Bytes a = WriteArchive(Output::kFile, nullptr, dir, [](ZipWriter* h) {
     EXPECT_EQ(ZipWriterAddFile(h, "status", "/proc/self/status", 4), kZipSizeMismatch);
     EXPECT_EQ(ZipWriterAddFile(h, "status.zip", "/proc/self/status", 4), kZipSizeMismatch);
     EXPECT_EQ(ZipWriterAddMemory(h, "after", "abc", 3, 4), kZipOk);
@@ -472,7 +493,7 @@ TEST(ZipWriterFormat, InputsBeyondFourGigabytesAreRefused) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(ftruncate(fd, size), 0);  // sparse: no disk space taken
     close(fd);
-    Bytes a = WriteArchive(Output::kMemory, nullptr, dir, [&](ZipHandle* h) {
+    Bytes a = WriteArchive(Output::kMemory, nullptr, dir, [&](ZipWriter* h) {
       EXPECT_EQ(ZipWriterAddFile(h, "huge", huge.c_str(), 1), kZipBadArgument);
       EXPECT_EQ(ZipWriterAddMemory(h, "small", "abc", 3, 1), kZipOk);
     });
@@ -482,7 +503,7 @@ TEST(ZipWriterFormat, InputsBeyondFourGigabytesAreRefused) {
 
 TEST(ZipWriterFormat, AtMost65535Entries) {
   ScratchDir dir;
-  Bytes a = WriteArchive(Output::kMemory, nullptr, dir, [](ZipHandle* h) {
+  Bytes a = WriteArchive(Output::kMemory, nullptr, dir, [](ZipWriter* h) {
     for (int i = 0; i < 65535; i++) {
       ASSERT_EQ(ZipWriterAddFolder(h, std::to_string(i).c_str()), kZipOk) << i;
     }

@@ -16,7 +16,7 @@ namespace {
 const char* const kCheckScript = R"(
 import sys, zipfile
 archive, password, listing = sys.argv[1], sys.argv[2], sys.argv[3]
-expected = dict(line.split('\t') for line in open(listing).read().splitlines())
+expected = dict(line.split('\t') for line in open(listing, encoding='utf-8').read().splitlines())
 with zipfile.ZipFile(archive) as z:
     if password:
         z.setpassword(password.encode())
@@ -48,7 +48,7 @@ class ZipWriterInterop : public ::testing::TestWithParam<const char*> {
     Bytes noise(100000);
     for (size_t i = 0; i < noise.size(); i++) noise[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
 
-    ZipHandle* h = WriterCreate(archive.c_str(), 0, password, kZipDataFile);
+    ZipWriter* h = WriterCreate(archive.c_str(), 0, password, kZipDataFile);
     EXPECT_NE(h, nullptr);
     EXPECT_EQ(ZipWriterAddFile(h, "text.txt", file("text.txt", text).c_str(), 4), kZipOk);
     EXPECT_EQ(ZipWriterAddFile(h, "noise.bin", file("noise.bin", noise).c_str(), 8), kZipOk);
@@ -56,6 +56,8 @@ class ZipWriterInterop : public ::testing::TestWithParam<const char*> {
     EXPECT_EQ(ZipWriterAddFile(h, "inner.zip", file("inner.zip", text).c_str(), 8), kZipOk);
     EXPECT_EQ(ZipWriterAddFolder(h, "sub"), kZipOk);
     added.push_back({"sub/", ""});
+    const std::string utf8 = "sub/na\xC3\xAFve-\xC3\xBC.txt";
+    EXPECT_EQ(ZipWriterAddFile(h, utf8.c_str(), file(utf8, text).c_str(), 4), kZipOk);
     for (int level : {1, 2, 4, 8}) {
       std::string name = "sub/level" + std::to_string(level);
       Bytes block(text.begin(), text.begin() + 50000 + level);
@@ -97,7 +99,7 @@ TEST_P(ZipWriterInterop, OurReaderGetsEveryEntryBack) {
   std::string archive = dir_.Path("mixed.zip");
   std::vector<Added> added = WriteMixedArchive(archive, password);
 
-  ZipHandle* reader = ReaderOpen(archive.c_str(), password);
+  UnzipHandle* reader = ReaderOpen(archive.c_str(), password);
   ASSERT_NE(reader, nullptr);
   ZipEntry count{};
   ASSERT_EQ(ReaderItem(reader, -1, &count), kZipOk);

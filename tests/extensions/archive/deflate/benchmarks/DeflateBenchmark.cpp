@@ -1,16 +1,20 @@
 // Our deflate compressor against the system zlib (raw deflate) at the
-// archive object's levels 1, 2, 4 and 8, on about 10 MB each of source text,
-// a binary and random data. Reports input MB/s and the compressed size.
+// archive object's levels 1 to 8, on about 10 MB each of source text, a
+// binary and random data. Reports input MB/s and the compressed size;
+// scripts/bench-deflate.sh turns them into ratios.
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/deflate/DeflateEngine.h"
@@ -97,12 +101,11 @@ void BM_Ours(benchmark::State& state) {
   const Bytes& input = Input(static_cast<int>(state.range(0)));
   int level = static_cast<int>(state.range(1));
   DeflateEngine engine;
-  static uint8_t buffer[kDeflateOutputBufferBytes];
+  static std::array<uint8_t, kDeflateOutputBufferBytes> buffer;
   uint64_t output_bytes = 0;
   for (auto _ : state) {
     CountingIo io(input);
-    uint16_t flags = 0;
-    engine.DeflateEntry(io, buffer, level, flags);
+    engine.DeflateEntry(io, buffer, level);
     output_bytes = io.output_bytes;
   }
   Report(state, input.size(), output_bytes);
@@ -127,18 +130,27 @@ void BM_Zlib(benchmark::State& state) {
   Report(state, input.size(), output_bytes);
 }
 
-// Arguments: input (0 source text, 1 binary, 2 random), level.
-void Cases(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"input", "level"});
+// Every input at every level, ours and zlib's side by side so that both
+// meet the same load of the machine.
+void RegisterCases() {
+  const char* names[] = {"text", "binary", "random"};
   for (int input = 0; input < 3; input++) {
-    for (int level : {1, 2, 4, 8}) b->Args({input, level});
+    for (int level = 1; level <= 8; level++) {
+      using Run = void (*)(benchmark::State&);
+      for (auto [side, run] : {std::pair<const char*, Run>{"ours", BM_Ours}, std::pair<const char*, Run>{"zlib", BM_Zlib}}) {
+        std::string name = std::string(side) + "/" + names[input] + "/" + std::to_string(level);
+        benchmark::RegisterBenchmark(name.c_str(), run)->Args({input, level})->Unit(benchmark::kMillisecond);
+      }
+    }
   }
-  b->Unit(benchmark::kMillisecond);
 }
-
-BENCHMARK(BM_Ours)->Apply(Cases);
-BENCHMARK(BM_Zlib)->Apply(Cases);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RegisterCases();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,4 +1,4 @@
-#include "archive/zipread/ZipCipher.h"
+#include "archive/zipformat/ZipCipher.h"
 
 #include <zlib.h>
 

@@ -11,7 +11,7 @@ enum ZipResult : uint32_t {
   kZipNoMapping = 0x300,           // no memory mapping could be made (writer)
   kZipWriteFailed = 0x400,         // writer output, extracted file, or a compression step
   kZipNotFound = 0x500,            // no entry of that name
-  kZipMoreData = 0x600,            // extraction into memory: the block was too small
+  kZipMoreData = 0x600,            // extraction into memory: bytes remain after this block
   kZipBadLocalHeader = 0x700,      // local header disagrees with its directory record
   kZipReadFailed = 0x800,          // read or seek failed on the archive
   kZipWrongPassword = 0x1000,      // an encrypted entry's check byte or decrypted data disagrees
