@@ -1,6 +1,6 @@
 #include "voxel/VoxelDTData.h"
 
-#include "math/exit_program.h"
+#include "process/exit_program.h"
 
 #include <iostream>
 #include <new>
