@@ -89,7 +89,8 @@ public:
     void invert();
 
     // --- post-processing (Voxels_postprocessing.cpp) ---
-    void dilate();
+    // Adds one layer around the set voxels; returns how many it set.
+    int64_t dilate();
     // Halves every extent, rounding up: a partial block at an odd side counts
     // its missing voxels as empty. The old array stays in voxels_copy.
     void downsample(int threshold);

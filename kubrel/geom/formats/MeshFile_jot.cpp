@@ -21,7 +21,7 @@ int MeshFile::load_jot()
 {
     std::cout << "MeshFile::load_jot" << std::endl;
     Tokenfile file;
-    if (!open_tokens(file, alt_file_name))
+    if (!open_text(file, alt_file_name))
         return 0;
     mesh->clear();
     const int nv = file.read_int();

@@ -69,13 +69,8 @@ int MeshFile::load_bpts()
     mesh->clear();
     unsigned char record[12];
     while (in.read(reinterpret_cast<char*>(record), sizeof record)) {
-        float xyz[3];
-        for (int c = 0; c < 3; c++) {
-            const unsigned char* b = record + 4 * c;
-            const uint32_t bits = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-            std::memcpy(&xyz[c], &bits, 4);
-        }
-        mesh->add_vertex(new Vertex(xyz[0], xyz[1], xyz[2]));
+        mesh->add_vertex(
+            new Vertex(little_endian_float(record), little_endian_float(record + 4), little_endian_float(record + 8)));
     }
     in.close();
     const int nr_points = static_cast<int>(mesh->vertices.size());

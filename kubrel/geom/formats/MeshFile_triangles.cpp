@@ -38,7 +38,7 @@ void add_triangle_of(Mesh& mesh, const Vector* corners)
 int MeshFile::load_pov()
 {
     Tokenfile file;
-    if (!open_tokens(file, alt_file_name))
+    if (!open_text(file, alt_file_name))
         return 0;
     file.set_special_tokens(kPovSpecialTokens[0]);
     mesh->clear();
@@ -80,7 +80,7 @@ int MeshFile::load_pov()
 int MeshFile::load_triangles_text()
 {
     Tokenfile file;
-    if (!open_tokens(file, alt_file_name))
+    if (!open_text(file, alt_file_name))
         return 0;
     mesh->clear();
     file.start_reading();
@@ -120,13 +120,9 @@ int MeshFile::load_triangles_binary()
     while (i + 3 <= n && in.read(reinterpret_cast<char*>(triangle), sizeof triangle)) {
         Face* face = new Face();
         for (int r = 0; r < 3; r++) {
-            float xyz[3];
-            for (int c = 0; c < 3; c++) {
-                const unsigned char* b = triangle + r * kRecordBytes + 4 * c;
-                const uint32_t bits = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-                std::memcpy(&xyz[c], &bits, 4);
-            }
-            face->vertex_indices.push_back(mesh->add_vertex(new Vertex(xyz[0], xyz[1], xyz[2])));
+            const unsigned char* record = triangle + r * kRecordBytes;
+            face->vertex_indices.push_back(mesh->add_vertex(new Vertex(
+                little_endian_float(record), little_endian_float(record + 4), little_endian_float(record + 8))));
             i++;
         }
         mesh->add_face(face);
@@ -140,7 +136,7 @@ int MeshFile::load_triangles_binary()
 int MeshFile::load_nverts()
 {
     Tokenfile file;
-    if (!open_tokens(file, alt_file_name))
+    if (!open_text(file, alt_file_name))
         return 0;
     file.set_special_tokens(kNvertsSpecialTokens[0]);
     mesh->clear();

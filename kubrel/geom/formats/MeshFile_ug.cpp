@@ -17,7 +17,7 @@ const char kUgSpecialTokens[4][Tokenfile::special_entry_size] = {";", "(", ")", 
 int MeshFile::load_ug()
 {
     Tokenfile file;
-    if (!open_tokens(file, alt_file_name))
+    if (!open_text(file, alt_file_name))
         return 0;
     file.set_special_tokens(kUgSpecialTokens[0]);
     mesh->clear();

@@ -10,7 +10,7 @@ int MeshFile::load_vtk()
 {
     std::cout << "MeshFile::load_vtk(" << alt_file_name << ")" << std::endl;
     Tokenfile file;
-    if (!open_tokens(file, alt_file_name))
+    if (!open_text(file, alt_file_name))
         return 0;
     mesh->clear();
     char line[256];

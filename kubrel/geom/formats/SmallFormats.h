@@ -6,6 +6,8 @@
 #include "geom/Mesh.h"
 #include "geom/MeshFile.h"
 
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -16,7 +18,7 @@
 namespace small_formats {
 
 // Opens name; prints "Error opening [name]" when it cannot.
-inline bool open_tokens(Tokenfile& file, const std::string& name)
+inline bool open_text(Tokenfile& file, const std::string& name)
 {
     if (file.open(name))
         return true;
@@ -57,6 +59,16 @@ inline void end_writer(std::unique_ptr<std::ofstream>& out)
 inline bool written(const Face* f)
 {
     return !f->removed && !f->vertex_indices.empty();
+}
+
+// The little-endian IEEE single-precision float at bytes.
+inline float little_endian_float(const unsigned char* bytes)
+{
+    const uint32_t bits = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                          uint32_t(bytes[3]) << 24;
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
 }
 
 // Every vertex number of the file maps to itself.
