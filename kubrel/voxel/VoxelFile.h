@@ -112,6 +112,10 @@ protected:
     bool input_open() const;
     // For readers: closes and drops the input file; returns result.
     int end_reading(int result);
+    // For the own and "#voxel" readers after the header: the line end, then
+    // (value, count) runs stored unchanged; reports the set voxels, or with
+    // count_set_voxels false the runs of empty voxels.
+    int read_value_runs(bool count_set_voxels);
 
 private:
     // Opens filespec of the type into stream; the failure text leads the

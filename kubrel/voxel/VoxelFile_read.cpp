@@ -100,6 +100,30 @@ int VoxelFile::end_reading(int result)
     return result;
 }
 
+int VoxelFile::read_value_runs(bool count_set_voxels)
+{
+    std::istream& in = *input_stream;
+    in.unsetf(std::ios::skipws);
+    in.get();
+    unsigned char* data = voxels->voxels.get();
+    int64_t total = 0;
+    RunsEnd end = read_runs(
+        in, voxels->size, [data](int64_t i, unsigned char v) { data[i] = v; },
+        [&total, count_set_voxels](unsigned char v, int count) {
+            if (count_set_voxels && v)
+                total += count;
+            else if (!count_set_voxels && v == 0)
+                total++;
+        });
+    if (end == RunsEnd::kPastGrid)
+        return end_reading(0);
+    end_reading(1);
+    std::cout << "  read " << total << " voxels" << std::endl;
+    voxels->set_types_from_voxels();
+    voxels->notify_refs();
+    return 1;
+}
+
 int VoxelFile::read_kubrel()
 {
     if (!input_open())
@@ -149,24 +173,7 @@ int VoxelFile::read_kubrel()
     voxels->init(width, height, depth, read_types);
     voxels->translation = translation;
     voxels->scale = scale;
-
-    in.unsetf(std::ios::skipws);
-    in.get();
-    unsigned char* data = voxels->voxels.get();
-    int64_t total = 0;
-    RunsEnd end = read_runs(
-        in, voxels->size, [data](int64_t i, unsigned char v) { data[i] = v; },
-        [&total](unsigned char v, int count) {
-            if (v)
-                total += count;
-        });
-    if (end == RunsEnd::kPastGrid)
-        return end_reading(0);
-    end_reading(1);
-    std::cout << "  read " << total << " voxels" << std::endl;
-    voxels->set_types_from_voxels();
-    voxels->notify_refs();
-    return 1;
+    return read_value_runs(true);
 }
 
 int VoxelFile::read_vt()
@@ -250,22 +257,5 @@ int VoxelFile::read_voxel()
     if (!dimensions_ok(depth, height, width, filespec))
         return end_reading(0);
     voxels->init(width, height, depth, read_types);
-
-    in.unsetf(std::ios::skipws);
-    in.get();
-    unsigned char* data = voxels->voxels.get();
-    int64_t total = 0;
-    RunsEnd end = read_runs(
-        in, voxels->size, [data](int64_t i, unsigned char v) { data[i] = v; },
-        [&total](unsigned char v, int) {
-            if (v == 0)
-                total++;
-        });
-    if (end == RunsEnd::kPastGrid)
-        return end_reading(0);
-    end_reading(1);
-    std::cout << "  read " << total << " voxels" << std::endl;
-    voxels->set_types_from_voxels();
-    voxels->notify_refs();
-    return 1;
+    return read_value_runs(false);
 }
