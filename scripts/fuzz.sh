@@ -16,6 +16,7 @@ targets=(
   "fuzz_dxf tests/kubrel/geom/formats/fixtures/*.dxf"
   "fuzz_off tests/kubrel/geom/formats/fixtures/*.off samples/*.off"
   "fuzz_zipread"
+  "fuzz_voxel tests/kubrel/voxel/readers/fuzz/seeds/*"
 )
 
 seconds=${FUZZ_SECONDS:-3}

@@ -44,6 +44,37 @@ public:
     // the number of used vertices goes to *count.
     std::vector<int> make_vertex_index_map(const std::vector<int>& used, int* count) const;
 
+    // Small formats (formats/MeshFile_<format>.cpp): no file name reaches
+    // them; they read and write alt_file_name. Readers return 1 when the file
+    // was read, 0 on failure; every count and index taken from a file is
+    // checked before use, and a face naming a vertex that does not exist is
+    // dropped with a message.
+    int load_ug();            // named vertices, faces by vertex names
+    void save_ug();
+    int load_jot();           // counted vertex and triangle lists
+    void save_jot();
+    int load_brep();          // faces with keyed groups of numbers
+    void save_brep();
+    int load_pov();           // triangle objects of a POV-Ray scene
+    int load_triangles_text();    // nine numbers per triangle
+    int load_triangles_binary();  // three 24-byte vertex records per triangle
+    int load_nverts();        // "nverts", "nconn", then "vert" lines
+    int load_tgl();           // nine numbers per triangle, by stream extraction
+    int load_vtk();           // legacy VTK ASCII POLYDATA
+    int load_gts();           // vertices, edges, faces by edges
+    void save_gts();          // heading only
+    int load_vts();           // text points as vertices
+    void save_vts();
+    int load_bpts();          // binary points, a sphere at each distinct one
+    void save_pts();          // sample_thousands * 1000 random surface points
+    int load_poly();          // 2D nodes as one polygon
+    void save_poly();
+    void save_def();          // the flagged DEF names
+    void save_info();         // mesh statistics, to the file and to stdout
+    void save_ray();          // report missing topology support
+    int load_mesh();
+    void save_mesh();
+
 protected:
     // For readers, once after loading: rewrites the index of every face from
     // number first_face on through vertex_map (the file's vertex numbers to
