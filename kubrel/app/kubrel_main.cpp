@@ -8,7 +8,7 @@
 #include "ui/GLwindow.h"
 #include "vrml/register_vrml_mesh_files.h"
 
-#include "math/exit_program.h"
+#include "process/exit_program.h"
 
 #include <GL/freeglut.h>
 

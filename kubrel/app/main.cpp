@@ -1,5 +1,5 @@
 #include "app/kubrel_main.h"
-#include "math/exit_program.h"
+#include "process/exit_program.h"
 
 int main(int argc, char** argv)
 {

@@ -4,7 +4,7 @@
 #include "geom/Mesh.h"
 #include "geom/SimpleMeshView.h"
 #include "math/Matrix.h"
-#include "math/exit_program.h"
+#include "process/exit_program.h"
 #include "ui/GLwindow.h"
 #include "voxel/VoxelFile.h"
 #include "voxel/Voxelizer.h"

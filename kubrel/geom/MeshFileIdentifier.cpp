@@ -1,10 +1,10 @@
 #include "geom/MeshFileIdentifier.h"
 
-#include "geom/DxfMeshFile.h"
-#include "geom/ObjMeshFile.h"
-#include "geom/OffMeshFile.h"
-#include "geom/PlyMeshFile.h"
-#include "geom/StlMeshFile.h"
+#include "geom/formats/DxfMeshFile.h"
+#include "geom/formats/ObjMeshFile.h"
+#include "geom/formats/OffMeshFile.h"
+#include "geom/formats/PlyMeshFile.h"
+#include "geom/formats/StlMeshFile.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "img/Image.h"
 
-#include "math/exit_program.h"
+#include "process/exit_program.h"
 
 #include <climits>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "ply/ply_internal.h"
 
-#include "math/exit_program.h"
+#include "process/exit_program.h"
 
 #include <cfloat>
 #include <cmath>

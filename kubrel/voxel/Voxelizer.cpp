@@ -2,7 +2,7 @@
 
 #include "geom/Mesh.h"
 #include "geom/SimpleMeshView.h"
-#include "math/exit_program.h"
+#include "process/exit_program.h"
 #include "ui/GLwindow.h"
 #include "math/Timer.h"
 #include "math/numeric.h"

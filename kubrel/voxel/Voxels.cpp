@@ -1,6 +1,6 @@
 #include "voxel/Voxels.h"
 
-#include "math/exit_program.h"
+#include "process/exit_program.h"
 #include "voxel/VoxelRef.h"
 #include "voxel/VoxelsInternal.h"
 

@@ -1,7 +1,7 @@
 #include "geom/Mesh.h"
 #include "geom/MeshFile.h"
 #include "geom/MeshFileIdentifier.h"
-#include "geom/OffMeshFile.h"
+#include "geom/formats/OffMeshFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,6 @@
+#include "stdout_of.h"
+#include "test_files.h"
+
 #include "img/Image.h"
 
 #include <gtest/gtest.h>
@@ -12,42 +15,22 @@
 
 namespace {
 
-std::string read_bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_bytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// Runs f with standard output captured and returns what it printed.
-template <typename F>
-std::string printed(F f)
-{
-    testing::internal::CaptureStdout();
-    f();
-    return testing::internal::GetCapturedStdout();
-}
-
 TEST(ImageFilesTest, SavePpmColour)
 {
     Image image(2, 1, 3);
     image.set_pixel(0, 0, 1, 2, 3);
     image.set_pixel(1, 0, 4, 5, 6);
-    EXPECT_EQ(printed([&] { EXPECT_EQ(image.save_ppm_file("colour", "", 0), 1); }),
+    EXPECT_EQ(stdout_of([&] { EXPECT_EQ(image.save_ppm_file("colour", "", 0), 1); }),
               "save_ppm_file(colour.ppm)\n");
-    EXPECT_EQ(read_bytes("colour.ppm"), std::string("P6 \n2 1\n255\n\x01\x02\x03\x04\x05\x06"));
+    EXPECT_EQ(read_file("colour.ppm"), std::string("P6 \n2 1\n255\n\x01\x02\x03\x04\x05\x06"));
 }
 
 TEST(ImageFilesTest, SavePgmLastRowFirst)
 {
     Image image(3, 2, 3);
     image.set_pixel(0, 0, 5, 0, 0);
-    printed([&] { EXPECT_EQ(image.save_ppm_file("grey.pgm", "", 1), 1); });
-    EXPECT_EQ(read_bytes("grey.pgm"), std::string("P5\n3 2\n1\n\0\0\0\1\0\0", 15));
+    stdout_of([&] { EXPECT_EQ(image.save_ppm_file("grey.pgm", "", 1), 1); });
+    EXPECT_EQ(read_file("grey.pgm"), std::string("P5\n3 2\n1\n\0\0\0\1\0\0", 15));
 }
 
 TEST(ImageFilesTest, SavePaths)
@@ -63,11 +46,11 @@ TEST(ImageFilesTest, SavePaths)
     };
     for (const Case& c : cases) {
         std::remove(c.path);
-        EXPECT_EQ(printed([&] { image.save_ppm_file(c.name, c.folder, c.grey); }),
+        EXPECT_EQ(stdout_of([&] { image.save_ppm_file(c.name, c.folder, c.grey); }),
                   std::string("save_ppm_file(") + c.path + ")\n");
-        EXPECT_FALSE(read_bytes(c.path).empty()) << c.path;
+        EXPECT_FALSE(read_file(c.path).empty()) << c.path;
     }
-    EXPECT_EQ(printed([&] { EXPECT_EQ(image.save_ppm_file("x", "no-such-folder", 0), 0); }),
+    EXPECT_EQ(stdout_of([&] { EXPECT_EQ(image.save_ppm_file("x", "no-such-folder", 0), 0); }),
               "save_ppm_file(./no-such-folder/x.ppm)\nerror creating [./no-such-folder/x.ppm]\n");
 }
 
@@ -76,9 +59,9 @@ TEST(ImageFilesTest, RoundTripThroughPpm)
     Image image(3, 2, 3);
     for (int i = 0; i < 18; i++)
         image.pixels[i] = static_cast<unsigned char>(i * 13);
-    printed([&] { image.save_ppm_file("round", "", 0); });
+    stdout_of([&] { image.save_ppm_file("round", "", 0); });
     Image loaded(3);
-    printed([&] { EXPECT_EQ(loaded.load_ppm_file("round.ppm", "", 0), 1); });
+    stdout_of([&] { EXPECT_EQ(loaded.load_ppm_file("round.ppm", "", 0), 1); });
     ASSERT_EQ(loaded.width, 3);
     ASSERT_EQ(loaded.height, 2);
     EXPECT_EQ(std::string(loaded.pixels, loaded.pixels + 18), std::string(image.pixels, image.pixels + 18));
@@ -96,9 +79,9 @@ TEST(ImageFilesTest, LoadSamples)
         {"P2\n1 1\n15\n99\n", 3, {255, 255, 255, 0}},  // above maxval saturates
     };
     for (const Case& c : cases) {
-        write_bytes("sample.pnm", c.text);
+        write_file("sample.pnm", c.text);
         Image image(c.bpp);
-        printed([&] { EXPECT_EQ(image.load_ppm_file("sample.pnm", "", 0), 1) << c.text; });
+        stdout_of([&] { EXPECT_EQ(image.load_ppm_file("sample.pnm", "", 0), 1) << c.text; });
         for (int k = 0; k < c.bpp; k++)
             EXPECT_EQ(image.pixels[k], c.expected[k]) << c.text << " byte " << k;
     }
@@ -106,9 +89,9 @@ TEST(ImageFilesTest, LoadSamples)
 
 TEST(ImageFilesTest, LoadRowsBottomUpAndVerboseHeader)
 {
-    write_bytes("header.ppm", "P3\n# one\n\n# two\n2 2\n255\n1 0 0 2 0 0\n3 0 0 4 0 0\n");
+    write_file("header.ppm", "P3\n# one\n\n# two\n2 2\n255\n1 0 0 2 0 0\n3 0 0 4 0 0\n");
     Image image(3);
-    EXPECT_EQ(printed([&] { EXPECT_EQ(image.load_ppm_file("header.ppm", "", 1), 1); }),
+    EXPECT_EQ(stdout_of([&] { EXPECT_EQ(image.load_ppm_file("header.ppm", "", 1), 1); }),
               "load_ppm_file(header.ppm)\n"
               "read image type [P3]\n"
               "read comment line [# one]\n"
@@ -138,25 +121,25 @@ TEST(ImageFilesTest, LoadRefusals)
         {"huge.ppm", "P6\n100000 100000\n255\n", "error: bad image dimensions [100000 100000]\n"},
     };
     for (const Case& c : cases) {
-        write_bytes(c.name, c.text);
-        EXPECT_EQ(printed([&] { EXPECT_EQ(image.load_ppm_file(c.name, "", 0), 0); }), c.message) << c.name;
+        write_file(c.name, c.text);
+        EXPECT_EQ(stdout_of([&] { EXPECT_EQ(image.load_ppm_file(c.name, "", 0), 0); }), c.message) << c.name;
         // The image keeps its pixels.
         EXPECT_EQ(image.pixels[0], 42);
         EXPECT_EQ(image.width, 2);
     }
-    EXPECT_EQ(printed([&] { EXPECT_EQ(image.load_ppm_file("missing.ppm", "nowhere", 0), 0); }),
+    EXPECT_EQ(stdout_of([&] { EXPECT_EQ(image.load_ppm_file("missing.ppm", "nowhere", 0), 0); }),
               "error opening [./nowhere/missing.ppm]\n");
 }
 
 TEST(ImageFilesTest, ShortRasterLeavesZeros)
 {
-    write_bytes("short.ppm", "P6\n2 1\n255\n\x05\x06");
+    write_file("short.ppm", "P6\n2 1\n255\n\x05\x06");
     Image image(3);
-    printed([&] { EXPECT_EQ(image.load_ppm_file("short.ppm", "", 0), 1); });
+    stdout_of([&] { EXPECT_EQ(image.load_ppm_file("short.ppm", "", 0), 1); });
     EXPECT_EQ(std::string(image.pixels, image.pixels + 6), std::string("\0\0\0\0\0\0", 6));
 
-    write_bytes("short.pgm", "P2\n2 1\n255\n9");
-    printed([&] { EXPECT_EQ(image.load_ppm_file("short.pgm", "", 0), 1); });
+    write_file("short.pgm", "P2\n2 1\n255\n9");
+    stdout_of([&] { EXPECT_EQ(image.load_ppm_file("short.pgm", "", 0), 1); });
     EXPECT_EQ(image.pixels[2], 9);
     EXPECT_EQ(image.pixels[3], 0);
 }
@@ -164,14 +147,14 @@ TEST(ImageFilesTest, ShortRasterLeavesZeros)
 TEST(ImageFilesTest, LoadFileByExtension)
 {
     Image image(3);
-    EXPECT_EQ(printed([&] { EXPECT_EQ(image.load_file("picture.gif"), 0); }),
+    EXPECT_EQ(stdout_of([&] { EXPECT_EQ(image.load_file("picture.gif"), 0); }),
               "Image::load_file: unknown extension in [picture.gif]\n");
-    EXPECT_EQ(printed([&] { EXPECT_EQ(image.load_file("photo.jpg"), 0); }),
+    EXPECT_EQ(stdout_of([&] { EXPECT_EQ(image.load_file("photo.jpg"), 0); }),
               "Image::load_jpg_file(photo.jpg)\nError: Image class was compiled with JPEG support disabled\n");
-    EXPECT_EQ(printed([&] { EXPECT_EQ(image.save_jpg_file("photo.jpg", 75), 0); }),
+    EXPECT_EQ(stdout_of([&] { EXPECT_EQ(image.save_jpg_file("photo.jpg", 75), 0); }),
               "Error: Image class was compiled with JPEG support disabled\n");
-    write_bytes("byname.pgm", "P2\n1 1\n1\n1\n");
-    EXPECT_EQ(printed([&] { EXPECT_EQ(image.load_file("byname.pgm"), 1); }), "");
+    write_file("byname.pgm", "P2\n1 1\n1\n1\n");
+    EXPECT_EQ(stdout_of([&] { EXPECT_EQ(image.load_file("byname.pgm"), 1); }), "");
     EXPECT_EQ(image.pixels[0], 255);
 }
 
@@ -180,8 +163,8 @@ TEST(ImageFilesTest, BmpLayout)
     Image image(5, 2, 4);
     image.set_pixel(0, 0, 1, 2, 3, 99);
     image.set_pixel(4, 1, 7, 8, 9, 99);
-    EXPECT_EQ(printed([&] { EXPECT_EQ(image.save_bmp_file("five.bmp"), 1); }), "Image::save_bmp_file(five.bmp)\n");
-    std::string bytes = read_bytes("five.bmp");
+    EXPECT_EQ(stdout_of([&] { EXPECT_EQ(image.save_bmp_file("five.bmp"), 1); }), "Image::save_bmp_file(five.bmp)\n");
+    std::string bytes = read_file("five.bmp");
     ASSERT_EQ(bytes.size(), 86u);
     const std::string header(
         "BM" "\x56\0\0\0" "\0\0" "\0\0" "\x36\0\0\0"

@@ -25,19 +25,3 @@ bool gl_available()
     }
     return true;
 }
-
-void InTempDir::SetUp()
-{
-    old_dir = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "kubrel-test-XXXXXX").string();
-    dir = mkdtemp(pattern.data());
-    std::filesystem::current_path(dir);
-}
-
-void InTempDir::TearDown()
-{
-    if (dir.empty())  // skipped before the folder was made
-        return;
-    std::filesystem::current_path(old_dir);
-    std::filesystem::remove_all(dir);
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InTempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,12 +28,3 @@ bool gl_available();
         gl_available();                                                                    \
     } while (0)
 
-// Runs the test body in a fresh empty folder, removed afterwards.
-class InTempDir : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    std::filesystem::path old_dir;
-    std::filesystem::path dir;
-};

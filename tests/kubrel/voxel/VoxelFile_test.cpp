@@ -1,6 +1,8 @@
 #include "voxel/VoxelFile.h"
 #include "voxel/Voxels.h"
 
+#include "InTempDir.h"
+#include "test_files.h"
 #include "voxel_test_util.h"
 
 #include <gtest/gtest.h>
@@ -15,28 +17,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh, empty folder per test, inside the test's working folder.
-std::string fresh_folder()
-{
-    const std::string name =
-        std::string("voxelfile_") + testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(name);
-    fs::create_directory(name);
-    return name;
-}
+// Each test runs in a fresh folder of its own.
+class VoxelFileTest : public InTempDir {};
 
 void touch(const std::string& path)
 {
     std::ofstream(path) << "keep";
 }
 
-std::string contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-TEST(VoxelFileTest, TypeLookupLowersTheNameInPlace)
+TEST_F(VoxelFileTest, TypeLookupLowersTheNameInPlace)
 {
     struct Case {
         std::string name;
@@ -55,66 +44,66 @@ TEST(VoxelFileTest, TypeLookupLowersTheNameInPlace)
     }
 }
 
-TEST(VoxelFileTest, NamesTheFileSoThatNothingIsOverwritten)
+TEST_F(VoxelFileTest, NamesTheFileSoThatNothingIsOverwritten)
 {
-    const std::string dir = fresh_folder();
+    const std::string here = ".";
     auto grid = quiet_grid(1, 1, 1);
-    touch(dir + "/plane.mira");
-    touch(dir + "/plane_1.mira");
-    VoxelFile file(grid.get(), dir + "/plane");
+    touch(here + "/plane.mira");
+    touch(here + "/plane_1.mira");
+    VoxelFile file(grid.get(), here + "/plane");
     file.filetype = 3;
     EXPECT_EQ(stdout_of([&] { file.set_filespec(true); }),
-              "  [" + dir + "/plane.mira] already exists\n"
-              "  [" + dir + "/plane_1.mira] already exists\n");
-    EXPECT_EQ(file.filespec, dir + "/plane_2.mira");
+              "  [" + here + "/plane.mira] already exists\n"
+              "  [" + here + "/plane_1.mira] already exists\n");
+    EXPECT_EQ(file.filespec, here + "/plane_2.mira");
 
     // Without the check the plain name is used; naming again does not append.
     file.set_filespec(false);
-    EXPECT_EQ(file.filespec, dir + "/plane.mira");
+    EXPECT_EQ(file.filespec, here + "/plane.mira");
 
     file.filetype = 10;
     EXPECT_EQ(stdout_of([&] { file.set_filespec(true); }),
               "VoxelFile::set_filespec(10) error: unknown file type\n");
-    EXPECT_EQ(file.filespec, dir + "/plane.mira");
+    EXPECT_EQ(file.filespec, here + "/plane.mira");
 }
 
-TEST(VoxelFileTest, AnExistingFileCountsEvenWhenItCannotBeRead)
+TEST_F(VoxelFileTest, AnExistingFileCountsEvenWhenItCannotBeRead)
 {
-    const std::string dir = fresh_folder();
+    const std::string here = ".";
     auto grid = quiet_grid(1, 1, 1);
 
     // A link to nowhere: writing through it would create its target.
-    fs::create_symlink("target.kubrel", dir + "/plane.kubrel");
+    fs::create_symlink("target.kubrel", here + "/plane.kubrel");
     // A file without read permission (still readable for root).
-    touch(dir + "/plane_1.kubrel");
-    fs::permissions(dir + "/plane_1.kubrel", fs::perms::none);
+    touch(here + "/plane_1.kubrel");
+    fs::permissions(here + "/plane_1.kubrel", fs::perms::none);
 
-    VoxelFile file(grid.get(), dir + "/plane");
+    VoxelFile file(grid.get(), here + "/plane");
     std::string printed = stdout_of([&] { EXPECT_EQ(file.open_for_writing(0), 1); });
-    EXPECT_EQ(file.filespec, dir + "/plane_2.kubrel");
-    EXPECT_NE(printed.find("[" + dir + "/plane.kubrel] already exists"), std::string::npos);
-    EXPECT_FALSE(fs::exists(dir + "/target.kubrel"));
-    fs::permissions(dir + "/plane_1.kubrel", fs::perms::owner_all);
-    EXPECT_EQ(contents(dir + "/plane_1.kubrel"), "keep");
+    EXPECT_EQ(file.filespec, here + "/plane_2.kubrel");
+    EXPECT_NE(printed.find("[" + here + "/plane.kubrel] already exists"), std::string::npos);
+    EXPECT_FALSE(fs::exists(here + "/target.kubrel"));
+    fs::permissions(here + "/plane_1.kubrel", fs::perms::owner_all);
+    EXPECT_EQ(read_file(here + "/plane_1.kubrel"), "keep");
 }
 
-TEST(VoxelFileTest, OpeningTwiceNamesAfresh)
+TEST_F(VoxelFileTest, OpeningTwiceNamesAfresh)
 {
-    const std::string dir = fresh_folder();
+    const std::string here = ".";
     auto grid = quiet_grid(1, 1, 1);
-    VoxelFile file(grid.get(), dir + "/plane");
+    VoxelFile file(grid.get(), here + "/plane");
     stdout_of([&] { file.open_for_writing(0); });
-    EXPECT_EQ(file.filespec, dir + "/plane.kubrel");
+    EXPECT_EQ(file.filespec, here + "/plane.kubrel");
     stdout_of([&] { file.open_for_writing(0); });
-    EXPECT_EQ(file.filespec, dir + "/plane_1.kubrel");
-    EXPECT_TRUE(fs::exists(dir + "/plane_1.kubrel"));
+    EXPECT_EQ(file.filespec, here + "/plane_1.kubrel");
+    EXPECT_TRUE(fs::exists(here + "/plane_1.kubrel"));
 }
 
-TEST(VoxelFileTest, FileThatCannotBeCreatedIsNeverWritten)
+TEST_F(VoxelFileTest, FileThatCannotBeCreatedIsNeverWritten)
 {
-    const std::string dir = fresh_folder();
+    const std::string here = ".";
     auto grid = quiet_grid(2, 2, 2);
-    VoxelFile file(grid.get(), dir + "/missing/plane");
+    VoxelFile file(grid.get(), here + "/missing/plane");
     int opened = -1, written = -1;
     std::string printed = stdout_of([&] {
         opened = file.open_for_writing(0);
@@ -124,17 +113,17 @@ TEST(VoxelFileTest, FileThatCannotBeCreatedIsNeverWritten)
     EXPECT_EQ(written, 0);
     EXPECT_EQ(file.output_stream, nullptr);
     EXPECT_EQ(printed,
-              "Error creating [" + dir + "/missing/plane.kubrel]\n"
-              "VoxelFile::write_file(" + dir + "/missing/plane.kubrel)\n"
-              "  error: no output file open for [" + dir + "/missing/plane.kubrel]\n");
-    EXPECT_FALSE(fs::exists(dir + "/missing"));
+              "Error creating [" + here + "/missing/plane.kubrel]\n"
+              "VoxelFile::write_file(" + here + "/missing/plane.kubrel)\n"
+              "  error: no output file open for [" + here + "/missing/plane.kubrel]\n");
+    EXPECT_FALSE(fs::exists(here + "/missing"));
 }
 
-TEST(VoxelFileTest, TypeWithoutWriterLeavesTheFileEmpty)
+TEST_F(VoxelFileTest, TypeWithoutWriterLeavesTheFileEmpty)
 {
-    const std::string dir = fresh_folder();
+    const std::string here = ".";
     auto grid = quiet_grid(2, 2, 2);
-    VoxelFile file(grid.get(), dir + "/plane");
+    VoxelFile file(grid.get(), here + "/plane");
     std::string type = "vox";
     int written = -1;
     std::string printed = stdout_of([&] {
@@ -142,15 +131,15 @@ TEST(VoxelFileTest, TypeWithoutWriterLeavesTheFileEmpty)
         written = file.write_file();
     });
     EXPECT_EQ(written, 0);
-    EXPECT_EQ(printed, "VoxelFile::write_file(" + dir + "/plane.vox)\n"
+    EXPECT_EQ(printed, "VoxelFile::write_file(" + here + "/plane.vox)\n"
                        "  error: unknown filetype 5\n");
     file.close();
-    EXPECT_EQ(fs::file_size(dir + "/plane.vox"), 0u);
+    EXPECT_EQ(fs::file_size(here + "/plane.vox"), 0u);
 }
 
-TEST(VoxelFileTest, WritesTheOwnFormatByteForByte)
+TEST_F(VoxelFileTest, WritesTheOwnFormatByteForByte)
 {
-    const std::string dir = fresh_folder();
+    const std::string here = ".";
     // depth 10, height 6, width 5: 300 voxels, the first one empty.
     auto grid = quiet_grid(5, 6, 10);
     fill_box(*grid, 0, 0, 0, 9, 4, 5);
@@ -158,7 +147,7 @@ TEST(VoxelFileTest, WritesTheOwnFormatByteForByte)
     grid->translation = Vector(0.5, 0.000125, -2);
     grid->scale = 0.00000015;
 
-    VoxelFile file(grid.get(), dir + "/plane");
+    VoxelFile file(grid.get(), here + "/plane");
     int written = -1;
     std::string printed = stdout_of([&] {
         file.open_for_writing(0);
@@ -166,9 +155,9 @@ TEST(VoxelFileTest, WritesTheOwnFormatByteForByte)
     });
     EXPECT_EQ(written, 1);
     EXPECT_EQ(file.output_stream, nullptr);
-    EXPECT_EQ(printed, "VoxelFile::write_file(" + dir + "/plane.kubrel)\n"
+    EXPECT_EQ(printed, "VoxelFile::write_file(" + here + "/plane.kubrel)\n"
                        "Wrote 299 set voxels out of 300, in 6 bytes\n");
-    EXPECT_EQ(contents(dir + "/plane.kubrel"),
+    EXPECT_EQ(read_file(here + "/plane.kubrel"),
               std::string("#kubrel 1\n"
                           "dim 10 6 5\n"
                           "translate 0.5 0.000125 -2\n"
@@ -177,7 +166,7 @@ TEST(VoxelFileTest, WritesTheOwnFormatByteForByte)
                   std::string("\x00\x01\x01\xff\x01\x2c", 6));
 }
 
-TEST(VoxelFileTest, RunsOfTheOwnFormat)
+TEST_F(VoxelFileTest, RunsOfTheOwnFormat)
 {
     struct Case {
         const char* name;
@@ -194,52 +183,52 @@ TEST(VoxelFileTest, RunsOfTheOwnFormat)
         {"raw values", {7, 7, 0}, std::string("\x07\x02\x00\x01", 4),
          "Wrote 2 set voxels out of 3, in 4 bytes\n"},
     };
-    const std::string dir = fresh_folder();
+    const std::string here = ".";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int n = int(c.voxels.size());
         auto grid = quiet_grid(n, 1, 1);
         std::copy(c.voxels.begin(), c.voxels.end(), grid->voxels.get());
         grid->scale = 2;
-        VoxelFile file(grid.get(), dir + "/runs");
+        VoxelFile file(grid.get(), here + "/runs");
         stdout_of([&] { file.open_for_writing(0); });
         EXPECT_EQ(stdout_of([&] { file.write_kubrel(); }), c.message);
-        EXPECT_EQ(contents(file.filespec),
+        EXPECT_EQ(read_file(file.filespec),
                   "#kubrel 1\ndim 1 1 " + std::to_string(n) + "\ntranslate 0 0 0\nscale 2\ndata\n" +
                       c.data);
     }
 }
 
-TEST(VoxelFileTest, WriteErrorIsReported)
+TEST_F(VoxelFileTest, WriteErrorIsReported)
 {
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
-    const std::string dir = fresh_folder();
+    const std::string here = ".";
     auto grid = quiet_grid(64, 64, 64);
-    VoxelFile file(grid.get(), dir + "/plane");
+    VoxelFile file(grid.get(), here + "/plane");
     stdout_of([&] { file.open_for_writing(0); });
     file.output_stream = std::make_unique<std::ofstream>("/dev/full", std::ios::binary);
     int written = -1;
     std::string printed = stdout_of([&] { written = file.write_file(); });
     EXPECT_EQ(written, 0);
-    EXPECT_EQ(printed, "VoxelFile::write_file(" + dir + "/plane.kubrel)\n"
-                       "  error: could not write [" + dir + "/plane.kubrel]\n");
+    EXPECT_EQ(printed, "VoxelFile::write_file(" + here + "/plane.kubrel)\n"
+                       "  error: could not write [" + here + "/plane.kubrel]\n");
     EXPECT_EQ(file.output_stream, nullptr);
 }
 
-TEST(VoxelFileTest, OpensForReadingByTheTypeName)
+TEST_F(VoxelFileTest, OpensForReadingByTheTypeName)
 {
-    const std::string dir = fresh_folder();
+    const std::string here = ".";
     auto grid = quiet_grid(1, 1, 1);
-    touch(dir + "/plane.nrrd");
-    VoxelFile file(grid.get(), dir + "/plane");
+    touch(here + "/plane.nrrd");
+    VoxelFile file(grid.get(), here + "/plane");
     EXPECT_EQ(file.open_for_reading(9), 1);
     EXPECT_NE(file.input_stream, nullptr);
     file.close();
     EXPECT_EQ(file.input_stream, nullptr);
 
     EXPECT_EQ(stdout_of([&] { EXPECT_EQ(file.open_for_reading(1), 0); }),
-              "Error opening [" + dir + "/plane.vt]\n");
+              "Error opening [" + here + "/plane.vt]\n");
     EXPECT_EQ(file.input_stream, nullptr);
 }
 

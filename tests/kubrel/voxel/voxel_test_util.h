@@ -1,6 +1,8 @@
 // Small helpers shared by the voxel tests.
 #pragma once
 
+#include "stdout_of.h"
+
 #include "voxel/Voxels.h"
 
 #include <gtest/gtest.h>
@@ -9,14 +11,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-
-// Runs f and returns what it printed on standard output.
-inline std::string stdout_of(const std::function<void()>& f)
-{
-    testing::internal::CaptureStdout();
-    f();
-    return testing::internal::GetCapturedStdout();
-}
 
 // A grid of width (y) x height (z) x depth (x), made without its messages.
 inline std::unique_ptr<Voxels> quiet_grid(int width, int height, int depth, int with_types = 0)

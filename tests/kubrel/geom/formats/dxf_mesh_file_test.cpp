@@ -1,6 +1,6 @@
 #include "formats_test_support.h"
 
-#include "geom/DxfMeshFile.h"
+#include "geom/formats/DxfMeshFile.h"
 
 #include <gmock/gmock.h>
 

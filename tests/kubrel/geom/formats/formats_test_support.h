@@ -2,6 +2,8 @@
 // Shared by the model format tests: files, loading through MeshFileIdentifier,
 // the unit-cube fixture and a comparison of meshes by their triangles.
 
+#include "test_files.h"
+
 #include "geom/Mesh.h"
 #include "geom/MeshFile.h"
 #include "geom/MeshFileIdentifier.h"
@@ -17,17 +19,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-inline void write_file(const std::string& name, const std::string& bytes)
-{
-    std::ofstream(name, std::ios::binary) << bytes;
-}
-
-inline std::string read_file(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 inline std::string fixture(const std::string& name)
 {

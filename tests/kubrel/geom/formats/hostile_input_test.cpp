@@ -4,8 +4,8 @@
 
 #include "formats_test_support.h"
 
-#include "geom/PlyMeshFile.h"
-#include "math/exit_program.h"
+#include "geom/formats/PlyMeshFile.h"
+#include "process/exit_program.h"
 
 #include <gmock/gmock.h>
 

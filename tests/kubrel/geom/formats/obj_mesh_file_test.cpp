@@ -1,7 +1,7 @@
 #include "formats_test_support.h"
 
 #include "file/Tokenfile.h"
-#include "geom/ObjMeshFile.h"
+#include "geom/formats/ObjMeshFile.h"
 
 #include <gmock/gmock.h>
 

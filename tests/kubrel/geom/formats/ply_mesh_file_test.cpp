@@ -1,6 +1,6 @@
 #include "formats_test_support.h"
 
-#include "geom/PlyMeshFile.h"
+#include "geom/formats/PlyMeshFile.h"
 
 #include <gmock/gmock.h>
 

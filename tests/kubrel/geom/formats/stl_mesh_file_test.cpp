@@ -1,8 +1,8 @@
 #include "formats_test_support.h"
 
-#include "geom/MeshFileSettings.h"
-#include "geom/StlMeshFile.h"
-#include "math/exit_program.h"
+#include "geom/formats/MeshFileSettings.h"
+#include "geom/formats/StlMeshFile.h"
+#include "process/exit_program.h"
 
 #include <gmock/gmock.h>
 

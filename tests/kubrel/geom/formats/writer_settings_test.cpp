@@ -3,9 +3,9 @@
 
 #include "formats_test_support.h"
 
-#include "geom/MeshFileSettings.h"
-#include "geom/ObjMeshFile.h"
-#include "geom/PlyMeshFile.h"
+#include "geom/formats/MeshFileSettings.h"
+#include "geom/formats/ObjMeshFile.h"
+#include "geom/formats/PlyMeshFile.h"
 
 #include <gmock/gmock.h>
 

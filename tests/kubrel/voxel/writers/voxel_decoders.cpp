@@ -212,12 +212,6 @@ GridPlacement kubrel_placement(const std::string& bytes)
     return grid;
 }
 
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string gunzip_file(const std::string& path)
 {
     std::string raw = read_file(path);

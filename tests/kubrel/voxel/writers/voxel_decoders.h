@@ -2,6 +2,8 @@
 // description, so tests can check what a writer wrote without its code.
 #pragma once
 
+#include "test_files.h"
+
 #include <ostream>
 #include <string>
 
@@ -28,7 +30,7 @@ struct GridPlacement {
 // The sizes, translation and scale in the header of a "#kubrel 1" file.
 GridPlacement kubrel_placement(const std::string& bytes);
 
-std::string read_file(const std::string& path);
+using ::read_file;
 // The decompressed contents of a gzip file, or "<not gzip>".
 std::string gunzip_file(const std::string& path);
 

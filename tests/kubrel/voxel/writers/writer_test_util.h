@@ -2,6 +2,7 @@
 // in a folder of its own, and byte-string helpers.
 #pragma once
 
+#include "InTempDir.h"
 #include "voxel_decoders.h"
 
 #include "voxel/VoxelFile.h"
@@ -59,24 +60,9 @@ inline std::string repeat(int count, int value)
 using voxel_decoders::gunzip_file;
 using voxel_decoders::read_file;
 
-// Runs each test in a fresh folder of its own under the test's build folder,
-// so that files of parallel tests never meet.
-class InFolder : public ::testing::Test {
+// Runs each test in a fresh folder of its own.
+class InFolder : public InTempDir {
 protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/')
-                c = '_';
-        home_ = std::filesystem::current_path();
-        folder_ = home_ / ("out." + name);
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-        std::filesystem::current_path(folder_);
-    }
-    void TearDown() override { std::filesystem::current_path(home_); }
 
     // Writes grid as file type "g.<type name>" and returns the writer's
     // result; printed holds what write_file printed.
@@ -91,9 +77,6 @@ protected:
         printed = ::testing::internal::GetCapturedStdout();
         return result;
     }
-
-    std::filesystem::path home_;
-    std::filesystem::path folder_;
 };
 
 }  // namespace writer_test

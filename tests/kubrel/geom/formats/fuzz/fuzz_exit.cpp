@@ -2,7 +2,7 @@
 
 #include "fuzz_reader.h"
 
-#include "math/exit_program.h"
+#include "process/exit_program.h"
 
 void exit_program(int status)
 {

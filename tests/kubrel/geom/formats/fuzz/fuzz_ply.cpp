@@ -1,6 +1,6 @@
 #include "fuzz_reader.h"
 
-#include "geom/PlyMeshFile.h"
+#include "geom/formats/PlyMeshFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

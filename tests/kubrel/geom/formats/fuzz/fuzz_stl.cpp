@@ -1,6 +1,6 @@
 #include "fuzz_reader.h"
 
-#include "geom/StlMeshFile.h"
+#include "geom/formats/StlMeshFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

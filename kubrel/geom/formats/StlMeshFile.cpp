@@ -1,9 +1,9 @@
-#include "geom/StlMeshFile.h"
+#include "geom/formats/StlMeshFile.h"
 
 #include "file/Tokenfile.h"
 #include "geom/Mesh.h"
-#include "geom/MeshFileSettings.h"
-#include "geom/VertexNumbering.h"
+#include "geom/formats/MeshFileSettings.h"
+#include "geom/formats/VertexNumbering.h"
 
 #include <algorithm>
 #include <cstdint>

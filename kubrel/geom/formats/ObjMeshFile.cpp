@@ -1,9 +1,9 @@
-#include "geom/ObjMeshFile.h"
+#include "geom/formats/ObjMeshFile.h"
 
 #include "file/Tokenfile.h"
 #include "geom/Mesh.h"
-#include "geom/MeshFileSettings.h"
-#include "geom/VertexNumbering.h"
+#include "geom/formats/MeshFileSettings.h"
+#include "geom/formats/VertexNumbering.h"
 
 #include <cstdint>
 #include <cstdlib>

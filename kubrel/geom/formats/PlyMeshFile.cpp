@@ -1,12 +1,12 @@
-#include "geom/PlyMeshFile.h"
+#include "geom/formats/PlyMeshFile.h"
 
 #include "geom/Mesh.h"
-#include "geom/MeshFileSettings.h"
-#include "geom/VertexNumbering.h"
+#include "geom/formats/MeshFileSettings.h"
+#include "geom/formats/VertexNumbering.h"
 #include "img/Image.h"
 #include "math/Matrix.h"
 #include "math/Timer.h"
-#include "math/exit_program.h"
+#include "process/exit_program.h"
 #include "ply/ply_trallo.h"
 
 #include <algorithm>

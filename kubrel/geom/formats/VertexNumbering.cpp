@@ -1,4 +1,4 @@
-#include "geom/VertexNumbering.h"
+#include "geom/formats/VertexNumbering.h"
 
 #include "geom/Mesh.h"
 

@@ -5,11 +5,11 @@
 // codes 10, 20 and 30 give the point and code 30 ends it. The value of any
 // other group code is read as one token and dropped.
 
-#include "geom/DxfMeshFile.h"
+#include "geom/formats/DxfMeshFile.h"
 
 #include "file/Tokenfile.h"
 #include "geom/Mesh.h"
-#include "geom/VertexNumbering.h"
+#include "geom/formats/VertexNumbering.h"
 
 #include <cstdlib>
 #include <cstring>

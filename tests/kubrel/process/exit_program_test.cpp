@@ -1,4 +1,4 @@
-#include "math/exit_program.h"
+#include "process/exit_program.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "geom/OffMeshFile.h"
+#include "geom/formats/OffMeshFile.h"
 
 #include "file/Tokenfile.h"
 #include "geom/Mesh.h"
-#include "math/exit_program.h"
+#include "process/exit_program.h"
 
 #include <climits>
 #include <cmath>

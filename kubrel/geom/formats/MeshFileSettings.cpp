@@ -1,4 +1,4 @@
-#include "geom/MeshFileSettings.h"
+#include "geom/formats/MeshFileSettings.h"
 
 int segment_mode = 0;
 int segment_separate_files = 0;

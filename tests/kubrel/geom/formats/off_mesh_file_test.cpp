@@ -1,6 +1,6 @@
 #include "geom/Mesh.h"
 #include "geom/MeshFileIdentifier.h"
-#include "geom/OffMeshFile.h"
+#include "geom/formats/OffMeshFile.h"
 
 #include <gtest/gtest.h>
 
