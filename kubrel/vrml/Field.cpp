@@ -1,6 +1,6 @@
 #include "vrml/Field.h"
 
-#include "math/exit_program.h"
+#include "process/exit_program.h"
 #include "vrml/MFFields.h"
 #include "vrml/Route.h"
 #include "vrml/VsSymbolTable.h"

@@ -1,7 +1,8 @@
 #pragma once
-// Shared set-up of the VRML library tests: a fresh library state per test,
-// and VRML text in memory made the current token file.
+// Shared set-up of the VRML library tests: a fresh folder and library state
+// per test, and VRML text in memory made the current token file.
 
+#include "InTempDir.h"
 #include "vrml/VrmlFile.h"
 #include "vrml/vrml_state.h"
 
@@ -9,11 +10,19 @@
 
 #include <string>
 
-class VrmlTest : public testing::Test
+class VrmlTest : public InTempDir
 {
 protected:
-    void SetUp() override { reset_vrml_state(); }
-    void TearDown() override { reset_vrml_state(); }
+    void SetUp() override
+    {
+        InTempDir::SetUp();
+        reset_vrml_state();
+    }
+    void TearDown() override
+    {
+        reset_vrml_state();
+        InTempDir::TearDown();
+    }
 };
 
 // VRML text read through a token file of its own, current while it lives.
