@@ -111,7 +111,7 @@ std::string Field::text() const
 
 void Field::add_route(Route* route)
 {
-    delete route;
+    vrml_state().routes.emplace_back(route);
 }
 
 int Field::send_event()

@@ -65,8 +65,8 @@ public:
 
     // The value's text as to_string writes it.
     std::string text() const;
-    // Receives the records of resolved routes; nothing keeps them in this
-    // system, so the record is freed at once.
+    // Receives the records of resolved routes; the library's state keeps
+    // them for the load (nothing delivers events along them).
     void add_route(Route* route);
     // Sends nothing; returns 1.
     int send_event();

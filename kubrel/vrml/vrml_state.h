@@ -25,6 +25,8 @@ struct VrmlState {
     // Set by USE: the node parse_node returned is shared with its DEF site.
     int node_from_use = 0;
     DEFTable def_table;
+    // Every resolved ROUTE of the load, in reading order (owned).
+    std::vector<std::unique_ptr<Route>> routes;
     // Route records queued for delivery; owned by whoever queued them.
     std::deque<Route*> pending_events;
     // Sensors created so far, in creation order; not owned.
