@@ -43,29 +43,42 @@ void MFField::parse_is()
         assign_copies(static_cast<const MFField*>(source));
 }
 
+namespace {
+
+// Separators and comments before a value are consumed as every value's
+// reader would skip them; only the look at "IS" is a look ahead.
+bool starts_with_is(VrmlFile& file, int c)
+{
+    if (c != 'I')
+        return false;
+    char token[Tokenfile::token_size];
+    file.peek_token(token);
+    return std::strcmp(token, "IS") == 0;
+}
+
+}  // namespace
+
 void MFField::parse()
 {
     VrmlFile& file = token_file();
     clear();
-    char token[Tokenfile::token_size];
-    file.peek_token(token);
-    if (std::strcmp(token, "IS") == 0) {
+    int c = file.skip_separators_and_comments();
+    if (starts_with_is(file, c)) {
         parse_is();
         return;
     }
-    if (token[0] != '[') {
+    if (c != '[') {
         Field* element = new_element();
         element->parse();
         elements.push_back(element);
         return;
     }
+    char token[Tokenfile::token_size];
     file.get_token(token, 0);
     for (;;) {
         // The end of the input ends the list as well as its ']'.
-        if (file.at_end())
-            break;
-        file.peek_token(token);
-        if (token[0] == ']')
+        c = file.skip_separators_and_comments();
+        if (c == 0 || c == ']')
             break;
         Field* element = new_element();
         element->parse();
@@ -78,17 +91,17 @@ void MFNode::parse()
 {
     VrmlFile& file = token_file();
     clear();
-    char token[Tokenfile::token_size];
-    file.peek_token(token);
-    if (std::strcmp(token, "IS") == 0) {
+    int c = file.skip_separators_and_comments();
+    if (starts_with_is(file, c)) {
         parse_is();
         return;
     }
-    bool list = token[0] == '[';
+    char token[Tokenfile::token_size];
+    bool list = c == '[';
     if (list)
         file.get_token(token, 0);
     for (;;) {
-        if (list && file.at_end())
+        if (list && file.skip_separators_and_comments() == 0)
             break;
         file.get_token(token, 0);
         if (list && token[0] == ']')

@@ -22,24 +22,34 @@ void append_format(std::string& out, const char* format, Args... args)
         out.append(text, std::min<size_t>(static_cast<size_t>(n), sizeof text - 1));
 }
 
-// The first token of a value, left unread.
-void peek(char* token)
-{
-    token_file().peek_token(token);
-}
-
 bool is_is(const char* token)
 {
     return std::strcmp(token, "IS") == 0;
+}
+
+// The first character of a value after separators and comments, which are
+// consumed (every reader of a value skips them); 0 at the end of the input.
+int next_char()
+{
+    return token_file().skip_separators_and_comments();
+}
+
+// Whether the value ahead, starting with c, is "IS <name>"; nothing is
+// consumed.
+bool starts_with_is(int c)
+{
+    if (c != 'I')
+        return false;
+    char token[Tokenfile::token_size];
+    token_file().peek_token(token);
+    return is_is(token);
 }
 
 // One component of a vector, rotation or colour: a component whose place
 // holds ']' (a list ending inside a value) is not read and is 0.
 double read_component()
 {
-    char token[Tokenfile::token_size];
-    peek(token);
-    if (token[0] == ']')
+    if (next_char() == ']')
         return 0;
     return read_float_number();
 }
@@ -85,9 +95,7 @@ Field* SFBool::create_copy() const
 
 void SFColor::parse()
 {
-    char token[Tokenfile::token_size];
-    peek(token);
-    if (is_is(token)) {
+    if (starts_with_is(next_char())) {
         if (Field* source = read_is_reference(kSFColor))
             set_value(source);
         return;
@@ -120,11 +128,10 @@ Field* SFColor::create_copy() const
 
 void SFFloat::parse()
 {
-    char token[Tokenfile::token_size];
-    peek(token);
-    if (token[0] == ']')
+    int c = next_char();
+    if (c == ']')
         return;
-    if (is_is(token)) {
+    if (starts_with_is(c)) {
         if (Field* source = read_is_reference(kSFFloat))
             value = static_cast<const SFFloat*>(source)->value;
         return;
@@ -162,9 +169,7 @@ Field* SFTime::create_copy() const
 void SFImage::parse()
 {
     VrmlFile& file = token_file();
-    char token[Tokenfile::token_size];
-    peek(token);
-    if (is_is(token)) {
+    if (starts_with_is(next_char())) {
         read_is_reference(kSFImage);
         return;
     }
@@ -209,9 +214,7 @@ void SFImage::to_string(std::string&) const {}
 
 void SFInt32::parse()
 {
-    char token[Tokenfile::token_size];
-    peek(token);
-    if (is_is(token)) {
+    if (starts_with_is(next_char())) {
         if (Field* source = read_is_reference(kSFInt32))
             set_value(source);
         return;
@@ -238,9 +241,7 @@ Field* SFInt32::create_copy() const
 
 void SFRotation::parse()
 {
-    char token[Tokenfile::token_size];
-    peek(token);
-    if (is_is(token)) {
+    if (starts_with_is(next_char())) {
         if (Field* source = read_is_reference(kSFRotation))
             set_value(source);
         return;
@@ -282,14 +283,14 @@ void SFString::parse()
 void SFString::read_quoted(char quote)
 {
     VrmlFile& file = token_file();
-    char token[Tokenfile::token_size];
-    peek(token);
-    if (is_is(token)) {
+    int next = next_char();
+    if (starts_with_is(next)) {
         if (Field* source = read_is_reference(kSFString))
             set_value(source);
         return;
     }
-    if (token[0] != quote) {
+    char token[Tokenfile::token_size];
+    if (next != static_cast<signed char>(quote)) {
         file.get_token(token, 0);
         file.report_location(0);
         std::cout << "Expected a string, got a [" << token << "]" << std::endl;
@@ -329,9 +330,7 @@ Field* SFString::create_copy() const
 
 void SFVec2f::parse()
 {
-    char token[Tokenfile::token_size];
-    peek(token);
-    if (is_is(token)) {
+    if (starts_with_is(next_char())) {
         if (Field* source = read_is_reference(kSFVec2f))
             set_value(source);
         return;
@@ -360,9 +359,7 @@ Field* SFVec2f::create_copy() const
 
 void SFVec3f::parse()
 {
-    char token[Tokenfile::token_size];
-    peek(token);
-    if (is_is(token)) {
+    if (starts_with_is(next_char())) {
         if (Field* source = read_is_reference(kSFVec3f))
             set_value(source);
         return;
