@@ -26,7 +26,7 @@ const Writer kWriters[VoxelFile::kWrlFiletype + 1] = {
     &VoxelFile::write_schematic, // schematic
     &VoxelFile::write_msh,     // msh
     &VoxelFile::write_nrrd,    // nrrd
-    nullptr,                   // boundary voxels as VRML
+    &VoxelFile::write_wrl,     // boundary voxels as VRML
 };
 
 // Whether anything stands at path, readable or not: a dangling link or a file

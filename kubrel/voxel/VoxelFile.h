@@ -65,6 +65,28 @@ public:
     int write_msh();
     int write_nrrd();
 
+    // Boundary voxels as VRML 2.0 boxes (type index kWrlFiletype, no type
+    // name). Closes the file; returns 0 whether or not it was written.
+    int write_wrl();
+
+    // Reading: read_file(name) splits off the extension and reads through
+    // read_by_extension, which reads the open input_stream or, when none is
+    // open, opens name.extension. Types with a reader: kubrel, vt, mira, vtk
+    // (ASCII, and binary of unsigned chars), nrrd (cubic grids only). Each
+    // reader re-initialises the grid to the sizes in the file and returns 1,
+    // or 0 after a message when the file cannot be used; a file that claims
+    // more than INT32_MAX voxels is refused before anything is allocated.
+    // Every reader closes the input file.
+    int read_file(const std::string& name);
+    int read_by_extension(const std::string& name, const std::string& extension);
+    int read_kubrel();
+    int read_vt();
+    // The "#voxel" text format; no extension reaches it.
+    int read_voxel();
+    int read_mira();
+    int read_vtk();
+    int read_nrrd();
+
     // Schematic fields to output_stream, most significant byte first: an int,
     // the low 16 bits of an int, a text's length as a short and its bytes.
     void write_nbt_int(int value);
@@ -86,6 +108,10 @@ protected:
     // For writers: closes the output file; true when every byte reached the
     // file, else prints an error.
     bool finish_output();
+    // For readers: true when an input file is open, else prints why not.
+    bool input_open() const;
+    // For readers: closes and drops the input file; returns result.
+    int end_reading(int result);
 
 private:
     // Writes the msh line of node number (from 0) at lattice corner (x, y, z).

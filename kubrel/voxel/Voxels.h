@@ -102,6 +102,32 @@ public:
     void sample_sphere(int radius, unsigned char out[4096]) const;
     void add_noise(double amount);
 
+    // --- digital topology of the 3x3x3 block (Voxels_topology.cpp) ---
+    // Block positions k = 9 (dz + 1) + 3 (dx + 1) + (dy + 1), 13 the voxel
+    // itself, faces 4, 10, 12, 14, 16, 22. Neighbours outside the grid read
+    // as empty.
+    int count_26_neighbours(int64_t index) const;
+    bool has_at_most_one_neighbour(int64_t index) const;
+    bool is_isolated(int64_t index) const;
+    // Set voxels among the 8 of circle_offsets[circle] (circle 0, 1 or 2).
+    int count_circle(int circle, int64_t index) const;
+    // Set voxels among the three face neighbours of octant 0 to 7.
+    int count_octant_faces(int octant, int64_t index) const;
+    // Whether block positions a and b are 26-adjacent or equal.
+    static bool block_adjacent(int a, int b);
+    // Removable without changing the topology: the set neighbours form one
+    // 26-connected component and the empty face neighbours lie in one
+    // 6-connected component of the empty block (or there is none).
+    bool is_simple(int64_t index) const;
+    bool is_simple_non_end(int64_t index) const;
+    // 6-connected components of the empty 18-neighbourhood that hold a face
+    // neighbour: 0, 1, or 2 for two or more.
+    int count_background_components(int64_t index) const;
+    // Type 10 for every simple set voxel (types from the voxels first).
+    void mark_all_simple();
+    // Type 2 (one set 26-neighbour), 3 (three or more) or 4 for every set voxel.
+    void find_feature_points();
+
     int changed;        // 1 only while notify_refs runs
     int width;          // extent in y
     int height;         // extent in z

@@ -26,6 +26,19 @@ inline bool is_inner(const Voxels& grid, int x, int y, int z)
            y < grid.width - 1;
 }
 
+// Whether neighbour, a flat neighbour index of index, lies in the grid and
+// next to it: a flat offset across a y or z face lands at the far end of
+// another row instead.
+inline bool neighbour_inside(const Voxels& grid, int64_t index, int64_t neighbour)
+{
+    if (neighbour < 0 || neighbour >= grid.size)
+        return false;
+    const int64_t d_slice = neighbour / grid.slice_size - index / grid.slice_size;
+    const int64_t a = index % grid.slice_size, b = neighbour % grid.slice_size;
+    const int64_t d_row = b / grid.width - a / grid.width, d_col = b % grid.width - a % grid.width;
+    return d_slice >= -1 && d_slice <= 1 && d_row >= -1 && d_row <= 1 && d_col >= -1 && d_col <= 1;
+}
+
 // Calls f(index, x, y, z) for every set voxel, in index order.
 template <class F>
 void for_each_set_voxel(const Voxels& grid, F f)
