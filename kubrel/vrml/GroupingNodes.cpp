@@ -152,16 +152,25 @@ void Transform::parse()
 
 void Transform::compute_matrix()
 {
-    const Vector& center = field_at<SFVec3f>(5)->value;
-    const SFRotation* rotation = field_at<SFRotation>(6);
-    const Vector& scale = field_at<SFVec3f>(7)->value;
-    const SFRotation* scale_orientation = field_at<SFRotation>(8);
-    const Vector& translation = field_at<SFVec3f>(9)->value;
+    matrix = transform_matrix_of(*this);
+}
+
+Matrix transform_matrix_of(const VrmlNode& node)
+{
+    const SFVec3f* center = node.field_at<SFVec3f>(5);
+    const SFRotation* rotation = node.field_at<SFRotation>(6);
+    const SFVec3f* scale = node.field_at<SFVec3f>(7);
+    const SFRotation* scale_orientation = node.field_at<SFRotation>(8);
+    const SFVec3f* translation = node.field_at<SFVec3f>(9);
+    Matrix matrix(4);
+    if (!center || !rotation || !scale || !scale_orientation || !translation)
+        return matrix;
     Matrix scaling(4);
-    scaling.set_scale(scale);
-    matrix = translation_matrix(translation) * translation_matrix(center) *
+    scaling.set_scale(scale->value);
+    matrix = translation_matrix(translation->value) * translation_matrix(center->value) *
              rotation_matrix(rotation, 1) * rotation_matrix(scale_orientation, 1) * scaling *
-             rotation_matrix(scale_orientation, -1) * translation_matrix(-center);
+             rotation_matrix(scale_orientation, -1) * translation_matrix(-center->value);
+    return matrix;
 }
 
 Inline::Inline()

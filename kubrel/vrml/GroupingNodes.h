@@ -110,5 +110,10 @@ public:
     void event_in(int field_index, Field* value) override;
 };
 
+// T * C * R * SR * S * SR^-1 * C^-1 from the fields center (5), rotation
+// (6), scale (7), scaleOrientation (8) and translation (9) of a Transform or
+// of a plain copy of one.
+Matrix transform_matrix_of(const VrmlNode& node);
+
 // How deeply Inline files may nest; a deeper one is reported and not read.
 const int kMaxInlineDepth = 16;
