@@ -1,5 +1,6 @@
 // libFuzzer target of the VRML 2.0 reader. An input starting with '#' is a
-// scene file, read whole from a file of this process; any other input is a
+// scene file, loaded whole into a mesh from a file of this process (parsing
+// and conversion); any other input is a
 // field type id (its first byte) and text read as values of that type until
 // the text ends. The library's one exit (an unknown field type) throws here,
 // so an orderly stop counts as a refusal, not a crash.
@@ -7,7 +8,8 @@
 #include "process/exit_program.h"
 #include "vrml/Field.h"
 #include "vrml/VrmlFile.h"
-#include "vrml/read_scene.h"
+#include "geom/Mesh.h"
+#include "vrml/VrmlMeshFile.h"
 #include "vrml/vrml_state.h"
 
 #include <cstddef>
@@ -32,8 +34,9 @@ void read_scene(const uint8_t* data, size_t size)
         return;
     std::fwrite(data, 1, size, file);
     std::fclose(file);
-    std::vector<VrmlNode*> nodes;
-    read_scene_file(path, &nodes);
+    Mesh mesh("fuzz");
+    VrmlMeshFile reader(&mesh, path);
+    reader.load();
 }
 
 void read_values(const uint8_t* data, size_t size)
