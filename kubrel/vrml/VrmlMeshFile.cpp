@@ -1,6 +1,8 @@
 #include "vrml/VrmlMeshFile.h"
 
+#include "geom/FaceGroup.h"
 #include "geom/Mesh.h"
+#include "geom/Vertex.h"
 #include "geom/MeshMaterial.h"
 #include "img/Image.h"
 #include "math/Timer.h"
@@ -24,6 +26,21 @@ const char* const kCountedTypes[] = {"Box",  "Cone",          "Cylinder",     "E
                                      "PixelTexture"};
 
 const int kProgressStep = 100;
+
+// Mesh::clear only forgets the records; a second load into the same mesh
+// frees those of the first.
+void empty_mesh(Mesh* mesh)
+{
+    for (Vertex* vertex : mesh->vertices)
+        delete vertex;
+    for (FaceGroup* group : mesh->face_groups)
+        delete group;
+    mesh->delete_faces();
+    mesh->delete_edges();
+    mesh->delete_materials();
+    mesh->delete_textures();
+    mesh->clear();
+}
 
 }  // namespace
 
@@ -49,7 +66,7 @@ int VrmlMeshFile::load()
         std::cout << "expected VRML version 2.0" << std::endl;
         return 0;
     }
-    mesh->clear();
+    empty_mesh(mesh);
     clear_proto_list();
     node_counts.assign(kNrNodeCounts, 0);
 

@@ -65,8 +65,6 @@ TEST_F(MeshConversionTest, PrimitivesGiveTheirTessellations)
         {"ElevationGrid { xDimension 3 zDimension 2 height [ 0 0 0 1 1 1 ] }", 4, 6},
     };
     for (const CountCase& c : kCases) {
-        reset_vrml_state();
-        mesh.clear();
         ASSERT_EQ(load(std::string("Shape { geometry ") + c.geometry + " }"), 1) << out;
         EXPECT_EQ(static_cast<int>(mesh.faces.size()), c.faces) << c.geometry;
         EXPECT_EQ(static_cast<int>(mesh.vertices.size()), c.vertices) << c.geometry;
@@ -111,8 +109,6 @@ TEST_F(MeshConversionTest, IndexedFaceSetFacesFollowCoordIndex)
         {"coordIndex [ 0 1 -1 1 2 3 -1 ]", {{2, 3, 4}}, "  warning: face with 2 vertices\n"},
     };
     for (const FacesCase& c : kCases) {
-        reset_vrml_state();
-        mesh.clear();
         ASSERT_EQ(load(std::string("Shape { geometry IndexedFaceSet { coord Coordinate { point [ 9 9 9 ] } } }\n"
                                    "Shape { geometry IndexedFaceSet { coord Coordinate { point [\n"
                                    "  0 0 0, 1 0 0, 1 1 0, 0 1 0, 0 0 1, 1 0 1 ] } ") +
