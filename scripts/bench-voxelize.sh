@@ -1,30 +1,170 @@
 #!/usr/bin/env bash
-# Voxelizes one generated model of 100 000 triangles (a torus) at 256 by the
-# exact method, carving, voting and the default (both), and prints the wall
-# time and peak memory of each run. Not part of the test suite.
+# Voxelizes a generated model of about 52 000 triangles (a lumpy torus) with
+# kubrel's exact method, carving, voting and the default (both) at 256 (the
+# exact method also at 1024), and runs the same renders and read-backs in a
+# bare OpenGL 1.1 program (built here) that sends one GL_POLYGON per face from
+# a display list. Prints wall times, peak memory and the ratios kubrel / bare
+# program, all measured in this run under Mesa's software renderer.
+# DIM sets the grid size (256); BASELINE names another kubrel binary to time
+# beside this one (its ratio to this build is printed too). Not part of the
+# test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 dim=${DIM:-256}
 dir=$(bash scripts/build.sh | tail -n 1)
 kubrel="$PWD/$dir/kubrel/app/kubrel"
+baseline=${BASELINE:-}
 
 work="$dir/bench-voxelize"
 rm -rf "$work" && mkdir -p "$work"
 cd "$work"
 
-# Torus of 250 x 200 quads, each split into two triangles.
+# The peer: the carving and voting renders of the same views, slices, state
+# and read-backs, one GL_POLYGON per face compiled into a display list.
+cat > bare.cpp <<'CPP'
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+static std::vector<float> vertices;
+static std::vector<std::vector<int>> faces;
+static int n;
+static std::string mode;
+
+static void load(const char* name)
+{
+    std::ifstream in(name);
+    std::string word;
+    int nv, nf, ne;
+    in >> word >> nv >> nf >> ne;
+    vertices.resize(3 * size_t(nv));
+    for (float& c : vertices)
+        in >> c;
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    for (int v = 0; v < nv; v++)
+        for (int a = 0; a < 3; a++) {
+            lo[a] = std::min(lo[a], vertices[3 * v + a]);
+            hi[a] = std::max(hi[a], vertices[3 * v + a]);
+        }
+    float side = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
+    for (int v = 0; v < nv; v++)
+        for (int a = 0; a < 3; a++)
+            vertices[3 * v + a] = (vertices[3 * v + a] - lo[a]) / side;
+    faces.resize(nf);
+    for (auto& face : faces) {
+        int count;
+        in >> count;
+        face.resize(count);
+        for (int& index : face)
+            in >> index;
+    }
+}
+
+static const double kViews[6][9] = {
+    {1, .5, .5, .5, .5, .5, 0, 0, 1}, {0, .5, .5, 1, .5, .5, 0, 0, 1},
+    {.5, 1, .5, .5, 0, .5, 0, 0, 1}, {.5, 0, .5, .5, 1, .5, 0, 0, 1},
+    {.5, .5, 1, .5, .5, 0, 0, 1, 0}, {.5, .5, 0, .5, .5, 1, 0, 1, 0}};
+
+static void look(int v)
+{
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const double* s = kViews[v];
+    gluLookAt(s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8]);
+}
+
+static void run()
+{
+    GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    for (const auto& face : faces) {
+        glBegin(GL_POLYGON);
+        for (int index : face)
+            glVertex3fv(&vertices[3 * size_t(index)]);
+        glEnd();
+    }
+    glEndList();
+    glViewport(0, 0, n, n);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DITHER);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<float> depth(size_t(n) * n);
+    std::vector<unsigned char> blue(size_t(n) * n);
+    long sum = 0;
+    if (mode != "-v") {
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-0.5, 0.5, -0.5, 0.5, 0, 1);
+        for (int v = 0; v < 6; v++) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            look(v);
+            glCallList(list);
+            glFinish();
+            glReadPixels(0, 0, n, n, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+            sum += long(depth[size_t(n) * n / 2] * 1000);
+        }
+    }
+    if (mode != "-c") {
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glColor3ub(255, 128, 1);
+        for (int v = 0; v < 6; v++) {
+            look(v);
+            for (int i = 0; i < n; i++) {
+                glMatrixMode(GL_PROJECTION);
+                glLoadIdentity();
+                glOrtho(-0.5, 0.5, -0.5, 0.5, (i + 0.5) / n, 1);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                glCallList(list);
+                glFinish();
+                glReadPixels(0, 0, n, n, GL_BLUE, GL_UNSIGNED_BYTE, blue.data());
+                sum += blue[size_t(n) * n / 2];
+            }
+        }
+    }
+    std::printf("bare %s done %ld\n", mode.c_str(), sum);
+    std::exit(0);
+}
+
+int main(int argc, char** argv)
+{
+    glutInit(&argc, argv);
+    load(argv[1]);
+    n = std::atoi(argv[2]);
+    mode = argv[3];
+    glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH | GLUT_RGBA);
+    glutInitWindowSize(n, n);
+    glutCreateWindow("bare");
+    glutDisplayFunc([] {});
+    glutIdleFunc(run);
+    glutMainLoop();
+}
+CPP
+g++ -O2 -o bare bare.cpp -lglut -lGLU -lGL
+
+# A torus of 180 x 145 quads split into 52 200 triangles, its tube ruffled so
+# that depths vary along every ray.
 python3 - <<'PY'
 import math
-nu, nv, R, r = 250, 200, 1.0, 0.35
-with open("torus.off", "w") as f:
+nu, nv, R, r = 180, 145, 1.0, 0.35
+with open("model.off", "w") as f:
     f.write(f"OFF\n{nu * nv} {2 * nu * nv} 0\n")
     for i in range(nu):
         u = 2 * math.pi * i / nu
         for j in range(nv):
             v = 2 * math.pi * j / nv
-            w = R + r * math.cos(v)
-            f.write(f"{w * math.cos(u):.9g} {w * math.sin(u):.9g} {r * math.sin(v):.9g}\n")
+            t = r * (1 + 0.15 * math.sin(7 * u) * math.cos(5 * v))
+            w = R + t * math.cos(v)
+            f.write(f"{w * math.cos(u):.9g} {w * math.sin(u):.9g} {t * math.sin(v):.9g}\n")
     for i in range(nu):
         for j in range(nv):
             a = i * nv + j
@@ -35,22 +175,36 @@ with open("torus.off", "w") as f:
 PY
 
 export LIBGL_ALWAYS_SOFTWARE=1
-# One virtual screen for all runs; the peak memory is kubrel's own.
-xvfb-run -a -s "-screen 0 1280x1024x24" python3 - "$kubrel" "$dim" <<'PY'
-import glob, os, re, subprocess, sys, time
-kubrel, dim = sys.argv[1], sys.argv[2]
-print(f"{'method':<10}{'wall (s)':>10}{'peak RSS (MB)':>16}  set voxels")
-for method in ["-e", "-c", "-v", "default"]:
-    args = [kubrel, "-d", dim] + ([] if method == "default" else [method]) + ["torus.off"]
-    for old in glob.glob("torus*.kubrel"):
+# One virtual screen for all runs; the peak memory is each program's own.
+xvfb-run -a -s "-screen 0 1280x1280x24" python3 - "$kubrel" "$dim" "$baseline" <<'PY'
+import glob, os, subprocess, sys, time
+kubrel, dim, baseline = sys.argv[1], sys.argv[2], sys.argv[3]
+
+def timed(args):
+    for old in glob.glob("model*.kubrel"):
         os.remove(old)
     with open("run.txt", "w") as out:
         start = time.monotonic()
         child = subprocess.Popen(args, stdout=out, stderr=subprocess.STDOUT)
         _, status, usage = os.wait4(child.pid, 0)
         wall = time.monotonic() - start
-    text = open("run.txt").read()
-    count = re.search(r"^  counted (\d+) set voxels", text, re.M)
-    result = count.group(1) if count and status == 0 else f"failed, see {os.getcwd()}/run.txt"
-    print(f"{method:<10}{wall:>10.2f}{usage.ru_maxrss / 1024:>16.1f}  {result}")
+    if status != 0:
+        sys.exit(f"{' '.join(args)} failed, see {os.getcwd()}/run.txt")
+    return wall, usage.ru_maxrss / 1024
+
+print(f"{'run':<24}{'kubrel (s)':>11}{'MB':>7}{'bare (s)':>10}{'MB':>7}{'ratio':>8}"
+      + (f"{'baseline (s)':>14}{'new/base':>10}" if baseline else ""))
+for method, d in [("-e", dim), ("-e", "1024"), ("-c", dim), ("-v", dim), ("default", dim)]:
+    flags = [] if method == "default" else [method]
+    wall, mb = timed([kubrel, "-d", d] + flags + ["model.off"])
+    line = f"{method + ' at ' + d:<24}{wall:>11.2f}{mb:>7.0f}"
+    if method == "-e":
+        line += f"{'':>10}{'':>7}{'':>8}"
+    else:
+        bare, bare_mb = timed(["./bare", "model.off", d, method])
+        line += f"{bare:>10.2f}{bare_mb:>7.0f}{wall / bare:>8.2f}"
+    if baseline:
+        base, _ = timed([baseline, "-d", d] + flags + ["model.off"])
+        line += f"{base:>14.2f}{wall / base:>10.2f}"
+    print(line, flush=True)
 PY

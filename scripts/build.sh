@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or build-sanitize/ with SANITIZE=1).
+# Configures and builds into build/ (or build-sanitize/ with SANITIZE=1) and
+# prints the folder's name on standard output; everything the build says goes
+# to standard error, so that callers who read the name still show errors.
+# JOBS sets the number of parallel jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,6 +12,7 @@ if [ "${SANITIZE:-0}" = 1 ]; then
   dir=build-sanitize
   flags+=(-DSANITIZE=ON)
 fi
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}" >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+jobs=${JOBS:-$(nproc)}
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}" >&2
+cmake --build "$dir" -j "$jobs" >&2
 echo "$dir"

@@ -1,51 +1,90 @@
 #!/usr/bin/env bash
-# Builds the model-reader fuzz targets with clang, libFuzzer, ASan and UBSan
-# into build-fuzz/ and runs each for a few seconds (FUZZ_SECONDS, default 3)
-# from the test fixtures. A crash, a sanitizer report or a hang fails the run.
+# Builds the libFuzzer targets with clang, ASan, UBSan and asserts into
+# build-fuzz/ and runs each from its seed files for FUZZ_SECONDS (default 3)
+# with a fixed seed (FUZZ_SEED, default 1), so that CI runs are repeatable.
+# Leaks count as failures. Every target runs even when one fails; the
+# failures are listed at the end, with the inputs that caused them kept.
+# JOBS sets the number of parallel build jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# One line per target: its name, then the seed files (globs, quoted).
+targets=(
+  "fuzz_stl tests/kubrel/geom/formats/fixtures/*.stl"
+  "fuzz_obj tests/kubrel/geom/formats/fixtures/*.obj"
+  "fuzz_ply tests/kubrel/geom/formats/fixtures/*.ply"
+  "fuzz_dxf tests/kubrel/geom/formats/fixtures/*.dxf"
+  "fuzz_off tests/kubrel/geom/formats/fixtures/*.off samples/*.off"
+)
+
 seconds=${FUZZ_SECONDS:-3}
+seed=${FUZZ_SEED:-1}
+jobs=${JOBS:-$(nproc)}
 dir=build-fuzz
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+# The build type's flags without -DNDEBUG: asserts stay on.
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON \
-  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
-formats=(stl obj ply dxf)
-if ! cmake --build "$dir" -j "$(nproc)" --target "${formats[@]/#/fuzz_}" > "$dir/fuzz-build.log" 2>&1; then
-  cat "$dir/fuzz-build.log"
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" >/dev/null
+names=()
+for line in "${targets[@]}"; do
+  names+=("${line%% *}")
+done
+if ! cmake --build "$dir" -j "$jobs" --target "${names[@]}" > "$dir/fuzz-build.log" 2>&1; then
+  cat "$dir/fuzz-build.log" >&2
+  echo "fuzz targets failed to build" >&2
   exit 1
 fi
 
-fixtures=tests/kubrel/geom/formats/fixtures
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-for format in "${formats[@]}"; do
-  corpus="$work/$format"
-  mkdir -p "$corpus"
-  cp "$fixtures"/*."$format" "$corpus"/
-  # Binary seeds beside the text fixtures: one triangle of binary STL, a
-  # little-endian PLY triangle.
-  case $format in
-    stl) { head -c 80 /dev/zero; printf '\001\000\000\000'; head -c 12 /dev/zero
-           printf '\000\000\000\000\000\000\000\000\000\000\000\000'
-           printf '\000\000\200\077\000\000\000\000\000\000\000\000'
-           printf '\000\000\000\000\000\000\200\077\000\000\000\000\000\000'; } > "$corpus/seed.stl" ;;
-    ply) { printf 'ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n'
-           printf 'property float y\nproperty float z\nelement face 1\n'
-           printf 'property list uchar int vertex_indices\nend_header\n'
-           head -c 12 /dev/zero
-           printf '\000\000\200\077\000\000\000\000\000\000\000\000'
-           printf '\000\000\000\000\000\000\200\077\000\000\000\000'
-           printf '\003\000\000\000\000\001\000\000\000\002\000\000\000'; } > "$corpus/seed.ply" ;;
+# Seeds that are easier to make than to keep as files.
+extra_seeds() {
+  case $1 in
+    fuzz_stl)  # one triangle of binary STL
+      { head -c 80 /dev/zero; printf '\001\000\000\000'; head -c 12 /dev/zero
+        printf '\000\000\000\000\000\000\000\000\000\000\000\000'
+        printf '\000\000\200\077\000\000\000\000\000\000\000\000'
+        printf '\000\000\000\000\000\000\200\077\000\000\000\000\000\000'; } > "$2/seed.stl" ;;
+    fuzz_ply)  # a little-endian PLY triangle
+      { printf 'ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n'
+        printf 'property float y\nproperty float z\nelement face 1\n'
+        printf 'property list uchar int vertex_indices\nend_header\n'
+        head -c 12 /dev/zero
+        printf '\000\000\200\077\000\000\000\000\000\000\000\000'
+        printf '\000\000\000\000\000\000\200\077\000\000\000\000'
+        printf '\003\000\000\000\000\001\000\000\000\002\000\000\000'; } > "$2/seed.ply" ;;
   esac
-  echo "fuzz_$format: ${seconds}s"
-  if ! ASAN_OPTIONS=detect_leaks=0 "$dir/tests/kubrel/geom/formats/fuzz/fuzz_$format" \
-      -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -close_fd_mask=3 \
-      -artifact_prefix="$work/" "$corpus" > "$work/$format.log" 2>&1; then
-    tail -n 40 "$work/$format.log"
-    trap - EXIT
-    echo "fuzz_$format failed; the input that failed is kept in $work" >&2
-    exit 1
+}
+
+work=$(mktemp -d)
+failed=()
+for line in "${targets[@]}"; do
+  read -r name globs <<< "$line"
+  binary=$(find "$dir" -type f -name "$name" -perm -u+x | head -n 1)
+  corpus="$work/$name"
+  mkdir -p "$corpus"
+  # shellcheck disable=SC2086  # the globs are meant to expand here
+  for file in $globs; do
+    if [ -f "$file" ]; then cp "$file" "$corpus/"; fi
+  done
+  extra_seeds "$name" "$corpus"
+  echo "$name: ${seconds}s, seed $seed"
+  if [ -z "$binary" ]; then
+    echo "  not built" >&2
+    failed+=("$name")
+    continue
   fi
-  tail -n 1 "$work/$format.log"
+  if ! ASAN_OPTIONS=detect_leaks=1 "$binary" \
+      -seed="$seed" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -close_fd_mask=3 \
+      -artifact_prefix="$work/$name-" "$corpus" > "$work/$name.log" 2>&1; then
+    tail -n 40 "$work/$name.log" >&2
+    failed+=("$name")
+  else
+    tail -n 1 "$work/$name.log"
+  fi
 done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzzing failed: ${failed[*]}; logs and failing inputs are kept in $work" >&2
+  exit 1
+fi
+rm -rf "$work"

@@ -12,6 +12,8 @@
 
 #include <GL/freeglut.h>
 
+#include <malloc.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <iostream>
@@ -54,6 +56,10 @@ void glut_error(const char* format, va_list args)
 
 int kubrel_main(int argc, char** argv)
 {
+    // The renderer allocates and frees large buffers on every draw: kept in
+    // the heap, they are not mapped and unmapped each time.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     print_banner();
     store_program_dir(argv[0]);
     ignore_top_nodes.clear();

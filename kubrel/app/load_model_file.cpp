@@ -1,11 +1,14 @@
 #include "app/load_model_file.h"
 
 #include "app/driver_settings.h"
+#include "app/usage.h"
 #include "geom/Mesh.h"
 #include "geom/MeshFile.h"
 #include "geom/MeshFileIdentifier.h"
 #include "math/Matrix.h"
 #include "ui/get_free_memory.h"
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdint>
@@ -63,6 +66,24 @@ void remove_ignored_faces(int nr_top_nodes)
     std::cout << "  removed " << removed << " faces before rendering" << std::endl;
 }
 
+bool finite(const Vector& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// A degenerate or overflowing box gives an infinite scale, and every vertex
+// then becomes NaN: nothing sensible can be voxelized from that.
+bool finite_normalization()
+{
+    if (!std::isfinite(voxel_scale) || voxel_scale == 0 || !finite(model_bmin) ||
+        !finite(model_bmax))
+        return false;
+    for (const Vertex* vertex : the_mesh->vertices)
+        if (!finite(vertex->position))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 void split_model_filespec()
@@ -83,6 +104,11 @@ int load_model_file()
     if (model_extension.empty()) {
         std::cout << "load_model_file error: missing extension in [" << model_filespec << "]"
                   << std::endl;
+        return 0;
+    }
+    struct stat status;
+    if (stat(model_filespec.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        std::cout << "Error: [" << model_filespec << "] is not a regular file" << std::endl;
         return 0;
     }
     uint32_t free_before = get_free_memory();
@@ -121,6 +147,12 @@ int load_model_file()
     voxel_scale = 1 / the_mesh->normalize(center_model, 1.0);
     the_mesh->get_bounding_box(model_bmin, model_bmax);
     voxel_translate = model_bmin;
+    if (!finite_normalization()) {
+        std::cout << "Error: the model cannot be fitted into the unit cube (scale " << voxel_scale
+                  << ", bounding box " << model_bmin << " - " << model_bmax << ")" << std::endl;
+        print_usage();
+        return 0;
+    }
 
     if (identifier.extension_index == MeshFileIdentifier::kWrl ||
         identifier.extension_index == MeshFileIdentifier::kVrml)

@@ -4,6 +4,7 @@
 #include "voxel/VoxelFile.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -68,6 +69,12 @@ bool set_exact(char**)
 
 bool set_bounding_box(char** values)
 {
+    for (int k = 0; k < 6; k++)
+        if (!std::isfinite(std::atof(values[k]))) {
+            std::cout << "Error: the corners of -bb must be finite numbers, not [" << values[k]
+                      << "]" << std::endl;
+            return false;
+        }
     forced_bmin = Vector(std::atof(values[0]), std::atof(values[1]), std::atof(values[2]));
     forced_bmax = Vector(std::atof(values[3]), std::atof(values[4]), std::atof(values[5]));
     force_bbox = 1;
@@ -147,6 +154,11 @@ const Option kOptions[] = {
     {"-ary", 1, nullptr,
      [](char** values) {
          rot_y_degrees = float(std::atof(values[0]));
+         if (!std::isfinite(rot_y_degrees)) {
+             std::cout << "Error: the angle of -ary must be a finite number, not [" << values[0]
+                       << "]" << std::endl;
+             return false;
+         }
          std::cout << "  will rotate " << rot_y_degrees << " degrees ccw around the y-axis"
                    << std::endl;
          return true;

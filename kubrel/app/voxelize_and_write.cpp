@@ -82,7 +82,12 @@ void post_process(Voxels* grid)
 {
     for (int i = 1; i <= nr_dilations; i++) {
         std::cout << "  dilation step " << i << std::endl;
-        grid->dilate();
+        // A pass that adds nothing leaves the grid as the next one finds it.
+        if (grid->dilate() == 0 && i < nr_dilations) {
+            std::cout << "  dilation step " << i << " set no new voxel, stopping after " << i
+                      << " of " << nr_dilations << " steps" << std::endl;
+            break;
+        }
     }
     grid->translation = voxel_translate;
     grid->scale = voxel_scale;

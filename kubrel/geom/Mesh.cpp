@@ -191,6 +191,31 @@ void Mesh::generate_textures()
         std::cout << "Mesh::generate_textures, " << "for " << textures.size() << " textures" << std::endl;
 }
 
+void Mesh::load_texture_files(const std::vector<std::string>& file_names)
+{
+    delete_textures();
+    for (const std::string& name : file_names) {
+        Image* image = new Image(3);
+        image->name = name;
+        add_texture_filespec(name);
+        if (image->load_jpg_file(name)) {
+            std::cout << "loaded [" << name << "]" << std::endl;
+            add_texture(image);
+        } else {
+            delete image;
+        }
+    }
+    generate_textures();
+    for (size_t i = 0; i < textures.size(); i++) {
+        std::cout << "\rLoading texture " << i + 1 << " out of " << file_names.size() << " "
+                  << std::flush;
+        init_texture(static_cast<int>(i));
+        textures[i]->prepare_texture();
+        if (i < texture_transforms.size() && texture_transforms[i])
+            texture_transforms[i]->m[10] = 1.0;
+    }
+}
+
 void Mesh::get_vertex_tex_coords(std::vector<Vector>& out)
 {
     std::cout << "Mesh::get_vertex_tex_coords" << std::endl;

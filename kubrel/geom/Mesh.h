@@ -94,6 +94,10 @@ public:
     void add_texture_transform(Matrix* transform);  // null allowed
     void init_texture(int index);
     void generate_textures();
+    // Replaces the textures by the named image files: each name becomes a
+    // texture file name, each image that loads a texture, and a texture's
+    // transform gets element 10 (row 2, column 2) set to 1.
+    void load_texture_files(const std::vector<std::string>& file_names);
     // One (0, 0, 0) per vertex: the mesh keeps no texture coordinates.
     void get_vertex_tex_coords(std::vector<Vector>& out);
     void add_def_name(const std::string& def_name);

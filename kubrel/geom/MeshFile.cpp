@@ -1,5 +1,7 @@
 #include "geom/MeshFile.h"
 
+#include "file/Tokenfile.h"
+
 #include "geom/Mesh.h"
 
 #include <algorithm>
@@ -95,4 +97,15 @@ float float_from_big_endian(int32_t bits)
     float value;
     std::memcpy(&value, bytes, 4);
     return value;
+}
+
+bool MeshFile::open_tokens(Tokenfile& file)
+{
+    if (!file.open(file_name)) {
+        std::cout << "Error opening [" << file_name << "]" << std::endl;
+        return false;
+    }
+    mesh->clear();
+    file.start_reading();
+    return true;
 }

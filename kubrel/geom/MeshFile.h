@@ -11,6 +11,8 @@
 
 // The reader and writer of one mesh file; each format overrides load and
 // save. The mesh is not owned.
+class Tokenfile;
+
 class MeshFile : public MeshRef {
 public:
     // The path that load and save open.
@@ -49,6 +51,10 @@ protected:
     // that names a number outside the map or a refused vertex, printing a
     // line for each. Returns the number of faces dropped.
     int resolve_vertex_indices(const std::vector<int>& vertex_map, int first_face = 0);
+    // The start of a token reader's load: opens file_name, empties the mesh
+    // and starts reading. False (after "Error opening [name]") when the file
+    // cannot be opened; the mesh is then unchanged.
+    bool open_tokens(Tokenfile& file);
 };
 
 // The IEEE single-precision float whose bytes are those of bits in reverse order.

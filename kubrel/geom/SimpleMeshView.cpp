@@ -44,7 +44,7 @@ void SimpleMeshView::draw()
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void SimpleMeshView::draw_faces()
+void SimpleMeshView::set_clip_planes()
 {
     glMatrixMode(GL_MODELVIEW);
     if (clip) {
@@ -60,24 +60,131 @@ void SimpleMeshView::draw_faces()
             glEnable(GL_CLIP_PLANE0 + i);
         }
     }
-    const int nr_vertices = int(mesh->vertices.size());
-    for (const Face* face : mesh->faces) {
-        if (face->removed)
+}
+
+namespace {
+
+// Calls f for each vertex of the face that is drawn: those with an index in
+// the list and not flagged.
+template <typename F>
+void for_each_drawn_vertex(const Mesh& mesh, const Face& face, F f)
+{
+    const int nr_vertices = int(mesh.vertices.size());
+    for (int index : face.vertex_indices) {
+        if (index < 0 || index >= nr_vertices)
             continue;
-        glBegin(GL_POLYGON);
-        if (lighting)
-            glNormal3f(float(face->normal.x), float(face->normal.y), float(face->normal.z));
-        for (int index : face->vertex_indices) {
-            if (index < 0 || index >= nr_vertices)
+        const Vertex* vertex = mesh.vertices[index];
+        if (vertex && !vertex->flag)
+            f(vertex);
+    }
+}
+
+// The number of vertices drawn for the face; the first three in drawn.
+int drawn_vertices(const Mesh& mesh, const Face& face, const Vertex* drawn[3])
+{
+    int count = 0;
+    for_each_drawn_vertex(mesh, face, [&](const Vertex* vertex) {
+        if (count < 3)
+            drawn[count] = vertex;
+        count++;
+    });
+    return count;
+}
+
+void send_vertex(const Vertex* vertex)
+{
+    const Vector& p = vertex->position;
+    glVertex3f(float(p.x), float(p.y), float(p.z));
+}
+
+void send_polygon(const Mesh& mesh, const Face& face, int lighting)
+{
+    glBegin(GL_POLYGON);
+    if (lighting)
+        glNormal3f(float(face.normal.x), float(face.normal.y), float(face.normal.z));
+    for_each_drawn_vertex(mesh, face, send_vertex);
+    glEnd();
+}
+
+}  // namespace
+
+void SimpleMeshView::draw_faces()
+{
+    set_clip_planes();
+    GLint modes[2] = {GL_FILL, GL_FILL};
+    if (all_faces)
+        glGetIntegerv(GL_POLYGON_MODE, modes);
+    if (all_faces && modes[0] == GL_FILL && modes[1] == GL_FILL) {
+        glCallList(all_faces);
+        return;
+    }
+    for (const Face* face : mesh->faces)
+        if (!face->removed)
+            send_polygon(*mesh, *face, lighting);
+}
+
+unsigned SimpleMeshView::compile_faces(const std::vector<int>& face_indices) const
+{
+    GLuint list = glGenLists(1);
+    if (!list)
+        return 0;
+    glNewList(list, GL_COMPILE);
+    // Filled faces make fragments in no particular order of their own: the
+    // depth test keeps the nearest, and the votes add. So triangles can go
+    // first, in one batch.
+    std::vector<const Face*> polygons;
+    if (batch_triangles) {
+        glBegin(GL_TRIANGLES);
+        for (int f : face_indices) {
+            const Face* face = mesh->faces[f];
+            const Vertex* drawn[3];
+            if (face->removed)
                 continue;
-            const Vertex* vertex = mesh->vertices[index];
-            if (!vertex || vertex->flag)
+            if (drawn_vertices(*mesh, *face, drawn) != 3) {
+                polygons.push_back(face);
                 continue;
-            const Vector& p = vertex->position;
-            glVertex3f(float(p.x), float(p.y), float(p.z));
+            }
+            if (lighting)
+                glNormal3f(float(face->normal.x), float(face->normal.y), float(face->normal.z));
+            // The renderer makes the triangle (p1, p2, p0) of a 3-vertex
+            // polygon; the same order gives the same fragments.
+            send_vertex(drawn[1]);
+            send_vertex(drawn[2]);
+            send_vertex(drawn[0]);
         }
         glEnd();
+    } else {
+        for (int f : face_indices)
+            if (!mesh->faces[f]->removed)
+                polygons.push_back(mesh->faces[f]);
     }
+    for (const Face* face : polygons)
+        send_polygon(*mesh, *face, lighting);
+    glEndList();
+    return list;
+}
+
+void SimpleMeshView::compile()
+{
+    release();
+    std::vector<int> faces(mesh->faces.size());
+    for (size_t f = 0; f < faces.size(); f++)
+        faces[f] = int(f);
+    all_faces = compile_faces(faces);
+}
+
+void SimpleMeshView::release()
+{
+    if (all_faces)
+        glDeleteLists(all_faces, 1);
+    all_faces = 0;
+}
+
+void SimpleMeshView::draw_lists(const unsigned* lists, int count)
+{
+    set_clip_planes();
+    for (int k = 0; k < count; k++)
+        glCallList(lists[k]);
 }
 
 void SimpleMeshView::set_clip_box(const Vector& min, const Vector& max)

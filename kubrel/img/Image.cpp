@@ -2,6 +2,9 @@
 
 #include "process/exit_program.h"
 
+#include <GL/gl.h>
+
+
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -399,4 +402,16 @@ void Image::dilate(const unsigned char colour[3])
 
 void Image::prepare_texture() {}
 
-void Image::read_frame_buffer() {}
+void Image::read_frame_buffer()
+{
+    static const GLenum kFormats[] = {0, GL_RED, 0, GL_RGB, GL_RGBA};
+    if (!pixels || bytes_per_pixel < 1 || bytes_per_pixel > 4 || !kFormats[bytes_per_pixel])
+        return;
+    // Rows are packed without padding; row 0 is the bottom row, as OpenGL
+    // reads it.
+    GLint alignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, kFormats[bytes_per_pixel], GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+}

@@ -120,6 +120,8 @@ public:
     int save_bmp_file(const std::string& file_name);
 
     void prepare_texture();
+    // Reads the current read buffer of the current OpenGL context into the
+    // pixels, bottom row first.
     void read_frame_buffer();
 
 private:

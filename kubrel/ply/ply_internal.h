@@ -30,6 +30,10 @@ char* ply_copy_string(const char* text);
 PlyPropertyDesc* ply_copy_property(const PlyPropertyDesc* desc);
 // A handle with nothing in it, and an element with no properties.
 PlyHandle* ply_new_handle(FILE* stream);
+// Frees the handle and what its header owns: elements, property copies,
+// comments and obj_info texts (kept elements and rule lists belong to the
+// caller that handed them over). Does not close the stream.
+void ply_free_handle(PlyHandle* handle);
 PlyElementType* ply_new_element(const char* name, int instance_count);
 // Appends a copy of the description with the given store flag to the element.
 void ply_add_property(PlyElementType* element, const PlyPropertyDesc* desc, char store_flag);

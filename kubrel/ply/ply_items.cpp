@@ -120,6 +120,31 @@ PlyHandle* ply_new_handle(FILE* stream)
     return handle;
 }
 
+void ply_free_handle(PlyHandle* handle)
+{
+    if (handle == nullptr)
+        return;
+    for (int i = 0; i < handle->element_count; ++i) {
+        PlyElementType* element = handle->elements[i];
+        for (int k = 0; k < element->property_count; ++k) {
+            std::free(const_cast<char*>(element->properties[k]->name));
+            std::free(element->properties[k]);
+        }
+        std::free(element->properties);
+        std::free(element->store_flags);
+        std::free(element->name);
+        std::free(element);
+    }
+    std::free(handle->elements);
+    for (int i = 0; i < handle->comment_count; ++i)
+        std::free(handle->comments[i]);
+    std::free(handle->comments);
+    for (int i = 0; i < handle->obj_info_count; ++i)
+        std::free(handle->obj_infos[i]);
+    std::free(handle->obj_infos);
+    std::free(handle);
+}
+
 PlyElementType* ply_new_element(const char* name, int instance_count)
 {
     auto* element = static_cast<PlyElementType*>(PLY_ALLOC(sizeof(PlyElementType)));

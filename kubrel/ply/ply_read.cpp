@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <iostream>
 
 namespace {
@@ -92,6 +93,23 @@ bool read_header_line(PlyHandle* handle, char** words, int count, const char* li
     return true;
 }
 
+// A block from the C allocator that is freed unless released, also when a
+// stop unwinds the reading (the fuzz targets stop by exception).
+using HeldBlock = std::unique_ptr<char, decltype(&std::free)>;
+
+HeldBlock held_block()
+{
+    return HeldBlock(nullptr, &std::free);
+}
+
+// Resizes the block; on a stop it still holds the old one.
+void grow(HeldBlock& block, size_t size)
+{
+    char* grown = static_cast<char*>(ply_realloc_or_stop(block.get(), size, __LINE__));
+    (void)block.release();
+    block.reset(grown);
+}
+
 // Where the values of one instance come from: the words of an ASCII line or
 // the binary stream.
 struct ItemSource {
@@ -135,18 +153,18 @@ struct ItemSource {
         // Read in pieces so a length beyond the file never allocates more than
         // the file holds; the text is terminated even when the file's is not.
         constexpr size_t kPiece = 65536;
-        char* text = nullptr;
+        HeldBlock text = held_block();
         size_t have = 0;
         while (have < length) {
             size_t piece = length - have < kPiece ? length - have : kPiece;
-            text = static_cast<char*>(ply_realloc_or_stop(text, have + piece + 1, __LINE__));
-            if (std::fread(text + have, 1, piece, handle->stream) != piece)
+            grow(text, have + piece + 1);
+            if (std::fread(text.get() + have, 1, piece, handle->stream) != piece)
                 ply_stop("PLY ERROR: fread() failed -- aborting.\n");
             have += piece;
         }
-        text = static_cast<char*>(ply_realloc_or_stop(text, have + 1, __LINE__));
-        text[have] = '\0';
-        return text;
+        grow(text, have + 1);
+        text.get()[have] = '\0';
+        return text.release();
     }
 };
 
@@ -182,7 +200,7 @@ void read_list(ItemSource& source, const PlyPropertyDesc* prop, char* base, bool
     // The array grows as items arrive, so a count beyond the file's end
     // allocates no more than the items actually read.
     size_t item_size = static_cast<size_t>(size_of_type_ply(prop->internal_type));
-    char* items = nullptr;
+    HeldBlock items = held_block();
     size_t capacity = 0;
     for (int k = 0; k < item_count; ++k) {
         int i;
@@ -195,12 +213,12 @@ void read_list(ItemSource& source, const PlyPropertyDesc* prop, char* base, bool
             capacity = capacity == 0 ? (item_count < 64 ? item_count : 64) : capacity * 2;
             if (capacity > static_cast<size_t>(item_count))
                 capacity = static_cast<size_t>(item_count);
-            items = static_cast<char*>(ply_realloc_or_stop(items, capacity * item_size, __LINE__));
+            grow(items, capacity * item_size);
         }
-        store_item(items + static_cast<size_t>(k) * item_size, prop->internal_type, i, u, d);
+        store_item(items.get() + static_cast<size_t>(k) * item_size, prop->internal_type, i, u, d);
     }
     if (store)
-        store_pointer(base + prop->offset, items);
+        store_pointer(base + prop->offset, items.release());
 }
 
 void read_element(PlyHandle* handle, char* record, ItemSource& source)
@@ -238,9 +256,10 @@ void read_ascii_element_ply(PlyHandle* handle, char* record)
     char** words = read_line_words_ply(handle->stream, &word_count, &line_copy);
     if (words == nullptr)
         ply_stop("ply_get_element: unexpected end of file\n");
+    // Freed also when a stop unwinds (the fuzz targets stop by exception).
+    std::unique_ptr<char*, decltype(&std::free)> owned(words, &std::free);
     ItemSource source{handle, words, word_count, 0};
     read_element(handle, record, source);
-    std::free(words);
 }
 
 void read_binary_element_ply(PlyHandle* handle, char* record)
@@ -350,7 +369,7 @@ PlyHandle* read_header_ply(FILE* stream, int* element_count, char*** element_nam
         std::free(words);
     }
     if (!ok) {
-        std::free(handle);
+        ply_free_handle(handle);
         return nullptr;
     }
 
@@ -560,5 +579,5 @@ void close_file_ply(PlyHandle* handle)
 void close_ply(PlyHandle* handle)
 {
     close_file_ply(handle);
-    std::free(handle);
+    ply_free_handle(handle);
 }

@@ -86,32 +86,31 @@ void VoxelFile::set_filespec(bool avoid_overwrite)
     }
 }
 
-int VoxelFile::open_for_writing(int type)
+template <typename Stream>
+int VoxelFile::open_stream(std::unique_ptr<Stream>& stream, int type, bool for_writing,
+                           const char* failure)
 {
     close();
     filetype = type;
-    set_filespec(true);
-    output_stream = std::make_unique<std::ofstream>(filespec, std::ios::out | std::ios::binary);
-    if (!output_stream->good()) {
-        std::cout << "Error creating [" << filespec << "]" << std::endl;
-        output_stream.reset();
+    set_filespec(for_writing);
+    stream = std::make_unique<Stream>(filespec, (for_writing ? std::ios::out : std::ios::in) |
+                                                    std::ios::binary);
+    if (!stream->good()) {
+        std::cout << failure << " [" << filespec << "]" << std::endl;
+        stream.reset();
         return 0;
     }
     return 1;
 }
 
+int VoxelFile::open_for_writing(int type)
+{
+    return open_stream(output_stream, type, true, "Error creating");
+}
+
 int VoxelFile::open_for_reading(int type)
 {
-    close();
-    filetype = type;
-    set_filespec(false);
-    input_stream = std::make_unique<std::ifstream>(filespec, std::ios::in | std::ios::binary);
-    if (!input_stream->good()) {
-        std::cout << "Error opening [" << filespec << "]" << std::endl;
-        input_stream.reset();
-        return 0;
-    }
-    return 1;
+    return open_stream(input_stream, type, false, "Error opening");
 }
 
 void VoxelFile::close()

@@ -114,6 +114,12 @@ protected:
     int end_reading(int result);
 
 private:
+    // Opens filespec of the type into stream; the failure text leads the
+    // error line.
+    template <typename Stream>
+    int open_stream(std::unique_ptr<Stream>& stream, int type, bool for_writing,
+                    const char* failure);
+
     // Writes the msh line of node number (from 0) at lattice corner (x, y, z).
     void write_msh_node(int32_t number, int x, int y, int z);
 };

@@ -11,6 +11,7 @@
 
 #include "voxel/Voxels.h"
 
+#include <cstring>
 #include <iostream>
 #include <vector>
 
@@ -43,6 +44,15 @@ int VoxelFile::write_kubrel()
     for (int64_t i = 0; i < total;) {
         const unsigned char value = data[i];
         int64_t run = 1;
+        // Whole words of the value first, then byte by byte.
+        const uint64_t pattern = 0x0101010101010101ULL * value;
+        while (run + 8 <= kMaxRun && i + run + 8 <= total) {
+            uint64_t word;
+            std::memcpy(&word, data + i + run, 8);
+            if (word != pattern)
+                break;
+            run += 8;
+        }
         while (run < kMaxRun && i + run < total && data[i + run] == value)
             run++;
         block.push_back(char(value));

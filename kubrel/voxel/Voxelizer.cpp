@@ -11,10 +11,12 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <iostream>
 #include <new>
+#include <vector>
 
 // ALGORITHM: carving and parity voting. The mesh lies in the unit cube; each
 // of six orthographic views looks at the cube from one side, with the near
@@ -67,6 +69,60 @@ void look_from(const ViewSetup& view)
     glLoadIdentity();
     gluLookAt(view.eye[0], view.eye[1], view.eye[2], view.centre[0], view.centre[1],
               view.centre[2], view.up[0], view.up[1], view.up[2]);
+}
+
+// Voting draws each slice from display lists of faces sorted by how far
+// they reach from the eye: a list whose faces all end in front of the near
+// plane (by a margin far above float rounding) would be clipped whole, so it
+// is not drawn at all. The blend adds saturating counts, which do not depend
+// on the order of the faces.
+constexpr int kDepthBins = 64;
+constexpr double kDepthMargin = 1.0 / 65536;
+
+// Distance from the eye's side of the cube along the view, for a point.
+double view_depth(const ViewSetup& view, const Vector& p)
+{
+    const double point[3] = {p.x, p.y, p.z};
+    double depth = 0;
+    for (int a = 0; a < 3; a++)
+        depth += (point[a] - view.eye[a]) * (view.centre[a] - view.eye[a]) * 2;
+    return depth;
+}
+
+// The faces in kDepthBins display lists by their farthest vertex along the
+// view; list b holds the faces whose farthest depth is below (b + 1) / bins
+// (the last list also those beyond).
+std::vector<unsigned> compile_depth_bins(SimpleMeshView& view, const Mesh& mesh,
+                                         const ViewSetup& setup)
+{
+    std::vector<std::vector<int>> bins(kDepthBins);
+    const int nr_vertices = int(mesh.vertices.size());
+    for (size_t f = 0; f < mesh.faces.size(); f++) {
+        const Face* face = mesh.faces[f];
+        if (face->removed)
+            continue;
+        double farthest = -HUGE_VAL;
+        for (int index : face->vertex_indices)
+            if (index >= 0 && index < nr_vertices && mesh.vertices[index])
+                farthest = std::max(farthest, view_depth(setup, mesh.vertices[index]->position));
+        int bin = kDepthBins - 1;
+        if (std::isfinite(farthest))
+            bin = int(std::clamp(std::floor(farthest * kDepthBins), 0.0, double(kDepthBins - 1)));
+        bins[bin].push_back(int(f));
+    }
+    std::vector<unsigned> lists;
+    for (const std::vector<int>& faces : bins)
+        lists.push_back(view.compile_faces(faces));
+    return lists;
+}
+
+// The first depth list that can reach behind the near plane at depth near.
+int first_reaching_bin(double near)
+{
+    int first = 0;
+    while (first < kDepthBins - 1 && double(first + 1) / kDepthBins < near - kDepthMargin)
+        first++;
+    return first;
 }
 
 // Clears the voxels of one line of the grid that lie in front of the
@@ -131,6 +187,9 @@ int Voxelizer::carve_voxelize()
     glOrtho(-0.5, 0.5, -0.5, 0.5, 0, 1);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glHint(0x80F0 /* GL_CLIP_VOLUME_CLIPPING_HINT_EXT */, GL_FASTEST);
+    // The mesh does not change from here on: it is sent to the renderer once.
+    if (!view->all_faces)
+        view->compile();
 
     for (int v = 0; v < 6; v++) {
         if (window)
@@ -236,14 +295,17 @@ void Voxelizer::voxelize(int voting_only)
         if (kCarveViews[v].axis_line)
             std::cout << kCarveViews[v].axis_line << std::endl;
         look_from(kCarveViews[v]);
+        std::vector<unsigned> bins = compile_depth_bins(*view, *mesh, kCarveViews[v]);
         for (int i = 0; i < n; i++) {
             // Only what lies behind the plane through this slice's voxel centres.
+            const double near = (i + 0.5) / n;
             glMatrixMode(GL_PROJECTION);
             glLoadIdentity();
-            glOrtho(-0.5, 0.5, -0.5, 0.5, (i + 0.5) / n, 1);
+            glOrtho(-0.5, 0.5, -0.5, 0.5, near, 1);
             if (window)
                 window->clear();
-            view->draw_faces();
+            const int first = first_reaching_bin(near);
+            view->draw_lists(bins.data() + first, kDepthBins - first);
             glFlush();
             glFinish();
             read_blue(blue_buffer);
@@ -252,6 +314,8 @@ void Voxelizer::voxelize(int voting_only)
             if (window)
                 window->swap_buffers();
         }
+        for (unsigned list : bins)
+            glDeleteLists(list, 1);
     }
     voxels->process_votes();
     voxels->set_types_from_voxels();

@@ -98,6 +98,9 @@ void Voxelizer::voxelize_triangle(const Vector triangle[3])
                     continue;
                 const float centre[3] = {float((x + 0.5) / n), float((y + 0.5) / n),
                                          float((z + 0.5) / n)};
-                voxel = (unsigned char)tri_box_overlap(centre, half_size, triangle);
+                // Only set voxels are written: pages the shell never reaches
+                // stay untouched.
+                if (tri_box_overlap(centre, half_size, triangle))
+                    voxel = 1;
             }
 }

@@ -29,7 +29,23 @@ bool voxel_count(int width, int height, int depth, int64_t& count, unsigned __in
 Voxels::Bytes allocate_bytes(int64_t count)
 {
     assert(count >= 0);
-    return Voxels::Bytes(new (std::nothrow) unsigned char[size_t(count)]);
+    // Large blocks come as fresh zero pages from the system: no pass over
+    // them. One spare byte keeps an empty grid distinct from a failure.
+    return Voxels::Bytes(static_cast<unsigned char*>(std::calloc(size_t(count) + 1, 1)));
+}
+
+int64_t count_nonzero(const unsigned char* bytes, int64_t count)
+{
+    int64_t n = 0, i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        if (word)
+            n += nonzero_bytes(word);
+    }
+    for (; i < count; i++)
+        n += bytes[i] != 0;
+    return n;
 }
 
 namespace {
@@ -162,7 +178,8 @@ void Voxels::init(int new_width, int new_height, int new_depth, int with_types)
             allocation_failed(requested, "voxel type values");
     }
 
-    clear(0);
+    // The arrays come zeroed: the clear is announced, not done again.
+    std::cout << "  Voxels::clear" << std::endl;
     init_neighbour_offsets();
     notify_refs();
 }
@@ -411,14 +428,26 @@ int64_t Voxels::compute_bounding_box()
     int lo[3] = {depth, height, width};
     int hi[3] = {-1, -1, -1};
     int64_t count = 0;
-    for_each_set_voxel(*this, [&](int64_t, int x, int y, int z) {
-        count++;
-        const int c[3] = {x, z, y};
-        for (int a = 0; a < 3; a++) {
-            lo[a] = std::min(lo[a], c[a]);
-            hi[a] = std::max(hi[a], c[a]);
+    // Row by row (y runs along a row): only the first and last set voxel of
+    // a row can widen the box, and most rows are empty.
+    const unsigned char* row = voxels.get();
+    for (int x = 0; x < depth; x++)
+        for (int z = 0; z < height; z++, row += width) {
+            const int64_t in_row = count_nonzero(row, width);
+            if (!in_row)
+                continue;
+            count += in_row;
+            int first = 0, last = width - 1;
+            while (!row[first])
+                first++;
+            while (!row[last])
+                last--;
+            const int c_lo[3] = {x, z, first}, c_hi[3] = {x, z, last};
+            for (int a = 0; a < 3; a++) {
+                lo[a] = std::min(lo[a], c_lo[a]);
+                hi[a] = std::max(hi[a], c_hi[a]);
+            }
         }
-    });
     for (int a = 0; a < 3; a++) {
         bbox_min[a] = count ? lo[a] : 0;
         bbox_max[a] = count ? hi[a] : 0;
@@ -449,10 +478,7 @@ void Voxels::print_filled_area()
 void Voxels::print_count() const
 {
     std::cout << "Voxels::print_count" << std::endl;
-    int64_t count = 0;
-    for (int64_t i = 0; i < size; i++)
-        if (voxels[i])
-            count++;
+    const int64_t count = count_nonzero(voxels.get(), size);
     std::cout << "  counted " << count << " set voxels out of " << size << std::endl;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <cstdlib>
 #include <memory>
 
 // The voxel grid: width x height x depth voxels, one byte each (0 empty, any
@@ -19,7 +20,12 @@
 // Voxel counts and indices are 64-bit, so grids above 1290 on a side work.
 class Voxels {
 public:
-    using Bytes = std::unique_ptr<unsigned char[]>;
+    // Arrays come from the C allocator zeroed, so a fresh grid costs no pass
+    // of its own; allocate through voxels_internal::allocate_bytes.
+    struct FreeBytes {
+        void operator()(unsigned char* bytes) const { std::free(bytes); }
+    };
+    using Bytes = std::unique_ptr<unsigned char[], FreeBytes>;
 
     // Allocates the grid through init; becomes the current grid.
     Voxels(int width, int height, int depth, int with_types);
@@ -89,7 +95,8 @@ public:
     void invert();
 
     // --- post-processing (Voxels_postprocessing.cpp) ---
-    void dilate();
+    // Adds one layer around the set voxels; returns how many it set.
+    int64_t dilate();
     // Halves every extent, rounding up: a partial block at an odd side counts
     // its missing voxels as empty. The old array stays in voxels_copy.
     void downsample(int threshold);

@@ -12,7 +12,7 @@ namespace voxels_internal {
 // when the product does not fit in int64_t; requested then holds it exactly.
 bool voxel_count(int width, int height, int depth, int64_t& count, unsigned __int128& requested);
 
-// count bytes, or null when they cannot be had.
+// count bytes, all 0, or null when they cannot be had.
 Voxels::Bytes allocate_bytes(int64_t count);
 
 // Prints "  Error: could not allocate memory for <millions> million <what>"
@@ -38,6 +38,18 @@ inline bool neighbour_inside(const Voxels& grid, int64_t index, int64_t neighbou
     const int64_t d_row = b / grid.width - a / grid.width, d_col = b % grid.width - a % grid.width;
     return d_slice >= -1 && d_slice <= 1 && d_row >= -1 && d_row <= 1 && d_col >= -1 && d_col <= 1;
 }
+
+// The number of nonzero bytes among the 8 of a word.
+inline int nonzero_bytes(uint64_t word)
+{
+    const uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
+    // Bit 7 of a byte ends up set exactly when the byte is not 0.
+    const uint64_t high = ((word & low7) + low7) | word;
+    return __builtin_popcountll(high & ~low7);
+}
+
+// The number of nonzero bytes in [bytes, bytes + count), read 8 at a time.
+int64_t count_nonzero(const unsigned char* bytes, int64_t count);
 
 // Calls f(index, x, y, z) for every set voxel, in index order.
 template <class F>

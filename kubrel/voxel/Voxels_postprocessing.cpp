@@ -14,7 +14,7 @@
 
 using namespace voxels_internal;
 
-void Voxels::dilate()
+int64_t Voxels::dilate()
 {
     std::cout << "Voxels::dilate" << std::endl;
     init_neighbour_offsets();
@@ -33,7 +33,7 @@ void Voxels::dilate()
                     const int64_t nb = index + nb_offsets[k];
                     if (nb < 0 || nb >= size) {
                         std::cout << "Voxels::dilate error: nb_index out of range" << std::endl;
-                        return;
+                        return 0;
                     }
                     if (voxels[nb] == 0)
                         voxels[nb] = 3;
@@ -41,12 +41,15 @@ void Voxels::dilate()
             }
         }
 
+    int64_t added = 0;
     for (int64_t i = 0; i < size; i++)
         if (voxels[i] == 3) {
             voxels[i] = 1;
             if (types)
                 types[i] = 1;
+            added++;
         }
+    return added;
 }
 
 void Voxels::downsample(int threshold)

@@ -65,12 +65,8 @@ int DxfMeshFile::load()
 {
     std::cout << "DxfMeshFile::load" << std::endl;
     Tokenfile file;
-    if (!file.open(file_name)) {
-        std::cout << "Error opening [" << file_name << "]" << std::endl;
+    if (!open_tokens(file))
         return 0;
-    }
-    mesh->clear();
-    file.start_reading();
     VertexNumbering numbering;
     int nr_quads = 0;
     int progress_line = 100;

@@ -76,12 +76,8 @@ int OffMeshFile::load()
 {
     std::cout << "OffMeshFile::load" << std::endl;
     Tokenfile file;
-    if (!file.open(file_name)) {
-        std::cout << "Error opening [" << file_name << "]" << std::endl;
+    if (!open_tokens(file))
         return 0;
-    }
-    mesh->clear();
-    file.start_reading();
     file.expect_token("OFF");
     // Counts are held in 64 bits and bounded by the input: nothing is
     // allocated from them.

@@ -3,7 +3,6 @@
 #include "geom/Mesh.h"
 #include "geom/formats/MeshFileSettings.h"
 #include "geom/formats/VertexNumbering.h"
-#include "img/Image.h"
 #include "math/Matrix.h"
 #include "math/Timer.h"
 #include "process/exit_program.h"
@@ -17,6 +16,8 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -40,19 +41,24 @@ const PlyPropertyDesc kVertexProps[] = {
     {"blue", PLY_UINT8, PLY_UINT8, offsetof(VertexRecord, blue), PLY_SCALAR, 0, 0, 0},
 };
 
+// The count is held in 32 bits, so faces of more than 255 vertices keep all
+// of them; the count type in a written file fits the largest face.
 struct FaceRecord {
-    uint8_t nr_vertices;
+    int32_t nr_vertices;
     int32_t* vertex_indices;
     int32_t segment_id, material_id, texture_id;
 };
 
 const PlyPropertyDesc kFaceProps[] = {
     {"vertex_indices", PLY_INT32, PLY_INT32, offsetof(FaceRecord, vertex_indices), PLY_LIST,
-     PLY_UINT8, PLY_UINT8, offsetof(FaceRecord, nr_vertices)},
+     PLY_UINT8, PLY_INT32, offsetof(FaceRecord, nr_vertices)},
     {"segment_id", PLY_INT32, PLY_INT32, offsetof(FaceRecord, segment_id), PLY_SCALAR, 0, 0, 0},
     {"material_id", PLY_INT32, PLY_INT32, offsetof(FaceRecord, material_id), PLY_SCALAR, 0, 0, 0},
     {"texture_id", PLY_INT32, PLY_INT32, offsetof(FaceRecord, texture_id), PLY_SCALAR, 0, 0, 0},
 };
+
+// The face scalars, for reading: the list goes by one of several names.
+const PlyPropertyDesc kFaceScalarProps[] = {kFaceProps[1], kFaceProps[2], kFaceProps[3]};
 
 // Each colour list keeps its own count, so a list shorter than four values is
 // known as such and never read past its end.
@@ -137,9 +143,11 @@ void take_colour(float (&colour)[4], const float* values, int8_t count)
 // descriptions has. A property of that name but of another kind (a scalar
 // where a list is wanted, say) is reported and left to be read and dropped:
 // its values do not fit the record's field.
+template <size_t N>
 void request_known_properties(PlyHandle* ply, const char* element_name, PlyPropertyDesc** props,
-                              int nr_props, const PlyPropertyDesc* known, int nr_known)
+                              int nr_props, const PlyPropertyDesc (&known)[N])
 {
+    const int nr_known = static_cast<int>(N);
     static const char* const kKindNames[] = {"scalar", "list", "string"};
     for (int i = 0; i < nr_props; i++)
         for (int k = 0; k < nr_known; k++) {
@@ -191,16 +199,337 @@ std::string replace_ply_extension(const std::string& name, const std::string& re
     return result.replace(at, 4, replacement);
 }
 
-// Closes the stream when load leaves early or the program stops inside the
-// library by an exception (the fuzz targets do that).
-struct StreamGuard {
+// Names under which files store the face lists; the first one an element
+// has is read.
+const char* const kFaceListNames[] = {"vertex_indices", "vertex_index"};
+
+// Closes the stream and frees the handle when load leaves, also early or
+// when the program stops inside the library by an exception (the fuzz
+// targets do that).
+struct PlyGuard {
     FILE* stream;
-    ~StreamGuard()
+    PlyHandle* ply = nullptr;
+    ~PlyGuard()
     {
-        if (stream)
+        if (ply)
+            close_ply(ply);
+        else if (stream)
             std::fclose(stream);
     }
 };
+
+// Runs its function when the scope ends, also when a stop unwinds it (the
+// fuzz targets stop by exception), so lists read into a record are freed.
+template <typename F>
+struct AtScopeEnd {
+    F f;
+    ~AtScopeEnd() { f(); }
+};
+template <typename F>
+AtScopeEnd(F) -> AtScopeEnd<F>;
+
+// What the elements of one file share while it is read.
+struct LoadState {
+    PlyHandle* ply = nullptr;
+    Mesh* mesh = nullptr;
+    VertexNumbering numbering;
+    int nr_materials = 0;
+    int last_segment = -1;
+    std::vector<char> segment_flags;
+};
+
+// One element of the file as the library describes it.
+struct ElementInfo {
+    const char* name;
+    int count;
+    PlyPropertyDesc** props;
+    int nr_props;
+};
+
+void load_vertices(LoadState& state, const ElementInfo& element)
+{
+    int nr_colours = count_named(element.props, element.nr_props, {"red", "green", "blue"});
+    request_known_properties(state.ply, element.name, element.props, element.nr_props, kVertexProps);
+    std::cout << "load_vcg_colours: " << nr_colours << std::endl;
+    if (nr_colours != 0 && nr_colours != 3)
+        std::cout << "  error: encountered only " << nr_colours << " fields of (red, green, blue)"
+                  << std::endl;
+    // Texture coordinates and colours are read with the vertex and dropped:
+    // the mesh has no place for them.
+    for (int j = 0; j < element.count; j++) {
+        VertexRecord record{};
+        ply_get_element(state.ply, &record);
+        state.numbering.add(*state.mesh, record.x, record.y, record.z);
+    }
+}
+
+// Requests the first list among the face-list names; false when the element
+// has none. A scalar or string of such a name is reported and left to be
+// read and dropped.
+bool request_face_list(PlyHandle* ply, const ElementInfo& element)
+{
+    bool found = false;
+    for (int i = 0; i < element.nr_props; i++) {
+        const PlyPropertyDesc* prop = element.props[i];
+        for (const char* name : kFaceListNames) {
+            if (std::strcmp(prop->name, name) != 0)
+                continue;
+            if (prop->kind != PLY_LIST) {
+                std::cout << "  error: property [" << prop->name << "] of element ["
+                          << element.name << "] is not a list, skipping it" << std::endl;
+            } else if (!found) {
+                PlyPropertyDesc desc = kFaceProps[0];
+                desc.name = name;
+                request_property_ply(ply, &desc);
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+
+void load_faces(LoadState& state, const ElementInfo& element)
+{
+    if (!request_face_list(state.ply, element))
+        std::cout << "  warning: element [" << element.name << "] has no list named "
+                  << kFaceListNames[0] << " or " << kFaceListNames[1]
+                  << ", its faces get no vertices" << std::endl;
+    request_known_properties(state.ply, element.name, element.props, element.nr_props,
+                             kFaceScalarProps);
+    for (int j = 0; j < element.count; j++) {
+        FaceRecord record{};
+        AtScopeEnd release{[&] { release_memory_ply(record.vertex_indices); }};
+        ply_get_element(state.ply, &record);
+        Face* face = new Face();
+        if (record.vertex_indices)
+            face->vertex_indices.assign(record.vertex_indices,
+                                        record.vertex_indices + std::max(record.nr_vertices, 0));
+        state.mesh->add_face(face);
+        if (segment_mode) {
+            if (record.segment_id != state.last_segment)
+                std::cout << "  found segment id " << record.segment_id << std::endl;
+            face->def_group = record.segment_id;
+            if (record.segment_id >= 0 && record.segment_id < kMaxSegments)
+                state.segment_flags[record.segment_id] = 1;
+            state.last_segment = record.segment_id;
+        }
+        if (material_mode && (record.material_id < 0 || record.material_id >= state.nr_materials))
+            std::cout << "Error, material id for face " << j << " out of range: "
+                      << record.material_id << " (" << state.nr_materials << " materials)"
+                      << std::endl;
+    }
+}
+
+void load_materials(LoadState& state, const ElementInfo& element)
+{
+    state.nr_materials = element.count;
+    if (element.count == 0)
+        return;
+    request_known_properties(state.ply, element.name, element.props, element.nr_props,
+                             kMaterialProps);
+    for (int j = 0; j < element.count; j++) {
+        MaterialRecord record{};
+        AtScopeEnd release{[&] {
+            for (float* values : {record.ambient, record.diffuse, record.emissive, record.specular})
+                release_memory_ply(values);
+        }};
+        auto material = std::make_unique<MeshMaterial>();
+        record.shininess = material->shininess;
+        record.transparency = material->transparency;
+        ply_get_element(state.ply, &record);
+        std::cout << "reading material " << j << std::endl;
+        take_colour(material->ambient, record.ambient, record.ambient_count);
+        take_colour(material->diffuse, record.diffuse, record.diffuse_count);
+        take_colour(material->emissive, record.emissive, record.emissive_count);
+        take_colour(material->specular, record.specular, record.specular_count);
+        material->shininess = record.shininess;
+        material->transparency = record.transparency;
+        state.mesh->add_material(material.release());
+    }
+    std::cout << "read " << state.mesh->materials.size() << " materials" << std::endl;
+}
+
+void load_texture_transforms(LoadState& state, const ElementInfo& element)
+{
+    request_known_properties(state.ply, element.name, element.props, element.nr_props,
+                             kTextureTransformProps);
+    for (int j = 0; j < element.count; j++) {
+        TextureTransformRecord record{};
+        AtScopeEnd release{[&] { release_memory_ply(record.values); }};
+        ply_get_element(state.ply, &record);
+        std::cout << "reading texture transform " << j << std::endl;
+        Matrix* transform = new Matrix(4);
+        int values = record.values ? values_held(record.count, 16) : 0;
+        for (int k = 0; k < values; k++)
+            transform->m[k] = record.values[k];
+        state.mesh->add_texture_transform(transform);
+    }
+    std::cout << "read " << element.count << " texture transforms" << std::endl;
+}
+
+// Reads and drops every instance of an element of scalars; an element with a
+// list or a string cannot be stepped over and ends the program.
+void skip_element(LoadState& state, const ElementInfo& element)
+{
+    std::cout << "skipping " << element.count << " instances of element " << element.name
+              << std::endl;
+    int size = 0;
+    for (int k = 0; k < element.nr_props; k++) {
+        if (element.props[k]->kind != PLY_SCALAR) {
+            std::cout << "  error: one of the properties is a list, no code here yet to "
+                         "properly skip this element"
+                      << std::endl;
+            exit_program(1);
+        }
+        size += size_of_type_ply(element.props[k]->external_type);
+    }
+    std::cout << "  single element size: " << size << " bytes" << std::endl;
+    std::vector<char> buffer(static_cast<size_t>(size) + 1);
+    for (int j = 0; j < element.count; j++)
+        ply_get_element(state.ply, buffer.data());
+}
+
+// Reads element i; false when its description cannot be had.
+bool load_element(LoadState& state, int i, int file_type)
+{
+    ElementInfo element{};
+    element.name = element_by_index_ply(state.ply, i, &element.count);
+    std::cout << "  reading element [" << element.name << "], count " << element.count
+              << std::endl;
+    element.props =
+        copy_element_description_ply(state.ply, element.name, &element.count, &element.nr_props);
+    if (!element.props)
+        return false;
+    DescriptionsGuard props_guard{element.props, element.nr_props};
+    std::cout << "  number of element properties: " << element.nr_props << std::endl;
+
+    // A binary instance without properties takes no byte of the file, so
+    // nothing bounds such a count: its instances are not made.
+    if (file_type != PLY_ASCII && element.nr_props == 0 && element.count > 0) {
+        std::cout << "  error: element [" << element.name << "] has no properties, its "
+                  << element.count << " instances hold nothing" << std::endl;
+        return true;
+    }
+    static const struct {
+        const char* name;
+        void (*load)(LoadState&, const ElementInfo&);
+    } kReaders[] = {
+        {"vertex", load_vertices},
+        {"face", load_faces},
+        {"material", load_materials},
+        {"texture_transform", load_texture_transforms},
+    };
+    for (const auto& reader : kReaders)
+        if (std::strcmp(element.name, reader.name) == 0) {
+            reader.load(state, element);
+            return true;
+        }
+    skip_element(state, element);
+    return true;
+}
+
+// ---------------------------------------------------------------- writing
+
+// The smallest unsigned count type that holds the longest written list.
+int count_type_for(size_t longest)
+{
+    if (longest <= UINT8_MAX)
+        return PLY_UINT8;
+    if (longest <= UINT16_MAX)
+        return PLY_UINT16;
+    return PLY_INT32;
+}
+
+void write_texture_transforms(PlyHandle* ply, const Mesh& mesh)
+{
+    put_element_setup_ply(ply, "texture_transform");
+    std::cout << "  writing " << mesh.texture_transforms.size() << " texture transform(s)"
+              << std::endl;
+    for (const Matrix* transform : mesh.texture_transforms) {
+        Matrix identity(4);
+        const Matrix& m = transform ? *transform : identity;
+        float values[16];
+        for (int k = 0; k < 16; k++)
+            values[k] = static_cast<float>(m.m[k]);
+        TextureTransformRecord record{16, values};
+        write_element_ply(ply, &record);
+    }
+}
+
+void write_vertices(PlyHandle* ply, const Mesh& mesh, const std::vector<int>& used)
+{
+    put_element_setup_ply(ply, "vertex");
+    for (size_t v = 0; v < mesh.vertices.size(); v++) {
+        if (!used[v])
+            continue;
+        const Vector& p = mesh.vertices[v]->position;
+        VertexRecord record{};
+        record.x = static_cast<float>(p.x);
+        record.y = static_cast<float>(p.y);
+        record.z = static_cast<float>(p.z);
+        write_element_ply(ply, &record);
+    }
+}
+
+void write_materials(PlyHandle* ply, const Mesh& mesh)
+{
+    put_element_setup_ply(ply, "material");
+    for (MeshMaterial* material : mesh.materials) {
+        MaterialRecord record{4, material->ambient, 4, material->diffuse,
+                              4, material->emissive, material->shininess,
+                              4, material->specular, material->transparency};
+        write_element_ply(ply, &record);
+    }
+}
+
+template <typename Written>
+void write_faces(PlyHandle* ply, const Mesh& mesh, const std::vector<int>& map, Written written)
+{
+    put_element_setup_ply(ply, "face");
+    std::vector<int32_t> indices;
+    for (const Face* face : mesh.faces) {
+        if (!written(face))
+            continue;
+        indices.clear();
+        for (int index : face->vertex_indices)
+            indices.push_back(map[index]);
+        FaceRecord record{};
+        record.nr_vertices = static_cast<int32_t>(indices.size());
+        record.vertex_indices = indices.data();
+        record.segment_id = face->def_group;
+        record.material_id = -1;
+        record.texture_id = 0;
+        write_element_ply(ply, &record);
+    }
+}
+
+void write_segments(PlyHandle* ply, const Mesh& mesh)
+{
+    put_element_setup_ply(ply, "segment");
+    for (const FaceGroup* group : mesh.face_groups) {
+        SegmentRecord record{};
+        record.parent_id = group->parent;
+        record.name_length = static_cast<uint8_t>(group->name.size());
+        record.name = reinterpret_cast<uint8_t*>(const_cast<char*>(group->name.data()));
+        write_element_ply(ply, &record);
+    }
+}
+
+// Describes the face element: the list with a count type that fits the
+// longest written face, then the scalars the settings ask for.
+void describe_faces(PlyHandle* ply, int nr_faces, size_t longest)
+{
+    describe_element_ply(ply, "face", nr_faces);
+    PlyPropertyDesc list = kFaceProps[0];
+    list.count_external_type = count_type_for(longest);
+    describe_current_property_ply(ply, &list);
+    if (segment_mode)
+        describe_current_property_ply(ply, &kFaceProps[1]);
+    if (material_mode)
+        describe_current_property_ply(ply, &kFaceProps[2]);
+    if (ply_texture_mode)
+        describe_current_property_ply(ply, &kFaceProps[3]);
+}
 
 }  // namespace
 
@@ -210,14 +539,17 @@ int PlyMeshFile::load()
 {
     std::cout << "PlyMeshFile::load(" << file_name << ")" << std::endl;
     Timer timer("load", 1);
-    std::vector<char> segment_flags;
-    if (segment_mode)
-        segment_flags.assign(kMaxSegments, 0);
-
-    StreamGuard guard{std::fopen(file_name.c_str(), "rb")};
-    PlyHandle* ply = begin_reading_ply(guard.stream);
-    if (!ply)
+    PlyGuard guard{std::fopen(file_name.c_str(), "rb")};
+    if (!guard.stream) {
+        std::cout << "Error opening [" << file_name << "]" << std::endl;
         return 0;
+    }
+    PlyHandle* ply = guard.ply = begin_reading_ply(guard.stream);
+    if (!ply) {
+        std::cout << "Error: [" << file_name
+                  << "] is not a PLY file: its header is missing or cannot be read" << std::endl;
+        return 0;
+    }
     float version;
     int file_type;
     info_of_ply(ply, &version, &file_type);
@@ -226,120 +558,14 @@ int PlyMeshFile::load()
     std::cout << "  nr_elems: " << ply->element_count << std::endl;
 
     const size_t first_face = mesh->faces.size();
-    VertexNumbering numbering;
-    int nr_materials = 0;
-    int last_segment = -1;
-    for (int i = 0; i < ply->element_count; i++) {
-        int n;
-        const char* name = element_by_index_ply(ply, i, &n);
-        std::cout << "  reading element [" << name << "], count " << n << std::endl;
-        int nr_props = 0;
-        PlyPropertyDesc** props = copy_element_description_ply(ply, name, &n, &nr_props);
-        if (!props)
+    LoadState state;
+    state.ply = ply;
+    state.mesh = mesh;
+    if (segment_mode)
+        state.segment_flags.assign(kMaxSegments, 0);
+    for (int i = 0; i < ply->element_count; i++)
+        if (!load_element(state, i, file_type))
             return 0;
-        DescriptionsGuard props_guard{props, nr_props};
-        std::cout << "  number of element properties: " << nr_props << std::endl;
-
-        // A binary instance without properties takes no byte of the file, so
-        // nothing bounds such a count: its instances are not made.
-        if (file_type != PLY_ASCII && nr_props == 0 && n > 0) {
-            std::cout << "  error: element [" << name << "] has no properties, its " << n
-                      << " instances hold nothing" << std::endl;
-            continue;
-        }
-        if (std::strcmp(name, "vertex") == 0) {
-            int nr_colours = count_named(props, nr_props, {"red", "green", "blue"});
-            request_known_properties(ply, name, props, nr_props, kVertexProps, 8);
-            std::cout << "load_vcg_colours: " << nr_colours << std::endl;
-            if (nr_colours != 0 && nr_colours != 3)
-                std::cout << "  error: encountered only " << nr_colours
-                          << " fields of (red, green, blue)" << std::endl;
-            // Texture coordinates and colours are read with the vertex and
-            // dropped: the mesh has no place for them.
-            for (int j = 0; j < n; j++) {
-                VertexRecord record{};
-                ply_get_element(ply, &record);
-                numbering.add(*mesh, record.x, record.y, record.z);
-            }
-        } else if (std::strcmp(name, "face") == 0) {
-            request_known_properties(ply, name, props, nr_props, kFaceProps, 4);
-            for (int j = 0; j < n; j++) {
-                FaceRecord record{};
-                ply_get_element(ply, &record);
-                Face* face = new Face();
-                if (record.vertex_indices)
-                    face->vertex_indices.assign(record.vertex_indices,
-                                                record.vertex_indices + record.nr_vertices);
-                release_memory_ply(record.vertex_indices);
-                mesh->add_face(face);
-                if (segment_mode) {
-                    if (record.segment_id != last_segment)
-                        std::cout << "  found segment id " << record.segment_id << std::endl;
-                    face->def_group = record.segment_id;
-                    if (record.segment_id >= 0 && record.segment_id < kMaxSegments)
-                        segment_flags[record.segment_id] = 1;
-                    last_segment = record.segment_id;
-                }
-                if (material_mode && (record.material_id < 0 || record.material_id >= nr_materials))
-                    std::cout << "Error, material id for face " << j << " out of range: "
-                              << record.material_id << " (" << nr_materials << " materials)"
-                              << std::endl;
-            }
-        } else if (std::strcmp(name, "material") == 0) {
-            nr_materials = n;
-            if (n == 0)
-                continue;
-            request_known_properties(ply, name, props, nr_props, kMaterialProps, 6);
-            for (int j = 0; j < n; j++) {
-                MaterialRecord record{};
-                MeshMaterial* material = new MeshMaterial();
-                record.shininess = material->shininess;
-                record.transparency = material->transparency;
-                ply_get_element(ply, &record);
-                std::cout << "reading material " << j << std::endl;
-                take_colour(material->ambient, record.ambient, record.ambient_count);
-                take_colour(material->diffuse, record.diffuse, record.diffuse_count);
-                take_colour(material->emissive, record.emissive, record.emissive_count);
-                take_colour(material->specular, record.specular, record.specular_count);
-                material->shininess = record.shininess;
-                material->transparency = record.transparency;
-                for (float* values : {record.ambient, record.diffuse, record.emissive, record.specular})
-                    release_memory_ply(values);
-                mesh->add_material(material);
-            }
-            std::cout << "read " << mesh->materials.size() << " materials" << std::endl;
-        } else if (std::strcmp(name, "texture_transform") == 0) {
-            request_known_properties(ply, name, props, nr_props, kTextureTransformProps, 1);
-            for (int j = 0; j < n; j++) {
-                TextureTransformRecord record{};
-                ply_get_element(ply, &record);
-                std::cout << "reading texture transform " << j << std::endl;
-                Matrix* transform = new Matrix(4);
-                int values = record.values ? values_held(record.count, 16) : 0;
-                for (int k = 0; k < values; k++)
-                    transform->m[k] = record.values[k];
-                release_memory_ply(record.values);
-                mesh->add_texture_transform(transform);
-            }
-            std::cout << "read " << n << " texture transforms" << std::endl;
-        } else {
-            std::cout << "skipping " << n << " instances of element " << name << std::endl;
-            int size = 0;
-            for (int k = 0; k < nr_props; k++) {
-                if (props[k]->kind != PLY_SCALAR) {
-                    std::cout << "  error: one of the properties is a list, no code here yet to "
-                                 "properly skip this element"
-                              << std::endl;
-                    exit_program(1);
-                }
-                size += size_of_type_ply(props[k]->external_type);
-            }
-            std::cout << "  single element size: " << size << " bytes" << std::endl;
-            std::vector<char> buffer(static_cast<size_t>(size) + 1);
-            for (int j = 0; j < n; j++)
-                ply_get_element(ply, buffer.data());
-        }
-    }
 
     int nr_comments;
     char** comments = comments_of_ply(ply, &nr_comments);
@@ -350,36 +576,18 @@ int PlyMeshFile::load()
     char** obj_infos = obj_infos_of_ply(ply, &nr_obj_infos);
     if (nr_obj_infos > 0 && ply_texture_mode) {
         std::cout << "there is object info, interpreting as texture filenames" << std::endl;
-        mesh->delete_textures();
-        for (int i = 0; i < nr_obj_infos; i++) {
-            Image* image = new Image(3);
-            image->name = obj_infos[i];
-            mesh->add_texture_filespec(obj_infos[i]);
-            if (image->load_jpg_file(obj_infos[i])) {
-                std::cout << "loaded [" << obj_infos[i] << "]" << std::endl;
-                mesh->add_texture(image);
-            } else {
-                delete image;
-            }
-        }
-        mesh->generate_textures();
-        for (size_t i = 0; i < mesh->textures.size(); i++) {
-            std::cout << "\rLoading texture " << i + 1 << " out of " << nr_obj_infos << " "
-                      << std::flush;
-            mesh->init_texture(static_cast<int>(i));
-            mesh->textures[i]->prepare_texture();
-            if (i < mesh->texture_transforms.size() && mesh->texture_transforms[i])
-                mesh->texture_transforms[i]->m[10] = 1.0;
-        }
+        mesh->load_texture_files(std::vector<std::string>(obj_infos, obj_infos + nr_obj_infos));
     }
 
-    close_file_ply(ply);
+    close_ply(ply);
+    guard.ply = nullptr;
     guard.stream = nullptr;
-    resolve_vertex_indices(numbering.map, static_cast<int>(first_face));
+    resolve_vertex_indices(state.numbering.map, static_cast<int>(first_face));
     std::cout << "Done, read " << mesh->vertices.size() << " vertices, " << mesh->get_nr_faces()
               << " faces, and " << mesh->materials.size() << " materials" << std::endl;
     if (segment_mode)
-        std::cout << "  read " << std::count(segment_flags.begin(), segment_flags.end(), 1)
+        std::cout << "  read "
+                  << std::count(state.segment_flags.begin(), state.segment_flags.end(), 1)
                   << " segments" << std::endl;
     return 1;
 }
@@ -449,86 +657,30 @@ void PlyMeshFile::save()
         auto written = [&](const Face* face) {
             return !face->removed && (!segment_separate_files || face->def_group == j);
         };
-        int nr_faces = static_cast<int>(std::count_if(mesh->faces.begin(), mesh->faces.end(), written));
-        describe_element_ply(ply, "face", nr_faces);
-        describe_current_property_ply(ply, &kFaceProps[0]);
-        if (segment_mode)
-            describe_current_property_ply(ply, &kFaceProps[1]);
+        int nr_faces = 0;
+        size_t longest = 0;
+        for (const Face* face : mesh->faces)
+            if (written(face)) {
+                nr_faces++;
+                longest = std::max(longest, face->vertex_indices.size());
+            }
+        describe_faces(ply, nr_faces, longest);
         if (material_mode)
-            describe_current_property_ply(ply, &kFaceProps[2]);
-        if (ply_texture_mode)
-            describe_current_property_ply(ply, &kFaceProps[3]);
-        if (material_mode)
-            element_layout_ply(ply, "material", nr_materials, 6, kMaterialProps);
+            element_layout_ply(ply, "material", nr_materials,
+                               static_cast<int>(std::size(kMaterialProps)), kMaterialProps);
         if (segment_mode)
-            element_layout_ply(ply, "segment", static_cast<int>(mesh->face_groups.size()), 2,
-                               kSegmentProps);
+            element_layout_ply(ply, "segment", static_cast<int>(mesh->face_groups.size()),
+                               static_cast<int>(std::size(kSegmentProps)), kSegmentProps);
         ply_header_complete(ply);
 
-        if (ply_texture_mode) {
-            put_element_setup_ply(ply, "texture_transform");
-            std::cout << "  writing " << mesh->texture_transforms.size() << " texture transform(s)"
-                      << std::endl;
-            for (const Matrix* transform : mesh->texture_transforms) {
-                Matrix identity(4);
-                const Matrix& m = transform ? *transform : identity;
-                float values[16];
-                for (int k = 0; k < 16; k++)
-                    values[k] = static_cast<float>(m.m[k]);
-                TextureTransformRecord record{16, values};
-                write_element_ply(ply, &record);
-            }
-        }
-
-        put_element_setup_ply(ply, "vertex");
-        for (size_t v = 0; v < mesh->vertices.size(); v++) {
-            if (!used[v])
-                continue;
-            const Vector& p = mesh->vertices[v]->position;
-            VertexRecord record{};
-            record.x = static_cast<float>(p.x);
-            record.y = static_cast<float>(p.y);
-            record.z = static_cast<float>(p.z);
-            write_element_ply(ply, &record);
-        }
-
-        if (material_mode) {
-            put_element_setup_ply(ply, "material");
-            for (MeshMaterial* material : mesh->materials) {
-                MaterialRecord record{4, material->ambient, 4, material->diffuse,
-                                      4, material->emissive, material->shininess,
-                                      4, material->specular, material->transparency};
-                write_element_ply(ply, &record);
-            }
-        }
-
-        put_element_setup_ply(ply, "face");
-        std::vector<int32_t> indices;
-        for (const Face* face : mesh->faces) {
-            if (!written(face))
-                continue;
-            indices.clear();
-            for (int index : face->vertex_indices)
-                indices.push_back(map[index]);
-            FaceRecord record{};
-            record.nr_vertices = static_cast<uint8_t>(face->nr_vertices());
-            record.vertex_indices = indices.data();
-            record.segment_id = face->def_group;
-            record.material_id = -1;
-            record.texture_id = 0;
-            write_element_ply(ply, &record);
-        }
-
-        if (segment_mode) {
-            put_element_setup_ply(ply, "segment");
-            for (const FaceGroup* group : mesh->face_groups) {
-                SegmentRecord record{};
-                record.parent_id = group->parent;
-                record.name_length = static_cast<uint8_t>(group->name.size());
-                record.name = reinterpret_cast<uint8_t*>(const_cast<char*>(group->name.data()));
-                write_element_ply(ply, &record);
-            }
-        }
+        if (ply_texture_mode)
+            write_texture_transforms(ply, *mesh);
+        write_vertices(ply, *mesh, used);
+        if (material_mode)
+            write_materials(ply, *mesh);
+        write_faces(ply, *mesh, map, written);
+        if (segment_mode)
+            write_segments(ply, *mesh);
 
         close_ply(ply);
         if (segment_separate_files)

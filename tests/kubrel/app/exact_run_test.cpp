@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <regex>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // The closed cube from 0.25 to 0.75; "-bb 0 0 0 1 1 1" keeps it there.
 const Box kQuarterCube = {{0.25, 0.25, 0.25}, {0.75, 0.75, 0.75}};
@@ -135,6 +140,56 @@ TEST_F(KubrelTest, ModelWithoutFaces)
     KubrelRun result = run({"-e", "empty.off"});
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(has_line(result.out, "Error: mesh has no polygons")) << result.out;
+}
+
+TEST_F(KubrelTest, DilationStopsOnceAPassSetsNothing)
+{
+    write_boxes("cube.off", {kQuarterCube});
+    KubrelRun endless =
+        run(with({"-e", "-d", "32", "-dilate", "2147483647"}, with(kUnitBox, {"cube.off"})));
+    ASSERT_EQ(endless.status, 0) << endless.out;
+    std::smatch stop;
+    const std::regex stop_line("\n  dilation step ([0-9]+) set no new voxel, stopping after "
+                               "\\1 of 2147483647 steps\n");
+    ASSERT_TRUE(std::regex_search(endless.out, stop, stop_line)) << endless.out;
+    const int last = std::stoi(stop[1]);
+    EXPECT_GT(last, 2);
+    EXPECT_TRUE(has_line(endless.out, "  dilation step " + std::to_string(last - 1)));
+    EXPECT_FALSE(has_line(endless.out, "  dilation step " + std::to_string(last + 1)));
+
+    // The passes before the stop made the whole result.
+    fs::rename(dir / "cube.kubrel", dir / "endless.kubrel");
+    KubrelRun counted = run(with({"-e", "-d", "32", "-dilate", std::to_string(last - 1)},
+                                 with(kUnitBox, {"cube.off"})));
+    ASSERT_EQ(counted.status, 0) << counted.out;
+    EXPECT_FALSE(std::regex_search(counted.out, stop_line));
+    EXPECT_EQ(read("cube.kubrel"), read("endless.kubrel"));
+}
+
+// A model that is no regular file would block the reader or never end.
+TEST_F(KubrelTest, ModelThatIsNoRegularFileIsRefused)
+{
+    ASSERT_EQ(mkfifo((dir / "pipe.off").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.ply");
+    fs::create_directory(dir / "folder.obj");
+    for (const char* name : {"pipe.off", "zero.ply", "folder.obj"}) {
+        KubrelRun result = run({"-e", name});
+        EXPECT_EQ(result.status, 1) << name << "\n" << result.out;
+        EXPECT_TRUE(has_line(result.out, std::string("Error: [") + name + "] is not a regular file"))
+            << result.out;
+        EXPECT_FALSE(has_line(result.out, "done"));
+    }
+}
+
+TEST_F(KubrelTest, UnreadableHeaderIsNamedBeforeTheHint)
+{
+    std::ofstream(dir / "bad.ply") << "plx\nformat ascii 1.0\nend_header\n";
+    KubrelRun result = run({"-e", "bad.ply"});
+    EXPECT_EQ(result.status, 1);
+    const size_t error =
+        result.out.find("Error: [bad.ply] is not a PLY file: its header is missing or cannot be read\n");
+    ASSERT_NE(error, std::string::npos) << result.out;
+    EXPECT_GT(result.out.find("  Is the model file in the same directory as kubrel?"), error);
 }
 
 TEST_F(KubrelTest, ExactPostProcessingAfterDownsampling)

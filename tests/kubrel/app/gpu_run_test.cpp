@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 
 namespace {
@@ -142,6 +144,36 @@ TEST_P(GpuRunTest, WritesTheExpectedVoxels)
 INSTANTIATE_TEST_SUITE_P(Kubrel, GpuRunTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The quarter cube with every face drawn twice: each ray counts an even
+// number of surfaces, so voting alone loses the cube, and the default method
+// keeps what carving kept.
+TEST_F(KubrelTest, DefaultMethodKeepsWhatCarvingKept)
+{
+    SKIP_WITHOUT_DISPLAY();
+    std::ofstream(dir / "doubled.off") << "OFF\n8 12 0\n"
+                                          "0.25 0.25 0.25\n0.75 0.25 0.25\n0.25 0.75 0.25\n"
+                                          "0.75 0.75 0.25\n0.25 0.25 0.75\n0.75 0.25 0.75\n"
+                                          "0.25 0.75 0.75\n0.75 0.75 0.75\n"
+                                          "4 0 4 6 2\n4 1 3 7 5\n4 0 1 5 4\n"
+                                          "4 2 6 7 3\n4 0 2 3 1\n4 4 5 7 6\n"
+                                          "4 0 4 6 2\n4 1 3 7 5\n4 0 1 5 4\n"
+                                          "4 2 6 7 3\n4 0 2 3 1\n4 4 5 7 6\n";
+    const std::vector<std::string> box = {"-d", "128", "-bb", "0", "0", "0", "1", "1", "1"};
+    auto voxelize = [&](std::vector<std::string> args) {
+        args.insert(args.end(), box.begin(), box.end());
+        args.push_back("doubled.off");
+        KubrelRun result = run(args);
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+        std::string bytes = read("doubled.kubrel");
+        std::filesystem::remove(dir / "doubled.kubrel");
+        return bytes;
+    };
+    const std::string cube = kubrel_file(128, 128, 128, kCubeVoxels, "0 0 0", "1");
+    EXPECT_KUBREL_FILE(kubrel_file(128, 128, 128, [](int, int, int) { return false; }, "0 0 0", "1"),
+                       voxelize({"-v"}));
+    EXPECT_KUBREL_FILE(cube, voxelize({}));
+}
+
 TEST_F(KubrelTest, CarvingAndVotingTogetherRunCarvingOnly)
 {
     SKIP_WITHOUT_DISPLAY();
@@ -177,8 +209,7 @@ TEST_F(KubrelTest, GraphicsPathWithoutDisplayFails)
 TEST_F(KubrelTest, TooFewBlueBitsStopTheGraphicsPaths)
 {
     // A screen of its own, 16 bits deep: 5 bits of blue.
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "needs xvfb-run";
+    SKIP_UNLESS(std::system("command -v xvfb-run >/dev/null 2>&1") == 0, "xvfb-run");
     write_boxes("cube.off", {kQuarterCube});
     KubrelRun result =
         run({"-d", "128", "cube.off"}, {"xvfb-run", "-a", "-s", "-screen 0 640x480x16"});
@@ -200,7 +231,7 @@ TEST_F(KubrelTest, GraphicsRunPrintsTheWindowAndMethodLines)
           "starting voxelization...", "Voxelizer::carve_voxelize", "  doing x direction",
           "  doing y direction", "  doing z direction", "Voxelizer::fill_voxels",
           "Voxelizer::parity_vote_voxelize", "Voxels::process_votes", "  dilation step 1",
-          "  dilation step 2", "done"})
+          "  dilation step 1 set no new voxel, stopping after 1 of 2 steps", "done"})
         EXPECT_TRUE(has_line(result.out, line)) << line << "\n" << result.out;
 }
 

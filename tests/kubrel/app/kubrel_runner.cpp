@@ -32,10 +32,17 @@ KubrelRun KubrelTest::run(const std::vector<std::string>& args,
         if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0)
             _exit(126);
         // Under AddressSanitizer a failed allocation must fail, not abort,
-        // so that the program's own report of it can be seen.
+        // so that the program's own report of it can be seen. A sanitizer
+        // report exits with a status of its own, never one kubrel gives.
         const char* asan = std::getenv("ASAN_OPTIONS");
-        std::string options = std::string(asan ? asan : "") + ":allocator_may_return_null=1";
+        std::string options = std::string(asan ? asan : "") +
+                              ":allocator_may_return_null=1:exitcode=" +
+                              std::to_string(kSanitizerStatus);
         setenv("ASAN_OPTIONS", options.c_str(), 1);
+        const char* ubsan = std::getenv("UBSAN_OPTIONS");
+        options = std::string(ubsan ? ubsan : "") + ":halt_on_error=1:exitcode=" +
+                  std::to_string(kSanitizerStatus);
+        setenv("UBSAN_OPTIONS", options.c_str(), 1);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);

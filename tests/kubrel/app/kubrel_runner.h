@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// The exit status of a run that a sanitizer stopped.
+constexpr int kSanitizerStatus = 86;
+
 // A finished run of the kubrel binary.
 struct KubrelRun {
     int status = -1;  // exit status, or -1 when it did not exit normally

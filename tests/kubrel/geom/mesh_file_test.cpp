@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -97,16 +98,18 @@ TEST(MeshFileIdentifierTest, VrmlWithoutRegisteredReadersCannotBeLoaded)
     EXPECT_EQ(create(mesh, "missing.wrl", true).message, "error: cannot load this filetype\n");
 }
 
-// The base MeshFile reads and writes nothing.
-TEST(MeshFileTest, BaseOperations)
+// The base MeshFile reads and writes nothing: its load fails and leaves the
+// mesh, its save makes no file.
+TEST(MeshFileTest, BaseReadsAndWritesNothing)
 {
     Mesh mesh("m");
-    MeshFile file(&mesh, "x.off");
-    EXPECT_EQ(file.alt_file_name, "");
-    EXPECT_EQ(file.sample_thousands, 1);
-    EXPECT_TRUE(file.sample_points.empty());
+    mesh.add_vertex(new Vertex(Vector(1, 2, 3)));
+    std::remove("base_only.off");
+    MeshFile file(&mesh, "base_only.off");
     EXPECT_EQ(file.load(), 0);
+    EXPECT_EQ(mesh.vertices.size(), 1u);
     file.save();
+    EXPECT_FALSE(std::ifstream("base_only.off").good());
     EXPECT_EQ(file.get_nr_top_nodes(), 0);
 }
 

@@ -219,11 +219,11 @@ TEST(FaceTest, DistanceSquaredInEveryRegion)
     const DistanceCase cases[] = {
         {"0 inside, above", Vector(0.25, 0.25, 1), 1},
         {"1 beyond the hypotenuse", Vector(1, 1, 0), 0.5},
-        {"2 beyond corner 2", Vector(-1, 2, 0), 2},
+        {"2 beyond corner 2", Vector(-1, 3, 0), 5},
         {"3 left of edge 0-2", Vector(-1, 0.5, 0), 1},
         {"4 beyond corner 0", Vector(-1, -1, 0), 2},
         {"5 below edge 0-1", Vector(0.5, -1, 0), 1},
-        {"6 beyond corner 1", Vector(2, -1, 0), 2},
+        {"6 beyond corner 1", Vector(3, -1, 0), 5},
         {"on a corner", Vector(1, 0, 0), 0},
     };
     Points triangle{Vector(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0)};

@@ -97,12 +97,34 @@ TEST(RandomTest, SequenceFollowsRand)
     std::srand(17);
     EXPECT_EQ(random_uniform(0, 32767), r % 32768);
 
-    // The same draws give the same normal deviates.
-    std::srand(3);
-    double a = random_gaussian(), b = random_gaussian();
-    std::srand(3);
-    EXPECT_EQ(random_gaussian(), a);
-    EXPECT_EQ(random_gaussian(), b);
+    // A normal deviate by the polar method from pairs of uniform draws: the
+    // first pair inside the unit circle gives t * sqrt(-2 ln r / r), where t
+    // is the pair's second value.
+    for (unsigned seed : {1u, 3u, 99u}) {
+        std::srand(seed);
+        double s, t, r;
+        do {
+            s = -1 + 2 * ((std::rand() % 32768) / 32767.0);
+            t = -1 + 2 * ((std::rand() % 32768) / 32767.0);
+            r = s * s + t * t;
+        } while (r > 1 || r == 0);
+        std::srand(seed);
+        EXPECT_DOUBLE_EQ(random_gaussian(), t * std::sqrt(-2 * std::log(r) / r)) << seed;
+    }
+}
+
+TEST(RandomTest, GaussianHasZeroMeanAndUnitVariance)
+{
+    std::srand(5);
+    const int n = 20000;
+    double sum = 0, squares = 0;
+    for (int i = 0; i < n; i++) {
+        double g = random_gaussian();
+        sum += g;
+        squares += g * g;
+    }
+    EXPECT_NEAR(sum / n, 0, 0.03);
+    EXPECT_NEAR(squares / n, 1, 0.05);
 }
 
 }  // namespace

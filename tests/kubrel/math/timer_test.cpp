@@ -27,9 +27,10 @@ TEST(TimerTest, QuietTimerPrintsNothing)
     testing::internal::CaptureStdout();
     {
         Timer timer("quiet", 0);
+        timer.start_seconds = timer.last_seconds - 3;  // pretend it started 3 s ago
+        timer.start_microseconds = timer.last_microseconds;
         timer.stop();
-        EXPECT_GE(timer.elapsed, 0);
-        EXPECT_LT(timer.elapsed, 5);
+        EXPECT_GE(timer.elapsed, 3);
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
@@ -75,10 +76,9 @@ TEST(TimerTest, ClockHasMillisecondSteps)
     timer.stop();
     EXPECT_EQ(timer.start_microseconds % 1000, 0);
     EXPECT_EQ(timer.stop_microseconds % 1000, 0);
-    // Within one millisecond the two readings are equal and nothing elapsed.
-    if (timer.stop_seconds == timer.start_seconds && timer.stop_microseconds == timer.start_microseconds) {
-        EXPECT_EQ(timer.elapsed, 0);
-    }
+    // The elapsed time is the difference of the two readings.
+    EXPECT_FLOAT_EQ(timer.elapsed, float(timer.stop_seconds - timer.start_seconds) +
+                                       float(timer.stop_microseconds - timer.start_microseconds) / 1e6f);
 }
 
 }  // namespace

@@ -11,6 +11,12 @@ bool have_display()
     return display && *display;
 }
 
+bool running_under_ci()
+{
+    const char* ci = std::getenv("CI");
+    return ci && *ci && std::string(ci) != "0";
+}
+
 bool gl_available()
 {
     if (!have_display())

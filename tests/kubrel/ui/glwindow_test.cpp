@@ -1,11 +1,13 @@
+#include "img/Image.h"
 #include "ui/GLwindow.h"
+#include "ui/MyDrawable.h"
 #include "ui/View.h"
 #include "ui/check_gl_error.h"
 
 #include "gl_test_support.h"
 
 #include <GL/gl.h>
-#include <GL/glut.h>
+#include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -118,14 +120,60 @@ TEST_F(GLwindowTest, FindBoundaryKeepsPixelsWithAnEmptyNeighbour)
     EXPECT_EQ(pixels[(5 * 32 + 5) * 3 + 2], 255);
 }
 
-TEST(ViewTest, ColourFromBytesAndRedrawWithoutDrawable)
+TEST(ViewTest, ColourFromBytes)
 {
     View view;
     view.set_colour((unsigned char)255, (unsigned char)128, (unsigned char)1);
     EXPECT_FLOAT_EQ(view.colour[0], 1.0f);
     EXPECT_FLOAT_EQ(view.colour[1], 128 / 255.0f);
     EXPECT_FLOAT_EQ(view.colour[2], 1 / 255.0f);
-    view.redraw();  // no drawable: nothing happens
+}
+
+TEST(ViewTest, RedrawGoesToTheDrawableItIsShownIn)
+{
+    struct Counting : MyDrawable {
+        int redraws = 0;
+        void redraw() override { redraws++; }
+    } drawable;
+    View view;
+    view.redraw();  // shown nowhere: nothing to redraw
+    view.drawable = &drawable;
+    view.redraw();
+    view.redraw();
+    EXPECT_EQ(drawable.redraws, 2);
+}
+
+// The image takes the current read buffer, bottom row first, in 1, 3 or 4
+// bytes per pixel. (Captures read the front buffer, which Mesa's software
+// renderer under Xvfb does not keep; the back buffer shows the same reading.)
+TEST_F(GLwindowTest, FrameBufferIsReadIntoTheImage)
+{
+    window->make_current();
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 7, 3);  // the bottom left corner
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glFinish();
+    glReadBuffer(GL_BACK);
+    for (int bytes : {1, 3, 4}) {
+        SCOPED_TRACE(bytes);
+        Image image(32, 24, bytes);
+        image.read_frame_buffer();
+        auto red = [&](int x, int y) { return image.pixels[image.get_index(x, y)]; };
+        EXPECT_EQ(red(0, 0), 0);
+        EXPECT_EQ(red(6, 2), 0);
+        EXPECT_EQ(red(7, 2), 255);
+        EXPECT_EQ(red(6, 3), 255);
+        EXPECT_EQ(red(31, 23), 255);
+        if (bytes >= 3) {
+            EXPECT_EQ(image.pixels[image.get_index(0, 0) + 2], 255);
+            EXPECT_EQ(image.pixels[image.get_index(31, 23) + 2], 0);
+        }
+    }
+    EXPECT_EQ(check_gl_error("read"), 0);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 namespace {
 
 using ::testing::HasSubstr;
@@ -44,13 +46,49 @@ TEST(PlyMeshFileTest, DoubleCoordinatesArriveInSinglePrecision)
     EXPECT_EQ(model.mesh->vertices[0]->position.z, static_cast<double>(0.3f));
 }
 
-TEST(PlyMeshFileTest, FaceListOfAnotherNameIsNotRead)
+// Face lists go by either name; the first one the element has is read. An
+// element with neither gives faces without vertices, and says so.
+TEST(PlyMeshFileTest, FaceListUnderEitherName)
 {
-    Loaded model("singular.ply",
-                 ascii_ply(kTriangleVertices + "element face 1\nproperty list uchar int vertex_index\n",
-                           kTriangleData + "3 0 1 2\n"));
-    EXPECT_EQ(model.result, 1);
-    EXPECT_EQ(model.faces(), (Faces{{}}));
+    const std::string kNoList =
+        "  warning: element [face] has no list named vertex_indices or vertex_index, its faces "
+        "get no vertices\n";
+    const struct {
+        const char* properties;
+        const char* face;
+        Faces faces;
+        bool warned;
+    } kCases[] = {
+        {"property list uchar int vertex_index\n", "3 0 1 2\n", {{0, 1, 2}}, false},
+        {"property list uchar int vertex_indices\n", "3 0 1 2\n", {{0, 1, 2}}, false},
+        {"property list uchar int vertex_index\nproperty list uchar int vertex_indices\n",
+         "3 0 1 2 3 2 1 0\n", {{0, 1, 2}}, false},
+        {"property list uchar int vertex_indices\nproperty list uchar int vertex_index\n",
+         "3 2 1 0 3 0 1 2\n", {{2, 1, 0}}, false},
+        {"property uchar flags\nproperty list ushort uint vertex_index\n", "7 3 1 2 0\n",
+         {{1, 2, 0}}, false},
+        {"property list uchar int corners\n", "3 0 1 2\n", {{}}, true},
+        {"property int vertex_index\n", "2\n", {{}}, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.properties);
+        Loaded model("named.ply", ascii_ply(kTriangleVertices + "element face 1\n" + c.properties,
+                                            kTriangleData + c.face));
+        EXPECT_EQ(model.result, 1);
+        EXPECT_EQ(model.faces(), c.faces);
+        EXPECT_EQ(model.out.find(kNoList) != std::string::npos, c.warned) << model.out;
+    }
+}
+
+// The cube as other tools commonly write it.
+TEST(PlyMeshFileTest, CubeWithSingularFaceListLoads)
+{
+    std::string cube = fixture("cube_ascii.ply");
+    cube.replace(cube.find("vertex_indices"), 14, "vertex_index");
+    Loaded model("cube_index.ply", cube);
+    ASSERT_EQ(model.result, 1);
+    EXPECT_EQ(triangles_of(*model.mesh), triangles_of(*Loaded("cube.ply", fixture("cube_ascii.ply")).mesh));
+    EXPECT_THAT(model.out, HasSubstr("Done, read 8 vertices, 6 faces, and 0 materials\n"));
 }
 
 TEST(PlyMeshFileTest, IncompleteColoursAreReportedAndDropped)
@@ -95,11 +133,16 @@ TEST(PlyMeshFileTest, FacesNamingNoVertexAreDropped)
 
 TEST(PlyMeshFileTest, NotPlyGivesZeroAndLeavesTheMesh)
 {
-    Loaded model("bad_format.ply", "ply\nformat ascii 1.0 extra\nend_header\n");
-    EXPECT_EQ(model.result, 0);
-    EXPECT_TRUE(model.mesh->vertices.empty());
-    EXPECT_THAT(model.out, HasSubstr("Timer [load] stopped at "));
-    EXPECT_EQ(Loaded("absent.ply").result, 0);
+    for (const char* bytes : {"ply\nformat ascii 1.0 extra\nend_header\n", "plx\nformat ascii 1.0\n", ""}) {
+        Loaded model("bad_format.ply", bytes);
+        EXPECT_EQ(model.result, 0);
+        EXPECT_TRUE(model.mesh->vertices.empty());
+        EXPECT_THAT(model.out, HasSubstr("Error: [bad_format.ply] is not a PLY file: its header is "
+                                         "missing or cannot be read\nTimer [load] stopped at "));
+    }
+    Loaded absent("absent.ply");
+    EXPECT_EQ(absent.result, 0);
+    EXPECT_THAT(absent.out, HasSubstr("Error opening [absent.ply]\n"));
 }
 
 // Stops: an element of another name with a list property ends the program
@@ -156,6 +199,40 @@ TEST(PlyMeshFileTest, WriterLeavesOutRemovedFacesAndUnusedVertices)
     Loaded back("written.ply");
     EXPECT_EQ(back.faces(), (Faces{{0, 1, 2, 3}}));
     EXPECT_EQ(back.mesh->vertices[3]->position, Vector(0, 0, 1));
+}
+
+// A face of more than 255 vertices gets a count type that holds it.
+TEST(PlyMeshFileTest, WriterCountTypeFitsTheLargestFace)
+{
+    for (int corners : {255, 256, 70000}) {
+        SCOPED_TRACE(corners);
+        Mesh mesh("m");
+        Face* face = new Face();
+        for (int k = 0; k < corners; k++) {
+            double angle = 2 * M_PI * k / corners;
+            mesh.add_vertex(new Vertex(Vector(std::cos(angle), std::sin(angle), 0)));
+            face->vertex_indices.push_back(k);
+        }
+        mesh.add_face(face);
+        PlyMeshFile file(&mesh, "polygon");
+        file.ascii_output = true;
+        testing::internal::CaptureStdout();
+        file.save();
+        testing::internal::GetCapturedStdout();
+        const char* count_type = corners <= 255 ? "uint8" : corners <= 65535 ? "uint16" : "int32";
+        EXPECT_THAT(read_file("polygon.ply"),
+                    HasSubstr(std::string("property list ") + count_type + " int32 vertex_indices\n"));
+        // ASCII lines of the reader are bounded; a binary file holds any face.
+        for (bool ascii : {corners < 1000, false}) {
+            file.ascii_output = ascii;
+            testing::internal::CaptureStdout();
+            file.save();
+            testing::internal::GetCapturedStdout();
+            Loaded back("polygon.ply");
+            ASSERT_EQ(back.faces().size(), 1u);
+            EXPECT_EQ(back.faces()[0], face->vertex_indices);
+        }
+    }
 }
 
 }  // namespace

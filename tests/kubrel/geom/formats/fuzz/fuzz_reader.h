@@ -28,11 +28,14 @@ int load_fuzz_input(const uint8_t* data, size_t size, const char* extension)
         return 0;
     std::fwrite(data, 1, size, file);
     std::fclose(file);
-    Mesh mesh("fuzz");
-    Reader reader(&mesh, path);
-    try {
-        reader.load();
-    } catch (const FuzzStop&) {
+    {
+        Mesh mesh("fuzz");
+        Reader reader(&mesh, path);
+        try {
+            reader.load();
+        } catch (const FuzzStop&) {
+        }
     }
+    std::remove(path.c_str());
     return 0;
 }

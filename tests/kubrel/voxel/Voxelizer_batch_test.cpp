@@ -1,0 +1,183 @@
+// The graphics-card methods send 3-vertex faces in one triangle batch, in the
+// order that reproduces the renderer's own triangle of a 3-vertex polygon.
+// That rests on how the renderer splits polygons, so the grids are compared
+// with those of faces sent one polygon each. Needs an X display.
+#include "voxel/Voxelizer.h"
+
+#include "geom/Mesh.h"
+#include "geom/SimpleMeshView.h"
+#include "ui/GLwindow.h"
+#include "voxel/Voxels.h"
+
+#include "gl_test_support.h"
+#include "stdout_of.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+const int kDim = 64;
+
+void add_triangle(Mesh& mesh, int a, int b, int c)
+{
+    Face* face = new Face();
+    face->vertex_indices = {a, b, c};
+    mesh.add_face(face);
+}
+
+// A torus of triangles, nu x nv quads each split in two.
+void make_torus(Mesh& mesh)
+{
+    const int nu = 60, nv = 40;
+    for (int i = 0; i < nu; i++)
+        for (int j = 0; j < nv; j++) {
+            double u = 2 * M_PI * i / nu, v = 2 * M_PI * j / nv, w = 1 + 0.35 * std::cos(v);
+            mesh.add_vertex(new Vertex(Vector(w * std::cos(u), w * std::sin(u), 0.35 * std::sin(v))));
+        }
+    for (int i = 0; i < nu; i++)
+        for (int j = 0; j < nv; j++) {
+            int a = i * nv + j, b = (i + 1) % nu * nv + j, c = (i + 1) % nu * nv + (j + 1) % nv,
+                d = i * nv + (j + 1) % nv;
+            add_triangle(mesh, a, b, c);
+            add_triangle(mesh, a, c, d);
+        }
+}
+
+// Slanted triangles scattered through the cube, from a fixed sequence.
+void make_soup(Mesh& mesh)
+{
+    unsigned state = 12345;
+    auto next = [&] {
+        state = state * 1103515245u + 12345u;
+        return ((state >> 8) & 0xffff) / 65535.0;
+    };
+    for (int t = 0; t < 600; t++) {
+        double c[3] = {next(), next(), next()};
+        for (int k = 0; k < 3; k++)
+            mesh.add_vertex(new Vertex(Vector(c[0] + 0.15 * (next() - 0.5), c[1] + 0.15 * (next() - 0.5),
+                                              c[2] + 0.15 * (next() - 0.5))));
+        add_triangle(mesh, 3 * t, 3 * t + 1, 3 * t + 2);
+    }
+}
+
+// Triangles with their corners on voxel centres and boundaries, where
+// clipped edges and depths meet pixel centres exactly: any difference in how
+// a triangle is set up shows there first.
+void make_grid_soup(Mesh& mesh)
+{
+    unsigned state = 99;
+    auto next = [&](int range) {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 8) % unsigned(range));
+    };
+    mesh.add_vertex(new Vertex(Vector(0, 0, 0)));
+    mesh.add_vertex(new Vertex(Vector(1, 1, 1)));
+    for (int t = 0; t < 2000; t++) {
+        for (int k = 0; k < 3; k++)
+            mesh.add_vertex(new Vertex(Vector(next(2 * kDim) / (2.0 * kDim), next(2 * kDim) / (2.0 * kDim),
+                                              next(2 * kDim) / (2.0 * kDim))));
+        add_triangle(mesh, 2 + 3 * t, 3 + 3 * t, 4 + 3 * t);
+    }
+}
+
+// A lumpy ball of triangles, with a quad and a pentagon cap at the poles.
+void make_ball(Mesh& mesh)
+{
+    const int nu = 30, nv = 5 * 9;
+    for (int i = 1; i < nu; i++)
+        for (int j = 0; j < nv; j++) {
+            double th = M_PI * i / nu, ph = 2 * M_PI * j / nv;
+            double r = 1 + 0.25 * std::sin(5 * th) * std::cos(3 * ph);
+            mesh.add_vertex(new Vertex(Vector(1.3 * r * std::sin(th) * std::cos(ph),
+                                              r * std::sin(th) * std::sin(ph), 0.8 * r * std::cos(th))));
+        }
+    for (int i = 0; i + 1 < nu - 1; i++)
+        for (int j = 0; j < nv; j++) {
+            int a = i * nv + j, b = (i + 1) * nv + j, c = (i + 1) * nv + (j + 1) % nv,
+                d = i * nv + (j + 1) % nv;
+            add_triangle(mesh, a, b, c);
+            add_triangle(mesh, a, c, d);
+        }
+    // The rings next to the poles closed by fans, one of them a pentagon.
+    const int top = mesh.add_vertex(new Vertex(Vector(0, 0, 0.8)));
+    const int bottom = mesh.add_vertex(new Vertex(Vector(0, 0, -0.8)));
+    for (int j = 0; j < nv; j += 5) {
+        Face* face = new Face();
+        face->vertex_indices = {top, j + 4 < nv ? j + 4 : 0, j + 3, j + 2, j + 1, j};
+        mesh.add_face(face);
+        if (j + 5 < nv)
+            add_triangle(mesh, top, j, j + 5 < nv ? j + 5 : 0);
+        else
+            add_triangle(mesh, top, j, 0);
+    }
+    const int last = (nu - 2) * nv;
+    for (int j = 0; j < nv; j++)
+        add_triangle(mesh, bottom, last + (j + 1) % nv, last + j);
+}
+
+class VoxelizerBatchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_GL();
+        stdout_of([&] { window = new GLwindow("batch", 0, 0, kDim, kDim); });
+    }
+
+    // The grid of one method, with the faces batched or not.
+    std::string voxelize(Mesh& mesh, const std::string& method, bool batch)
+    {
+        Voxels grid;
+        std::string bytes;
+        stdout_of([&] {
+            grid.init(kDim, kDim, kDim, 0);
+            // Its depth maps are too large for the stack.
+            auto voxelizer = std::make_unique<Voxelizer>(&grid, &mesh, window);
+            voxelizer->view->batch_triangles = batch;
+            if (method == "carve")
+                voxelizer->carve_voxelize();
+            else
+                voxelizer->voxelize(method == "vote");
+            voxelizer->view->release();
+            bytes.assign(reinterpret_cast<const char*>(grid.voxels.get()), size_t(grid.size));
+        });
+        return bytes;
+    }
+
+    GLwindow* window = nullptr;
+};
+
+TEST_F(VoxelizerBatchTest, TriangleBatchGivesTheGridsOfPolygons)
+{
+    const std::pair<const char*, std::function<void(Mesh&)>> kModels[] = {
+        {"torus", make_torus}, {"soup", make_soup}, {"ball", make_ball}, {"grid soup", make_grid_soup}};
+    for (const auto& [name, make] : kModels) {
+        Mesh mesh("model");
+        stdout_of([&] {
+            make(mesh);
+            mesh.compute_bounding_box(0);
+            mesh.normalize(0, 1.0);
+        });
+        for (const char* method : {"carve", "vote"}) {
+            SCOPED_TRACE(std::string(name) + " " + method);
+            const std::string batched = voxelize(mesh, method, true);
+            const std::string polygons = voxelize(mesh, method, false);
+            ASSERT_EQ(batched.size(), polygons.size());
+            size_t differ = 0, set = 0;
+            for (size_t i = 0; i < batched.size(); i++) {
+                differ += batched[i] != polygons[i];
+                set += polygons[i] != 0;
+            }
+            EXPECT_GT(set, 0u);
+            EXPECT_EQ(differ, 0u);
+        }
+    }
+}
+
+}  // namespace
