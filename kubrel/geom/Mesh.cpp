@@ -48,6 +48,10 @@ Mesh::~Mesh()
     delete_edges();
     delete_materials();
     delete_textures();
+    // Transforms of entries without a texture (a VRML TextureTransform on a
+    // Shape whose image did not load) are left by delete_textures.
+    for (Matrix* transform : texture_transforms)
+        delete transform;
     clear();
 }
 
@@ -97,16 +101,19 @@ void Mesh::delete_materials()
 
 void Mesh::delete_textures()
 {
+    if (textures.empty())
+        return;
     for (size_t i = 0; i < textures.size(); i++) {
         if (Image* image = textures[i]) {
             // An image listed at several indices is deleted once.
             std::replace(textures.begin() + i, textures.end(), image, static_cast<Image*>(nullptr));
             delete image;
         }
+        if (i < texture_transforms.size()) {
+            delete texture_transforms[i];
+            texture_transforms[i] = nullptr;
+        }
     }
-    // Each transform is owned by its entry, also where no texture loaded.
-    for (Matrix* transform : texture_transforms)
-        delete transform;
     textures.clear();
     texture_filespecs.clear();
     texture_transforms.clear();

@@ -39,6 +39,9 @@ void empty_mesh(Mesh* mesh)
     mesh->delete_edges();
     mesh->delete_materials();
     mesh->delete_textures();
+    for (Matrix* transform : mesh->texture_transforms)
+        delete transform;
+    mesh->texture_transforms.clear();
     mesh->clear();
 }
 

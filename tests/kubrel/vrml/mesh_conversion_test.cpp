@@ -355,3 +355,67 @@ TEST_F(MeshConversionTest, SaveVersionOneBreaksFaceLines)
 }
 
 }  // namespace
+
+namespace {
+
+// The diagnostics the build leaves off: the scene tree, node counts, the
+// names met, and segments per grouping node.
+class MeshDiagnosticsTest : public MeshConversionTest
+{
+protected:
+    void TearDown() override
+    {
+        VrmlMeshFile::print_hierarchy_on = 0;
+        VrmlMeshFile::print_node_counts = 0;
+        VrmlMeshFile::write_file_names = 0;
+        VrmlMeshFile::use_segments = 0;
+        MeshConversionTest::TearDown();
+    }
+};
+
+TEST_F(MeshDiagnosticsTest, HierarchyCountsAndNames)
+{
+    VrmlMeshFile::print_hierarchy_on = 1;
+    VrmlMeshFile::print_node_counts = 1;
+    VrmlMeshFile::write_file_names = 1;
+    write_file("in.wrl", "#VRML V2.0 utf8\nShape { geometry Box { } }\n");
+    ASSERT_EQ(load("DEF G Group { children [ DEF S Shape { geometry Box { } } Shape { } ] }\n"
+                   "LOD { level [ Group { } ] }\nInline { url \"in.wrl\" }\n"
+                   "Shape { appearance Appearance { texture ImageTexture { url \"a\\b.png\" } } }\n"),
+              1);
+    std::string hierarchy = out.substr(out.find("VRML hierarchy info begin"));
+    EXPECT_EQ(hierarchy.substr(0, hierarchy.find("freeing")),
+              "VRML hierarchy info begin\n"
+              "0: Group DEF [G] id 0 children 2\n"
+              "  1: Shape DEF [S] id 0\n"
+              "  1: Shape id 1\n"
+              "0: LOD id 1 children 1\n"
+              "  1: Group id 2 children 0\n"
+              "0: Inline id 3 children 1\n"
+              "  1: Shape id 2\n"
+              "0: Shape id 3\n"
+              "VRML hierarchy info end\n"
+              "0: [in.wrl]\n"
+              "1: [a/b.png]\n");
+    EXPECT_EQ(read_file("vrml_filenames.dat"), "in.wrl\na/b.png\n");
+    EXPECT_NE(out.find("node [Box]: 2 nodes\nnode [Cone]: 0 nodes\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("node [ImageTexture]: 1 nodes\nnode [MovieTexture]: 0 nodes\n"
+                       "node [PixelTexture]: 0 nodes\n"),
+              std::string::npos)
+        << out;
+}
+
+TEST_F(MeshDiagnosticsTest, SegmentsPerGroupingNode)
+{
+    VrmlMeshFile::use_segments = 1;
+    ASSERT_EQ(load("DEF A Group { children [ Transform { children Shape { geometry Box { } } } ] }\n"
+                   "Group { }\n"),
+              1);
+    EXPECT_EQ(mesh.def_names, (std::vector<std::string>{"A", "no_name", "no_name"}));
+    EXPECT_EQ(mesh.parent_map, (std::vector<int>{-1, 0, -1}));
+    ASSERT_EQ(mesh.faces.size(), 12u);
+    EXPECT_EQ(mesh.faces[0]->def_group, 1);
+    EXPECT_EQ(mesh.faces[0]->depth, 2);
+}
+
+}  // namespace
