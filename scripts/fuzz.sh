@@ -15,6 +15,7 @@ targets=(
   "fuzz_ply tests/kubrel/geom/formats/fixtures/*.ply"
   "fuzz_dxf tests/kubrel/geom/formats/fixtures/*.dxf"
   "fuzz_off tests/kubrel/geom/formats/fixtures/*.off samples/*.off"
+  "fuzz_vrml tests/kubrel/vrml/fixtures/*.wrl tests/kubrel/vrml/fuzz/seeds/*"
 )
 
 seconds=${FUZZ_SECONDS:-3}
