@@ -48,6 +48,10 @@ Mesh::~Mesh()
     delete_edges();
     delete_materials();
     delete_textures();
+    // Transforms of entries without a texture (a VRML TextureTransform on a
+    // Shape whose image did not load) are left by delete_textures.
+    for (Matrix* transform : texture_transforms)
+        delete transform;
     clear();
 }
 

@@ -85,6 +85,21 @@ std::string dxf_text()
     return out.str();
 }
 
+// One IndexedFaceSet under a Transform that moves nothing.
+std::string wrl_text()
+{
+    std::ostringstream out;
+    out << "#VRML V2.0 utf8\nTransform { rotation 0 1 0 0 scale 1 1 1 children Shape {\n"
+           "  geometry IndexedFaceSet {\n    coord Coordinate { point [\n";
+    for (const auto& v : kVertices)
+        out << "      " << v[0] << " " << v[1] << " " << v[2] << ",\n";
+    out << "    ] }\n    coordIndex [\n";
+    for (const auto& t : kTriangles)
+        out << "      " << t[0] << ", " << t[1] << ", " << t[2] << ", -1,\n";
+    out << "    ]\n  }\n} }\n";
+    return out.str();
+}
+
 void put_uint32(std::string& out, uint32_t value, bool big_endian)
 {
     for (int i = 0; i < 4; i++)
@@ -163,6 +178,7 @@ const FormatCase kFormats[] = {
     {"PlyLittleEndian", "model.ply", [] { return ply_binary(false); }},
     {"PlyBigEndian", "model.ply", [] { return ply_binary(true); }},
     {"Dxf", "model.dxf", dxf_text},
+    {"Vrml2", "model.wrl", wrl_text},
 };
 
 void PrintTo(const FormatCase& c, std::ostream* out)
@@ -196,5 +212,20 @@ TEST_P(ModelFormatTest, GivesTheVoxelFileOfTheOffModel)
 
 INSTANTIATE_TEST_SUITE_P(Formats, ModelFormatTest, ::testing::ValuesIn(kFormats),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// "-ignore" leaves out the faces of one top-level node of a VRML scene.
+TEST_F(KubrelTest, IgnoredVrmlTopNodeLosesItsFaces)
+{
+    std::ofstream(dir / "two.wrl") << wrl_text()
+                                   << "Transform { translation 9 9 9 children Shape { geometry Box { } } }\n";
+    KubrelRun result = run({"-e", "-d", "16", "-ignore", "1", "two.wrl"});
+    ASSERT_EQ(result.status, 0) << result.out;
+    EXPECT_TRUE(has_line(result.out, "  removed 12 faces before rendering")) << result.out;
+    EXPECT_TRUE(has_line(result.out, "done")) << result.out;
+}
 
 }  // namespace

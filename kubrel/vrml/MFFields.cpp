@@ -1,0 +1,147 @@
+#include "vrml/MFFields.h"
+
+#include "vrml/VrmlNode.h"
+#include "vrml/VsSymbolTable.h"
+#include "vrml/field_reading.h"
+#include "vrml/parse_nodes.h"
+#include "vrml/vrml_state.h"
+
+#include <cstring>
+
+MFField::~MFField()
+{
+    clear();
+}
+
+void MFField::clear()
+{
+    for (Field* element : elements)
+        delete element;
+    elements.clear();
+}
+
+void MFField::to_string(std::string& out) const
+{
+    out += " [ ";
+    for (const Field* element : elements)
+        element->to_string(out);
+    out += " ] ";
+}
+
+void MFField::assign_copies(const MFField* source)
+{
+    if (source == this)
+        return;
+    clear();
+    for (const Field* element : source->elements)
+        elements.push_back(element->create_copy());
+}
+
+void MFField::parse_is()
+{
+    if (Field* source = read_is_reference(type_id()))
+        assign_copies(static_cast<const MFField*>(source));
+}
+
+namespace {
+
+// Separators and comments before a value are consumed as every value's
+// reader would skip them; only the look at "IS" is a look ahead.
+bool starts_with_is(VrmlFile& file, int c)
+{
+    if (c != 'I')
+        return false;
+    char token[Tokenfile::token_size];
+    file.peek_token(token);
+    return std::strcmp(token, "IS") == 0;
+}
+
+}  // namespace
+
+void MFField::parse()
+{
+    VrmlFile& file = token_file();
+    clear();
+    int c = file.skip_separators_and_comments();
+    if (starts_with_is(file, c)) {
+        parse_is();
+        return;
+    }
+    if (c != '[') {
+        Field* element = new_element();
+        element->parse();
+        elements.push_back(element);
+        return;
+    }
+    char token[Tokenfile::token_size];
+    file.get_token(token, 0);
+    for (;;) {
+        // The end of the input ends the list as well as its ']'.
+        c = file.skip_separators_and_comments();
+        if (c == 0 || c == ']')
+            break;
+        Field* element = new_element();
+        element->parse();
+        elements.push_back(element);
+    }
+    file.get_token(token, 0);
+}
+
+void MFNode::parse()
+{
+    VrmlFile& file = token_file();
+    clear();
+    int c = file.skip_separators_and_comments();
+    if (starts_with_is(file, c)) {
+        parse_is();
+        return;
+    }
+    char token[Tokenfile::token_size];
+    bool list = c == '[';
+    if (list)
+        file.get_token(token, 0);
+    for (;;) {
+        if (list && file.skip_separators_and_comments() == 0)
+            break;
+        file.get_token(token, 0);
+        if (list && token[0] == ']')
+            break;
+        SFNode* element = new SFNode;
+        element->node = parse_node(token, kAnyNodeType);
+        element->shared = vrml_state().node_from_use;
+        elements.push_back(element);
+        if (!list)
+            break;
+    }
+}
+
+void MFNode::record_texts()
+{
+    VrmlFile& file = token_file();
+    clear();
+    if (file.skip_separators_and_comments() != '[') {
+        SFNode* element = new SFNode;
+        element->record_text();
+        elements.push_back(element);
+        return;
+    }
+    char token[Tokenfile::token_size];
+    file.get_token(token, 0);
+    for (;;) {
+        if (file.at_end())
+            break;
+        file.peek_token(token);
+        if (token[0] == ']')
+            break;
+        SFNode* element = new SFNode;
+        element->record_text();
+        elements.push_back(element);
+    }
+    file.get_token(token, 0);
+    if (elements.empty()) {
+        SFNode* element = new SFNode;
+        element->node = adopt_node(new VrmlNode);
+        element->shared = vrml_state().node_from_use;
+        elements.push_back(element);
+    }
+}

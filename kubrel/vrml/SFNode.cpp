@@ -1,0 +1,96 @@
+#include "vrml/SFFields.h"
+
+#include "vrml/VrmlNode.h"
+#include "vrml/VsSymbolTable.h"
+#include "vrml/field_reading.h"
+#include "vrml/parse_nodes.h"
+#include "vrml/vrml_state.h"
+
+#include <cstring>
+
+SFNode::SFNode(VrmlNode* n) : type_filter(n ? n->type_code : kAnyNodeType), node(n) {}
+
+void SFNode::parse()
+{
+    char token[Tokenfile::token_size];
+    token_file().get_token(token, 0);
+    if (std::strcmp(token, "IS") == 0) {
+        Field* source = interface_lookup(vrml_state().proto_interface_table);
+        if (source && source->type_id() == kSFNode) {
+            node_text = static_cast<const SFNode*>(source)->node_text;
+            instantiate();
+        }
+        return;
+    }
+    node = parse_node(token, type_filter);
+    shared = vrml_state().node_from_use;
+}
+
+void SFNode::set_value(const Field* source)
+{
+    node = static_cast<const SFNode*>(source)->node;
+    shared = 1;
+}
+
+void SFNode::to_string(std::string& out) const
+{
+    out += node_text;
+}
+
+Field* SFNode::create_copy() const
+{
+    SFNode* copy = new SFNode;
+    if (!node && !node_text.empty())
+        const_cast<SFNode*>(this)->instantiate();
+    if (node)
+        copy->node = adopt_node(node->create_copy());
+    copy->node_text = node_text;
+    copy->type_filter = type_filter;
+    copy->shared = 0;
+    return copy;
+}
+
+void SFNode::set_node(VrmlNode* n)
+{
+    node = n;
+    shared = vrml_state().node_from_use;
+}
+
+void SFNode::record_text()
+{
+    VrmlFile& file = token_file();
+    node_text.assign(1, ' ');
+    file.start_recording(&node_text);
+    file.load_inlines = 0;
+    char token[Tokenfile::token_size];
+    file.get_token(token, 0);
+    parse_node(token, kAnyNodeType);
+    shared = vrml_state().node_from_use;
+    file.end_recording();
+    file.load_inlines = 1;
+}
+
+int SFNode::instantiate()
+{
+    if (node_text.empty())
+        return 0;
+    VrmlFile& file = token_file();
+    // The detour through the text must not move the file's line count.
+    int line_number = file.line_number;
+    file.pause_recording();
+    file.push_buffer();
+    file.read_from_string(node_text.c_str());
+    char token[Tokenfile::token_size];
+    file.get_token(token, 0);
+    if (token[0]) {
+        node = parse_node(token, type_filter);
+        shared = vrml_state().node_from_use;
+    } else {
+        node = adopt_node(new VrmlNode);
+        shared = 0;
+    }
+    file.pop_buffer();
+    file.resume_recording();
+    file.line_number = line_number;
+    return 1;
+}

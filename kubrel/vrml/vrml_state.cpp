@@ -1,0 +1,70 @@
+#include "vrml/vrml_state.h"
+
+#include "vrml/PROTOList.h"
+#include "vrml/Route.h"
+#include "vrml/VrmlNode.h"
+
+#include <sys/stat.h>
+
+VrmlState::VrmlState() : proto_list(new PROTOList) {}
+
+VrmlState::~VrmlState()
+{
+    for (Route* route : pending_events)
+        delete route;
+}
+
+namespace {
+
+std::unique_ptr<VrmlState>& state_slot()
+{
+    static std::unique_ptr<VrmlState> state(new VrmlState);
+    return state;
+}
+
+}  // namespace
+
+VrmlState& vrml_state()
+{
+    return *state_slot();
+}
+
+void reset_vrml_state()
+{
+    state_slot().reset(new VrmlState);
+}
+
+VrmlNode* adopt_node(VrmlNode* node)
+{
+    if (node)
+        vrml_state().nodes.emplace_back(node);
+    return node;
+}
+
+CurrentTokenFileGuard::CurrentTokenFileGuard() : saved_(vrml_state().current_token_file) {}
+
+CurrentTokenFileGuard::~CurrentTokenFileGuard()
+{
+    vrml_state().current_token_file = saved_;
+}
+
+bool regular_file_identity(const std::string& name, std::string* identity)
+{
+    struct stat info;
+    if (stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    *identity = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+    return true;
+}
+
+FileBeingRead::FileBeingRead(const std::string& identity)
+{
+    vrml_state().files_being_read.push_back(identity);
+}
+
+FileBeingRead::~FileBeingRead()
+{
+    std::vector<std::string>& files = vrml_state().files_being_read;
+    if (!files.empty())
+        files.pop_back();
+}

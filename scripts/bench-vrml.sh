@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Loads one generated mesh of one million triangles written as a VRML 2.0
+# IndexedFaceSet and as OFF, each voxelized by the exact method at a tiny
+# size so that loading dominates, and prints the wall time and peak memory of
+# both and their ratios (VRML over OFF). Not part of the test suite.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+dir=$(bash scripts/build.sh | tail -n 1)
+kubrel="$PWD/$dir/kubrel/app/kubrel"
+
+work="$dir/bench-vrml"
+rm -rf "$work" && mkdir -p "$work"
+cd "$work"
+
+# A grid surface of 1000 x 500 quads, each split into two triangles.
+python3 - <<'PY'
+nu, nv = 1000, 500
+points = [(i / nu, j / nv, ((i * 7 + j * 13) % 17) / 170.0) for i in range(nu + 1) for j in range(nv + 1)]
+faces = []
+for i in range(nu):
+    for j in range(nv):
+        a = i * (nv + 1) + j
+        b = a + nv + 1
+        faces.append((a, b, b + 1))
+        faces.append((a, b + 1, a + 1))
+with open("grid.off", "w") as f:
+    f.write(f"OFF\n{len(points)} {len(faces)} 0\n")
+    f.writelines(f"{x:.6g} {y:.6g} {z:.6g}\n" for x, y, z in points)
+    f.writelines(f"3 {a} {b} {c}\n" for a, b, c in faces)
+with open("grid.wrl", "w") as f:
+    f.write("#VRML V2.0 utf8\nShape { geometry IndexedFaceSet {\n  coord Coordinate { point [\n")
+    f.writelines(f"    {x:.6g} {y:.6g} {z:.6g},\n" for x, y, z in points)
+    f.write("  ] }\n  coordIndex [\n")
+    f.writelines(f"    {a}, {b}, {c}, -1,\n" for a, b, c in faces)
+    f.write("  ]\n} }\n")
+PY
+
+python3 - "$kubrel" <<'PY'
+import glob, os, subprocess, sys, time
+kubrel = sys.argv[1]
+results = {}
+print(f"{'model':<10}{'wall (s)':>10}{'peak RSS (MB)':>16}")
+for model in ["grid.off", "grid.wrl"]:
+    for old in glob.glob("grid*.kubrel"):
+        os.remove(old)
+    with open("run.txt", "w") as out:
+        start = time.monotonic()
+        child = subprocess.Popen([kubrel, "-e", "-d", "4", model], stdout=out, stderr=subprocess.STDOUT)
+        _, status, usage = os.wait4(child.pid, 0)
+        wall = time.monotonic() - start
+    if status != 0:
+        sys.exit(f"{model} failed, see {os.getcwd()}/run.txt")
+    results[model] = (wall, usage.ru_maxrss / 1024)
+    print(f"{model:<10}{wall:>10.2f}{usage.ru_maxrss / 1024:>16.1f}")
+(tw, mw), (to, mo) = results["grid.wrl"], results["grid.off"]
+print(f"VRML / OFF: time {tw / to:.2f}, peak memory {mw / mo:.2f}")
+PY
