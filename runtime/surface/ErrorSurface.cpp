@@ -59,13 +59,13 @@ int32_t cErrorSurface::DrawTextA(uintptr_t, uintptr_t, uintptr_t, uintptr_t, uin
 int32_t cErrorSurface::IsFullyTransparent() { return 0; }
 int32_t cErrorSurface::IsFullyOpaque() { return 0; }
 int32_t cErrorSurface::ReplaceIndex(uint32_t, uint32_t) { return 0; }
-void cErrorSurface::RemapToPalette(SharedPalette*) {}
+void cErrorSurface::RemapToPalette(korvex::SharedPalette*) {}
 void cErrorSurface::RemapPixels(const uint8_t*) {}
-int32_t cErrorSurface::SetPalette(SharedPalette*, int32_t) { return 0; }
+int32_t cErrorSurface::SetPalette(korvex::SharedPalette*, int32_t) { return 0; }
 int32_t cErrorSurface::SetPaletteEntries(const platform::LOGPALETTE*, int32_t) { return 0; }
 int32_t cErrorSurface::SetPaletteFromSurface(cSurfaceImplementation*, int32_t) { return 0; }
 int32_t cErrorSurface::GetPaletteEntries(platform::PALETTEENTRY*, int32_t, int32_t) { return 0; }
-SharedPalette* cErrorSurface::GetPalette() { return nullptr; }
+korvex::SharedPalette* cErrorSurface::GetPalette() { return nullptr; }
 int32_t cErrorSurface::GetLogPalette(platform::LOGPALETTE*) { return 0; }
 int32_t cErrorSurface::GetNearestIndex(uint32_t) { return 0; }
 uint32_t cErrorSurface::GetPaletteEntryColor(int32_t) { return 0; }

@@ -443,7 +443,7 @@ int32_t cSurfaceHandle::GradientFillHook(int32_t x, int32_t y, int32_t w, int32_
   return implementation->GradientFillHook(X(x), Y(y), w, h, p, e);
 }
 
-SharedPalette* cSurfaceHandle::GetPalette() { return implementation->GetPalette(); }
+korvex::SharedPalette* cSurfaceHandle::GetPalette() { return implementation->GetPalette(); }
 int32_t cSurfaceHandle::GetPaletteEntries(platform::PALETTEENTRY* out, int32_t first, int32_t count) {
   return implementation->GetPaletteEntries(out, first, count);
 }
@@ -451,7 +451,7 @@ uint32_t cSurfaceHandle::GetPaletteEntryColor(int32_t index) { return implementa
 int32_t cSurfaceHandle::GetNearestIndex(uint32_t colour) { return implementation->GetNearestIndex(colour); }
 int32_t cSurfaceHandle::GetBlackSubstitute() { return implementation->GetBlackSubstitute(); }
 
-int32_t cSurfaceHandle::SetPalette(SharedPalette* palette, int32_t remap) {
+int32_t cSurfaceHandle::SetPalette(korvex::SharedPalette* palette, int32_t remap) {
   if (implementation->depth <= 8 && implementation->SetPalette(palette, remap)) return 1;
   lastError = ErrPaletteDepth;
   return 0;
@@ -477,8 +477,8 @@ void cSurfaceHandle::RemapPixels(const uint8_t* table) {
 
 void cSurfaceHandle::RemapToSurfacePalette(cSurfaceHandle* other) {
   if (implementation->depth > 8 || other->implementation->depth > 8) return;
-  SharedPalette* own = implementation->GetPalette();
-  SharedPalette* theirs = other->implementation->GetPalette();
+  korvex::SharedPalette* own = implementation->GetPalette();
+  korvex::SharedPalette* theirs = other->implementation->GetPalette();
   if (!own || !theirs) return;
   uint8_t table[256];
   if (BuildRemapTable(table, own, theirs, 1)) implementation->RemapPixels(table);

@@ -126,7 +126,7 @@ class RecordingSurface : public cSurfaceImplementation {
                     uintptr_t h, uintptr_t i, uintptr_t j, uintptr_t k, uintptr_t l, uintptr_t m) override {
     return Record("DrawTextA", a, b, c, d, e, f, g, h, i, j, k, l, m);
   }
-  int32_t SetPalette(SharedPalette*, int32_t remap) override { return Record("SetPalette", remap); }
+  int32_t SetPalette(korvex::SharedPalette*, int32_t remap) override { return Record("SetPalette", remap); }
   void SetTransparentColor(uint32_t colour) override { Record("SetTransparentColor", colour); }
   void SetNoTransparency(int32_t a) override { Record("SetNoTransparency", a); }
   void OnAttach(uintptr_t a, cSurfaceHandle*, cSurfaceHandle* other) override {
