@@ -4,7 +4,9 @@
 #include <new>
 
 #include "runtime/core/ErrorCodes.h"
+#include "platform/gdi_objects/GdiObjects.h"
 #include "runtime/core/Memory.h"
+#include "runtime/core/SharedPalette.h"
 #include "runtime/raster/PaletteAccess.h"
 #include "runtime/surface/AlphaBufferSurface.h"
 #include "runtime/surface/ErrorSurface.h"
@@ -465,6 +467,25 @@ int32_t cSurfaceHandle::SetPaletteEntries(const platform::LOGPALETTE* entries, i
 
 int32_t cSurfaceHandle::SetPaletteFromSurface(cSurfaceHandle* other, int32_t remap) {
   return SetPalette(other->implementation->GetPalette(), remap);
+}
+
+int32_t cSurfaceHandle::SetPaletteFromHPALETTE(platform::HPALETTE palette, int32_t remap) {
+  if (implementation->depth > 8) {
+    lastError = ErrPaletteDepth;
+    return 0;
+  }
+  void* block = nullptr;
+  if (!korvex::MemAllocZeroed(sizeof(korvex::LogPalette256), &block)) {
+    lastError = ErrNoMemory;
+    return 0;
+  }
+  auto* log = static_cast<korvex::LogPalette256*>(block);
+  log->palVersion = platform::kPaletteVersion;
+  log->palNumEntries = 256;
+  platform::GetPaletteEntries(palette, 0, 256, log->palPalEntry);
+  const int32_t result = SetPaletteEntries(reinterpret_cast<const platform::LOGPALETTE*>(log), remap);
+  korvex::FreeAndNull(&block);
+  return result;
 }
 
 int32_t cSurfaceHandle::ReplaceIndex(uint32_t new_colour, uint32_t old_colour) {

@@ -124,6 +124,8 @@ class cSurfaceHandle {
   int32_t SetPalette(korvex::SharedPalette* palette, int32_t remap);
   int32_t SetPaletteEntries(const platform::LOGPALETTE* entries, int32_t remap);
   int32_t SetPaletteFromSurface(cSurfaceHandle* other, int32_t remap);
+  // The first 256 entries of a palette object as this surface's palette.
+  int32_t SetPaletteFromHPALETTE(platform::HPALETTE palette, int32_t remap);
   int32_t ReplaceIndex(uint32_t new_colour, uint32_t old_colour);
   void RemapPixels(const uint8_t* table);
   void RemapToSurfacePalette(cSurfaceHandle* other);

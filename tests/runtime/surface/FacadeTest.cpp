@@ -9,6 +9,7 @@
 
 #include "RecordingSurface.h"
 #include "platform/base/Heap.h"
+#include "platform/gdi_objects/GdiObjects.h"
 #include "runtime/core/ErrorCodes.h"
 #include "runtime/core/ModePalettes.h"
 #include "runtime/core/SharedPalette.h"
@@ -191,6 +192,25 @@ TEST_F(FacadeTest, PaletteSettersNeedEightBits) {
   ASSERT_EQ(indexed.SetPaletteEntries(reinterpret_cast<platform::LOGPALETTE*>(&grey), 1), 1);
   EXPECT_EQ(indexed.GetPixelIndexDirect(0, 0), 255u);  // remapped: the picture keeps its colours
   EXPECT_EQ(indexed.GetPixelDirect(0, 0), 0x00FFFFFFu);
+}
+
+TEST_F(FacadeTest, PaletteFromAPaletteObjectTakesItsFirst256Entries) {
+  cSurfaceHandle deep, indexed;
+  Make(deep, 32, 1, 1);
+  Make(indexed, 8, 1, 1);
+  korvex::LogPalette256 entries{};
+  entries.palVersion = 0x300;
+  entries.palNumEntries = 256;
+  for (int32_t i = 0; i < 256; ++i) entries.palPalEntry[i] = {uint8_t(255 - i), 0, uint8_t(i), 0};
+  platform::HPALETTE object = platform::CreatePalette(reinterpret_cast<platform::LOGPALETTE*>(&entries));
+  EXPECT_EQ(deep.SetPaletteFromHPALETTE(object, 0), 0);
+  EXPECT_EQ(deep.GetLastError(), uint32_t(korvex::ErrPaletteDepth));
+  EXPECT_EQ(indexed.SetPaletteFromHPALETTE(object, 0), 1);
+  EXPECT_EQ(indexed.GetPaletteEntryColor(10), 0x000A00F5u);
+  platform::DeleteObject(object);
+  platform::SetHeapFailure(1, 2);
+  EXPECT_EQ(indexed.SetPaletteFromHPALETTE(object, 0), 0);
+  EXPECT_EQ(indexed.GetLastError(), uint32_t(korvex::ErrNoMemory));
 }
 
 TEST_F(FacadeTest, EightBitColoursMapToNearestIndexes) {
