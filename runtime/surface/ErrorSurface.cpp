@@ -1,5 +1,7 @@
 #include "runtime/surface/ErrorSurface.h"
 
+#include <new>
+
 cSurfaceImplementation* cErrorSurface::Create(int32_t, int32_t) { return nullptr; }
 int32_t cErrorSurface::DriverHook10() { return 0; }
 void cErrorSurface::SetDepth(int32_t) {}
@@ -74,9 +76,11 @@ int32_t cErrorSurface::AttachWindow(platform::HWND) { return 0; }
 int32_t cErrorSurface::DriverHook101(uintptr_t, uintptr_t, uintptr_t, uintptr_t) { return 0; }
 
 cErrorSurface* SharedErrorSurface() {
-  // Built on first use and never destroyed: handles in other objects' static
-  // storage may still point at it while the library's globals go away.
-  static cErrorSurface* instance = new cErrorSurface;
+  // Built on first use in static storage and never destroyed: handles in
+  // other objects' static storage may still point at it while the library's
+  // globals go away.
+  alignas(cErrorSurface) static unsigned char storage[sizeof(cErrorSurface)];
+  static cErrorSurface* instance = new (storage) cErrorSurface;
   return instance;
 }
 

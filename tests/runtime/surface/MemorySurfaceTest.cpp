@@ -162,7 +162,7 @@ Dib MakeDib(int32_t width, int32_t height, int32_t bits, uint32_t compression, s
   h.biBitCount = platform::WORD(bits);
   h.biCompression = compression;
   std::memcpy(d.bytes.data(), &h, sizeof h);
-  std::memcpy(d.bytes.data() + 40, extra.data(), extra.size() * 4);
+  if (!extra.empty()) std::memcpy(d.bytes.data() + 40, extra.data(), extra.size() * 4);
   return d;
 }
 
