@@ -83,14 +83,18 @@ uint32_t LoadPixel32(const SurfaceState* src, int32_t x, int32_t y) {
 void FillBlock32(SurfaceState* dst, int32_t x, int32_t y, int32_t line_step, int32_t w, int32_t h,
                  uint32_t colour) {
   const uint32_t native = SwapRedBlue(colour);
-  const __m128i wide = _mm_set1_epi32(int(native));
   uint8_t* line = dst->PixelAt(x, y);
+  if (line_step == int64_t(w) * 4) {  // whole rows, one after the other: one run
+    w *= h;
+    h = 1;
+  }
   while (h--) {
-    uint8_t* p = line;
+    // The processor's string store: block stores at memset's speed, cache
+    // bypass included for long runs.
+    void* p = line;
+    size_t n = size_t(uint32_t(w));
+    asm volatile("rep stosl" : "+D"(p), "+c"(n) : "a"(native) : "memory");
     line += line_step;
-    int32_t n = w;
-    for (; n >= 4; n -= 4, p += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), wide);
-    for (; n > 0; --n, p += 4) Store32(p, native);
   }
 }
 
