@@ -156,7 +156,7 @@ TEST(RasterExamplesTest, FillOfWholeContiguousRowsStaysInsideThem) {
       const size_t row = i / size_t(3 * bpp);
       const bool filled = row == 1 || row == 2;
       const size_t in_pixel = i % size_t(bpp);
-      const uint8_t want = !filled ? 0xEE : in_pixel == 0 ? 3 : in_pixel == 1 ? 2 : in_pixel == 2 ? 1 : 0;
+      const uint8_t want = !filled ? 0xEE : in_pixel == 0 ? 1 : in_pixel == 1 ? 2 : in_pixel == 2 ? 3 : 0;
       EXPECT_EQ(block[i], want) << depth << " bits, byte " << i;
     }
   }
