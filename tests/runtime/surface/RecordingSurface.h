@@ -3,10 +3,10 @@
 // lines, and answers with fixed values. Used through the facade to check what
 // reaches the implementation.
 
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "CallRecord.h"
 #include "runtime/surface/SurfaceImplementation.h"
 
 class RecordingSurface : public cSurfaceImplementation {
@@ -139,17 +139,7 @@ class RecordingSurface : public cSurfaceImplementation {
  private:
   template <typename... Args>
   int32_t Record(const char* op, const Args&... args) {
-    std::ostringstream line;
-    line << name_ << '.' << op << '(';
-    bool first = true;
-    [[maybe_unused]] auto put = [&line, &first](const auto& value) {
-      if (!first) line << ',';
-      first = false;
-      line << value;
-    };
-    (put(args), ...);
-    line << ')';
-    log_->push_back(line.str());
+    log_->push_back(CallRecord(name_, op, args...));
     return answer;
   }
 
