@@ -6,9 +6,7 @@
 
 #include "platform/base/Types.h"
 
-namespace korvex {
-
-struct SharedPalette;
+class SharedPalette;
 struct BankTable;
 class cBufferSurface;
 
@@ -27,6 +25,8 @@ struct AppContext {
 static_assert(offsetof(AppContext, mode_word) == 8 && offsetof(AppContext, black_substitute) == 12 &&
               offsetof(AppContext, palette) == 16 && offsetof(AppContext, banks) == 24 &&
               offsetof(AppContext, further) == 72 && offsetof(AppContext, back_buffer) == 80);
+
+namespace korvex {
 
 inline int32_t ContextMode(const AppContext* context) { return context ? context->mode_word & 0x0F : 0; }
 

@@ -8,6 +8,15 @@
 #include "runtime/core/AppContext.h"
 #include "runtime/core/SharedPalette.h"
 
+// One record of the display-mode list.
+struct DisplayModeRecord {
+  int32_t bits_per_pixel;
+  int32_t colour_depth;
+  int32_t mode;
+  int32_t reserved[5];
+};
+static_assert(sizeof(DisplayModeRecord) == 32);
+
 namespace korvex {
 
 // Capture the screen's static colours into the 16- and 256-entry palettes,
@@ -44,14 +53,6 @@ void CopyPaletteEntries(const platform::LOGPALETTE* palette, platform::PALETTEEN
 // or a size beyond 32 bits.
 uint32_t GetModeDIBHeader(const AppContext* context, int32_t mode, int32_t width, int32_t height, void* out);
 
-// One record of the display-mode list.
-struct DisplayModeRecord {
-  int32_t bits_per_pixel;
-  int32_t colour_depth;
-  int32_t mode;
-  int32_t reserved[5];
-};
-static_assert(sizeof(DisplayModeRecord) == 32);
 // Copies up to `count` records; the number copied.
 int32_t GetDisplayModeList(DisplayModeRecord* out, int32_t count);
 
