@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <random>
+#include <latch>
 #include <thread>
 
 #include "platform/gdi_objects/GdiObjects.h"
@@ -149,9 +150,11 @@ TEST_F(SharedPaletteTest, IdentityPaletteOfAPaletteWithItsStaticColoursInPlace) 
 TEST(SharedPaletteThreads, EachThreadHasItsOwnPalettes) {
   const LogPalette256 colours = random_palette(4);
   SharedPalette* seen[2] = {};
+  std::latch both_hold_one(2);
   auto work = [&](int slot) {
     RegisterPaletteThread();
     seen[slot] = GetSharedPalette(L(colours));
+    both_hold_one.arrive_and_wait();  // both alive: distinct objects
     for (int k = 0; k < 200; ++k) {
       SharedPalette* again = GetSharedPalette(L(random_palette(uint32_t(100 + k % 7))));
       EXPECT_EQ(GetNearestIndexCached(again, 0x123456), GetNearestIndexCached(again, 0x123456));
