@@ -31,6 +31,28 @@ uint64_t next_number(AppContext* context) {
   return n;
 }
 
+// The five numbers widened (sign-extended) and the eight byte fields.
+template <typename LogFont>
+void numbers_from_16(LogFont* out, const LogFont16* in) {
+  out->lfHeight = in->height;
+  out->lfWidth = in->width;
+  out->lfEscapement = in->escapement;
+  out->lfOrientation = in->orientation;
+  out->lfWeight = in->weight;
+  memcpy(&out->lfItalic, &in->italic, 8);
+}
+
+// The five numbers cut to 16 bits and the eight byte fields.
+template <typename LogFont>
+void numbers_to_16(LogFont16* out, const LogFont* in) {
+  out->height = int16_t(in->lfHeight);
+  out->width = int16_t(in->lfWidth);
+  out->escapement = int16_t(in->lfEscapement);
+  out->orientation = int16_t(in->lfOrientation);
+  out->weight = int16_t(in->lfWeight);
+  memcpy(&out->italic, &in->lfItalic, 8);
+}
+
 // The 32-byte ANSI face copied within its size, its NUL inside.
 void copy_face(char* out, const char* in) {
   size_t n = 0;
@@ -110,46 +132,26 @@ platform::HFONT CreateFontFromLogFont16(const LogFont16* font) {
 
 void LogFont16ToAnsi(LogFontA* out, const LogFont16* in) {
   if (!out || !in) return;
-  out->lfHeight = in->height;
-  out->lfWidth = in->width;
-  out->lfEscapement = in->escapement;
-  out->lfOrientation = in->orientation;
-  out->lfWeight = in->weight;
-  memcpy(&out->lfItalic, &in->italic, 8);
+  numbers_from_16(out, in);
   copy_face(out->lfFaceName, in->face_name);
 }
 
 void LogFontAnsiTo16(LogFont16* out, const LogFontA* in) {
   if (!out || !in) return;
-  out->height = int16_t(in->lfHeight);
-  out->width = int16_t(in->lfWidth);
-  out->escapement = int16_t(in->lfEscapement);
-  out->orientation = int16_t(in->lfOrientation);
-  out->weight = int16_t(in->lfWeight);
-  memcpy(&out->italic, &in->lfItalic, 8);
+  numbers_to_16(out, in);
   copy_face(out->face_name, in->lfFaceName);
 }
 
 void LogFont16ToWide(LogFontW* out, const LogFont16* in) {
   if (!out || !in) return;
-  out->lfHeight = in->height;
-  out->lfWidth = in->width;
-  out->lfEscapement = in->escapement;
-  out->lfOrientation = in->orientation;
-  out->lfWeight = in->weight;
-  memcpy(&out->lfItalic, &in->italic, 8);
+  numbers_from_16(out, in);
   memset(out->lfFaceName, 0, sizeof out->lfFaceName);
   AnsiToWideFixed(out->lfFaceName, 32, in->face_name, 32, platform::CP_ACP);
 }
 
 void LogFontWideTo16(LogFont16* out, const LogFontW* in) {
   if (!out || !in) return;
-  out->height = int16_t(in->lfHeight);
-  out->width = int16_t(in->lfWidth);
-  out->escapement = int16_t(in->lfEscapement);
-  out->orientation = int16_t(in->lfOrientation);
-  out->weight = int16_t(in->lfWeight);
-  memcpy(&out->italic, &in->lfItalic, 8);
+  numbers_to_16(out, in);
   memset(out->face_name, 0, sizeof out->face_name);
   WideToAnsiFixed(out->face_name, 32, in->lfFaceName, 32, platform::CP_ACP);
 }
