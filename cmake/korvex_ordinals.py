@@ -66,7 +66,7 @@ def parse_table(path):
             where = "%s:%d" % (path, number)
             if line.startswith("#include"):
                 includes.append(line)
-            elif line.startswith(("class ", "struct ", "using ")):
+            elif line.startswith(("class ", "struct ", "using ", "namespace ")):
                 classes.append(line)
             else:
                 m = ROW.match(line)
@@ -165,7 +165,7 @@ def generate(out, tables):
             c = c.rstrip(";")
             if c not in declared:
                 declared.add(c)
-                header.append(c + ";")
+                header.append(c if c.endswith("}") else c + ";")
     header += [
         "",
         "struct KorvexOrdinal {",
