@@ -64,7 +64,7 @@ TEST(CoreExportsTest, TextsAndPalettesByOrdinal) {
   EXPECT_EQ(host.Get<decltype(korvex_ord_1049)>(1049)(nullptr, 0), nullptr);
 
   host.Get<decltype(korvex_ord_134)>(134)();
-  SharedPalette* p = host.Get<decltype(korvex_ord_129)>(129)();
+  korvex::SharedPalette* p = host.Get<decltype(korvex_ord_129)>(129)();
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(host.Get<decltype(korvex_ord_133)>(133)(p, 0xFFFFFF), 255);
   EXPECT_EQ(host.Get<decltype(korvex_ord_391)>(391)(p, 0x0000FE), 249);
