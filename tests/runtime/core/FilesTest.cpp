@@ -491,5 +491,42 @@ TEST_F(FilesTest, MemoryWriterExamples) {
   zero_step.cursor = zero_step.block;
 }
 
+// The order of the virtual operations is part of the plug-in interface: the
+// byte offset of each in the table (after the two destructor entries).
+template <typename Member>
+size_t slot_of(Member member) {
+  uintptr_t encoded;
+  static_assert(sizeof(Member) >= sizeof encoded);
+  memcpy(&encoded, &member, sizeof encoded);
+  return (encoded - 1) / sizeof(void*);  // a virtual member's pointer holds 1 + its offset
+}
+
+TEST(FileSlotsTest, VirtualOperationsKeepTheirSlots) {
+  EXPECT_EQ(slot_of(&CInputFile::Delete), 2u);
+  EXPECT_EQ(slot_of(&CInputFile::Read), 3u);
+  EXPECT_EQ(slot_of(&CInputFile::ReadExact), 4u);
+  EXPECT_EQ(slot_of(&CInputFile::ReadByte), 5u);
+  EXPECT_EQ(slot_of(&CInputFile::ReadWord), 6u);
+  EXPECT_EQ(slot_of(&CInputFile::ReadLongBE), 11u);
+  EXPECT_EQ(slot_of(&CInputFile::ReadWords), 12u);
+  EXPECT_EQ(slot_of(&CInputFile::ReadLongsBE), 17u);
+  EXPECT_EQ(slot_of(&CInputFile::Tell), 18u);
+  EXPECT_EQ(slot_of(&CInputFile::GetSize), 19u);
+  EXPECT_EQ(slot_of(&CInputFile::Seek), 20u);
+  EXPECT_EQ(slot_of(&CInputFile::AttachHandle), 21u);
+  EXPECT_EQ(slot_of(&CInputFile::Detach), 22u);
+  EXPECT_EQ(slot_of(&CInputFile::ReadAlloc), 23u);
+  EXPECT_EQ(slot_of(&CInputFile::FreeAlloc), 24u);
+  EXPECT_EQ(slot_of(&CInputFile::GetFileNameA), 25u);
+  EXPECT_EQ(slot_of(&CInputFile::GetFileNameW), 26u);
+  EXPECT_EQ(slot_of(&COutputFile::Write), 2u);
+  EXPECT_EQ(slot_of(&COutputFile::Flush), 3u);
+  EXPECT_EQ(slot_of(&COutputFile::GetSize), 4u);
+  EXPECT_EQ(slot_of(&COutputFile::Tell), 5u);
+  EXPECT_EQ(slot_of(&COutputFile::Seek), 6u);
+  EXPECT_EQ(slot_of(&COutputFile::GetFileNameA), 7u);
+  EXPECT_EQ(slot_of(&COutputFile::GetFileNameW), 8u);
+}
+
 }  // namespace
 }  // namespace korvex

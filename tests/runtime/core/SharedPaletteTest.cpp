@@ -189,6 +189,20 @@ TEST(SharedPaletteThreads, APaletteHeldAfterUnregistrationStaysValidUntilRelease
   ReleasePalette(held);  // frees it (the sanitizer build checks nothing is used after)
 }
 
+TEST(SharedPaletteThreads, ProcessEndFreesEveryRegisteredPalette) {
+  std::thread t([] {
+    RegisterPaletteThread();
+    SharedPalette* held = GetSharedPalette(L(random_palette(6)));
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(ThreadPaletteCount(), 2);
+    FreeAllPalettes();  // whatever their counts (the sanitizer build checks for leaks)
+    EXPECT_EQ(ThreadPaletteCount(), 0);
+    EXPECT_EQ(GetSharedPalette(L(random_palette(6))), nullptr);  // no record any more
+    UnregisterPaletteThread();  // nothing to do
+  });
+  t.join();
+}
+
 TEST(SharedPaletteThreads, StandalonePaletteIsCompleteAndServesEveryThread) {
   LogPalette256 grey{};
   grey.palVersion = 0x300;
