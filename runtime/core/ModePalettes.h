@@ -8,6 +8,15 @@
 #include "runtime/core/AppContext.h"
 #include "runtime/core/SharedPalette.h"
 
+// One record of the display-mode list.
+struct DisplayModeRecord {
+  int32_t bits_per_pixel;
+  int32_t colour_depth;
+  int32_t mode;
+  int32_t reserved[5];
+};
+static_assert(sizeof(DisplayModeRecord) == 32);
+
 namespace korvex {
 
 // Capture the screen's static colours into the 16- and 256-entry palettes,
@@ -36,6 +45,13 @@ platform::HPALETTE SetUserPalette(const platform::PALETTEENTRY* entries);
 // (256, null allowed) says where each original index went. Nonzero when
 // any colour had to move.
 int32_t BuildIdentityPalette(platform::PALETTEENTRY* out, const platform::PALETTEENTRY* in, uint8_t* remap);
+// Entries and DIB colour-table quads, red and blue exchanged; flags and
+// reserved bytes become 0.
+void RgbQuadsToPaletteEntries(platform::PALETTEENTRY* out, const platform::RGBQUAD* in, int32_t count);
+void PaletteEntriesToRgbQuads(platform::RGBQUAD* out, const platform::PALETTEENTRY* in, int32_t count);
+// The mode's palette as `count` quads of a DIB colour table (black past its
+// entries); 0 quads for a mode without a palette.
+void GetModeColorTable(const AppContext* context, int32_t mode, platform::RGBQUAD* out, int32_t count);
 // Copy `count` entries from `first`, only those inside the palette.
 void CopyPaletteEntries(const platform::LOGPALETTE* palette, platform::PALETTEENTRY* out, int32_t first,
                         int32_t count);
@@ -44,14 +60,6 @@ void CopyPaletteEntries(const platform::LOGPALETTE* palette, platform::PALETTEEN
 // or a size beyond 32 bits.
 uint32_t GetModeDIBHeader(const AppContext* context, int32_t mode, int32_t width, int32_t height, void* out);
 
-// One record of the display-mode list.
-struct DisplayModeRecord {
-  int32_t bits_per_pixel;
-  int32_t colour_depth;
-  int32_t mode;
-  int32_t reserved[5];
-};
-static_assert(sizeof(DisplayModeRecord) == 32);
 // Copies up to `count` records; the number copied.
 int32_t GetDisplayModeList(DisplayModeRecord* out, int32_t count);
 

@@ -9,6 +9,12 @@
 #include "platform/files/Files.h"
 #include "platform/gdi_objects/GdiObjects.h"
 
+// The records as exported calls name them (same layouts).
+struct LogFontA : platform::LOGFONTA {};
+struct LogFontW : platform::LOGFONTW {};
+struct FindDataW : platform::WIN32_FIND_DATAW {};
+static_assert(sizeof(LogFontA) == 60 && sizeof(LogFontW) == 92 && sizeof(FindDataW) == 592);
+
 namespace korvex {
 
 // Five numbers and eight bytes copied; the 32-unit face name converted with

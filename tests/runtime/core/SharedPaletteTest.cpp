@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <random>
+#include <latch>
 #include <thread>
 
 #include "platform/gdi_objects/GdiObjects.h"
@@ -149,9 +150,11 @@ TEST_F(SharedPaletteTest, IdentityPaletteOfAPaletteWithItsStaticColoursInPlace) 
 TEST(SharedPaletteThreads, EachThreadHasItsOwnPalettes) {
   const LogPalette256 colours = random_palette(4);
   SharedPalette* seen[2] = {};
+  std::latch both_hold_one(2);
   auto work = [&](int slot) {
     RegisterPaletteThread();
     seen[slot] = GetSharedPalette(L(colours));
+    both_hold_one.arrive_and_wait();  // both alive: distinct objects
     for (int k = 0; k < 200; ++k) {
       SharedPalette* again = GetSharedPalette(L(random_palette(uint32_t(100 + k % 7))));
       EXPECT_EQ(GetNearestIndexCached(again, 0x123456), GetNearestIndexCached(again, 0x123456));
@@ -184,6 +187,20 @@ TEST(SharedPaletteThreads, APaletteHeldAfterUnregistrationStaysValidUntilRelease
   EXPECT_EQ(held->refs, 1);
   EXPECT_EQ(GetNearestIndexCached(held, 0xFFFFFF), GetNearestPaletteIndex(held, 0xFFFFFF));
   ReleasePalette(held);  // frees it (the sanitizer build checks nothing is used after)
+}
+
+TEST(SharedPaletteThreads, ProcessEndFreesEveryRegisteredPalette) {
+  std::thread t([] {
+    RegisterPaletteThread();
+    SharedPalette* held = GetSharedPalette(L(random_palette(6)));
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(ThreadPaletteCount(), 2);
+    FreeAllPalettes();  // whatever their counts (the sanitizer build checks for leaks)
+    EXPECT_EQ(ThreadPaletteCount(), 0);
+    EXPECT_EQ(GetSharedPalette(L(random_palette(6))), nullptr);  // no record any more
+    UnregisterPaletteThread();  // nothing to do
+  });
+  t.join();
 }
 
 TEST(SharedPaletteThreads, StandalonePaletteIsCompleteAndServesEveryThread) {
