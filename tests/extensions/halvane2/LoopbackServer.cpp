@@ -1,0 +1,63 @@
+#include "LoopbackServer.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+extern char** environ;
+
+LoopbackServer::LoopbackServer(const std::string& folder) {
+  int out[2];
+  if (pipe(out) != 0) return;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::string dir = folder;
+  const char* argv[] = {"python3", "-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", dir.c_str(), "0",
+                        nullptr};
+  pid_t pid;
+  int rc = posix_spawnp(&pid, "python3", &actions, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (rc != 0) {
+    close(out[0]);
+    return;
+  }
+  pid_ = pid;
+  // "Serving HTTP on 127.0.0.1 port 43517 (http://127.0.0.1:43517/) ..."
+  std::string line;
+  char c;
+  while (read(out[0], &c, 1) == 1) {
+    if (c == '\n') {
+      size_t at = line.find(" port ");
+      if (at != std::string::npos) {
+        port_ = std::atoi(line.c_str() + at + 6);
+        break;
+      }
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  // Only that line goes to standard output; the request log goes nowhere.
+  outFd_ = out[0];
+}
+
+LoopbackServer::~LoopbackServer() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (outFd_ >= 0) close(outFd_);
+}
+
+std::string LoopbackServer::Url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(port_) + "/" + path;
+}
