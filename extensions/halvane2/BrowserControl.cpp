@@ -92,6 +92,13 @@ void CallScrollTo(IHTMLDocument2* document, LONG x, LONG y) {
 
 }  // namespace
 
+int32_t CallErrorCode(HRESULT hr) {
+  if (hr == SCRIPT_E_REPORTED) return kCallScriptError;
+  if (hr == E_FAIL) return kCallFailed;
+  if (hr == MakeResult(0x80040111) || hr == MakeResult(0x80520015)) return kCallRefused;
+  return kCallOther;
+}
+
 BrowserControl::BrowserControl() {
   VariantInit(&savedOverflowX_);
   VariantInit(&savedOverflowY_);
@@ -338,15 +345,7 @@ int32_t BrowserControl::CallFunction(const char16_t* name, const char16_t* argum
   SysFreeString(exception.bstrHelpFile);
   lastText_.reset();
   if (FAILED(hr)) {
-    if (hr == SCRIPT_E_REPORTED) {
-      lastError_ = kCallScriptError;
-    } else if (hr == E_FAIL) {
-      lastError_ = kCallFailed;
-    } else if (hr == MakeResult(0x80040111) || hr == MakeResult(0x80520015)) {
-      lastError_ = kCallRefused;
-    } else {
-      lastError_ = kCallOther;
-    }
+    lastError_ = CallErrorCode(hr);
     VariantClear(&result);
     return kCallNone;
   }

@@ -28,6 +28,9 @@ inline constexpr int32_t kCallFailed = -4;
 inline constexpr int32_t kCallRefused = -5;
 inline constexpr int32_t kCallOther = -7;
 
+// The last-error code of a page-function call that failed with `hr`.
+int32_t CallErrorCode(HRESULT hr);
+
 class BrowserControl {
  public:
   BrowserControl();
