@@ -1,5 +1,6 @@
 #pragma once
-// Internal to the browser engine: UTF-8 / UTF-16 conversions and BSTR helpers.
+// UTF-8 / UTF-16 conversions and BSTR helpers of the browser engine, also for
+// the code that embeds it.
 
 #include <string>
 

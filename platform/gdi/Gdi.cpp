@@ -23,8 +23,7 @@ struct Bitmap {
 };
 
 struct DeviceContext {
-  Bitmap* bitmap = nullptr;
-  std::unique_ptr<Bitmap> own;  // the empty bitmap of a fresh memory DC
+  Bitmap* bitmap = nullptr;  // never null: the stock bitmap when nothing else is selected
 };
 
 // Handles are addresses of the records; the tables keep them alive and tell
@@ -38,6 +37,20 @@ struct Objects {
 Objects& Table() {
   static Objects objects;
   return objects;
+}
+
+// The 1 x 1 bitmap of a fresh memory DC; shared by all, never deleted.
+Bitmap* Stock() {
+  static Bitmap* stock = [] {
+    auto bm = std::make_unique<Bitmap>();
+    bm->width = bm->height = 1;
+    bm->pitch = 4;
+    bm->pixels.assign(4, 0);
+    Bitmap* raw = bm.get();
+    Table().bitmaps[raw] = std::move(bm);
+    return raw;
+  }();
+  return stock;
 }
 
 DeviceContext* FindDC(HDC dc) {
@@ -116,11 +129,7 @@ bool ReadSource(const void* bits, const BITMAPINFO* info, SourceDib* src) {
 HDC CreateCompatibleDC(HDC) {
   std::lock_guard lock(Table().mutex);
   auto dc = std::make_unique<DeviceContext>();
-  dc->own = std::make_unique<Bitmap>();
-  dc->own->width = dc->own->height = 1;
-  dc->own->pitch = 4;
-  dc->own->pixels.assign(4, 0);
-  dc->bitmap = dc->own.get();
+  dc->bitmap = Stock();
   auto* handle = reinterpret_cast<HDC>(dc.get());
   Table().dcs[dc.get()] = std::move(dc);
   return handle;
@@ -130,7 +139,7 @@ BOOL DeleteDC(HDC handle) {
   std::lock_guard lock(Table().mutex);
   DeviceContext* dc = FindDC(handle);
   if (!dc) return FALSE;
-  if (dc->bitmap && dc->bitmap != dc->own.get()) dc->bitmap->selectedInto = nullptr;
+  if (dc->bitmap != Stock()) dc->bitmap->selectedInto = nullptr;
   Table().dcs.erase(handle);
   return TRUE;
 }
@@ -159,10 +168,10 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
   DeviceContext* dc = FindDC(handle);
   Bitmap* bm = FindBitmap(object);
   if (!dc || !bm) return nullptr;
-  if (bm->selectedInto && bm->selectedInto != handle) return nullptr;
+  if (bm != Stock() && bm->selectedInto && bm->selectedInto != handle) return nullptr;
   Bitmap* previous = dc->bitmap;
-  if (previous && previous != dc->own.get()) previous->selectedInto = nullptr;
-  bm->selectedInto = handle;
+  if (previous != Stock()) previous->selectedInto = nullptr;
+  if (bm != Stock()) bm->selectedInto = handle;
   dc->bitmap = bm;
   return previous;
 }
@@ -177,7 +186,7 @@ HGDIOBJ GetCurrentObject(HDC handle, INT type) {
 BOOL DeleteObject(HGDIOBJ object) {
   std::lock_guard lock(Table().mutex);
   Bitmap* bm = FindBitmap(object);
-  if (!bm || bm->selectedInto) return FALSE;
+  if (!bm || bm->selectedInto || bm == Stock()) return FALSE;
   Table().bitmaps.erase(object);
   return TRUE;
 }
@@ -248,13 +257,14 @@ INT StretchDIBits(HDC handle, INT x, INT y, INT width, INT height, INT sourceX, 
 SIZE DCBitmapSize(HDC handle) {
   std::lock_guard lock(Table().mutex);
   DeviceContext* dc = FindDC(handle);
-  if (!dc || dc->bitmap == dc->own.get()) return SIZE{0, 0};
+  if (!dc || dc->bitmap == Stock()) return SIZE{0, 0};
   return SIZE{dc->bitmap->width, dc->bitmap->height};
 }
 
 size_t GdiObjectCount() {
   std::lock_guard lock(Table().mutex);
-  return Table().bitmaps.size() + Table().dcs.size();
+  // The stock bitmap is not counted.
+  return Table().bitmaps.size() - (Table().bitmaps.count(Stock()) ? 1 : 0) + Table().dcs.size();
 }
 
 }  // namespace platform

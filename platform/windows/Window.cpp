@@ -596,7 +596,14 @@ int PumpMessages() {
 
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCCREATE: return TRUE;
+    case WM_NCCREATE: {
+      // The title becomes the window's text.
+      const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      std::lock_guard lock(S().mutex);
+      WindowRecord* w = Find(hwnd);
+      if (w && cs && cs->lpszName) w->text = cs->lpszName;
+      return TRUE;
+    }
     case WM_SETTEXT: {
       std::lock_guard lock(S().mutex);
       WindowRecord* w = Find(hwnd);
