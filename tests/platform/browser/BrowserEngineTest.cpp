@@ -218,9 +218,9 @@ TEST_F(Engine, HtmlTextFilesAreSniffedForUtf16WithoutAMark) {
 }
 
 TEST_F(Engine, HistoryMovesBackAndForward) {
-  Load("<html><body>1</body></html>");
-  Load("<html><body>2</body></html>");
-  Load("<html><body>3</body></html>");
+  for (const char* html : {"<html><body>1</body></html>", "<html><body>2</body></html>", "<html><body>3</body></html>"}) {
+    Load(html)->Release();
+  }
   EXPECT_TRUE(engine_->GoBack());
   EXPECT_NE(engine_->LocationUrl().find("page2.html"), std::string::npos);
   EXPECT_TRUE(engine_->GoBack());
