@@ -377,6 +377,26 @@ TEST_F(BrowserWindow, TemporaryFilesGoAtTheNextGoAndAtTheLastRelease) {
   EXPECT_NE(stat(second.c_str(), &st), 0);
 }
 
+TEST_F(BrowserWindow, ReadyWithoutATemporaryFolderAnswersTheInvalidHandle) {
+  HWND window = MakeWindow();
+  const char* old = std::getenv("TMPDIR");
+  std::string saved = old ? old : "";
+  setenv("TMPDIR", (folder_ / "missing-folder").c_str(), 1);
+  EXPECT_EQ(Send(window, halvane2::kMsgReady), halvane2::kInvalidHandle);
+  halvane2::BrowserControl control;
+  ASSERT_TRUE(MakeControl(control));
+  PumpMessages();
+  control.LoadHTML(u"<p>not shown</p>");
+  PumpMessages();
+  EXPECT_EQ(U8(control.Location()), "about:blank");
+  if (old) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  DestroyWindow(window);
+}
+
 // A stand-in control class: fails to be made, or is made and records how it is embedded.
 TEST_F(BrowserWindow, WithoutAControlTheWindowAnswersDefaults) {
   ClassFactory previous = RegisterComClass(CLSID_WebBrowser, nullptr, [](const IID&, void** out) {

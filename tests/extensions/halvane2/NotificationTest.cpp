@@ -157,6 +157,20 @@ TEST_P(Notifications, LoopbackPagesLoadAndA404IsItsStatus) {
   EXPECT_EQ(control_.NavigationError(), 404);
 }
 
+TEST_P(Notifications, NothingFollowsTheWindowsDestruction) {
+  control_.LoadHTML(u"<html><body>late</body></html>");
+  control_.RunScript(u"follow()", u"", 0);
+  TakeNotifications();
+  control_.LoadURL(links_.c_str());
+  control_.Destroy();
+  // Inside the call the navigation completed before the window went; at the
+  // next pump there is nothing left to complete.
+  EXPECT_EQ(Steps(TakeNotifications()), sync() ? std::vector<int>({7, 3}) : std::vector<int>());
+  EXPECT_EQ(U8(control_.Location()), "");
+  EXPECT_EQ(control_.TagIndex(u"html"), -1);
+  EXPECT_EQ(control_.Progress(), 0.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, Notifications,
                          ::testing::Values(NavigationCompletion::Synchronous, NavigationCompletion::AtNextPump),
                          ModeName);
