@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -182,9 +183,17 @@ std::string DecodePage(const std::string& bytes) {
     start = 2;
   } else if (bytes.size() >= 3 && b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) {
     return bytes.substr(3);
-  } else if (bytes.size() >= 2 && bytes.size() % 2 == 0 && b(1) == 0 && b(0) != 0) {
-    // No mark: a first character below U+0100 stored as UTF-16LE has a zero high byte.
-    le = true;
+  } else if (bytes.size() >= 2 && bytes.size() % 2 == 0) {
+    // No mark: markup is mostly below U+0100, so UTF-16 shows zero bytes on
+    // one side of its units; UTF-8 text has none.
+    size_t pairs = std::min<size_t>(bytes.size() / 2, 512);
+    size_t evenZeros = 0, oddZeros = 0;
+    for (size_t i = 0; i < pairs; ++i) {
+      evenZeros += b(2 * i) == 0;
+      oddZeros += b(2 * i + 1) == 0;
+    }
+    le = oddZeros > evenZeros && oddZeros * 4 >= pairs;
+    be = evenZeros > oddZeros && evenZeros * 4 >= pairs;
   }
   if (!le && !be) return bytes;
   std::u16string units;

@@ -207,14 +207,36 @@ TEST_F(Engine, BoxesDrawAtTheirPlacesAndSizeThePage) {
   document->Release();
 }
 
-TEST_F(Engine, HtmlTextFilesAreSniffedForUtf16WithoutAMark) {
-  std::u16string page = u"<html><head><title>Caf\u00e9</title></head><body>x</body></html>";
-  std::filesystem::path path = folder_ / "utf16.html";
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(page.data()),
-                                               static_cast<std::streamsize>(page.size() * 2));
-  engine_->Navigate(path.string(), false);
-  EXPECT_EQ(engine_->current()->dom().Title(), "Caf\xc3\xa9");
-  EXPECT_EQ(engine_->LocationUrl(), "file://" + path.string());
+std::string Utf16Bytes(const std::u16string& text, bool bigEndian) {
+  std::string out;
+  for (char16_t c : text) {
+    char low = static_cast<char>(c & 0xFF), high = static_cast<char>(c >> 8);
+    out += bigEndian ? high : low;
+    out += bigEndian ? low : high;
+  }
+  return out;
+}
+
+TEST_F(Engine, PagesAreSniffedForUtf16WithAndWithoutAMark) {
+  struct Case {
+    std::string bytes;
+    const char* title;
+  } cases[] = {
+      {"<html><head><title>Caf\xc3\xa9</title></head></html>", "Caf\xc3\xa9"},
+      {"\xef\xbb\xbf<title>bom</title>", "bom"},
+      {Utf16Bytes(u"<title>\u4e2d\u6587</title>", false), "\xe4\xb8\xad\xe6\x96\x87"},
+      {Utf16Bytes(u"\u4e2d<title>x</title>", false), "x"},  // a first unit above U+00FF
+      {Utf16Bytes(u"\ufeff<title>A</title>", false), "A"},
+      {Utf16Bytes(u"\ufeff<title>B</title>", true), "B"},
+      {Utf16Bytes(u"<title>C</title>", true), "C"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::path path = folder_ / "sniffed.html";
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    engine_->Navigate(path.string(), false);
+    EXPECT_EQ(engine_->current()->dom().Title(), c.title);
+    EXPECT_EQ(engine_->LocationUrl(), "file://" + path.string());
+  }
 }
 
 TEST_F(Engine, HistoryMovesBackAndForward) {
