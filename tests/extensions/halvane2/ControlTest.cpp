@@ -8,6 +8,7 @@
 #include "BrowserFixture.h"
 #include "halvane2/CallArguments.h"
 #include "platform/browser/Text.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/windows/Window.h"
 
 using namespace platform;
@@ -250,6 +251,90 @@ TEST_F(Control, UserAgentIsTheProcessOption) {
   EXPECT_EQ(halvane2::UserAgent(), agent);
   halvane2::SetUserAgent(before.c_str());
   EXPECT_EQ(halvane2::UserAgent(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// 0,0 ┌──────┬──────┐
+//     │ red  │green │ 100 x 100 each; below them blue, then a black
+//     └──────┴──────┘ box making the page 600 x 700
+const char kBoxes[] =
+    "<html><head></head><body style=\"margin:0\">"
+    "<div style=\"width:200px;height:100px\">"
+    "<div style=\"float:left;width:100px;height:100px;background-color:#ff0000\"></div>"
+    "<div style=\"float:left;width:100px;height:100px;background-color:#00ff00\"></div></div>"
+    "<div style=\"width:100px;height:100px;background-color:#0000ff\"></div>"
+    "<div style=\"width:600px;height:500px;background-color:#000000\"></div>"
+    "</body></html>";
+
+// The view drawn at its window's size into a 24-bit memory DC; the colour at (x, y).
+COLORREF ViewPixel(BrowserControl& control, int x, int y) {
+  auto* document = reinterpret_cast<IHTMLDocument2*>(SendMessageW(control.window(), WM_USER + 4, 0, 0));
+  IViewObject* view = nullptr;
+  document->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view));
+  document->Release();
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 400, 300, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
+  SelectObject(dc, bitmap);
+  RECT bounds{0, 0, 400, 300};
+  view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0);
+  view->Release();
+  COLORREF color = GetPixel(dc, x, y);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+  return color;
+}
+
+TEST_F(Control, PageSizeScrollingAndTheDrawnView) {
+  std::u16string page = U16(WriteFile("boxes.html", kBoxes));
+  control_.LoadURL(page.c_str());
+  EXPECT_EQ(control_.PageWidth(), 600);
+  EXPECT_EQ(control_.PageHeight(), 700);
+  EXPECT_EQ(ViewPixel(control_, 150, 50), RGB(0, 255, 0));
+  control_.ScrollTo(1, 100);
+  EXPECT_EQ(ViewPixel(control_, 0, 50), RGB(0, 0, 255));
+  EXPECT_EQ(ViewPixel(control_, 150, 50), RGB(255, 255, 255));
+  control_.ScrollToEnd();  // as far as the page goes: 700 - 300
+  EXPECT_EQ(ViewPixel(control_, 10, 299), RGB(0, 0, 0));
+  control_.ScrollToTop();
+  EXPECT_EQ(ViewPixel(control_, 10, 10), RGB(255, 0, 0));
+}
+
+TEST_F(Control, BackForwardHomeAndRefreshThroughTheWindow) {
+  // Go replaces the current entry; a followed link adds one.
+  WriteFile("second.html", "<html><head><title>Second</title></head><body></body></html>");
+  std::u16string first = U16(WriteFile("first.html",
+      "<html><body><a id=\"l\" href=\"second.html\">x</a><script>function go(){document.getElementById('l').click();}"
+      "</script></body></html>"));
+  control_.LoadURL(first.c_str());
+  control_.RunScript(u"go()", u"", 0);
+  std::string second = "file://" + (folder_ / "second.html").string();
+  EXPECT_EQ(U8(control_.Location()), second);
+  control_.Back();
+  EXPECT_EQ(U8(control_.Location()), "file://" + (folder_ / "first.html").string());
+  control_.Forward();
+  EXPECT_EQ(U8(control_.Location()), second);
+  SendMessageW(control_.window(), WM_USER + 12, 0, 0);  // home
+  EXPECT_EQ(U8(control_.Location()), "about:blank");
+  control_.LoadURL(first.c_str());
+  control_.InsertHTML(control_.TagIndex(u"body"), 2, u"<p id=\"added\">added</p>");
+  EXPECT_EQ(U8(control_.InnerTextById(u"added", u"p", 1)), "added");
+  control_.Refresh();
+  EXPECT_EQ(control_.InnerTextById(u"added", u"p", 1), nullptr);
+}
+
+TEST_F(Control, StopDropsANavigationWaitingForThePump) {
+  SetNavigationCompletion(NavigationCompletion::AtNextPump);
+  WriteFile("later.html", "<html><body>later</body></html>");
+  std::u16string later = U16((folder_ / "later.html").string());
+  control_.LoadURL(later.c_str());
+  control_.Stop();
+  PumpMessages();
+  EXPECT_EQ(U8(control_.Location()), "file://" + (folder_ / "page.html").string());
 }
 
 }  // namespace
