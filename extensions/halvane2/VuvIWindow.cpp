@@ -14,21 +14,22 @@ LRESULT OnCreate(HWND window, CREATESTRUCTW* cs) {
   // The creation parameter points at a 32-bit value whose low byte is the theme flag.
   bool theme = cs && cs->lpCreateParams && (*static_cast<const uint8_t*>(cs->lpCreateParams) != 0);
   auto* webf = new TWebf(window, theme);
-  if (!webf->browser()) {
+  if (webf->browser()) {
+    webf->AddRef();
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(webf));
+  } else {
     webf->AddRef();
     webf->Release();
+    webf = nullptr;
     SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    return 0;
   }
-  webf->AddRef();
-  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(webf));
   if (!cs) return 0;
   // Scrolling is left to the document.
   if (static_cast<DWORD>(cs->style) & (WS_HSCROLL | WS_VSCROLL)) {
     cs->style = static_cast<LONG>(static_cast<DWORD>(cs->style) & ~(WS_HSCROLL | WS_VSCROLL));
     SetWindowLongPtrW(window, GWL_STYLE, static_cast<DWORD>(cs->style));
   }
-  if (cs->lpszName && cs->lpszName[0]) webf->Go(cs->lpszName);
+  if (webf && cs->lpszName && cs->lpszName[0]) webf->Go(cs->lpszName);
   return 0;
 }
 

@@ -280,7 +280,9 @@ void BrowserEngine::Schedule() {
 
 void BrowserEngine::CompletePending() {
   scheduled_ = false;
-  if (!pending_.active) return;
+  // A pump inside a running script (a page dialog's loop) must not replace
+  // the page under it: the script's end schedules the navigation again.
+  if (!pending_.active || scriptDepth_ > 0) return;
   Pending p = pending_;
   pending_ = Pending{};
   Load(p);
@@ -335,7 +337,9 @@ void BrowserEngine::Load(const Pending& p) {
 void BrowserEngine::SetViewSize(int32_t width, int32_t height) {
   viewWidth_ = std::max(width, 0);
   viewHeight_ = std::max(height, 0);
-  if (current_) current_->ScrollTo(current_->scrollX(), current_->scrollY());
+  if (current_ && (current_->scrollX() || current_->scrollY())) {
+    current_->ScrollTo(current_->scrollX(), current_->scrollY());
+  }
 }
 
 void BrowserEngine::Click(int32_t x, int32_t y) {

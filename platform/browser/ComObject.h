@@ -3,6 +3,7 @@
 // The most derived class answers QueryInterface.
 
 #include <atomic>
+#include <initializer_list>
 
 #include "platform/com/Com.h"
 
@@ -28,6 +29,20 @@ class ComObject : public Interfaces... {
     object->AddRef();
     *out = object;
     return S_OK;
+  }
+
+  // QueryInterface over the interfaces the object offers.
+  struct Offer {
+    IID iid;
+    IUnknown* object;
+  };
+  HRESULT Answer(const IID& iid, void** out, std::initializer_list<Offer> offers) {
+    if (!out) return E_POINTER;
+    for (const Offer& offer : offers) {
+      if (offer.iid == iid) return Give(offer.object, out);
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
   }
 
  private:

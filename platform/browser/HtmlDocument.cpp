@@ -62,10 +62,7 @@ class HtmlStyle final : public ComObject<IHTMLStyle> {
   HtmlStyle(Shared shared, Node* node) : s_(std::move(shared)), node_(node) {}
 
   HRESULT QueryInterface(const IID& iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IHTMLStyle) return Give(static_cast<IHTMLStyle*>(this), out);
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return Answer(iid, out, {{IID_IUnknown, this}, {IID_IHTMLStyle, this}});
   }
   HRESULT setAttribute(BSTR name, VARIANT value, LONG) override {
     const std::string* style = node_->Attribute("style");
@@ -93,10 +90,7 @@ class HtmlElement final : public ComObject<IHTMLElement> {
   HtmlElement(Shared shared, Node* node) : s_(std::move(shared)), node_(node) {}
 
   HRESULT QueryInterface(const IID& iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IHTMLElement) return Give(static_cast<IHTMLElement*>(this), out);
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return Answer(iid, out, {{IID_IUnknown, this}, {IID_IHTMLElement, this}});
   }
 
   HRESULT setAttribute(BSTR name, VARIANT value, LONG) override {
@@ -168,12 +162,7 @@ class ElementCollection final : public ComObject<IHTMLElementCollection> {
   explicit ElementCollection(Shared shared) : s_(std::move(shared)), nodes_(s_.page->dom().Elements()) {}
 
   HRESULT QueryInterface(const IID& iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IHTMLElementCollection) {
-      return Give(static_cast<IHTMLElementCollection*>(this), out);
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return Answer(iid, out, {{IID_IUnknown, this}, {IID_IHTMLElementCollection, this}});
   }
   HRESULT get_length(LONG* length) override {
     if (!length) return E_POINTER;
@@ -215,10 +204,7 @@ class ErrorEvent final : public ComObject<IDispatch> {
   ErrorEvent(const ScriptError& error, std::string url) : error_(error), url_(std::move(url)) {}
 
   HRESULT QueryInterface(const IID& iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch) return Give(static_cast<IDispatch*>(this), out);
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return Answer(iid, out, {{IID_IUnknown, this}, {IID_IDispatch, this}});
   }
   HRESULT GetTypeInfoCount(UINT* count) override {
     if (count) *count = 0;
@@ -269,10 +255,7 @@ class HtmlWindow final : public ComObject<IHTMLWindow2> {
   explicit HtmlWindow(Shared shared) : s_(std::move(shared)) {}
 
   HRESULT QueryInterface(const IID& iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IHTMLWindow2) return Give(static_cast<IHTMLWindow2*>(this), out);
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return Answer(iid, out, {{IID_IUnknown, this}, {IID_IHTMLWindow2, this}});
   }
   HRESULT execScript(BSTR code, BSTR language, VARIANT* result) override {
     if (result) VariantInit(result);
@@ -304,12 +287,7 @@ class ScriptObject final : public ComObject<IDispatchEx> {
   explicit ScriptObject(Shared shared) : s_(std::move(shared)) {}
 
   HRESULT QueryInterface(const IID& iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IDispatchEx) {
-      return Give(static_cast<IDispatchEx*>(this), out);
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return Answer(iid, out, {{IID_IUnknown, this}, {IID_IDispatch, this}, {IID_IDispatchEx, this}});
   }
   HRESULT GetTypeInfoCount(UINT* count) override {
     if (count) *count = 0;
@@ -372,15 +350,14 @@ class HtmlDocument final
   explicit HtmlDocument(Shared shared) : s_(std::move(shared)) {}
 
   HRESULT QueryInterface(const IID& iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IDispatchEx) {
-      return Give(static_cast<IDispatchEx*>(this), out);
-    }
-    if (iid == IID_IHTMLDocument2) return Give(static_cast<IHTMLDocument2*>(this), out);
-    if (iid == IID_IOleCommandTarget) return Give(static_cast<IOleCommandTarget*>(this), out);
-    if (iid == IID_IViewObject) return Give(static_cast<IViewObject*>(this), out);
-    *out = nullptr;
-    return E_NOINTERFACE;
+    IDispatchEx* dispatch = this;
+    return Answer(iid, out,
+                  {{IID_IUnknown, dispatch},
+                   {IID_IDispatch, dispatch},
+                   {IID_IDispatchEx, dispatch},
+                   {IID_IHTMLDocument2, static_cast<IHTMLDocument2*>(this)},
+                   {IID_IOleCommandTarget, static_cast<IOleCommandTarget*>(this)},
+                   {IID_IViewObject, static_cast<IViewObject*>(this)}});
   }
 
   // IDispatchEx: one member, "script".

@@ -42,15 +42,15 @@ class WebBrowser final : public ComObject<IWebBrowser2, IOleObject, IOleInPlaceO
   }
 
   HRESULT QueryInterface(const IID& iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IWebBrowser2) return Give(static_cast<IWebBrowser2*>(this), out);
-    if (iid == IID_IOleObject) return Give(static_cast<IOleObject*>(this), out);
-    if (iid == IID_IOleWindow || iid == IID_IOleInPlaceObject) {
-      return Give(static_cast<IOleInPlaceObject*>(this), out);
-    }
-    if (iid == IID_IConnectionPointContainer) return Give(static_cast<IConnectionPointContainer*>(this), out);
-    *out = nullptr;
-    return E_NOINTERFACE;
+    IWebBrowser2* browser = this;
+    IOleInPlaceObject* inPlace = this;
+    return Answer(iid, out,
+                  {{IID_IUnknown, browser},
+                   {IID_IWebBrowser2, browser},
+                   {IID_IOleObject, static_cast<IOleObject*>(this)},
+                   {IID_IOleWindow, inPlace},
+                   {IID_IOleInPlaceObject, inPlace},
+                   {IID_IConnectionPointContainer, static_cast<IConnectionPointContainer*>(this)}});
   }
 
   // IWebBrowser2

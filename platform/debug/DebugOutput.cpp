@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/unicode/Unicode.h"
+
 namespace platform {
 
 namespace {
@@ -10,37 +12,12 @@ std::mutex mutex;
 bool capturing = false;
 std::string captured;
 
-void AppendUtf8(std::string& out, const char16_t* text) {
-  for (const char16_t* p = text; *p; ++p) {
-    uint32_t c = *p;
-    if (c >= 0xD800 && c < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
-      ++p;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-}
-
 }  // namespace
 
 void OutputDebugStringW(const char16_t* text) {
   if (!text) return;
   std::lock_guard lock(mutex);
-  if (capturing) AppendUtf8(captured, text);
+  if (capturing) captured += Utf8FromUtf16(text, std::char_traits<char16_t>::length(text));
 }
 
 void OutputDebugStringA(const char* text) {
