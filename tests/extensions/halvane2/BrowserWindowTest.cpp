@@ -350,31 +350,48 @@ TEST_F(BrowserWindow, MessagesOfTheWindow) {
   DestroyWindow(window);
 }
 
+// The "wbf<n>.html" files in a folder.
+std::vector<std::string> TemporaryFiles(const std::filesystem::path& folder) {
+  std::vector<std::string> out;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind("wbf", 0) == 0 && name.ends_with(".html")) out.push_back(entry.path().string());
+  }
+  return out;
+}
+
 TEST_F(BrowserWindow, TemporaryFilesGoAtTheNextGoAndAtTheLastRelease) {
+  const char* old = std::getenv("TMPDIR");
+  std::string saved = old ? old : "";
+  setenv("TMPDIR", folder_.c_str(), 1);
   HWND window = MakeWindow();
   Send(window, halvane2::kMsgReady);
   Send(window, halvane2::kMsgSet, reinterpret_cast<LPARAM>(u"<p>one</p>"));
   SetWindowTextW(window, nullptr);
   PumpMessages();
-  std::vector<std::u16string> pending = Webf(window)->pendingDeletions();
-  ASSERT_EQ(pending.size(), 1u);
-  std::string first = platform::browser::Utf8(pending[0]);
+  std::vector<std::string> first = TemporaryFiles(folder_);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(Webf(window)->pendingDeletions().size(), 1u);
   struct stat st;
-  ASSERT_EQ(stat(first.c_str(), &st), 0);
+  ASSERT_EQ(stat(first[0].c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_NE(first.find("/wbf"), std::string::npos);
 
-  // The next Go deletes it; an open file that is never shown goes at the end.
+  // The next Go deletes it.
   SetWindowTextW(window, u"about:blank");
-  EXPECT_NE(stat(first.c_str(), &st), 0);
+  EXPECT_TRUE(TemporaryFiles(folder_).empty());
+  // One shown and pending, one open and never shown: both go with the window.
   Send(window, halvane2::kMsgReady);
   Send(window, halvane2::kMsgSet, reinterpret_cast<LPARAM>(u"<p>two</p>"));
   SetWindowTextW(window, nullptr);
-  std::string second = platform::browser::Utf8(Webf(window)->pendingDeletions().at(0));
   Send(window, halvane2::kMsgReady);
-  ASSERT_EQ(stat(second.c_str(), &st), 0);
+  EXPECT_EQ(TemporaryFiles(folder_).size(), 2u);
   DestroyWindow(window);
-  EXPECT_NE(stat(second.c_str(), &st), 0);
+  EXPECT_TRUE(TemporaryFiles(folder_).empty());
+  if (old) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
 }
 
 TEST_F(BrowserWindow, ReadyWithoutATemporaryFolderAnswersTheInvalidHandle) {

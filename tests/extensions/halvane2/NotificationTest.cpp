@@ -3,6 +3,7 @@
 // itself, with the navigation mode, in both completion modes.
 
 #include <algorithm>
+#include <fstream>
 
 #include "BrowserFixture.h"
 #include "LoopbackServer.h"
@@ -68,6 +69,20 @@ TEST_P(Notifications, GoCompletesInsideTheCallWith7Then3ElseWithOnly3) {
   EXPECT_EQ(Steps(TakeNotifications()), sync() ? std::vector<int>({7, 3}) : std::vector<int>({3}));
   EXPECT_EQ(Location(), "file://" + (folder_ / "links.html").string());
   EXPECT_EQ(U8(control_.CurrentURL()), (folder_ / "links.html").string());
+}
+
+TEST_P(Notifications, GoTakesTargetsOfAnyLength) {
+  std::filesystem::path deep = folder_;
+  for (int i = 0; i < 6; ++i) deep /= std::string(60, static_cast<char>('a' + i));
+  std::filesystem::create_directories(deep);
+  std::string path = (deep / "page.html").string();
+  ASSERT_GT(path.size(), 400u);
+  std::ofstream(path) << "<html><head><title>Deep</title></head><body></body></html>";
+  std::u16string target = U16(path);
+  control_.LoadURL(target.c_str());
+  EXPECT_EQ(Steps(TakeNotifications()), sync() ? std::vector<int>({7, 3}) : std::vector<int>({3}));
+  EXPECT_EQ(Location(), "file://" + path);
+  EXPECT_EQ(control_.NavigationError(), 0);
 }
 
 TEST_P(Notifications, NavigationInsideTheCallIsSeenAtOnceOtherwiseAfterThePump) {
