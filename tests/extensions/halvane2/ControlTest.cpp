@@ -6,6 +6,7 @@
 #include <map>
 
 #include "BrowserFixture.h"
+#include "LoopbackServer.h"
 #include "halvane2/CallArguments.h"
 #include "platform/browser/Text.h"
 #include "platform/gdi/Gdi.h"
@@ -242,13 +243,20 @@ TEST_F(Control, ZoomKeepsPercentsUpTo800) {
   EXPECT_EQ(control_.Zoom(), 800);
 }
 
-TEST_F(Control, UserAgentIsTheProcessOption) {
+TEST_F(Control, UserAgentIsTheProcessOptionAndPagesAreFetchedWithIt) {
   std::u16string before = halvane2::UserAgent();
   EXPECT_FALSE(before.empty());
   std::u16string agent(3000, u'a');
   agent += u"\u00e9nd";
   halvane2::SetUserAgent(agent.c_str());
   EXPECT_EQ(halvane2::UserAgent(), agent);
+
+  LoopbackServer server(folder_.string());
+  ASSERT_TRUE(server.running());
+  halvane2::SetUserAgent(u"TestAgent/1.0 (loopback)");
+  std::u16string url = U16(server.Url("user-agent"));
+  control_.LoadURL(url.c_str());
+  EXPECT_NE(U8(control_.Source()).find("<body>TestAgent/1.0 (loopback)</body>"), std::string::npos);
   halvane2::SetUserAgent(before.c_str());
   EXPECT_EQ(halvane2::UserAgent(), before);
 }

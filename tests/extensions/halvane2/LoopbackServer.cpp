@@ -20,8 +20,25 @@ LoopbackServer::LoopbackServer(const std::string& folder) {
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   std::string dir = folder;
-  const char* argv[] = {"python3", "-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", dir.c_str(), "0",
-                        nullptr};
+  // http.server over the folder; "/user-agent" answers a page whose body is
+  // the request's User-Agent.
+  const char* program =
+      "import functools, http.server, sys\n"
+      "class Handler(http.server.SimpleHTTPRequestHandler):\n"
+      "    def do_GET(self):\n"
+      "        if self.path != '/user-agent':\n"
+      "            return super().do_GET()\n"
+      "        body = ('<html><body>' + self.headers.get('User-Agent', '') + '</body></html>').encode()\n"
+      "        self.send_response(200)\n"
+      "        self.send_header('Content-Type', 'text/html; charset=utf-8')\n"
+      "        self.send_header('Content-Length', str(len(body)))\n"
+      "        self.end_headers()\n"
+      "        self.wfile.write(body)\n"
+      "server = http.server.ThreadingHTTPServer(('127.0.0.1', 0),\n"
+      "    functools.partial(Handler, directory=sys.argv[1]))\n"
+      "print('Serving HTTP on 127.0.0.1 port %d' % server.server_address[1], flush=True)\n"
+      "server.serve_forever()\n";
+  const char* argv[] = {"python3", "-c", program, dir.c_str(), nullptr};
   pid_t pid;
   int rc = posix_spawnp(&pid, "python3", &actions, nullptr, const_cast<char**>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -31,11 +48,12 @@ LoopbackServer::LoopbackServer(const std::string& folder) {
     return;
   }
   pid_ = pid;
-  // "Serving HTTP on 127.0.0.1 port 43517 (http://127.0.0.1:43517/) ..."
+  // "Serving HTTP on 127.0.0.1 port 43517"
   std::string line;
   char c;
   while (read(out[0], &c, 1) == 1) {
     if (c == '\n') {
+      line += ' ';
       size_t at = line.find(" port ");
       if (at != std::string::npos) {
         port_ = std::atoi(line.c_str() + at + 6);

@@ -1,6 +1,7 @@
 #pragma once
 // A python3 http.server on 127.0.0.1 and a port the system picks, serving a
-// folder, for the life of the object.
+// folder, for the life of the object. The path "user-agent" answers a page
+// whose body is the User-Agent of the request.
 
 #include <string>
 
