@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "platform/unicode/Unicode.h"
+#include "platform/codepage/CodePage.h"
 
 namespace platform {
 
@@ -17,7 +17,12 @@ std::string captured;
 void OutputDebugStringW(const char16_t* text) {
   if (!text) return;
   std::lock_guard lock(mutex);
-  if (capturing) captured += Utf8FromUtf16(text, std::char_traits<char16_t>::length(text));
+  if (!capturing) return;
+  int units = static_cast<int>(std::char_traits<char16_t>::length(text));
+  int bytes = WideCharToMultiByte(CP_UTF8, 0, text, units, nullptr, 0, nullptr, nullptr);
+  size_t at = captured.size();
+  captured.resize(at + static_cast<size_t>(bytes));
+  WideCharToMultiByte(CP_UTF8, 0, text, units, captured.data() + at, bytes, nullptr, nullptr);
 }
 
 void OutputDebugStringA(const char* text) {

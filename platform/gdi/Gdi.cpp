@@ -183,7 +183,12 @@ HGDIOBJ GetCurrentObject(HDC handle, INT type) {
   return dc->bitmap;
 }
 
-BOOL DeleteObject(HGDIOBJ object) {
+bool IsBitmap(HGDIOBJ object) {
+  std::lock_guard lock(Table().mutex);
+  return FindBitmap(object) != nullptr;
+}
+
+BOOL DeleteBitmap(HGDIOBJ object) {
   std::lock_guard lock(Table().mutex);
   Bitmap* bm = FindBitmap(object);
   if (!bm || bm->selectedInto || bm == Stock()) return FALSE;
@@ -191,7 +196,7 @@ BOOL DeleteObject(HGDIOBJ object) {
   return TRUE;
 }
 
-INT GetObjectW(HGDIOBJ object, INT size, void* out) {
+INT GetBitmapObject(HGDIOBJ object, INT size, void* out) {
   std::lock_guard lock(Table().mutex);
   Bitmap* bm = FindBitmap(object);
   if (!bm) return 0;
@@ -261,7 +266,7 @@ SIZE DCBitmapSize(HDC handle) {
   return SIZE{dc->bitmap->width, dc->bitmap->height};
 }
 
-size_t GdiObjectCount() {
+size_t BitmapAndDCCount() {
   std::lock_guard lock(Table().mutex);
   // The stock bitmap is not counted.
   return Table().bitmaps.size() - (Table().bitmaps.count(Stock()) ? 1 : 0) + Table().dcs.size();

@@ -21,6 +21,9 @@ struct BITMAP {
   void* bmBits;  // first byte of the lowest-addressed row
 };
 
+// DeleteObject and GetObjectW (platform/gdi_objects) take bitmaps too: they
+// come here for them.
+
 // A memory DC holding an empty 1 x 1 bitmap until a bitmap is selected.
 HDC CreateCompatibleDC(HDC reference);
 BOOL DeleteDC(HDC dc);
@@ -32,9 +35,11 @@ HBITMAP CreateCompatibleBitmap(HDC dc, INT width, INT height);
 // Bitmaps only: answers the previous bitmap, null for a bitmap selected elsewhere.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 HGDIOBJ GetCurrentObject(HDC dc, INT type);
-// FALSE for a bitmap still selected into a DC.
-BOOL DeleteObject(HGDIOBJ object);
-INT GetObjectW(HGDIOBJ object, INT size, void* out);
+bool IsBitmap(HGDIOBJ object);
+// FALSE for a bitmap still selected into a DC, or the stock bitmap.
+BOOL DeleteBitmap(HGDIOBJ bitmap);
+// Fills a BITMAP; answers its size, 0 when the room is too small.
+INT GetBitmapObject(HGDIOBJ bitmap, INT size, void* out);
 
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 COLORREF GetPixel(HDC dc, INT x, INT y);
@@ -51,6 +56,6 @@ INT StretchDIBits(HDC dc, INT x, INT y, INT width, INT height, INT sourceX, INT 
 // The size of the bitmap selected into the DC, {0, 0} for none.
 SIZE DCBitmapSize(HDC dc);
 // Test seam: DCs and bitmaps alive.
-size_t GdiObjectCount();
+size_t BitmapAndDCCount();
 
 }  // namespace platform

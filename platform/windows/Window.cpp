@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/clock/Clock.h"
+#include "platform/display/Display.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/process/Process.h"
 
 namespace platform {
 
@@ -156,12 +158,6 @@ bool BelongsTo(HWND candidate, HWND filter) {
 
 }  // namespace
 
-DWORD GetCurrentThreadId() {
-  static std::atomic<DWORD> next{1};
-  thread_local DWORD id = next++;
-  return id;
-}
-
 ATOM RegisterClassW(const WNDCLASSW* wc) {
   if (!wc || !wc->lpszClassName || !wc->lpfnWndProc) return 0;
   std::lock_guard lock(S().mutex);
@@ -268,7 +264,7 @@ BOOL DestroyWindow(HWND hwnd) {
     ForgetWindow(hwnd);
     s.windows.erase(hwnd);
   }
-  for (HBITMAP b : surfaces) DeleteObject(b);
+  for (HBITMAP b : surfaces) DeleteBitmap(b);
   return TRUE;
 }
 
@@ -298,7 +294,7 @@ HWND GetWindow(HWND hwnd, UINT relation) {
 }
 
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
-  if (processId) *processId = 1;
+  if (processId) *processId = GetCurrentProcessId();
   std::lock_guard lock(S().mutex);
   WindowRecord* w = Find(hwnd);
   return w ? w->thread : 0;
@@ -659,7 +655,7 @@ BOOL KillTimer(HWND hwnd, uintptr_t id) {
 }
 
 HDC GetDC(HWND hwnd) {
-  if (!hwnd) return CreateCompatibleDC(nullptr);
+  if (!hwnd) return GetScreenDC();
   RECT client;
   if (!GetClientRect(hwnd, &client)) return nullptr;
   INT width = std::max<LONG>(client.right, 1);
@@ -670,7 +666,7 @@ HDC GetDC(HWND hwnd) {
     surface = Find(hwnd)->surface;
   }
   BITMAP bm{};
-  if (!surface || !GetObjectW(surface, sizeof bm, &bm) || bm.bmWidth != width || bm.bmHeight != height) {
+  if (!surface || !GetBitmapObject(surface, sizeof bm, &bm) || bm.bmWidth != width || bm.bmHeight != height) {
     HBITMAP fresh = CreateCompatibleBitmap(nullptr, width, height);
     if (!fresh) return nullptr;
     std::lock_guard lock(S().mutex);
@@ -687,7 +683,10 @@ HDC GetDC(HWND hwnd) {
   return dc;
 }
 
-INT ReleaseDC(HWND, HDC dc) { return DeleteDC(dc) ? 1 : 0; }
+INT ReleaseDC(HWND, HDC dc) {
+  if (ReleaseScreenDC(dc)) return 1;
+  return DeleteDC(dc) ? 1 : 0;
+}
 
 size_t WindowCount() {
   std::lock_guard lock(S().mutex);

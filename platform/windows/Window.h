@@ -142,8 +142,8 @@ HWND GetParent(HWND window);
 constexpr UINT GW_CHILD = 5;
 constexpr UINT GW_HWNDNEXT = 2;
 HWND GetWindow(HWND window, UINT relation);
+// The thread that made the window (ids of platform/process).
 DWORD GetWindowThreadProcessId(HWND window, DWORD* processId);
-DWORD GetCurrentThreadId();
 
 LONG_PTR GetWindowLongPtrW(HWND window, INT index);
 // Answers the previous value; 0 for an unknown window or index.
@@ -198,7 +198,8 @@ uintptr_t SetTimer(HWND window, uintptr_t id, UINT elapse_ms, TIMERPROC proc);
 BOOL KillTimer(HWND window, uintptr_t id);
 
 // A DC over the window's own client pixels (32 bits per pixel, kept with the
-// window and resized with it). Release with ReleaseDC.
+// window and resized with it); a null window gives the screen's DC
+// (platform/display). Release with ReleaseDC.
 HDC GetDC(HWND window);
 INT ReleaseDC(HWND window, HDC dc);
 

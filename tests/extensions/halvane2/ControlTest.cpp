@@ -10,6 +10,7 @@
 #include "halvane2/CallArguments.h"
 #include "platform/browser/Text.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi_objects/GdiObjects.h"
 #include "platform/windows/Window.h"
 
 using namespace platform;

@@ -13,6 +13,7 @@
 #include "platform/browser/HtmlDocument.h"
 #include "platform/browser/Text.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi_objects/GdiObjects.h"
 
 using namespace platform;
 using namespace platform::browser;

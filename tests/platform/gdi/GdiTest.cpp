@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi_objects/GdiObjects.h"
 
 using namespace platform;
 

@@ -185,9 +185,9 @@ TEST_F(Windows, WindowDCsKeepTheirPixels) {
   EXPECT_EQ(GetPixel(dc, 3, 2), RGB(1, 2, 3));
   EXPECT_EQ(GetPixel(dc, 4, 2), CLR_INVALID);
   ReleaseDC(w, dc);
-  size_t objects = GdiObjectCount();
+  size_t objects = BitmapAndDCCount();
   DestroyWindow(w);
-  EXPECT_LT(GdiObjectCount(), objects);
+  EXPECT_LT(BitmapAndDCCount(), objects);
 }
 
 }  // namespace
