@@ -11,6 +11,8 @@ packages=(
   xvfb xauth
   zip unzip p7zip-full python3
   clang libclang-rt-14-dev
+  libgumbo-dev duktape-dev liblitehtml-dev libcairo2-dev libfreetype-dev libcurl4-openssl-dev
+  fonts-dejavu-core pkg-config
   libsdl2-dev
 )
 

@@ -12,12 +12,12 @@ int g_screen_tag;  // the screen DC's address
 HDC screen_dc() { return reinterpret_cast<HDC>(&g_screen_tag); }
 }  // namespace
 
-HDC GetDC(HWND window) {
+HDC GetScreenDC() {
   std::lock_guard<std::mutex> lock(g_mutex);
-  return window == nullptr && g_dc_available ? screen_dc() : nullptr;
+  return g_dc_available ? screen_dc() : nullptr;
 }
 
-int ReleaseDC(HWND, HDC dc) { return dc == screen_dc() ? 1 : 0; }
+int ReleaseScreenDC(HDC dc) { return dc == screen_dc() ? 1 : 0; }
 
 int GetDeviceCaps(HDC dc, int index) {
   if (dc != screen_dc()) return 0;

@@ -16,9 +16,13 @@ constexpr int SIZEPALETTE = 104;
 constexpr int RC_PALETTE = 0x100;
 
 // The screen's device context (window null); null while the test hook says
-// the screen has none. Release it with ReleaseDC.
+// the screen has none. Release it with ReleaseDC. A window's own DC comes
+// from platform/windows, whose GetDC and ReleaseDC take both.
 HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
+HDC GetScreenDC();
+// 1 for the screen's DC, 0 for any other.
+int ReleaseScreenDC(HDC dc);
 int GetDeviceCaps(HDC dc, int index);
 // Entries of the screen's system palette (256 entries; palette-based only at
 // depths up to 8). Returns the number copied.

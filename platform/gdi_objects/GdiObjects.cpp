@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/codepage/CodePage.h"
+#include "platform/gdi/Gdi.h"
 
 namespace platform {
 namespace {
@@ -76,6 +77,7 @@ HFONT CreateFontIndirectA(const LOGFONTA* font) {
 }
 
 int GetObjectW(HGDIOBJ object, int size, void* out) {
+  if (IsBitmap(object)) return GetBitmapObject(object, size, out);
   std::lock_guard<std::mutex> lock(g_mutex);
   GdiObject* found = find(object);
   if (!found || found->kind != GdiObject::kFont || !out || size < int(sizeof(LOGFONTW))) return 0;
@@ -84,6 +86,7 @@ int GetObjectW(HGDIOBJ object, int size, void* out) {
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
+  if (IsBitmap(object)) return DeleteBitmap(object);
   std::lock_guard<std::mutex> lock(g_mutex);
   GdiObject* found = find(object);
   if (!found) return FALSE;

@@ -56,8 +56,8 @@ UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* o
 HFONT CreateFontIndirectA(const LOGFONTA* font);
 HFONT CreateFontIndirectW(const LOGFONTW* font);
 
-// GetObjectW on a font fills a LOGFONTW (size at least 92); returns the bytes
-// written, 0 for anything else.
+// GetObjectW on a font fills a LOGFONTW (size at least 92), on a bitmap a
+// BITMAP (platform/gdi); returns the bytes written, 0 for anything else.
 int GetObjectW(HGDIOBJ object, int size, void* out);
 // TRUE when the object existed; it is then gone.
 BOOL DeleteObject(HGDIOBJ object);

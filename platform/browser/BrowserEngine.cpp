@@ -1,0 +1,355 @@
+#include "platform/browser/BrowserEngine.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+
+#include "platform/browser/BrowserInterfaces.h"
+#include "platform/browser/Fetch.h"
+#include "platform/browser/Text.h"
+#include "platform/gdi/Gdi.h"
+
+namespace platform::browser {
+
+namespace {
+
+constexpr const char* kBlankPage = "<html><head></head><body></body></html>";
+constexpr const char* kErrorPage =
+    "<html><head><title>Navigation failed</title></head><body><p>The page cannot be displayed.</p></body></html>";
+// The layout attribute that ties a laid-out element to its node.
+constexpr const char* kNodeAttribute = "data-engine-node";
+
+bool IsScriptType(const std::string* type) {
+  if (!type || type->empty()) return true;
+  std::string t = Lower(*type);
+  return t == "text/javascript" || t == "application/javascript" || t == "text/jscript" || t == "module";
+}
+
+Node* Ancestor(Node* node, const char* tag) {
+  for (Node* n = node; n; n = n->parent) {
+    if (n->IsElement() && n->tag == tag) return n;
+  }
+  return nullptr;
+}
+
+// name=value pairs of a form's controls, in document order.
+std::string FormQuery(Dom& dom, Node* form) {
+  std::string query;
+  auto add = [&](const std::string& name, const std::string& value) {
+    if (!query.empty()) query += "&";
+    query += FormEncode(name) + "=" + FormEncode(value);
+  };
+  for (Node* n : dom.Elements(form)) {
+    const std::string* name = n->Attribute("name");
+    if (!name || name->empty() || n->Attribute("disabled")) continue;
+    if (n->tag == "input") {
+      std::string type = n->Attribute("type") ? Lower(*n->Attribute("type")) : "text";
+      if (type == "submit" || type == "button" || type == "reset" || type == "image" || type == "file") continue;
+      if ((type == "checkbox" || type == "radio") && !n->Attribute("checked")) continue;
+      const std::string* value = n->Attribute("value");
+      add(*name, value ? *value : (type == "checkbox" || type == "radio") ? "on" : "");
+    } else if (n->tag == "textarea") {
+      add(*name, TextContent(n));
+    } else if (n->tag == "select") {
+      Node* chosen = nullptr;
+      for (Node* option : dom.Elements(n)) {
+        if (option->tag != "option") continue;
+        if (!chosen || option->Attribute("selected")) chosen = option;
+        if (option->Attribute("selected")) break;
+      }
+      if (chosen) add(*name, chosen->Attribute("value") ? *chosen->Attribute("value") : TextContent(chosen));
+    }
+  }
+  return query;
+}
+
+}  // namespace
+
+Page::Page(BrowserEngine& engine, std::string url, const std::string& html)
+    : engine_(engine), url_(std::move(url)), dom_(Dom::Parse(html)) {
+  script_ = std::make_unique<ScriptHost>(*dom_, *this);
+}
+
+Page::~Page() = default;
+
+bool Page::current() const { return engine_.current().get() == this; }
+
+void Page::RunLoadScripts() {
+  for (Node* n : dom_->Elements()) {
+    if (n->tag != "script" || !IsScriptType(n->Attribute("type"))) continue;
+    if (const std::string* src = n->Attribute("src")) {
+      FetchResult r = Fetch(ResolveUrl(url_, *src));
+      if (r.ok) script_->Run(r.content, nullptr);
+    } else {
+      script_->Run(TextContent(n), nullptr);
+    }
+  }
+  if (Node* body = dom_->Body()) {
+    if (const std::string* onload = body->Attribute("onload")) script_->RunHandler(body, *onload, nullptr);
+  }
+  if (script_->HasFunction("onload")) script_->Call("onload", {}, nullptr);
+}
+
+Layout& Page::layout() {
+  int w = engine_.viewWidth();
+  int h = engine_.viewHeight();
+  if (layoutVersion_ != dom_->version() || layoutWidth_ != w || layoutHeight_ != h) {
+    layoutNodes_.clear();
+    std::string html = Serialize(dom_->root(), true, [&](const Node* n) {
+      layoutNodes_.push_back(const_cast<Node*>(n));
+      return std::string(" ") + kNodeAttribute + "=\"" + std::to_string(layoutNodes_.size() - 1) + "\"";
+    });
+    layout_.Build(html, w, h);
+    layoutVersion_ = dom_->version();
+    layoutWidth_ = w;
+    layoutHeight_ = h;
+  }
+  return layout_;
+}
+
+int Page::ScrollWidth() { return std::max(layout().ContentWidth(), engine_.viewWidth()); }
+
+int Page::ScrollHeight() { return std::max(layout().ContentHeight(), engine_.viewHeight()); }
+
+void Page::ScrollTo(int32_t x, int32_t y) {
+  scrollX_ = std::clamp<int32_t>(x, 0, std::max(0, ScrollWidth() - engine_.viewWidth()));
+  scrollY_ = std::clamp<int32_t>(y, 0, std::max(0, ScrollHeight() - engine_.viewHeight()));
+}
+
+bool Page::Draw(HDC dc, const RECT& bounds) {
+  int width = bounds.right - bounds.left;
+  int height = bounds.bottom - bounds.top;
+  int viewW = engine_.viewWidth();
+  int viewH = engine_.viewHeight();
+  if (width <= 0 || height <= 0 || viewW <= 0 || viewH <= 0) return false;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return false;
+  }
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_scale(cr, static_cast<double>(width) / viewW, static_cast<double>(height) / viewH);
+  layout().Draw(cr, scrollX_, scrollY_, viewW, viewH);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // cairo rows run top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  // cairo's rows are exactly width · 4 bytes for RGB24 at these widths.
+  bool ok = cairo_image_surface_get_stride(surface) == width * 4 &&
+            SetDIBitsToDevice(dc, bounds.left, bounds.top, static_cast<DWORD>(width), static_cast<DWORD>(height), 0,
+                              0, 0, static_cast<UINT>(height), cairo_image_surface_get_data(surface), &info,
+                              DIB_RGB_COLORS) != 0;
+  cairo_surface_destroy(surface);
+  return ok;
+}
+
+Node* Page::ElementAtView(int32_t x, int32_t y) {
+  Layout& l = layout();
+  long index = l.ElementAt(x + scrollX_, y + scrollY_, kNodeAttribute);
+  if (index < 0 || static_cast<size_t>(index) >= layoutNodes_.size()) return nullptr;
+  return layoutNodes_[static_cast<size_t>(index)];
+}
+
+void Page::ScriptNavigate(const std::string& url) { engine_.RequestNavigation(ResolveUrl(url_, url)); }
+
+void Page::Alert(const std::string& text) {
+  if (engine_.listener()) engine_.listener()->ShowMessage(text, kMessageOk);
+}
+
+bool Page::Confirm(const std::string& text) {
+  return engine_.listener() && engine_.listener()->ShowMessage(text, kMessageOkCancel) == 1;
+}
+
+void Page::ReportError(const platform::browser::ScriptError& error) {
+  if (!engine_.listener()) return;
+  const auto* outer = currentError_;
+  currentError_ = &error;
+  engine_.listener()->ScriptError(error);
+  currentError_ = outer;
+}
+
+void Page::ClickElement(Node* node) {
+  // Handlers from the element outwards; one answering false stops the default.
+  for (Node* n = node; n && n->IsElement(); n = n->parent) {
+    if (const std::string* onclick = n->Attribute("onclick")) {
+      bool cancel = false;
+      script_->RunHandler(n, *onclick, &cancel);
+      if (cancel) return;
+    }
+  }
+  if (Node* anchor = Ancestor(node, "a")) {
+    const std::string* href = anchor->Attribute("href");
+    if (!href) return;
+    if (Lower(href->substr(0, 11)) == "javascript:") {
+      script_->Run(href->substr(11), nullptr);
+    } else {
+      ScriptNavigate(*href);
+    }
+    return;
+  }
+  bool submitter = false;
+  if (node->tag == "input") {
+    const std::string* type = node->Attribute("type");
+    submitter = type && (Lower(*type) == "submit" || Lower(*type) == "image");
+  } else if (node->tag == "button") {
+    const std::string* type = node->Attribute("type");
+    submitter = !type || Lower(*type) == "submit";
+  }
+  if (submitter) {
+    if (Node* form = Ancestor(node, "form")) SubmitForm(form);
+  }
+}
+
+void Page::SubmitForm(Node* form) {
+  if (const std::string* onsubmit = form->Attribute("onsubmit")) {
+    bool cancel = false;
+    script_->RunHandler(form, *onsubmit, &cancel);
+    if (cancel) return;
+  }
+  const std::string* actionAttr = form->Attribute("action");
+  std::string action = ResolveUrl(url_, actionAttr ? *actionAttr : std::string());
+  action = action.substr(0, action.find_first_of("?#"));
+  // Forms of any method go out as GET: the engine sends no request bodies.
+  engine_.RequestNavigation(action + "?" + FormQuery(*dom_, form));
+}
+
+void Page::EnterScript() { engine_.EnterScript(); }
+
+void Page::LeaveScript() { engine_.LeaveScript(); }
+
+BrowserEngine::BrowserEngine(EngineListener* listener) : listener_(listener) {}
+
+BrowserEngine::~BrowserEngine() = default;
+
+void BrowserEngine::Navigate(const std::string& target, bool noHistory) {
+  Begin(NormalizeUrl(target), noHistory ? Move::Replace : Move::New, -1, true);
+}
+
+bool BrowserEngine::GoBack() {
+  if (historyIndex_ <= 0) return false;
+  Begin(history_[static_cast<size_t>(historyIndex_ - 1)], Move::Back, historyIndex_ - 1, true);
+  return true;
+}
+
+bool BrowserEngine::GoForward() {
+  if (historyIndex_ < 0 || static_cast<size_t>(historyIndex_ + 1) >= history_.size()) return false;
+  Begin(history_[static_cast<size_t>(historyIndex_ + 1)], Move::Forward, historyIndex_ + 1, true);
+  return true;
+}
+
+void BrowserEngine::GoHome() { Begin("about:blank", Move::New, -1, true); }
+
+void BrowserEngine::Stop() { pending_ = Pending{}; }
+
+void BrowserEngine::Refresh() {
+  if (current_) Begin(current_->url(), Move::Reload, historyIndex_, false);
+}
+
+void BrowserEngine::RequestNavigation(const std::string& url) { Begin(url, Move::New, -1, true); }
+
+void BrowserEngine::Begin(const std::string& url, Move move, int32_t historyIndex, bool fireBefore) {
+  bool cancel = false;
+  if (fireBefore && listener_) listener_->BeforeNavigate(url, &cancel);
+  if (cancel) return;
+  pending_ = Pending{true, url, move, historyIndex};
+  if (scriptDepth_ == 0) Schedule();
+}
+
+void BrowserEngine::LeaveScript() {
+  if (scriptDepth_ > 0) --scriptDepth_;
+  if (scriptDepth_ == 0 && pending_.active) Schedule();
+}
+
+void BrowserEngine::Schedule() {
+  if (GetNavigationCompletion() == NavigationCompletion::AtNextPump && listener_) {
+    if (scheduled_) return;
+    if (listener_->ScheduleCompletion()) {
+      scheduled_ = true;
+      return;
+    }
+  }
+  CompletePending();
+}
+
+void BrowserEngine::CompletePending() {
+  scheduled_ = false;
+  // A pump inside a running script (a page dialog's loop) must not replace
+  // the page under it: the script's end schedules the navigation again.
+  if (!pending_.active || scriptDepth_ > 0) return;
+  Pending p = pending_;
+  pending_ = Pending{};
+  Load(p);
+}
+
+void BrowserEngine::Load(const Pending& p) {
+  if (listener_) {
+    listener_->DownloadBegin();
+    listener_->ProgressChange(0, 100);
+  }
+  FetchResult r = Fetch(p.url);
+  std::string html = r.content;
+  if (!r.ok) {
+    if (listener_) listener_->NavigateError(p.url, r.status);
+    if (html.empty()) html = kErrorPage;
+  } else if (UrlScheme(p.url) == "about" && html.empty()) {
+    html = kBlankPage;
+  }
+  current_ = std::make_shared<Page>(*this, p.url, html);
+  // Navigations the page asks for while loading wait until it has completed.
+  EnterScript();
+  switch (p.move) {
+    case Move::New:
+      if (historyIndex_ >= 0) history_.resize(static_cast<size_t>(historyIndex_ + 1));
+      history_.push_back(p.url);
+      historyIndex_ = static_cast<int32_t>(history_.size()) - 1;
+      break;
+    case Move::Replace:
+      if (historyIndex_ < 0) {
+        history_.push_back(p.url);
+        historyIndex_ = 0;
+      } else {
+        history_[static_cast<size_t>(historyIndex_)] = p.url;
+      }
+      break;
+    case Move::Back:
+    case Move::Forward: historyIndex_ = p.historyIndex; break;
+    case Move::Reload: break;
+  }
+  std::shared_ptr<Page> page = current_;
+  std::string title = page->dom().Title();
+  if (listener_ && !title.empty()) listener_->TitleChange(title);
+  page->RunLoadScripts();
+  if (listener_) {
+    listener_->ProgressChange(-1, 100);
+    listener_->StatusTextChange("Done");
+    listener_->DocumentComplete(p.url);
+  }
+  LeaveScript();
+}
+
+void BrowserEngine::SetViewSize(int32_t width, int32_t height) {
+  viewWidth_ = std::max(width, 0);
+  viewHeight_ = std::max(height, 0);
+  if (current_ && (current_->scrollX() || current_->scrollY())) {
+    current_->ScrollTo(current_->scrollX(), current_->scrollY());
+  }
+}
+
+void BrowserEngine::Click(int32_t x, int32_t y) {
+  std::shared_ptr<Page> page = current_;
+  if (!page) return;
+  if (Node* node = page->ElementAtView(x, y)) {
+    EnterScript();
+    page->ClickElement(node);
+    LeaveScript();
+  }
+}
+
+}  // namespace platform::browser

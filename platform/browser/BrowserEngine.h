@@ -1,0 +1,166 @@
+// The browser engine behind the browser control: navigation with history,
+// pages (a Dom, its scripts and its layout), clicks, scrolling and drawing.
+// Everything runs on the caller's thread; events go to one listener in the
+// order a page produces them.
+//
+// A navigation fires BeforeNavigate inside the call that asks for it (host
+// navigation, clicked or scripted links, form GET submits, location changes).
+// It then completes inside the call (Synchronous) or when the listener's
+// scheduled completion runs (AtNextPump); one that a script asks for waits
+// until the outermost script has returned.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/Types.h"
+#include "platform/browser/Dom.h"
+#include "platform/browser/Layout.h"
+#include "platform/browser/Script.h"
+
+namespace platform::browser {
+
+class BrowserEngine;
+
+// Receives the engine's events; texts are UTF-8.
+class EngineListener {
+ public:
+  virtual void BeforeNavigate(const std::string& url, bool* cancel) = 0;
+  virtual void DownloadBegin() = 0;
+  virtual void ProgressChange(int32_t progress, int32_t maximum) = 0;
+  virtual void StatusTextChange(const std::string& text) = 0;
+  virtual void TitleChange(const std::string& title) = 0;
+  virtual void NavigateError(const std::string& url, int32_t status) = 0;
+  virtual void DocumentComplete(const std::string& url) = 0;
+  // A page dialog; answers the button (1 OK, 2 cancel).
+  virtual int ShowMessage(const std::string& text, uint32_t type) = 0;
+  virtual void ScriptError(const ScriptError& error) = 0;
+  // Arrange for CompletePending to run at the next pump; false when that is
+  // impossible (the engine then completes at once).
+  virtual bool ScheduleCompletion() = 0;
+
+ protected:
+  ~EngineListener() = default;
+};
+
+inline constexpr uint32_t kMessageOk = 0x30;        // MB_OK | MB_ICONWARNING
+inline constexpr uint32_t kMessageOkCancel = 0x21;  // MB_OKCANCEL | MB_ICONQUESTION
+
+// One loaded document. Pages outlive their turn as the current page for as
+// long as someone holds them.
+class Page : public ScriptSite {
+ public:
+  Page(BrowserEngine& engine, std::string url, const std::string& html);
+  ~Page();
+
+  const std::string& url() const { return url_; }
+  Dom& dom() { return *dom_; }
+  ScriptHost& script() { return *script_; }
+  bool current() const;
+
+  // Scripts of the page, in document order, then the body's onload.
+  void RunLoadScripts();
+
+  // Layout at the engine's view size, rebuilt when the Dom changed.
+  Layout& layout();
+  int ScrollWidth();
+  int ScrollHeight();
+  void ScrollTo(int32_t x, int32_t y) override;
+  int32_t scrollX() const { return scrollX_; }
+  int32_t scrollY() const { return scrollY_; }
+  // Draws the view (the scrolled viewport) scaled into `bounds` of `dc`.
+  bool Draw(HDC dc, const RECT& bounds);
+  // The element at a view point, null for none.
+  Node* ElementAtView(int32_t x, int32_t y);
+
+  // The error an uncaught script error reports while it is being reported.
+  const ScriptError* currentError() const { return currentError_; }
+
+  // ScriptSite
+  void ScriptNavigate(const std::string& url) override;
+  void Alert(const std::string& text) override;
+  bool Confirm(const std::string& text) override;
+  void ReportError(const platform::browser::ScriptError& error) override;
+  void ClickElement(Node* node) override;
+  void SubmitForm(Node* form) override;
+  std::string CurrentUrl() override { return url_; }
+  void EnterScript() override;
+  void LeaveScript() override;
+
+ private:
+  BrowserEngine& engine_;
+  std::string url_;
+  std::unique_ptr<Dom> dom_;
+  std::unique_ptr<ScriptHost> script_;
+  Layout layout_;
+  std::vector<Node*> layoutNodes_;
+  unsigned layoutVersion_ = ~0u;
+  int layoutWidth_ = -1;
+  int layoutHeight_ = -1;
+  int32_t scrollX_ = 0;
+  int32_t scrollY_ = 0;
+  const platform::browser::ScriptError* currentError_ = nullptr;
+};
+
+class BrowserEngine {
+ public:
+  explicit BrowserEngine(EngineListener* listener);
+  ~BrowserEngine();
+
+  // A host navigation; `noHistory` replaces the current history entry.
+  void Navigate(const std::string& target, bool noHistory);
+  bool GoBack();
+  bool GoForward();
+  void GoHome();
+  void Stop();  // drops a navigation that has not completed
+  void Refresh();
+  // Runs the navigation waiting for the next pump.
+  void CompletePending();
+  bool pending() const { return pending_.active; }
+
+  std::shared_ptr<Page> current() const { return current_; }
+  std::string LocationUrl() const { return current_ ? current_->url() : std::string(); }
+
+  void SetViewSize(int32_t width, int32_t height);
+  int32_t viewWidth() const { return viewWidth_; }
+  int32_t viewHeight() const { return viewHeight_; }
+  // A click at a view point: handlers, then the element's default action.
+  void Click(int32_t x, int32_t y);
+  int32_t zoom() const { return zoom_; }
+  void SetZoom(int32_t percent) { zoom_ = percent; }
+
+  EngineListener* listener() const { return listener_; }
+  // The control detaches itself when it closes; pages left then raise nothing.
+  void SetListener(EngineListener* listener) { listener_ = listener; }
+  // A navigation the page asks for (links, forms, location).
+  void RequestNavigation(const std::string& url);
+  void EnterScript() { ++scriptDepth_; }
+  void LeaveScript();
+
+ private:
+  enum class Move { New, Replace, Back, Forward, Reload };
+  struct Pending {
+    bool active = false;
+    std::string url;
+    Move move = Move::New;
+    int32_t historyIndex = -1;
+  };
+
+  void Begin(const std::string& url, Move move, int32_t historyIndex, bool fireBefore);
+  void Schedule();
+  void Load(const Pending& p);
+
+  EngineListener* listener_;
+  std::shared_ptr<Page> current_;
+  std::vector<std::string> history_;
+  int32_t historyIndex_ = -1;
+  Pending pending_;
+  bool scheduled_ = false;
+  int scriptDepth_ = 0;
+  int32_t viewWidth_ = 0;
+  int32_t viewHeight_ = 0;
+  int32_t zoom_ = 100;
+};
+
+}  // namespace platform::browser

@@ -1,0 +1,278 @@
+#include "platform/browser/Fetch.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+#include "platform/browser/BrowserInterfaces.h"
+#include "platform/browser/Text.h"
+
+namespace platform::browser {
+
+namespace {
+
+std::mutex optionMutex;
+std::u16string userAgent = u"Mozilla/5.0 (compatible; platform browser engine)";
+NavigationCompletion completion = NavigationCompletion::AtNextPump;
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string PercentDecode(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && HexDigit(s[i + 1]) >= 0 &&
+        HexDigit(s[i + 2]) >= 0) {
+      out += static_cast<char>(HexDigit(s[i + 1]) * 16 + HexDigit(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+// Removes "." and ".." segments of an absolute path.
+std::string CleanPath(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t pos = 1;
+  while (pos <= path.size()) {
+    size_t end = path.find('/', pos);
+    if (end == std::string::npos) end = path.size();
+    std::string seg = path.substr(pos, end - pos);
+    if (seg == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (seg != ".") {
+      parts.push_back(seg);
+    }
+    pos = end + 1;
+  }
+  std::string out;
+  for (const auto& p : parts) out += "/" + p;
+  bool trailing = !path.empty() && (path.back() == '/' || path.ends_with("/.") || path.ends_with("/.."));
+  if (out.empty() || trailing) out += "/";
+  return out;
+}
+
+// Splits "scheme://authority/path?query#fragment" into origin and the rest.
+void SplitOrigin(const std::string& url, std::string* origin, std::string* rest) {
+  size_t scheme = url.find(':');
+  if (url.compare(scheme + 1, 2, "//") == 0) {
+    size_t pathStart = url.find_first_of("/?#", scheme + 3);
+    if (pathStart == std::string::npos) pathStart = url.size();
+    *origin = url.substr(0, pathStart);
+    *rest = url.substr(pathStart);
+  } else {
+    *origin = url.substr(0, scheme + 1);
+    *rest = url.substr(scheme + 1);
+  }
+  if (rest->empty() || (*rest)[0] != '/') rest->insert(0, "/");
+}
+
+size_t WriteToString(char* data, size_t size, size_t count, void* out) {
+  static_cast<std::string*>(out)->append(data, size * count);
+  return size * count;
+}
+
+FetchResult FetchHttp(const std::string& url) {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  FetchResult result;
+  CURL* curl = curl_easy_init();
+  if (!curl) {
+    result.status = INET_E_RESOURCE_NOT_FOUND;
+    return result;
+  }
+  std::string agent = Utf8(UserAgent());
+  std::string body;
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToString);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  CURLcode code = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_cleanup(curl);
+  if (code != CURLE_OK) {
+    result.status = INET_E_RESOURCE_NOT_FOUND;
+    return result;
+  }
+  result.content = DecodePage(body);
+  if (status >= 400) {
+    result.status = static_cast<int32_t>(status);
+    return result;
+  }
+  result.ok = true;
+  return result;
+}
+
+}  // namespace
+
+std::string UrlScheme(const std::string& url) {
+  size_t colon = url.find(':');
+  if (colon == std::string::npos || colon < 2) return {};  // "C:" style drive letters are no scheme
+  for (size_t i = 0; i < colon; ++i) {
+    char c = url[i];
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.')) return {};
+  }
+  return Lower(url.substr(0, colon));
+}
+
+std::string NormalizeUrl(const std::string& target) {
+  if (!UrlScheme(target).empty()) return target;
+  if (!target.empty() && target[0] == '/') return "file://" + target;
+  return target;
+}
+
+std::string ResolveUrl(const std::string& base, const std::string& relative) {
+  if (!UrlScheme(relative).empty()) return relative;
+  if (UrlScheme(base).empty()) return NormalizeUrl(relative);
+  std::string origin, rest;
+  SplitOrigin(base, &origin, &rest);
+  if (relative.empty()) return base.substr(0, base.find('#'));
+  if (relative.compare(0, 2, "//") == 0) return UrlScheme(base) + ":" + relative;
+  std::string path = rest.substr(0, rest.find_first_of("?#"));
+  if (relative[0] == '#') return base.substr(0, base.find('#')) + relative;
+  if (relative[0] == '?') return origin + path + relative;
+  size_t suffix = relative.find_first_of("?#");
+  std::string relPath = relative.substr(0, suffix);
+  std::string tail = suffix == std::string::npos ? "" : relative.substr(suffix);
+  std::string joined = relPath[0] == '/' ? relPath : path.substr(0, path.rfind('/') + 1) + relPath;
+  return origin + CleanPath(joined) + tail;
+}
+
+std::string FormEncode(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '*') {
+      out += static_cast<char>(c);
+    } else if (c == ' ') {
+      out += '+';
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string DecodePage(const std::string& bytes) {
+  auto b = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  bool le = false, be = false;
+  size_t start = 0;
+  if (bytes.size() >= 2 && b(0) == 0xFF && b(1) == 0xFE) {
+    le = true;
+    start = 2;
+  } else if (bytes.size() >= 2 && b(0) == 0xFE && b(1) == 0xFF) {
+    be = true;
+    start = 2;
+  } else if (bytes.size() >= 3 && b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) {
+    return bytes.substr(3);
+  } else if (bytes.size() >= 2 && bytes.size() % 2 == 0) {
+    // No mark: markup is mostly below U+0100, so UTF-16 shows zero bytes on
+    // one side of its units; UTF-8 text has none.
+    size_t pairs = std::min<size_t>(bytes.size() / 2, 512);
+    size_t evenZeros = 0, oddZeros = 0;
+    for (size_t i = 0; i < pairs; ++i) {
+      evenZeros += b(2 * i) == 0;
+      oddZeros += b(2 * i + 1) == 0;
+    }
+    le = oddZeros > evenZeros && oddZeros * 4 >= pairs;
+    be = evenZeros > oddZeros && evenZeros * 4 >= pairs;
+  }
+  if (!le && !be) return bytes;
+  std::u16string units;
+  for (size_t i = start; i + 1 < bytes.size(); i += 2) {
+    units += static_cast<char16_t>(le ? (b(i) | b(i + 1) << 8) : (b(i) << 8 | b(i + 1)));
+  }
+  return Utf8(units);
+}
+
+FetchResult Fetch(const std::string& url) {
+  std::string scheme = UrlScheme(url);
+  FetchResult result;
+  if (scheme == "about") {
+    result.ok = true;
+    return result;
+  }
+  if (scheme == "http" || scheme == "https") return FetchHttp(url);
+  if (scheme == "file") {
+    std::string path = url.substr(5);
+    if (path.compare(0, 2, "//") == 0) {
+      size_t slash = path.find('/', 2);
+      path = slash == std::string::npos ? "/" : path.substr(slash);
+    }
+    path = PercentDecode(path.substr(0, path.find_first_of("?#")));
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    if (!in || !(bytes << in.rdbuf())) {
+      // An empty file reads as a failed stream copy too; tell it from a missing one.
+      if (!in.is_open()) {
+        result.status = INET_E_RESOURCE_NOT_FOUND;
+        return result;
+      }
+    }
+    result.ok = true;
+    result.content = DecodePage(bytes.str());
+    return result;
+  }
+  result.status = INET_E_RESOURCE_NOT_FOUND;
+  return result;
+}
+
+std::u16string UserAgent() {
+  std::lock_guard lock(optionMutex);
+  return userAgent;
+}
+
+}  // namespace platform::browser
+
+namespace platform {
+
+HRESULT UrlMkSetSessionOption(DWORD option, const void* buffer, DWORD length, DWORD) {
+  if (option != URLMON_OPTION_USERAGENT) return E_INVALIDARG;
+  if (!buffer) return E_INVALIDARG;
+  std::lock_guard lock(browser::optionMutex);
+  browser::userAgent.assign(static_cast<const char16_t*>(buffer), length);
+  return S_OK;
+}
+
+BOOL InternetQueryOptionW(void*, DWORD option, void* buffer, DWORD* length) {
+  if (option != INTERNET_OPTION_USER_AGENT || !length) return FALSE;
+  std::lock_guard lock(browser::optionMutex);
+  const std::u16string& agent = browser::userAgent;
+  DWORD room = *length;
+  *length = static_cast<DWORD>(agent.size());
+  if (!buffer || room < agent.size() + 1) return FALSE;
+  auto* out = static_cast<char16_t*>(buffer);
+  std::copy(agent.begin(), agent.end(), out);
+  out[agent.size()] = 0;
+  return TRUE;
+}
+
+void SetNavigationCompletion(NavigationCompletion mode) {
+  std::lock_guard lock(browser::optionMutex);
+  browser::completion = mode;
+}
+
+NavigationCompletion GetNavigationCompletion() {
+  std::lock_guard lock(browser::optionMutex);
+  return browser::completion;
+}
+
+}  // namespace platform

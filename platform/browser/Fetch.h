@@ -1,0 +1,32 @@
+#pragma once
+// Internal to the browser engine: URLs and loading what they name.
+
+#include <string>
+
+#include "platform/base/Types.h"
+
+namespace platform::browser {
+
+// A path becomes a file URL; about:, file:, http(s): and other schemes stay.
+std::string NormalizeUrl(const std::string& target);
+// `relative` read against `base` (scheme-relative, absolute and relative
+// paths, queries and fragments; "." and ".." segments removed).
+std::string ResolveUrl(const std::string& base, const std::string& relative);
+// The scheme in lower case, empty when there is none.
+std::string UrlScheme(const std::string& url);
+// "+" and %XX form encoding of a name or value.
+std::string FormEncode(const std::string& text);
+
+struct FetchResult {
+  bool ok = false;       // content arrived with a success status
+  int32_t status = 0;    // the navigation error: an HTTP status, or a result code
+  std::string content;   // the page as UTF-8 (sniffed from the bytes)
+};
+// Loads a file, http(s) or about: URL with the process user agent.
+FetchResult Fetch(const std::string& url);
+// UTF-16 (with or without a byte-order mark) or UTF-8 bytes, as UTF-8.
+std::string DecodePage(const std::string& bytes);
+
+std::u16string UserAgent();
+
+}  // namespace platform::browser

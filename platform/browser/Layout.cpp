@@ -1,0 +1,302 @@
+#include "platform/browser/Layout.h"
+
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <litehtml/litehtml.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+namespace platform::browser {
+
+namespace {
+
+// The packaged font files; text is drawn only with these.
+constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// Display and spacing of the elements pages use; everything else is inline.
+constexpr const char* kMasterCss = R"(
+html, address, blockquote, body, dd, div, dl, dt, fieldset, form, frame, frameset, h1, h2, h3, h4, h5, h6,
+noframes, ol, p, ul, center, dir, hr, menu, pre, header, footer, nav, section, article, aside, main {
+  display: block; }
+li { display: list-item; }
+head, script, style, title, meta, link, noscript, template { display: none; }
+body { margin: 8px; }
+h1 { font-size: 2em; margin: .67em 0; font-weight: bold; }
+h2 { font-size: 1.5em; margin: .75em 0; font-weight: bold; }
+h3 { font-size: 1.17em; margin: .83em 0; font-weight: bold; }
+h4, h5, h6 { font-weight: bold; }
+p, ul, ol, dl, blockquote { margin: 1em 0; }
+ul, ol { padding-left: 40px; }
+ul { list-style-type: disc; }
+ol { list-style-type: decimal; }
+b, strong, th { font-weight: bold; }
+i, em { font-style: italic; }
+a { color: #0000ee; text-decoration: underline; }
+pre { white-space: pre; font-family: monospace; }
+br { display: block; }
+table { display: table; border-spacing: 2px; }
+thead { display: table-header-group; }
+tbody { display: table-row-group; }
+tfoot { display: table-footer-group; }
+tr { display: table-row; }
+td, th { display: table-cell; padding: 1px; }
+caption { display: table-caption; }
+img { display: inline-block; }
+input, button, select, textarea { display: inline-block; border: 1px solid #767676; padding: 1px 2px; }
+)";
+
+struct FontFaces {
+  FT_Library library = nullptr;
+  cairo_font_face_t* regular = nullptr;
+  cairo_font_face_t* bold = nullptr;
+};
+
+cairo_font_face_t* LoadFace(FT_Library library, const char* path) {
+  FT_Face face;
+  if (FT_New_Face(library, path, 0, &face) != 0) return nullptr;
+  cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(face, 0);
+  static const cairo_user_data_key_t key{};
+  cairo_font_face_set_user_data(cf, &key, face, [](void* f) { FT_Done_Face(static_cast<FT_Face>(f)); });
+  return cf;
+}
+
+// Made once per process and kept: cairo caches glyphs per face.
+FontFaces& Faces() {
+  static FontFaces faces;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (FT_Init_FreeType(&faces.library) != 0) return;
+    faces.regular = LoadFace(faces.library, kRegularFont);
+    faces.bold = LoadFace(faces.library, kBoldFont);
+    if (!faces.bold) faces.bold = faces.regular;
+  });
+  return faces;
+}
+
+struct Font {
+  cairo_scaled_font_t* scaled = nullptr;
+  bool underline = false;
+  bool strike = false;
+  int size = 16;
+};
+
+void SetColor(cairo_t* cr, const litehtml::web_color& c) {
+  cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0);
+}
+
+}  // namespace
+
+class LayoutContainer : public litehtml::document_container {
+ public:
+  LayoutContainer() { context_.load_master_stylesheet(kMasterCss); }
+
+  litehtml::document::ptr document;
+  litehtml::context context_;
+  int viewWidth = 0;
+  int viewHeight = 0;
+
+  litehtml::uint_ptr create_font(const litehtml::tchar_t*, int size, int weight, litehtml::font_style,
+                                 unsigned int decoration, litehtml::font_metrics* fm) override {
+    FontFaces& faces = Faces();
+    auto* font = new Font;
+    font->size = size;
+    font->underline = (decoration & litehtml::font_decoration_underline) != 0;
+    font->strike = (decoration & litehtml::font_decoration_linethrough) != 0;
+    cairo_font_face_t* face = weight >= 600 ? faces.bold : faces.regular;
+    if (face) {
+      cairo_matrix_t matrix, identity;
+      cairo_matrix_init_scale(&matrix, size, size);
+      cairo_matrix_init_identity(&identity);
+      cairo_font_options_t* options = cairo_font_options_create();
+      cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+      cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+      cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+      font->scaled = cairo_scaled_font_create(face, &matrix, &identity, options);
+      cairo_font_options_destroy(options);
+    }
+    if (fm) {
+      if (font->scaled) {
+        cairo_font_extents_t ext;
+        cairo_scaled_font_extents(font->scaled, &ext);
+        fm->ascent = static_cast<int>(std::lround(ext.ascent));
+        fm->descent = static_cast<int>(std::lround(ext.descent));
+        fm->height = static_cast<int>(std::lround(ext.height));
+        cairo_text_extents_t x;
+        cairo_scaled_font_text_extents(font->scaled, "x", &x);
+        fm->x_height = static_cast<int>(std::lround(-x.y_bearing));
+      } else {
+        fm->ascent = size * 4 / 5;
+        fm->descent = size / 5;
+        fm->height = size;
+        fm->x_height = size / 2;
+      }
+      fm->draw_spaces = font->underline || font->strike;
+    }
+    return reinterpret_cast<litehtml::uint_ptr>(font);
+  }
+
+  void delete_font(litehtml::uint_ptr handle) override {
+    auto* font = reinterpret_cast<Font*>(handle);
+    if (font && font->scaled) cairo_scaled_font_destroy(font->scaled);
+    delete font;
+  }
+
+  int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr handle) override {
+    auto* font = reinterpret_cast<Font*>(handle);
+    if (!font || !font->scaled) return static_cast<int>(std::char_traits<char>::length(text)) * (font ? font->size / 2 : 8);
+    cairo_text_extents_t ext;
+    cairo_scaled_font_text_extents(font->scaled, text, &ext);
+    return static_cast<int>(std::lround(ext.x_advance));
+  }
+
+  void draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr handle,
+                 litehtml::web_color color, const litehtml::position& pos) override {
+    auto* cr = reinterpret_cast<cairo_t*>(hdc);
+    auto* font = reinterpret_cast<Font*>(handle);
+    if (!font || !font->scaled) return;
+    cairo_save(cr);
+    cairo_set_scaled_font(cr, font->scaled);
+    SetColor(cr, color);
+    cairo_font_extents_t ext;
+    cairo_scaled_font_extents(font->scaled, &ext);
+    double baseline = pos.bottom() - std::lround(ext.descent);
+    cairo_move_to(cr, pos.x, baseline);
+    cairo_show_text(cr, text);
+    if (font->underline) {
+      cairo_rectangle(cr, pos.x, baseline + 1, text_width(text, handle), 1);
+      cairo_fill(cr);
+    }
+    cairo_restore(cr);
+  }
+
+  int pt_to_px(int pt) const override { return pt * 96 / 72; }
+  int get_default_font_size() const override { return 16; }
+  const litehtml::tchar_t* get_default_font_name() const override { return "DejaVu Sans"; }
+
+  void draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) override {
+    auto* cr = reinterpret_cast<cairo_t*>(hdc);
+    SetColor(cr, marker.color);
+    cairo_rectangle(cr, marker.pos.x, marker.pos.y, marker.pos.width, marker.pos.height);
+    cairo_fill(cr);
+  }
+
+  // Images are not loaded: a page's images take the size their attributes give.
+  void load_image(const litehtml::tchar_t*, const litehtml::tchar_t*, bool) override {}
+  void get_image_size(const litehtml::tchar_t*, const litehtml::tchar_t*, litehtml::size& sz) override {
+    sz.width = 0;
+    sz.height = 0;
+  }
+
+  void draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) override {
+    auto* cr = reinterpret_cast<cairo_t*>(hdc);
+    if (bg.color.alpha == 0) return;
+    cairo_save(cr);
+    SetColor(cr, bg.color);
+    const litehtml::position& box = bg.is_root ? bg.clip_box : bg.border_box;
+    cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+  }
+
+  void draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& b, const litehtml::position& pos,
+                    bool) override {
+    auto* cr = reinterpret_cast<cairo_t*>(hdc);
+    auto side = [&](const litehtml::border& border, double x, double y, double w, double h) {
+      if (border.width <= 0 || border.style == litehtml::border_style_none ||
+          border.style == litehtml::border_style_hidden) {
+        return;
+      }
+      SetColor(cr, border.color);
+      cairo_rectangle(cr, x, y, w, h);
+      cairo_fill(cr);
+    };
+    cairo_save(cr);
+    side(b.top, pos.x, pos.y, pos.width, b.top.width);
+    side(b.bottom, pos.x, pos.bottom() - b.bottom.width, pos.width, b.bottom.width);
+    side(b.left, pos.x, pos.y, b.left.width, pos.height);
+    side(b.right, pos.right() - b.right.width, pos.y, b.right.width, pos.height);
+    cairo_restore(cr);
+  }
+
+  void set_caption(const litehtml::tchar_t*) override {}
+  void set_base_url(const litehtml::tchar_t*) override {}
+  void link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) override {}
+  void on_anchor_click(const litehtml::tchar_t*, const litehtml::element::ptr&) override {}
+  void set_cursor(const litehtml::tchar_t*) override {}
+  void transform_text(litehtml::tstring& text, litehtml::text_transform tt) override {
+    for (char& c : text) {
+      if (tt == litehtml::text_transform_uppercase) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (tt == litehtml::text_transform_lowercase) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+  }
+  // Style sheets of other files are not fetched.
+  void import_css(litehtml::tstring& text, const litehtml::tstring&, litehtml::tstring&) override { text.clear(); }
+  void set_clip(const litehtml::position&, const litehtml::border_radiuses&, bool, bool) override {}
+  void del_clip() override {}
+  void get_client_rect(litehtml::position& client) const override {
+    client = litehtml::position(0, 0, viewWidth, viewHeight);
+  }
+  std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t*, const litehtml::string_map&,
+                                                    const std::shared_ptr<litehtml::document>&) override {
+    return nullptr;
+  }
+  void get_media_features(litehtml::media_features& media) const override {
+    media.type = litehtml::media_type_screen;
+    media.width = viewWidth;
+    media.height = viewHeight;
+    media.device_width = viewWidth;
+    media.device_height = viewHeight;
+    media.color = 8;
+    media.monochrome = 0;
+    media.color_index = 256;
+    media.resolution = 96;
+  }
+  void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override {
+    language = "en";
+    culture.clear();
+  }
+};
+
+Layout::Layout() : container_(std::make_unique<LayoutContainer>()) {}
+
+Layout::~Layout() {
+  // The document's fonts go back to the container before it goes.
+  if (container_) container_->document.reset();
+}
+
+void Layout::Build(const std::string& html, int viewWidth, int viewHeight) {
+  container_->document.reset();
+  container_->viewWidth = viewWidth;
+  container_->viewHeight = viewHeight;
+  container_->document =
+      litehtml::document::createFromUTF8(html.c_str(), container_.get(), &container_->context_);
+  if (container_->document) container_->document->render(viewWidth > 0 ? viewWidth : 1);
+}
+
+bool Layout::built() const { return container_->document != nullptr; }
+
+int Layout::ContentWidth() const { return container_->document ? container_->document->width() : 0; }
+
+int Layout::ContentHeight() const { return container_->document ? container_->document->height() : 0; }
+
+void Layout::Draw(_cairo* cr, int x, int y, int width, int height) {
+  if (!container_->document) return;
+  litehtml::position clip(0, 0, width, height);
+  container_->document->draw(reinterpret_cast<litehtml::uint_ptr>(cr), -x, -y, &clip);
+}
+
+long Layout::ElementAt(int x, int y, const char* attribute) const {
+  if (!container_->document) return -1;
+  litehtml::element::ptr root = container_->document->root();
+  if (!root) return -1;
+  litehtml::element::ptr el = root->get_element_by_point(x, y, x, y);
+  for (; el; el = el->parent()) {
+    if (const char* value = el->get_attr(attribute)) return std::strtol(value, nullptr, 10);
+  }
+  return -1;
+}
+
+}  // namespace platform::browser

@@ -1,0 +1,473 @@
+#include "platform/browser/Script.h"
+
+#include <duktape.h>
+
+#include <cstdio>
+
+#include "platform/browser/Text.h"
+
+namespace platform::browser {
+
+namespace {
+
+// ALGORITHM: every element the script sees is one JavaScript object per node,
+// kept in the global stash (so identity holds); it carries the node's address
+// in a hidden property and takes its accessors from one shared prototype.
+
+ScriptSite& SiteOf(duk_context* ctx);
+Dom& DomOf(duk_context* ctx);
+
+struct Context {
+  ScriptHost* host;
+  ScriptSite* site;
+  Dom* dom;
+};
+
+Context& ContextOf(duk_context* ctx) {
+  duk_push_global_stash(ctx);
+  duk_get_prop_string(ctx, -1, DUK_HIDDEN_SYMBOL("context"));
+  auto* c = static_cast<Context*>(duk_get_pointer(ctx, -1));
+  duk_pop_2(ctx);
+  return *c;
+}
+ScriptSite& SiteOf(duk_context* ctx) { return *ContextOf(ctx).site; }
+Dom& DomOf(duk_context* ctx) { return *ContextOf(ctx).dom; }
+
+void PushNode(duk_context* ctx, Node* node) {
+  if (!node) {
+    duk_push_null(ctx);
+    return;
+  }
+  char key[32];
+  std::snprintf(key, sizeof key, "n%p", static_cast<void*>(node));
+  duk_push_global_stash(ctx);
+  duk_get_prop_string(ctx, -1, DUK_HIDDEN_SYMBOL("nodes"));
+  if (duk_get_prop_string(ctx, -1, key)) {
+    duk_replace(ctx, -3);
+    duk_pop(ctx);
+    return;
+  }
+  duk_pop(ctx);
+  duk_push_object(ctx);
+  duk_push_pointer(ctx, node);
+  duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("node"));
+  duk_get_prop_string(ctx, -3, DUK_HIDDEN_SYMBOL("elementProto"));
+  duk_set_prototype(ctx, -2);
+  duk_dup(ctx, -1);
+  duk_put_prop_string(ctx, -3, key);
+  duk_replace(ctx, -3);
+  duk_pop(ctx);
+}
+
+Node* NodeAt(duk_context* ctx, duk_idx_t index) {
+  if (!duk_is_object(ctx, index)) return nullptr;
+  duk_get_prop_string(ctx, index, DUK_HIDDEN_SYMBOL("node"));
+  auto* node = static_cast<Node*>(duk_get_pointer(ctx, -1));
+  duk_pop(ctx);
+  return node;
+}
+
+Node* This(duk_context* ctx) {
+  duk_push_this(ctx);
+  Node* node = NodeAt(ctx, -1);
+  duk_pop(ctx);
+  if (!node) (void)duk_type_error(ctx, "not an element");
+  return node;
+}
+
+std::string Arg(duk_context* ctx, duk_idx_t index) {
+  if (duk_is_undefined(ctx, index) || duk_is_null(ctx, index)) return {};
+  return duk_safe_to_string(ctx, index);
+}
+
+void PushString(duk_context* ctx, const std::string& s) { duk_push_lstring(ctx, s.data(), s.size()); }
+
+void PushElements(duk_context* ctx, const std::vector<Node*>& nodes) {
+  duk_idx_t array = duk_push_array(ctx);
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    PushNode(ctx, nodes[i]);
+    duk_put_prop_index(ctx, array, static_cast<duk_uarridx_t>(i));
+  }
+}
+
+void DefineAccessor(duk_context* ctx, duk_idx_t object, const char* name, duk_c_function getter,
+                    duk_c_function setter) {
+  object = duk_normalize_index(ctx, object);
+  duk_push_string(ctx, name);
+  duk_uint_t flags = DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_SET_CONFIGURABLE;
+  duk_push_c_function(ctx, getter, 0);
+  if (setter) {
+    duk_push_c_function(ctx, setter, 1);
+    flags |= DUK_DEFPROP_HAVE_SETTER;
+  }
+  duk_def_prop(ctx, object, flags);
+}
+
+void DefineMethod(duk_context* ctx, duk_idx_t object, const char* name, duk_c_function fn, duk_idx_t args) {
+  object = duk_normalize_index(ctx, object);
+  duk_push_c_function(ctx, fn, args);
+  duk_put_prop_string(ctx, object, name);
+}
+
+// Attribute-backed text properties.
+template <const char* kName>
+duk_ret_t GetAttr(duk_context* ctx) {
+  const std::string* v = This(ctx)->Attribute(kName);
+  PushString(ctx, v ? *v : std::string());
+  return 1;
+}
+template <const char* kName>
+duk_ret_t SetAttr(duk_context* ctx) {
+  This(ctx)->SetAttribute(kName, Arg(ctx, 0));
+  DomOf(ctx).Touch();
+  return 0;
+}
+constexpr char kId[] = "id";
+constexpr char kClass[] = "class";
+constexpr char kValue[] = "value";
+constexpr char kNameAttr[] = "name";
+constexpr char kType[] = "type";
+
+duk_ret_t GetTagName(duk_context* ctx) {
+  PushString(ctx, Upper(This(ctx)->tag));
+  return 1;
+}
+duk_ret_t GetInnerHtml(duk_context* ctx) {
+  PushString(ctx, Serialize(This(ctx), false));
+  return 1;
+}
+duk_ret_t SetInnerHtmlFn(duk_context* ctx) {
+  SetInnerHtml(DomOf(ctx), This(ctx), Arg(ctx, 0));
+  return 0;
+}
+duk_ret_t GetOuterHtml(duk_context* ctx) {
+  PushString(ctx, Serialize(This(ctx), true));
+  return 1;
+}
+duk_ret_t GetInnerText(duk_context* ctx) {
+  PushString(ctx, InnerText(This(ctx)));
+  return 1;
+}
+duk_ret_t GetTextContent(duk_context* ctx) {
+  PushString(ctx, TextContent(This(ctx)));
+  return 1;
+}
+duk_ret_t SetTextFn(duk_context* ctx) {
+  SetText(DomOf(ctx), This(ctx), Arg(ctx, 0));
+  return 0;
+}
+duk_ret_t GetParent(duk_context* ctx) {
+  Node* parent = This(ctx)->parent;
+  PushNode(ctx, parent && parent->IsElement() ? parent : nullptr);
+  return 1;
+}
+duk_ret_t GetChildren(duk_context* ctx) {
+  std::vector<Node*> children;
+  for (Node* c : This(ctx)->children) {
+    if (c->IsElement()) children.push_back(c);
+  }
+  PushElements(ctx, children);
+  return 1;
+}
+duk_ret_t GetHref(duk_context* ctx) {
+  const std::string* v = This(ctx)->Attribute("href");
+  PushString(ctx, v ? *v : std::string());
+  return 1;
+}
+duk_ret_t GetAttributeFn(duk_context* ctx) {
+  const std::string* v = This(ctx)->Attribute(Lower(Arg(ctx, 0)));
+  if (v) {
+    PushString(ctx, *v);
+  } else {
+    duk_push_null(ctx);
+  }
+  return 1;
+}
+duk_ret_t SetAttributeFn(duk_context* ctx) {
+  This(ctx)->SetAttribute(Lower(Arg(ctx, 0)), Arg(ctx, 1));
+  DomOf(ctx).Touch();
+  return 0;
+}
+duk_ret_t RemoveAttributeFn(duk_context* ctx) {
+  This(ctx)->RemoveAttribute(Lower(Arg(ctx, 0)));
+  DomOf(ctx).Touch();
+  return 0;
+}
+duk_ret_t ClickFn(duk_context* ctx) {
+  SiteOf(ctx).ClickElement(This(ctx));
+  return 0;
+}
+duk_ret_t SubmitFn(duk_context* ctx) {
+  SiteOf(ctx).SubmitForm(This(ctx));
+  return 0;
+}
+duk_ret_t InsertAdjacentFn(duk_context* ctx) {
+  if (!InsertAdjacentHtml(DomOf(ctx), This(ctx), Arg(ctx, 0), Arg(ctx, 1))) {
+    return duk_error(ctx, DUK_ERR_ERROR, "invalid position");
+  }
+  return 0;
+}
+duk_ret_t GetElementsByTagNameFn(duk_context* ctx) {
+  Node* from = nullptr;
+  duk_push_this(ctx);
+  from = NodeAt(ctx, -1);
+  duk_pop(ctx);
+  std::string tag = Lower(Arg(ctx, 0));
+  std::vector<Node*> found;
+  for (Node* n : DomOf(ctx).Elements(from)) {
+    if (tag == "*" || n->tag == tag) found.push_back(n);
+  }
+  PushElements(ctx, found);
+  return 1;
+}
+
+duk_ret_t GetElementByIdFn(duk_context* ctx) {
+  PushNode(ctx, DomOf(ctx).ElementById(Arg(ctx, 0)));
+  return 1;
+}
+duk_ret_t DocBody(duk_context* ctx) {
+  PushNode(ctx, DomOf(ctx).Body());
+  return 1;
+}
+duk_ret_t DocElement(duk_context* ctx) {
+  PushNode(ctx, DomOf(ctx).DocumentElement());
+  return 1;
+}
+duk_ret_t DocTitle(duk_context* ctx) {
+  PushString(ctx, DomOf(ctx).Title());
+  return 1;
+}
+
+duk_ret_t AlertFn(duk_context* ctx) {
+  SiteOf(ctx).Alert(Arg(ctx, 0));
+  return 0;
+}
+duk_ret_t ConfirmFn(duk_context* ctx) {
+  duk_push_boolean(ctx, SiteOf(ctx).Confirm(Arg(ctx, 0)));
+  return 1;
+}
+duk_ret_t PromptFn(duk_context* ctx) {
+  duk_push_null(ctx);
+  return 1;
+}
+duk_ret_t ScrollToFn(duk_context* ctx) {
+  SiteOf(ctx).ScrollTo(duk_to_int32(ctx, 0), duk_to_int32(ctx, 1));
+  return 0;
+}
+
+duk_ret_t LocationHref(duk_context* ctx) {
+  PushString(ctx, SiteOf(ctx).CurrentUrl());
+  return 1;
+}
+duk_ret_t LocationAssign(duk_context* ctx) {
+  SiteOf(ctx).ScriptNavigate(Arg(ctx, 0));
+  return 0;
+}
+duk_ret_t LocationObject(duk_context* ctx) {
+  duk_push_global_stash(ctx);
+  duk_get_prop_string(ctx, -1, DUK_HIDDEN_SYMBOL("location"));
+  return 1;
+}
+
+void InstallElementProto(duk_context* ctx) {
+  duk_push_global_stash(ctx);
+  duk_idx_t proto = duk_push_object(ctx);
+  DefineAccessor(ctx, proto, "id", GetAttr<kId>, SetAttr<kId>);
+  DefineAccessor(ctx, proto, "className", GetAttr<kClass>, SetAttr<kClass>);
+  DefineAccessor(ctx, proto, "value", GetAttr<kValue>, SetAttr<kValue>);
+  DefineAccessor(ctx, proto, "name", GetAttr<kNameAttr>, SetAttr<kNameAttr>);
+  DefineAccessor(ctx, proto, "type", GetAttr<kType>, SetAttr<kType>);
+  DefineAccessor(ctx, proto, "tagName", GetTagName, nullptr);
+  DefineAccessor(ctx, proto, "innerHTML", GetInnerHtml, SetInnerHtmlFn);
+  DefineAccessor(ctx, proto, "outerHTML", GetOuterHtml, nullptr);
+  DefineAccessor(ctx, proto, "innerText", GetInnerText, SetTextFn);
+  DefineAccessor(ctx, proto, "textContent", GetTextContent, SetTextFn);
+  DefineAccessor(ctx, proto, "parentNode", GetParent, nullptr);
+  DefineAccessor(ctx, proto, "parentElement", GetParent, nullptr);
+  DefineAccessor(ctx, proto, "children", GetChildren, nullptr);
+  DefineAccessor(ctx, proto, "href", GetHref, nullptr);
+  DefineMethod(ctx, proto, "getAttribute", GetAttributeFn, 1);
+  DefineMethod(ctx, proto, "setAttribute", SetAttributeFn, 2);
+  DefineMethod(ctx, proto, "removeAttribute", RemoveAttributeFn, 1);
+  DefineMethod(ctx, proto, "click", ClickFn, 0);
+  DefineMethod(ctx, proto, "submit", SubmitFn, 0);
+  DefineMethod(ctx, proto, "insertAdjacentHTML", InsertAdjacentFn, 2);
+  DefineMethod(ctx, proto, "getElementsByTagName", GetElementsByTagNameFn, 1);
+  duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("elementProto"));
+  duk_push_object(ctx);
+  duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("nodes"));
+  duk_pop(ctx);
+}
+
+void InstallGlobals(duk_context* ctx) {
+  // location: href, assign, replace; assigning location itself navigates too.
+  duk_push_global_stash(ctx);
+  duk_idx_t location = duk_push_object(ctx);
+  DefineAccessor(ctx, location, "href", LocationHref, LocationAssign);
+  DefineMethod(ctx, location, "assign", LocationAssign, 1);
+  DefineMethod(ctx, location, "replace", LocationAssign, 1);
+  DefineMethod(ctx, location, "toString", LocationHref, 0);
+  duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("location"));
+  duk_pop(ctx);
+
+  duk_push_global_object(ctx);
+  duk_idx_t global = duk_get_top_index(ctx);
+  duk_dup(ctx, global);
+  duk_put_prop_string(ctx, global, "window");
+  DefineMethod(ctx, global, "alert", AlertFn, 1);
+  DefineMethod(ctx, global, "confirm", ConfirmFn, 1);
+  DefineMethod(ctx, global, "prompt", PromptFn, 2);
+  DefineMethod(ctx, global, "scrollTo", ScrollToFn, 2);
+  DefineAccessor(ctx, global, "location", LocationObject, LocationAssign);
+
+  duk_idx_t document = duk_push_object(ctx);
+  DefineMethod(ctx, document, "getElementById", GetElementByIdFn, 1);
+  DefineMethod(ctx, document, "getElementsByTagName", GetElementsByTagNameFn, 1);
+  DefineAccessor(ctx, document, "body", DocBody, nullptr);
+  DefineAccessor(ctx, document, "documentElement", DocElement, nullptr);
+  DefineAccessor(ctx, document, "title", DocTitle, nullptr);
+  DefineAccessor(ctx, document, "location", LocationObject, LocationAssign);
+  duk_put_prop_string(ctx, global, "document");
+  duk_pop(ctx);
+}
+
+ScriptValue ValueAt(duk_context* ctx, duk_idx_t index) {
+  ScriptValue v;
+  switch (duk_get_type(ctx, index)) {
+    case DUK_TYPE_NULL: v.kind = ScriptValue::Kind::Null; break;
+    case DUK_TYPE_BOOLEAN:
+      v.kind = ScriptValue::Kind::Bool;
+      v.boolean = duk_get_boolean(ctx, index);
+      break;
+    case DUK_TYPE_NUMBER:
+      v.kind = ScriptValue::Kind::Number;
+      v.number = duk_get_number(ctx, index);
+      break;
+    case DUK_TYPE_STRING:
+      v.kind = ScriptValue::Kind::String;
+      v.text = duk_get_string(ctx, index);
+      break;
+    case DUK_TYPE_OBJECT: {
+      duk_get_global_string(ctx, "Date");
+      bool isDate = duk_instanceof(ctx, index, -1);
+      duk_pop(ctx);
+      if (isDate) {
+        v.kind = ScriptValue::Kind::Date;
+        duk_get_prop_string(ctx, index, "getTime");
+        duk_dup(ctx, index);
+        duk_call_method(ctx, 0);
+        v.number = duk_get_number(ctx, -1);
+        duk_pop(ctx);
+      } else {
+        v.kind = ScriptValue::Kind::Object;
+      }
+      break;
+    }
+    default: break;
+  }
+  return v;
+}
+
+void PushValue(duk_context* ctx, const ScriptValue& v) {
+  switch (v.kind) {
+    case ScriptValue::Kind::Undefined: duk_push_undefined(ctx); break;
+    case ScriptValue::Kind::Null:
+    case ScriptValue::Kind::Object: duk_push_null(ctx); break;
+    case ScriptValue::Kind::Bool: duk_push_boolean(ctx, v.boolean); break;
+    case ScriptValue::Kind::Number: duk_push_number(ctx, v.number); break;
+    case ScriptValue::Kind::String: PushString(ctx, v.text); break;
+    case ScriptValue::Kind::Date:
+      duk_get_global_string(ctx, "Date");
+      duk_push_number(ctx, v.number);
+      duk_new(ctx, 1);
+      break;
+  }
+}
+
+// Keeps the site's script depth for the length of a call.
+struct ScriptScope {
+  explicit ScriptScope(ScriptSite& s) : site(s) { site.EnterScript(); }
+  ~ScriptScope() { site.LeaveScript(); }
+  ScriptSite& site;
+};
+
+}  // namespace
+
+ScriptHost::ScriptHost(Dom& dom, ScriptSite& site) : dom_(dom), site_(site) {
+  ctx_ = duk_create_heap_default();
+  auto* context = new Context{this, &site_, &dom_};
+  duk_push_global_stash(ctx_);
+  duk_push_pointer(ctx_, context);
+  duk_put_prop_string(ctx_, -2, DUK_HIDDEN_SYMBOL("context"));
+  duk_pop(ctx_);
+  InstallElementProto(ctx_);
+  InstallGlobals(ctx_);
+}
+
+ScriptHost::~ScriptHost() {
+  delete &ContextOf(ctx_);
+  duk_destroy_heap(ctx_);
+}
+
+bool ScriptHost::Finish(int rc, ScriptValue* result) {
+  if (rc != DUK_EXEC_SUCCESS) {
+    ScriptError error;
+    if (duk_is_error(ctx_, -1)) {
+      duk_get_prop_string(ctx_, -1, "lineNumber");
+      error.line = duk_to_int32(ctx_, -1);
+      duk_pop(ctx_);
+    }
+    error.message = duk_safe_to_string(ctx_, -1);
+    duk_pop(ctx_);
+    site_.ReportError(error);
+    return false;
+  }
+  if (result) *result = ValueAt(ctx_, -1);
+  duk_pop(ctx_);
+  return true;
+}
+
+bool ScriptHost::Run(const std::string& code, ScriptValue* result) {
+  ScriptScope scope(site_);
+  duk_push_lstring(ctx_, code.data(), code.size());
+  duk_push_string(ctx_, "page");
+  int rc = duk_pcompile(ctx_, DUK_COMPILE_EVAL);
+  if (rc == DUK_EXEC_SUCCESS) rc = duk_pcall(ctx_, 0);
+  return Finish(rc, result);
+}
+
+bool ScriptHost::HasFunction(const std::string& name) {
+  duk_push_global_object(ctx_);
+  bool found = duk_get_prop_lstring(ctx_, -1, name.data(), name.size()) && duk_is_function(ctx_, -1);
+  duk_pop_2(ctx_);
+  return found;
+}
+
+bool ScriptHost::Call(const std::string& name, const std::vector<ScriptValue>& arguments, ScriptValue* result) {
+  ScriptScope scope(site_);
+  duk_push_global_object(ctx_);
+  duk_get_prop_lstring(ctx_, -1, name.data(), name.size());
+  duk_remove(ctx_, -2);
+  for (const ScriptValue& a : arguments) PushValue(ctx_, a);
+  int rc = duk_pcall(ctx_, static_cast<duk_idx_t>(arguments.size()));
+  return Finish(rc, result);
+}
+
+bool ScriptHost::RunHandler(Node* node, const std::string& code, bool* cancel) {
+  ScriptScope scope(site_);
+  std::string wrapped = "(function(event){" + code + "\n})";
+  duk_push_lstring(ctx_, wrapped.data(), wrapped.size());
+  duk_push_string(ctx_, "handler");
+  int rc = duk_pcompile(ctx_, DUK_COMPILE_EVAL);
+  if (rc == DUK_EXEC_SUCCESS) rc = duk_pcall(ctx_, 0);
+  if (rc == DUK_EXEC_SUCCESS) {
+    PushNode(ctx_, node);
+    rc = duk_pcall_method(ctx_, 0);
+  }
+  ScriptValue value;
+  bool ok = Finish(rc, &value);
+  if (cancel) *cancel = ok && value.kind == ScriptValue::Kind::Bool && !value.boolean;
+  return ok;
+}
+
+}  // namespace platform::browser

@@ -1,0 +1,75 @@
+#pragma once
+// Internal to the browser engine: a page's scripts on duktape. The script
+// sees the page's Dom through element objects (one per node), `document`,
+// `window`, `location` and the page dialogs; everything that leaves the page
+// (navigation, dialogs, errors, clicks) goes to the ScriptSite.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/browser/Dom.h"
+
+struct duk_hthread;
+
+namespace platform::browser {
+
+struct ScriptValue {
+  enum class Kind { Undefined, Null, Bool, Number, String, Date, Object };
+  Kind kind = Kind::Undefined;
+  double number = 0;  // Number; Date: milliseconds since 1970 (UTC)
+  bool boolean = false;
+  std::string text;
+
+  static ScriptValue Of(double n) { return ScriptValue{Kind::Number, n, false, {}}; }
+  static ScriptValue Of(std::string s) { return ScriptValue{Kind::String, 0, false, std::move(s)}; }
+};
+
+struct ScriptError {
+  std::string message;
+  int32_t line = 0;
+  int32_t character = 0;
+};
+
+// What a script reaches outside its page.
+class ScriptSite {
+ public:
+  virtual void ScriptNavigate(const std::string& url) = 0;  // location changes
+  virtual void Alert(const std::string& text) = 0;
+  virtual bool Confirm(const std::string& text) = 0;
+  virtual void ReportError(const ScriptError& error) = 0;
+  virtual void ClickElement(Node* node) = 0;  // element.click(): handlers and default action
+  virtual void SubmitForm(Node* form) = 0;
+  virtual void ScrollTo(int32_t x, int32_t y) = 0;
+  virtual std::string CurrentUrl() = 0;
+  virtual void EnterScript() = 0;  // a script starts; nested calls count
+  virtual void LeaveScript() = 0;
+
+ protected:
+  ~ScriptSite() = default;
+};
+
+class ScriptHost {
+ public:
+  ScriptHost(Dom& dom, ScriptSite& site);
+  ~ScriptHost();
+  ScriptHost(const ScriptHost&) = delete;
+  ScriptHost& operator=(const ScriptHost&) = delete;
+
+  // Runs program text; false after an uncaught error (reported to the site first).
+  bool Run(const std::string& code, ScriptValue* result);
+  bool HasFunction(const std::string& name);
+  // Calls a global function with the arguments in order.
+  bool Call(const std::string& name, const std::vector<ScriptValue>& arguments, ScriptValue* result);
+  // Runs an inline handler with `this` = node; *cancel when it returned false.
+  bool RunHandler(Node* node, const std::string& code, bool* cancel);
+
+ private:
+  bool Finish(int rc, ScriptValue* result);
+
+  Dom& dom_;
+  ScriptSite& site_;
+  duk_hthread* ctx_;
+};
+
+}  // namespace platform::browser

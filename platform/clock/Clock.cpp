@@ -1,0 +1,43 @@
+#include "platform/clock/Clock.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+std::atomic<bool> manual{false};
+std::atomic<uint64_t> manualNow{0};
+
+uint64_t RealMilliseconds() {
+  static const auto start = std::chrono::steady_clock::now();
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+}  // namespace
+
+DWORD GetTickCount() { return static_cast<DWORD>(manual ? manualNow.load() : RealMilliseconds()); }
+
+DWORD timeGetTime() { return GetTickCount(); }
+
+void Sleep(DWORD milliseconds) {
+  if (manual) {
+    manualNow += milliseconds;
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
+}
+
+void SetManualClock(DWORD start_ms) {
+  manualNow = start_ms;
+  manual = true;
+}
+
+void AdvanceClock(DWORD milliseconds) { manualNow += milliseconds; }
+
+void ResetClock() { manual = false; }
+
+}  // namespace platform

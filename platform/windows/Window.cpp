@@ -1,0 +1,696 @@
+#include "platform/windows/Window.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/clock/Clock.h"
+#include "platform/display/Display.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/process/Process.h"
+
+namespace platform {
+
+namespace {
+
+struct ClassRecord {
+  std::u16string name;
+  WNDCLASSW wc;
+};
+
+struct WindowRecord {
+  HWND handle = nullptr;
+  WNDPROC proc = nullptr;
+  HINSTANCE instance = nullptr;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  LONG_PTR userData = 0;
+  LONG_PTR id = 0;
+  HWND parent = nullptr;
+  std::vector<HWND> children;
+  RECT rect{};  // in the parent's client coordinates (screen for top-level windows)
+  std::u16string text;
+  std::vector<uint8_t> extra;  // window words
+  DWORD thread = 0;
+  bool destroying = false;
+  HBITMAP surface = nullptr;  // the pixels of the window's DCs
+  std::vector<HBITMAP> retiredSurfaces;
+};
+
+struct SentMessage {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  LRESULT result = 0;
+  bool done = false;
+};
+
+struct ThreadQueue {
+  std::deque<MSG> posted;
+  std::deque<std::shared_ptr<SentMessage>> sent;
+  bool quit = false;
+  INT quitCode = 0;
+};
+
+struct Timer {
+  HWND hwnd;
+  uintptr_t id;
+  UINT elapse;
+  TIMERPROC proc;
+  DWORD due;
+  DWORD thread;
+  unsigned firedInPump;
+};
+
+struct State {
+  std::mutex mutex;
+  std::condition_variable changed;  // a message arrived or a sent message was handled
+  std::vector<ClassRecord> classes;
+  std::map<HWND, std::unique_ptr<WindowRecord>> windows;
+  std::map<DWORD, ThreadQueue> queues;
+  std::vector<Timer> timers;
+  uintptr_t nextHandle = 0x10000;
+  uintptr_t nextTimerId = 0x7F00;
+  HWND focus = nullptr;
+};
+
+State& S() {
+  static State state;
+  return state;
+}
+
+thread_local unsigned pumpGeneration = 1;
+thread_local bool inPump = false;
+
+WindowRecord* Find(HWND hwnd) {
+  auto it = S().windows.find(hwnd);
+  return it == S().windows.end() ? nullptr : it->second.get();
+}
+
+ClassRecord* FindClass(const char16_t* name, HINSTANCE instance) {
+  if (!name) return nullptr;
+  ClassRecord* global = nullptr;
+  for (ClassRecord& c : S().classes) {
+    if (c.name != name) continue;
+    if (c.wc.hInstance == instance) return &c;
+    if (c.wc.style & CS_GLOBALCLASS) global = &c;
+  }
+  return global;
+}
+
+// Stops timers and queued messages of a window that goes away.
+void ForgetWindow(HWND hwnd) {
+  State& s = S();
+  std::erase_if(s.timers, [&](const Timer& t) { return t.hwnd == hwnd; });
+  for (auto& [thread, queue] : s.queues) {
+    std::erase_if(queue.posted, [&](const MSG& m) { return m.hwnd == hwnd; });
+  }
+}
+
+LRESULT Call(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  WNDPROC proc;
+  {
+    std::lock_guard lock(S().mutex);
+    WindowRecord* w = Find(hwnd);
+    if (!w) return 0;
+    proc = w->proc;
+  }
+  return proc ? proc(hwnd, message, wParam, lParam) : DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// Handles the messages other threads sent to this one.
+void HandleSent() {
+  State& s = S();
+  DWORD self = GetCurrentThreadId();
+  for (;;) {
+    std::shared_ptr<SentMessage> m;
+    {
+      std::lock_guard lock(s.mutex);
+      auto& queue = s.queues[self].sent;
+      if (queue.empty()) return;
+      m = queue.front();
+      queue.pop_front();
+    }
+    LRESULT result = Call(m->hwnd, m->message, m->wParam, m->lParam);
+    std::lock_guard lock(s.mutex);
+    m->result = result;
+    m->done = true;
+    s.changed.notify_all();
+  }
+}
+
+bool InRange(UINT message, UINT first, UINT last) {
+  return (first == 0 && last == 0) || (message >= first && message <= last);
+}
+
+bool BelongsTo(HWND candidate, HWND filter) {
+  if (!filter) return true;
+  return candidate == filter;
+}
+
+}  // namespace
+
+ATOM RegisterClassW(const WNDCLASSW* wc) {
+  if (!wc || !wc->lpszClassName || !wc->lpfnWndProc) return 0;
+  std::lock_guard lock(S().mutex);
+  for (const ClassRecord& c : S().classes) {
+    if (c.name == wc->lpszClassName && c.wc.hInstance == wc->hInstance) return 0;
+  }
+  S().classes.push_back(ClassRecord{wc->lpszClassName, *wc});
+  ClassRecord& added = S().classes.back();
+  added.wc.lpszClassName = nullptr;  // the record keeps its own copy of the name
+  static ATOM nextAtom = 0xC000;
+  return nextAtom++;
+}
+
+BOOL UnregisterClassW(const char16_t* className, HINSTANCE instance) {
+  if (!className) return FALSE;
+  std::lock_guard lock(S().mutex);
+  auto& classes = S().classes;
+  for (auto it = classes.begin(); it != classes.end(); ++it) {
+    if (it->name == className && it->wc.hInstance == instance) {
+      for (const auto& [h, w] : S().windows) {
+        // A class with windows left stays registered.
+        if (w->proc == it->wc.lpfnWndProc && w->instance == instance) return FALSE;
+      }
+      classes.erase(it);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+BOOL GetClassInfoW(HINSTANCE instance, const char16_t* className, WNDCLASSW* wc) {
+  std::lock_guard lock(S().mutex);
+  ClassRecord* c = FindClass(className, instance);
+  if (!c || !wc) return FALSE;
+  *wc = c->wc;
+  wc->lpszClassName = className;
+  return TRUE;
+}
+
+HWND CreateWindowExW(DWORD exStyle, const char16_t* className, const char16_t* title, DWORD style, INT x,
+                     INT y, INT width, INT height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
+  State& s = S();
+  HWND hwnd;
+  std::u16string classCopy = className ? className : u"";
+  {
+    std::lock_guard lock(s.mutex);
+    ClassRecord* c = FindClass(className, instance);
+    if (!c) return nullptr;
+    if (parent && !Find(parent)) return nullptr;
+    auto w = std::make_unique<WindowRecord>();
+    hwnd = reinterpret_cast<HWND>(s.nextHandle);
+    s.nextHandle += 4;
+    w->handle = hwnd;
+    w->proc = c->wc.lpfnWndProc;
+    w->instance = instance;
+    w->style = style;
+    w->exStyle = exStyle;
+    w->id = reinterpret_cast<LONG_PTR>(menu);
+    w->parent = parent;
+    w->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
+    w->extra.assign(static_cast<size_t>(std::max(c->wc.cbWndExtra, 0)), 0);
+    w->thread = GetCurrentThreadId();
+    if (parent) Find(parent)->children.push_back(hwnd);
+    s.windows[hwnd] = std::move(w);
+  }
+  CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), title,
+                   classCopy.c_str(), exStyle};
+  auto lp = reinterpret_cast<LPARAM>(&cs);
+  if (!Call(hwnd, WM_NCCREATE, 0, lp) || Call(hwnd, WM_CREATE, 0, lp) == -1) {
+    DestroyWindow(hwnd);
+    return nullptr;
+  }
+  if (!IsWindow(hwnd)) return nullptr;
+  Call(hwnd, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(std::max(width, 0)), static_cast<WORD>(std::max(height, 0))));
+  return IsWindow(hwnd) ? hwnd : nullptr;
+}
+
+BOOL DestroyWindow(HWND hwnd) {
+  State& s = S();
+  std::vector<HWND> children;
+  {
+    std::lock_guard lock(s.mutex);
+    WindowRecord* w = Find(hwnd);
+    if (!w || w->destroying) return FALSE;
+    w->destroying = true;
+    ForgetWindow(hwnd);
+    if (s.focus == hwnd) s.focus = nullptr;
+  }
+  Call(hwnd, WM_DESTROY, 0, 0);
+  {
+    std::lock_guard lock(s.mutex);
+    if (WindowRecord* w = Find(hwnd)) children = w->children;
+  }
+  for (HWND child : children) DestroyWindow(child);
+  Call(hwnd, WM_NCDESTROY, 0, 0);
+  std::vector<HBITMAP> surfaces;
+  {
+    std::lock_guard lock(s.mutex);
+    WindowRecord* w = Find(hwnd);
+    if (!w) return TRUE;
+    if (WindowRecord* p = Find(w->parent)) std::erase(p->children, hwnd);
+    surfaces = w->retiredSurfaces;
+    if (w->surface) surfaces.push_back(w->surface);
+    ForgetWindow(hwnd);
+    s.windows.erase(hwnd);
+  }
+  for (HBITMAP b : surfaces) DeleteBitmap(b);
+  return TRUE;
+}
+
+BOOL IsWindow(HWND hwnd) {
+  std::lock_guard lock(S().mutex);
+  return Find(hwnd) != nullptr;
+}
+
+HWND GetParent(HWND hwnd) {
+  std::lock_guard lock(S().mutex);
+  WindowRecord* w = Find(hwnd);
+  return w ? w->parent : nullptr;
+}
+
+HWND GetWindow(HWND hwnd, UINT relation) {
+  std::lock_guard lock(S().mutex);
+  WindowRecord* w = Find(hwnd);
+  if (!w) return nullptr;
+  if (relation == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
+  if (relation == GW_HWNDNEXT) {
+    WindowRecord* p = Find(w->parent);
+    if (!p) return nullptr;
+    auto it = std::find(p->children.begin(), p->children.end(), hwnd);
+    return (it == p->children.end() || it + 1 == p->children.end()) ? nullptr : *(it + 1);
+  }
+  return nullptr;
+}
+
+DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
+  if (processId) *processId = GetCurrentProcessId();
+  std::lock_guard lock(S().mutex);
+  WindowRecord* w = Find(hwnd);
+  return w ? w->thread : 0;
+}
+
+LONG_PTR GetWindowLongPtrW(HWND hwnd, INT index) {
+  std::lock_guard lock(S().mutex);
+  WindowRecord* w = Find(hwnd);
+  if (!w) return 0;
+  switch (index) {
+    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
+    case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(w->parent);
+    case GWLP_ID: return w->id;
+    case GWL_STYLE: return static_cast<LONG_PTR>(w->style);
+    case GWL_EXSTYLE: return static_cast<LONG_PTR>(w->exStyle);
+    case GWLP_USERDATA: return w->userData;
+    default: break;
+  }
+  if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > w->extra.size()) return 0;
+  LONG_PTR value;
+  std::memcpy(&value, w->extra.data() + index, sizeof value);
+  return value;
+}
+
+LONG_PTR SetWindowLongPtrW(HWND hwnd, INT index, LONG_PTR value) {
+  std::lock_guard lock(S().mutex);
+  WindowRecord* w = Find(hwnd);
+  if (!w) return 0;
+  LONG_PTR old = 0;
+  switch (index) {
+    case GWLP_WNDPROC:
+      old = reinterpret_cast<LONG_PTR>(w->proc);
+      w->proc = reinterpret_cast<WNDPROC>(value);
+      return old;
+    case GWLP_HINSTANCE:
+      old = reinterpret_cast<LONG_PTR>(w->instance);
+      w->instance = reinterpret_cast<HINSTANCE>(value);
+      return old;
+    case GWLP_ID:
+      old = w->id;
+      w->id = value;
+      return old;
+    case GWL_STYLE:
+      old = static_cast<LONG_PTR>(w->style);
+      w->style = static_cast<DWORD>(value);
+      return old;
+    case GWL_EXSTYLE:
+      old = static_cast<LONG_PTR>(w->exStyle);
+      w->exStyle = static_cast<DWORD>(value);
+      return old;
+    case GWLP_USERDATA:
+      old = w->userData;
+      w->userData = value;
+      return old;
+    default: break;
+  }
+  if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > w->extra.size()) return 0;
+  std::memcpy(&old, w->extra.data() + index, sizeof old);
+  std::memcpy(w->extra.data() + index, &value, sizeof value);
+  return old;
+}
+
+BOOL SetWindowTextW(HWND hwnd, const char16_t* text) {
+  if (!IsWindow(hwnd)) return FALSE;
+  return SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) != 0 ? TRUE : FALSE;
+}
+
+INT GetWindowTextW(HWND hwnd, char16_t* buffer, INT capacity) {
+  if (!buffer || capacity <= 0) return 0;
+  return static_cast<INT>(SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(capacity), reinterpret_cast<LPARAM>(buffer)));
+}
+
+INT GetWindowTextLengthW(HWND hwnd) { return static_cast<INT>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0)); }
+
+BOOL GetClientRect(HWND hwnd, RECT* rect) {
+  std::lock_guard lock(S().mutex);
+  WindowRecord* w = Find(hwnd);
+  if (!w || !rect) return FALSE;
+  *rect = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+  return TRUE;
+}
+
+BOOL GetWindowRect(HWND hwnd, RECT* rect) {
+  std::lock_guard lock(S().mutex);
+  WindowRecord* w = Find(hwnd);
+  if (!w || !rect) return FALSE;
+  *rect = w->rect;
+  for (WindowRecord* p = Find(w->parent); p; p = Find(p->parent)) {
+    rect->left += p->rect.left;
+    rect->right += p->rect.left;
+    rect->top += p->rect.top;
+    rect->bottom += p->rect.top;
+  }
+  return TRUE;
+}
+
+BOOL SetWindowPos(HWND hwnd, HWND, INT x, INT y, INT width, INT height, UINT flags) {
+  bool resized = false;
+  INT w = 0, h = 0;
+  {
+    std::lock_guard lock(S().mutex);
+    WindowRecord* r = Find(hwnd);
+    if (!r) return FALSE;
+    RECT old = r->rect;
+    if (!(flags & SWP_NOMOVE)) {
+      r->rect.right += x - r->rect.left;
+      r->rect.bottom += y - r->rect.top;
+      r->rect.left = x;
+      r->rect.top = y;
+    }
+    if (!(flags & SWP_NOSIZE)) {
+      r->rect.right = r->rect.left + std::max(width, 0);
+      r->rect.bottom = r->rect.top + std::max(height, 0);
+    }
+    w = r->rect.right - r->rect.left;
+    h = r->rect.bottom - r->rect.top;
+    resized = w != old.right - old.left || h != old.bottom - old.top;
+  }
+  if (resized) Call(hwnd, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(w), static_cast<WORD>(h)));
+  return TRUE;
+}
+
+BOOL MoveWindow(HWND hwnd, INT x, INT y, INT width, INT height, BOOL) {
+  return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER);
+}
+
+BOOL ShowWindow(HWND hwnd, INT command) {
+  std::lock_guard lock(S().mutex);
+  WindowRecord* w = Find(hwnd);
+  if (!w) return FALSE;
+  BOOL was = (w->style & WS_VISIBLE) ? TRUE : FALSE;
+  if (command == SW_HIDE) {
+    w->style &= ~WS_VISIBLE;
+  } else {
+    w->style |= WS_VISIBLE;
+  }
+  return was;
+}
+
+BOOL IsWindowVisible(HWND hwnd) {
+  std::lock_guard lock(S().mutex);
+  for (WindowRecord* w = Find(hwnd); w; w = Find(w->parent)) {
+    if (!(w->style & WS_VISIBLE)) return FALSE;
+  }
+  return Find(hwnd) ? TRUE : FALSE;
+}
+
+HWND SetFocus(HWND hwnd) {
+  HWND old;
+  {
+    std::lock_guard lock(S().mutex);
+    if (hwnd && !Find(hwnd)) return nullptr;
+    old = S().focus;
+    S().focus = hwnd;
+  }
+  if (old && old != hwnd) Call(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+  if (hwnd && old != hwnd) Call(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+  return old;
+}
+
+HWND GetFocus() {
+  std::lock_guard lock(S().mutex);
+  return S().focus;
+}
+
+LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  State& s = S();
+  DWORD owner;
+  {
+    std::lock_guard lock(s.mutex);
+    WindowRecord* w = Find(hwnd);
+    if (!w) return 0;
+    owner = w->thread;
+  }
+  if (owner == GetCurrentThreadId()) return Call(hwnd, message, wParam, lParam);
+  // Another thread's window: its pump handles the message while we wait.
+  auto m = std::make_shared<SentMessage>(SentMessage{hwnd, message, wParam, lParam});
+  std::unique_lock lock(s.mutex);
+  s.queues[owner].sent.push_back(m);
+  s.changed.notify_all();
+  s.changed.wait(lock, [&] { return m->done || !Find(hwnd); });
+  return m->result;
+}
+
+BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  State& s = S();
+  std::lock_guard lock(s.mutex);
+  DWORD thread = GetCurrentThreadId();
+  if (hwnd) {
+    WindowRecord* w = Find(hwnd);
+    if (!w) return FALSE;
+    thread = w->thread;
+  }
+  s.queues[thread].posted.push_back(MSG{hwnd, message, wParam, lParam, GetTickCount(), POINT{0, 0}});
+  s.changed.notify_all();
+  return TRUE;
+}
+
+BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+  State& s = S();
+  std::lock_guard lock(s.mutex);
+  s.queues[threadId].posted.push_back(MSG{nullptr, message, wParam, lParam, GetTickCount(), POINT{0, 0}});
+  s.changed.notify_all();
+  return TRUE;
+}
+
+void PostQuitMessage(INT exitCode) {
+  State& s = S();
+  std::lock_guard lock(s.mutex);
+  ThreadQueue& q = s.queues[GetCurrentThreadId()];
+  q.quit = true;
+  q.quitCode = exitCode;
+  s.changed.notify_all();
+}
+
+BOOL PeekMessageW(MSG* msg, HWND window, UINT first, UINT last, UINT remove) {
+  if (!inPump) ++pumpGeneration;
+  HandleSent();
+  State& s = S();
+  std::lock_guard lock(s.mutex);
+  DWORD self = GetCurrentThreadId();
+  ThreadQueue& q = s.queues[self];
+  for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
+    if (!BelongsTo(it->hwnd, window) || !InRange(it->message, first, last)) continue;
+    if (msg) *msg = *it;
+    if (remove & PM_REMOVE) q.posted.erase(it);
+    return TRUE;
+  }
+  DWORD now = GetTickCount();
+  if (InRange(WM_TIMER, first, last)) {
+    for (Timer& t : s.timers) {
+      if (t.thread != self || !BelongsTo(t.hwnd, window) || t.firedInPump == pumpGeneration) continue;
+      if (static_cast<int32_t>(now - t.due) < 0) continue;
+      if (msg) *msg = MSG{t.hwnd, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), now, POINT{0, 0}};
+      if (remove & PM_REMOVE) {
+        t.due = now + t.elapse;
+        t.firedInPump = pumpGeneration;
+      }
+      return TRUE;
+    }
+  }
+  if (q.quit && !window) {
+    if (msg) *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, now, POINT{0, 0}};
+    if (remove & PM_REMOVE) q.quit = false;
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL GetMessageW(MSG* msg, HWND window, UINT first, UINT last) {
+  MSG local;
+  MSG* out = msg ? msg : &local;
+  for (;;) {
+    if (PeekMessageW(out, window, first, last, PM_REMOVE)) return out->message == WM_QUIT ? FALSE : TRUE;
+    std::unique_lock lock(S().mutex);
+    ThreadQueue& q = S().queues[GetCurrentThreadId()];
+    // Timers on the real clock come due without a notification: look again soon.
+    S().changed.wait_for(lock, std::chrono::milliseconds(10),
+                         [&] { return !q.posted.empty() || !q.sent.empty() || q.quit; });
+  }
+}
+
+BOOL TranslateMessage(const MSG*) { return FALSE; }
+
+LRESULT DispatchMessageW(const MSG* msg) {
+  if (!msg) return 0;
+  if (msg->message == WM_TIMER && msg->lParam) {
+    reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+    return 0;
+  }
+  if (!msg->hwnd) return 0;
+  return Call(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+int PumpMessages() {
+  bool outer = !inPump;
+  if (outer) {
+    ++pumpGeneration;
+    inPump = true;
+  }
+  int count = 0;
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<INT>(msg.wParam));
+      break;
+    }
+    DispatchMessageW(&msg);
+    ++count;
+  }
+  if (outer) inPump = false;
+  return count;
+}
+
+LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_NCCREATE: {
+      // The title becomes the window's text.
+      const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      std::lock_guard lock(S().mutex);
+      WindowRecord* w = Find(hwnd);
+      if (w && cs && cs->lpszName) w->text = cs->lpszName;
+      return TRUE;
+    }
+    case WM_SETTEXT: {
+      std::lock_guard lock(S().mutex);
+      WindowRecord* w = Find(hwnd);
+      if (!w) return FALSE;
+      const auto* text = reinterpret_cast<const char16_t*>(lParam);
+      w->text = text ? text : u"";
+      return TRUE;
+    }
+    case WM_GETTEXT: {
+      std::lock_guard lock(S().mutex);
+      WindowRecord* w = Find(hwnd);
+      auto* buffer = reinterpret_cast<char16_t*>(lParam);
+      if (!w || !buffer || wParam == 0) return 0;
+      size_t n = std::min(w->text.size(), static_cast<size_t>(wParam - 1));
+      std::memcpy(buffer, w->text.data(), n * sizeof(char16_t));
+      buffer[n] = 0;
+      return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH: {
+      std::lock_guard lock(S().mutex);
+      WindowRecord* w = Find(hwnd);
+      return w ? static_cast<LRESULT>(w->text.size()) : 0;
+    }
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    default: return 0;
+  }
+}
+
+LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return proc ? proc(hwnd, message, wParam, lParam) : 0;
+}
+
+uintptr_t SetTimer(HWND hwnd, uintptr_t id, UINT elapse_ms, TIMERPROC proc) {
+  State& s = S();
+  std::lock_guard lock(s.mutex);
+  DWORD thread = GetCurrentThreadId();
+  if (hwnd) {
+    WindowRecord* w = Find(hwnd);
+    if (!w) return 0;
+    thread = w->thread;
+  } else {
+    id = s.nextTimerId++;
+  }
+  std::erase_if(s.timers, [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+  s.timers.push_back(Timer{hwnd, id, elapse_ms, proc, GetTickCount() + elapse_ms, thread, 0});
+  return hwnd ? (id ? id : 1) : id;
+}
+
+BOOL KillTimer(HWND hwnd, uintptr_t id) {
+  std::lock_guard lock(S().mutex);
+  size_t removed = std::erase_if(S().timers, [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+  return removed ? TRUE : FALSE;
+}
+
+HDC GetDC(HWND hwnd) {
+  if (!hwnd) return GetScreenDC();
+  RECT client;
+  if (!GetClientRect(hwnd, &client)) return nullptr;
+  INT width = std::max<LONG>(client.right, 1);
+  INT height = std::max<LONG>(client.bottom, 1);
+  HBITMAP surface;
+  {
+    std::lock_guard lock(S().mutex);
+    surface = Find(hwnd)->surface;
+  }
+  BITMAP bm{};
+  if (!surface || !GetBitmapObject(surface, sizeof bm, &bm) || bm.bmWidth != width || bm.bmHeight != height) {
+    HBITMAP fresh = CreateCompatibleBitmap(nullptr, width, height);
+    if (!fresh) return nullptr;
+    std::lock_guard lock(S().mutex);
+    WindowRecord* w = Find(hwnd);
+    if (w->surface) w->retiredSurfaces.push_back(w->surface);
+    w->surface = fresh;
+    surface = fresh;
+  }
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (!dc || !SelectObject(dc, surface)) {
+    if (dc) DeleteDC(dc);
+    return nullptr;
+  }
+  return dc;
+}
+
+INT ReleaseDC(HWND, HDC dc) {
+  if (ReleaseScreenDC(dc)) return 1;
+  return DeleteDC(dc) ? 1 : 0;
+}
+
+size_t WindowCount() {
+  std::lock_guard lock(S().mutex);
+  return S().windows.size();
+}
+
+}  // namespace platform

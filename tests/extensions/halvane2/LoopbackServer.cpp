@@ -1,0 +1,81 @@
+#include "LoopbackServer.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+extern char** environ;
+
+LoopbackServer::LoopbackServer(const std::string& folder) {
+  int out[2];
+  if (pipe(out) != 0) return;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::string dir = folder;
+  // http.server over the folder; "/user-agent" answers a page whose body is
+  // the request's User-Agent.
+  const char* program =
+      "import functools, http.server, sys\n"
+      "class Handler(http.server.SimpleHTTPRequestHandler):\n"
+      "    def do_GET(self):\n"
+      "        if self.path != '/user-agent':\n"
+      "            return super().do_GET()\n"
+      "        body = ('<html><body>' + self.headers.get('User-Agent', '') + '</body></html>').encode()\n"
+      "        self.send_response(200)\n"
+      "        self.send_header('Content-Type', 'text/html; charset=utf-8')\n"
+      "        self.send_header('Content-Length', str(len(body)))\n"
+      "        self.end_headers()\n"
+      "        self.wfile.write(body)\n"
+      "server = http.server.ThreadingHTTPServer(('127.0.0.1', 0),\n"
+      "    functools.partial(Handler, directory=sys.argv[1]))\n"
+      "print('Serving HTTP on 127.0.0.1 port %d' % server.server_address[1], flush=True)\n"
+      "server.serve_forever()\n";
+  const char* argv[] = {"python3", "-c", program, dir.c_str(), nullptr};
+  pid_t pid;
+  int rc = posix_spawnp(&pid, "python3", &actions, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (rc != 0) {
+    close(out[0]);
+    return;
+  }
+  pid_ = pid;
+  // "Serving HTTP on 127.0.0.1 port 43517"
+  std::string line;
+  char c;
+  while (read(out[0], &c, 1) == 1) {
+    if (c == '\n') {
+      line += ' ';
+      size_t at = line.find(" port ");
+      if (at != std::string::npos) {
+        port_ = std::atoi(line.c_str() + at + 6);
+        break;
+      }
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  // Only that line goes to standard output; the request log goes nowhere.
+  outFd_ = out[0];
+}
+
+LoopbackServer::~LoopbackServer() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (outFd_ >= 0) close(outFd_);
+}
+
+std::string LoopbackServer::Url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(port_) + "/" + path;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// A python3 http.server on 127.0.0.1 and a port the system picks, serving a
+// folder, for the life of the object. The path "user-agent" answers a page
+// whose body is the User-Agent of the request.
+
+#include <string>
+
+class LoopbackServer {
+ public:
+  explicit LoopbackServer(const std::string& folder);
+  ~LoopbackServer();
+  LoopbackServer(const LoopbackServer&) = delete;
+  LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+  bool running() const { return port_ > 0; }
+  // "http://127.0.0.1:<port>/" + path
+  std::string Url(const std::string& path) const;
+
+ private:
+  int pid_ = -1;
+  int port_ = 0;
+  int outFd_ = -1;
+};
