@@ -1,0 +1,27 @@
+#include "HeapSeam.h"
+
+namespace korvex::heap {
+
+platform::HANDLE handle() {
+  static platform::HANDLE heap = platform::HeapCreate(0, 0, 0);
+  return heap;
+}
+
+void* alloc(size_t bytes, bool zeroed) {
+  return platform::HeapAlloc(handle(), zeroed ? platform::HEAP_ZERO_MEMORY : 0, bytes);
+}
+
+void* resize(void* block, size_t bytes) {
+  if (!block) return alloc(bytes, false);
+  return platform::HeapReAlloc(handle(), 0, block, bytes);
+}
+
+void release(void* block) {
+  if (block) platform::HeapFree(handle(), 0, block);
+}
+
+size_t size(const void* block) { return platform::HeapSize(handle(), 0, block); }
+
+int compact() { return platform::HeapCompact(handle(), 0) ? 0 : -1; }
+
+}  // namespace korvex::heap

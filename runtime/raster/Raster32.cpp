@@ -1,0 +1,198 @@
+// Class 4 (32 bits: bytes blue, green, red, fourth byte). The fourth byte is
+// not colour: fills and callbacks write it 0, loads drop it, but transparent
+// comparisons take the whole word, so a pixel with a nonzero fourth byte is
+// never the transparent colour.
+#include <emmintrin.h>
+
+#include "runtime/raster/RasterRoutines.h"
+
+namespace {
+
+// Plain alpha form: (s * a + d * (256 - a)) / 256 per colour byte, fourth byte 0.
+uint32_t BlendPlain(uint32_t s, uint32_t d, uint32_t a) {
+  uint32_t result = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    uint32_t sc = s >> shift & 0xFF, dc = d >> shift & 0xFF;
+    result |= ((sc * a + dc * (256 - a)) >> 8) << shift;
+  }
+  return result;
+}
+
+// Packed form, four pixels at a time: d + floor((s - d) * (a / 2) / 128) per
+// colour byte; the fourth byte of the destination stays.
+void BlendPackedLine(const uint8_t* s, const uint8_t* alpha, uint8_t* d, int32_t w) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i colour_lanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+  int32_t i = 0;
+  for (; i + 4 <= w; i += 4) {
+    uint32_t a4 = Load32(alpha + i);
+    if (a4 == 0) continue;
+    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
+    __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
+    if (a4 == 0xFFFFFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), sv);
+      continue;
+    }
+    // Half alphas, each repeated over its pixel's four 16-bit lanes.
+    __m128i av = _mm_srli_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(a4)), zero), 1);
+    av = _mm_unpacklo_epi16(av, av);                        // a0 a0 a1 a1 a2 a2 a3 a3
+    __m128i a_lo = _mm_and_si128(_mm_unpacklo_epi32(av, av), colour_lanes);
+    __m128i a_hi = _mm_and_si128(_mm_unpackhi_epi32(av, av), colour_lanes);
+    __m128i s_lo = _mm_unpacklo_epi8(sv, zero), s_hi = _mm_unpackhi_epi8(sv, zero);
+    __m128i d_lo = _mm_unpacklo_epi8(dv, zero), d_hi = _mm_unpackhi_epi8(dv, zero);
+    __m128i r_lo = _mm_add_epi16(d_lo, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(s_lo, d_lo), a_lo), 7));
+    __m128i r_hi = _mm_add_epi16(d_hi, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(s_hi, d_hi), a_hi), 7));
+    __m128i r = _mm_packus_epi16(r_lo, r_hi);
+    // Alpha 0 keeps the whole destination pixel, 255 takes the whole source pixel.
+    __m128i a32 = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(a4)), zero), zero);
+    __m128i full = _mm_cmpeq_epi32(a32, _mm_set1_epi32(255));
+    __m128i none = _mm_cmpeq_epi32(a32, zero);
+    r = _mm_or_si128(_mm_and_si128(full, sv), _mm_andnot_si128(full, r));
+    r = _mm_or_si128(_mm_and_si128(none, dv), _mm_andnot_si128(none, r));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), r);
+  }
+  for (; i < w; ++i) {
+    uint32_t a = alpha[i];
+    if (a == 0) continue;
+    uint32_t sp = Load32(s + 4 * i);
+    if (a == 255) {
+      Store32(d + 4 * i, sp);
+      continue;
+    }
+    uint32_t dp = Load32(d + 4 * i);
+    uint32_t result = dp & 0xFF000000;
+    int32_t half = int32_t(a >> 1);
+    for (int shift = 0; shift < 24; shift += 8) {
+      int32_t sc = int32_t(sp >> shift & 0xFF), dc = int32_t(dp >> shift & 0xFF);
+      result |= uint32_t(dc + (((sc - dc) * half) >> 7)) << shift;
+    }
+    Store32(d + 4 * i, result);
+  }
+}
+
+}  // namespace
+
+void StorePixel32(SurfaceState* dst, int32_t x, int32_t y, uint32_t colour) {
+  Store24(dst->PixelAt(x, y), SwapRedBlue(colour));
+}
+
+uint32_t LoadPixel32(const SurfaceState* src, int32_t x, int32_t y) {
+  return SwapRedBlue(Load32(src->PixelAt(x, y)));
+}
+
+void FillBlock32(SurfaceState* dst, int32_t x, int32_t y, int32_t line_step, int32_t w, int32_t h,
+                 uint32_t colour) {
+  const uint32_t native = SwapRedBlue(colour);
+  const __m128i wide = _mm_set1_epi32(int(native));
+  uint8_t* line = dst->PixelAt(x, y);
+  while (h--) {
+    uint8_t* p = line;
+    line += line_step;
+    int32_t n = w;
+    for (; n >= 4; n -= 4, p += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), wide);
+    for (; n > 0; --n, p += 4) Store32(p, native);
+  }
+}
+
+void BlitTransparent32(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* src, int32_t sx,
+                       int32_t sy, int32_t w, int32_t h) {
+  const uint8_t* src_line = src->PixelAt(sx, sy);
+  uint8_t* dst_line = dst->PixelAt(dx, dy);
+  if (src->alphaRow0) {
+    const uint8_t* alpha_line = src->AlphaAt(sx, sy);
+    const bool packed = (src->flags & kFlagMmx) != 0;
+    while (h--) {
+      if (packed) {
+        BlendPackedLine(src_line, alpha_line, dst_line, w);
+      } else {
+        for (int32_t i = 0; i < w; ++i) {
+          uint32_t a = alpha_line[i];
+          if (a == 0) continue;
+          uint32_t s = Load32(src_line + 4 * i);
+          Store32(dst_line + 4 * i, a == 255 ? s : BlendPlain(s, Load32(dst_line + 4 * i), a));
+        }
+      }
+      src_line += src->rowStep;
+      dst_line += dst->rowStep;
+      alpha_line += src->alphaRowStep;
+    }
+    return;
+  }
+  const uint32_t key = src->transparentNative;
+  const __m128i key4 = _mm_set1_epi32(int(key));
+  while (h--) {
+    int32_t i = 0;
+    for (; i + 4 <= w; i += 4) {
+      __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src_line + 4 * i));
+      __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst_line + 4 * i));
+      __m128i is_key = _mm_cmpeq_epi32(s, key4);
+      __m128i r = _mm_or_si128(_mm_and_si128(is_key, d), _mm_andnot_si128(is_key, s));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst_line + 4 * i), r);
+    }
+    for (; i < w; ++i) {
+      uint32_t s = Load32(src_line + 4 * i);
+      if (s != key) Store32(dst_line + 4 * i, s);
+    }
+    src_line += src->rowStep;
+    dst_line += dst->rowStep;
+  }
+}
+
+void BlitCallbackTransparent32(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* src, int32_t sx,
+                               int32_t sy, int32_t w, int32_t h, BlitCallback callback, uintptr_t user_value) {
+  const uint32_t key = src->transparentNative;
+  const uint8_t* src_line = src->PixelAt(sx, sy);
+  uint8_t* dst_line = dst->PixelAt(dx, dy);
+  while (h--) {
+    for (int32_t i = 0; i < w; ++i) {
+      uint32_t s = Load32(src_line + 4 * i);
+      if (s == key) continue;
+      uint32_t d = Load32(dst_line + 4 * i);
+      Store32(dst_line + 4 * i, SwapRedBlue(callback(SwapRedBlue(d), SwapRedBlue(s), user_value)));
+    }
+    src_line += src->rowStep;
+    dst_line += dst->rowStep;
+  }
+}
+
+void BlitCallbackOpaque32(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* src, int32_t sx,
+                          int32_t sy, int32_t w, int32_t h, BlitCallback callback, uintptr_t user_value) {
+  const uint8_t* src_line = src->PixelAt(sx, sy);
+  uint8_t* dst_line = dst->PixelAt(dx, dy);
+  while (h--) {
+    for (int32_t i = 0; i < w; ++i) {
+      uint32_t s = Load32(src_line + 4 * i);
+      uint32_t d = Load32(dst_line + 4 * i);
+      Store32(dst_line + 4 * i, SwapRedBlue(callback(SwapRedBlue(d), SwapRedBlue(s), user_value)));
+    }
+    src_line += src->rowStep;
+    dst_line += dst->rowStep;
+  }
+}
+
+void MirrorLines32(SurfaceState* dst, int32_t x, int32_t y, int32_t line_step, int32_t w, int32_t h) {
+  uint8_t* line = dst->PixelAt(x, y);
+  while (h--) {
+    uint8_t* left = line;
+    uint8_t* right = line + 4 * (w - 1);
+    line += line_step;
+    for (int32_t i = 0; i < w / 2; ++i, left += 4, right -= 4) {
+      uint32_t t = Load32(left);
+      Store32(left, Load32(right));
+      Store32(right, t);
+    }
+  }
+}
+
+void ReplaceColor32(SurfaceState* dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_t line_bytes,
+                    uint32_t new_colour, uint32_t old_colour) {
+  const uint32_t new_native = SwapRedBlue(new_colour);
+  const uint32_t old_native = SwapRedBlue(old_colour);
+  uint8_t* p = dst->PixelAt(x, y);
+  const int64_t advance = int64_t(dst->rowStep) - line_bytes;
+  while (h--) {
+    for (int32_t i = 0; i < w; ++i, p += 4)
+      if ((Load32(p) & 0x00FFFFFF) == old_native) Store32(p, new_native);
+    p += advance;
+  }
+}

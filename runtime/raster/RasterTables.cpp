@@ -1,0 +1,97 @@
+// The constant routine tables. Slots whose routines belong to depths or
+// features not built yet hold do-nothing routines of the right type.
+#include "runtime/raster/RasterRow.h"
+#include "runtime/raster/RasterRoutines.h"
+
+namespace {
+
+void StoreNothing(SurfaceState*, int32_t, int32_t, uint32_t) {}
+uint32_t LoadNothing(const SurfaceState*, int32_t, int32_t) { return 0; }
+void FillNothing(SurfaceState*, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t) {}
+void BlitNothing(SurfaceState*, int32_t, int32_t, const SurfaceState*, int32_t, int32_t, int32_t, int32_t) {}
+void BlitFxNothing(SurfaceState*, int32_t, int32_t, const SurfaceState*, int32_t, int32_t, int32_t, int32_t,
+                   int32_t, uint32_t) {}
+void CallbackNothing(SurfaceState*, int32_t, int32_t, const SurfaceState*, int32_t, int32_t, int32_t, int32_t,
+                     BlitCallback, uintptr_t) {}
+void MirrorNothing(SurfaceState*, int32_t, int32_t, int32_t, int32_t, int32_t) {}
+void ReplaceNothing(SurfaceState*, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t, uint32_t) {}
+void ConvertNothing(SurfaceState*, int32_t, int32_t, int32_t, const SurfaceState*, int32_t, int32_t, int32_t,
+                    int32_t) {}
+void RleSizeNothing(uint32_t* header, const uint8_t*, int32_t, int32_t, int32_t, uint32_t) {
+  header[0] = header[1] = header[2] = 0;
+}
+void RleCompressNothing(uint8_t*, const uint8_t*, int32_t, int32_t, int32_t, uint32_t) {}
+
+void EffectSetupNothing(EffectContext*) {}
+uint32_t EffectPixelNothing(EffectContext*, uint32_t, uint32_t dst) { return dst; }
+void EffectRunNothing(EffectContext*, const uint8_t*, uint8_t*, int32_t) {}
+void EffectConstRunNothing(EffectContext*, uint8_t*, int32_t) {}
+
+uint32_t NextPixelNothing(const uint8_t**) { return 0; }
+void StretchLineNothing(int32_t, uint32_t, int32_t, const uint8_t*, uint8_t*) {}
+void StretchLineClippedNothing(int32_t, int32_t, uint32_t, int32_t, int32_t, int32_t, const uint8_t*, uint8_t*) {}
+void ConvertLineNothing(const uint8_t*, uint8_t*, int32_t, const SharedPalette*) {}
+
+constexpr RasterRow kPendingRow = {
+    StoreNothing,    LoadNothing,     FillNothing,    BlitNothing,   BlitFxNothing,
+    BlitOpaque,      BlitFxNothing,   CallbackNothing, CallbackNothing, MirrorNothing,
+    ReplaceNothing,  ConvertNothing,  RleSizeNothing, RleCompressNothing,
+};
+
+const RasterRow kRows[kDepthClassCount] = {
+    kPendingRow,
+    kPendingRow,
+    kPendingRow,
+    {StorePixel24, LoadPixel24, FillBlock24, BlitTransparent24, BlitFxNothing, BlitOpaque, BlitFxNothing,
+     BlitCallbackTransparent24, BlitCallbackOpaque24, MirrorLines24, ReplaceColor24, ConvertNothing,
+     RleSizeNothing, RleCompressNothing},
+    {StorePixel32, LoadPixel32, FillBlock32, BlitTransparent32, BlitFxNothing, BlitOpaque, BlitFxNothing,
+     BlitCallbackTransparent32, BlitCallbackOpaque32, MirrorLines32, ReplaceColor32, ConvertNothing,
+     RleSizeNothing, RleCompressNothing},
+};
+
+constexpr RleRasterRow kPendingRleRow = {
+    nullptr, nullptr, nullptr, BlitNothing, BlitFxNothing, BlitNothing, BlitFxNothing,
+    nullptr, nullptr, nullptr, nullptr,     nullptr,       nullptr,     nullptr,
+};
+
+constexpr EffectTables MakePendingEffects() {
+  EffectTables t{};
+  for (int32_t i = 0; i < kEffectCount; ++i) {
+    if (i + 1 == 7) continue;  // effect 7 has no routines
+    t.Setup[i] = EffectSetupNothing;
+    t.Pixel[i] = EffectPixelNothing;
+    t.Run[i] = EffectRunNothing;
+    t.ConstRun[i] = EffectConstRunNothing;
+  }
+  return t;
+}
+constexpr EffectTables kPendingEffects = MakePendingEffects();
+
+constexpr StretchLineRoutines kPendingStretch = {NextPixelNothing, StretchLineNothing, StretchLineClippedNothing};
+
+// Depth to class, depths 0-32.
+constexpr int8_t kDepthClass[kMaxDepth + 1] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0,                    // 0-8
+    1, 1, 1, 1, 1, 1, 1,                          // 9-15
+    2,                                            // 16
+    3, 3, 3, 3, 3, 3, 3, 3,                       // 17-24
+    4, 4, 4, 4, 4, 4, 4, 4,                       // 25-32
+};
+
+}  // namespace
+
+int32_t DepthClassOf(int32_t depth) {
+  if (depth < 0 || depth > kMaxDepth) return -1;
+  return kDepthClass[depth];
+}
+
+const RasterRow& RasterRowOf(int32_t depth_class) { return kRows[depth_class]; }
+
+const RleRasterRow& RleRasterRowOf(int32_t) { return kPendingRleRow; }
+
+const EffectTables& EffectTablesFor(int32_t, bool, int32_t) { return kPendingEffects; }
+
+const StretchLineRoutines& StretchLineRoutinesOf(int32_t) { return kPendingStretch; }
+
+LineConverterFn LineConverterFor(int32_t, int32_t, int32_t) { return ConvertLineNothing; }

@@ -1,0 +1,3 @@
+#include "runtime/surface/CpuFeatures.h"
+
+uint32_t CpuFeatures = 0;
