@@ -66,7 +66,7 @@ def parse_table(path):
             where = "%s:%d" % (path, number)
             if line.startswith("#include"):
                 includes.append(line)
-            elif line.startswith(("class ", "struct ", "using ")):
+            elif line.startswith(("class ", "struct ", "using ", "namespace ")):
                 classes.append(line)
             else:
                 m = ROW.match(line)

@@ -2,19 +2,45 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
-#include "platform/base/Heap.h"
+#include "runtime/core/ErrorCodes.h"
+#include "runtime/core/Memory.h"
 
-namespace korvex {
+using korvex::PcmConverterRow;
+using korvex::PcmConverterTable;
+using korvex::PcmFrameBytes;
+
 namespace {
-
-constexpr int32_t kErrOutOfMemory = 0x40000000;
 
 // The work buffer holds 1.2 seconds of the source format, but never more than
 // this: ReadOutput works in chunks, so a smaller buffer only costs more reads.
 constexpr uint64_t kMaxWorkBytes = uint64_t(1) << 22;
 
+// Stands in for a reader while the base part is built through the exports.
+class ReaderShell final : public CSoundFilter {
+ public:
+  ReaderShell() = default;
+  explicit ReaderShell(const CSoundFilter& other) : CSoundFilter(other) {}
+  void Release() override {}
+  int32_t Open(CInputFile*) override { return -1; }
+  void Close() override {}
+  uint32_t GetLength() override { return 0; }
+  int32_t Unused() override { return 0; }
+  int32_t Seek(uint32_t) override { return -1; }
+  int32_t Read(void*, uint32_t, uint32_t* bytes_read) override {
+    if (bytes_read) *bytes_read = 0;
+    return -1;
+  }
+};
+
 }  // namespace
+
+CSoundFilter* CSoundFilter::ConstructAt(void* where) { return new (where) ReaderShell(); }
+
+CSoundFilter* CSoundFilter::CopyConstructAt(void* where, const CSoundFilter& other) {
+  return new (where) ReaderShell(other);
+}
 
 CSoundFilter::CSoundFilter() = default;
 
@@ -38,13 +64,16 @@ CSoundFilter& CSoundFilter::operator=(const CSoundFilter& other) {
 CSoundFilter::~CSoundFilter() { FreeWorkBuffer(); }
 
 void CSoundFilter::FreeWorkBuffer() {
-  platform::HeapFree(platform::GetProcessHeap(), 0, work_buffer);
+  void* block = work_buffer;
+  korvex::FreeAndNull(&block);
   work_buffer = nullptr;
   work_bytes = 0;
 }
 
 bool CSoundFilter::AllocateWorkBuffer(uint64_t bytes) {
-  work_buffer = static_cast<uint8_t*>(platform::HeapAlloc(platform::GetProcessHeap(), 0, bytes));
+  void* block = nullptr;
+  korvex::MemAlloc(uint32_t(bytes), &block);
+  work_buffer = static_cast<uint8_t*>(block);
   work_bytes = work_buffer ? uint32_t(bytes) : 0;
   return work_buffer != nullptr;
 }
@@ -58,7 +87,7 @@ int32_t CSoundFilter::SetOutputFormat(const platform::WAVEFORMATEX* format) {
   rate_factor = 1.0f;
   skip_ratio = repeat_ratio = 1;
   const int row = PcmConverterRow(source_format, output_format);
-  if (row == kPcmNoConversion) return 1;
+  if (row == korvex::kPcmNoConversion) return 1;
 
   const uint32_t source_rate = source_format.nSamplesPerSec;
   const uint32_t output_rate = output_format.nSamplesPerSec;
@@ -66,7 +95,7 @@ int32_t CSoundFilter::SetOutputFormat(const platform::WAVEFORMATEX* format) {
   const uint64_t source_bytes = source_frame * source_rate * 120 / 100;
   const uint64_t work = std::max(source_frame, std::min(source_bytes, kMaxWorkBytes) /
                                                    source_frame * source_frame);
-  if (row == kPcmUnsupported || !AllocateWorkBuffer(work)) {
+  if (row == korvex::kPcmUnsupported || !AllocateWorkBuffer(work)) {
     output_format = source_format;
     return 0;
   }
@@ -82,9 +111,10 @@ int32_t CSoundFilter::SetOutputFormat(const platform::WAVEFORMATEX* format) {
 int32_t CSoundFilter::ReadOutput(void* buffer, uint32_t bytes, uint32_t* bytes_read) {
   uint32_t ignored = 0;
   if (!bytes_read) bytes_read = &ignored;
-  if (!conversion) return Read(buffer, bytes, bytes_read);
   *bytes_read = 0;
-  if (!work_buffer || !converter) return kErrOutOfMemory;
+  if (!buffer) return bytes ? int32_t(korvex::ErrRead) : 0;
+  if (!conversion) return Read(buffer, bytes, bytes_read);
+  if (!work_buffer || !converter) return korvex::ErrNoMemory;
 
   const uint32_t source_frame = PcmFrameBytes(source_format);
   const uint32_t output_frame = PcmFrameBytes(output_format);
@@ -129,5 +159,3 @@ int32_t CSoundFilter::ReadOutput(void* buffer, uint32_t bytes, uint32_t* bytes_r
   *bytes_read = uint32_t(made * output_frame);
   return status;
 }
-
-}  // namespace korvex

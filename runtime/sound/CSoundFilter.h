@@ -10,13 +10,12 @@
 #include <cstdint>
 
 #include "platform/sound/WaveFormat.h"
+#include "runtime/core/KorvexApi.h"
 #include "runtime/sound/PcmConverter.h"
 
 class CInputFile;
 
-namespace korvex {
-
-class CSoundFilter {
+class KORVEX_CLASS_API CSoundFilter {
  public:
   CSoundFilter();
   // A copy shares nothing: it gets a work buffer of its own.
@@ -46,12 +45,18 @@ class CSoundFilter {
 
   // Reads up to bytes of the output format: whole output frames, never more
   // than bytes, all of them while the source lasts. *bytes_read counts the
-  // bytes written. Answers the status of the reader's Read (0 success), or
-  // 0x40000000 when a conversion has no work buffer.
+  // bytes written (null allowed). Answers the status of the reader's Read (0
+  // success), 0x40000000 when a conversion has no work buffer, 0x40000001 for
+  // a null buffer.
   int32_t ReadOutput(void* buffer, uint32_t bytes, uint32_t* bytes_read);
 
   platform::WAVEFORMATEX* GetSourceFormat() { return &source_format; }
   platform::WAVEFORMATEX* GetOutputFormat() { return &output_format; }
+
+  // For callers that construct the base part through the exports: builds it
+  // at where (the caller's own construction then sets its table).
+  static CSoundFilter* ConstructAt(void* where);
+  static CSoundFilter* CopyConstructAt(void* where, const CSoundFilter& other);
 
  protected:
   platform::WAVEFORMATEX output_format{};
@@ -59,7 +64,7 @@ class CSoundFilter {
   int32_t conversion = 0;     // 1 while reads are converted
   float rate_factor = 1.0f;   // output bytes per source byte
   uint8_t* work_buffer = nullptr;  // source frames on their way to the converter
-  PcmConverter converter = nullptr;
+  korvex::PcmConverter converter = nullptr;
   uint32_t skip_ratio = 1;    // source frames per kept frame (rate lowered)
   uint32_t repeat_ratio = 1;  // writes per kept frame (rate raised)
   uint32_t work_bytes = 0;    // size of work_buffer, a whole number of source frames
@@ -68,5 +73,3 @@ class CSoundFilter {
   void FreeWorkBuffer();
   bool AllocateWorkBuffer(uint64_t bytes);
 };
-
-}  // namespace korvex

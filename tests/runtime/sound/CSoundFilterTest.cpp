@@ -158,7 +158,7 @@ TEST(CSoundFilterTest, EqualAndRefusedFormatsReadStraight) {
 TEST(CSoundFilterTest, WorkBufferAllocationFailureRefuses) {
   MemoryReader reader(SeededBytes(10, 1), MakeFormat(8, 1, 8000));
   const auto to = MakeFormat(16, 1, 8000);
-  platform::SetHeapFailure(1);
+  platform::SetHeapFailure(1, 2);  // the allocation and its retry
   EXPECT_EQ(reader.SetOutputFormat(&to), 0);
   platform::ResetHeapHooks();
   EXPECT_EQ(reader.GetOutputFormat()->wBitsPerSample, 8);
