@@ -12,6 +12,7 @@ packages=(
   zip unzip p7zip-full python3
   clang libclang-rt-14-dev
   sox
+  libsdl2-dev
 )
 
 missing=()

@@ -5,7 +5,6 @@
 #include "HeapSeam.h"
 #include "Memory.h"
 
-namespace korvex {
 namespace {
 constexpr int64_t round_up_step(int64_t n) {
   return (n + kPtrArrayStep - 1) / kPtrArrayStep * kPtrArrayStep;
@@ -14,6 +13,10 @@ constexpr int64_t kMaxBytes = 0xFFFFFFFFll;
 
 bool fits_32(int64_t slots) { return slots * int64_t(sizeof(void*)) <= kMaxBytes; }
 }  // namespace
+
+using korvex::FreeAndNull;
+using korvex::MemAllocZeroed;
+using korvex::MemRealloc;
 
 PtrArray::PtrArray() : count(0), block(nullptr) {}
 
@@ -90,6 +93,7 @@ void PtrArray::RemoveRange(int32_t i, int32_t n) {
   count -= n;
 }
 
+namespace korvex {
 namespace {
 // Plain resize (no compaction retry); a null block is allocated.
 bool resize_block(void*** block, int64_t slots) {

@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace korvex {
-
 // Capacity is not stored: it is the count rounded up to a multiple of
 // kPtrArrayStep, and every slot up to it exists in the block.
 inline constexpr int32_t kPtrArrayStep = 16;
@@ -56,6 +54,8 @@ class PtrArrayEx {
   PtrArray array_;
 };
 static_assert(sizeof(PtrArrayEx) == sizeof(PtrArray));
+
+namespace korvex {
 
 // Pointer-block routines. `n` must be at least 1 for the first two (their
 // owners free the block themselves at count 0); smaller values give 0.

@@ -4,7 +4,10 @@
 
 #include "Memory.h"
 
-namespace korvex {
+using korvex::FreeAndNull;
+using korvex::MemAllocZeroed;
+using korvex::MemRealloc;
+
 namespace {
 constexpr int32_t kDefaultGrowthStep = 32;
 constexpr int32_t kMinGrowthStep = 3;
@@ -176,4 +179,3 @@ void* SlotList::Prev(int32_t* position) const {
 
 int32_t SlotList::GetUsedCount() const { return item_count - free_count; }
 
-}  // namespace korvex

@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace korvex {
-
 // One item. Item 0 is never handed out, so index 0 means "none".
 struct SlotItem {
   int32_t prev;   // previous item in its chain (in use or free), 0 at the front
@@ -64,4 +62,3 @@ struct SlotList {
 static_assert(offsetof(SlotList, growth_step) == 24 && offsetof(SlotList, items) == 32);
 static_assert(sizeof(SlotList) == 40);
 
-}  // namespace korvex

@@ -27,6 +27,9 @@ inline void Store24(uint8_t* p, uint32_t v) {
   p[2] = uint8_t(v >> 16);
 }
 
+void StorePixel8(SurfaceState* dst, int32_t x, int32_t y, uint32_t colour);
+uint32_t LoadPixel8(const SurfaceState* src, int32_t x, int32_t y);
+
 void StorePixel24(SurfaceState* dst, int32_t x, int32_t y, uint32_t colour);
 uint32_t LoadPixel24(const SurfaceState* src, int32_t x, int32_t y);
 void FillBlock24(SurfaceState* dst, int32_t x, int32_t y, int32_t line_step, int32_t w, int32_t h, uint32_t colour);

@@ -39,7 +39,8 @@ constexpr RasterRow kPendingRow = {
 };
 
 const RasterRow kRows[kDepthClassCount] = {
-    kPendingRow,
+    {StorePixel8, LoadPixel8, FillNothing, BlitNothing, BlitFxNothing, BlitOpaque, BlitFxNothing, CallbackNothing,
+     CallbackNothing, MirrorNothing, ReplaceNothing, ConvertNothing, RleSizeNothing, RleCompressNothing},
     kPendingRow,
     kPendingRow,
     {StorePixel24, LoadPixel24, FillBlock24, BlitTransparent24, BlitFxNothing, BlitOpaque, BlitFxNothing,

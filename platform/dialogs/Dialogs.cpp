@@ -1,0 +1,126 @@
+#include "platform/dialogs/Dialogs.h"
+
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/codepage/CodePage.h"
+
+namespace platform {
+namespace {
+std::mutex g_mutex;
+FileDialogScript g_script;
+std::vector<FileDialogRecord> g_calls;
+std::map<std::pair<HWND, int>, std::string> g_items;
+
+std::string utf8_of(const char* s) { return s ? s : ""; }
+std::string utf8_of(const WCHAR* s) {
+  if (!s) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, s, -1, nullptr, 0, nullptr, nullptr);
+  std::string out(size_t(n > 0 ? n : 1), '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, s, -1, out.data(), n, nullptr, nullptr);
+  out.resize(strlen(out.c_str()));
+  return out;
+}
+
+template <typename Char>
+size_t text_length(const Char* s) {
+  size_t n = 0;
+  while (s[n]) ++n;
+  return n;
+}
+
+// Every text of a double-NUL-ended list.
+template <typename Char>
+std::vector<std::string> list_of(const Char* s) {
+  std::vector<std::string> out;
+  if (!s) return out;
+  while (*s) {
+    out.push_back(utf8_of(s));
+    s += text_length(s) + 1;
+  }
+  return out;
+}
+
+void put(const std::string& text, char* buffer, DWORD size) {
+  if (!buffer || size < 1) return;
+  size_t n = std::min<size_t>(text.size(), size - 1);
+  while (n < text.size() && n > 0 && (uint8_t(text[n]) & 0xC0) == 0x80) --n;
+  memcpy(buffer, text.data(), n);
+  buffer[n] = 0;
+}
+
+void put(const std::string& text, WCHAR* buffer, DWORD size) {
+  if (!buffer || size < 1) return;
+  std::u16string wide(text.size() + 1, u'\0');
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), int(wide.size()));
+  size_t keep = std::min<size_t>(size_t(n > 0 ? n : 0), size - 1);
+  memcpy(buffer, wide.data(), keep * sizeof(WCHAR));
+  buffer[keep] = 0;
+}
+
+template <typename Dialog>
+BOOL run(Dialog* d, bool open, bool wide) {
+  if (!d) return FALSE;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  FileDialogRecord r;
+  r.open = open;
+  r.wide = wide;
+  r.filters = list_of(d->lpstrFilter);
+  r.title = utf8_of(d->lpstrTitle);
+  r.initial_dir = utf8_of(d->lpstrInitialDir);
+  r.default_ext = utf8_of(d->lpstrDefExt);
+  r.file_given = d->lpstrFile && d->nMaxFile ? utf8_of(d->lpstrFile) : std::string();
+  r.custom_filter_given = d->lpstrCustomFilter && d->nMaxCustFilter ? utf8_of(d->lpstrCustomFilter) : std::string();
+  r.filter_index_given = d->nFilterIndex;
+  r.max_file = d->nMaxFile;
+  r.hook = d->lpfnHook;
+  g_calls.push_back(r);
+  if (!g_script.result) return FALSE;
+  put(g_script.file, d->lpstrFile, d->nMaxFile);
+  put(g_script.file_title, d->lpstrFileTitle, d->nMaxFileTitle);
+  d->nFilterIndex = g_script.filter_index;
+  return TRUE;
+}
+}  // namespace
+
+BOOL GetOpenFileNameA(OPENFILENAMEA* dialog) { return run(dialog, true, false); }
+BOOL GetOpenFileNameW(OPENFILENAMEW* dialog) { return run(dialog, true, true); }
+BOOL GetSaveFileNameA(OPENFILENAMEA* dialog) { return run(dialog, false, false); }
+BOOL GetSaveFileNameW(OPENFILENAMEW* dialog) { return run(dialog, false, true); }
+
+BOOL SetDlgItemTextA(HWND dialog, int item, const char* text) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_items[{dialog, item}] = utf8_of(text);
+  return TRUE;
+}
+
+BOOL SetDlgItemTextW(HWND dialog, int item, const WCHAR* text) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_items[{dialog, item}] = utf8_of(text);
+  return TRUE;
+}
+
+void ScriptFileDialog(const FileDialogScript& script) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_script = script;
+}
+
+const std::vector<FileDialogRecord>& FileDialogCalls() { return g_calls; }
+
+bool DialogItemText(HWND dialog, int item, std::string* text) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  auto it = g_items.find({dialog, item});
+  if (it == g_items.end()) return false;
+  if (text) *text = it->second;
+  return true;
+}
+
+void ResetDialogs() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_script = FileDialogScript{};
+  g_calls.clear();
+  g_items.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+// Modules: loading shared objects, per-module string tables, the version query.
+#pragma once
+
+#include "platform/base/Types.h"
+
+namespace platform {
+
+struct OSVERSIONINFOW {
+  DWORD dwOSVersionInfoSize;  // must be sizeof(OSVERSIONINFOW), 276
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;
+  DWORD dwPlatformId;
+  WCHAR szCSDVersion[128];
+};
+static_assert(sizeof(OSVERSIONINFOW) == 276);
+
+constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
+
+// Fills the record (version 6.1, NT) when its size field is right; FALSE
+// otherwise or while the test hook makes the query fail.
+BOOL GetVersionExW(OSVERSIONINFOW* info);
+void SetVersionQueryFailure(bool fail);
+
+// dlopen with the UTF-8 path (RTLD_NOW | RTLD_LOCAL); null when it fails
+// or for a null path.
+HMODULE LoadLibraryA(const char* path);
+HMODULE LoadLibraryW(const WCHAR* path);
+BOOL FreeLibrary(HMODULE module);
+void* GetProcAddress(HMODULE module, const char* name);
+
+// String tables: a module's string `id` is registered by the module (or a
+// test) and read back with LoadString.
+void SetModuleString(HMODULE module, UINT id, const WCHAR* text);
+void ClearModuleStrings();
+// Copy string `id` into `buffer` of `size` units, cut to fit with its NUL
+// inside (UTF-8 cut at a character boundary); returns the units copied, NUL
+// not counted. 0 when there is no such string; a size below 1 writes nothing.
+int LoadStringA(HMODULE module, UINT id, char* buffer, int size);
+int LoadStringW(HMODULE module, UINT id, WCHAR* buffer, int size);
+
+// Test seam: every path LoadLibraryA/W was given, prefixed "A:" or "W:"
+// (UTF-8), in call order; cleared by ClearLoadLibraryLog.
+int LoadLibraryLogSize();
+const char* LoadLibraryLogEntry(int i);
+void ClearLoadLibraryLog();
+
+}  // namespace platform
