@@ -1,8 +1,10 @@
 // Times DeflateMemToFile and InflateFileToMem on mixed data against zlib's
 // one-shot compress2 and uncompress in memory, at levels 1, 6 and 9, and
-// prints each time with its ratio to zlib's. Argument: the size in MB (64).
+// prints each time (best of three) with its ratio to zlib's. Argument: the
+// size in MB (64).
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,37 +16,22 @@
 
 #include "platform/files/Files.h"
 #include "runtime/filters/Compression.h"
+#include "MixedData.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::vector<uint8_t> MixedData(size_t size) {
-  std::mt19937 random(42);
-  std::vector<uint8_t> out;
-  out.reserve(size);
-  static const char kWords[] = "sound bank channel music sample volume pan frequency ";
-  while (out.size() < size) {
-    switch (random() % 3) {
-      case 0:
-        for (int i = 0; i < 300; ++i) out.push_back(uint8_t(kWords[random() % (sizeof kWords - 1)]));
-        break;
-      case 1:
-        out.insert(out.end(), random() % 500, uint8_t(random()));
-        break;
-      default:
-        for (int i = 0; i < 200; ++i) out.push_back(uint8_t(random()));
-    }
-  }
-  out.resize(size);
-  return out;
-}
-
+// The best of three runs: the machine may be shared.
 template <typename F>
 double Seconds(F f) {
-  const auto start = Clock::now();
-  f();
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  double best = 1e30;
+  for (int run = 0; run < 3; ++run) {
+    const auto start = Clock::now();
+    f();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  return best;
 }
 
 platform::HANDLE Open(const std::string& path, bool create) {
@@ -58,7 +45,7 @@ platform::HANDLE Open(const std::string& path, bool create) {
 
 int main(int argc, char** argv) {
   const size_t megabytes = argc > 1 ? size_t(std::atoi(argv[1])) : 64;
-  const auto data = MixedData(megabytes << 20);
+  const auto data = MixedData(megabytes << 20, 42);
   const std::string path =
       (std::filesystem::temp_directory_path() / ("bench-sound-" + std::to_string(getpid()) + ".z")).string();
   std::vector<uint8_t> packed(compressBound(data.size()));
@@ -66,8 +53,9 @@ int main(int argc, char** argv) {
   int failures = 0;
   std::printf("%zu MB of mixed data; times in seconds, ratio = ours / zlib\n", megabytes);
   for (int level : {1, 6, 9}) {
-    uLongf packed_size = packed.size();
+    uLongf packed_size = 0;
     const double zlib_deflate = Seconds([&] {
+      packed_size = packed.size();
       compress2(packed.data(), &packed_size, data.data(), data.size(), level);
     });
     uint32_t result = 0;
@@ -76,8 +64,8 @@ int main(int argc, char** argv) {
       result |= korvex::DeflateMemToFile(out, data.data(), uint32_t(data.size()), level);
       platform::CloseHandle(out);
     });
-    uLongf back_size = back.size();
     const double zlib_inflate = Seconds([&] {
+      uLongf back_size = back.size();
       uncompress(back.data(), &back_size, packed.data(), packed_size);
     });
     const double ours_inflate = Seconds([&] {

@@ -12,34 +12,13 @@
 #include "platform/files/Files.h"
 #include "runtime/core/ErrorCodes.h"
 #include "runtime/core/KorvexFiles.h"
+#include "MixedData.h"
 
 namespace korvex {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 using platform::HANDLE;
-
-// Text, runs and noise: every kind of deflate block appears.
-Bytes MixedData(size_t size, uint32_t seed = 1) {
-  std::mt19937 random(seed);
-  Bytes out;
-  out.reserve(size);
-  static const char kWords[] = "sound bank channel music sample volume pan frequency ";
-  while (out.size() < size) {
-    switch (random() % 3) {
-      case 0:
-        for (int i = 0; i < 300; ++i) out.push_back(uint8_t(kWords[random() % (sizeof kWords - 1)]));
-        break;
-      case 1:
-        out.insert(out.end(), random() % 500, uint8_t(random()));
-        break;
-      default:
-        for (int i = 0; i < 200; ++i) out.push_back(uint8_t(random()));
-    }
-  }
-  out.resize(size);
-  return out;
-}
 
 Bytes Compress2(const Bytes& data, int level) {
   uLongf size = compressBound(data.size());
