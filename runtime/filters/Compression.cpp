@@ -93,18 +93,13 @@ uint32_t RunDeflate(z_stream& stream, COutputFile& output, CInputFile& input, ui
 uint32_t RunInflate(z_stream& stream, COutputFile& output, CInputFile& input, uint32_t remaining,
                    const StreamBuffers& buffers) {
   uint32_t status = 0;
-  bool output_full = false;
-  // With the input used up, a stream that filled the output buffer may still
-  // hold output: it is drained before the finish.
-  for (;;) {
-    if (!Refill(stream, input, buffers.in(), remaining, &status) && (status != 0 || !output_full)) break;
+  while (Refill(stream, input, buffers.in(), remaining, &status)) {
     stream.next_out = buffers.out();
     stream.avail_out = kChunkBytes;
     const int result = inflate(&stream, Z_NO_FLUSH);
     if (result != Z_OK && result != Z_STREAM_END) return ErrStream;
     if (uint32_t error = WriteProduced(output, buffers.out(), kChunkBytes, stream)) return error;
     if (result == Z_STREAM_END) break;
-    output_full = stream.avail_out == 0;
   }
   if (status != 0) return status;
   for (;;) {

@@ -85,7 +85,7 @@ class CompressionTest : public testing::Test {
     CInputMemFile in;
     in.Open(data.data(), uint32_t(data.size()));
     COutputMemFile mem;
-    mem.Create(0);
+    mem.Create(1 << 20);  // grows in large steps
     const uint32_t result = DeflateStream(&mem, &in, length, level);
     out->assign(mem.block, mem.block + mem.GetSize());
     return result;
@@ -94,7 +94,7 @@ class CompressionTest : public testing::Test {
     CInputMemFile in;
     in.Open(data.data(), uint32_t(data.size()));
     COutputMemFile mem;
-    mem.Create(0);
+    mem.Create(1 << 20);  // grows in large steps
     const uint32_t result = InflateStream(&mem, &in, length);
     out->assign(mem.block, mem.block + mem.GetSize());
     return result;
@@ -177,7 +177,7 @@ TEST_F(CompressionTest, Lengths) {
   CInputMemFile in;
   in.Open(trailing.data(), uint32_t(trailing.size()));
   COutputMemFile mem;
-  mem.Create(0);
+  mem.Create(1 << 20);
   ASSERT_EQ(InflateStream(&mem, &in, kWholeInput), 0u);
   EXPECT_EQ(mem.GetSize(), 5000u);
 
@@ -217,16 +217,22 @@ TEST_F(CompressionTest, ExpandingStreams) {
 // InflateFileToMem's destination holds 0x7FFFFFF bytes; more is "memory full".
 TEST_F(CompressionTest, InflateToMemoryPastItsCapacity) {
   const uint32_t limit = 0x7FFFFFF;
-  // Run-length matches compress the 128 MB quickly.
-  const Bytes plain(size_t(limit) + 1, 'k');
-  Bytes packed(compressBound(plain.size()));
+  // Run-length matches of one repeated megabyte make the stream quickly.
+  const Bytes piece(1 << 20, 'k');
+  const size_t total = size_t(limit) + 1;
+  Bytes packed(1 << 20);
   z_stream z{};
   ASSERT_EQ(deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_RLE), Z_OK);
-  z.next_in = const_cast<Bytef*>(plain.data());
-  z.avail_in = uInt(plain.size());
   z.next_out = packed.data();
   z.avail_out = uInt(packed.size());
-  ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  for (;;) {
+    const size_t n = std::min(piece.size(), total - size_t(z.total_in));
+    const bool last = size_t(z.total_in) + n == total;
+    z.next_in = const_cast<Bytef*>(piece.data());
+    z.avail_in = uInt(n);
+    ASSERT_EQ(deflate(&z, last ? Z_FINISH : Z_NO_FLUSH), last ? Z_STREAM_END : Z_OK);
+    if (last) break;
+  }
   packed.resize(z.total_out);
   deflateEnd(&z);
   Bytes destination(size_t(limit) + 1);
