@@ -1,11 +1,11 @@
 // Times DeflateMemToFile and InflateFileToMem on mixed data against zlib's
 // one-shot compress2 and uncompress in memory, at levels 1, 6 and 9, and
-// prints each time (best of three) with its ratio to zlib's. Argument: the
-// size in MB (64).
+// prints each processor time (best of three) with its ratio to zlib's.
+// Argument: the size in MB (64).
 #include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,16 +20,21 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+double CpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
-// The best of three runs: the machine may be shared.
+// Processor time (user and system, so file writes count) of the best of
+// three runs: the machine may be shared, which stretches wall-clock times.
 template <typename F>
 double Seconds(F f) {
   double best = 1e30;
   for (int run = 0; run < 3; ++run) {
-    const auto start = Clock::now();
+    const double start = CpuSeconds();
     f();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    best = std::min(best, CpuSeconds() - start);
   }
   return best;
 }
@@ -51,7 +56,7 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> packed(compressBound(data.size()));
   std::vector<uint8_t> back(data.size());
   int failures = 0;
-  std::printf("%zu MB of mixed data; times in seconds, ratio = ours / zlib\n", megabytes);
+  std::printf("%zu MB of mixed data; processor seconds, ratio = ours / zlib\n", megabytes);
   for (int level : {1, 6, 9}) {
     uLongf packed_size = 0;
     const double zlib_deflate = Seconds([&] {
