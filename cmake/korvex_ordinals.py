@@ -165,7 +165,7 @@ def generate(out, tables):
             c = c.rstrip(";")
             if c not in declared:
                 declared.add(c)
-                header.append(c + ";")
+                header.append(c if c.endswith("}") else c + ";")
     header += [
         "",
         "struct KorvexOrdinal {",

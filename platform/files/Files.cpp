@@ -111,6 +111,31 @@ bool hook_fires(FileCall call, FailureHook& fired) {
   return true;
 }
 
+// Checks the handle and its access, logs writes and consumes the hook; false
+// (last error set) when the call fails before moving anything.
+bool begin_transfer(HANDLE handle, DWORD access, FileCall call, DWORD bytes, DWORD* moved, int& fd,
+                    FailureHook& fired, bool& scripted) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  FileObject* file = file_of(handle);
+  if (moved) *moved = 0;
+  if (!file) {
+    t_last_error = ERROR_INVALID_HANDLE;
+    return false;
+  }
+  if (!(file->access & access)) {
+    t_last_error = ERROR_ACCESS_DENIED;
+    return false;
+  }
+  fd = file->fd;
+  if (call == FileCall::kWrite) g_write_log.push_back(bytes);
+  scripted = hook_fires(call, fired);
+  if (scripted && fired.partial == 0xFFFFFFFFu) {
+    t_last_error = fired.error;
+    return false;
+  }
+  return true;
+}
+
 HANDLE create_file(const std::string& path, DWORD access, DWORD share, DWORD disposition, DWORD attributes) {
   std::lock_guard<std::mutex> lock(g_mutex);
   int flags = (access & GENERIC_READ) && (access & GENERIC_WRITE) ? O_RDWR
@@ -282,25 +307,7 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD bytes, DWORD* read_count, void*
   int fd;
   FailureHook fired;
   bool scripted;
-  {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    FileObject* file = file_of(handle);
-    if (read_count) *read_count = 0;
-    if (!file) {
-      t_last_error = ERROR_INVALID_HANDLE;
-      return FALSE;
-    }
-    if (!(file->access & GENERIC_READ)) {
-      t_last_error = ERROR_ACCESS_DENIED;
-      return FALSE;
-    }
-    fd = file->fd;
-    scripted = hook_fires(FileCall::kRead, fired);
-  }
-  if (scripted && fired.partial == 0xFFFFFFFFu) {
-    t_last_error = fired.error;
-    return FALSE;
-  }
+  if (!begin_transfer(handle, GENERIC_READ, FileCall::kRead, bytes, read_count, fd, fired, scripted)) return FALSE;
   const DWORD wanted = scripted ? std::min(bytes, fired.partial) : bytes;
   DWORD done = 0;
   while (done < wanted) {
@@ -322,26 +329,7 @@ BOOL WriteFile(HANDLE handle, const void* data, DWORD bytes, DWORD* written, voi
   int fd;
   FailureHook fired;
   bool scripted;
-  {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    FileObject* file = file_of(handle);
-    if (written) *written = 0;
-    if (!file) {
-      t_last_error = ERROR_INVALID_HANDLE;
-      return FALSE;
-    }
-    if (!(file->access & GENERIC_WRITE)) {
-      t_last_error = ERROR_ACCESS_DENIED;
-      return FALSE;
-    }
-    fd = file->fd;
-    g_write_log.push_back(bytes);
-    scripted = hook_fires(FileCall::kWrite, fired);
-  }
-  if (scripted && fired.partial == 0xFFFFFFFFu) {
-    t_last_error = fired.error;
-    return FALSE;
-  }
+  if (!begin_transfer(handle, GENERIC_WRITE, FileCall::kWrite, bytes, written, fd, fired, scripted)) return FALSE;
   const DWORD wanted = scripted ? std::min(bytes, fired.partial) : bytes;
   DWORD done = 0;
   while (done < wanted) {

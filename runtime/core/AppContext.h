@@ -6,7 +6,9 @@
 
 #include "platform/base/Types.h"
 
-class SharedPalette;
+namespace korvex {
+struct SharedPalette;
+}
 struct BankTable;
 class cBufferSurface;
 
@@ -17,7 +19,7 @@ struct AppContext {
   uint16_t mode_word;     // DisplayMode in bits 0-3; 0x10 driver module, 0x80 its older kind
   uint16_t state_flags;   // bit 0: being freed
   int32_t black_substitute;
-  SharedPalette* palette;  // one reference held; null until set
+  korvex::SharedPalette* palette;  // one reference held; null until set
   BankTable* banks[kBankTableCount];  // images, sounds, masks 1, masks 2, cached surfaces, fonts
   uint32_t further[2];
   cBufferSurface* back_buffer;

@@ -2,9 +2,20 @@
 
 namespace korvex::heap {
 
+namespace {
+// The heap goes with the library when nothing is left in it (a host that
+// unloads and loads the library again gets a new one).
+struct LibraryHeap {
+  platform::HANDLE heap = platform::HeapCreate(0, 0, 0);
+  ~LibraryHeap() {
+    if (heap && platform::HeapBlockCount(heap) == 0) platform::HeapDestroy(heap);
+  }
+};
+}  // namespace
+
 platform::HANDLE handle() {
-  static platform::HANDLE heap = platform::HeapCreate(0, 0, 0);
-  return heap;
+  static LibraryHeap library_heap;
+  return library_heap.heap;
 }
 
 void* alloc(size_t bytes, bool zeroed) {

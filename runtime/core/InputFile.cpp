@@ -3,6 +3,7 @@
 
 #include "runtime/core/ErrorCodes.h"
 #include "runtime/core/FileApi.h"
+#include "runtime/core/FileNames.h"
 #include "runtime/core/KorvexFiles.h"
 #include "runtime/core/Memory.h"
 #include "runtime/core/WideText.h"
@@ -11,11 +12,6 @@ using namespace korvex;
 using platform::HANDLE;
 using platform::INVALID_HANDLE_VALUE;
 
-namespace korvex {
-// Shared by both file hierarchies: names converted once, held by the object.
-const char16_t* WideNameOf(char16_t** wide, char* const* ansi);
-const char* AnsiNameOf(char** ansi, char16_t* const* wide);
-}  // namespace korvex
 
 namespace {
 bool array_bytes(int32_t count, uint32_t unit, uint32_t& bytes) {
@@ -141,14 +137,7 @@ CInputBufFile::~CInputBufFile() {
 
 CInputBufFile* CInputBufFile::New() { return new CInputBufFile(); }
 
-void CInputBufFile::free_names() {
-  void* w = wide_name;
-  void* a = ansi_name;
-  FreeAndNull(&w);
-  FreeAndNull(&a);
-  wide_name = nullptr;
-  ansi_name = nullptr;
-}
+void CInputBufFile::free_names() { FreeFileNames(&wide_name, &ansi_name); }
 
 uint32_t CInputBufFile::AttachRange(HANDLE file, uint32_t start, uint32_t length) {
   range_start = start;
@@ -199,19 +188,8 @@ uint32_t CInputBufFile::open(const Char* path, bool ranged, uint32_t start, uint
     return status;
   }
   free_names();
-  if constexpr (sizeof(Char) == 1) {
-    const size_t n = strlen(path) + 1;
-    void* copy = nullptr;
-    if (n <= 0xFFFFFFFFu && MemAlloc(uint32_t(n), &copy)) memcpy(copy, path, n);
-    ansi_name = static_cast<char*>(copy);
-  } else {
-    size_t n = 0;
-    while (path[n]) ++n;
-    ++n;
-    void* copy = nullptr;
-    if (n * 2 <= 0xFFFFFFFFu && MemAlloc(uint32_t(n * 2), &copy)) memcpy(copy, path, n * 2);
-    wide_name = static_cast<char16_t*>(copy);
-  }
+  if constexpr (sizeof(Char) == 1) ansi_name = CopyFileName(path);
+  else wide_name = CopyFileName(path);
   return ErrNone;
 }
 
@@ -255,7 +233,7 @@ uint32_t CInputBufFile::ReadExact(void* out, uint32_t n) {
     return ErrNone;
   }
   // Deliver what the buffer holds first.
-  memcpy(dst, cursor, left);
+  if (left) memcpy(dst, cursor, left);
   dst += left;
   n -= left;
   position += left;
@@ -419,37 +397,3 @@ void* CInputMemFile::ReadAlloc(uint32_t bytes) {
 void CInputMemFile::FreeAlloc(void*) {}
 const char* CInputMemFile::GetFileNameA() { return nullptr; }
 const char16_t* CInputMemFile::GetFileNameW() { return nullptr; }
-
-// ---- names
-
-namespace korvex {
-
-const char16_t* WideNameOf(char16_t** wide, char* const* ansi) {
-  if (*wide) return *wide;
-  if (!*ansi) return nullptr;
-  *wide = AnsiToWide(*ansi, 0);
-  return *wide;
-}
-
-const char* AnsiNameOf(char** ansi, char16_t* const* wide) {
-  if (*ansi) return *ansi;
-  if (!*wide) return nullptr;
-  // The ANSI text followed directly by a copy of the wide name.
-  char* converted = WideToAnsi(*wide, 0);
-  if (!converted) return nullptr;
-  size_t units = 0;
-  while ((*wide)[units]) ++units;
-  ++units;
-  const size_t text = strlen(converted) + 1;
-  const uint64_t room = uint64_t(text) + units * 2 + 3;
-  void* block = nullptr;
-  if (room <= 0xFFFFFFFFu && MemAlloc(uint32_t(room), &block)) {
-    memcpy(block, converted, text);
-    memcpy(static_cast<char*>(block) + text, *wide, units * 2);
-    *ansi = static_cast<char*>(block);
-  }
-  FreeConvertedString(converted);
-  return *ansi;
-}
-
-}  // namespace korvex

@@ -244,6 +244,23 @@ int32_t BuildIdentityPalette(PALETTEENTRY* out, const PALETTEENTRY* in, uint8_t*
   return changed;
 }
 
+void RgbQuadsToPaletteEntries(PALETTEENTRY* out, const platform::RGBQUAD* in, int32_t count) {
+  for (int32_t i = 0; out && in && i < count; ++i) out[i] = {in[i].rgbRed, in[i].rgbGreen, in[i].rgbBlue, 0};
+}
+
+void PaletteEntriesToRgbQuads(platform::RGBQUAD* out, const PALETTEENTRY* in, int32_t count) {
+  for (int32_t i = 0; out && in && i < count; ++i) out[i] = {in[i].peBlue, in[i].peGreen, in[i].peRed, 0};
+}
+
+void GetModeColorTable(const AppContext* context, int32_t mode, platform::RGBQUAD* out, int32_t count) {
+  if (!out || count < 1) return;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  const platform::LOGPALETTE* p = GetModePalettePtr(context, mode);
+  const int32_t known = p ? std::min<int32_t>(count, p->palNumEntries) : 0;
+  if (known) PaletteEntriesToRgbQuads(out, p->palPalEntry, known);
+  for (int32_t i = known; i < count; ++i) out[i] = platform::RGBQUAD{};
+}
+
 void CopyPaletteEntries(const platform::LOGPALETTE* palette, PALETTEENTRY* out, int32_t first, int32_t count) {
   if (!palette || !out || first < 0 || count < 1) return;
   const int64_t end = std::min<int64_t>(int64_t(first) + count, palette->palNumEntries);
@@ -269,14 +286,8 @@ uint32_t GetModeDIBHeader(const AppContext* context, int32_t mode, int32_t width
     header.biCompression = platform::BI_RGB;
     header.biSizeImage = uint32_t(image);
     memcpy(out, &header, sizeof header);
-    // GetModeColorTable: the mode's palette as RGBQUADs.
-    auto* quads = reinterpret_cast<platform::RGBQUAD*>(static_cast<uint8_t*>(out) + 40);
-    std::lock_guard<std::mutex> lock(g_mutex);
-    const platform::LOGPALETTE* p = GetModePalettePtr(context, mode);
-    for (uint32_t i = 0; i < table_bytes / 4; ++i) {
-      const PALETTEENTRY e = p && i < p->palNumEntries ? p->palPalEntry[i] : PALETTEENTRY{};
-      quads[i] = {e.peBlue, e.peGreen, e.peRed, 0};
-    }
+    GetModeColorTable(context, mode, reinterpret_cast<platform::RGBQUAD*>(static_cast<uint8_t*>(out) + 40),
+                      int32_t(table_bytes / 4));
   }
   return uint32_t(total);
 }

@@ -45,6 +45,13 @@ platform::HPALETTE SetUserPalette(const platform::PALETTEENTRY* entries);
 // (256, null allowed) says where each original index went. Nonzero when
 // any colour had to move.
 int32_t BuildIdentityPalette(platform::PALETTEENTRY* out, const platform::PALETTEENTRY* in, uint8_t* remap);
+// Entries and DIB colour-table quads, red and blue exchanged; flags and
+// reserved bytes become 0.
+void RgbQuadsToPaletteEntries(platform::PALETTEENTRY* out, const platform::RGBQUAD* in, int32_t count);
+void PaletteEntriesToRgbQuads(platform::RGBQUAD* out, const platform::PALETTEENTRY* in, int32_t count);
+// The mode's palette as `count` quads of a DIB colour table (black past its
+// entries); 0 quads for a mode without a palette.
+void GetModeColorTable(const AppContext* context, int32_t mode, platform::RGBQUAD* out, int32_t count);
 // Copy `count` entries from `first`, only those inside the palette.
 void CopyPaletteEntries(const platform::LOGPALETTE* palette, platform::PALETTEENTRY* out, int32_t first,
                         int32_t count);

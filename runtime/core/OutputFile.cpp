@@ -3,6 +3,7 @@
 
 #include "runtime/core/ErrorCodes.h"
 #include "runtime/core/FileApi.h"
+#include "runtime/core/FileNames.h"
 #include "runtime/core/KorvexFiles.h"
 #include "runtime/core/Memory.h"
 
@@ -10,10 +11,6 @@ using namespace korvex;
 using platform::HANDLE;
 using platform::INVALID_HANDLE_VALUE;
 
-namespace korvex {
-const char16_t* WideNameOf(char16_t** wide, char* const* ansi);
-const char* AnsiNameOf(char** ansi, char16_t* const* wide);
-}  // namespace korvex
 
 namespace {
 constexpr uint32_t kDefaultGrowthStep = 512;
@@ -63,14 +60,7 @@ COutputBufFile::~COutputBufFile() {
   free_names();
 }
 
-void COutputBufFile::free_names() {
-  void* w = wide_name;
-  void* a = ansi_name;
-  FreeAndNull(&w);
-  FreeAndNull(&a);
-  wide_name = nullptr;
-  ansi_name = nullptr;
-}
+void COutputBufFile::free_names() { FreeFileNames(&wide_name, &ansi_name); }
 
 void COutputBufFile::set_buffer(uint32_t buffer_bytes) {
   void* old = buffer;
@@ -95,10 +85,7 @@ uint32_t COutputBufFile::CreateA(const char* path, uint32_t buffer_bytes) {
   handle = file;
   set_buffer(buffer_bytes);
   free_names();
-  const size_t n = strlen(path) + 1;
-  void* copy = nullptr;
-  if (n <= 0xFFFFFFFFu && MemAlloc(uint32_t(n), &copy)) memcpy(copy, path, n);
-  ansi_name = static_cast<char*>(copy);
+  ansi_name = CopyFileName(path);
   return ErrNone;
 }
 
@@ -108,12 +95,7 @@ uint32_t COutputBufFile::CreateW(const char16_t* path, uint32_t buffer_bytes) {
   handle = file;
   set_buffer(buffer_bytes);
   free_names();
-  size_t n = 0;
-  while (path[n]) ++n;
-  ++n;
-  void* copy = nullptr;
-  if (n * 2 <= 0xFFFFFFFFu && MemAlloc(uint32_t(n * 2), &copy)) memcpy(copy, path, n * 2);
-  wide_name = static_cast<char16_t*>(copy);
+  wide_name = CopyFileName(path);
   return ErrNone;
 }
 

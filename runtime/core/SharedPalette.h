@@ -8,6 +8,8 @@
 
 #include "platform/base/Types.h"
 
+namespace korvex {
+
 // A LOGPALETTE with room for all 256 entries.
 struct LogPalette256 {
   platform::WORD palVersion;     // 0x300
@@ -20,8 +22,7 @@ inline constexpr uint32_t kInverseTableBytes = 32768;  // one byte per 5:5:5 key
 
 // One heap block. Every flags byte is 0, and no entry but 0 is pure black
 // (such entries are stored as (8, 0, 0)).
-class SharedPalette {
- public:
+struct SharedPalette {
   LogPalette256 palette;
   uint8_t* inverse;           // kInverseTableBytes; 0 = key not looked up yet
   platform::HPALETTE handle;  // null until made or set
@@ -30,8 +31,6 @@ class SharedPalette {
 };
 static_assert(offsetof(SharedPalette, inverse) == 1032 && offsetof(SharedPalette, handle) == 1040 &&
               offsetof(SharedPalette, black_substitute) == 1048 && offsetof(SharedPalette, refs) == 1052);
-
-namespace korvex {
 
 // 5:5:5 key of a colour 0x00BBGGRR.
 constexpr uint32_t PaletteKey(uint32_t colour) {

@@ -6,23 +6,25 @@
 
 #include "platform/base/Types.h"
 
-class SharedPalette;
+namespace korvex {
+struct SharedPalette;
+}
 
 namespace palette_access {
 
-void AddRef(SharedPalette* palette);     // null: nothing
-void Release(SharedPalette* palette);    // null: nothing
-int32_t EntryCount(const SharedPalette* palette);
-const platform::PALETTEENTRY* Entries(const SharedPalette* palette);
+void AddRef(korvex::SharedPalette* palette);     // null: nothing
+void Release(korvex::SharedPalette* palette);    // null: nothing
+int32_t EntryCount(const korvex::SharedPalette* palette);
+const platform::PALETTEENTRY* Entries(const korvex::SharedPalette* palette);
 // Nearest index of a 0x00BBGGRR colour among entries first_index and up.
-int32_t NearestIndex(SharedPalette* palette, uint32_t colour, int32_t first_index);
-int32_t BlackSubstitute(SharedPalette* palette);
+int32_t NearestIndex(korvex::SharedPalette* palette, uint32_t colour, int32_t first_index);
+int32_t BlackSubstitute(korvex::SharedPalette* palette);
 // A new palette from the entries, holding one reference; null on failure.
-SharedPalette* Create(const platform::LOGPALETTE* entries);
+korvex::SharedPalette* Create(const platform::LOGPALETTE* entries);
 // A new copy of the library's default palette, one reference; null on failure.
-SharedPalette* CreateDefault();
+korvex::SharedPalette* CreateDefault();
 // The process-wide grey palette (entry i = i, i, i), never freed; null when it
 // cannot be made.
-SharedPalette* Grey();
+korvex::SharedPalette* Grey();
 
 }  // namespace palette_access

@@ -1,6 +1,6 @@
 // Class 3 (24 bits: bytes blue, green, red). Pixels are read and written as
 // three bytes, so nothing outside a line is touched.
-#include "runtime/raster/RasterRoutines.h"
+#include "runtime/raster/PixelLoops.h"
 
 void StorePixel24(SurfaceState* dst, int32_t x, int32_t y, uint32_t colour) {
   Store24(dst->PixelAt(x, y), SwapRedBlue(colour));
@@ -64,62 +64,21 @@ void BlitTransparent24(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceS
   }
 }
 
-namespace {
-
-template <bool kSkipKey>
-void BlitCallback24(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* src, int32_t sx, int32_t sy,
-                    int32_t w, int32_t h, BlitCallback callback, uintptr_t user_value) {
-  const uint32_t key = src->transparentNative & 0x00FFFFFF;
-  const uint8_t* src_line = src->PixelAt(sx, sy);
-  uint8_t* dst_line = dst->PixelAt(dx, dy);
-  while (h--) {
-    const uint8_t* s = src_line;
-    uint8_t* d = dst_line;
-    for (int32_t i = 0; i < w; ++i, s += 3, d += 3) {
-      uint32_t sv = Load24(s);
-      if (kSkipKey && sv == key) continue;
-      Store24(d, SwapRedBlue(callback(SwapRedBlue(Load24(d)), SwapRedBlue(sv), user_value)));
-    }
-    src_line += src->rowStep;
-    dst_line += dst->rowStep;
-  }
-}
-
-}  // namespace
-
 void BlitCallbackTransparent24(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* src, int32_t sx,
                                int32_t sy, int32_t w, int32_t h, BlitCallback callback, uintptr_t user_value) {
-  BlitCallback24<true>(dst, dx, dy, src, sx, sy, w, h, callback, user_value);
+  BlitCallbackLoop<3, true>(dst, dx, dy, src, sx, sy, w, h, callback, user_value);
 }
 
 void BlitCallbackOpaque24(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* src, int32_t sx,
                           int32_t sy, int32_t w, int32_t h, BlitCallback callback, uintptr_t user_value) {
-  BlitCallback24<false>(dst, dx, dy, src, sx, sy, w, h, callback, user_value);
+  BlitCallbackLoop<3, false>(dst, dx, dy, src, sx, sy, w, h, callback, user_value);
 }
 
 void MirrorLines24(SurfaceState* dst, int32_t x, int32_t y, int32_t line_step, int32_t w, int32_t h) {
-  uint8_t* line = dst->PixelAt(x, y);
-  while (h--) {
-    uint8_t* left = line;
-    uint8_t* right = line + 3 * (w - 1);
-    line += line_step;
-    for (int32_t i = 0; i < w / 2; ++i, left += 3, right -= 3) {
-      uint32_t t = Load24(left);
-      Store24(left, Load24(right));
-      Store24(right, t);
-    }
-  }
+  MirrorLinesLoop<3>(dst, x, y, line_step, w, h);
 }
 
 void ReplaceColor24(SurfaceState* dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_t line_bytes,
                     uint32_t new_colour, uint32_t old_colour) {
-  const uint32_t new_native = SwapRedBlue(new_colour);
-  const uint32_t old_native = SwapRedBlue(old_colour);
-  uint8_t* p = dst->PixelAt(x, y);
-  const int64_t advance = int64_t(dst->rowStep) - line_bytes;
-  while (h--) {
-    for (int32_t i = 0; i < w; ++i, p += 3)
-      if (Load24(p) == old_native) Store24(p, new_native);
-    p += advance;
-  }
+  ReplaceColorLoop<3>(dst, x, y, w, h, line_bytes, new_colour, old_colour);
 }

@@ -4,7 +4,7 @@
 // never the transparent colour.
 #include <emmintrin.h>
 
-#include "runtime/raster/RasterRoutines.h"
+#include "runtime/raster/PixelLoops.h"
 
 namespace {
 
@@ -83,14 +83,18 @@ uint32_t LoadPixel32(const SurfaceState* src, int32_t x, int32_t y) {
 void FillBlock32(SurfaceState* dst, int32_t x, int32_t y, int32_t line_step, int32_t w, int32_t h,
                  uint32_t colour) {
   const uint32_t native = SwapRedBlue(colour);
-  const __m128i wide = _mm_set1_epi32(int(native));
   uint8_t* line = dst->PixelAt(x, y);
+  if (line_step == int64_t(w) * 4) {  // whole rows, one after the other: one run
+    w *= h;
+    h = 1;
+  }
   while (h--) {
-    uint8_t* p = line;
+    // The processor's string store: block stores at memset's speed, cache
+    // bypass included for long runs.
+    void* p = line;
+    size_t n = size_t(uint32_t(w));
+    asm volatile("rep stosl" : "+D"(p), "+c"(n) : "a"(native) : "memory");
     line += line_step;
-    int32_t n = w;
-    for (; n >= 4; n -= 4, p += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), wide);
-    for (; n > 0; --n, p += 4) Store32(p, native);
   }
 }
 
@@ -140,59 +144,19 @@ void BlitTransparent32(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceS
 
 void BlitCallbackTransparent32(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* src, int32_t sx,
                                int32_t sy, int32_t w, int32_t h, BlitCallback callback, uintptr_t user_value) {
-  const uint32_t key = src->transparentNative;
-  const uint8_t* src_line = src->PixelAt(sx, sy);
-  uint8_t* dst_line = dst->PixelAt(dx, dy);
-  while (h--) {
-    for (int32_t i = 0; i < w; ++i) {
-      uint32_t s = Load32(src_line + 4 * i);
-      if (s == key) continue;
-      uint32_t d = Load32(dst_line + 4 * i);
-      Store32(dst_line + 4 * i, SwapRedBlue(callback(SwapRedBlue(d), SwapRedBlue(s), user_value)));
-    }
-    src_line += src->rowStep;
-    dst_line += dst->rowStep;
-  }
+  BlitCallbackLoop<4, true>(dst, dx, dy, src, sx, sy, w, h, callback, user_value);
 }
 
 void BlitCallbackOpaque32(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* src, int32_t sx,
                           int32_t sy, int32_t w, int32_t h, BlitCallback callback, uintptr_t user_value) {
-  const uint8_t* src_line = src->PixelAt(sx, sy);
-  uint8_t* dst_line = dst->PixelAt(dx, dy);
-  while (h--) {
-    for (int32_t i = 0; i < w; ++i) {
-      uint32_t s = Load32(src_line + 4 * i);
-      uint32_t d = Load32(dst_line + 4 * i);
-      Store32(dst_line + 4 * i, SwapRedBlue(callback(SwapRedBlue(d), SwapRedBlue(s), user_value)));
-    }
-    src_line += src->rowStep;
-    dst_line += dst->rowStep;
-  }
+  BlitCallbackLoop<4, false>(dst, dx, dy, src, sx, sy, w, h, callback, user_value);
 }
 
 void MirrorLines32(SurfaceState* dst, int32_t x, int32_t y, int32_t line_step, int32_t w, int32_t h) {
-  uint8_t* line = dst->PixelAt(x, y);
-  while (h--) {
-    uint8_t* left = line;
-    uint8_t* right = line + 4 * (w - 1);
-    line += line_step;
-    for (int32_t i = 0; i < w / 2; ++i, left += 4, right -= 4) {
-      uint32_t t = Load32(left);
-      Store32(left, Load32(right));
-      Store32(right, t);
-    }
-  }
+  MirrorLinesLoop<4>(dst, x, y, line_step, w, h);
 }
 
 void ReplaceColor32(SurfaceState* dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_t line_bytes,
                     uint32_t new_colour, uint32_t old_colour) {
-  const uint32_t new_native = SwapRedBlue(new_colour);
-  const uint32_t old_native = SwapRedBlue(old_colour);
-  uint8_t* p = dst->PixelAt(x, y);
-  const int64_t advance = int64_t(dst->rowStep) - line_bytes;
-  while (h--) {
-    for (int32_t i = 0; i < w; ++i, p += 4)
-      if ((Load32(p) & 0x00FFFFFF) == old_native) Store32(p, new_native);
-    p += advance;
-  }
+  ReplaceColorLoop<4>(dst, x, y, w, h, line_bytes, new_colour, old_colour);
 }

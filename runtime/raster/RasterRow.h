@@ -99,7 +99,7 @@ constexpr int32_t kEffectCount = 12;
 
 // Built by a blit with effect on its stack and passed to the effect's routines.
 struct EffectContext {
-  SharedPalette* palette;         // 8-bit blits: the palette the routines use
+  korvex::SharedPalette* palette;         // 8-bit blits: the palette the routines use
   uint32_t parameter;             // the blit's effect parameter
   uint32_t srcTransparentColor;
   uint32_t srcTransparentNative;  // the constant of ConstRun
@@ -148,6 +148,6 @@ const StretchLineRoutines& StretchLineRoutinesOf(int32_t depth_class);
 
 // A line converter: n pixels from src to dst; palette is the source's for an
 // 8-bit source, else the destination's. The entry for the own class does nothing.
-using LineConverterFn = void (*)(const uint8_t* src, uint8_t* dst, int32_t n, const SharedPalette* palette);
+using LineConverterFn = void (*)(const uint8_t* src, uint8_t* dst, int32_t n, const korvex::SharedPalette* palette);
 // The converter from a source (class, depth) to a destination class.
 LineConverterFn LineConverterFor(int32_t src_class, int32_t src_depth, int32_t dst_class);

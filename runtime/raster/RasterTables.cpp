@@ -30,7 +30,7 @@ void EffectConstRunNothing(EffectContext*, uint8_t*, int32_t) {}
 uint32_t NextPixelNothing(const uint8_t**) { return 0; }
 void StretchLineNothing(int32_t, uint32_t, int32_t, const uint8_t*, uint8_t*) {}
 void StretchLineClippedNothing(int32_t, int32_t, uint32_t, int32_t, int32_t, int32_t, const uint8_t*, uint8_t*) {}
-void ConvertLineNothing(const uint8_t*, uint8_t*, int32_t, const SharedPalette*) {}
+void ConvertLineNothing(const uint8_t*, uint8_t*, int32_t, const korvex::SharedPalette*) {}
 
 constexpr RasterRow kPendingRow = {
     StoreNothing,    LoadNothing,     FillNothing,    BlitNothing,   BlitFxNothing,

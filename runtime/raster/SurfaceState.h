@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-class SharedPalette;
+namespace korvex {
+struct SharedPalette;
+}
 struct RasterRow;
 
 struct SurfaceState {
@@ -21,7 +23,7 @@ struct SurfaceState {
   uint32_t transparentColor = 0; // 0x00BBGGRR, snapped to what the depth holds
   uint32_t transparentNative = 0;  // the same in the surface's pixel form
   uint32_t flags = 0;            // bits 0-4 CpuFeatures; kOwnsAlphaPlane
-  SharedPalette* palette = nullptr;  // 8 bits only; one reference held
+  korvex::SharedPalette* palette = nullptr;  // 8 bits only; one reference held
   uint8_t* buffer = nullptr;     // pixel block (lowest address); non-null: addressable
   uint8_t* row0 = nullptr;       // first byte of the top row
   int32_t pitch = 0;             // bytes per row, absolute

@@ -1,5 +1,7 @@
 #include "runtime/surface/ErrorSurface.h"
 
+#include <new>
+
 cSurfaceImplementation* cErrorSurface::Create(int32_t, int32_t) { return nullptr; }
 int32_t cErrorSurface::DriverHook10() { return 0; }
 void cErrorSurface::SetDepth(int32_t) {}
@@ -59,13 +61,13 @@ int32_t cErrorSurface::DrawTextA(uintptr_t, uintptr_t, uintptr_t, uintptr_t, uin
 int32_t cErrorSurface::IsFullyTransparent() { return 0; }
 int32_t cErrorSurface::IsFullyOpaque() { return 0; }
 int32_t cErrorSurface::ReplaceIndex(uint32_t, uint32_t) { return 0; }
-void cErrorSurface::RemapToPalette(SharedPalette*) {}
+void cErrorSurface::RemapToPalette(korvex::SharedPalette*) {}
 void cErrorSurface::RemapPixels(const uint8_t*) {}
-int32_t cErrorSurface::SetPalette(SharedPalette*, int32_t) { return 0; }
+int32_t cErrorSurface::SetPalette(korvex::SharedPalette*, int32_t) { return 0; }
 int32_t cErrorSurface::SetPaletteEntries(const platform::LOGPALETTE*, int32_t) { return 0; }
 int32_t cErrorSurface::SetPaletteFromSurface(cSurfaceImplementation*, int32_t) { return 0; }
 int32_t cErrorSurface::GetPaletteEntries(platform::PALETTEENTRY*, int32_t, int32_t) { return 0; }
-SharedPalette* cErrorSurface::GetPalette() { return nullptr; }
+korvex::SharedPalette* cErrorSurface::GetPalette() { return nullptr; }
 int32_t cErrorSurface::GetLogPalette(platform::LOGPALETTE*) { return 0; }
 int32_t cErrorSurface::GetNearestIndex(uint32_t) { return 0; }
 uint32_t cErrorSurface::GetPaletteEntryColor(int32_t) { return 0; }
@@ -74,9 +76,11 @@ int32_t cErrorSurface::AttachWindow(platform::HWND) { return 0; }
 int32_t cErrorSurface::DriverHook101(uintptr_t, uintptr_t, uintptr_t, uintptr_t) { return 0; }
 
 cErrorSurface* SharedErrorSurface() {
-  // Built on first use and never destroyed: handles in other objects' static
-  // storage may still point at it while the library's globals go away.
-  static cErrorSurface* instance = new cErrorSurface;
+  // Built on first use in static storage and never destroyed: handles in
+  // other objects' static storage may still point at it while the library's
+  // globals go away.
+  alignas(cErrorSurface) static unsigned char storage[sizeof(cErrorSurface)];
+  static cErrorSurface* instance = new (storage) cErrorSurface;
   return instance;
 }
 

@@ -49,13 +49,13 @@ class cErrorSurface : public cSurfaceImplementation {
   int32_t IsFullyTransparent() override;
   int32_t IsFullyOpaque() override;
   int32_t ReplaceIndex(uint32_t new_colour, uint32_t old_colour) override;
-  void RemapToPalette(SharedPalette* palette) override;
+  void RemapToPalette(korvex::SharedPalette* palette) override;
   void RemapPixels(const uint8_t* table) override;
-  int32_t SetPalette(SharedPalette* palette, int32_t remap) override;
+  int32_t SetPalette(korvex::SharedPalette* palette, int32_t remap) override;
   int32_t SetPaletteEntries(const platform::LOGPALETTE* entries, int32_t remap) override;
   int32_t SetPaletteFromSurface(cSurfaceImplementation* other, int32_t remap) override;
   int32_t GetPaletteEntries(platform::PALETTEENTRY* out, int32_t first, int32_t count) override;
-  SharedPalette* GetPalette() override;
+  korvex::SharedPalette* GetPalette() override;
   int32_t GetLogPalette(platform::LOGPALETTE* out) override;
   int32_t GetNearestIndex(uint32_t colour) override;
   uint32_t GetPaletteEntryColor(int32_t index) override;

@@ -4,7 +4,9 @@
 #include <new>
 
 #include "runtime/core/ErrorCodes.h"
+#include "platform/gdi_objects/GdiObjects.h"
 #include "runtime/core/Memory.h"
+#include "runtime/core/SharedPalette.h"
 #include "runtime/raster/PaletteAccess.h"
 #include "runtime/surface/AlphaBufferSurface.h"
 #include "runtime/surface/ErrorSurface.h"
@@ -443,7 +445,7 @@ int32_t cSurfaceHandle::GradientFillHook(int32_t x, int32_t y, int32_t w, int32_
   return implementation->GradientFillHook(X(x), Y(y), w, h, p, e);
 }
 
-SharedPalette* cSurfaceHandle::GetPalette() { return implementation->GetPalette(); }
+korvex::SharedPalette* cSurfaceHandle::GetPalette() { return implementation->GetPalette(); }
 int32_t cSurfaceHandle::GetPaletteEntries(platform::PALETTEENTRY* out, int32_t first, int32_t count) {
   return implementation->GetPaletteEntries(out, first, count);
 }
@@ -451,7 +453,7 @@ uint32_t cSurfaceHandle::GetPaletteEntryColor(int32_t index) { return implementa
 int32_t cSurfaceHandle::GetNearestIndex(uint32_t colour) { return implementation->GetNearestIndex(colour); }
 int32_t cSurfaceHandle::GetBlackSubstitute() { return implementation->GetBlackSubstitute(); }
 
-int32_t cSurfaceHandle::SetPalette(SharedPalette* palette, int32_t remap) {
+int32_t cSurfaceHandle::SetPalette(korvex::SharedPalette* palette, int32_t remap) {
   if (implementation->depth <= 8 && implementation->SetPalette(palette, remap)) return 1;
   lastError = ErrPaletteDepth;
   return 0;
@@ -467,6 +469,25 @@ int32_t cSurfaceHandle::SetPaletteFromSurface(cSurfaceHandle* other, int32_t rem
   return SetPalette(other->implementation->GetPalette(), remap);
 }
 
+int32_t cSurfaceHandle::SetPaletteFromHPALETTE(platform::HPALETTE palette, int32_t remap) {
+  if (implementation->depth > 8) {
+    lastError = ErrPaletteDepth;
+    return 0;
+  }
+  void* block = nullptr;
+  if (!korvex::MemAllocZeroed(sizeof(korvex::LogPalette256), &block)) {
+    lastError = ErrNoMemory;
+    return 0;
+  }
+  auto* log = static_cast<korvex::LogPalette256*>(block);
+  log->palVersion = platform::kPaletteVersion;
+  log->palNumEntries = 256;
+  platform::GetPaletteEntries(palette, 0, 256, log->palPalEntry);
+  const int32_t result = SetPaletteEntries(reinterpret_cast<const platform::LOGPALETTE*>(log), remap);
+  korvex::FreeAndNull(&block);
+  return result;
+}
+
 int32_t cSurfaceHandle::ReplaceIndex(uint32_t new_colour, uint32_t old_colour) {
   return implementation->ReplaceIndex(new_colour, old_colour);
 }
@@ -477,8 +498,8 @@ void cSurfaceHandle::RemapPixels(const uint8_t* table) {
 
 void cSurfaceHandle::RemapToSurfacePalette(cSurfaceHandle* other) {
   if (implementation->depth > 8 || other->implementation->depth > 8) return;
-  SharedPalette* own = implementation->GetPalette();
-  SharedPalette* theirs = other->implementation->GetPalette();
+  korvex::SharedPalette* own = implementation->GetPalette();
+  korvex::SharedPalette* theirs = other->implementation->GetPalette();
   if (!own || !theirs) return;
   uint8_t table[256];
   if (BuildRemapTable(table, own, theirs, 1)) implementation->RemapPixels(table);

@@ -116,14 +116,16 @@ class cSurfaceHandle {
   int32_t GradientFillHook(int32_t x, int32_t y, int32_t w, int32_t h, uintptr_t p, uintptr_t e);
 
   // Palettes: the setters record ErrPaletteDepth on surfaces deeper than 8 bits.
-  SharedPalette* GetPalette();
+  korvex::SharedPalette* GetPalette();
   int32_t GetPaletteEntries(platform::PALETTEENTRY* out, int32_t first, int32_t count);
   uint32_t GetPaletteEntryColor(int32_t index);
   int32_t GetNearestIndex(uint32_t colour);
   int32_t GetBlackSubstitute();
-  int32_t SetPalette(SharedPalette* palette, int32_t remap);
+  int32_t SetPalette(korvex::SharedPalette* palette, int32_t remap);
   int32_t SetPaletteEntries(const platform::LOGPALETTE* entries, int32_t remap);
   int32_t SetPaletteFromSurface(cSurfaceHandle* other, int32_t remap);
+  // The first 256 entries of a palette object as this surface's palette.
+  int32_t SetPaletteFromHPALETTE(platform::HPALETTE palette, int32_t remap);
   int32_t ReplaceIndex(uint32_t new_colour, uint32_t old_colour);
   void RemapPixels(const uint8_t* table);
   void RemapToSurfacePalette(cSurfaceHandle* other);

@@ -55,7 +55,7 @@ int32_t cSurfaceImplementation::SetDepthAndPalette(int32_t new_depth) {
   SetDepth(new_depth);
   bottomUp = 0;
   if (depth != 8) return 1;
-  SharedPalette* fresh = palette_access::CreateDefault();
+  korvex::SharedPalette* fresh = palette_access::CreateDefault();
   if (!fresh) return 0;
   palette_access::Release(palette);
   palette = fresh;
@@ -277,7 +277,7 @@ int32_t cSurfaceImplementation::ReplaceIndex(uint32_t new_colour, uint32_t old_c
   return 1;
 }
 
-void cSurfaceImplementation::RemapToPalette(SharedPalette* other) {
+void cSurfaceImplementation::RemapToPalette(korvex::SharedPalette* other) {
   if (!palette || !other || other == palette) return;
   uint8_t table[256];
   if (BuildRemapTable(table, palette, other, 1) == 1) RemapPixels(table);
@@ -294,7 +294,7 @@ void cSurfaceImplementation::RemapPixels(const uint8_t* table) {
   Unlock();
 }
 
-int32_t cSurfaceImplementation::SetPalette(SharedPalette* new_palette, int32_t remap) {
+int32_t cSurfaceImplementation::SetPalette(korvex::SharedPalette* new_palette, int32_t remap) {
   if (new_palette == palette) return 1;
   if (depth != 8) return 0;
   if (remap == 1 && buffer && width > 0 && height > 0) {
@@ -310,7 +310,7 @@ int32_t cSurfaceImplementation::SetPalette(SharedPalette* new_palette, int32_t r
 
 int32_t cSurfaceImplementation::SetPaletteEntries(const platform::LOGPALETTE* entries, int32_t remap) {
   if (!entries) return 0;
-  SharedPalette* created = palette_access::Create(entries);
+  korvex::SharedPalette* created = palette_access::Create(entries);
   if (!created) return 0;
   int32_t result = SetPalette(created, remap);
   palette_access::Release(created);
@@ -332,7 +332,7 @@ int32_t cSurfaceImplementation::GetPaletteEntries(platform::PALETTEENTRY* out, i
   return count;
 }
 
-SharedPalette* cSurfaceImplementation::GetPalette() { return palette; }
+korvex::SharedPalette* cSurfaceImplementation::GetPalette() { return palette; }
 
 int32_t cSurfaceImplementation::GetLogPalette(platform::LOGPALETTE* out) {
   if (depth > 8 || !palette || !out) return 0;
@@ -585,7 +585,7 @@ void cSurfaceImplementation::ReadColorRect(int32_t x, int32_t y, int32_t w, int3
   }
 }
 
-int32_t BuildRemapTable(uint8_t* table, SharedPalette* target, SharedPalette* source, int32_t reserve_black) {
+int32_t BuildRemapTable(uint8_t* table, korvex::SharedPalette* target, korvex::SharedPalette* source, int32_t reserve_black) {
   if (!table || !target || !source) return 0;
   const int32_t target_count = palette_access::EntryCount(target);
   const int32_t source_count = palette_access::EntryCount(source);

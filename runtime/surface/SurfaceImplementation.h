@@ -103,13 +103,13 @@ class KORVEX_CLASS_API cSurfaceImplementation : public SurfaceState {
   virtual int32_t IsFullyTransparent();
   virtual int32_t IsFullyOpaque();
   virtual int32_t ReplaceIndex(uint32_t new_colour, uint32_t old_colour);
-  virtual void RemapToPalette(SharedPalette* palette);
+  virtual void RemapToPalette(korvex::SharedPalette* palette);
   virtual void RemapPixels(const uint8_t* table);
-  virtual int32_t SetPalette(SharedPalette* palette, int32_t remap);
+  virtual int32_t SetPalette(korvex::SharedPalette* palette, int32_t remap);
   virtual int32_t SetPaletteEntries(const platform::LOGPALETTE* entries, int32_t remap);
   virtual int32_t SetPaletteFromSurface(cSurfaceImplementation* other, int32_t remap);
   virtual int32_t GetPaletteEntries(platform::PALETTEENTRY* out, int32_t first, int32_t count);
-  virtual SharedPalette* GetPalette();
+  virtual korvex::SharedPalette* GetPalette();
   virtual int32_t GetLogPalette(platform::LOGPALETTE* out);
   virtual int32_t GetNearestIndex(uint32_t colour);
   virtual uint32_t GetPaletteEntryColor(int32_t index);
@@ -193,4 +193,4 @@ class KORVEX_CLASS_API cSurfaceImplementation : public SurfaceState {
 
 // The remap table from a source palette to a target palette (256 bytes);
 // 0 when both palettes have 256 entries that all agree, else 1.
-int32_t BuildRemapTable(uint8_t* table, SharedPalette* target, SharedPalette* source, int32_t reserve_black);
+int32_t BuildRemapTable(uint8_t* table, korvex::SharedPalette* target, korvex::SharedPalette* source, int32_t reserve_black);

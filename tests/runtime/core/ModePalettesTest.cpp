@@ -153,6 +153,16 @@ TEST(ModePalettesTest, DibHeaderOfAMode) {
   GetModeDIBHeader(nullptr, 2, 3, 1, out.data());
   EXPECT_EQ(out[40 + 4 * 9 + 2], 0xFF);  // red as an RGBQUAD: blue, green, red
   EXPECT_EQ(out[40 + 4 * 9 + 0], 0);
+  // Quads back to entries: red and blue exchanged, flags 0.
+  PALETTEENTRY entries[16];
+  RgbQuadsToPaletteEntries(entries, reinterpret_cast<const platform::RGBQUAD*>(out.data() + 40), 16);
+  EXPECT_EQ(memcmp(entries, GetModePalettePtr(nullptr, 2)->palPalEntry, sizeof entries), 0);
+  platform::RGBQUAD quads[3];
+  memset(quads, 0x77, sizeof quads);
+  GetModeColorTable(nullptr, 1, quads, 3);  // two entries, then black
+  EXPECT_EQ(quads[1].rgbRed, 0xFF);
+  EXPECT_EQ(quads[1].rgbReserved, 0);
+  EXPECT_EQ(quads[2].rgbBlue, 0);
 }
 
 TEST(ModePalettesTest, IdentityPaletteBuilding) {

@@ -138,4 +138,28 @@ TEST(RasterExamplesTest, FillOfOne24BitColumnWritesThreeBytesPerLine) {
   for (int32_t y = 0; y < 3; ++y) EXPECT_EQ(p.Pixel(0, y), 0x00030201u);
 }
 
+TEST(RasterExamplesTest, FillOfWholeContiguousRowsStaysInsideThem) {
+  // 3 x 4 pixels, rows back to back (no padding), then guard words.
+  for (int32_t depth : {24, 32}) {
+    const int32_t bpp = depth / 8;
+    std::vector<uint8_t> block(3 * 4 * size_t(bpp) + 16, 0xEE);
+    SurfaceState s;
+    s.width = 3;
+    s.height = 4;
+    s.depth = depth;
+    s.depthClass = DepthClassOf(depth);
+    s.bytesPerPixel = bpp;
+    s.buffer = s.row0 = block.data();
+    s.pitch = s.rowStep = 3 * bpp;
+    RasterRowOf(s.depthClass).FillBlock(&s, 0, 1, s.rowStep, 3, 2, 0x00010203);
+    for (size_t i = 0; i < block.size(); ++i) {
+      const size_t row = i / size_t(3 * bpp);
+      const bool filled = row == 1 || row == 2;
+      const size_t in_pixel = i % size_t(bpp);
+      const uint8_t want = !filled ? 0xEE : in_pixel == 0 ? 1 : in_pixel == 1 ? 2 : in_pixel == 2 ? 3 : 0;
+      EXPECT_EQ(block[i], want) << depth << " bits, byte " << i;
+    }
+  }
+}
+
 }  // namespace

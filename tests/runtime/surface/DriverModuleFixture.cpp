@@ -2,8 +2,9 @@
 // (DRIVER_KIND 5) and "tzm2d3d8.dll" (DRIVER_KIND 6). Its surfaces of
 // prototype types 4-7 record every hook they get; FixtureLog returns the
 // records, one line each, and FixtureClearLog empties them.
-#include <sstream>
 #include <string>
+
+#include "CallRecord.h"
 
 #include "runtime/surface/DisplayDriverModule.h"
 #include "runtime/surface/SurfaceImplementation.h"
@@ -72,17 +73,7 @@ class FixtureSurface : public cSurfaceImplementation {
  private:
   template <typename... Args>
   int32_t Record(const char* op, const Args&... args) {
-    std::ostringstream line;
-    line << type_ << '.' << op << '(';
-    bool first = true;
-    [[maybe_unused]] auto put = [&line, &first](const auto& value) {
-      if (!first) line << ',';
-      first = false;
-      line << value;
-    };
-    (put(args), ...);
-    line << ")\n";
-    Log() += line.str();
+    Log() += CallRecord(std::to_string(type_), op, args...) + "\n";
     return type_;
   }
 

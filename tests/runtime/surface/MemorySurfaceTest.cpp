@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/Heap.h"
+#include "runtime/core/ModePalettes.h"
 #include "runtime/surface/AlphaBufferSurface.h"
 #include "runtime/surface/BufferSurface.h"
 #include "runtime/surface/DIBSurface.h"
@@ -161,7 +162,7 @@ Dib MakeDib(int32_t width, int32_t height, int32_t bits, uint32_t compression, s
   h.biBitCount = platform::WORD(bits);
   h.biCompression = compression;
   std::memcpy(d.bytes.data(), &h, sizeof h);
-  std::memcpy(d.bytes.data() + 40, extra.data(), extra.size() * 4);
+  if (!extra.empty()) std::memcpy(d.bytes.data() + 40, extra.data(), extra.size() * 4);
   return d;
 }
 
@@ -223,6 +224,34 @@ TEST_F(MemorySurfaceTest, DibRowOrderAndPixelsFollowTheHeader) {
   EXPECT_EQ(t.row0, down.bytes.data() + 40);
   EXPECT_EQ(t.rowStep, 8);
   EXPECT_EQ(t.height, 2);
+}
+
+TEST_F(MemorySurfaceTest, EightBitDibTakesItsColourTableAsPalette) {
+  korvex::RegisterPaletteThread();
+  {
+    // Two colours, then 1 x 2 pixels (rows of 4 bytes), bottom-up.
+    Dib d = MakeDib(1, 2, 8, platform::BI_RGB, {0x00FF0000, 0x000000FF}, 8);  // RGBQUADs: red, blue
+    d.info()->bmiHeader.biClrUsed = 2;
+    d.bytes[48] = 1;  // row 1
+    d.bytes[52] = 0;  // row 0
+    cDIBSurface s(d.info(), nullptr, 1);
+    ASSERT_TRUE(s.palette);
+    uint32_t c = 0;
+    s.GetPixelColor(0, 0, &c);
+    EXPECT_EQ(c, 0x000000FFu);
+    s.GetPixelColor(0, 1, &c);
+    EXPECT_EQ(c, 0x00FF0000u);
+
+    cDIBSurface without(d.info(), d.bytes.data() + 48, 0);  // no palette: reads as grey
+    EXPECT_EQ(without.palette, nullptr);
+    without.GetPixelColor(0, 1, &c);
+    EXPECT_EQ(c, 0x00010101u);
+
+    d.info()->bmiHeader.biClrUsed = 257;
+    cDIBSurface too_many(d.info(), nullptr, 1);
+    EXPECT_EQ(too_many.depth, 0);
+  }
+  korvex::UnregisterPaletteThread();
 }
 
 TEST_F(MemorySurfaceTest, ThirtyTwoBitDibGetsAnAlphaPlaneUnlessOpaque) {

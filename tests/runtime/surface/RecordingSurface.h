@@ -3,10 +3,10 @@
 // lines, and answers with fixed values. Used through the facade to check what
 // reaches the implementation.
 
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "CallRecord.h"
 #include "runtime/surface/SurfaceImplementation.h"
 
 class RecordingSurface : public cSurfaceImplementation {
@@ -126,7 +126,7 @@ class RecordingSurface : public cSurfaceImplementation {
                     uintptr_t h, uintptr_t i, uintptr_t j, uintptr_t k, uintptr_t l, uintptr_t m) override {
     return Record("DrawTextA", a, b, c, d, e, f, g, h, i, j, k, l, m);
   }
-  int32_t SetPalette(SharedPalette*, int32_t remap) override { return Record("SetPalette", remap); }
+  int32_t SetPalette(korvex::SharedPalette*, int32_t remap) override { return Record("SetPalette", remap); }
   void SetTransparentColor(uint32_t colour) override { Record("SetTransparentColor", colour); }
   void SetNoTransparency(int32_t a) override { Record("SetNoTransparency", a); }
   void OnAttach(uintptr_t a, cSurfaceHandle*, cSurfaceHandle* other) override {
@@ -139,17 +139,7 @@ class RecordingSurface : public cSurfaceImplementation {
  private:
   template <typename... Args>
   int32_t Record(const char* op, const Args&... args) {
-    std::ostringstream line;
-    line << name_ << '.' << op << '(';
-    bool first = true;
-    [[maybe_unused]] auto put = [&line, &first](const auto& value) {
-      if (!first) line << ',';
-      first = false;
-      line << value;
-    };
-    (put(args), ...);
-    line << ')';
-    log_->push_back(line.str());
+    log_->push_back(CallRecord(name_, op, args...));
     return answer;
   }
 

@@ -202,6 +202,31 @@ TEST(SurfaceTest, ReadColorRectGivesTheTransparentColourOutsideTheClip) {
   EXPECT_EQ(out[0], 0x00102030u);
 }
 
+// A temporary wrapper over another surface's state, as the library makes them.
+class Wrapper : public cSurfaceImplementation {
+ public:
+  explicit Wrapper(const cSurfaceImplementation& other) : cSurfaceImplementation(other) {}
+  cSurfaceImplementation* Create(int32_t, int32_t) override { return nullptr; }
+};
+
+TEST(SurfaceTest, CopiesShareThePixelsAndThePlane) {
+  SurfacePtr s = MakeSurface(32, 4, 4);
+  ASSERT_TRUE(s && s->CreateAlphaBuffer());
+  s->SetClipRect(1, 1, 2, 2);
+  {
+    Wrapper copy(*s);
+    EXPECT_EQ(copy.buffer, s->buffer);
+    EXPECT_EQ(copy.alphaRow0, s->alphaRow0);
+    EXPECT_EQ(copy.clipRight, 3);
+    copy.FillRectColor(0, 0, 4, 4, 0x00FFFFFF);  // draws into the source's pixels, clipped alike
+    copy.flags &= ~kOwnsAlphaPlane;               // the copy must not free what it shares
+  }
+  uint32_t c = 0;
+  s->GetPixelColor(1, 1, &c);
+  EXPECT_EQ(c, 0x00FFFFFFu);
+  EXPECT_TRUE(s->HasAlphaPlane());
+}
+
 TEST(SurfaceTest, ErrorSurfaceDoesNothing) {
   cErrorSurface* e = SharedErrorSurface();
   SurfacePtr s = MakeSurface(32, 2, 2);

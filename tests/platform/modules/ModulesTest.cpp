@@ -1,0 +1,57 @@
+#include "platform/modules/Modules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace platform {
+namespace {
+
+TEST(ModulesTest, LoadingAndSymbols) {
+  HMODULE maths = LoadLibraryW(u"libm.so.6");
+  ASSERT_NE(maths, nullptr);
+  using Cos = double (*)(double);
+  auto cosine = reinterpret_cast<Cos>(GetProcAddress(maths, "cos"));
+  ASSERT_NE(cosine, nullptr);
+  EXPECT_EQ(cosine(0.0), 1.0);
+  EXPECT_EQ(GetProcAddress(maths, "no_such_symbol"), nullptr);
+  EXPECT_TRUE(FreeLibrary(maths));
+  EXPECT_EQ(LoadLibraryA("/no/such/module.so"), nullptr);
+  EXPECT_EQ(LoadLibraryA(nullptr), nullptr);
+}
+
+TEST(ModulesTest, StringTablesCutToTheBuffer) {
+  ClearModuleStrings();
+  HMODULE module = reinterpret_cast<HMODULE>(0x40);
+  SetModuleString(module, 5, u"\u00e9t\u00e9");  // 3 characters, 5 bytes of UTF-8
+  char a[8];
+  EXPECT_EQ(LoadStringA(module, 5, a, 8), 5);
+  EXPECT_STREQ(a, "\xC3\xA9t\xC3\xA9");
+  EXPECT_EQ(LoadStringA(module, 5, a, 5), 3);  // the last character would not fit whole
+  EXPECT_STREQ(a, "\xC3\xA9t");
+  WCHAR w[3];
+  EXPECT_EQ(LoadStringW(module, 5, w, 3), 2);
+  EXPECT_EQ(std::u16string(w), u"\u00e9t");
+  a[0] = 'z';
+  EXPECT_EQ(LoadStringA(module, 5, a, 0), 0);
+  EXPECT_EQ(a[0], 'z');
+  EXPECT_EQ(LoadStringW(module, 6, w, 3), 0);
+  EXPECT_EQ(w[0], 0);
+  EXPECT_EQ(LoadStringW(nullptr, 5, w, 3), 0);  // strings belong to their module
+  ClearModuleStrings();
+}
+
+TEST(ModulesTest, VersionQuery) {
+  OSVERSIONINFOW info{};
+  EXPECT_FALSE(GetVersionExW(&info));  // the size field must be set
+  info.dwOSVersionInfoSize = sizeof info;
+  ASSERT_TRUE(GetVersionExW(&info));
+  EXPECT_EQ(info.dwPlatformId, VER_PLATFORM_WIN32_NT);
+  SetVersionQueryFailure(true);
+  EXPECT_FALSE(GetVersionExW(&info));
+  SetVersionQueryFailure(false);
+}
+
+}  // namespace
+}  // namespace platform

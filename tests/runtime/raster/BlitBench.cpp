@@ -1,0 +1,86 @@
+// Speed of the fills and blits against their peers: ms per megapixel, best of
+// several runs, and each peer's time divided by ours (above 1: we are faster).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "BlitBenchPeers.h"
+#include "runtime/raster/RasterRow.h"
+
+namespace {
+
+double BestMs(int repeats, const std::function<void(int)>& run) {
+  double best = 1e300;
+  for (int round = 0; round < 5; ++round) {
+    auto start = std::chrono::steady_clock::now();
+    run(repeats);
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    best = std::min(best, ms / repeats);
+  }
+  return best;
+}
+
+SurfaceState StateOf(uint32_t* pixels, int32_t w, int32_t h, uint32_t flags) {
+  SurfaceState s;
+  s.width = s.clipRight = w;
+  s.height = s.clipBottom = h;
+  s.depth = 32;
+  s.depthClass = 4;
+  s.bytesPerPixel = 4;
+  s.flags = flags;
+  s.buffer = s.row0 = reinterpret_cast<uint8_t*>(pixels);
+  s.pitch = s.rowStep = w * 4;
+  s.rasterRow = &RasterRowOf(4);
+  return s;
+}
+
+void Row(const char* what, int32_t side, double ours, const char* peer, double theirs) {
+  const double megapixels = double(side) * side / 1e6;
+  std::printf("%-22s %5d^2  ours %8.3f ms/MP  %-12s %8.3f ms/MP  ratio %.2f\n", what, side, ours / megapixels, peer,
+              theirs / megapixels, theirs / ours);
+}
+
+}  // namespace
+
+int main() {
+  std::mt19937 rng(1);
+  for (int32_t side : {1024, 4096}) {
+    const size_t n = size_t(side) * side;
+    const int repeats = side == 1024 ? 20 : 2;
+    std::vector<uint32_t> src(n), dst(n), dst2(n);
+    std::vector<uint8_t> alpha(n);
+    for (uint32_t& p : src) p = rng() % 4 == 0 ? 0x00FF00FF : rng() & 0x00FFFFFF;
+    for (uint32_t& p : dst) p = rng() & 0x00FFFFFF;
+    for (uint8_t& a : alpha) a = uint8_t(rng());
+    SurfaceState s = StateOf(src.data(), side, side, 1);
+    SurfaceState d = StateOf(dst.data(), side, side, 1);
+    const RasterRow& row = RasterRowOf(4);
+
+    double ours = BestMs(repeats, [&](int k) { while (k--) row.FillBlock(&d, 0, 0, d.rowStep, side, side, 0x123456); });
+    double peer = BestMs(repeats, [&](int k) { while (k--) std::memset(dst.data(), k, n * 4); });
+    Row("FillBlock", side, ours, "memset", peer);
+
+    ours = BestMs(repeats, [&](int k) { while (k--) row.BlitOpaque(&d, 0, 0, &s, 0, 0, side, side); });
+    peer = BestMs(repeats, [&](int k) { while (k--) std::memcpy(dst.data(), src.data(), n * 4); });
+    Row("BlitOpaque", side, ours, "memcpy", peer);
+
+    s.transparentNative = 0x00FF00FF;
+    ours = BestMs(repeats, [&](int k) { while (k--) row.BlitTransparent(&d, 0, 0, &s, 0, 0, side, side); });
+    BenchPicture ps{src.data(), side, side}, pd{dst2.data(), side, side};
+    peer = BestMs(1, [&](int) { SdlKeyedBlit(ps, pd, 0x00FF00FF, repeats); }) / repeats;
+    Row("keyed blit 32", side, ours, "SDL2", peer);
+    peer = BestMs(1, [&](int) { AllegroMaskedBlit(ps, pd, repeats); }) / repeats;
+    Row("keyed blit 32", side, ours, "Allegro 4", peer);
+
+    s.alphaBuffer = s.alphaRow0 = alpha.data();
+    s.alphaPitch = s.alphaRowStep = side;
+    ours = BestMs(repeats, [&](int k) { while (k--) row.BlitTransparent(&d, 0, 0, &s, 0, 0, side, side); });
+    peer = BestMs(1, [&](int) { PixmanOverWithMask(ps, alpha.data(), pd, repeats); }) / repeats;
+    Row("alpha-plane blend", side, ours, "pixman OVER", peer);
+  }
+  return 0;
+}

@@ -1,0 +1,26 @@
+#include "BlitBenchPeers.h"
+
+#include <SDL.h>
+#include <pixman.h>
+
+void SdlKeyedBlit(const BenchPicture& src, const BenchPicture& dst, uint32_t key, int repeats) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceFrom(src.pixels, src.w, src.h, 32, src.w * 4, 0xFF0000, 0xFF00, 0xFF, 0);
+  SDL_Surface* d = SDL_CreateRGBSurfaceFrom(dst.pixels, dst.w, dst.h, 32, dst.w * 4, 0xFF0000, 0xFF00, 0xFF, 0);
+  SDL_SetColorKey(s, SDL_TRUE, key);
+  SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+  for (int i = 0; i < repeats; ++i) SDL_BlitSurface(s, nullptr, d, nullptr);
+  SDL_FreeSurface(s);
+  SDL_FreeSurface(d);
+}
+
+void PixmanOverWithMask(const BenchPicture& src, const uint8_t* alpha, const BenchPicture& dst, int repeats) {
+  pixman_image_t* s = pixman_image_create_bits(PIXMAN_x8r8g8b8, src.w, src.h, src.pixels, src.w * 4);
+  pixman_image_t* m = pixman_image_create_bits(PIXMAN_a8, src.w, src.h,
+                                               reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(alpha)), src.w);
+  pixman_image_t* d = pixman_image_create_bits(PIXMAN_x8r8g8b8, dst.w, dst.h, dst.pixels, dst.w * 4);
+  for (int i = 0; i < repeats; ++i)
+    pixman_image_composite32(PIXMAN_OP_OVER, s, m, d, 0, 0, 0, 0, 0, 0, src.w, src.h);
+  pixman_image_unref(s);
+  pixman_image_unref(m);
+  pixman_image_unref(d);
+}

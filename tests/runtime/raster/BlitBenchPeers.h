@@ -1,0 +1,14 @@
+#pragma once
+// The peers the blit benchmark measures against, each behind a plain C++
+// interface so their headers stay apart.
+#include <cstdint>
+
+// 32-bit pictures of w x h pixels, rows of 4 * w bytes.
+struct BenchPicture {
+  uint32_t* pixels;
+  int32_t w, h;
+};
+
+void SdlKeyedBlit(const BenchPicture& src, const BenchPicture& dst, uint32_t key, int repeats);
+void AllegroMaskedBlit(const BenchPicture& src, const BenchPicture& dst, int repeats);  // key: magenta
+void PixmanOverWithMask(const BenchPicture& src, const uint8_t* alpha, const BenchPicture& dst, int repeats);
