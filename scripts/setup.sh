@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   libgumbo-dev duktape-dev liblitehtml-dev libcairo2-dev libfreetype-dev libcurl4-openssl-dev
   fonts-dejavu-core pkg-config
+  sox
   libsdl2-dev
 )
 

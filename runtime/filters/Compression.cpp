@@ -1,0 +1,210 @@
+#include "runtime/filters/Compression.h"
+
+#include <zlib.h>
+
+static_assert(sizeof(z_crc_t) == 4, "get_crc_table is exported with 32-bit entries");
+
+#include <algorithm>
+
+#include "runtime/core/ErrorCodes.h"
+#include "runtime/core/FileApi.h"
+#include "runtime/core/KorvexFiles.h"
+#include "runtime/core/Memory.h"
+#include "runtime/core/PtrArray.h"
+
+namespace korvex {
+namespace {
+
+// Data moves in chunks; the compressor's output buffer holds what one chunk
+// can grow to (zlib's bound for stored data is well inside it).
+constexpr uint32_t kChunkBytes = 8192;
+constexpr uint32_t kDeflateOutBytes = kChunkBytes + kChunkBytes / 4 + 12;
+static_assert(kDeflateOutBytes == 10252);
+
+// Two buffers from the library's heap, freed together.
+class StreamBuffers {
+ public:
+  StreamBuffers(uint32_t in_bytes, uint32_t out_bytes) {
+    if (MemAlloc(in_bytes, &in_)) MemAlloc(out_bytes, &out_);
+  }
+  ~StreamBuffers() {
+    FreeAndNull(&in_);
+    FreeAndNull(&out_);
+  }
+  StreamBuffers(const StreamBuffers&) = delete;
+  StreamBuffers& operator=(const StreamBuffers&) = delete;
+  bool ok() const { return in_ && out_; }
+  Bytef* in() const { return static_cast<Bytef*>(in_); }
+  Bytef* out() const { return static_cast<Bytef*>(out_); }
+
+ private:
+  void* in_ = nullptr;
+  void* out_ = nullptr;
+};
+
+uint32_t InitResult(int zlib_result) {
+  if (zlib_result == Z_OK) return 0;
+  return zlib_result == Z_MEM_ERROR ? ErrNoMemory : ErrStream;
+}
+
+// Hands the stream its next chunk when it has consumed the last one. *status
+// gets the file layer's error; false when no input is left or reading failed.
+bool Refill(z_stream& stream, CInputFile& input, Bytef* buffer, uint32_t& remaining,
+            uint32_t* status) {
+  if (stream.avail_in != 0) return true;
+  if (remaining == 0) return false;
+  const uint32_t n = std::min(kChunkBytes, remaining);
+  *status = input.ReadExact(buffer, n);
+  if (*status != 0) return false;
+  stream.next_in = buffer;
+  stream.avail_in = n;
+  remaining -= n;
+  return true;
+}
+
+uint32_t WriteProduced(COutputFile& output, const Bytef* buffer, uint32_t capacity,
+                      const z_stream& stream) {
+  const uint32_t produced = capacity - stream.avail_out;
+  return produced ? output.Write(buffer, produced) : 0;
+}
+
+uint32_t RunDeflate(z_stream& stream, COutputFile& output, CInputFile& input, uint32_t remaining,
+                   const StreamBuffers& buffers) {
+  uint32_t status = 0;
+  while (Refill(stream, input, buffers.in(), remaining, &status)) {
+    stream.next_out = buffers.out();
+    stream.avail_out = kDeflateOutBytes;
+    const int result = deflate(&stream, Z_NO_FLUSH);
+    if (uint32_t error = WriteProduced(output, buffers.out(), kDeflateOutBytes, stream)) return error;
+    if (result != Z_OK) return ErrStream;
+  }
+  if (status != 0) return status;
+  for (;;) {
+    stream.next_out = buffers.out();
+    stream.avail_out = kDeflateOutBytes;
+    const int result = deflate(&stream, Z_FINISH);
+    if (uint32_t error = WriteProduced(output, buffers.out(), kDeflateOutBytes, stream)) return error;
+    if (result == Z_STREAM_END) return 0;
+    if (result != Z_OK) return ErrStream;
+    if (stream.avail_out == kDeflateOutBytes) return 0;
+  }
+}
+
+uint32_t RunInflate(z_stream& stream, COutputFile& output, CInputFile& input, uint32_t remaining,
+                   const StreamBuffers& buffers) {
+  uint32_t status = 0;
+  while (Refill(stream, input, buffers.in(), remaining, &status)) {
+    stream.next_out = buffers.out();
+    stream.avail_out = kChunkBytes;
+    const int result = inflate(&stream, Z_NO_FLUSH);
+    if (result != Z_OK && result != Z_STREAM_END) return ErrStream;
+    if (uint32_t error = WriteProduced(output, buffers.out(), kChunkBytes, stream)) return error;
+    if (result == Z_STREAM_END) break;
+  }
+  if (status != 0) return status;
+  for (;;) {
+    stream.next_out = buffers.out();
+    stream.avail_out = kChunkBytes;
+    const int result = inflate(&stream, Z_FINISH);
+    if (result != Z_OK && result != Z_STREAM_END) return ErrStream;
+    if (uint32_t error = WriteProduced(output, buffers.out(), kChunkBytes, stream)) return error;
+    if (result != Z_OK || stream.avail_out == kChunkBytes) return 0;
+  }
+}
+
+// The wrappers' buffered output: 4096 bytes, flushed before the answer so
+// that a failing last write is reported.
+constexpr uint32_t kOutputBufferBytes = 4096;
+// InflateFileToMem's destination takes at most this much.
+constexpr uint32_t kMemoryOutputBytes = 0x7FFFFFF;
+
+bool NoHandle(platform::HANDLE h) { return h == nullptr || h == platform::INVALID_HANDLE_VALUE; }
+
+uint32_t Flushed(COutputFile& output, uint32_t result) {
+  const uint32_t flushed = output.Flush();
+  return result ? result : flushed;
+}
+
+}  // namespace
+
+uint32_t DeflateStream(COutputFile* output, CInputFile* input, uint32_t length, int32_t level) {
+  if (!output || !input) return ErrStream;
+  if (level != Z_DEFAULT_COMPRESSION) level = std::clamp(level, 0, 9);
+  StreamBuffers buffers(kChunkBytes, kDeflateOutBytes);
+  if (!buffers.ok()) return ErrNoMemory;
+  z_stream stream{};
+  if (uint32_t error = InitResult(deflateInit(&stream, level))) return error;
+  if (length == kWholeInput) length = input->GetSize();
+  const uint32_t result = RunDeflate(stream, *output, *input, length, buffers);
+  deflateEnd(&stream);
+  return result;
+}
+
+uint32_t InflateStream(COutputFile* output, CInputFile* input, uint32_t length) {
+  if (!output || !input) return ErrStream;
+  StreamBuffers buffers(kChunkBytes, kChunkBytes);
+  if (!buffers.ok()) return ErrNoMemory;
+  z_stream stream{};
+  if (uint32_t error = InitResult(inflateInit(&stream))) return error;
+  if (length == kWholeInput) length = input->GetSize();
+  const uint32_t result = RunInflate(stream, *output, *input, length, buffers);
+  inflateEnd(&stream);
+  return result;
+}
+
+uint32_t DeflateMemToFile(platform::HANDLE output, const void* source, uint32_t size, int32_t level) {
+  if (NoHandle(output) || (!source && size)) return ErrStream;
+  CInputMemFile in;
+  in.Open(source, size);
+  COutputBufFile out;
+  if (uint32_t error = out.Attach(output, kOutputBufferBytes)) return error;
+  return Flushed(out, DeflateStream(&out, &in, size, level));
+}
+
+uint32_t DeflateFileToFile(platform::HANDLE output, platform::HANDLE input, uint32_t length, int32_t level) {
+  if (NoHandle(output) || NoHandle(input)) return ErrStream;
+  CInputBufFile in;
+  if (uint32_t error = in.AttachHandle(input)) return error;
+  COutputBufFile out;
+  if (uint32_t error = out.Attach(output, kOutputBufferBytes)) return error;
+  return Flushed(out, DeflateStream(&out, &in, length, level));
+}
+
+uint32_t InflateMemToFile(platform::HANDLE output, const void* source, uint32_t size) {
+  if (NoHandle(output) || (!source && size)) return ErrStream;
+  CInputMemFile in;
+  in.Open(source, size);
+  COutputBufFile out;
+  if (uint32_t error = out.Attach(output, kOutputBufferBytes)) return error;
+  return Flushed(out, InflateStream(&out, &in, size));
+}
+
+uint32_t InflateFileToMem(void* destination, platform::HANDLE input, uint32_t length) {
+  if (!destination || NoHandle(input)) return ErrStream;
+  CInputBufFile in;
+  if (uint32_t error = in.AttachHandle(input)) return error;
+  COutputMemFile out;
+  out.Open(destination, kMemoryOutputBytes);
+  return InflateStream(&out, &in, length);
+}
+
+uint32_t InflateFileToFile(platform::HANDLE output, platform::HANDLE input, uint32_t length) {
+  if (NoHandle(output) || NoHandle(input)) return ErrStream;
+  CInputBufFile in;
+  if (uint32_t error = in.AttachHandle(input)) return error;
+  COutputBufFile out;
+  if (uint32_t error = out.Attach(output, kOutputBufferBytes)) return error;
+  return Flushed(out, InflateStream(&out, &in, length));
+}
+
+uint32_t ReferenceLibraryRoutines() {
+  DeflateFileToFile(nullptr, nullptr, 0, 0);
+  InflateMemToFile(nullptr, nullptr, 0);
+  crc32(0, nullptr, 0);
+  FileExistsA(nullptr);
+  PtrArray array;
+  array.Free();
+  return 0;
+}
+
+}  // namespace korvex
