@@ -135,9 +135,10 @@ const EffectTables& EffectTablesFor(int32_t depth_class, bool mmx, int32_t sourc
 
 // Stretch line routines, one per class (classes 1 and 2 share them).
 using NextPixelFn = uint32_t (*)(const uint8_t** position);
-using StretchLineFn = void (*)(int32_t dst_count, uint32_t step_16_16, int32_t src_count, const uint8_t* src,
+// Steps are 16.16 fixed point in 64 bits (lines may be longer than 65535).
+using StretchLineFn = void (*)(int32_t dst_count, uint64_t step_16_16, int32_t src_count, const uint8_t* src,
                                uint8_t* dst);
-using StretchLineClippedFn = void (*)(int32_t dst_count, int32_t src_count, uint32_t step_16_16, int32_t dst_x,
+using StretchLineClippedFn = void (*)(int32_t dst_count, int32_t src_count, uint64_t step_16_16, int32_t dst_x,
                                       int32_t clip_left, int32_t clip_right, const uint8_t* src, uint8_t* dst);
 struct StretchLineRoutines {
   NextPixelFn NextPixel;
@@ -145,6 +146,8 @@ struct StretchLineRoutines {
   StretchLineClippedFn StretchLineClipped;
 };
 const StretchLineRoutines& StretchLineRoutinesOf(int32_t depth_class);
+// (dst_count * 65536) div src_count; 0 when either count is not positive.
+uint64_t StretchStep(int64_t dst_count, int64_t src_count);
 
 // A line converter: n pixels from src to dst; palette is the source's for an
 // 8-bit source, else the destination's. The entry for the own class does nothing.

@@ -2,6 +2,9 @@
 // features not built yet hold do-nothing routines of the right type.
 #include "runtime/raster/RasterRow.h"
 #include "runtime/raster/RasterRoutines.h"
+#include "runtime/raster/DepthConverters.h"
+#include "runtime/raster/InkEffects.h"
+#include "runtime/raster/StretchLines.h"
 
 namespace {
 
@@ -15,8 +18,6 @@ void CallbackNothing(SurfaceState*, int32_t, int32_t, const SurfaceState*, int32
                      BlitCallback, uintptr_t) {}
 void MirrorNothing(SurfaceState*, int32_t, int32_t, int32_t, int32_t, int32_t) {}
 void ReplaceNothing(SurfaceState*, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t, uint32_t) {}
-void ConvertNothing(SurfaceState*, int32_t, int32_t, int32_t, const SurfaceState*, int32_t, int32_t, int32_t,
-                    int32_t) {}
 void RleSizeNothing(uint32_t* header, const uint8_t*, int32_t, int32_t, int32_t, uint32_t) {
   header[0] = header[1] = header[2] = 0;
 }
@@ -27,27 +28,22 @@ uint32_t EffectPixelNothing(EffectContext*, uint32_t, uint32_t dst) { return dst
 void EffectRunNothing(EffectContext*, const uint8_t*, uint8_t*, int32_t) {}
 void EffectConstRunNothing(EffectContext*, uint8_t*, int32_t) {}
 
-uint32_t NextPixelNothing(const uint8_t**) { return 0; }
-void StretchLineNothing(int32_t, uint32_t, int32_t, const uint8_t*, uint8_t*) {}
-void StretchLineClippedNothing(int32_t, int32_t, uint32_t, int32_t, int32_t, int32_t, const uint8_t*, uint8_t*) {}
-void ConvertLineNothing(const uint8_t*, uint8_t*, int32_t, const korvex::SharedPalette*) {}
-
 constexpr RasterRow kPendingRow = {
     StoreNothing,    LoadNothing,     FillNothing,    BlitNothing,   BlitFxNothing,
     BlitOpaque,      BlitFxNothing,   CallbackNothing, CallbackNothing, MirrorNothing,
-    ReplaceNothing,  ConvertNothing,  RleSizeNothing, RleCompressNothing,
+    ReplaceNothing,  ConvertTo,       RleSizeNothing, RleCompressNothing,
 };
 
 const RasterRow kRows[kDepthClassCount] = {
     {StorePixel8, LoadPixel8, FillNothing, BlitNothing, BlitFxNothing, BlitOpaque, BlitFxNothing, CallbackNothing,
-     CallbackNothing, MirrorNothing, ReplaceNothing, ConvertNothing, RleSizeNothing, RleCompressNothing},
+     CallbackNothing, MirrorNothing, ReplaceNothing, ConvertTo, RleSizeNothing, RleCompressNothing},
     kPendingRow,
     kPendingRow,
-    {StorePixel24, LoadPixel24, FillBlock24, BlitTransparent24, BlitFxNothing, BlitOpaque, BlitFxNothing,
-     BlitCallbackTransparent24, BlitCallbackOpaque24, MirrorLines24, ReplaceColor24, ConvertNothing,
+    {StorePixel24, LoadPixel24, FillBlock24, BlitTransparent24, BlitTransparentFx24, BlitOpaque, BlitOpaqueFx24,
+     BlitCallbackTransparent24, BlitCallbackOpaque24, MirrorLines24, ReplaceColor24, ConvertTo,
      RleSizeNothing, RleCompressNothing},
-    {StorePixel32, LoadPixel32, FillBlock32, BlitTransparent32, BlitFxNothing, BlitOpaque, BlitFxNothing,
-     BlitCallbackTransparent32, BlitCallbackOpaque32, MirrorLines32, ReplaceColor32, ConvertNothing,
+    {StorePixel32, LoadPixel32, FillBlock32, BlitTransparent32, BlitTransparentFx32, BlitOpaque, BlitOpaqueFx32,
+     BlitCallbackTransparent32, BlitCallbackOpaque32, MirrorLines32, ReplaceColor32, ConvertTo,
      RleSizeNothing, RleCompressNothing},
 };
 
@@ -69,8 +65,6 @@ constexpr EffectTables MakePendingEffects() {
 }
 constexpr EffectTables kPendingEffects = MakePendingEffects();
 
-constexpr StretchLineRoutines kPendingStretch = {NextPixelNothing, StretchLineNothing, StretchLineClippedNothing};
-
 // Depth to class, depths 0-32.
 constexpr int8_t kDepthClass[kMaxDepth + 1] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0,                    // 0-8
@@ -91,8 +85,17 @@ const RasterRow& RasterRowOf(int32_t depth_class) { return kRows[depth_class]; }
 
 const RleRasterRow& RleRasterRowOf(int32_t) { return kPendingRleRow; }
 
-const EffectTables& EffectTablesFor(int32_t, bool, int32_t) { return kPendingEffects; }
+const EffectTables& EffectTablesFor(int32_t depth_class, bool mmx, int32_t) {
+  if (depth_class == 3) return InkEffectTables(3, mmx);
+  if (depth_class == 4) return InkEffectTables(4, mmx);
+  return kPendingEffects;
+}
 
-const StretchLineRoutines& StretchLineRoutinesOf(int32_t) { return kPendingStretch; }
+const StretchLineRoutines& StretchLineRoutinesOf(int32_t depth_class) {
+  constexpr int32_t kBytes[kDepthClassCount] = {1, 2, 2, 3, 4};
+  return StretchLineRoutinesForSize(kBytes[depth_class]);
+}
 
-LineConverterFn LineConverterFor(int32_t, int32_t, int32_t) { return ConvertLineNothing; }
+LineConverterFn LineConverterFor(int32_t src_class, int32_t src_depth, int32_t dst_class) {
+  return DepthConverterFor(src_class, src_depth, dst_class);
+}
