@@ -11,6 +11,7 @@ packages=(
   xvfb xauth
   zip unzip p7zip-full python3
   clang libclang-rt-14-dev
+  libcoin-dev
 )
 
 missing=()
