@@ -18,7 +18,10 @@ namespace {
 // The helper's output, "" when it failed.
 std::string run_helper(const std::string& arguments)
 {
-    std::string command = std::string(TRIANGLE_COUNTER) + " " + arguments + " 2>/dev/null";
+    // The reader keeps some memory to the end, which a sanitizer build of
+    // the helper would count as leaks.
+    std::string command =
+        "ASAN_OPTIONS=detect_leaks=0 " + std::string(TRIANGLE_COUNTER) + " " + arguments + " 2>/dev/null";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return "";
