@@ -15,6 +15,7 @@ packages=(
   fonts-dejavu-core pkg-config
   sox
   libsdl2-dev
+  libcoin-dev
 )
 
 missing=()

@@ -262,6 +262,15 @@ int32_t read_int32_number()
     return int32_value(text);
 }
 
+bool starts_with_is(VrmlFile& file, int c)
+{
+    if (c != 'I')
+        return false;
+    char token[Tokenfile::token_size];
+    file.peek_token(token);
+    return std::strcmp(token, "IS") == 0;
+}
+
 Field* read_is_reference(int wanted_type_id)
 {
     char token[Tokenfile::token_size];

@@ -43,21 +43,6 @@ void MFField::parse_is()
         assign_copies(static_cast<const MFField*>(source));
 }
 
-namespace {
-
-// Separators and comments before a value are consumed as every value's
-// reader would skip them; only the look at "IS" is a look ahead.
-bool starts_with_is(VrmlFile& file, int c)
-{
-    if (c != 'I')
-        return false;
-    char token[Tokenfile::token_size];
-    file.peek_token(token);
-    return std::strcmp(token, "IS") == 0;
-}
-
-}  // namespace
-
 void MFField::parse()
 {
     VrmlFile& file = token_file();

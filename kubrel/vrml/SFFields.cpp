@@ -34,15 +34,9 @@ int next_char()
     return token_file().skip_separators_and_comments();
 }
 
-// Whether the value ahead, starting with c, is "IS <name>"; nothing is
-// consumed.
 bool starts_with_is(int c)
 {
-    if (c != 'I')
-        return false;
-    char token[Tokenfile::token_size];
-    token_file().peek_token(token);
-    return is_is(token);
+    return ::starts_with_is(token_file(), c);
 }
 
 // One component of a vector, rotation or colour: a component whose place

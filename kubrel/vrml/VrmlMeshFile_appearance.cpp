@@ -22,12 +22,6 @@ const int kMaterial = 42;
 const int kTextureTransform = 45;
 const int kPrototypeInstance = 56;
 
-VrmlNode* node_at(const VrmlNode* node, int index)
-{
-    const SFNode* field = node->field_at<SFNode>(index);
-    return field ? field->node : nullptr;
-}
-
 void set_colour(float* target, const SFColor* colour)
 {
     target[0] = colour->r;
@@ -72,7 +66,7 @@ void VrmlMeshFile::convert_appearance(VrmlNode* appearance, MeshMaterial* materi
         texture_index = -1;
         return;
     }
-    VrmlNode* source = node_at(appearance, 0);
+    VrmlNode* source = appearance->node_at(0);
     if (source && source->type_code == kPrototypeInstance) {
         std::cout << "material node pointed to PROTO [" << source->type_name << "]" << std::endl;
         // Prototype instances are not built yet: they have no body node.
@@ -91,7 +85,7 @@ void VrmlMeshFile::convert_appearance(VrmlNode* appearance, MeshMaterial* materi
     if (skip_textures)
         return;
 
-    VrmlNode* texture = node_at(appearance, 1);
+    VrmlNode* texture = appearance->node_at(1);
     texture_index = -1;
     if (texture) {
         if (texture->type_code >= 0 && texture->type_code < kNrNodeCounts)
@@ -99,7 +93,7 @@ void VrmlMeshFile::convert_appearance(VrmlNode* appearance, MeshMaterial* materi
         if (texture->type_code == kImageTexture)
             convert_image_texture(texture);
     }
-    VrmlNode* transform = node_at(appearance, 2);
+    VrmlNode* transform = appearance->node_at(2);
     if (transform && transform->type_code == kTextureTransform)
         mesh->add_texture_transform(new Matrix(texture_transform_matrix(transform)));
     else if (texture_index != -1)

@@ -43,13 +43,6 @@ bool is_finite(const Matrix& m)
     return true;
 }
 
-// The node an SFNode field of the node holds, or null.
-VrmlNode* node_at(const VrmlNode* node, int index)
-{
-    const SFNode* field = node->field_at<SFNode>(index);
-    return field ? field->node : nullptr;
-}
-
 // The points of a data node's list field (Coordinate, Normal,
 // TextureCoordinate) when the node has the expected type, else none.
 const MFField* points_of(const VrmlNode* node, int type_code)
@@ -184,10 +177,10 @@ void VrmlMeshFile::traverse_shape(VrmlNode* shape, int depth)
     int first_face = def_name ? mesh->get_nr_faces() : -1;
 
     MeshMaterial* material = new MeshMaterial;
-    convert_appearance(node_at(shape, 0), material);
+    convert_appearance(shape->node_at(0), material);
     material_index = mesh->add_material(material);
 
-    VrmlNode* geometry = node_at(shape, 1);
+    VrmlNode* geometry = shape->node_at(1);
     if (geometry && geometry->type_code != kPrototypeInstance &&
         geometry->type_code != kExternPrototypeInstance && geometry->type_code < kNrNodeCounts &&
         geometry->type_code >= 0) {
@@ -292,7 +285,7 @@ void VrmlMeshFile::convert_indexed_face_set(VrmlNode* node, int depth)
 {
     const Matrix& m = matrix_stack.back();
     int base = static_cast<int>(mesh->vertices.size());
-    const MFField* points = points_of(node_at(node, 5), 35);
+    const MFField* points = points_of(node->node_at(5), 35);
     int nr_points = count_of(points);
     for (int i = 0; i < nr_points; i++) {
         const Vector& p = point_at(points, i);
@@ -339,7 +332,7 @@ void VrmlMeshFile::convert_indexed_face_set(VrmlNode* node, int depth)
     int nr_polygons = static_cast<int>(faces_of.size());
 
     // Normals given in the scene, per face or per vertex.
-    const MFField* normals = points_of(node_at(node, 6), 36);
+    const MFField* normals = points_of(node->node_at(6), 36);
     int nr_normals = count_of(normals);
     const MFInt32* normal_index = node->field_at<MFInt32>(14);
     auto normal = [&](int i) { return i >= 0 && i < nr_normals ? point_at(normals, i) : Vector(0, 0, 0); };
@@ -377,7 +370,7 @@ void VrmlMeshFile::convert_indexed_face_set(VrmlNode* node, int depth)
     // Texture coordinates are checked against the faces, not stored.
     if (skip_textures)
         return;
-    const MFField* tex_coords = points_of(node_at(node, 7), 37);
+    const MFField* tex_coords = points_of(node->node_at(7), 37);
     if (count_of(tex_coords) > 0) {
         const MFInt32* tex_index = node->field_at<MFInt32>(17);
         const MFInt32* walked = tex_index->size() > 0 ? tex_index : coord_index;
@@ -405,7 +398,7 @@ void VrmlMeshFile::convert_indexed_face_set(VrmlNode* node, int depth)
 void VrmlMeshFile::convert_point_set(VrmlNode* node)
 {
     const Matrix& m = matrix_stack.back();
-    const MFField* points = points_of(node_at(node, 1), 35);
+    const MFField* points = points_of(node->node_at(1), 35);
     int count = count_of(points);
     std::cout << "  found PointSet with " << count << " points" << std::endl;
     for (int i = 0; i < count; i++) {
@@ -431,7 +424,7 @@ void VrmlMeshFile::convert_elevation_grid(VrmlNode* node, int depth)
     grid.triangulate(0);
     add_shape_faces(&grid, depth, !node->field_at<SFBool>(5)->value);
 
-    VrmlNode* colors = node_at(node, 1);
+    VrmlNode* colors = node->node_at(1);
     if (!colors)
         return;
     int per_vertex = node->field_at<SFBool>(6)->value ? 1 : 0;

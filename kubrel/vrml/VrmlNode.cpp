@@ -1,6 +1,7 @@
 #include "vrml/VrmlNode.h"
 
 #include "vrml/Field.h"
+#include "vrml/SFFields.h"
 #include "vrml/Route.h"
 #include "vrml/VrmlFile.h"
 #include "vrml/field_reading.h"
@@ -148,6 +149,14 @@ Field* VrmlNode::get_field(int index) const
     if (index < 0 || index >= fields->size())
         return nullptr;
     return fields->entry(index)->get_field_p();
+}
+
+VrmlNode* VrmlNode::node_at(int index) const
+{
+    const Field* field = get_field(index);
+    if (!field || field->type_id() != kSFNode)
+        return nullptr;
+    return static_cast<const SFNode*>(field)->node;
 }
 
 int VrmlNode::is_grouping_node() const

@@ -70,6 +70,8 @@ public:
         return static_cast<F*>(get_field(index));
     }
     int field_count() const { return fields->size(); }
+    // The node an SFNode field at the index holds; null for no node.
+    VrmlNode* node_at(int index) const;
     // Anchor, Billboard, Collision, Group, Transform, Inline, LOD, Switch.
     int is_grouping_node() const;
     void report_unknown_event_field(int field_index) const;

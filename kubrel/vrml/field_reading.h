@@ -25,6 +25,10 @@ void read_number_text(char* text);
 double read_float_number();
 int32_t read_int32_number();
 
+// Whether the value ahead, whose first character c the caller skipped to,
+// is "IS <name>"; nothing is consumed.
+bool starts_with_is(VrmlFile& file, int c);
+
 // The token (peeked by the caller) was "IS": consumes it, reads the
 // interface name and returns the interface field of the PROTO instance being
 // built when it has the wanted type (SFFloat/SFTime and MFFloat/MFTime
