@@ -276,6 +276,37 @@ TEST(FacadeTest, EmptyHandlesAnswerNothingAndLeaveTheErrorSurfaceAlone) {
   EXPECT_EQ(korvex_ord_1014(empty.get()), empty.get());
 }
 
+TEST(FacadeTest, ImplementationMembersAndSharedBodiesThroughTheirOrdinals) {
+  std::vector<std::string> log;
+  RecordingSurface s("s", &log, 5, 3);
+  uint8_t* plane = korvex_ord_858(&s);  // CreateAlphaBuffer: rows of 8
+  ASSERT_TRUE(plane);
+  EXPECT_EQ(korvex_ord_910(&s), 1);
+  EXPECT_EQ(korvex_ord_875(&s), 8);
+  EXPECT_EQ(korvex_ord_923(&s), plane);
+  int32_t step = 0;
+  EXPECT_EQ(korvex_ord_867(&s, &step), plane);  // DetachAlphaBuffer: the caller owns it now
+  EXPECT_EQ(step, 8);
+  EXPECT_EQ(korvex_ord_910(&s), 0);
+  korvex_ord_843(&s, plane + 16, -8);  // an outside plane, bottom-up
+  EXPECT_EQ(s.alphaBuffer, plane);
+  korvex_ord_865(&s);                  // not owned: only forgotten
+  EXPECT_EQ(korvex_ord_923(&s), nullptr);
+  korvex_ord_843(&s, plane, 8);        // handed back for the surface to free
+  s.flags |= kOwnsAlphaPlane;
+
+  int32_t w = 0, h = 0, d = 0;
+  EXPECT_EQ(korvex_ord_884(&s, &w, &h, &d), 1);
+  EXPECT_EQ(w * 100 + h * 10 + d / 8, 533);
+  EXPECT_EQ(korvex_ord_347(&s), 0);
+  EXPECT_EQ(korvex_ord_404(&s), -1);
+  EXPECT_EQ(korvex_ord_528(&s), 1);
+  EXPECT_EQ(korvex_ord_1015(&s), &s);
+  EXPECT_EQ(korvex_ord_851(&s, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), 0);
+  korvex_ord_983(&s, 1, 2, 3);
+  EXPECT_TRUE(log.empty());
+}
+
 TEST(FacadeTest, NullObjectsAndRecordsAreRefusedByTheThunks) {
   Handle h;
   EXPECT_EQ(korvex_ord_610(nullptr), 0);

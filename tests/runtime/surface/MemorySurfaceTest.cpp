@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/Heap.h"
+#include "runtime/core/Memory.h"
 #include "runtime/core/ModePalettes.h"
 #include "runtime/surface/AlphaBufferSurface.h"
 #include "runtime/surface/BufferSurface.h"
@@ -107,7 +108,7 @@ TEST_F(MemorySurfaceTest, AlphaPlaneOwnershipFollowsAttachAndDetach) {
   s.reset();  // must not free the detached plane
   plane[23] = 1;
   void* block = plane;
-  platform::HeapFree(nullptr, 0, block);  // the caller owns it now
+  korvex::FreeAndNull(&block);  // the caller owns it now
 }
 
 TEST_F(MemorySurfaceTest, OutsidePlanesWithNegativePitchAreAddressedFromTheTop) {
