@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -219,14 +220,12 @@ FetchResult Fetch(const std::string& url) {
     }
     path = PercentDecode(path.substr(0, path.find_first_of("?#")));
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    if (!in || !(bytes << in.rdbuf())) {
-      // An empty file reads as a failed stream copy too; tell it from a missing one.
-      if (!in.is_open()) {
-        result.status = INET_E_RESOURCE_NOT_FOUND;
-        return result;
-      }
+    if (!in.is_open() || std::filesystem::is_directory(path)) {
+      result.status = INET_E_RESOURCE_NOT_FOUND;
+      return result;
     }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();  // an empty file copies nothing: an empty page
     result.ok = true;
     result.content = DecodePage(bytes.str());
     return result;

@@ -281,14 +281,11 @@ class HtmlWindow final : public ComObject<IHTMLWindow2> {
   Shared s_;
 };
 
-// The page's global functions as dispatch members, numbered as asked for.
-class ScriptObject final : public ComObject<IDispatchEx> {
+// The dispatch calls of an IDispatchEx object made from its GetDispID and
+// InvokeEx: names are looked up one at a time, no type information.
+template <class... Interfaces>
+class DispatchExObject : public ComObject<IDispatchEx, Interfaces...> {
  public:
-  explicit ScriptObject(Shared shared) : s_(std::move(shared)) {}
-
-  HRESULT QueryInterface(const IID& iid, void** out) override {
-    return Answer(iid, out, {{IID_IUnknown, this}, {IID_IDispatch, this}, {IID_IDispatchEx, this}});
-  }
   HRESULT GetTypeInfoCount(UINT* count) override {
     if (count) *count = 0;
     return S_OK;
@@ -297,13 +294,23 @@ class ScriptObject final : public ComObject<IDispatchEx> {
   HRESULT GetIDsOfNames(const IID&, char16_t** names, UINT count, LCID, DISPID* ids) override {
     if (!names || !ids || count != 1) return E_INVALIDARG;
     BSTR name = SysAllocString(names[0]);
-    HRESULT hr = GetDispID(name, fdexNameCaseSensitive, ids);
+    HRESULT hr = this->GetDispID(name, fdexNameCaseSensitive, ids);
     SysFreeString(name);
     return hr;
   }
   HRESULT Invoke(DISPID id, const IID&, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
                  EXCEPINFO* exception, UINT*) override {
-    return InvokeEx(id, locale, flags, params, result, exception, nullptr);
+    return this->InvokeEx(id, locale, flags, params, result, exception, nullptr);
+  }
+};
+
+// The page's global functions as dispatch members, numbered as asked for.
+class ScriptObject final : public DispatchExObject<> {
+ public:
+  explicit ScriptObject(Shared shared) : s_(std::move(shared)) {}
+
+  HRESULT QueryInterface(const IID& iid, void** out) override {
+    return Answer(iid, out, {{IID_IUnknown, this}, {IID_IDispatch, this}, {IID_IDispatchEx, this}});
   }
   HRESULT GetDispID(BSTR name, DWORD, DISPID* id) override {
     if (!id) return E_POINTER;
@@ -344,8 +351,7 @@ class ScriptObject final : public ComObject<IDispatchEx> {
   std::vector<std::string> names_;
 };
 
-class HtmlDocument final
-    : public ComObject<IDispatchEx, IHTMLDocument2, IOleCommandTarget, IViewObject> {
+class HtmlDocument final : public DispatchExObject<IHTMLDocument2, IOleCommandTarget, IViewObject> {
  public:
   explicit HtmlDocument(Shared shared) : s_(std::move(shared)) {}
 
@@ -361,22 +367,6 @@ class HtmlDocument final
   }
 
   // IDispatchEx: one member, "script".
-  HRESULT GetTypeInfoCount(UINT* count) override {
-    if (count) *count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(UINT, LCID, void**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(const IID&, char16_t** names, UINT count, LCID, DISPID* ids) override {
-    if (!names || !ids || count != 1) return E_INVALIDARG;
-    BSTR name = SysAllocString(names[0]);
-    HRESULT hr = GetDispID(name, 0, ids);
-    SysFreeString(name);
-    return hr;
-  }
-  HRESULT Invoke(DISPID id, const IID&, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
-                 EXCEPINFO* exception, UINT*) override {
-    return InvokeEx(id, locale, flags, params, result, exception, nullptr);
-  }
   HRESULT GetDispID(BSTR name, DWORD, DISPID* id) override {
     if (!id) return E_POINTER;
     if (Lower(FromBstr(name)) == "script") {

@@ -148,11 +148,17 @@ TEST_P(Notifications, ModeOneCancelsThePagesNavigationsButRecordsAndPosts2) {
   EXPECT_EQ(Steps(TakeNotifications()), sync() ? std::vector<int>({7, 3}) : std::vector<int>({3}));
 }
 
-TEST_P(Notifications, MissingFileIsError5) {
-  std::u16string missing = U16((folder_ / "missing.html").string());
-  control_.LoadURL(missing.c_str());
-  EXPECT_EQ(Steps(TakeNotifications()), sync() ? std::vector<int>({4, 7, 3}) : std::vector<int>({4, 3}));
-  EXPECT_EQ(control_.NavigationError(), 5);
+TEST_P(Notifications, MissingFileOrAFolderIsError5AndAnEmptyFileLoads) {
+  for (const std::filesystem::path& path : {folder_ / "missing.html", folder_}) {
+    std::u16string target = U16(path.string());
+    control_.LoadURL(target.c_str());
+    EXPECT_EQ(Steps(TakeNotifications()), sync() ? std::vector<int>({4, 7, 3}) : std::vector<int>({4, 3}));
+    EXPECT_EQ(control_.NavigationError(), 5);
+  }
+  std::u16string empty = U16(WriteFile("empty.html", ""));
+  control_.LoadURL(empty.c_str());
+  EXPECT_EQ(Steps(TakeNotifications()), sync() ? std::vector<int>({7, 3}) : std::vector<int>({3}));
+  EXPECT_EQ(control_.TagIndex(u"body"), 2);
 }
 
 TEST_P(Notifications, LoopbackPagesLoadAndA404IsItsStatus) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -141,7 +142,7 @@ TEST_F(Windows, PostFromAnyThreadAndSendAcrossThreads) {
   EXPECT_EQ(seen, (std::vector<std::string>{"user 1", "user 2", "user 3"}));
 
   // A send from another thread waits until the owner pumps, and gets the answer.
-  LRESULT answer = 0;
+  std::atomic<LRESULT> answer{0};
   std::thread sender([&] { answer = SendMessageW(w, WM_USER, 21, 0); });
   MSG msg;
   while (answer == 0) {
