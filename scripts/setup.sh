@@ -12,6 +12,7 @@ packages=(
   zip unzip p7zip-full python3
   clang libclang-rt-14-dev
   libsdl2-dev
+  libpixman-1-dev pkg-config
 )
 
 missing=()
