@@ -1,8 +1,12 @@
 // Blits between surfaces: clipping, effect decoding, locking, and the hand-off
 // to the source's routine row; blits across depths through the converters;
 // the callback blit and the overlap-safe copy within one surface.
+#include "runtime/surface/SurfaceBlits.h"
+
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "runtime/core/SharedPalette.h"
 #include "runtime/surface/AlphaBufferSurface.h"
@@ -102,16 +106,46 @@ void CopyAlphaPlane(cSurfaceImplementation* src, cSurfaceImplementation* dst, in
   from.Blit(&to, dx, dy, sx, sy, w, h, 0, 0, 0, 0);
 }
 
+bool FitsInt32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
+uint32_t Smooth(const uint32_t* dst, const uint32_t* src, uint32_t key) {
+  if (src[4] != key || (src[1] == key && src[7] == key) || (src[3] == key && src[5] == key)) return dst[4];
+  constexpr uint32_t kWeight[9] = {1, 2, 1, 2, 12, 2, 1, 2, 1};
+  uint32_t result = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    uint32_t sum = 0;
+    for (int i = 0; i < 9; ++i) {
+      const uint32_t v = i != 4 && src[i] == key ? dst[4] : dst[i];
+      sum += kWeight[i] * (v >> shift & 0xFF);
+    }
+    result |= sum / 24 << shift;
+  }
+  return result;
+}
+
 }  // namespace
+
+uint32_t SmoothEdgeByKey(const uint32_t* dst, const uint32_t* src, uintptr_t key) {
+  return Smooth(dst, src, uint32_t(key));
+}
+
+uint32_t SmoothEdgeByZero(const uint32_t* dst, const uint32_t* src, uintptr_t colour) {
+  if (colour == 0) return Smooth(dst, src, 0);
+  uint32_t replaced[9];
+  for (int i = 0; i < 9; ++i) replaced[i] = dst[i] == 0 ? uint32_t(colour) : dst[i];
+  return Smooth(replaced, src, 0);
+}
 
 int32_t cSurfaceImplementation::Blit(cSurfaceImplementation* dest, int32_t dx, int32_t dy, int32_t sx, int32_t sy,
                                      int32_t w, int32_t h, int32_t mode, int32_t effect, uintptr_t parameter,
                                      uint32_t flags) {
   if (mode >= 2 || (effect & kEffectMask) >= 14 || !dest || dest->IsWindowDC()) return 0;
+  const int32_t dx_in = dx, dy_in = dy;
   if (!ClipBlit(*this, *dest, dx, dy, sx, sy, w, h)) return 0;
   if (dest->DriverHook89()) return dest->BlitHook(this, dx, dy, sx, sy, w, h, mode, effect, parameter, flags);
   const DecodedEffect decoded = DecodeEffect(effect, parameter);
   if (!decoded.draws) return 1;
+  const int32_t unclipped_dx = dx_in, unclipped_dy = dy_in;
   if (depth != dest->depth)
     return BlitAcrossDepths(dest, dx, dy, sx, sy, w, h, mode, decoded.effect, decoded.parameter, flags);
   if ((decoded.effect != 0 || alphaRow0) && !InverseTableReady(*dest)) return 0;
@@ -132,6 +166,23 @@ int32_t cSurfaceImplementation::Blit(cSurfaceImplementation* dest, int32_t dx, i
     else
       row.BlitOpaque(dest, dx, dy, this, sx, sy, w, h);
     if (flags & kBlitCopyAlpha) CopyAlphaPlane(this, dest, dx, dy, sx, sy, w, h);
+  }
+  if (flags & kBlitSmoothEdges) {
+    // Over the whole source at the unclipped position; a pass that cannot run
+    // leaves the blit as it is.
+    const uint32_t colour = decoded.parameter & 0x00FFFFFF;
+    const bool by_zero = decoded.effect == kEffectBlendOverBackground && colour != 0;
+    const NeighbourhoodCallback smooth = by_zero ? SmoothEdgeByZero : SmoothEdgeByKey;
+    const uintptr_t user = by_zero ? colour : transparentColor;
+    cSurfaceImplementation* from = this;
+    if (HasCustomPixels()) {
+      from = Create(width, height);
+      if (from) Blit(from, 0, 0, 0, 0, width, height, 0, 0, 0, 0);
+    }
+    if (from)
+      from->BlitWithCallbackEx(dest, unclipped_dx, unclipped_dy, 0, 0, uintptr_t(from->width),
+                               uintptr_t(from->height), 3, 3, 1, 1, 1, 1, reinterpret_cast<uintptr_t>(smooth), user);
+    if (from && from != this) from->Delete();
   }
   dest->Unlock();
   Unlock();
@@ -215,4 +266,54 @@ int32_t cSurfaceImplementation::CopyRect(int32_t dx, int32_t dy, int32_t sx, int
   }
   Unlock();
   return 1;
+}
+
+int32_t cSurfaceImplementation::BlitWithCallbackEx(cSurfaceImplementation* dest, int32_t dx, int32_t dy, int32_t sx,
+                                                   int32_t sy, uintptr_t w_arg, uintptr_t h_arg, uintptr_t kw_arg,
+                                                   uintptr_t kh_arg, uintptr_t ox_arg, uintptr_t oy_arg,
+                                                   uintptr_t ex_arg, uintptr_t ey_arg, uintptr_t callback_arg,
+                                                   uintptr_t user_value) {
+  int32_t w = int32_t(w_arg), h = int32_t(h_arg);
+  const int64_t kw = int32_t(kw_arg), kh = int32_t(kh_arg), ox = int32_t(ox_arg), oy = int32_t(oy_arg),
+                ex = int32_t(ex_arg), ey = int32_t(ey_arg);
+  const auto callback = reinterpret_cast<NeighbourhoodCallback>(callback_arg);
+  if (!dest || !callback || dest->IsWindowDC() || depth != dest->depth || !InverseTableReady(*dest)) return 0;
+  if (!ClipBlit(*this, *dest, dx, dy, sx, sy, w, h) || kw <= 0 || kh <= 0) return 0;
+  // Refuse what leaves the snapshot empty or moves a read position out of range.
+  const int64_t snap_w = kw + w + 2 * ex, snap_h = kh + h + 2 * ey;
+  if (ex < 0 || ey < 0 || !FitsInt32(snap_w) || !FitsInt32(snap_h) || kw * kh > (int64_t(1) << 24)) return 0;
+  for (int64_t v : {int64_t(dx) - ox - ex, int64_t(dy) - oy - ey, int64_t(sx) - ox - ex, int64_t(sy) - oy - ey,
+                    int64_t(sx) + w + ex - ox + kw, int64_t(sy) + h + ey - oy + kh, int64_t(dx) + w + ex,
+                    int64_t(dy) + h + ey})
+    if (!FitsInt32(v)) return 0;
+  if (!Lock()) return 0;
+  if (!dest->Lock()) {
+    Unlock();
+    return 0;
+  }
+  int32_t result = 0;
+  cSurfaceImplementation* snapshot = dest->Create(int32_t(snap_w), int32_t(snap_h));
+  std::unique_ptr<uint32_t[]> dst_block(new (std::nothrow) uint32_t[size_t(kw * kh)]);
+  std::unique_ptr<uint32_t[]> src_block(new (std::nothrow) uint32_t[size_t(kw * kh)]);
+  if (snapshot && dst_block && src_block && snapshot->Lock()) {
+    // Parts of the snapshot outside the destination read as black, never as
+    // whatever the new surface held.
+    snapshot->FillRectColor(0, 0, snapshot->width, snapshot->height, 0);
+    dest->Blit(snapshot, 0, 0, int32_t(dx - ox - ex), int32_t(dy - oy - ey), snapshot->width, snapshot->height, 0,
+               0, 0, 0);
+    for (int64_t y = dy - ey; y < dy + h + ey; ++y)
+      for (int64_t x = dx - ex; x < dx + w + ex; ++x) {
+        snapshot->ReadColorBlock(int32_t(x - dx + ex), int32_t(y - dy + ey), int32_t(kw), int32_t(kh),
+                                 dst_block.get());
+        ReadColorRect(int32_t(sx + x - dx - ox), int32_t(sy + y - dy - oy), int32_t(kw), int32_t(kh),
+                      src_block.get());
+        dest->SetPixelColor(int32_t(x), int32_t(y), callback(dst_block.get(), src_block.get(), user_value));
+      }
+    snapshot->Unlock();
+    result = 1;
+  }
+  if (snapshot) snapshot->Delete();
+  dest->Unlock();
+  Unlock();
+  return result;
 }

@@ -162,11 +162,6 @@ int32_t cSurfaceImplementation::BlitEx(cSurfaceImplementation* dest, float fx, f
   return dest->BlitExHook(this, fx, fy, f3, f4, sx, sy, a, b, c, d, e, f, g, h);
 }
 
-int32_t cSurfaceImplementation::BlitWithCallbackEx(cSurfaceImplementation*, int32_t, int32_t, int32_t, int32_t,
-                                                   uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t,
-                                                   uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t) {
-  return 0;
-}
 int32_t cSurfaceImplementation::StretchFromDC(platform::HDC, int32_t, int32_t, int32_t, int32_t, int32_t,
                                               int32_t, int32_t, int32_t, uintptr_t, uintptr_t, uintptr_t) {
   return 0;

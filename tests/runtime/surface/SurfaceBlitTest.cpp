@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/surface/BufferSurface.h"
+#include "runtime/surface/SurfaceBlits.h"
 
 namespace {
 
@@ -214,6 +215,85 @@ TEST(SurfaceBlitTest, CopyRectIsOverlapSafeAndRefusesRectanglesOutside) {
     EXPECT_EQ(s->CopyRect(0, 0, 1, 1, -1, 1), 0);
     EXPECT_EQ(s->CopyRect(0, 0, 0, INT32_MAX, 1, INT32_MAX), 0);
   }
+}
+
+TEST(SurfaceBlitTest, SmoothingCallbacks) {
+  constexpr uint32_t K = 0xFF00FF, O = 0x123456;
+  // Centre transparent, the shape to its right and below.
+  const uint32_t src[9] = {K, K, K, K, K, O, K, O, O};
+  const uint32_t dst[9] = {0, 0x30, 0, 0x30, 0, 0x30, 0x30, 0x60, 0xC0};
+  // Red: 2 * 0x30 (right) + 2 * 0x60 (below) + 0xC0 (diagonal); keyed neighbours count the centre (0).
+  EXPECT_EQ(SmoothEdgeByKey(dst, src, K), (2 * 0x30 + 2 * 0x60 + 0xC0) / 24u);
+  const uint32_t opaque_centre[9] = {K, K, K, K, O, K, K, K, K};
+  EXPECT_EQ(SmoothEdgeByKey(dst, opaque_centre, K), dst[4]);
+  const uint32_t across[9] = {K, O, K, K, K, K, K, O, K};  // left and right both transparent
+  EXPECT_EQ(SmoothEdgeByKey(dst, across, K), dst[4]);
+  // By zero: the key is 0, and a colour first replaces destination zeros.
+  const uint32_t zsrc[9] = {0, 0, 0, 0, 0, O, 0, O, O};
+  EXPECT_EQ(SmoothEdgeByZero(dst, zsrc, 0), (2 * 0x30 + 2 * 0x60 + 0xC0) / 24u);
+  // The centre (now 0x18) weighs 12 and stands in for the five keyed neighbours (weight 7).
+  EXPECT_EQ(SmoothEdgeByZero(dst, zsrc, 0x18), (19 * 0x18 + 2 * 0x30 + 2 * 0x60 + 0xC0) / 24u);
+}
+
+uint32_t HashNeighbourhoods(const uint32_t* dst, const uint32_t* src, uintptr_t user) {
+  uint32_t h = uint32_t(user);
+  for (int i = 0; i < 9; ++i) h = h * 31 + dst[i] * 7 + src[i];
+  return h & 0xFFFFFF;
+}
+
+TEST(SurfaceBlitTest, BlitWithCallbackExReadsBothNeighbourhoodsBeforeChangingAnything) {
+  std::mt19937 rng(54);
+  SurfacePtr src = Make(32, 6, 5), dst = Make(32, 12, 10);
+  FillRandom(*src, rng);
+  FillRandom(*dst, rng);
+  src->SetTransparentColor(0xFF00FF);
+  SurfacePtr before = Make(32, 12, 10);
+  std::memcpy(before->buffer, dst->buffer, size_t(dst->pitch) * 10);
+  auto colour = [](cSurfaceImplementation& s, int32_t x, int32_t y) {
+    uint32_t c = 0;
+    s.GetPixelColor(x, y, &c);
+    return c;
+  };
+  // Kernel 3 x 3 at offset 1, 1, margins 1: destination pixels 2-9 x 2-8.
+  ASSERT_EQ(src->BlitWithCallbackEx(dst.get(), 3, 3, 0, 0, 6, 5, 3, 3, 1, 1, 1, 1,
+                                    reinterpret_cast<uintptr_t>(HashNeighbourhoods), 77),
+            1);
+  for (int32_t y = 0; y < 10; ++y)
+    for (int32_t x = 0; x < 12; ++x) {
+      uint32_t want = colour(*before, x, y);
+      if (x >= 2 && x < 10 && y >= 2 && y < 9) {
+        uint32_t d[9], s[9];
+        for (int i = 0; i < 9; ++i) {
+          const int32_t u = x - 3 - 1 + i % 3, v = y - 3 - 1 + i / 3;
+          d[i] = colour(*before, x - 1 + i % 3, y - 1 + i / 3);
+          s[i] = u >= 0 && u < 6 && v >= 0 && v < 5 ? colour(*src, u, v) : 0xFF00FF;
+        }
+        want = HashNeighbourhoods(d, s, 77);
+      }
+      EXPECT_EQ(colour(*dst, x, y), want) << x << ", " << y;
+    }
+  const uintptr_t cb = reinterpret_cast<uintptr_t>(HashNeighbourhoods);
+  EXPECT_EQ(src->BlitWithCallbackEx(dst.get(), 0, 0, 0, 0, 6, 5, 0, 3, 1, 1, 1, 1, cb, 0), 0);
+  EXPECT_EQ(src->BlitWithCallbackEx(dst.get(), 0, 0, 0, 0, 6, 5, 3, 3, 1, 1, uintptr_t(-1), 1, cb, 0), 0);
+  EXPECT_EQ(src->BlitWithCallbackEx(dst.get(), 0, 0, 0, 0, 6, 5, 3, 3, 1, 1, INT32_MAX, 1, cb, 0), 0);
+  EXPECT_EQ(src->BlitWithCallbackEx(dst.get(), 0, 0, 0, 0, 6, 5, 3, 3, INT32_MIN, 1, 1, 1, cb, 0), 0);
+  EXPECT_EQ(src->BlitWithCallbackEx(dst.get(), 0, 0, 0, 0, 6, 5, INT32_MAX, INT32_MAX, 1, 1, 1, 1, cb, 0), 0);
+  SurfacePtr other = Make(24, 12, 10);
+  EXPECT_EQ(src->BlitWithCallbackEx(other.get(), 0, 0, 0, 0, 6, 5, 3, 3, 1, 1, 1, 1, cb, 0), 0);
+}
+
+TEST(SurfaceBlitTest, SmoothingPassSoftensTheInnerCornerOfTheShape) {
+  SurfacePtr src = Make(32, 3, 3), dst = Make(32, 5, 5), plain = Make(32, 5, 5);
+  for (int32_t y = 0; y < 3; ++y)
+    for (int32_t x = 0; x < 3; ++x) Put(*src, x, y, x == 0 && y == 0 ? 0xFF00FF : 0xF00000);
+  src->SetTransparentColor(0xFF00FF);
+  for (auto* s : {dst.get(), plain.get()})
+    for (int32_t y = 0; y < 5; ++y)
+      for (int32_t x = 0; x < 5; ++x) Put(*s, x, y, 0);
+  EXPECT_EQ(src->Blit(dst.get(), 1, 1, 0, 0, 3, 3, 1, 0, 0, 1), 1);
+  EXPECT_EQ(src->Blit(plain.get(), 1, 1, 0, 0, 3, 3, 1, 0, 0, 0), 1);
+  Put(*plain, 1, 1, (5 * 0xF0 / 24) << 16);  // the one pixel where the edge turns
+  EXPECT_EQ(Pixels(*dst), Pixels(*plain));
 }
 
 }  // namespace
