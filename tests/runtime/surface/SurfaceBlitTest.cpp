@@ -3,6 +3,7 @@
 // blits across depths, the callback blit and the overlap-safe copy.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -215,6 +216,52 @@ TEST(SurfaceBlitTest, CopyRectIsOverlapSafeAndRefusesRectanglesOutside) {
     EXPECT_EQ(s->CopyRect(0, 0, 1, 1, -1, 1), 0);
     EXPECT_EQ(s->CopyRect(0, 0, 0, INT32_MAX, 1, INT32_MAX), 0);
   }
+}
+
+// A destination that takes blits itself: Blit hands it the clipped rectangle.
+class HookedSurface : public cBufferSurface {
+ public:
+  int32_t DriverHook89() override { return 1; }
+  int32_t BlitHook(cSurfaceImplementation*, int32_t dx, int32_t dy, int32_t sx, int32_t sy, int32_t w, int32_t h,
+                   int32_t mode, int32_t effect, uintptr_t parameter, uint32_t flags) override {
+    calls.push_back({dx, dy, sx, sy, w, h, mode, effect, int32_t(parameter), int32_t(flags)});
+    return 7;
+  }
+  std::vector<std::array<int32_t, 10>> calls;
+};
+
+// A source whose pixels must be copied out before the routines may read them.
+class CustomPixelSurface : public cBufferSurface {
+ public:
+  int32_t HasCustomPixels() override { return 1; }
+};
+
+TEST(SurfaceBlitTest, DriverHookReceivesTheClippedRectangleAndTheEffectWord) {
+  SurfacePtr src = Make(32, 6, 6);
+  HookedSurface dst;
+  dst.SetDepth(32);
+  ASSERT_TRUE(dst.AllocPixels(8, 8));
+  dst.SetClipRect(2, 0, 6, 8);
+  EXPECT_EQ(src->Blit(&dst, 0, 1, 1, 0, 9, 9, 1, 0x1001, 0x40000000, 3), 7);
+  ASSERT_EQ(dst.calls.size(), 1u);
+  EXPECT_EQ(dst.calls[0], (std::array<int32_t, 10>{2, 1, 3, 0, 3, 6, 1, 0x1001, 0x40000000, 3}));
+}
+
+TEST(SurfaceBlitTest, AcrossDepthsFromCustomPixelsDrawsTheRequestedRectangle) {
+  std::mt19937 rng(55);
+  CustomPixelSurface src;
+  src.SetDepth(32);
+  ASSERT_TRUE(src.AllocPixels(6, 5));
+  FillRandom(src, rng);
+  SurfacePtr dst = Make(24, 8, 8);
+  for (int32_t y = 0; y < 8; ++y)
+    for (int32_t x = 0; x < 8; ++x) Put(*dst, x, y, 0x010203);
+  EXPECT_EQ(src.Blit(dst.get(), 3, 4, 2, 1, 4, 3, 0, 0, 0, 0), 1);
+  for (int32_t y = 0; y < 8; ++y)
+    for (int32_t x = 0; x < 8; ++x) {
+      const bool inside = x >= 3 && x < 7 && y >= 4 && y < 7;
+      EXPECT_EQ(Get(*dst, x, y), inside ? Get(src, x - 1, y - 3) & 0xFFFFFF : 0x010203u) << x << ", " << y;
+    }
 }
 
 TEST(SurfaceBlitTest, SmoothingCallbacks) {
