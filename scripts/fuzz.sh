@@ -49,3 +49,22 @@ for format in "${formats[@]}"; do
   fi
   tail -n 1 "$work/$format.log"
 done
+
+# The run-length block checker of the runtime: blocks it accepts must draw
+# safely. Seeds: a 2 x 1 block at one byte per pixel (pair 1 1, one pixel).
+if ! cmake --build "$dir" -j "$(nproc)" --target fuzz_rle_block >> "$dir/fuzz-build.log" 2>&1; then
+  cat "$dir/fuzz-build.log"
+  exit 1
+fi
+mkdir -p "$work/rle"
+printf '\001\000\000\017\000\000\000\010\000\000\000\012\000\000\000\001\001\007' > "$work/rle/seed"
+echo "fuzz_rle_block: ${seconds}s"
+if ! ASAN_OPTIONS=detect_leaks=0 "$dir/tests/runtime/raster/fuzz/fuzz_rle_block" \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -artifact_prefix="$work/" "$work/rle" \
+    > "$work/rle.log" 2>&1; then
+  tail -n 40 "$work/rle.log"
+  trap - EXIT
+  echo "fuzz_rle_block failed; the input that failed is kept in $work" >&2
+  exit 1
+fi
+tail -n 1 "$work/rle.log"

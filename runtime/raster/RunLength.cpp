@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "runtime/raster/RasterRoutines.h"
+#include "runtime/raster/RleBlockCheck.h"
 
 namespace {
 
@@ -201,4 +202,37 @@ const RleRasterRow& RleRowForSize(int32_t bytes_per_pixel) {
     case 3: return kRleRow<3>;
     default: return kRleRow<4>;
   }
+}
+
+bool RleBlockValid(const uint8_t* block, size_t size, int32_t w, int32_t h, int32_t b) {
+  if (!block || w < 1 || h < 1 || b < 1 || b > 4 || size < 4) return false;
+  uint32_t total;
+  std::memcpy(&total, block, 4);
+  if (total > size) return false;
+  // Offsets count from byte 4; the line table comes first.
+  const uint64_t end = uint64_t(total) - 4;
+  const uint64_t table = 8 * uint64_t(h);
+  if (total < 4 || table > end) return false;
+  const uint8_t* const base = block + 4;
+  uint32_t pixel_start;
+  std::memcpy(&pixel_start, base + 4, 4);
+  if (pixel_start < table || pixel_start > end) return false;
+  uint64_t run_at = table, pixel_at = pixel_start;
+  for (int64_t y = 0; y < h; ++y) {
+    uint32_t run_offset, pixel_offset;
+    std::memcpy(&run_offset, base + 8 * y, 4);
+    std::memcpy(&pixel_offset, base + 8 * y + 4, 4);
+    if (run_offset != run_at || pixel_offset != pixel_at) return false;
+    int64_t covered = 0, opaque = 0;
+    while (covered < w) {
+      if (run_at + 2 > pixel_start) return false;
+      covered += base[run_at] + base[run_at + 1];
+      opaque += base[run_at + 1];
+      run_at += 2;
+    }
+    if (covered != w) return false;
+    pixel_at += uint64_t(opaque) * uint64_t(b);
+    if (pixel_at > end) return false;
+  }
+  return run_at == pixel_start && pixel_at == end;
 }

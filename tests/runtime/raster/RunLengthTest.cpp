@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "RasterPicture.h"
+#include "runtime/raster/RleBlockCheck.h"
 
 namespace {
 
@@ -155,6 +156,33 @@ TEST(RunLengthTest, AllTransparentImageDrawsNothingOrTheKey) {
   RleRasterRowOf(4).BlitOpaque(dst.state(), 0, 0, &encoded, 0, 0, 4, 3);
   for (int32_t y = 0; y < 3; ++y)
     for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(dst.Pixel(x, y), key);
+}
+
+TEST(RunLengthTest, BlockCheckerAcceptsEncodedBlocksOnly) {
+  std::mt19937 rng(63);
+  for (int32_t bytes = 1; bytes <= 4; ++bytes) {
+    SCOPED_TRACE(std::to_string(bytes) + " bytes");
+    std::vector<uint32_t> values(300 * 3);
+    for (uint32_t& v : values) v = rng() % 3 == 0 ? 5 : 7 + rng() % 2;
+    for (size_t i = 0; i < 280; ++i) values[i] = 5;  // a split transparent run
+    const std::vector<uint8_t> block = Encode(values, 300, 3, bytes, 5);
+    ASSERT_TRUE(RleBlockValid(block.data(), block.size(), 300, 3, bytes));
+    EXPECT_FALSE(RleBlockValid(block.data(), block.size() - 1, 300, 3, bytes));  // size field past the buffer
+    EXPECT_FALSE(RleBlockValid(block.data(), block.size(), 299, 3, bytes));      // pairs do not sum to w
+    EXPECT_FALSE(RleBlockValid(block.data(), block.size(), 300, 4, bytes));
+    EXPECT_FALSE(RleBlockValid(block.data(), block.size(), 300, 3, bytes % 4 + 1));
+    EXPECT_FALSE(RleBlockValid(nullptr, 0, 300, 3, bytes));
+    // Any one changed byte of the header, the line table or the run bytes is refused.
+    uint32_t pixel_start;
+    std::memcpy(&pixel_start, &block[8], 4);
+    for (size_t at = 0; at < 4 + pixel_start; ++at)
+      for (uint8_t delta : {1, 0x80}) {
+        std::vector<uint8_t> bad = block;
+        bad[at] = uint8_t(bad[at] + delta);
+        if (at >= 4 + 24 && at % 2 == 1 && bad[at - 1] + bad[at] == block[at - 1] + block[at]) continue;
+        EXPECT_FALSE(RleBlockValid(bad.data(), bad.size(), 300, 3, bytes)) << "byte " << at;
+      }
+  }
 }
 
 }  // namespace
