@@ -18,6 +18,7 @@ targets=(
   "fuzz_zipread"
   "fuzz_voxel tests/kubrel/voxel/readers/fuzz/seeds/*"
   "fuzz_vrml tests/kubrel/vrml/fixtures/*.wrl tests/kubrel/vrml/fuzz/seeds/*"
+  "fuzz_rle_block"
 )
 
 seconds=${FUZZ_SECONDS:-3}
@@ -69,6 +70,8 @@ with zipfile.ZipFile('../python.zip', 'w', zipfile.ZIP_DEFLATED) as z:
     z.write('a.txt'); z.write('sub/b.txt'); z.writestr('d/', '')
     z.writestr('../up.txt', 'up'); z.writestr('na\u00efve-\u00fc.txt', 'x')")
       rm -rf "$tree" ;;
+    fuzz_rle_block)  # a 2 x 1 block at one byte per pixel (pair 1 1, one pixel)
+      printf '\001\000\000\017\000\000\000\010\000\000\000\012\000\000\000\001\001\007' > "$2/seed" ;;
   esac
 }
 

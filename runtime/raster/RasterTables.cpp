@@ -4,6 +4,7 @@
 #include "runtime/raster/RasterRoutines.h"
 #include "runtime/raster/DepthConverters.h"
 #include "runtime/raster/InkEffects.h"
+#include "runtime/raster/RunLength.h"
 #include "runtime/raster/StretchLines.h"
 
 namespace {
@@ -18,10 +19,6 @@ void CallbackNothing(SurfaceState*, int32_t, int32_t, const SurfaceState*, int32
                      BlitCallback, uintptr_t) {}
 void MirrorNothing(SurfaceState*, int32_t, int32_t, int32_t, int32_t, int32_t) {}
 void ReplaceNothing(SurfaceState*, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t, uint32_t) {}
-void RleSizeNothing(uint32_t* header, const uint8_t*, int32_t, int32_t, int32_t, uint32_t) {
-  header[0] = header[1] = header[2] = 0;
-}
-void RleCompressNothing(uint8_t*, const uint8_t*, int32_t, int32_t, int32_t, uint32_t) {}
 
 void EffectSetupNothing(EffectContext*) {}
 uint32_t EffectPixelNothing(EffectContext*, uint32_t, uint32_t dst) { return dst; }
@@ -31,25 +28,20 @@ void EffectConstRunNothing(EffectContext*, uint8_t*, int32_t) {}
 constexpr RasterRow kPendingRow = {
     StoreNothing,    LoadNothing,     FillNothing,    BlitNothing,   BlitFxNothing,
     BlitOpaque,      BlitFxNothing,   CallbackNothing, CallbackNothing, MirrorNothing,
-    ReplaceNothing,  ConvertTo,       RleSizeNothing, RleCompressNothing,
+    ReplaceNothing,  ConvertTo,       RleSize2,       RleCompress2,
 };
 
 const RasterRow kRows[kDepthClassCount] = {
     {StorePixel8, LoadPixel8, FillNothing, BlitNothing, BlitFxNothing, BlitOpaque, BlitFxNothing, CallbackNothing,
-     CallbackNothing, MirrorNothing, ReplaceNothing, ConvertTo, RleSizeNothing, RleCompressNothing},
+     CallbackNothing, MirrorNothing, ReplaceNothing, ConvertTo, RleSize1, RleCompress1},
     kPendingRow,
     kPendingRow,
     {StorePixel24, LoadPixel24, FillBlock24, BlitTransparent24, BlitTransparentFx24, BlitOpaque, BlitOpaqueFx24,
      BlitCallbackTransparent24, BlitCallbackOpaque24, MirrorLines24, ReplaceColor24, ConvertTo,
-     RleSizeNothing, RleCompressNothing},
+     RleSize3, RleCompress3},
     {StorePixel32, LoadPixel32, FillBlock32, BlitTransparent32, BlitTransparentFx32, BlitOpaque, BlitOpaqueFx32,
      BlitCallbackTransparent32, BlitCallbackOpaque32, MirrorLines32, ReplaceColor32, ConvertTo,
-     RleSizeNothing, RleCompressNothing},
-};
-
-constexpr RleRasterRow kPendingRleRow = {
-    nullptr, nullptr, nullptr, BlitNothing, BlitFxNothing, BlitNothing, BlitFxNothing,
-    nullptr, nullptr, nullptr, nullptr,     nullptr,       nullptr,     nullptr,
+     RleSize4, RleCompress4},
 };
 
 constexpr EffectTables MakePendingEffects() {
@@ -83,7 +75,10 @@ int32_t DepthClassOf(int32_t depth) {
 
 const RasterRow& RasterRowOf(int32_t depth_class) { return kRows[depth_class]; }
 
-const RleRasterRow& RleRasterRowOf(int32_t) { return kPendingRleRow; }
+const RleRasterRow& RleRasterRowOf(int32_t depth_class) {
+  constexpr int32_t kBytes[kDepthClassCount] = {1, 2, 2, 3, 4};
+  return RleRowForSize(kBytes[depth_class]);
+}
 
 const EffectTables& EffectTablesFor(int32_t depth_class, bool mmx, int32_t) {
   if (depth_class == 3) return InkEffectTables(3, mmx);

@@ -155,13 +155,6 @@ int32_t cSurfaceImplementation::BlitFromDC(platform::HDC, int32_t, int32_t, int3
   return 0;
 }
 
-// Blits with modes, effects and alpha planes are built on top of the raster
-// rows by the blit layer; until then a blit draws nothing.
-int32_t cSurfaceImplementation::Blit(cSurfaceImplementation*, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                     int32_t, int32_t, int32_t, uintptr_t, uint32_t) {
-  return 0;
-}
-
 int32_t cSurfaceImplementation::BlitEx(cSurfaceImplementation* dest, float fx, float fy, float f3, float f4,
                                        int32_t sx, int32_t sy, uintptr_t a, uintptr_t b, uintptr_t c,
                                        uintptr_t d, uintptr_t e, uintptr_t f, uintptr_t g, uintptr_t h) {
@@ -169,16 +162,6 @@ int32_t cSurfaceImplementation::BlitEx(cSurfaceImplementation* dest, float fx, f
   return dest->BlitExHook(this, fx, fy, f3, f4, sx, sy, a, b, c, d, e, f, g, h);
 }
 
-int32_t cSurfaceImplementation::CopyRect(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
-int32_t cSurfaceImplementation::BlitWithCallback(cSurfaceImplementation*, int32_t, int32_t, int32_t, int32_t,
-                                                 int32_t, int32_t, int32_t, BlitCallback, uintptr_t) {
-  return 0;
-}
-int32_t cSurfaceImplementation::BlitWithCallbackEx(cSurfaceImplementation*, int32_t, int32_t, int32_t, int32_t,
-                                                   uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t,
-                                                   uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t) {
-  return 0;
-}
 int32_t cSurfaceImplementation::StretchFromDC(platform::HDC, int32_t, int32_t, int32_t, int32_t, int32_t,
                                               int32_t, int32_t, int32_t, uintptr_t, uintptr_t, uintptr_t) {
   return 0;

@@ -157,6 +157,10 @@ class KORVEX_CLASS_API cSurfaceImplementation : public SurfaceState {
   virtual void OnDetach(uintptr_t a, cSurfaceHandle* handle, cSurfaceHandle* other);
 
   // Exported members.
+  // The blit between different depths: clips like Blit, takes a decoded effect
+  // number (0-12) and its parameter.
+  int32_t BlitAcrossDepths(cSurfaceImplementation* dest, int32_t dx, int32_t dy, int32_t sx, int32_t sy, int32_t w,
+                           int32_t h, int32_t mode, int32_t effect, uint32_t parameter, uint32_t flags);
   // Attaches an outside plane (negative pitch: bottom-up); frees an owned one first.
   void SetAlphaBuffer(uint8_t* plane, int32_t pitch);
   // A zero-filled owned plane of height rows of width raised to a multiple of 4; null on failure.

@@ -76,6 +76,37 @@ int main() {
     peer = BestMs(1, [&](int) { AllegroMaskedBlit(ps, pd, repeats); }) / repeats;
     Row("keyed blit 32", side, ours, "Allegro 4", peer);
 
+    // Run-length keyed: the same picture encoded once (SDL encodes its own copy once too).
+    {
+      uint32_t header[3];
+      row.RleSize(header, reinterpret_cast<uint8_t*>(src.data()), side, side, side * 4, 0x00FF00FF);
+      std::vector<uint8_t> block(header[0]);
+      std::memcpy(block.data(), header, 12);
+      row.RleCompress(block.data(), reinterpret_cast<uint8_t*>(src.data()), side, side, side * 4, 0x00FF00FF);
+      SurfaceState e = s;
+      e.row0 = block.data();
+      const RleRasterRow& rle = RleRasterRowOf(4);
+      ours = BestMs(repeats, [&](int k) { while (k--) rle.BlitTransparent(&d, 0, 0, &e, 0, 0, side, side); });
+      peer = BestMs(1, [&](int) { SdlRleKeyedBlit(ps, pd, 0x00FF00FF, repeats); }) / repeats;
+      Row("run-length keyed 32", side, ours, "SDL2 RLE", peer);
+    }
+
+    ours = BestMs(repeats, [&](int k) { while (k--) row.BlitOpaqueFx(&d, 0, 0, &s, 0, 0, side, side, 1, 64); });
+    peer = BestMs(1, [&](int) { PixmanOverWithMask(ps, alpha.data(), pd, repeats); }) / repeats;
+    Row("blend effect 32", side, ours, "pixman OVER", peer);
+
+    {
+      std::vector<uint16_t> out(n), out2(n);
+      SurfaceState c = StateOf(reinterpret_cast<uint32_t*>(out.data()), side, side, 1);
+      c.depth = 16;
+      c.depthClass = 2;
+      c.bytesPerPixel = 2;
+      c.pitch = c.rowStep = side * 2;
+      ours = BestMs(repeats, [&](int k) { while (k--) row.ConvertTo(&c, 0, 0, side * 2, &s, 0, 0, side, side); });
+      peer = BestMs(1, [&](int) { SdlConvert32To16(ps, out2.data(), repeats); }) / repeats;
+      Row("convert 32 to 16", side, ours, "SDL2", peer);
+    }
+
     s.alphaBuffer = s.alphaRow0 = alpha.data();
     s.alphaPitch = s.alphaRowStep = side;
     ours = BestMs(repeats, [&](int k) { while (k--) row.BlitTransparent(&d, 0, 0, &s, 0, 0, side, side); });

@@ -13,6 +13,24 @@ void SdlKeyedBlit(const BenchPicture& src, const BenchPicture& dst, uint32_t key
   SDL_FreeSurface(d);
 }
 
+void SdlRleKeyedBlit(const BenchPicture& src, const BenchPicture& dst, uint32_t key, int repeats) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceFrom(src.pixels, src.w, src.h, 32, src.w * 4, 0xFF0000, 0xFF00, 0xFF, 0);
+  SDL_Surface* d = SDL_CreateRGBSurfaceFrom(dst.pixels, dst.w, dst.h, 32, dst.w * 4, 0xFF0000, 0xFF00, 0xFF, 0);
+  SDL_SetColorKey(s, SDL_TRUE, key);
+  SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+  SDL_SetSurfaceRLE(s, 1);
+  SDL_BlitSurface(s, nullptr, d, nullptr);  // encodes
+  for (int i = 0; i < repeats; ++i) SDL_BlitSurface(s, nullptr, d, nullptr);
+  SDL_FreeSurface(s);
+  SDL_FreeSurface(d);
+}
+
+void SdlConvert32To16(const BenchPicture& src, uint16_t* dst, int repeats) {
+  for (int i = 0; i < repeats; ++i)
+    SDL_ConvertPixels(src.w, src.h, SDL_PIXELFORMAT_RGB888, src.pixels, src.w * 4, SDL_PIXELFORMAT_RGB565, dst,
+                      src.w * 2);
+}
+
 void PixmanOverWithMask(const BenchPicture& src, const uint8_t* alpha, const BenchPicture& dst, int repeats) {
   pixman_image_t* s = pixman_image_create_bits(PIXMAN_x8r8g8b8, src.w, src.h, src.pixels, src.w * 4);
   pixman_image_t* m = pixman_image_create_bits(PIXMAN_a8, src.w, src.h,

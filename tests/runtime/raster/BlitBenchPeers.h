@@ -12,3 +12,7 @@ struct BenchPicture {
 void SdlKeyedBlit(const BenchPicture& src, const BenchPicture& dst, uint32_t key, int repeats);
 void AllegroMaskedBlit(const BenchPicture& src, const BenchPicture& dst, int repeats);  // key: magenta
 void PixmanOverWithMask(const BenchPicture& src, const uint8_t* alpha, const BenchPicture& dst, int repeats);
+// With SDL's own run-length acceleration (encoded once, before the repeats).
+void SdlRleKeyedBlit(const BenchPicture& src, const BenchPicture& dst, uint32_t key, int repeats);
+// 32-bit x8r8g8b8 into 16-bit r5g6b5 rows of 2 * w bytes.
+void SdlConvert32To16(const BenchPicture& src, uint16_t* dst, int repeats);
