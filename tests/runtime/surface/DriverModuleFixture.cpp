@@ -71,6 +71,10 @@ class FixtureSurface : public cSurfaceImplementation {
   int32_t CopyFromSurface(cSurfaceImplementation* source) override {
     return Record("CopyFromSurface", source->GetType());
   }
+  void AttachEffect(CEffectEx* effect) override { Record("AttachEffect", reinterpret_cast<uintptr_t>(effect)); }
+  void DetachEffect(CEffectEx* effect) override { Record("DetachEffect", reinterpret_cast<uintptr_t>(effect)); }
+  int32_t BindEffect(uintptr_t a, uintptr_t b, uintptr_t c) override { return Record("BindEffect", a, b, c); }
+  void OnEffectParamChanged(uintptr_t a, uintptr_t b) override { Record("OnEffectParamChanged", a, b); }
   int32_t AttachWindow(platform::HWND) override { return Record("AttachWindow"); }
   void OnAttach(uintptr_t a, cSurfaceHandle*, cSurfaceHandle*) override { Record("OnAttach", a); }
   void OnDetach(uintptr_t a, cSurfaceHandle*, cSurfaceHandle*) override { Record("OnDetach", a); }

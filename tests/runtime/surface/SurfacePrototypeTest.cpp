@@ -220,4 +220,31 @@ TEST_F(SurfacePrototypeTest, AModuleWithoutTypeFourIsInitialisedOnEveryRequest) 
   EXPECT_FALSE(Resident(path));
 }
 
+TEST_F(SurfacePrototypeTest, TinyDriverSurfacesComeFromTheDIBSectionRecord) {
+  LibraryIn(std::string(FIXTURE_DIR) + "/drivers");
+  // A memory surface stands in the 32-bit DIB-section record.
+  cSurfaceHandle* section = Get(32, 3, 0);
+  cSurfaceImplementation* error_surface = section->implementation;
+  cSurfaceHandle* maker = korvex_ord_173();
+  ASSERT_NE(korvex_ord_372(maker, 1, 1, Get(32, 0, 0)), nullptr);
+  korvex_ord_751(section, maker->implementation);
+  korvex_ord_751(section, maker->implementation);  // the same again: kept
+  maker->implementation = error_surface;
+  korvex_ord_174(maker);
+
+  struct Case {
+    int32_t type, width;
+    int32_t kind;  // GetKind of the surface made
+  };
+  const Case cases[] = {{4, 4, 0}, {4, 9, 4}, {5, 4, 5}, {6, 8, 6}};
+  for (const Case& c : cases) {
+    cSurfaceHandle* made = korvex_ord_173();
+    ASSERT_NE(korvex_ord_372(made, c.width, 4, Get(32, c.type, 5)), nullptr);
+    EXPECT_EQ(korvex_ord_573(made), c.kind) << c.type << " " << c.width;
+    korvex_ord_174(made);
+  }
+  korvex_ord_751(section, nullptr);  // deletes the stand-in
+  EXPECT_EQ(section->implementation, error_surface);
+}
+
 }  // namespace
