@@ -16,7 +16,7 @@ packages=(
   sox
   libsdl2-dev
   libcoin-dev
-  libpixman-1-dev pkg-config
+  libpixman-1-dev
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include <cpuid.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -12,6 +13,7 @@ struct Registers {
   uint32_t r[4];
 };
 
+std::atomic<DWORD> processor_type_override{0};
 std::mutex overrides_lock;
 std::map<int32_t, Registers>& overrides() {
   static std::map<int32_t, Registers> table;
@@ -46,5 +48,13 @@ void ClearCpuidOverrides() {
   std::lock_guard guard(overrides_lock);
   overrides().clear();
 }
+
+void GetSystemInfo(SYSTEM_INFO* info) {
+  if (!info) return;
+  const DWORD type = processor_type_override;
+  info->dwProcessorType = type ? type : PROCESSOR_INTEL_PENTIUM;
+}
+
+void SetProcessorTypeOverride(DWORD type) { processor_type_override = type; }
 
 }  // namespace platform

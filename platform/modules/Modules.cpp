@@ -17,6 +17,9 @@ std::atomic<bool> g_version_fails{false};
 std::mutex g_mutex;
 std::map<std::pair<HMODULE, UINT>, std::u16string> g_strings;
 std::vector<std::string> g_load_log;
+std::atomic<UINT> g_error_mode{0};
+bool g_own_path_scripted = false;
+std::string g_own_path;
 
 std::string to_utf8(const WCHAR* text) {
   const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -50,6 +53,24 @@ BOOL GetVersionExW(OSVERSIONINFOW* info) {
 }
 
 void SetVersionQueryFailure(bool fail) { g_version_fails = fail; }
+
+std::string GetOwnModulePath(const void* address) {
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_own_path_scripted) return g_own_path;
+  }
+  Dl_info info{};
+  if (!address || !dladdr(address, &info) || !info.dli_fname) return {};
+  return info.dli_fname;
+}
+
+void SetOwnModulePathOverride(const char* path) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_own_path_scripted = path != nullptr;
+  g_own_path = path ? path : "";
+}
+
+UINT SetErrorMode(UINT mode) { return g_error_mode.exchange(mode); }
 
 HMODULE LoadLibraryA(const char* path) {
   {

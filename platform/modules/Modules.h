@@ -1,6 +1,8 @@
 // Modules: loading shared objects, per-module string tables, the version query.
 #pragma once
 
+#include <string>
+
 #include "platform/base/Types.h"
 
 namespace platform {
@@ -28,6 +30,18 @@ HMODULE LoadLibraryA(const char* path);
 HMODULE LoadLibraryW(const WCHAR* path);
 BOOL FreeLibrary(HMODULE module);
 void* GetProcAddress(HMODULE module, const char* name);
+
+// The full path of the shared object (or program) holding `address`; empty
+// when it cannot be found or while a test scripts a failure.
+std::string GetOwnModulePath(const void* address);
+// Test seam: path answers every query; null goes back to dladdr; "" fails.
+void SetOwnModulePathOverride(const char* path);
+
+// The process error mode: kept and returned, it changes nothing here (no
+// system dialog is ever shown).
+constexpr UINT SEM_FAILCRITICALERRORS = 0x0001;
+constexpr UINT SEM_NOOPENFILEERRORBOX = 0x8000;
+UINT SetErrorMode(UINT mode);  // the previous mode
 
 // String tables: a module's string `id` is registered by the module (or a
 // test) and read back with LoadString.

@@ -29,5 +29,17 @@ TEST(ProcessorTest, OverridesAnswerTheirLeavesAndZeroTheRest) {
   EXPECT_GE(regs[0], 1);
 }
 
+TEST(ProcessorTest, SystemInfoReportsAScriptableProcessorType) {
+  SYSTEM_INFO info{};
+  GetSystemInfo(&info);
+  EXPECT_EQ(info.dwProcessorType, PROCESSOR_INTEL_PENTIUM);
+  SetProcessorTypeOverride(PROCESSOR_INTEL_486);
+  GetSystemInfo(&info);
+  EXPECT_EQ(info.dwProcessorType, PROCESSOR_INTEL_486);
+  SetProcessorTypeOverride(0);
+  GetSystemInfo(&info);
+  EXPECT_EQ(info.dwProcessorType, PROCESSOR_INTEL_PENTIUM);
+}
+
 }  // namespace
 }  // namespace platform

@@ -53,5 +53,21 @@ TEST(ModulesTest, VersionQuery) {
   SetVersionQueryFailure(false);
 }
 
+TEST(ModulesTest, OwnPathAndErrorMode) {
+  // libplatform's own file, through one of its functions.
+  const std::string own = GetOwnModulePath(reinterpret_cast<const void*>(&GetOwnModulePath));
+  EXPECT_NE(own.find("platform"), std::string::npos) << own;
+  EXPECT_EQ(own[0], '/');
+  SetOwnModulePathOverride("/tmp/x/lib.so");
+  EXPECT_EQ(GetOwnModulePath(nullptr), "/tmp/x/lib.so");
+  SetOwnModulePathOverride("");
+  EXPECT_EQ(GetOwnModulePath(reinterpret_cast<const void*>(&GetOwnModulePath)), "");
+  SetOwnModulePathOverride(nullptr);
+  EXPECT_EQ(GetOwnModulePath(reinterpret_cast<const void*>(&GetOwnModulePath)), own);
+
+  const UINT before = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  EXPECT_EQ(SetErrorMode(before), 0x8001u);
+}
+
 }  // namespace
 }  // namespace platform

@@ -2,6 +2,11 @@
 // (DRIVER_KIND 5) and "tzm2d3d8.dll" (DRIVER_KIND 6). Its surfaces of
 // prototype types 4-7 record every hook they get; FixtureLog returns the
 // records, one line each, and FixtureClearLog empties them.
+//
+// Variants for the loading cases: FIXTURE_NO_FREE (no "SEFree"),
+// FIXTURE_INIT_FAILS ("SEInitialize" answers 0), FIXTURE_NO_TYPE4 (no type-4
+// surface; each "SEInitialize" makes fresh surfaces of types 5-7, which the
+// library deletes as it replaces them). Every "SEInitialize" is logged.
 #include <string>
 
 #include "CallRecord.h"
@@ -66,6 +71,10 @@ class FixtureSurface : public cSurfaceImplementation {
   int32_t CopyFromSurface(cSurfaceImplementation* source) override {
     return Record("CopyFromSurface", source->GetType());
   }
+  void AttachEffect(CEffectEx* effect) override { Record("AttachEffect", reinterpret_cast<uintptr_t>(effect)); }
+  void DetachEffect(CEffectEx* effect) override { Record("DetachEffect", reinterpret_cast<uintptr_t>(effect)); }
+  int32_t BindEffect(uintptr_t a, uintptr_t b, uintptr_t c) override { return Record("BindEffect", a, b, c); }
+  void OnEffectParamChanged(uintptr_t a, uintptr_t b) override { Record("OnEffectParamChanged", a, b); }
   int32_t AttachWindow(platform::HWND) override { return Record("AttachWindow"); }
   void OnAttach(uintptr_t a, cSurfaceHandle*, cSurfaceHandle*) override { Record("OnAttach", a); }
   void OnDetach(uintptr_t a, cSurfaceHandle*, cSurfaceHandle*) override { Record("OnDetach", a); }
@@ -80,27 +89,49 @@ class FixtureSurface : public cSurfaceImplementation {
   int32_t type_;
 };
 
-FixtureSurface* prototypes[4] = {};
+// The latest surfaces handed out; what is left goes with the module.
+struct Prototypes {
+  FixtureSurface* surfaces[4] = {};
+  ~Prototypes() {
+    for (FixtureSurface*& p : surfaces) {
+      delete p;
+      p = nullptr;
+    }
+  }
+} prototypes;
 
 }  // namespace
 
 FIXTURE_EXPORT int32_t SEInitialize() {
-  for (int32_t t = display_driver::kFirstPrototypeType; t <= display_driver::kLastPrototypeType; ++t)
-    if (!prototypes[t - 4]) prototypes[t - 4] = new FixtureSurface(display_driver::TypeCodeOf(DRIVER_KIND, t), 0, 0);
+  Log() += "SEInitialize\n";
+#if defined(FIXTURE_INIT_FAILS)
+  return 0;
+#else
+  for (int32_t t = display_driver::kFirstPrototypeType; t <= display_driver::kLastPrototypeType; ++t) {
+#if defined(FIXTURE_NO_TYPE4)
+    if (t == display_driver::kFirstPrototypeType) continue;
+    prototypes.surfaces[t - 4] = nullptr;  // the library owns the previous one now
+#endif
+    if (!prototypes.surfaces[t - 4])
+      prototypes.surfaces[t - 4] = new FixtureSurface(display_driver::TypeCodeOf(DRIVER_KIND, t), 0, 0);
+  }
   return 1;
+#endif
 }
 
+#if !defined(FIXTURE_NO_FREE)
 FIXTURE_EXPORT int32_t SEFree() {
-  for (FixtureSurface*& p : prototypes) {
+  for (FixtureSurface*& p : prototypes.surfaces) {
     delete p;
     p = nullptr;
   }
   return 1;
 }
+#endif
 
 FIXTURE_EXPORT cSurfaceImplementation* SEGetSIPrototype(int32_t type) {
   if (type < display_driver::kFirstPrototypeType || type > display_driver::kLastPrototypeType) return nullptr;
-  return prototypes[type - 4];
+  return prototypes.surfaces[type - 4];
 }
 
 FIXTURE_EXPORT const char* FixtureLog() { return Log().c_str(); }
