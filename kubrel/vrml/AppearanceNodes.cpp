@@ -72,6 +72,15 @@ Appearance::Appearance()
     field_at<SFNode>(0)->type_filter = kMaterialType;
 }
 
+void Material::event_in(int field_index, Field* value)
+{
+    if (field_index < 0 || field_index > 5) {
+        report_unknown_event_field(field_index);
+        return;
+    }
+    VrmlNode::event_in(field_index, value);
+}
+
 Material::Material()
 {
     set_type(kMaterialType, "Material");

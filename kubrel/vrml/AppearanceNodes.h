@@ -3,6 +3,8 @@
 #include "vrml/SFFields.h"
 #include "vrml/VrmlNode.h"
 
+class Field;
+
 // Shape, appearance and data nodes. Field indices as in their tables.
 
 class Shape : public VrmlNode
@@ -26,6 +28,8 @@ class Material : public VrmlNode
 public:
     Material();  // shininess defaults to 0
     int category() const override { return 3; }
+    // Stores events on its six fields; reports any other index.
+    void event_in(int field_index, Field* value) override;
 };
 
 // Base of ImageTexture and PixelTexture: repeatS 0, repeatT 1, and an image

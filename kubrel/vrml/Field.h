@@ -40,6 +40,55 @@ enum FieldKind {
     kPlainField = 3,  // the kind word "field"
 };
 
+// The script operators in their fixed order; the names after kOp give the
+// operator text that messages print (FieldOperatorText).
+enum FieldOperator {
+    // No operand.
+    kOpNegate,       // "-"
+    kOpNot,          // "!"
+    kOpComplement,   // "~"
+    kOpPreIncrement, // "prefix ++"
+    kOpPreDecrement, // "prefix --"
+    kOpPostIncrement,// "postfix ++"
+    kOpPostDecrement,// "postfix --"
+    // Assignments.
+    kOpAssign,       // "="
+    kOpAddAssign,    // "+="
+    kOpSubAssign,    // "-="
+    kOpMulAssign,    // "*="
+    kOpDivAssign,    // "/="
+    kOpModAssign,    // "%="
+    kOpAndAssign,    // "&="
+    kOpOrAssign,     // "|="
+    kOpXorAssign,    // "^="
+    kOpShlAssign,    // "<<="
+    kOpShrAssign,    // ">>="
+    // Comparisons.
+    kOpEqual,        // "=="
+    kOpNotEqual,     // "!="
+    kOpLess,         // "<"
+    kOpLessEqual,    // "<="
+    kOpGreaterEqual, // ">="
+    kOpGreater,      // ">"
+    // Arithmetic and logic.
+    kOpAdd,          // "+"
+    kOpSubtract,     // "-"
+    kOpMultiply,     // "*"
+    kOpDivide,       // "/"
+    kOpModulo,       // "%"
+    kOpLogicalAnd,   // "&&"
+    kOpLogicalOr,    // "||"
+    kOpBitAnd,       // "&"
+    kOpBitOr,        // "|"
+    kOpBitXor,       // "^"
+    kOpShiftLeft,    // "<<"
+    kOpShiftRight,   // ">>"
+};
+const int kNrFieldOperators = 36;
+
+// The operator's text as messages print it.
+const char* field_operator_text(FieldOperator op);
+
 // Root of every VRML 2.0 value and script variable. Values are read from the
 // library's current token file (parse), written as text (to_string), copied
 // (create_copy) and taken over from another field of the same type
@@ -62,6 +111,12 @@ public:
     // where the class cannot be copied.
     virtual Field* create_copy() const;
     virtual void clear();
+    // A script operator applied to this field, with the operand for the
+    // operators that take one (else null). Returns a new field the caller
+    // owns, this field itself (assignments, some steps), or null after a
+    // message on standard error. The operand is never changed or kept.
+    // The base reports every operator as not implemented.
+    virtual Field* apply_operator(FieldOperator op, const Field* operand);
 
     // The value's text as to_string writes it.
     std::string text() const;
@@ -71,6 +126,12 @@ public:
     // Sends nothing; returns 1.
     int send_event();
 };
+
+// "Error: operator <text> not implemented for <type name>" on standard error.
+void report_operator_error(FieldOperator op, const Field* field);
+// "Error: called <text> on a <type name> and a <operand type name>" on
+// standard error.
+void report_operand_error(FieldOperator op, const Field* field, const Field* operand);
 
 // The type names by id; "Field" for 0.
 const char* field_type_name(int type_id);

@@ -26,6 +26,9 @@ public:
     void set_value(const Field* source) override;
     void to_string(std::string& out) const override;
     Field* create_copy() const override;
+    // ! ~ (both logical not), = (numbers count as their != 0), == != && ||
+    // & | ^ with SFBool operands only.
+    Field* apply_operator(FieldOperator op, const Field* operand) override;
 };
 
 class SFColor : public Field
@@ -43,6 +46,8 @@ public:
     void set_value(const Field* source) override;
     void to_string(std::string& out) const override;
     Field* create_copy() const override;
+    // "=" from another SFColor only.
+    Field* apply_operator(FieldOperator op, const Field* operand) override;
 };
 
 // Decimal numbers only: "0x10" reads as 0, and "inf" or "nan" are no numbers.
@@ -60,6 +65,13 @@ public:
     void set_value(const Field* source) override;
     void to_string(std::string& out) const override;
     Field* create_copy() const override;
+    // Unary - ! (an SFFloat 0 or 1), the four steps, = += -=, the
+    // comparisons (SFBool) and + - * / (IEEE). Results are SFFloat, also
+    // for SFTime; the prefix steps and assignments return the field itself.
+    Field* apply_operator(FieldOperator op, const Field* operand) override;
+    // The operand as a number: SFBool, SFFloat, SFTime and SFInt32 values;
+    // any other type is reported and counts as -1.
+    double operand_value(const Field* operand) const;
 };
 
 class SFTime : public SFFloat
@@ -101,6 +113,13 @@ public:
     void set_value(const Field* source) override;
     void to_string(std::string& out) const override;
     Field* create_copy() const override;
+    // Unary - ! (SFBool) ~, the four steps (new fields), =, the comparisons
+    // and + - * / in 32-bit two's complement. Division by 0 and INT32_MIN / -1
+    // are reported and give null.
+    Field* apply_operator(FieldOperator op, const Field* operand) override;
+    // The operand as an int: SFBool and SFInt32 values, SFFloat and SFTime
+    // truncated toward zero; any other type is reported and counts as -1.
+    int32_t operand_value(const Field* operand) const;
 };
 
 // A node value. Nodes belong to the per-load owner (adopt_node), so a field
@@ -150,6 +169,8 @@ public:
     void set_value(const Field* source) override;
     void to_string(std::string& out) const override;
     Field* create_copy() const override;
+    // "=" from another SFRotation only.
+    Field* apply_operator(FieldOperator op, const Field* operand) override;
 };
 
 // A quoted string; every '\' is stored as '/', and there are no escapes.

@@ -1,6 +1,8 @@
 #include "vrml/SensorNodes.h"
 
-#include "vrml/Field.h"
+#include "vrml/SFFields.h"
+
+#include <cmath>
 
 namespace {
 
@@ -86,9 +88,139 @@ TimeSensor::TimeSensor()
     add_fields(kTimeSensorFields);
 }
 
+namespace {
+
+enum TimeSensorField {
+    kCycleInterval = 0,
+    kEnabled = 1,
+    kLoop = 2,
+    kStartTime = 3,
+    kStopTime = 4,
+    kCycleTime = 5,
+    kFractionChanged = 6,
+    kIsActive = 7,
+    kTime = 8,
+};
+
+}  // namespace
+
+void TimeSensor::compute_timing_mode()
+{
+    const double start = field_at<SFTime>(kStartTime)->value;
+    const double stop = field_at<SFTime>(kStopTime)->value;
+    const int loop = field_at<SFBool>(kLoop)->value;
+    // A NaN compares as neither, and counts as a later stopTime.
+    if (start >= stop)
+        timing_mode = loop ? 0 : 1;
+    else
+        timing_mode = loop ? 2 : 3;
+}
+
+void TimeSensor::compute_end_time()
+{
+    const double cycle_end =
+        field_at<SFTime>(kStartTime)->value + field_at<SFTime>(kCycleInterval)->value;
+    const double stop = field_at<SFTime>(kStopTime)->value;
+    switch (timing_mode) {
+    case 1:
+        end_time = cycle_end;
+        break;
+    case 2:
+        end_time = stop;
+        break;
+    case 3:
+        end_time = stop < cycle_end ? stop : cycle_end;
+        break;
+    default:
+        break;
+    }
+}
+
+int TimeSensor::update_fraction()
+{
+    const double now = field_at<SFTime>(kTime)->value;
+    const double a =
+        (now - field_at<SFTime>(kStartTime)->value) / field_at<SFTime>(kCycleInterval)->value;
+    const double f = a - std::floor(a);
+    SFFloat* fraction = field_at<SFFloat>(kFractionChanged);
+    if (last_fraction > f) {
+        fraction->value = 1.0;
+        last_fraction = f;
+        get_field(kCycleTime)->send_event();
+        return 1;
+    }
+    fraction->value = f;
+    last_fraction = f;
+    return 0;
+}
+
 int TimeSensor::tick()
 {
-    return 0;
+    if (!field_at<SFBool>(kEnabled)->value)
+        return 0;
+    const double now = field_at<SFTime>(kTime)->value;
+    field_at<SFTime>(kCycleTime)->value = now;
+    SFBool* active = field_at<SFBool>(kIsActive);
+    if (!active->value) {
+        compute_timing_mode();
+        compute_end_time();
+        if (now < field_at<SFTime>(kStartTime)->value)
+            return 0;
+        if (now > end_time && timing_mode != 0)
+            return 0;
+        last_fraction = 0;
+        active->value = 1;
+        active->send_event();
+        get_field(kCycleTime)->send_event();
+        return 1;
+    }
+    if (timing_mode != 0 && now > end_time) {
+        active->value = 0;
+        active->send_event();
+    }
+    update_fraction();
+    get_field(kTime)->send_event();
+    get_field(kFractionChanged)->send_event();
+    return 1;
+}
+
+void TimeSensor::event_in(int field_index, Field* value)
+{
+    if (field_index < 0 || field_index > kTime) {
+        report_unknown_event_field(field_index);
+        return;
+    }
+    const int was_enabled = field_at<SFBool>(kEnabled)->value;
+    if (field_at<SFBool>(kIsActive)->value) {
+        if (field_index == kCycleInterval || field_index == kStartTime)
+            return;
+        if (field_index == kStopTime
+            && field_at<SFTime>(kStartTime)->value >= static_cast<const SFFloat*>(value)->value)
+            return;
+    }
+    VrmlNode::event_in(field_index, value);
+    switch (field_index) {
+    case kCycleInterval:
+    case kLoop:
+    case kStartTime:
+    case kStopTime:
+        compute_timing_mode();
+        compute_end_time();
+        get_field(field_index)->send_event();
+        break;
+    case kEnabled:
+        if (!field_at<SFBool>(kEnabled)->value && was_enabled) {
+            field_at<SFBool>(kIsActive)->value = 0;
+            get_field(kIsActive)->send_event();
+            get_field(kTime)->send_event();
+            get_field(kFractionChanged)->send_event();
+            get_field(kEnabled)->send_event();
+        }
+        break;
+    default:
+        report_unknown_event_field(field_index);
+        break;
+    }
 }
 
 TouchSensor::TouchSensor()
@@ -97,9 +229,21 @@ TouchSensor::TouchSensor()
     add_fields(kTouchSensorFields);
 }
 
-int TouchSensor::set_pressed(int)
+int TouchSensor::set_pressed(int pressed)
 {
-    return 0;
+    SFBool* active = field_at<SFBool>(4);
+    if (pressed) {
+        if (!field_at<SFBool>(5)->value || active->value)
+            return 0;
+        active->value = 1;
+        active->send_event();
+        return 1;
+    }
+    active->value = 0;
+    active->send_event();
+    if (field_at<SFBool>(5)->value)
+        get_field(6)->send_event();
+    return 1;
 }
 
 PlaneSensor::PlaneSensor()
