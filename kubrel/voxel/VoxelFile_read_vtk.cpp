@@ -52,7 +52,11 @@ int VoxelFile::read_vtk()
             in >> word >> scalar_type;
         }
     }
-    if (!in || !have_dim) {
+    if (!in) {
+        std::cout << "  error: [" << filespec << "] ends before its LOOKUP_TABLE" << std::endl;
+        return end_reading(0);
+    }
+    if (!have_dim) {
         std::cout << "  error: [" << filespec << "] has no DIMENSIONS before its data" << std::endl;
         return end_reading(0);
     }

@@ -53,7 +53,7 @@ const HostileCase kHostile[] = {
     {"VtkNoHeader", "h.vtk", "no such words here\n", "error: [h.vtk] has no vtk header"},
     {"VtkOtherForm", "h.vtk", "# vtk DataFile Version 3.0\nt\nXML\n", "Error: only support for VTK ASCII for now"},
     {"VtkNoDimensions", "h.vtk", kVtkHead + "LOOKUP_TABLE default\n1 1\n", "error: [h.vtk] has no DIMENSIONS before its data"},
-    {"VtkNoTable", "h.vtk", kVtkHead + "DIMENSIONS 1 1 1\n", "error: [h.vtk] has no DIMENSIONS before its data"},
+    {"VtkNoTable", "h.vtk", kVtkHead + "DIMENSIONS 1 1 1\n", "error: [h.vtk] ends before its LOOKUP_TABLE"},
     {"VtkNegative", "h.vtk", kVtkHead + "DIMENSIONS 2 -3 2\n", "error: [h.vtk] gives the dimensions 2 x -3 x 2"},
     {"VtkPastIntRange", "h.vtk", kVtkHead + "DIMENSIONS 100000 100000 1\n", "error: [h.vtk] gives the dimensions"},
     {"NrrdPastIntRange", "h.nrrd", "NRRD0001\nsizes: 2000 2000 2000\n\n", "error: [h.nrrd] gives the dimensions"},
