@@ -28,7 +28,8 @@ struct HostParam {
 
   Kind kind = Kind::Int;
   intptr_t integer = 0;
-  std::string text;
+  std::string text;       // UTF-8
+  std::u16string wide;    // the same text for an object whose texts are UTF-16
   float real = 0;
 };
 
@@ -46,6 +47,7 @@ struct ExpressionResult {
   uint16_t flags;  // the run data's result flags after the call
   bool IsText() const { return (flags & kResultText) != 0; }
   std::string Text() const { return reinterpret_cast<const char*>(value); }
+  std::u16string WideText() const { return reinterpret_cast<const char16_t*>(value); }
 };
 
 class HostInstance {
@@ -88,6 +90,9 @@ class TestHost {
   int32_t GetInfos(int32_t code) const;
   const RunObjectInfos& infos() const { return infos_; }
   RunHeader& runHeader();
+  // The name of the window property under which the host keeps an
+  // instance's run data, in the object's character width.
+  const void* hookPropertyName() const;
 
   // Makes an instance: run data of the announced size, its header pointing at
   // this host's RunHeader, CreateRunObject with `editData` (padded with zeros
@@ -124,7 +129,7 @@ class TestHost {
   HostInstance& InstanceOf(RunObjectHeader* run);
   void Record(RunObjectHeader* run, int32_t condition, intptr_t parameter, bool queued);
   intptr_t NextParam(RunObjectHeader* run, intptr_t type, bool expression);
-  static intptr_t ParamValue(const HostParam& param);
+  intptr_t ParamValue(const HostParam& param) const;
   void ExpectAllFetched(HostInstance& instance, const char* what, int code);
 
   static intptr_t RaiseEventService(RunObjectHeader* run, intptr_t condition, intptr_t);
@@ -136,6 +141,7 @@ class TestHost {
   static intptr_t AddMessageHookService(RunObjectHeader* run, intptr_t, intptr_t hook);
 
   void* module_ = nullptr;
+  bool wideTexts_ = false;  // GetInfos(8) answered 1: texts cross as UTF-16
   std::unique_ptr<Application> application_;
   RunObjectInfos infos_{};
   std::map<RunObjectHeader*, std::unique_ptr<HostInstance>> instances_;
