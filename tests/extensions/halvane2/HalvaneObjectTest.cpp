@@ -2,6 +2,7 @@
 // test host, with a frame window, the registry kept in a temporary folder and
 // the shell browser library's version scripted.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -15,6 +16,7 @@
 #include "platform/browser/BrowserInterfaces.h"
 #include "platform/browser/ShellLibrary.h"
 #include "platform/com/Com.h"
+#include "platform/modules/Modules.h"
 #include "platform/registry/Registry.h"
 #include "platform/windows/Window.h"
 
@@ -310,6 +312,32 @@ TEST_F(HalvaneObject, InitializeRestoresCursorAndCapture) {
   EXPECT_EQ(GetCursor(), arrow);
   EXPECT_EQ(GetCapture(), nullptr);
   SetCursor(nullptr);
+}
+
+TEST_F(HalvaneObject, StringTableLivesWithTheModule) {
+  Dl_info info{};
+  ASSERT_NE(dladdr(host_->Symbol("GetInfos"), &info), 0);
+  auto module = static_cast<HMODULE>(info.dli_fbase);
+  const struct {
+    UINT id;
+    std::u16string text;
+  } entries[] = {{1, u"TZ2"},
+                 {2, u"Halvane Object"},
+                 {131, u"Object to display HTML or URL links."},
+                 {25000, u"Load URL=%0"},
+                 {25211, u"Set Zoom Level (0.10 .... 4.00)"},
+                 {25263, u"File name"},
+                 {26060, u"%o: On Progress"},
+                 {27020, u"GetCurrentURL$("},
+                 {27153, u"Index"},
+                 {27180, u"GetUserAgent$("}};
+  char16_t buffer[128];
+  for (const auto& entry : entries) {
+    ASSERT_GT(LoadStringW(module, entry.id, buffer, 128), 0) << entry.id;
+    EXPECT_EQ(std::u16string(buffer), entry.text);
+  }
+  host_.reset();
+  EXPECT_EQ(LoadStringW(module, 25000, buffer, 128), 0) << "the texts go with the module";
 }
 
 using HalvaneObjectDeathTest = HalvaneObject;
