@@ -314,7 +314,7 @@ TEST_F(HalvaneObject, InitializeRestoresCursorAndCapture) {
   SetCursor(nullptr);
 }
 
-TEST_F(HalvaneObject, StringTableLivesWithTheModule) {
+TEST_F(HalvaneObject, StringTableLivesWithTheModuleAndReloads) {
   Dl_info info{};
   ASSERT_NE(dladdr(host_->Symbol("GetInfos"), &info), 0);
   auto module = static_cast<HMODULE>(info.dli_fbase);
@@ -338,6 +338,15 @@ TEST_F(HalvaneObject, StringTableLivesWithTheModule) {
   }
   host_.reset();
   EXPECT_EQ(LoadStringW(module, 25000, buffer, 128), 0) << "the texts go with the module";
+
+  // Loaded again, the module registers its classes anew and makes instances.
+  host_ = std::make_unique<TestHost>(HALVANE_MODULE);
+  ASSERT_TRUE(host_->loaded());
+  host_->runHeader().frameWindow = frame_;
+  HostInstance* instance = Make();
+  ASSERT_NE(instance, nullptr);
+  host_->CallAction(instance, 1, {HostParam::Text("<p>again</p>"), HostParam::Int(0)}, false);
+  host_->Destroy(instance);
 }
 
 using HalvaneObjectDeathTest = HalvaneObject;
