@@ -84,7 +84,7 @@ class HalvaneObject : public ::testing::Test {
     wc.lpszClassName = u"HalvaneTestFrame";
     RegisterClassW(&wc);
     frame_ = CreateWindowExW(0, u"HalvaneTestFrame", u"", WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
-    host_ = std::make_unique<TestHost>(HALVANE_MODULE);
+    host_ = std::make_unique<TestHost>(HALVANE_MODULE, TestHost::Texts::Wide);
     ASSERT_TRUE(host_->loaded());
     host_->runHeader().frameWindow = frame_;
     host_->runHeader().app->appPath = appPath_.c_str();
@@ -340,7 +340,7 @@ TEST_F(HalvaneObject, StringTableLivesWithTheModuleAndReloads) {
   EXPECT_EQ(LoadStringW(module, 25000, buffer, 128), 0) << "the texts go with the module";
 
   // Loaded again, the module registers its classes anew and makes instances.
-  host_ = std::make_unique<TestHost>(HALVANE_MODULE);
+  host_ = std::make_unique<TestHost>(HALVANE_MODULE, TestHost::Texts::Wide);
   ASSERT_TRUE(host_->loaded());
   host_->runHeader().frameWindow = frame_;
   HostInstance* instance = Make();

@@ -29,7 +29,7 @@ class HalvaneRoutines : public ::testing::Test {
     RegisterClassW(&wc);
     frame_ = CreateWindowExW(0, u"HalvaneRoutinesFrame", u"", WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
                              nullptr, nullptr);
-    host_ = std::make_unique<TestHost>(HALVANE_MODULE);
+    host_ = std::make_unique<TestHost>(HALVANE_MODULE, TestHost::Texts::Wide);
     ASSERT_TRUE(host_->loaded());
     host_->runHeader().frameWindow = frame_;
     host_->runHeader().app->appPath = u"App.exe";

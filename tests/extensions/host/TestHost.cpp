@@ -73,7 +73,8 @@ void HostInstance::ClearEvents() {
   events_.clear();
 }
 
-TestHost::TestHost(const std::string& modulePath) : application_(std::make_unique<Application>()) {
+TestHost::TestHost(const std::string& modulePath, Texts texts)
+    : wideTexts_(texts == Texts::Wide), application_(std::make_unique<Application>()) {
   Application& application = *application_;
   std::memset(&application, 0, sizeof application);
   application.host = this;
@@ -102,7 +103,6 @@ TestHost::TestHost(const std::string& modulePath) : application_(std::make_uniqu
     ADD_FAILURE() << modulePath << " lacks GetRunObjectInfos or Initialize";
     return;
   }
-  if (auto getInfos = reinterpret_cast<decltype(&::GetInfos)>(Symbol("GetInfos"))) wideTexts_ = getInfos(8) == 1;
   if (wideTexts_) header.hookPropertyName = application.wideHookPropertyName;
   getRunObjectInfos(&application, &infos_);
   initialize(&application, 0);

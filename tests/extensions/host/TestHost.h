@@ -76,9 +76,11 @@ class HostInstance {
 
 class TestHost {
  public:
+  // How texts cross the interface: 8-bit, or UTF-16 for an object built so.
+  enum class Texts { Narrow, Wide };
   // Loads the module, reads its information and calls Initialize. A module
   // that cannot be loaded is a test failure; loaded() then answers false.
-  explicit TestHost(const std::string& modulePath);
+  explicit TestHost(const std::string& modulePath, Texts texts = Texts::Narrow);
   // Destroys the remaining instances, calls Free and unloads the module.
   ~TestHost();
   TestHost(const TestHost&) = delete;
@@ -141,7 +143,7 @@ class TestHost {
   static intptr_t AddMessageHookService(RunObjectHeader* run, intptr_t, intptr_t hook);
 
   void* module_ = nullptr;
-  bool wideTexts_ = false;  // GetInfos(8) answered 1: texts cross as UTF-16
+  bool wideTexts_ = false;  // texts cross as UTF-16
   std::unique_ptr<Application> application_;
   RunObjectInfos infos_{};
   std::map<RunObjectHeader*, std::unique_ptr<HostInstance>> instances_;
