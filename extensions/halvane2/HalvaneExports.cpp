@@ -10,9 +10,9 @@
 #include "halvane2/HalvaneRunData.h"
 #include "halvane2/VuvIWindow.h"
 #include "interface/ExtensionExports.h"
-#include "math/exit_program.h"
 #include "platform/com/Com.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/process/Process.h"
 
 using namespace halvane2;
 
@@ -97,7 +97,7 @@ int32_t Initialize(void* host, int32_t quiet) {
   if (initializeState == 0) {
     if (OleInitialize(nullptr) < 0) {
       MessageBoxW(nullptr, u"OleInitialize Failed!\r\n", u"Halvane Error", MB_OK);
-      exit_program(1);
+      platform::ExitProcess(1);
     }
     initializeState = 1;
   }
