@@ -177,3 +177,12 @@ struct CreateObjectInfo {
 };
 static_assert(offsetof(CreateObjectInfo, x) == 0x08);
 static_assert(offsetof(CreateObjectInfo, y) == 0x0C);
+
+// The host's record handed to Initialize and Free: its window, which a busy
+// object may give the mouse capture while it starts.
+struct InitializeHost {
+  uint8_t host00[0x14];
+  WindowHandle window;
+};
+static_assert(offsetof(InitializeHost, window) == 0x18);
+static_assert(sizeof(InitializeHost) == 0x20);

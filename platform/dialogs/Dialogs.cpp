@@ -11,6 +11,7 @@ namespace {
 std::mutex g_mutex;
 FileDialogScript g_script;
 std::vector<FileDialogRecord> g_calls;
+std::vector<MessageBoxRecord> g_boxes;
 std::map<std::pair<HWND, int>, std::string> g_items;
 
 std::string utf8_of(const char* s) { return s ? s : ""; }
@@ -101,6 +102,14 @@ BOOL SetDlgItemTextW(HWND dialog, int item, const WCHAR* text) {
   return TRUE;
 }
 
+int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_boxes.push_back({owner, utf8_of(text), utf8_of(caption), type});
+  return IDOK;
+}
+
+const std::vector<MessageBoxRecord>& MessageBoxCalls() { return g_boxes; }
+
 void ScriptFileDialog(const FileDialogScript& script) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_script = script;
@@ -121,6 +130,7 @@ void ResetDialogs() {
   g_script = FileDialogScript{};
   g_calls.clear();
   g_items.clear();
+  g_boxes.clear();
 }
 
 }  // namespace platform

@@ -69,6 +69,17 @@ BOOL GetSaveFileNameW(OPENFILENAMEW* dialog);
 BOOL SetDlgItemTextA(HWND dialog, int item, const char* text);
 BOOL SetDlgItemTextW(HWND dialog, int item, const WCHAR* text);
 
+// Message boxes: recorded (cleared by ResetDialogs) and answered IDOK.
+constexpr UINT MB_OK = 0x0;
+constexpr int IDOK = 1;
+int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type);
+struct MessageBoxRecord {
+  HWND owner = nullptr;
+  std::string text, caption;  // UTF-8
+  UINT type = 0;
+};
+const std::vector<MessageBoxRecord>& MessageBoxCalls();
+
 // Test seam; texts are UTF-8.
 struct FileDialogScript {
   BOOL result = FALSE;

@@ -29,7 +29,32 @@ std::string to_utf8(const WCHAR* text) {
   return out;
 }
 
+// A built-in library's handle is the address of its record here.
+struct BuiltinLibrary {
+  BuiltinLookup lookup = nullptr;
+};
+std::map<std::string, BuiltinLibrary> g_builtins;
+
+std::string folded(const char* name) {
+  std::string out(name);
+  for (char& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return out;
+}
+
+BuiltinLibrary* find_builtin(HMODULE module) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  for (auto& [name, library] : g_builtins) {
+    if (reinterpret_cast<HMODULE>(&library) == module) return &library;
+  }
+  return nullptr;
+}
+
 HMODULE load(const std::string& path) {
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = g_builtins.find(folded(path.c_str()));
+    if (it != g_builtins.end() && it->second.lookup) return reinterpret_cast<HMODULE>(&it->second);
+  }
   return reinterpret_cast<HMODULE>(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL));
 }
 
@@ -89,10 +114,21 @@ HMODULE LoadLibraryW(const WCHAR* path) {
   return path ? load(utf8) : nullptr;
 }
 
-BOOL FreeLibrary(HMODULE module) { return module && dlclose(module) == 0 ? TRUE : FALSE; }
+BOOL FreeLibrary(HMODULE module) {
+  if (find_builtin(module)) return TRUE;
+  return module && dlclose(module) == 0 ? TRUE : FALSE;
+}
 
 void* GetProcAddress(HMODULE module, const char* name) {
-  return module && name ? dlsym(module, name) : nullptr;
+  if (!module || !name) return nullptr;
+  if (BuiltinLibrary* builtin = find_builtin(module)) return builtin->lookup ? builtin->lookup(name) : nullptr;
+  return dlsym(module, name);
+}
+
+void RegisterBuiltinLibrary(const char* name, BuiltinLookup lookup) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  // Records stay (with a null lookup) so that a handle never dangles.
+  g_builtins[folded(name)].lookup = lookup;
 }
 
 void SetModuleString(HMODULE module, UINT id, const WCHAR* text) {

@@ -53,6 +53,24 @@ void ClearModuleStrings();
 int LoadStringA(HMODULE module, UINT id, char* buffer, int size);
 int LoadStringW(HMODULE module, UINT id, WCHAR* buffer, int size);
 
+// Built-in libraries: a name (compared without case) that LoadLibraryA/W
+// answer without the file system, resolving entries through `lookup`, which
+// answers null for an entry it lacks. A later registration replaces the
+// earlier; a null lookup removes the name. FreeLibrary of one does nothing.
+using BuiltinLookup = void* (*)(const char* entry);
+void RegisterBuiltinLibrary(const char* name, BuiltinLookup lookup);
+
+// The version record of a library's DllGetVersion; cbSize must be 20.
+struct DLLVERSIONINFO {
+  DWORD cbSize;
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;
+  DWORD dwPlatformID;
+};
+static_assert(sizeof(DLLVERSIONINFO) == 20);
+using DLLGETVERSIONPROC = HRESULT (*)(DLLVERSIONINFO* info);
+
 // Test seam: every path LoadLibraryA/W was given, prefixed "A:" or "W:"
 // (UTF-8), in call order; cleared by ClearLoadLibraryLog.
 int LoadLibraryLogSize();

@@ -41,6 +41,7 @@ struct WindowRecord {
   DWORD thread = 0;
   bool destroying = false;
   HBITMAP surface = nullptr;  // the pixels of the window's DCs
+  std::map<std::u16string, void*> properties;
   std::vector<HBITMAP> retiredSurfaces;
 };
 
@@ -687,6 +688,101 @@ INT ReleaseDC(HWND, HDC dc) {
   if (ReleaseScreenDC(dc)) return 1;
   return DeleteDC(dc) ? 1 : 0;
 }
+
+BOOL EnableWindow(HWND hwnd, BOOL enable) {
+  std::lock_guard lock(S().mutex);
+  WindowRecord* w = Find(hwnd);
+  if (!w) return FALSE;
+  BOOL wasDisabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
+  if (enable) {
+    w->style &= ~WS_DISABLED;
+  } else {
+    w->style |= WS_DISABLED;
+  }
+  return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND hwnd) {
+  std::lock_guard lock(S().mutex);
+  WindowRecord* w = Find(hwnd);
+  return (w && !(w->style & WS_DISABLED)) ? TRUE : FALSE;
+}
+
+BOOL SetPropW(HWND hwnd, const char16_t* name, void* data) {
+  if (!name) return FALSE;
+  std::lock_guard lock(S().mutex);
+  WindowRecord* w = Find(hwnd);
+  if (!w) return FALSE;
+  w->properties[name] = data;
+  return TRUE;
+}
+
+void* GetPropW(HWND hwnd, const char16_t* name) {
+  if (!name) return nullptr;
+  std::lock_guard lock(S().mutex);
+  WindowRecord* w = Find(hwnd);
+  if (!w) return nullptr;
+  auto it = w->properties.find(name);
+  return it == w->properties.end() ? nullptr : it->second;
+}
+
+void* RemovePropW(HWND hwnd, const char16_t* name) {
+  if (!name) return nullptr;
+  std::lock_guard lock(S().mutex);
+  WindowRecord* w = Find(hwnd);
+  if (!w) return nullptr;
+  auto it = w->properties.find(name);
+  if (it == w->properties.end()) return nullptr;
+  void* data = it->second;
+  w->properties.erase(it);
+  return data;
+}
+
+BOOL UpdateWindow(HWND hwnd) {
+  if (!IsWindow(hwnd)) return FALSE;
+  SendMessageW(hwnd, WM_PAINT, 0, 0);
+  return TRUE;
+}
+
+INT GetSystemMetrics(INT index) {
+  constexpr INT kScrollBar = 17;
+  switch (index) {
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CXHSCROLL:
+      return kScrollBar;
+    default:
+      return 0;
+  }
+}
+
+namespace {
+
+std::atomic<HCURSOR> currentCursor{nullptr};
+std::atomic<HWND> captureWindow{nullptr};
+
+}  // namespace
+
+HCURSOR LoadCursorW(HINSTANCE module, const char16_t* name) {
+  if (module != nullptr) return nullptr;
+  if (name != IDC_ARROW && name != IDC_WAIT) return nullptr;
+  // Stock cursors are their resource numbers; nothing is ever freed.
+  return reinterpret_cast<HCURSOR>(const_cast<char16_t*>(name));
+}
+
+HCURSOR SetCursor(HCURSOR cursor) { return currentCursor.exchange(cursor); }
+
+HCURSOR GetCursor() { return currentCursor.load(); }
+
+HWND SetCapture(HWND hwnd) { return captureWindow.exchange(hwnd); }
+
+BOOL ReleaseCapture() {
+  captureWindow.store(nullptr);
+  return TRUE;
+}
+
+HWND GetCapture() { return captureWindow.load(); }
 
 size_t WindowCount() {
   std::lock_guard lock(S().mutex);

@@ -203,6 +203,37 @@ BOOL KillTimer(HWND window, uintptr_t id);
 HDC GetDC(HWND window);
 INT ReleaseDC(HWND window, HDC dc);
 
+// Enabling, painting now, metrics, cursors and mouse capture.
+// EnableWindow answers whether the window was disabled before.
+BOOL EnableWindow(HWND window, BOOL enable);
+BOOL IsWindowEnabled(HWND window);
+// Window properties: data under a name (compared exactly), gone with the window.
+BOOL SetPropW(HWND window, const char16_t* name, void* data);
+void* GetPropW(HWND window, const char16_t* name);
+void* RemovePropW(HWND window, const char16_t* name);
+// Sends WM_PAINT at once; FALSE for a window that does not exist.
+BOOL UpdateWindow(HWND window);
+
+constexpr INT SM_CXVSCROLL = 2;
+constexpr INT SM_CYHSCROLL = 3;
+constexpr INT SM_CYVSCROLL = 20;
+constexpr INT SM_CXHSCROLL = 21;
+// The scroll-bar metrics are 17 pixels; other indexes answer 0.
+INT GetSystemMetrics(INT index);
+
+// The stock cursors, by their resource numbers.
+inline const char16_t* const IDC_ARROW = reinterpret_cast<const char16_t*>(uintptr_t{32512});
+inline const char16_t* const IDC_WAIT = reinterpret_cast<const char16_t*>(uintptr_t{32514});
+// A stock cursor for a null module; null for anything else.
+HCURSOR LoadCursorW(HINSTANCE module, const char16_t* name);
+// The process's current cursor; SetCursor answers the previous one.
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+// Mouse capture: SetCapture answers the previous holder.
+HWND SetCapture(HWND window);
+BOOL ReleaseCapture();
+HWND GetCapture();
+
 // Test seam: windows alive now (all threads).
 size_t WindowCount();
 

@@ -15,6 +15,7 @@ struct TestHost::Application {
   RunApp app;
   RunFilterLinks filterLinks;
   char hookPropertyName[16];
+  char16_t wideHookPropertyName[16];
 };
 
 HostParam HostParam::Int(intptr_t value) {
@@ -24,9 +25,33 @@ HostParam HostParam::Int(intptr_t value) {
   return param;
 }
 
+namespace {
+
+std::u16string Utf16Of(const std::string& utf8) {
+  std::u16string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    const int extra = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
+    char32_t code = extra ? byte & (0x3F >> extra) : byte;
+    for (int k = 1; k <= extra && i + k < utf8.size(); ++k) code = code << 6 | (utf8[i + k] & 0x3F);
+    i += 1 + extra;
+    if (code >= 0x10000) {
+      code -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (code >> 10));
+      out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(code);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 HostParam HostParam::Text(std::string value) {
   HostParam param;
   param.kind = Kind::Text;
+  param.wide = Utf16Of(value);
   param.text = std::move(value);
   return param;
 }
@@ -48,11 +73,13 @@ void HostInstance::ClearEvents() {
   events_.clear();
 }
 
-TestHost::TestHost(const std::string& modulePath) : application_(std::make_unique<Application>()) {
+TestHost::TestHost(const std::string& modulePath, Texts texts)
+    : wideTexts_(texts == Texts::Wide), application_(std::make_unique<Application>()) {
   Application& application = *application_;
   std::memset(&application, 0, sizeof application);
   application.host = this;
   std::strcpy(application.hookPropertyName, "HostRunData");
+  std::copy_n(u"HostRunData", 12, application.wideHookPropertyName);
   RunHeader& header = application.header;
   header.app = &application.app;
   header.filterLinks = &application.filterLinks;
@@ -76,6 +103,7 @@ TestHost::TestHost(const std::string& modulePath) : application_(std::make_uniqu
     ADD_FAILURE() << modulePath << " lacks GetRunObjectInfos or Initialize";
     return;
   }
+  if (wideTexts_) header.hookPropertyName = application.wideHookPropertyName;
   getRunObjectInfos(&application, &infos_);
   initialize(&application, 0);
 }
@@ -94,6 +122,8 @@ int32_t TestHost::GetInfos(int32_t code) const {
 }
 
 RunHeader& TestHost::runHeader() { return application_->header; }
+
+const void* TestHost::hookPropertyName() const { return application_->header.hookPropertyName; }
 
 HostInstance* TestHost::Create(std::vector<uint8_t> editData, int32_t x, int32_t y) {
   auto dataSize = reinterpret_cast<decltype(&::GetRunObjectDataSize)>(Symbol("GetRunObjectDataSize"));
@@ -206,10 +236,11 @@ void TestHost::Record(RunObjectHeader* run, int32_t condition, intptr_t paramete
   instance.events_.push_back({condition, parameter, queued, result});
 }
 
-intptr_t TestHost::ParamValue(const HostParam& param) {
+intptr_t TestHost::ParamValue(const HostParam& param) const {
   switch (param.kind) {
     case HostParam::Kind::Int: return param.integer;
-    case HostParam::Kind::Text: return reinterpret_cast<intptr_t>(param.text.c_str());
+    case HostParam::Kind::Text:
+      return wideTexts_ ? reinterpret_cast<intptr_t>(param.wide.c_str()) : reinterpret_cast<intptr_t>(param.text.c_str());
     case HostParam::Kind::Float: return static_cast<intptr_t>(std::bit_cast<uint32_t>(param.real));
   }
   return 0;

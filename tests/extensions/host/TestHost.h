@@ -28,7 +28,8 @@ struct HostParam {
 
   Kind kind = Kind::Int;
   intptr_t integer = 0;
-  std::string text;
+  std::string text;       // UTF-8
+  std::u16string wide;    // the same text for an object whose texts are UTF-16
   float real = 0;
 };
 
@@ -46,6 +47,7 @@ struct ExpressionResult {
   uint16_t flags;  // the run data's result flags after the call
   bool IsText() const { return (flags & kResultText) != 0; }
   std::string Text() const { return reinterpret_cast<const char*>(value); }
+  std::u16string WideText() const { return reinterpret_cast<const char16_t*>(value); }
 };
 
 class HostInstance {
@@ -74,9 +76,11 @@ class HostInstance {
 
 class TestHost {
  public:
+  // How texts cross the interface: 8-bit, or UTF-16 for an object built so.
+  enum class Texts { Narrow, Wide };
   // Loads the module, reads its information and calls Initialize. A module
   // that cannot be loaded is a test failure; loaded() then answers false.
-  explicit TestHost(const std::string& modulePath);
+  explicit TestHost(const std::string& modulePath, Texts texts = Texts::Narrow);
   // Destroys the remaining instances, calls Free and unloads the module.
   ~TestHost();
   TestHost(const TestHost&) = delete;
@@ -88,6 +92,9 @@ class TestHost {
   int32_t GetInfos(int32_t code) const;
   const RunObjectInfos& infos() const { return infos_; }
   RunHeader& runHeader();
+  // The name of the window property under which the host keeps an
+  // instance's run data, in the object's character width.
+  const void* hookPropertyName() const;
 
   // Makes an instance: run data of the announced size, its header pointing at
   // this host's RunHeader, CreateRunObject with `editData` (padded with zeros
@@ -124,7 +131,7 @@ class TestHost {
   HostInstance& InstanceOf(RunObjectHeader* run);
   void Record(RunObjectHeader* run, int32_t condition, intptr_t parameter, bool queued);
   intptr_t NextParam(RunObjectHeader* run, intptr_t type, bool expression);
-  static intptr_t ParamValue(const HostParam& param);
+  intptr_t ParamValue(const HostParam& param) const;
   void ExpectAllFetched(HostInstance& instance, const char* what, int code);
 
   static intptr_t RaiseEventService(RunObjectHeader* run, intptr_t condition, intptr_t);
@@ -136,6 +143,7 @@ class TestHost {
   static intptr_t AddMessageHookService(RunObjectHeader* run, intptr_t, intptr_t hook);
 
   void* module_ = nullptr;
+  bool wideTexts_ = false;  // texts cross as UTF-16
   std::unique_ptr<Application> application_;
   RunObjectInfos infos_{};
   std::map<RunObjectHeader*, std::unique_ptr<HostInstance>> instances_;
