@@ -19,7 +19,12 @@
 // Voxel counts and indices are 64-bit, so grids above 1290 on a side work.
 class Voxels {
 public:
-    using Bytes = std::unique_ptr<unsigned char[]>;
+    // Arrays come zeroed from calloc: large grids then cost no pass to clear
+    // them, and pages that stay empty are never touched.
+    struct FreeBytes {
+        void operator()(unsigned char* bytes) const;
+    };
+    using Bytes = std::unique_ptr<unsigned char[], FreeBytes>;
 
     // Allocates the grid through init; becomes the current grid.
     Voxels(int width, int height, int depth, int with_types);
@@ -166,6 +171,8 @@ private:
     void set_extents(int new_width, int new_height, int new_depth);
     // The grid's own extents and offset 0 into frame_extent and frame_offset.
     void reset_frame();
+    // The line clear prints; init prints it too, as its arrays start cleared.
+    static void announce_clear();
 };
 
 // Prints the voxel bytes (and the types, when present) slice by slice.

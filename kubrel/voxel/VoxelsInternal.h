@@ -32,7 +32,9 @@ inline int nonzero_bytes(uint64_t word)
     const uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
     // Bit 7 of a byte ends up set exactly when the byte is not 0.
     const uint64_t high = ((word & low7) + low7) | word;
-    return __builtin_popcountll(high & ~low7);
+    // Each byte now holds 0 or 1; the multiply sums them into the top byte
+    // (a popcount would be a library call on the baseline instruction set).
+    return int((((high & ~low7) >> 7) * 0x0101010101010101ULL) >> 56);
 }
 
 // The number of nonzero bytes in [bytes, bytes + count), read 8 at a time.
