@@ -125,16 +125,6 @@ int first_reaching_bin(double near)
     return first;
 }
 
-// Clears the voxels of one line of the grid that lie in front of the
-// surfaces seen from its two ends: coordinates below end and from start on.
-void carve_line(unsigned char* voxels, int64_t first, int64_t stride, int n, int start, int end)
-{
-    for (int c = 0; c < end && c < n; c++)
-        voxels[first + c * stride] = 0;
-    for (int c = start < 0 ? 0 : start; c < n; c++)
-        voxels[first + c * stride] = 0;
-}
-
 }  // namespace
 
 Voxelizer::Voxelizer(Voxels* voxels, Mesh* new_mesh, GLwindow* new_window)
@@ -226,27 +216,41 @@ int Voxelizer::fill_voxels()
     const float* z5 = depth_maps[5];
     const int grow = dilated ? 1 : 0;
 
+    // A voxel stays when it lies in [end, start) of each of its three lines.
+    // The limits are gathered first so that the grid is written once, in
+    // memory order (walking a line along x strides a whole slice per voxel).
+    std::vector<int> x_start(nn), x_end(nn), y_start(nn), y_end(nn), z_start(nn), z_end(nn);
     // Along x: map 0 looks from +x (columns +y), map 3 from -x (columns -y).
-    for (int y = 0; y < n; y++)
-        for (int z = 0; z < n; z++) {
-            int start = n - round_to_int(n * z0[z * n + y]) + grow;
-            int end = round_to_int(n * z3[z * n + (n - 1 - y)]) - grow;
-            carve_line(grid, int64_t(z) * n + y, nn, n, start, end);
+    for (int z = 0; z < n; z++)
+        for (int y = 0; y < n; y++) {
+            x_start[z * n + y] = n - round_to_int(n * z0[z * n + y]) + grow;
+            x_end[z * n + y] = round_to_int(n * z3[z * n + (n - 1 - y)]) - grow;
         }
     // Along y: map 1 looks from +y (columns -x), map 4 from -y (columns +x).
     for (int x = 0; x < n; x++)
         for (int z = 0; z < n; z++) {
-            int start = round_to_int(n - n * z1[z * n + (n - 1 - x)]) + grow;
-            int end = round_to_int(n * z4[z * n + x]) - grow;
-            carve_line(grid, x * nn + int64_t(z) * n, 1, n, start, end);
+            y_start[x * n + z] = round_to_int(n - n * z1[z * n + (n - 1 - x)]) + grow;
+            y_end[x * n + z] = round_to_int(n * z4[z * n + x]) - grow;
         }
     // Along z: map 2 looks from +z (columns +x, rows +y), map 5 from -z (columns -x).
     for (int x = 0; x < n; x++)
         for (int y = 0; y < n; y++) {
-            int start = round_to_int(n - n * z2[y * n + x]) + grow;
-            int end = round_to_int(n * z5[y * n + (n - 1 - x)]) - grow;
-            carve_line(grid, x * nn + y, n, n, start, end);
+            z_start[x * n + y] = round_to_int(n - n * z2[y * n + x]) + grow;
+            z_end[x * n + y] = round_to_int(n * z5[y * n + (n - 1 - x)]) - grow;
         }
+
+    for (int x = 0; x < n; x++) {
+        const int* zs = &z_start[size_t(x) * n];
+        const int* ze = &z_end[size_t(x) * n];
+        for (int z = 0; z < n; z++) {
+            unsigned char* row = grid + x * nn + int64_t(z) * n;
+            const int* xs = &x_start[size_t(z) * n];
+            const int* xe = &x_end[size_t(z) * n];
+            const int ys = y_start[size_t(x) * n + z], ye = y_end[size_t(x) * n + z];
+            for (int y = 0; y < n; y++)
+                row[y] = x >= xe[y] && x < xs[y] && y >= ye && y < ys && z >= ze[y] && z < zs[y];
+        }
+    }
 
     voxels->set_types_from_voxels();
     return 1;

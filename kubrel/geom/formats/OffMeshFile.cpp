@@ -118,6 +118,7 @@ int OffMeshFile::load()
             delete face;
             exit_program(1);
         }
+        face->vertex_indices.reserve(size_t(n));
         for (int64_t k = 0; k < n; k++) {
             int64_t index = read_integer(file);
             if (index != -1)
