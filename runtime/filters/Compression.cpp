@@ -50,10 +50,10 @@ uint32_t InitResult(int zlib_result) {
 // Hands the stream its next chunk when it has consumed the last one. *status
 // gets the file layer's error; false when no input is left or reading failed.
 bool Refill(z_stream& stream, CInputFile& input, Bytef* buffer, uint32_t& remaining,
-            uint32_t* status) {
+            uint32_t* status, uint32_t chunk_bytes = kChunkBytes) {
   if (stream.avail_in != 0) return true;
   if (remaining == 0) return false;
-  const uint32_t n = std::min(kChunkBytes, remaining);
+  const uint32_t n = std::min(chunk_bytes, remaining);
   *status = input.ReadExact(buffer, n);
   if (*status != 0) return false;
   stream.next_in = buffer;
@@ -110,6 +110,58 @@ uint32_t RunInflate(z_stream& stream, COutputFile& output, CInputFile& input, ui
     if (uint32_t error = WriteProduced(output, buffers.out(), kChunkBytes, stream)) return error;
     if (result != Z_OK || stream.avail_out == kChunkBytes) return 0;
   }
+}
+
+// Inflates straight into a block of `capacity` bytes. Small output chunks
+// would cost two copies of every byte (into the chunk, then out of it, and
+// zlib keeps its window from each call's output); large input chunks make
+// each call produce much more than that window.
+constexpr uint32_t kDirectInputBytes = 256 * 1024;
+
+uint32_t InflateIntoBlock(uint8_t* block, uint32_t capacity, CInputFile& input, uint32_t remaining) {
+  void* in = nullptr;
+  if (!MemAlloc(kDirectInputBytes, &in)) return ErrNoMemory;
+  z_stream stream{};
+  if (uint32_t error = InitResult(inflateInit(&stream))) {
+    FreeAndNull(&in);
+    return error;
+  }
+  stream.next_out = block;
+  stream.avail_out = capacity;
+  uint32_t status = 0;
+  uint32_t result = 0;
+  int flush = Z_NO_FLUSH;
+  for (;;) {
+    if (flush == Z_NO_FLUSH && !Refill(stream, input, static_cast<Bytef*>(in), remaining, &status, kDirectInputBytes)) {
+      if (status != 0) {
+        result = status;
+        break;
+      }
+      flush = Z_FINISH;
+    }
+    const int z = inflate(&stream, flush);
+    if (z == Z_STREAM_END) break;
+    if (z == Z_BUF_ERROR) {
+      // No progress: the block is full (what the memory file reports), the
+      // stream is cut short, or this chunk is used up.
+      if (stream.avail_out == 0) {
+        result = ErrMemoryFileFull;
+        break;
+      }
+      if (flush == Z_FINISH) {
+        result = ErrStream;
+        break;
+      }
+      continue;
+    }
+    if (z != Z_OK) {
+      result = ErrStream;
+      break;
+    }
+  }
+  inflateEnd(&stream);
+  FreeAndNull(&in);
+  return result;
 }
 
 // The wrappers' buffered output: 4096 bytes, flushed before the answer so
@@ -183,9 +235,8 @@ uint32_t InflateFileToMem(void* destination, platform::HANDLE input, uint32_t le
   if (!destination || NoHandle(input)) return ErrStream;
   CInputBufFile in;
   if (uint32_t error = in.AttachHandle(input)) return error;
-  COutputMemFile out;
-  out.Open(destination, kMemoryOutputBytes);
-  return InflateStream(&out, &in, length);
+  if (length == kWholeInput) length = in.GetSize();
+  return InflateIntoBlock(static_cast<uint8_t*>(destination), kMemoryOutputBytes, in, length);
 }
 
 uint32_t InflateFileToFile(platform::HANDLE output, platform::HANDLE input, uint32_t length) {

@@ -203,6 +203,18 @@ TEST_F(CompressionTest, CorruptAndTruncatedInput) {
   EXPECT_EQ(Inflate(Bytes(packed.begin(), packed.end() - 1), &back), uint32_t(ErrStream));
   EXPECT_GT(back.size(), 0u);
   EXPECT_EQ(Inflate({}, &back), uint32_t(ErrStream));
+
+  // The same faults from a file straight into memory.
+  std::vector<Bytes> bad = {Bytes(), Bytes(packed.begin(), packed.end() - 1),
+                            Bytes(packed.begin(), packed.begin() + long(packed.size() / 2))};
+  bad.push_back(packed);
+  bad.back()[0] ^= 0xFF;
+  bad.push_back(packed);
+  bad.back()[packed.size() - 2] ^= 0x55;
+  Bytes memory(data.size());
+  for (size_t i = 0; i < bad.size(); i++) {
+    EXPECT_EQ(InflateFileToMem(memory.data(), OpenWith("bad.z", bad[i]), kWholeInput), uint32_t(ErrStream)) << i;
+  }
 }
 
 // A stream of highly repetitive data: one input chunk inflates to far more
