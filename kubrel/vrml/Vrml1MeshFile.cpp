@@ -108,7 +108,8 @@ int Vrml1MeshFile::load()
     TopNodes top;
     int threshold = 100;
     char token[Tokenfile::token_size];
-    while (file->get_token(token, 0)) {
+    for (;;) {
+        int more = file->get_token(token, 0);
         if (token[0])
             if (vrml1::VrmlNode* node = vrml1::parse_node(token, vrml1::kAnyNodeType))
                 top.nodes.push_back(node);
@@ -117,6 +118,8 @@ int Vrml1MeshFile::load()
                       << std::flush;
             threshold += kProgressStep;
         }
+        if (!more)
+            break;
     }
     int line = file->line_number;
     file.reset();
