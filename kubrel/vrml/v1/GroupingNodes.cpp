@@ -1,5 +1,6 @@
 #include "vrml/v1/GroupingNodes.h"
 
+#include "math/transform_matrix.h"
 #include "vrml/v1/SFFields.h"
 
 namespace vrml1 {
@@ -74,25 +75,6 @@ const FieldSpec kPerspectiveCameraFields[] = {
     {"isBound", kEventOut, kSFBool, "FALSE"},
 };
 
-// A rotation matrix by the field's angle about its normalised axis,
-// right-handed for column vectors.
-Matrix rotation_matrix(const SFRotation* rotation, double sign)
-{
-    Vector axis = rotation->axis;
-    axis.normalize();
-    Matrix m(4);
-    // set_rotation turns by minus its angle for column vectors.
-    m.set_rotation(axis, -sign * rotation->angle);
-    return m;
-}
-
-Matrix translation_matrix(const Vector& t)
-{
-    Matrix m(4);
-    m.set_translation(t);
-    return m;
-}
-
 }  // namespace
 
 GroupingNode::GroupingNode()
@@ -125,12 +107,9 @@ void compute_transform_matrix(MatrixTransform* node)
     const SFVec3f* scale = node->field_at<SFVec3f>(5);
     const SFRotation* scale_orientation = node->field_at<SFRotation>(6);
     const SFVec3f* translation = node->field_at<SFVec3f>(7);
-    Matrix scaling(4);
-    scaling.set_scale(scale->value);
-    node->matrix = translation_matrix(translation->value) * translation_matrix(center->value) *
-                   rotation_matrix(rotation, 1) * rotation_matrix(scale_orientation, 1) *
-                   scaling * rotation_matrix(scale_orientation, -1) *
-                   translation_matrix(-center->value);
+    node->matrix = transform_matrix(translation->value, center->value,
+                                    {rotation->axis, rotation->angle}, scale->value,
+                                    {scale_orientation->axis, scale_orientation->angle});
 }
 
 Switch::Switch()
