@@ -17,6 +17,7 @@ targets=(
   "fuzz_off tests/kubrel/geom/formats/fixtures/*.off samples/*.off"
   "fuzz_zipread"
   "fuzz_voxel tests/kubrel/voxel/readers/fuzz/seeds/*"
+  "fuzz_vrml1 tests/kubrel/vrml/v1/fuzz/seeds/*"
   "fuzz_vrml tests/kubrel/vrml/fixtures/*.wrl tests/kubrel/vrml/fuzz/seeds/*"
   "fuzz_rle_block"
 )

@@ -1,5 +1,6 @@
 #include "vrml/GroupingNodes.h"
 
+#include "math/transform_matrix.h"
 #include "vrml/PROTOList.h"
 #include "vrml/VrmlFile.h"
 #include "vrml/field_reading.h"
@@ -89,25 +90,6 @@ const FieldSpec kSpotLightFields[] = {
     {"radius", kExposedField, kSFFloat, "100"},
 };
 
-// A rotation matrix by the field's angle about its normalised axis,
-// right-handed for column vectors.
-Matrix rotation_matrix(const SFRotation* rotation, double sign)
-{
-    Vector axis = rotation->axis;
-    axis.normalize();
-    Matrix m(4);
-    // set_rotation turns by minus its angle for column vectors.
-    m.set_rotation(axis, -sign * rotation->angle);
-    return m;
-}
-
-Matrix translation_matrix(const Vector& t)
-{
-    Matrix m(4);
-    m.set_translation(t);
-    return m;
-}
-
 }  // namespace
 
 GroupingNode::GroupingNode()
@@ -162,15 +144,10 @@ Matrix transform_matrix_of(const VrmlNode& node)
     const SFVec3f* scale = node.field_at<SFVec3f>(7);
     const SFRotation* scale_orientation = node.field_at<SFRotation>(8);
     const SFVec3f* translation = node.field_at<SFVec3f>(9);
-    Matrix matrix(4);
     if (!center || !rotation || !scale || !scale_orientation || !translation)
-        return matrix;
-    Matrix scaling(4);
-    scaling.set_scale(scale->value);
-    matrix = translation_matrix(translation->value) * translation_matrix(center->value) *
-             rotation_matrix(rotation, 1) * rotation_matrix(scale_orientation, 1) * scaling *
-             rotation_matrix(scale_orientation, -1) * translation_matrix(-center->value);
-    return matrix;
+        return Matrix(4);
+    return transform_matrix(translation->value, center->value, {rotation->axis, rotation->angle},
+                            scale->value, {scale_orientation->axis, scale_orientation->angle});
 }
 
 Inline::Inline()

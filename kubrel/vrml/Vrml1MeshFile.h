@@ -1,23 +1,38 @@
 #pragma once
 
-#include "geom/MeshFile.h"
+#include "vrml/VrmlMeshFile.h"
 
 #include <string>
 
-// The mesh file of VRML 1.0 scenes. Reading the scene is not here yet: load
-// announces itself and fails, so a VRML model cannot be loaded.
-class Vrml1MeshFile : public MeshFile {
-public:
-    // Number of top-level nodes of the last load; every face it adds carries
-    // in Face::top_node the index, below this, of the node it came from.
-    int nr_top_nodes = 0;
+namespace vrml1 {
+class VrmlNode;
+}
 
+// The mesh file of VRML 1.0 scenes. load reads the scene with the vrml1
+// reader and converts Separator, Switch and LOD with the shapes Cube, Cone,
+// Cylinder, Sphere and IndexedFaceSet and the point lists of Coordinate3,
+// untransformed and with one default material; every other node is
+// reported as not supported and skipped with its children. save is the
+// VRML 2.0 mesh file's writer.
+class Vrml1MeshFile : public VrmlMeshFile {
+public:
     // Does not open the file.
     Vrml1MeshFile(Mesh* mesh, const std::string& file_name);
     ~Vrml1MeshFile() override;
 
-    // 1 when the scene was read into the mesh, 0 otherwise.
+    // 1 when a VRML 1.0 scene was read into the mesh; 0 when the file
+    // cannot be opened or is not VRML 1.0 (the mesh is then untouched).
     int load() override;
-    void save() override;
-    int get_nr_top_nodes() const override;
+
+    // Converts the subtree of node (null allowed) into the mesh; the parent
+    // group index is not used.
+    void traverse_vrml_node(vrml1::VrmlNode* node, int parent_group, int depth);
+    void print_hierarchy(vrml1::VrmlNode* node, int depth);
+
+protected:
+    const char* log_name() const override { return "Vrml1MeshFile"; }
+
+private:
+    void convert_indexed_face_set(vrml1::VrmlNode* node, int depth);
+    void convert_coordinates(vrml1::VrmlNode* node);
 };

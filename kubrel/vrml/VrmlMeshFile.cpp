@@ -47,6 +47,11 @@ void empty_mesh(Mesh* mesh)
 
 }  // namespace
 
+void VrmlMeshFile::free_mesh_records()
+{
+    empty_mesh(mesh);
+}
+
 VrmlMeshFile::VrmlMeshFile(Mesh* mesh, const std::string& file_name) : MeshFile(mesh, file_name) {}
 
 VrmlMeshFile::~VrmlMeshFile() = default;

@@ -68,6 +68,12 @@ public:
     // and the index map for the faces.
     void write_vrml_vertices(std::ostream& out, const char* node_name);
 
+protected:
+    // Frees the mesh's records of an earlier load, then clears the mesh.
+    void free_mesh_records();
+    // The class name the writer's log lines give.
+    virtual const char* log_name() const { return "VrmlMeshFile"; }
+
 private:
     void traverse_grouping_node(VrmlNode* node, int parent_def_group, int depth);
     void traverse_shape(VrmlNode* shape, int depth);

@@ -14,7 +14,7 @@
 
 void VrmlMeshFile::save()
 {
-    std::cout << "VrmlMeshFile::save(" << file_name << ")" << std::endl;
+    std::cout << log_name() << "::save(" << file_name << ")" << std::endl;
     std::cout << "  saving VRML version V" << save_version << ".0" << std::endl;
     Timer timer("save_vrml", 1);
     std::vector<int> all_faces;
@@ -109,7 +109,7 @@ void VrmlMeshFile::write_faces(std::ostream& out, const std::vector<int>& faces,
 
 void VrmlMeshFile::write_vrml_vertices(std::ostream& out, const char* node_name)
 {
-    std::cout << "VrmlMeshFile::write_vrml_vertices" << std::endl;
+    std::cout << log_name() << "::write_vrml_vertices" << std::endl;
     used_vertices_ = find_used_vertices(-1);
     int count = 0;
     vertex_index_map_ = make_vertex_index_map(used_vertices_, &count);

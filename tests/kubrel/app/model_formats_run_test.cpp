@@ -100,6 +100,20 @@ std::string wrl_text()
     return out.str();
 }
 
+// The points and faces as mesh tools write VRML 1.0.
+std::string wrl1_text()
+{
+    std::ostringstream out;
+    out << "#VRML V1.0 ascii\nSeparator {\n  Coordinate3 {\n    point [\n";
+    for (const auto& v : kVertices)
+        out << "      " << v[0] << " " << v[1] << " " << v[2] << ",\n";
+    out << "    ]\n  }\n  IndexedFaceSet {\n    coordIndex [\n";
+    for (const auto& t : kTriangles)
+        out << "      " << t[0] << ", " << t[1] << ", " << t[2] << ", -1,\n";
+    out << "    ]\n  }\n}\n";
+    return out.str();
+}
+
 void put_uint32(std::string& out, uint32_t value, bool big_endian)
 {
     for (int i = 0; i < 4; i++)
@@ -179,6 +193,7 @@ const FormatCase kFormats[] = {
     {"PlyBigEndian", "model.ply", [] { return ply_binary(true); }},
     {"Dxf", "model.dxf", dxf_text},
     {"Vrml2", "model.wrl", wrl_text},
+    {"Vrml1", "model.wrl", wrl1_text},
 };
 
 void PrintTo(const FormatCase& c, std::ostream* out)

@@ -121,24 +121,22 @@ TEST(VrmlMeshFileTest, ForcedVrml2DoesNotOpenTheFile)
     EXPECT_EQ(identifier.extension_index, 12);
 }
 
-// A VRML 2.0 file that cannot be opened leaves the mesh alone; the VRML 1.0
-// reader announces itself and cannot load yet.
-TEST(VrmlMeshFileTest, MissingFileAndVrml1FailWithoutTouchingTheMesh)
+// A VRML file that cannot be opened leaves the mesh alone.
+TEST(VrmlMeshFileTest, MissingFilesFailWithoutTouchingTheMesh)
 {
     Mesh mesh("m");
     mesh.add_vertex(new Vertex(1, 2, 3));
     VrmlMeshFile vrml2(&mesh, "absent-scene.wrl");
-    Vrml1MeshFile vrml1(&mesh, "old.wrl");
+    Vrml1MeshFile vrml1(&mesh, "absent-old.wrl");
     MeshFile* files[] = {&vrml2, &vrml1};
     testing::internal::CaptureStdout();
     for (MeshFile* file : files) {
         EXPECT_EQ(file->load(), 0);
         EXPECT_EQ(file->get_nr_top_nodes(), 0);
     }
-    vrml1.save();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "VrmlMeshFile::load(absent-scene.wrl)\n  error opening file [absent-scene.wrl]\n"
-              "Vrml1MeshFile::load(old.wrl)\n");
+              "Vrml1MeshFile::load(absent-old.wrl)\n  error opening file [absent-old.wrl]\n");
     EXPECT_EQ(mesh.vertices.size(), 1u);
 }
 

@@ -1,0 +1,85 @@
+#include "file/number_text.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+double decimal_value(const char* text)
+{
+    // Take the longest prefix of the decimal grammar, then convert only that.
+    const char* p = text;
+    if (*p == '+' || *p == '-')
+        p++;
+    const char* digits = p;
+    while (is_digit(*p))
+        p++;
+    bool any = p > digits;
+    if (*p == '.') {
+        p++;
+        const char* fraction = p;
+        while (is_digit(*p))
+            p++;
+        any = any || p > fraction;
+    }
+    if (!any)
+        return 0;
+    if (*p == 'e' || *p == 'E') {
+        const char* e = p + 1;
+        if (*e == '+' || *e == '-')
+            e++;
+        if (is_digit(*e)) {
+            while (is_digit(*e))
+                e++;
+            p = e;
+        }
+    }
+    std::string number(text, p - text);
+    return std::strtod(number.c_str(), nullptr);
+}
+
+int32_t int32_value(const char* text)
+{
+    if (text[0] == '0' && text[1] == 'x') {
+        uint64_t value = 0;
+        for (const char* p = text + 2; hex_digit(*p) >= 0; p++) {
+            value = value * 16 + hex_digit(*p);
+            if (value > 0xFFFFFFFFu)
+                value = 0xFFFFFFFFu;
+        }
+        return static_cast<int32_t>(static_cast<uint32_t>(value));
+    }
+    const char* p = text;
+    while (*p == ' ' || *p == '\t')
+        p++;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    int64_t value = 0;
+    const int64_t limit = negative ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
+    for (; is_digit(*p); p++) {
+        value = value * 10 + (*p - '0');
+        if (value > limit)
+            value = limit;
+    }
+    return static_cast<int32_t>(negative ? -value : value);
+}

@@ -1,0 +1,173 @@
+#include "vrml/v1/Field.h"
+
+#include "process/exit_program.h"
+#include "vrml/v1/MFFields.h"
+#include "vrml/v1/VsSymbolTable.h"
+#include "vrml/v1/field_reading.h"
+
+#include <cassert>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+namespace vrml1 {
+
+namespace {
+
+// Type names in the order the type factory compares them.
+struct TypeName {
+    const char* name;
+    int id;
+};
+const TypeName kTypeNames[] = {
+    {"SFBool", kSFBool},       {"SFColor", kSFColor},   {"MFColor", kMFColor},
+    {"SFFloat", kSFFloat},     {"MFFloat", kMFFloat},   {"SFImage", kSFImage},
+    {"SFLong", kSFLong},       {"MFLong", kMFLong},     {"SFNode", kSFNode},
+    {"MFNode", kMFNode},       {"SFRotation", kSFRotation}, {"SFString", kSFString},
+    {"MFString", kMFString},   {"SFVec2f", kSFVec2f},   {"MFVec2f", kMFVec2f},
+    {"SFVec3f", kSFVec3f},     {"MFVec3f", kMFVec3f},
+};
+
+const char* const kKindWords[] = {"eventIn", "eventOut", "exposedField", "field"};
+
+}  // namespace
+
+Field::~Field() {}
+
+void Field::parse()
+{
+    std::cout << "Error: called Field's parse function" << std::endl;
+}
+
+int Field::type_id() const
+{
+    return kFieldTypeBase;
+}
+
+const char* Field::type_name() const
+{
+    return "Field";
+}
+
+void Field::to_string(std::string&) const
+{
+    std::cout << "Error: called Field's to_string function" << std::endl;
+}
+
+Field* Field::create_copy() const
+{
+    std::cerr << "Error: called Field's create_copy function for a " << type_name() << std::endl;
+    return nullptr;
+}
+
+void Field::clear() {}
+
+std::string Field::text() const
+{
+    std::string out;
+    to_string(out);
+    return out;
+}
+
+Field* new_field_of_type(int type_id)
+{
+    switch (type_id) {
+    case kSFBool: return new SFBool;
+    case kSFColor: return new SFColor;
+    case kMFColor: return new MFColor;
+    case kSFFloat: return new SFFloat;
+    case kMFFloat: return new MFFloat;
+    case kSFImage: return new SFImage;
+    case kSFLong: return new SFLong;
+    case kMFLong: return new MFLong;
+    case kSFNode: return new SFNode;
+    case kMFNode: return new MFNode;
+    case kSFRotation: return new SFRotation;
+    case kSFString: return new SFString;
+    case kMFString: return new MFString;
+    case kSFVec2f: return new SFVec2f;
+    case kMFVec2f: return new MFVec2f;
+    case kSFVec3f: return new SFVec3f;
+    case kMFVec3f: return new MFVec3f;
+    }
+    return nullptr;
+}
+
+Field* read_field_type()
+{
+    VrmlFile& file = token_file();
+    char token[Tokenfile::token_size];
+    file.get_token(token, 0);
+    for (const TypeName& type : kTypeNames)
+        if (std::strcmp(token, type.name) == 0)
+            return new_field_of_type(type.id);
+    file.report_location(0);
+    std::cout << "Unknown VRML type [" << token << "], aborting" << std::endl;
+    exit_program(1);
+    return nullptr;
+}
+
+void read_field_declaration(VsVariableNode* entry, const char* kind_word, int read_default)
+{
+    int kind = -1;
+    for (int k = 0; k < 4; k++)
+        if (std::strcmp(kind_word, kKindWords[k]) == 0)
+            kind = k;
+    if (kind < 0) {
+        token_file().report_location(0);
+        std::cout << "Error: unknown field type [" << kind_word << "]" << std::endl;
+        kind = kPlainField;
+    }
+    entry->field_kind = kind;
+    Field* field = read_field_type();
+    delete entry->field;
+    entry->field = field;
+    char name[Tokenfile::token_size];
+    token_file().get_token(name, 0);
+    entry->set_name(name);
+    if (!read_default || (kind != kExposedField && kind != kPlainField))
+        return;
+    if (field->type_id() == kSFNode)
+        static_cast<SFNode*>(field)->record_text();
+    else if (field->type_id() == kMFNode)
+        static_cast<MFNode*>(field)->record_texts();
+    else
+        field->parse();
+}
+
+// Shared readers of the field parsers.
+
+VrmlFile& token_file()
+{
+    assert(current_token_file);
+    return *current_token_file;
+}
+
+double read_float_number()
+{
+    char text[Tokenfile::token_size] = "";
+    token_file().read_number(text);
+    return decimal_value(text);
+}
+
+int32_t read_int32_number()
+{
+    char text[Tokenfile::token_size] = "";
+    token_file().read_number(text);
+    return int32_value(text);
+}
+
+void append_format(std::string& out, const char* format, ...)
+{
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (n > 0)
+        out.append(text, std::min<size_t>(static_cast<size_t>(n), sizeof text - 1));
+}
+
+}  // namespace vrml1

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <string>
+
+namespace vrml1 {
+
+class VsVariableNode;
+
+// Type ids of the VRML 1.0 field classes (1, 5 and 11 name no class).
+enum FieldTypeId {
+    kFieldTypeBase = 0,
+    kSFBool = 2,
+    kSFColor = 3,
+    kMFColor = 4,
+    kSFFloat = 6,
+    kMFFloat = 7,
+    kSFImage = 8,
+    kSFLong = 9,
+    kMFLong = 10,
+    kSFRotation = 12,
+    kSFString = 13,
+    kMFString = 14,
+    kSFNode = 15,
+    kMFNode = 16,
+    kSFVec2f = 17,
+    kMFVec2f = 18,
+    kSFVec3f = 19,
+    kMFVec3f = 20,
+};
+
+// Field kinds as node field tables keep them.
+enum FieldKind {
+    kEventIn = 0,
+    kEventOut = 1,
+    kExposedField = 2,
+    kPlainField = 3,  // the kind word "field"
+};
+
+// The script operators in their fixed order.
+enum FieldOperator {
+    kOpNegate, kOpNot, kOpComplement, kOpPreIncrement, kOpPreDecrement, kOpPostIncrement,
+    kOpPostDecrement,
+    kOpAssign, kOpAddAssign, kOpSubAssign, kOpMulAssign, kOpDivAssign, kOpModAssign,
+    kOpAndAssign, kOpOrAssign, kOpXorAssign, kOpShlAssign, kOpShrAssign,
+    kOpEqual, kOpNotEqual, kOpLess, kOpLessEqual, kOpGreaterEqual, kOpGreater,
+    kOpAdd, kOpSubtract, kOpMultiply, kOpDivide, kOpModulo, kOpLogicalAnd, kOpLogicalOr,
+    kOpBitAnd, kOpBitOr, kOpBitXor, kOpShiftLeft, kOpShiftRight,
+};
+const int kNrFieldOperators = 36;
+
+// The operator's text as messages print it ("-", "prefix ++", "<<=", ...).
+const char* field_operator_text(FieldOperator op);
+
+// Root of every VRML 1.0 value. Values are read from
+// vrml1::current_token_file (parse), written as text (to_string) and copied
+// (create_copy). The base operations report that a class lacks them.
+class Field
+{
+public:
+    Field() = default;
+    Field(const Field&) = default;
+    Field& operator=(const Field&) = default;
+    virtual ~Field();
+
+    virtual void parse();
+    virtual int type_id() const;
+    virtual const char* type_name() const;
+    // Appends the value's text; each value starts and ends with a blank.
+    virtual void to_string(std::string& out) const;
+    // A new field of the same class and value, owned by the caller; null
+    // (after a message on standard error) where the class has no copy.
+    virtual Field* create_copy() const;
+    virtual void clear();
+    // A script operator with its operand (null for the unary ones). Returns
+    // a new field the caller owns, this field itself (assignments, prefix
+    // steps), or null after a message on standard error. The base reports
+    // every operator as not implemented.
+    virtual Field* apply_operator(FieldOperator op, const Field* operand);
+
+    // The value's text as to_string writes it.
+    std::string text() const;
+};
+
+// "Error: operator <text> not implemented for <type name>" on standard error.
+void report_operator_error(FieldOperator op, const Field* field);
+// "Error: called <text> on a <type name> and a <operand type name>" on
+// standard error.
+void report_operand_error(FieldOperator op, const Field* field, const Field* operand);
+
+// A new field of the type id with its starting value; null for ids that
+// name no class.
+Field* new_field_of_type(int type_id);
+
+// Reads a type name from vrml1::current_token_file and returns a new field
+// of that type. An unknown name is reported ("Unknown VRML type [name],
+// aborting") and ends the program with status 1.
+Field* read_field_type();
+
+// Fills a declaration entry from "<type> <name> [default]" after the kind
+// word the caller read: the kind from the word (an unknown word is reported
+// and taken as "field"), the new field, its name and, with read_default set,
+// the default value of an exposedField or field.
+void read_field_declaration(VsVariableNode* entry, const char* kind_word, int read_default);
+
+}  // namespace vrml1

@@ -1,0 +1,111 @@
+#include "vrml/v1/MFFields.h"
+
+#include "vrml/v1/VrmlNode.h"
+#include "vrml/v1/field_reading.h"
+
+namespace vrml1 {
+
+MFField::~MFField()
+{
+    clear();
+}
+
+void MFField::clear()
+{
+    for (Field* element : elements)
+        delete element;
+    elements.clear();
+}
+
+void MFField::to_string(std::string& out) const
+{
+    out += " [ ";
+    for (const Field* element : elements)
+        element->to_string(out);
+    out += " ] ";
+}
+
+void MFField::assign_copies(const MFField* source)
+{
+    if (source == this)
+        return;
+    clear();
+    for (const Field* element : source->elements)
+        elements.push_back(element->create_copy());
+}
+
+void MFField::parse()
+{
+    VrmlFile& file = token_file();
+    clear();
+    int c = file.skip_separators_and_comments();
+    if (c != '[') {
+        Field* element = new_element();
+        element->parse();
+        elements.push_back(element);
+        return;
+    }
+    char token[Tokenfile::token_size];
+    file.get_token(token, 0);
+    for (;;) {
+        // The end of the input ends the list as well as its ']'.
+        c = file.skip_separators_and_comments();
+        if (c == 0 || c == ']')
+            break;
+        Field* element = new_element();
+        element->parse();
+        elements.push_back(element);
+    }
+    file.get_token(token, 0);
+}
+
+void MFNode::parse()
+{
+    VrmlFile& file = token_file();
+    clear();
+    char token[Tokenfile::token_size];
+    bool list = file.skip_separators_and_comments() == '[';
+    if (list)
+        file.get_token(token, 0);
+    for (;;) {
+        if (!file.get_token(token, 0) || (list && token[0] == ']'))
+            break;
+        SFNode* element = new SFNode;
+        element->set_node(parse_node(token, 35));
+        elements.push_back(element);
+        if (!list)
+            break;
+    }
+}
+
+void MFNode::record_texts()
+{
+    VrmlFile& file = token_file();
+    clear();
+    if (file.skip_separators_and_comments() != '[') {
+        SFNode* element = new SFNode;
+        element->record_text();
+        elements.push_back(element);
+        return;
+    }
+    char token[Tokenfile::token_size];
+    file.get_token(token, 0);
+    for (;;) {
+        if (file.skip_separators_and_comments() == 0)
+            break;
+        file.peek_token(token);
+        if (token[0] == ']')
+            break;
+        SFNode* element = new SFNode;
+        element->record_text();
+        elements.push_back(element);
+    }
+    file.get_token(token, 0);
+    if (elements.empty()) {
+        SFNode* element = new SFNode;
+        element->set_node(new VrmlNode);
+        elements.push_back(element);
+    }
+}
+
+}  // namespace vrml1
