@@ -344,6 +344,7 @@ void PROTO::instantiate()
             }
         }
         // Declarations made in the body stay; only the file's are dropped.
+        listed = std::min(listed, list.declarations.size());
         auto first = list.declarations.begin() + static_cast<std::ptrdiff_t>(listed);
         for (VrmlNode* declaration : file_prototypes) {
             auto found = std::find(first, list.declarations.end(), declaration);
