@@ -40,11 +40,12 @@ void SFNode::to_string(std::string& out) const
 
 Field* SFNode::create_copy() const
 {
-    SFNode* copy = new SFNode;
+    // Built before the copy is made: building may stop the program.
     if (!node && !node_text.empty())
         const_cast<SFNode*>(this)->instantiate();
-    if (node)
-        copy->node = adopt_node(node->create_copy());
+    VrmlNode* node_copy = node ? adopt_node(node->create_copy()) : nullptr;
+    SFNode* copy = new SFNode;
+    copy->node = node_copy;
     copy->node_text = node_text;
     copy->origin = origin;
     copy->type_filter = type_filter;
