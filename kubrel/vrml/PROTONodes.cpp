@@ -166,11 +166,6 @@ bool PROTO::same_prototype(const PROTO& other) const
 
 void PROTO::parse()
 {
-    VrmlFile& file = token_file();
-    char name[Tokenfile::token_size];
-    file.get_token(name, 0);
-    set_type(type_code, name);
-    file.expect_char('[');
     parse_interface(type_code == kPrototypeType);
     parse_body();
 }
@@ -178,6 +173,10 @@ void PROTO::parse()
 void PROTO::parse_interface(int read_default)
 {
     VrmlFile& file = token_file();
+    char name[Tokenfile::token_size];
+    file.get_token(name, 0);
+    set_type(type_code, name);
+    file.expect_char('[');
     // Node defaults are recorded as text of this prototype.
     Restore<const PROTO*> origin_of_defaults(vrml_state().text_origin, this);
     char token[Tokenfile::token_size];
@@ -362,11 +361,6 @@ EXTERNPROTO::EXTERNPROTO()
 
 void EXTERNPROTO::parse()
 {
-    VrmlFile& file = token_file();
-    char name[Tokenfile::token_size];
-    file.get_token(name, 0);
-    set_type(type_code, name);
-    file.expect_char('[');
     parse_interface(0);
     int own_fields = field_count();
     url.parse();

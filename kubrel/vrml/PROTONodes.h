@@ -54,8 +54,8 @@ public:
     bool same_prototype(const PROTO& other) const;
 
 protected:
-    // Declarations up to "]"; with read_default, exposedField and field
-    // declarations read their default.
+    // The name, "[" and the declarations up to "]"; with read_default,
+    // exposedField and field declarations read their default.
     void parse_interface(int read_default);
     void parse_body();
 };

@@ -150,6 +150,28 @@ TEST_F(PrototypeTest, BoxInstanceSpansItsSize)
             EXPECT_EQ(std::abs(c), 2) << out;
 }
 
+// An instance takes the place and depth of its first body node.
+TEST_F(PrototypeTest, HierarchyShowsInstancesAsTheirBodyNode)
+{
+    VrmlMeshFile::print_hierarchy_on = 1;
+    geometry("PROTO G [ ] { Group { children Shape { geometry Box { } } } }\n"
+             "PROTO E [ ] { ROUTE a.b TO c.d Group { } }  G { }  E { }");
+    VrmlMeshFile::print_hierarchy_on = 0;
+    size_t begin = out.find("VRML hierarchy info begin\n");
+    size_t end = out.find("VRML hierarchy info end\n");
+    ASSERT_NE(end, std::string::npos) << out;
+    EXPECT_EQ(out.substr(begin, end - begin),
+              "VRML hierarchy info begin\n"
+              "0: PROTO G def\n"
+              "0: PROTO E def\n"
+              "0: PROTO G\n"
+              "0: Group id 0 children 1\n"
+              "  1: Shape id 0\n"
+              "0: PROTO E def\n");
+    ASSERT_EQ(faces(), 12);
+    EXPECT_EQ(mesh->faces[0]->depth, 1);
+}
+
 TEST_F(PrototypeTest, MaterialFromAnInstance)
 {
     geometry("PROTO Red [ field SFColor c 1 0 0 ] { Material { diffuseColor IS c } }\n"
