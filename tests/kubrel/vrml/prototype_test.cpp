@@ -406,6 +406,15 @@ TEST_F(PrototypeTest, ListScopes)
     output.finish();
     EXPECT_EQ(output.out, "Error: PROTOList::restore_state called before store_state\n");
     EXPECT_EQ(list.declarations.size(), 2u);
+
+    b.body = "{ Box { } }";
+    b.add_field(new VsVariableNode("f", new SFFloat(2), kPlainField));
+    CapturedOutput printed;
+    list.print();
+    printed.finish();
+    EXPECT_EQ(printed.out, "PROTOList::print(), 2 PROTOs\n"
+                           "0: PROTO A [\n\n]\n{\n\n}\n-----\n"
+                           "1: PROTO B [\n0: SFFloat f [ 2 ]\n\n]\n{\n{ Box { } }\n}\n-----\n");
 }
 
 // The message goes to standard output, then the program stops with status
