@@ -91,10 +91,11 @@ void MFNode::parse()
         file.get_token(token, 0);
         if (list && token[0] == ']')
             break;
+        // Listed first: reading the node may stop the program.
         SFNode* element = new SFNode;
+        elements.push_back(element);
         element->node = parse_node(token, kAnyNodeType);
         element->shared = vrml_state().node_from_use;
-        elements.push_back(element);
         if (!list)
             break;
     }
@@ -106,8 +107,8 @@ void MFNode::record_texts()
     clear();
     if (file.skip_separators_and_comments() != '[') {
         SFNode* element = new SFNode;
-        element->record_text();
         elements.push_back(element);
+        element->record_text();
         return;
     }
     char token[Tokenfile::token_size];
@@ -119,8 +120,8 @@ void MFNode::record_texts()
         if (token[0] == ']')
             break;
         SFNode* element = new SFNode;
-        element->record_text();
         elements.push_back(element);
+        element->record_text();
     }
     file.get_token(token, 0);
     if (elements.empty()) {

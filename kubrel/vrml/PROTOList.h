@@ -5,21 +5,26 @@
 class VrmlNode;
 
 // The PROTO and EXTERNPROTO declarations in reading order, with scopes as
-// the DEF table has them. Declarations are nodes owned by the per-load owner.
+// the DEF table has them: store_state hides every declaration made so far
+// until the matching restore_state. Declarations are nodes owned by the
+// per-load owner.
 class PROTOList
 {
 public:
     std::vector<VrmlNode*> declarations;  // not owned
     std::vector<int> saved_sizes;
+    // Declarations below this index are not found.
+    int first_visible = 0;
 
     void add(VrmlNode* declaration);
-    // The newest declaration of that name, or null.
+    // The newest visible declaration of that name, or null.
     VrmlNode* find(const char* name) const;
     void store_state();
-    // Drops the declarations added since the newest store_state.
+    // Drops the declarations added since the newest store_state; without
+    // one, reports and changes nothing.
     void restore_state();
     void clear();
-    // One line per declaration: its name.
+    // The count, then each declaration's index and print.
     void print() const;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 
 class VrmlNode;
+class PROTO;
 
 // The single-valued fields. Each parse recognises "IS <interface name>"
 // first (inside a PROTO body: the value of that interface field when it has
@@ -133,6 +134,9 @@ public:
     VrmlNode* node = nullptr;
     std::string node_text;
     int shared = 0;
+    // The prototype whose text node_text was recorded from (vrml_state's
+    // text_origin at the time); it is current again while the text is built.
+    const PROTO* origin = nullptr;
 
     SFNode() = default;
     // Holds the node (owned), with the node's type code as filter.

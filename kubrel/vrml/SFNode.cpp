@@ -18,6 +18,7 @@ void SFNode::parse()
         Field* source = interface_lookup(vrml_state().proto_interface_table);
         if (source && source->type_id() == kSFNode) {
             node_text = static_cast<const SFNode*>(source)->node_text;
+            origin = static_cast<const SFNode*>(source)->origin;
             instantiate();
         }
         return;
@@ -39,12 +40,14 @@ void SFNode::to_string(std::string& out) const
 
 Field* SFNode::create_copy() const
 {
-    SFNode* copy = new SFNode;
+    // Built before the copy is made: building may stop the program.
     if (!node && !node_text.empty())
         const_cast<SFNode*>(this)->instantiate();
-    if (node)
-        copy->node = adopt_node(node->create_copy());
+    VrmlNode* node_copy = node ? adopt_node(node->create_copy()) : nullptr;
+    SFNode* copy = new SFNode;
+    copy->node = node_copy;
     copy->node_text = node_text;
+    copy->origin = origin;
     copy->type_filter = type_filter;
     copy->shared = 0;
     return copy;
@@ -60,14 +63,18 @@ void SFNode::record_text()
 {
     VrmlFile& file = token_file();
     node_text.assign(1, ' ');
+    origin = vrml_state().text_origin;
     file.start_recording(&node_text);
+    // Recordings nest (a value inside a value): the switch is put back as
+    // it was, not turned on.
+    int load_inlines = file.load_inlines;
     file.load_inlines = 0;
     char token[Tokenfile::token_size];
     file.get_token(token, 0);
     parse_node(token, kAnyNodeType);
     shared = vrml_state().node_from_use;
     file.end_recording();
-    file.load_inlines = 1;
+    file.load_inlines = load_inlines;
 }
 
 int SFNode::instantiate()
@@ -77,6 +84,8 @@ int SFNode::instantiate()
     VrmlFile& file = token_file();
     // The detour through the text must not move the file's line count.
     int line_number = file.line_number;
+    const PROTO* text_origin = vrml_state().text_origin;
+    vrml_state().text_origin = origin;
     file.pause_recording();
     file.push_buffer();
     file.read_from_string(node_text.c_str());
@@ -92,5 +101,6 @@ int SFNode::instantiate()
     file.pop_buffer();
     file.resume_recording();
     file.line_number = line_number;
+    vrml_state().text_origin = text_origin;
     return 1;
 }

@@ -8,6 +8,7 @@
 #include "math/Timer.h"
 #include "vrml/GroupingNodes.h"
 #include "vrml/PROTOList.h"
+#include "vrml/PROTONodes.h"
 #include "vrml/VrmlFile.h"
 #include "vrml/parse_nodes.h"
 #include "vrml/vrml_state.h"
@@ -186,9 +187,15 @@ void VrmlMeshFile::print_hierarchy(VrmlNode* node, int depth)
         std::cout << "ERROR: missing node" << std::endl;
         return;
     }
-    if (node->type_code == 56) {
-        // Prototype instances are not built yet: they have no body node.
-        std::cout << "PROTO " << node->type_name << " def" << std::endl;
+    if (node->type_code == kPrototypeType || node->type_code == kExternPrototypeType) {
+        std::cout << "PROTO " << node->type_name;
+        VrmlNode* target = prototype_target(node);
+        if (!target) {
+            std::cout << " def" << std::endl;
+            return;
+        }
+        std::cout << std::endl;
+        print_hierarchy(target, depth);
         return;
     }
     std::cout << node->type_name;

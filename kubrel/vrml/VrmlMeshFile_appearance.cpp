@@ -8,6 +8,7 @@
 #include "img/Image.h"
 #include "ui/clamp_colour.h"
 #include "vrml/MFFields.h"
+#include "vrml/PROTONodes.h"
 #include "vrml/VrmlNode.h"
 
 #include <cctype>
@@ -20,7 +21,6 @@ const int kAppearance = 39;
 const int kImageTexture = 41;
 const int kMaterial = 42;
 const int kTextureTransform = 45;
-const int kPrototypeInstance = 56;
 
 void set_colour(float* target, const SFColor* colour)
 {
@@ -67,10 +67,9 @@ void VrmlMeshFile::convert_appearance(VrmlNode* appearance, MeshMaterial* materi
         return;
     }
     VrmlNode* source = appearance->node_at(0);
-    if (source && source->type_code == kPrototypeInstance) {
+    if (source && (source->type_code == kPrototypeType || source->type_code == kExternPrototypeType)) {
         std::cout << "material node pointed to PROTO [" << source->type_name << "]" << std::endl;
-        // Prototype instances are not built yet: they have no body node.
-        source = nullptr;
+        source = prototype_target(source);
         std::cout << "  material_p adjusted to " << static_cast<const void*>(source) << std::endl;
     }
     if (source && source->type_code == kMaterial) {

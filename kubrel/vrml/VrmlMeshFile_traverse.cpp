@@ -19,6 +19,7 @@
 #include "geom/Vertex.h"
 #include "vrml/GroupingNodes.h"
 #include "vrml/MFFields.h"
+#include "vrml/PROTONodes.h"
 #include "vrml/vrml_state.h"
 
 #include <cmath>
@@ -32,8 +33,6 @@ const int kInline = 5;
 const int kLOD = 6;
 const int kSwitch = 7;
 const int kShape = 13;
-const int kPrototypeInstance = 56;
-const int kExternPrototypeInstance = 57;
 
 bool is_finite(const Matrix& m)
 {
@@ -93,15 +92,11 @@ void walk_polygons(const MFInt32* indices, int last, const std::function<void(st
 
 void VrmlMeshFile::traverse_vrml_node(VrmlNode* node, int parent_def_group, int depth)
 {
-    if (!node)
-        return;
-    // Prototype instances are not built yet; their geometry would be their
-    // first body node.
-    if (node->type_code < 0 || node->type_code >= kNrNodeCounts)
+    // A prototype instance converts as its first body node, at its depth.
+    node = prototype_target(node);
+    if (!node || node->type_code < 0 || node->type_code >= kNrNodeCounts)
         return;
     node_counts[node->type_code]++;
-    if (node->type_code == kPrototypeInstance || node->type_code == kExternPrototypeInstance)
-        return;
     if (node->is_grouping_node())
         traverse_grouping_node(node, parent_def_group, depth);
     else if (node->type_code == kShape)
@@ -180,10 +175,8 @@ void VrmlMeshFile::traverse_shape(VrmlNode* shape, int depth)
     convert_appearance(shape->node_at(0), material);
     material_index = mesh->add_material(material);
 
-    VrmlNode* geometry = shape->node_at(1);
-    if (geometry && geometry->type_code != kPrototypeInstance &&
-        geometry->type_code != kExternPrototypeInstance && geometry->type_code < kNrNodeCounts &&
-        geometry->type_code >= 0) {
+    VrmlNode* geometry = prototype_target(shape->node_at(1));
+    if (geometry && geometry->type_code < kNrNodeCounts && geometry->type_code >= 0) {
         node_counts[geometry->type_code]++;
         convert_geometry(geometry, shape, depth, &group_name, &first_face);
     }

@@ -7,6 +7,7 @@
 #include "vrml/InterpolatorNodes.h"
 #include "vrml/MFFields.h"
 #include "vrml/PROTOList.h"
+#include "vrml/PROTONodes.h"
 #include "vrml/Route.h"
 #include "vrml/Script.h"
 #include "vrml/SensorNodes.h"
@@ -95,53 +96,6 @@ bool equal(const char* a, const char* b)
     return std::strcmp(a, b) == 0;
 }
 
-// Skips a bracketed interface list; brackets inside strings and comments do
-// not count.
-void skip_bracketed(VrmlFile& file)
-{
-    char token[Tokenfile::token_size];
-    file.peek_token(token);
-    if (token[0] != '[')
-        return;
-    file.get_token(token, 0);
-    int depth = 1;
-    bool comment = false;
-    bool string = false;
-    int previous = 0;
-    for (;;) {
-        int c = file.get_char();
-        if (c == 0)
-            break;
-        if (c == '#' && !string)
-            comment = true;
-        else if (c == '\n')
-            comment = false;
-        else if (c == '"' && previous != '\\' && !comment)
-            string = !string;
-        else if (c == '[' && !comment && !string)
-            depth++;
-        else if (c == ']' && !comment && !string && --depth == 0)
-            break;
-        previous = c;
-    }
-    file.current_char = ' ';
-}
-
-// Prototype declarations are not built yet: the declaration is read past,
-// and instances of it are reported as unknown node types.
-void skip_proto_declaration(VrmlFile& file, bool external)
-{
-    char name[Tokenfile::token_size];
-    file.get_token(name, 1);
-    skip_bracketed(file);
-    if (external) {
-        MFString url;
-        url.parse();
-    } else {
-        file.skip_block();
-    }
-}
-
 }  // namespace
 
 VrmlNode* create_builtin_node(const char* type_name)
@@ -190,12 +144,21 @@ VrmlNode* parse_node(const char* token, int type_filter)
         return node;
     }
     if (equal(token, "PROTO") || equal(token, "EXTERNPROTO")) {
-        skip_proto_declaration(file, equal(token, "EXTERNPROTO"));
-        return nullptr;
+        PROTO* declaration = equal(token, "PROTO") ? new PROTO : new EXTERNPROTO;
+        adopt_node(declaration);
+        state.proto_list->add(declaration);
+        declaration->parse();
+        return declaration;
     }
     if (equal(token, "ROUTE")) {
         parse_route();
         return nullptr;
+    }
+    if (VrmlNode* declaration = state.proto_list->find(token)) {
+        PROTO* instance = new PROTO(*static_cast<PROTO*>(declaration));
+        adopt_node(instance);
+        instance->instantiate();
+        return instance;
     }
     if (ExtensionNodeType* type = find_extension_node_type(token))
         return adopt_node(type->create());

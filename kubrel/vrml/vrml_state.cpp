@@ -3,10 +3,14 @@
 #include "vrml/PROTOList.h"
 #include "vrml/Route.h"
 #include "vrml/VrmlNode.h"
+#include "vrml/VsSymbolTable.h"
 
 #include <sys/stat.h>
 
-VrmlState::VrmlState() : proto_list(new PROTOList) {}
+VrmlState::VrmlState() : proto_list(new PROTOList), proto_interfaces(new VsSymbolTable)
+{
+    proto_interface_table = proto_interfaces.get();
+}
 
 VrmlState::~VrmlState()
 {

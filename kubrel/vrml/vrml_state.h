@@ -13,6 +13,7 @@ class VsSymbolTable;
 struct Route;
 struct ExtensionNodeType;
 class PROTOList;
+class PROTO;
 
 // Everything the VRML 2.0 library keeps between calls, in one object.
 // reset_vrml_state() brings it back to its start values and frees every node
@@ -39,6 +40,14 @@ struct VrmlState {
     // none is being built.
     VsSymbolTable* proto_interface_table = nullptr;
     VrmlNode* current_proto_instance = nullptr;
+    // Storage of proto_interface_table, which points at it from the start.
+    std::unique_ptr<VsSymbolTable> proto_interfaces;
+    // Set while the field values given to a PROTO instance are read.
+    int reading_instance_fields = 0;
+    // The prototype whose body or interface defaults the text being read
+    // comes from (null for scene text): a prototype met again along this
+    // chain would be built without end.
+    const PROTO* text_origin = nullptr;
     // The scope of the script being compiled or called.
     VsSymbolTable* current_symbol_table = nullptr;
     // One owner for every node the library creates while reading: nodes

@@ -1,6 +1,6 @@
 // Triangle counts against an independent reader of scene files, on VRML 2.0
-// it wrote itself (converted from a hand-written Inventor model) and on a
-// scene full of nodes that carry no geometry.
+// it wrote itself (converted from a hand-written Inventor model), on a scene
+// full of nodes that carry no geometry and on one built from prototypes.
 
 #include "geom/Face.h"
 #include "geom/Mesh.h"
@@ -64,7 +64,8 @@ TEST_F(IndependentReaderTest, TriangleCountsAgree)
 #ifdef TRIANGLE_COUNTER
     const std::string fixtures = FIXTURE_DIR;
     ASSERT_EQ(run_helper("convert " + fixtures + "/model.iv converted.wrl"), "");
-    for (const std::string& name : {std::string("converted.wrl"), fixtures + "/busy.wrl"}) {
+    for (const std::string& name :
+         {std::string("converted.wrl"), fixtures + "/busy.wrl", fixtures + "/prototypes.wrl"}) {
         std::string counted = run_helper("count " + name);
         ASSERT_FALSE(counted.empty()) << name;
         long expected = std::stol(counted);
