@@ -33,6 +33,8 @@ bool g_query_fails = false;
 int g_refusals = 0;
 int g_changes = 0;
 COLORREF g_sys_colors[31];
+bool g_virtual_set = false;
+RECT g_virtual{0, 0, 0, 0};
 std::set<HDC> g_screen_dcs;  // handed out by GetScreenDC, not yet released
 
 bool is_screen_dc(HDC dc) {
@@ -155,6 +157,17 @@ LONG ChangeDisplaySettingsA(const DEVMODEA* mode, DWORD) {
   return DISP_CHANGE_SUCCESSFUL;
 }
 
+RECT GetVirtualScreenBounds() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_virtual_set ? g_virtual : RECT{0, 0, g_width, g_height};
+}
+
+void SetVirtualScreenBounds(const RECT* bounds) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_virtual_set = bounds != nullptr;
+  if (bounds) g_virtual = *bounds;
+}
+
 COLORREF GetSysColor(int index) {
   std::lock_guard<std::mutex> lock(g_mutex);
   ensure_defaults();
@@ -259,6 +272,7 @@ void ResetDisplay() {
   g_refusals = 0;
   g_changes = 0;
   for (int i = 0; i < 31; ++i) g_sys_colors[i] = kDefaultSysColors[i];
+  g_virtual_set = false;
   apply_format();
 }
 

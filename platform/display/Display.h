@@ -58,6 +58,11 @@ BOOL EnumDisplaySettingsA(const char* device, DWORD index, DEVMODEA* mode);
 // cleared on every change.
 LONG ChangeDisplaySettingsA(const DEVMODEA* mode, DWORD flags);
 
+// The virtual screen (every monitor together) in screen coordinates; the
+// screen itself unless a test sets other bounds (null: back to the screen).
+RECT GetVirtualScreenBounds();
+void SetVirtualScreenBounds(const RECT* bounds);
+
 // System colours by index (0-30); 0 for others.
 constexpr int COLOR_WINDOW = 5;
 constexpr int COLOR_BTNFACE = 15;
