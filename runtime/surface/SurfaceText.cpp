@@ -240,6 +240,8 @@ int32_t TextOutAny(cSurfaceImplementation& surface, uintptr_t a, uintptr_t b, ui
   const TextOutCall call{a, int32_t(b), int32_t(c), int32_t(d), uint32_t(e),
                          reinterpret_cast<const platform::RECT*>(f), uint32_t(g), reinterpret_cast<platform::HFONT>(h)};
   const Decoded decoded = Decode(int32_t(j), k, uint32_t(l));
+  // A negative length would read the text without end.
+  if (call.length < 0 && decoded.path != Decoded::kRefused && decoded.path != Decoded::kNothing) return 0;
   switch (decoded.path) {
     case Decoded::kRefused: return 0;
     case Decoded::kNothing: return 1;

@@ -119,6 +119,11 @@ TEST_F(SurfaceText, EffectsDecodedBeforeDrawing) {
       EXPECT_EQ(Colours(), (std::set<uint32_t>{kWhite, kInk}));
     }
   }
+  // A negative length draws nothing.
+  Fill(kWhite);
+  EXPECT_EQ(surface_->TextOutW(reinterpret_cast<uintptr_t>(u"Text"), uintptr_t(-1), 4, 2, 0, 0, kInk, 0, 0, 0, 0, 0),
+            0);
+  EXPECT_TRUE(Changed(kWhite).empty());
   // Memory surfaces give no DC: nothing drawn.
   cBufferSurface prototype;
   prototype.SetDepthAndPalette(32);
