@@ -3,6 +3,7 @@
 #include "vrml/PROTOList.h"
 #include "vrml/Route.h"
 #include "vrml/VrmlNode.h"
+#include "vrml/script/VsRunState.h"
 
 #include <sys/stat.h>
 
