@@ -18,6 +18,7 @@ targets=(
   "fuzz_zipread"
   "fuzz_voxel tests/kubrel/voxel/readers/fuzz/seeds/*"
   "fuzz_vrml tests/kubrel/vrml/fixtures/*.wrl tests/kubrel/vrml/fuzz/seeds/*"
+  "fuzz_vrmlscript tests/kubrel/vrml/script/fuzz/seeds/*"
   "fuzz_rle_block"
 )
 
