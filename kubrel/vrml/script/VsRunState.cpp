@@ -43,6 +43,7 @@ VsValueScope::~VsValueScope()
         run.retired.clear();
         run.steps = 0;
         run.step_limit_reported = false;
+        run.call_limit_reported = false;
     }
 }
 

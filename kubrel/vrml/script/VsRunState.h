@@ -7,10 +7,12 @@
 
 class Field;
 
-// A script call stops after this many statements and loop rounds in all,
-// counted from the outermost call; loops end there with no value.
-const long kMaxScriptSteps = 1000000;
-// Calls nested deeper than this give no value (recursion without end).
+// A script call stops after this many statements, loop rounds and function
+// calls in all, counted from the outermost call; loops end there with no
+// value and calls give none.
+const long kMaxScriptSteps = 100000;
+// Calls nested deeper than this give no value (recursion without end);
+// reported once per outermost call.
 const int kMaxCallDepth = 50;
 
 // Values an evaluation makes (operator results, constructed values) belong
@@ -26,6 +28,7 @@ struct VsRunState {
     int call_depth = 0;
     long steps = 0;
     bool step_limit_reported = false;
+    bool call_limit_reported = false;
 
     VsRunState();
     ~VsRunState();

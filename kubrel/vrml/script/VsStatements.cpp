@@ -235,9 +235,13 @@ Field* VsFunctionNode::evaluate()
 Field* VsFunctionNode::call(int argument_count, Field** arguments)
 {
     VsRunState& run = vs_run_state();
+    if (!take_script_step())
+        return nullptr;
     if (run.call_depth >= kMaxCallDepth) {
-        std::cout << "Error: VrmlScript calls nested deeper than " << kMaxCallDepth << " in "
-                  << (name ? name : "") << std::endl;
+        if (!run.call_limit_reported)
+            std::cout << "Error: VrmlScript calls nested deeper than " << kMaxCallDepth << " in "
+                      << (name ? name : "") << std::endl;
+        run.call_limit_reported = true;
         return nullptr;
     }
     const int count = parameters.size();

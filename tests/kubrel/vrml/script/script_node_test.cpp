@@ -91,7 +91,7 @@ TEST_F(ScriptTest, EmptyUrlIsReportedAndEventsFindNoProgram)
     EXPECT_FALSE(script.program);
 
     make_script("eventIn SFFloat set_x", "");
-    script_->field_at<MFString>(0)->elements.clear();
+    script_->field_at<MFString>(0)->clear();
     EXPECT_EQ(send(3, nullptr), "Event error: no value sent to SFFloat set_x in node Script\n");
     SFFloat value(2);
     EXPECT_EQ(send(3, &value), "");
