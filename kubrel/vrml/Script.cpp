@@ -23,22 +23,6 @@ const int kStandardFieldCount = 3;
 const char* const kScriptPrefixes[] = {"vrmlscript:", "javascript:"};
 const size_t kScriptPrefixLength = 11;
 
-// Makes the node's field table the scope of its script while it lives.
-class ScriptScope
-{
-public:
-    explicit ScriptScope(VsSymbolTable* table) : saved_(vrml_state().current_symbol_table)
-    {
-        vrml_state().current_symbol_table = table;
-    }
-    ~ScriptScope() { vrml_state().current_symbol_table = saved_; }
-    ScriptScope(const ScriptScope&) = delete;
-    ScriptScope& operator=(const ScriptScope&) = delete;
-
-private:
-    VsSymbolTable* saved_;
-};
-
 void report_location_if_reading()
 {
     if (VrmlFile* file = vrml_state().current_token_file)
@@ -125,7 +109,7 @@ void Script::compile()
     }
     program.reset(new VsProgram(text.c_str() + kScriptPrefixLength));
     program->set_name(file_name.c_str(), line);
-    ScriptScope scope(fields);
+    VsSymbolTableScope scope(fields);
     program->compile();
     program->call("initialize", 0, nullptr);
 }
@@ -149,7 +133,7 @@ void Script::event_in(int field_index, Field* value)
     VrmlNode::event_in(field_index, value);
     if (field_index < kStandardFieldCount || !program)
         return;
-    ScriptScope scope(fields);
+    VsSymbolTableScope scope(fields);
     auto* entry = static_cast<VsVariableNode*>(fields->entry(field_index));
     SFTime time_stamp(0);
     Field* arguments[2] = {entry->field, &time_stamp};

@@ -7,28 +7,16 @@
 
 #include <iostream>
 
-namespace {
-
-// Makes a table the current symbol table while it lives; a null table
-// leaves an empty one of its own in place.
-class SymbolTableScope
+VsSymbolTableScope::VsSymbolTableScope(VsSymbolTable* table)
+    : saved_(vrml_state().current_symbol_table)
 {
-public:
-    explicit SymbolTableScope(VsSymbolTable* table)
-        : saved_(vrml_state().current_symbol_table)
-    {
-        vrml_state().current_symbol_table = table ? table : &own_;
-    }
-    ~SymbolTableScope() { vrml_state().current_symbol_table = saved_; }
-    SymbolTableScope(const SymbolTableScope&) = delete;
-    SymbolTableScope& operator=(const SymbolTableScope&) = delete;
+    vrml_state().current_symbol_table = table ? table : &own_;
+}
 
-private:
-    VsSymbolTable* saved_;
-    VsSymbolTable own_;
-};
-
-}  // namespace
+VsSymbolTableScope::~VsSymbolTableScope()
+{
+    vrml_state().current_symbol_table = saved_;
+}
 
 VsProgram::VsProgram(const char* text) : text_(text ? text : "")
 {
@@ -54,7 +42,7 @@ void VsProgram::compile()
 {
     CurrentTokenFileGuard guard;
     vrml_state().current_token_file = &file_;
-    SymbolTableScope symbols(vrml_state().current_symbol_table);
+    VsSymbolTableScope symbols(vrml_state().current_symbol_table);
     VsSymbolTable& table = *vrml_state().current_symbol_table;
     VsParser parser(file_);
     table.store_state();
@@ -83,7 +71,7 @@ void VsProgram::call(const char* function_name, int argument_count, Field** argu
                   << function_name << std::endl;
         return;
     }
-    SymbolTableScope symbols(vrml_state().current_symbol_table);
+    VsSymbolTableScope symbols(vrml_state().current_symbol_table);
     VsSymbolTable& table = *vrml_state().current_symbol_table;
     VsValueScope values;
     table.store_state();

@@ -8,6 +8,21 @@
 
 class Field;
 
+// Makes a table the library's current symbol table while it lives; a null
+// table puts an empty one of its own in place.
+class VsSymbolTableScope
+{
+public:
+    explicit VsSymbolTableScope(VsSymbolTable* table);
+    ~VsSymbolTableScope();
+    VsSymbolTableScope(const VsSymbolTableScope&) = delete;
+    VsSymbolTableScope& operator=(const VsSymbolTableScope&) = delete;
+
+private:
+    VsSymbolTable* saved_;
+    VsSymbolTable own_;
+};
+
 // A compiled VrmlScript: its text, the token file that reads it and its
 // functions in definition order. Names resolve against the library's
 // current symbol table (a Script node's field table) when compile runs;
