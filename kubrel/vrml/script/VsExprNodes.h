@@ -41,6 +41,9 @@ void delete_expression(VsExprNode* expression);
 // parser recorded them.
 int expression_depth(const VsExprNode* expression);
 
+// Whether the type id names a multi-valued field class.
+bool is_list_type(int type_id);
+
 // The number an operand stands for: SFFloat, SFTime, SFInt32 and SFBool
 // convert. Anything else (or null) writes a message naming what, and
 // returns false.
