@@ -10,7 +10,7 @@ class Field;
 // A script call stops after this many statements, loop rounds and function
 // calls in all, counted from the outermost call; loops end there with no
 // value and calls give none.
-const long kMaxScriptSteps = 100000;
+const long kMaxScriptSteps = 50000;
 // Calls nested deeper than this give no value (recursion without end);
 // reported once per outermost call.
 const int kMaxCallDepth = 50;

@@ -164,7 +164,7 @@ TEST_F(ScriptTest, NestingWithinTheBoundRuns)
 TEST_F(ScriptTest, EndlessLoopsStopAfterTheStepBound)
 {
     std::string out = compile("", "function initialize() { while (1) { } for (;1;) { } debug 'on' }");
-    EXPECT_THAT(out, HasSubstr("Error: VrmlScript stopped after 100000 steps\n"));
+    EXPECT_THAT(out, HasSubstr("Error: VrmlScript stopped after 50000 steps\n"));
     // One message per call, and nothing more runs in it.
     EXPECT_EQ(out.find("stopped after"), out.rfind("stopped after"));
     EXPECT_EQ(debug_lines(out), "");
@@ -173,7 +173,7 @@ TEST_F(ScriptTest, EndlessLoopsStopAfterTheStepBound)
 TEST_F(ScriptTest, CallsThatFanOutStopAfterTheStepBound)
 {
     std::string out = compile("", "function g() { g(); g() } function initialize() { g() }");
-    EXPECT_THAT(out, HasSubstr("Error: VrmlScript stopped after 100000 steps\n"));
+    EXPECT_THAT(out, HasSubstr("Error: VrmlScript stopped after 50000 steps\n"));
 }
 
 TEST_F(ScriptTest, RecursionWithoutEndStopsAtTheCallBound)

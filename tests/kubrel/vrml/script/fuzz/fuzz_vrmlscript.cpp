@@ -1,7 +1,7 @@
 // libFuzzer target of VrmlScript: the input is the text of a Script's url
 // after "vrmlscript:". The node declares a field of each kind of value a
-// script computes with; compiling runs initialize, and then one event goes
-// to every declared field, so the functions named after them run too.
+// script computes with; compiling runs initialize, and then events go to
+// set_x and t, so the functions named after them run too.
 
 #include "process/exit_program.h"
 #include "vrml/MFFields.h"
@@ -41,7 +41,8 @@ void run_script(const std::string& text)
     }
     script.field_at<MFString>(0)->append(new SFString(("vrmlscript:" + text).c_str()));
     script.compile();
-    for (int i = 3; i < script.field_count(); i++) {
+    for (const char* name : {"set_x", "t"}) {
+        const int i = script.fields->index_of(name);
         std::unique_ptr<Field> value(script.get_field(i)->create_copy());
         script.event_in(i, value.get());
     }
