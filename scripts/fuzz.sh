@@ -19,6 +19,7 @@ targets=(
   "fuzz_voxel tests/kubrel/voxel/readers/fuzz/seeds/*"
   "fuzz_vrml1 tests/kubrel/vrml/v1/fuzz/seeds/*"
   "fuzz_vrml tests/kubrel/vrml/fixtures/*.wrl tests/kubrel/vrml/fuzz/seeds/*"
+  "fuzz_vrmlscript tests/kubrel/vrml/script/fuzz/seeds/*"
   "fuzz_rle_block"
 )
 

@@ -7,6 +7,7 @@
 #include "vrml/vrml_state.h"
 
 #include <cstring>
+#include <memory>
 
 SFNode::SFNode(VrmlNode* n) : type_filter(n ? n->type_code : kAnyNodeType), node(n) {}
 
@@ -81,6 +82,14 @@ int SFNode::instantiate()
 {
     if (node_text.empty())
         return 0;
+    // Scripts build nodes from texts while no file is being read.
+    CurrentTokenFileGuard guard;
+    std::unique_ptr<VrmlFile> own;
+    if (!vrml_state().current_token_file) {
+        own.reset(new VrmlFile);
+        own->set_file_name("node text");
+        vrml_state().current_token_file = own.get();
+    }
     VrmlFile& file = token_file();
     // The detour through the text must not move the file's line count.
     int line_number = file.line_number;

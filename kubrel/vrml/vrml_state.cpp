@@ -4,6 +4,7 @@
 #include "vrml/Route.h"
 #include "vrml/VrmlNode.h"
 #include "vrml/VsSymbolTable.h"
+#include "vrml/script/VsRunState.h"
 
 #include <sys/stat.h>
 

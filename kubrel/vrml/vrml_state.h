@@ -12,6 +12,7 @@ class VrmlNode;
 class VsSymbolTable;
 struct Route;
 struct ExtensionNodeType;
+struct VsRunState;
 class PROTOList;
 class PROTO;
 
@@ -50,6 +51,8 @@ struct VrmlState {
     const PROTO* text_origin = nullptr;
     // The scope of the script being compiled or called.
     VsSymbolTable* current_symbol_table = nullptr;
+    // Values and bounds of the running script; made on first use.
+    std::unique_ptr<VsRunState> script_run;
     // One owner for every node the library creates while reading: nodes
     // reachable from several fields (USE) are freed exactly once, here.
     std::vector<std::unique_ptr<VrmlNode>> nodes;
