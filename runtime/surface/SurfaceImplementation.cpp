@@ -172,7 +172,6 @@ int32_t cSurfaceImplementation::Stretch(cSurfaceImplementation*, int32_t, int32_
 }
 int32_t cSurfaceImplementation::MirrorX(int32_t, int32_t, int32_t, int32_t) { return 0; }
 int32_t cSurfaceImplementation::MirrorY(int32_t, int32_t, int32_t, int32_t) { return 0; }
-int32_t cSurfaceImplementation::GetOpaqueRect(platform::RECT*) { return 0; }
 int32_t cSurfaceImplementation::GradientFillHook(int32_t, int32_t, int32_t, int32_t, uintptr_t, uintptr_t) {
   return 0;
 }
@@ -238,8 +237,6 @@ int32_t cSurfaceImplementation::DrawTextA(uintptr_t, uintptr_t, uintptr_t, uintp
                                           uintptr_t) {
   return 0;
 }
-int32_t cSurfaceImplementation::IsFullyTransparent() { return 0; }
-int32_t cSurfaceImplementation::IsFullyOpaque() { return 0; }
 
 int32_t cSurfaceImplementation::ReplaceIndex(uint32_t new_colour, uint32_t old_colour) {
   if (!Lock()) return 0;
@@ -375,7 +372,6 @@ void cSurfaceImplementation::SetTransparentColor(uint32_t colour) {
 uint32_t cSurfaceImplementation::GetTransparentColor() { return transparentColor; }
 uint32_t cSurfaceImplementation::GetTransparentNative() { return transparentNative; }
 void cSurfaceImplementation::SetNoTransparency(int32_t) {}
-int32_t cSurfaceImplementation::CreateMask(CollisionMask*, uint32_t) { return 0; }
 void cSurfaceImplementation::DriverHook75() {}
 int32_t cSurfaceImplementation::DriverHook76(uintptr_t, uintptr_t) { return 0; }
 int32_t cSurfaceImplementation::DriverHook77() { return 0; }

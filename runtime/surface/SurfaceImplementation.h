@@ -187,6 +187,11 @@ class KORVEX_CLASS_API cSurfaceImplementation : public SurfaceState {
   uint32_t GetIndexUnchecked(int32_t x, int32_t y);
   void SetPixelColorUnchecked(int32_t x, int32_t y, uint32_t colour);
   int32_t SetIndexUnchecked(int32_t x, int32_t y, uint32_t value);
+  // 1 when some (i, j) inside w x h is non-transparent both here at (x + i, y + j)
+  // and in other at (ox + i, oy + j); positions outside either surface count as
+  // transparent. 1 (a collision) when the pixel sizes differ or a lock fails.
+  int32_t OverlapsOpaque(cSurfaceImplementation* other, int32_t ox, int32_t oy, int32_t x, int32_t y, int32_t w,
+                         int32_t h);
 
  protected:
   // The colour of an 8-bit index: the palette entry, or grey without a palette.
