@@ -29,6 +29,9 @@ inline void Store24(uint8_t* p, uint32_t v) {
 
 void StorePixel8(SurfaceState* dst, int32_t x, int32_t y, uint32_t colour);
 uint32_t LoadPixel8(const SurfaceState* src, int32_t x, int32_t y);
+void MirrorLines8(SurfaceState* dst, int32_t x, int32_t y, int32_t line_step, int32_t w, int32_t h);
+
+void MirrorLines16(SurfaceState* dst, int32_t x, int32_t y, int32_t line_step, int32_t w, int32_t h);
 
 void StorePixel24(SurfaceState* dst, int32_t x, int32_t y, uint32_t colour);
 uint32_t LoadPixel24(const SurfaceState* src, int32_t x, int32_t y);

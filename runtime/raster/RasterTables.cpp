@@ -17,7 +17,6 @@ void BlitFxNothing(SurfaceState*, int32_t, int32_t, const SurfaceState*, int32_t
                    int32_t, uint32_t) {}
 void CallbackNothing(SurfaceState*, int32_t, int32_t, const SurfaceState*, int32_t, int32_t, int32_t, int32_t,
                      BlitCallback, uintptr_t) {}
-void MirrorNothing(SurfaceState*, int32_t, int32_t, int32_t, int32_t, int32_t) {}
 void ReplaceNothing(SurfaceState*, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t, uint32_t) {}
 
 void EffectSetupNothing(EffectContext*) {}
@@ -27,13 +26,13 @@ void EffectConstRunNothing(EffectContext*, uint8_t*, int32_t) {}
 
 constexpr RasterRow kPendingRow = {
     StoreNothing,    LoadNothing,     FillNothing,    BlitNothing,   BlitFxNothing,
-    BlitOpaque,      BlitFxNothing,   CallbackNothing, CallbackNothing, MirrorNothing,
+    BlitOpaque,      BlitFxNothing,   CallbackNothing, CallbackNothing, MirrorLines16,
     ReplaceNothing,  ConvertTo,       RleSize2,       RleCompress2,
 };
 
 const RasterRow kRows[kDepthClassCount] = {
     {StorePixel8, LoadPixel8, FillNothing, BlitNothing, BlitFxNothing, BlitOpaque, BlitFxNothing, CallbackNothing,
-     CallbackNothing, MirrorNothing, ReplaceNothing, ConvertTo, RleSize1, RleCompress1},
+     CallbackNothing, MirrorLines8, ReplaceNothing, ConvertTo, RleSize1, RleCompress1},
     kPendingRow,
     kPendingRow,
     {StorePixel24, LoadPixel24, FillBlock24, BlitTransparent24, BlitTransparentFx24, BlitOpaque, BlitOpaqueFx24,

@@ -166,12 +166,6 @@ int32_t cSurfaceImplementation::StretchFromDC(platform::HDC, int32_t, int32_t, i
                                               int32_t, int32_t, int32_t, uintptr_t, uintptr_t, uintptr_t) {
   return 0;
 }
-int32_t cSurfaceImplementation::Stretch(cSurfaceImplementation*, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                        int32_t, int32_t, int32_t, uintptr_t, uintptr_t, uintptr_t, uint32_t) {
-  return 0;
-}
-int32_t cSurfaceImplementation::MirrorX(int32_t, int32_t, int32_t, int32_t) { return 0; }
-int32_t cSurfaceImplementation::MirrorY(int32_t, int32_t, int32_t, int32_t) { return 0; }
 int32_t cSurfaceImplementation::GradientFillHook(int32_t, int32_t, int32_t, int32_t, uintptr_t, uintptr_t) {
   return 0;
 }
@@ -215,10 +209,6 @@ int32_t cSurfaceImplementation::FillRectColor(int32_t x, int32_t y, int32_t w, i
   return filled;
 }
 
-int32_t cSurfaceImplementation::Rotate(cSurfaceImplementation*, uintptr_t, uintptr_t, uintptr_t, uintptr_t) {
-  return 0;
-}
-int32_t cSurfaceImplementation::Rotate90(cSurfaceImplementation*, int32_t) { return 0; }
 int32_t cSurfaceImplementation::TextOutW(uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t,
                                          uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t) {
   return 0;
