@@ -10,6 +10,7 @@
 
 #include "runtime/core/SharedPalette.h"
 #include "runtime/surface/AlphaBufferSurface.h"
+#include "runtime/surface/EffectEx.h"
 #include "runtime/surface/SurfaceImplementation.h"
 
 namespace {
@@ -78,9 +79,12 @@ DecodedEffect DecodeEffect(int32_t effect_word, uintptr_t parameter) {
       return {true, kEffectBlend, p};
     case 7:  // no routines: a plain blit
       return {true, 0, 0};
-    case kEffectObject:
-      // Effect objects are not built yet: their blits draw plainly.
-      return {true, 0, 0};
+    case kEffectObject: {
+      // The effect object lends its colour's alpha: 255 draws plainly.
+      const auto* object = reinterpret_cast<const CEffectEx*>(parameter);
+      const uint32_t alpha = object ? object->color >> 24 : 255;
+      return alpha == 255 ? DecodedEffect{true, 0, 0} : blend_by_alpha(alpha);
+    }
     default:
       return {true, number, p};
   }
