@@ -138,6 +138,23 @@ class cSurfaceHandle {
   int32_t GetOpaqueRect(platform::RECT* rect);
   int32_t CreateMask(CollisionMask* mask, uint32_t flags);
 
+  // Bitmaps (BitmapFiles.cpp). Loads replace the pixels (and the size) of the
+  // implementation; 0 with the last error set on failure. Load flags: 1 keep
+  // this palette and remap, 4 take the bitmap's palette as it is. Save flags:
+  // 1 header and colour table only, 2 alpha into the fourth byte at 32 bits.
+  int32_t LoadDIB(const platform::BITMAPINFO* info, const uint8_t* bits, uint32_t flags);
+  int32_t LoadBMPFromHandle(platform::HANDLE file, uint32_t size, uint32_t flags);
+  int32_t LoadBMPA(const char* path, uint32_t flags);
+  int32_t LoadBMPW(const char16_t* path, uint32_t flags);
+  int32_t LoadBMPResource(platform::HINSTANCE module, uint32_t id, uint32_t flags);
+  // info: room for the header and colour table or masks; bits: the rows (null:
+  // right after the table), GetDIBSize bytes in all.
+  int32_t SaveDIB(platform::BITMAPINFO* info, uint8_t* bits, uint32_t flags);
+  int32_t SaveBMPToHandle(platform::HANDLE file, uint32_t flags);
+  // An earlier file of that name stays when the save fails.
+  int32_t SaveBMPA(const char* path, uint32_t flags);
+  int32_t SaveBMPW(const char16_t* path, uint32_t flags);
+  uint32_t GetDIBSize();
   // Text: coordinates pass unchanged.
   int32_t TextOutA(uintptr_t a, uintptr_t b, uintptr_t c, uintptr_t d, uintptr_t e, uintptr_t f, uintptr_t g,
                    uintptr_t h, uintptr_t i, uintptr_t j, uintptr_t k, uintptr_t l);
