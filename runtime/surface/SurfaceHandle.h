@@ -155,6 +155,28 @@ class cSurfaceHandle {
   int32_t SaveBMPA(const char* path, uint32_t flags);
   int32_t SaveBMPW(const char16_t* path, uint32_t flags);
   uint32_t GetDIBSize();
+  // Drawing (SurfaceDrawing.cpp), in handle coordinates. A width-1 line is
+  // drawn in software, clipped; wider lines need a device context.
+  int32_t Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint32_t colour);
+  int32_t RectangleSolid(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t fill_colour,
+                         int32_t border, uint32_t border_colour, int32_t filled);
+  int32_t Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width, uint32_t colour);
+  // Fills the area of the seed's colour (within tolerance per channel) around
+  // (x, y); with an effect parameter the fill is drawn through a temporary
+  // surface and blitted with the effect. The box (right, bottom exclusive)
+  // when the pointers are given. 0 when nothing was filled or memory ran out.
+  int32_t FloodFillEx(int32_t x, int32_t y, int32_t* left, int32_t* top, int32_t* right, int32_t* bottom,
+                      uint32_t colour, uint32_t blit_flags, int32_t tolerance, uintptr_t unused, int32_t effect,
+                      uintptr_t parameter);
+  int32_t FloodFill(int32_t x, int32_t y, uint32_t colour, uint32_t blit_flags, int32_t tolerance, uintptr_t unused,
+                    int32_t effect, uintptr_t parameter);
+  int32_t CropToOpaque(platform::RECT* rect);
+  int32_t CropToOpaqueSimple();
+  // Rotations into an existing destination, and into one made here.
+  int32_t Rotate90Copy(cSurfaceHandle* dest, int32_t angle, int32_t antialias, uint32_t colour, int32_t key);
+  int32_t RotateCopy(cSurfaceHandle* dest, double angle, int32_t antialias, uint32_t colour, int32_t key);
+  int32_t Rotate90Into(cSurfaceHandle* dest, int32_t angle, int32_t antialias, uint32_t colour);
+  int32_t RotateInto(cSurfaceHandle* dest, double angle, int32_t antialias, uint32_t colour);
   // Text: coordinates pass unchanged.
   int32_t TextOutA(uintptr_t a, uintptr_t b, uintptr_t c, uintptr_t d, uintptr_t e, uintptr_t f, uintptr_t g,
                    uintptr_t h, uintptr_t i, uintptr_t j, uintptr_t k, uintptr_t l);
@@ -199,6 +221,8 @@ static_assert(sizeof(cSurfaceHandle) == 24);
 static_assert(offsetof(cSurfaceHandle, originX) == 8 && offsetof(cSurfaceHandle, lastError) == 16);
 
 // Free functions of the facade.
+// The size of a w x h rectangle turned by angle degrees (non-finite: unchanged).
+void GetRotatedSize(int32_t* width, int32_t* height, float angle);
 cSurfaceHandle* NewSurface();             // null when memory is short
 void DeleteSurface(cSurfaceHandle* handle);  // null: nothing
 cSurfaceImplementation* GetImplementation(cSurfaceHandle* handle);
