@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime/raster/PaletteAccess.h"
+#include "runtime/raster/Raster8.h"
 #include "runtime/surface/CpuFeatures.h"
 #include "runtime/surface/SurfaceMemory.h"
 
@@ -255,12 +256,7 @@ void cSurfaceImplementation::RemapToPalette(korvex::SharedPalette* other) {
 
 void cSurfaceImplementation::RemapPixels(const uint8_t* table) {
   if (!table || depth != 8 || !Lock()) return;
-  if (row0) {
-    for (int32_t y = 0; y < height; ++y) {
-      uint8_t* p = PixelAt(0, y);
-      for (int32_t x = 0; x < width; ++x) p[x] = table[p[x]];
-    }
-  }
+  if (row0) RemapIndices(this, rowStep, width, height, table);
   Unlock();
 }
 

@@ -86,7 +86,7 @@ TEST(SurfaceRotationTest, ExactlyNinetyDegreesIsOneColumnOffTheQuarterTurn) {
 TEST(SurfaceRotationTest, FilteredRotationKeepsKeyedBackgroundExact) {
   constexpr uint32_t kGreen = 0x00FF00;
   PaletteThreadScope palettes;
-  for (int32_t depth : {8, 24, 32}) {
+  for (int32_t depth : {8, 15, 16, 24, 32}) {
     SurfacePtr src = MakeSurface(depth, 12, 12), dst = MakeSurface(depth, 16, 16);
     src->FillRectColor(0, 0, 12, 12, kGreen);
     const uint32_t green = src->GetPixelColorUnchecked(0, 0) & 0xFFFFFF;
