@@ -13,6 +13,8 @@
 #include "platform/base/Types.h"
 #include "runtime/surface/SurfaceImplementation.h"
 
+class CFillData;
+
 class cSurfaceHandle {
  public:
   cSurfaceHandle();
@@ -155,6 +157,9 @@ class cSurfaceHandle {
   int32_t SaveBMPA(const char* path, uint32_t flags);
   int32_t SaveBMPW(const char16_t* path, uint32_t flags);
   uint32_t GetDIBSize();
+  // Fill styles (Fills.cpp): the rectangle in handle coordinates; the whole surface.
+  int32_t FillRectWith(int32_t x, int32_t y, int32_t w, int32_t h, CFillData* fill);
+  int32_t FillWith(CFillData* fill);
   // Drawing (SurfaceDrawing.cpp), in handle coordinates. A width-1 line is
   // drawn in software, clipped; wider lines need a device context.
   int32_t Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint32_t colour);

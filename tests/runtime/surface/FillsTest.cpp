@@ -1,0 +1,189 @@
+// Fill styles: solid colours with the visible black, gradient bands painted
+// on a device context (and handed to driver surfaces as corners), tiled
+// images with their phase, and the facade's fills with a style.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/Gdi.h"
+#include "runtime/surface/BufferSurface.h"
+#include "runtime/surface/DIBSurface.h"
+#include "runtime/surface/Fills.h"
+#include "runtime/surface/SurfacePrototypes.h"
+
+namespace {
+
+void Prepare(cSurfaceHandle& handle, int32_t w, int32_t h) {
+  cBufferSurface prototype;
+  prototype.SetDepth(32);
+  SetSurfacePrototype(&handle, prototype.Create(w, h));
+  handle.FillColor(0x123456);
+}
+
+uint32_t At(cSurfaceHandle& h, int32_t x, int32_t y) {
+  return h.implementation->GetPixelColorUnchecked(x, y) & 0xFFFFFF;
+}
+
+// A 32-bit surface over a DIB section selected into a memory DC.
+class DCSurface : public cDIBSurface {
+ public:
+  static DCSurface* Make(int32_t w, int32_t h) {
+    platform::BITMAPINFO info{};
+    info.bmiHeader = {40, w, -h, 1, 32, platform::BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    platform::HBITMAP bitmap = platform::CreateDIBSection(nullptr, &info, 0, &bits, nullptr, 0);
+    return bitmap ? new DCSurface(info, static_cast<uint8_t*>(bits), bitmap) : nullptr;
+  }
+  ~DCSurface() override {
+    platform::DeleteDC(dc_);
+    platform::DeleteBitmap(bitmap_);
+  }
+  platform::HDC GetDC() override {
+    ++dc_uses;
+    return dc_;
+  }
+  void ReleaseDC(platform::HDC) override { --dc_uses; }
+  int dc_uses = 0;
+
+ private:
+  DCSurface(const platform::BITMAPINFO& info, uint8_t* bits, platform::HBITMAP bitmap)
+      : cDIBSurface(&info, bits, 0), bitmap_(bitmap), dc_(platform::CreateCompatibleDC(nullptr)) {
+    platform::SelectObject(dc_, bitmap_);
+  }
+  platform::HBITMAP bitmap_;
+  platform::HDC dc_;
+};
+
+TEST(FillFlatTest, BlackIsStoredAsEight) {
+  CFillFlat black(0);
+  EXPECT_EQ(black.color, 8u);
+  uint32_t c = 0;
+  FixBlackColor(&c);
+  EXPECT_EQ(c, 8u);
+  c = 5;
+  FixBlackColor(&c);
+  EXPECT_EQ(c, 5u);
+  cSurfaceHandle h;
+  Prepare(h, 4, 3);
+  h.SetOrigin(10, 20);
+  ASSERT_EQ(h.FillRectWith(11, 21, 2, 5, &black), 1);
+  EXPECT_EQ(At(h, 1, 1), 8u);
+  EXPECT_EQ(At(h, 2, 2), 8u);
+  EXPECT_EQ(At(h, 3, 1), 0x123456u);
+  EXPECT_EQ(At(h, 0, 0), 0x123456u);
+  EXPECT_EQ(black.SetOffset(3, 4), 0);
+  ASSERT_EQ(h.FillWith(&black), 1);
+  EXPECT_EQ(At(h, 0, 0), 8u);
+}
+
+TEST(FillDirTest, BandColours) {
+  struct Row {
+    uint32_t from, to;
+    int32_t keep;
+    int64_t k;
+    uint32_t colour;
+  };
+  const Row rows[] = {
+      {0x000000, 0xFFFFFF, 0, 0, 0x080808},  // black became 8: (8,0,0) + k steps
+      {0x101010, 0x101010, 0, 5, 0x101010},  // one band
+      {0x000010, 0x0000FF, 1, 0, 0x000010},
+      {0x000001, 0xFF0001, 1, 0, 0x000008},  // all channels <= 7: red gets 8
+      {0x020100, 0x020100, 1, 0, 0x080100},  // blue greatest: blue gets 8
+      {0x000300, 0x000300, 1, 0, 0x000800},  // green greatest
+  };
+  for (const Row& r : rows) {
+    CFillDir fill(1, 1, 0, 0, 0);
+    fill.SetColors(r.from, r.to);  // as given: 0 stays 0
+    const uint32_t got = fill.BandColour(r.k, r.keep);
+    if (r.from == 0) {
+      CFillDir made(r.from, r.to, 0, 0, 0);
+      EXPECT_EQ(made.color1, 8u);
+      EXPECT_EQ(made.BandColour(0, 0), 8u);
+    } else {
+      EXPECT_EQ(got, r.colour) << std::hex << r.from << " " << r.k;
+    }
+  }
+  CFillDir equal(0x204060, 0x204060, 0, 0, 0);
+  EXPECT_EQ(equal.BandCount(), 1);
+}
+
+TEST(FillDirTest, BandsOnADeviceContext) {
+  cSurfaceHandle h;
+  auto* surface = DCSurface::Make(10, 12);
+  ASSERT_NE(surface, nullptr);
+  SetSurfacePrototype(&h, surface);
+  // Black to white over 10 rows: S = 255, most bands empty; the painted ones
+  // are never darker than the visible black.
+  CFillDir grey(0x000000, 0xFFFFFF, 1, 0, 0);
+  grey.SetColors(0, 0xFFFFFF);
+  ASSERT_EQ(grey.FillRect(&h, 0, 0, 10, 10, 1), 1);
+  EXPECT_EQ(surface->dc_uses, 0);
+  // Band k covers rows trunc(k * u) to trunc((k + 1) * u), u = 10 / 255.
+  std::vector<uint32_t> rows(10);
+  for (int32_t k = 0; k < 255; ++k)
+    for (int64_t y = int64_t(k * (10.0 / 255)); y < int64_t((k + 1) * (10.0 / 255)); ++y)
+      rows[size_t(y)] = grey.BandColour(k, 1);
+  for (int32_t y = 0; y < 10; ++y) {
+    const uint32_t c = At(h, 3, y);
+    EXPECT_EQ(c, rows[size_t(y)]) << y;
+    EXPECT_TRUE((c & 0xFF) > 7 || (c >> 8 & 0xFF) > 7 || (c >> 16 & 0xFF) > 7) << y;
+    EXPECT_EQ(At(h, 9, y), c);  // bands span the width
+  }
+  EXPECT_EQ(grey.BandColour(0, 1), 0x000008u);  // the first band gets red 8
+  // Horizontal, two colours 2 apart: two bands of 5 columns.
+  CFillDir two(0x000010, 0x000012, 0, 0, 0);
+  ASSERT_EQ(two.FillRect(&h, 0, 10, 10, 12, 0), 1);
+  EXPECT_EQ(At(h, 4, 10), 0x000010u);
+  EXPECT_EQ(At(h, 5, 11), 0x000011u);
+  // A whole surface of height 0x7FFFFFFF: bands of 2^27 rows; the offset's
+  // band ends 2 rows in, the next covers the rest.
+  CFillDir tall(0x000010, 0x000020, 1, 0, 0x7FFFFFFF / 16 * 3);
+  ASSERT_EQ(h.FillWith(&tall), 1);
+  for (int32_t y = 0; y < 12; ++y) EXPECT_EQ(At(h, 9, y), y < 2 ? 0x000012u : 0x000013u) << y;
+  CFillDir start(0x000010, 0x000020, 1, 0, 0);
+  ASSERT_EQ(h.FillWith(&start), 1);
+  for (int32_t y = 0; y < 12; ++y) EXPECT_EQ(At(h, 9, y), 0x000010u) << y;
+  // No device context: nothing painted.
+  cSurfaceHandle plain;
+  Prepare(plain, 4, 4);
+  EXPECT_EQ(two.FillRect(&plain, 0, 0, 4, 4, 0), 0);
+  EXPECT_EQ(At(plain, 0, 0), 0x123456u);
+  EXPECT_EQ(two.SetOffset(-1, 2), 0);
+  EXPECT_EQ(uint32_t(two.SetOffset(0, 0)), 0x0002FFFFu);
+}
+
+TEST(FillMosaicTest, TilesWithTheirPhase) {
+  cSurfaceHandle tile;
+  Prepare(tile, 3, 2);
+  for (int32_t y = 0; y < 2; ++y)
+    for (int32_t x = 0; x < 3; ++x) tile.SetPixelColor(x, y, uint32_t(0x10 * (y * 3 + x) + 1));
+  auto tiled = [&](int32_t ox, int32_t oy, int32_t l, int32_t t, int32_t r, int32_t b) {
+    cSurfaceHandle h;
+    Prepare(h, 8, 5);
+    CFillMosaic fill(&tile, ox, oy);
+    EXPECT_EQ(fill.FillRect(&h, l, t, r, b, 0), 1);
+    std::vector<uint32_t> out;
+    for (int32_t y = 0; y < 5; ++y)
+      for (int32_t x = 0; x < 8; ++x) out.push_back(At(h, x, y));
+    return out;
+  };
+  const std::vector<uint32_t> plain = tiled(1, 1, 1, 0, 7, 5);
+  for (int32_t y = 0; y < 5; ++y)
+    for (int32_t x = 0; x < 8; ++x) {
+      const uint32_t expected = x >= 1 && x < 7 ? uint32_t(0x10 * (((y + 1) % 2) * 3 + (x + 1) % 3) + 1) : 0x123456u;
+      EXPECT_EQ(plain[size_t(y * 8 + x)], expected) << x << "," << y;
+    }
+  EXPECT_EQ(tiled(3 + 3, 0, 0, 0, 8, 5), tiled(3, 0, 0, 0, 8, 5));
+  EXPECT_EQ(tiled(-2, -1, 0, 0, 8, 5), tiled(1, 1, 0, 0, 8, 5));  // negative phases wrap
+  EXPECT_EQ(tiled(0, 0, -100, -100, INT32_MAX, INT32_MAX), tiled(0, 0, 0, 0, 8, 5));
+  // No tile, or an empty one: nothing painted.
+  cSurfaceHandle h, empty;
+  Prepare(h, 2, 2);
+  EXPECT_EQ(CFillMosaic(nullptr, 0, 0).FillRect(&h, 0, 0, 2, 2, 0), 0);
+  EXPECT_EQ(CFillMosaic(&empty, 0, 0).FillRect(&h, 0, 0, 2, 2, 0), 1);
+  EXPECT_EQ(At(h, 1, 1), 0x123456u);
+}
+
+}  // namespace
