@@ -1,12 +1,21 @@
 #include "runtime/surface/BankImages.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
 #include "platform/base/Types.h"
+#include "runtime/core/ModePalettes.h"
 #include "runtime/raster/PaletteAccess.h"
+#include "runtime/raster/Raster8.h"
 #include "runtime/raster/RleBlockCheck.h"
+#include "runtime/raster/FloatToInt.h"
+#include "runtime/surface/BitmapFiles.h"
+#include "runtime/surface/DIBSurface.h"
 #include "runtime/surface/ImageSurface.h"
+#include "runtime/surface/SurfacePrototypes.h"
+#include "runtime/surface/SurfaceRotation.h"
 #include "runtime/surface/SurfaceHandle.h"
 #include "runtime/surface/SurfaceMemory.h"
 
@@ -150,6 +159,16 @@ int32_t StoreRunLength(AppContext* context, int32_t number, bool* compressed) {
   return made;
 }
 
+// Source bytes of a 4-bit image: two pixels a byte in rows of whole 4-pixel
+// groups (mode 2) or four bit planes in rows of whole 16-pixel words (mode
+// 5); the second plane or mask doubles or adds to them.
+int64_t FourBitSourceBytes(int64_t w, int64_t h, int32_t mode, uint32_t flags) {
+  const bool second = flags & kAddSecondPlane;
+  if (mode == 2) return (w + 3) / 4 * 2 * h * (second ? 2 : 1);
+  if (mode == 5) return (w + 15) / 16 * 8 * h + (second ? (w + 15) / 16 * 2 * h : 0);
+  return 0;
+}
+
 }  // namespace
 
 int32_t AddImage(AppContext* context, int32_t width, int32_t height, int32_t hot_x, int32_t hot_y, int32_t action_x,
@@ -158,22 +177,40 @@ int32_t AddImage(AppContext* context, int32_t width, int32_t height, int32_t hot
   const int64_t w = uint16_t(width), h = uint16_t(height);
   if (!context || w == 0 || h == 0) return 0;
   const int32_t bank_mode = ContextMode(context);
-  const int32_t source_mode = flags & 0x0F ? int32_t(flags & 0x0F) : bank_mode;
+  int32_t source_mode = flags & 0x0F ? int32_t(flags & 0x0F) : bank_mode;
   if (!IsBankMode(bank_mode) || source_mode < 2 || source_mode > 8) return 0;
-  // 1- and 4-bit sources have no converter here yet.
-  if (!IsBankMode(source_mode)) return 0;
+  const bool four_bit = source_mode == 2 || source_mode == 5;
+  if (four_bit && (flags & kAddSourceRunLength)) return 0;
   const auto* source = static_cast<const uint8_t*>(source_in);
-  const int32_t bank_depth = ModeDepth(bank_mode), source_depth = ModeDepth(source_mode);
+  const int32_t bank_depth = ModeDepth(bank_mode);
+  int32_t source_depth = four_bit ? 8 : ModeDepth(source_mode);
   transparent = SnapTransparent(context, bank_mode, transparent);
   const int64_t pixel_bytes = ImagePixelBytes(w, h, bank_depth);
   const int64_t alpha_bytes = flags & kAddAlpha ? ImageAlphaBytes(w, h) : 0;
-  const int64_t source_bytes = ImagePixelBytes(w, h, source_depth);
+  int64_t source_bytes = FourBitSourceBytes(w, h, source_mode, flags);
+  if (!four_bit) source_bytes = ImagePixelBytes(w, h, source_depth);
   if (pixel_bytes + alpha_bytes > kMaxEntryData || source_bytes + alpha_bytes > kMaxEntryData) return 0;
   const int32_t points[4] = {hot_x, hot_y, action_x, action_y};
   const uint32_t alpha_flag = alpha_bytes ? kImageHasAlpha : 0;
 
   Source prepared;
   if (!PrepareSource(prepared, source, flags, w, h, source_depth, source_bytes + alpha_bytes)) return 0;
+  if (four_bit && source) {
+    // 4-bit pixels become 8-bit indexes; the alpha plane follows them.
+    const int64_t indexed = ImagePixelBytes(w, h, 8);
+    Block block = NewBlock(indexed + alpha_bytes, true);
+    if (!block) return 0;
+    const auto substitute = uint8_t(GetBlackSubstitute(context));
+    if (source_mode == 2)
+      ConvertPacked4To8(block.get(), prepared.bytes, int32_t(w), int32_t(h), flags & kAddSecondPlane, substitute);
+    else
+      ConvertPlanar4To8(block.get(), prepared.bytes, int32_t(w), int32_t(h), flags & kAddSecondPlane, substitute);
+    if (alpha_bytes) std::memcpy(block.get() + indexed, prepared.bytes + source_bytes, size_t(alpha_bytes));
+    prepared.owned = std::move(block);
+    prepared.bytes = prepared.owned.get();
+    source_mode = 3;
+    source_bytes = indexed;
+  }
   const bool source_rle = source && (flags & kAddSourceRunLength);
   const bool store_rle = source && (flags & kAddRunLength) && !(flags & kAddAlpha);
 
@@ -311,6 +348,141 @@ int32_t IsImageTransparent(AppContext* context, int32_t number) {
   cSurfaceHandle handle;
   if (!image_surfaces::AttachImageToHandle(context, number, &handle, 0)) return 0;
   return handle.IsFullyTransparent();
+}
+
+int32_t GetTransformedImageInfo(AppContext* context, int32_t number, float angle, float scale_x, float scale_y,
+                                ImageInfo* out) {
+  const ImageEntry* e = Image(context, number);
+  if (!e || !out || !std::isfinite(angle) || !std::isfinite(scale_x) || !std::isfinite(scale_y)) return 0;
+  int32_t w = e->width, h = e->height;
+  platform::POINT hot{e->hotX, e->hotY}, action{e->actionX, e->actionY};
+  if (scale_x != 1.0f) {
+    w = TruncateToInt32(double(w) * scale_x);
+    hot.x = TruncateToInt32(double(hot.x) * scale_x);
+    action.x = TruncateToInt32(double(action.x) * scale_x);
+  }
+  if (scale_y != 1.0f) {
+    h = TruncateToInt32(double(h) * scale_y);
+    hot.y = TruncateToInt32(double(hot.y) * scale_y);
+    action.y = TruncateToInt32(double(action.y) * scale_y);
+  }
+  if (angle != 0.0f) {
+    platform::RECT r{0, 0, w, h};
+    GetRotatedRect(&r, &hot, &action, angle);
+    w = r.right;
+    h = r.bottom;
+  }
+  *out = ImageInfo{0, e->common.refs, 0, uint16_t(w), uint16_t(h), uint8_t(e->mode), uint8_t(e->flags), 0,
+                   int16_t(hot.x), int16_t(hot.y), int16_t(action.x), int16_t(action.y), e->transparent};
+  return 1;
+}
+
+int32_t AddImageFromDIB(AppContext* context, const ImageInfo* placement, const platform::BITMAPINFO* dib,
+                        uint32_t transparent, uint32_t flags) {
+  if (!context || !dib) return 0;
+  const int32_t mode = ContextMode(context);
+  if (!IsBankMode(mode)) return 0;
+  const int32_t depth = ModeDepth(mode);
+  const platform::BITMAPINFOHEADER& h = dib->bmiHeader;
+  const int32_t w = h.biWidth, rows = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+  if (w <= 0 || w > 0xFFFF || rows <= 0 || rows > 0xFFFF) return 0;
+  // The DIB in a memory surface of the bank's depth and palette.
+  cSurfaceHandle loaded;
+  if (!loaded.Create(w, rows, surface_prototypes::MemoryPrototype(DepthClassOf(depth)))) return 0;
+  if (depth == 8 && context->palette) loaded.implementation->SetPalette(context->palette, 0);
+  if (!loaded.LoadDIB(dib, nullptr, mode == 3 ? 1 : 0)) return 0;
+  const int32_t points[4] = {placement ? placement->hotX : 0, placement ? placement->hotY : 0,
+                             placement ? placement->actionX : 0, placement ? placement->actionY : 0};
+  const int32_t n = AddImage(context, w, rows, points[0], points[1], points[2], points[3], transparent,
+                             flags & kAddAlpha, nullptr, nullptr);
+  if (!n) return 0;
+  ImageEntry* e = Image(context, n);
+  {
+    cImageSurface view(context, e);
+    if (view.depth != loaded.implementation->depth ||
+        !loaded.implementation->Blit(&view, 0, 0, 0, 0, w, rows, 0, 0, 0, 0)) {
+      UnlockBankEntry(context, kBankImages, n);
+      return 0;
+    }
+    if ((flags & kAddAlpha) && view.alphaRow0) {
+      // The plane follows the packed DIB (16 bits without masks count as 15).
+      const int32_t bits = h.biBitCount == 16 && h.biCompression != platform::BI_BITFIELDS ? 15 : h.biBitCount;
+      const auto* plane = reinterpret_cast<const uint8_t*>(dib) + GetDIBSize(w, rows, bits);
+      std::memcpy(view.alphaRow0, plane, size_t(ImageAlphaBytes(w, rows)));
+    }
+  }
+  return FinishImage(context, n, w, rows, mode, e->flags, points, e->transparent, flags);
+}
+
+int32_t AddImageFromDIBShared(AppContext* context, const ImageInfo* placement, const platform::BITMAPINFO* dib) {
+  return AddImageFromDIB(context, placement, dib, 0, kAddShared);
+}
+
+uint32_t ImageToDIB(AppContext* context, int32_t number, int32_t mode, void* out) {
+  ImageEntry* e = Image(context, number);
+  if (!e) return 0;
+  if (mode == 0) {
+    if (e->mode == 3) mode = 3;
+    else if (e->mode == 4 || e->mode == 6 || e->mode == 7 || e->mode == 8) mode = 4;
+    else return 0;
+  }
+  const uint32_t size = GetModeDIBHeader(context, mode, e->width, e->height, nullptr);
+  if (!out || !size) return size;
+  GetModeDIBHeader(context, mode, e->width, e->height, out);
+  auto* info = static_cast<platform::BITMAPINFO*>(out);
+  cDIBSurface dib(info, GetDIBBits(info), 1);
+  dib.FreeAlphaBuffer();
+  cImageSurface view(context, e);
+  return uint32_t(view.Blit(&dib, 0, 0, 0, 0, e->width, e->height, 0, 0, 0, 0));
+}
+
+int32_t DrawImageToBuffer(AppContext* context, int32_t number, int32_t width, int32_t height, void* buffer) {
+  ImageEntry* e = Image(context, number);
+  if (!e || !buffer || width <= 0 || height <= 0) return 0;
+  const int32_t mode = ContextMode(context);
+  if (!IsBankMode(mode)) return 0;
+  cImageSurface target(context);
+  target.SetFormat(mode == 7 ? 15 : ModeDepth(mode), context->palette);
+  target.AttachPixels(static_cast<uint8_t*>(buffer), width, height, false);
+  cImageSurface view(context, e);
+  return view.Stretch(&target, 0, 0, width, height, 0, 0, view.width, view.height, 0, 0, 0, 0);
+}
+
+namespace {
+
+// The bits of an uncompressed 8- to 32-bit packed DIB, null for others.
+uint8_t* PlainDIBBits(platform::BITMAPINFO* dib, int32_t only_bits) {
+  if (!dib) return nullptr;
+  const platform::BITMAPINFOHEADER& h = dib->bmiHeader;
+  if (h.biCompression != platform::BI_RGB && h.biCompression != platform::BI_BITFIELDS) return nullptr;
+  if (h.biBitCount < 8 || (only_bits && h.biBitCount != only_bits)) return nullptr;
+  return reinterpret_cast<uint8_t*>(dib) + 40 + (h.biBitCount == 8 ? 1024 : 0);
+}
+
+}  // namespace
+
+int32_t FillDIB(platform::BITMAPINFO* dib, uint32_t colour) {
+  uint8_t* bits = PlainDIBBits(dib, 0);
+  if (!bits) return 0;
+  cDIBSurface surface(dib, bits, 1);
+  if (surface.depth == 0) return 0;
+  surface.FreeAlphaBuffer();
+  return surface.FillRectColor(0, 0, surface.width, surface.height, colour);
+}
+
+int32_t RemapDIB8(platform::BITMAPINFO* dib, AppContext* context, const uint8_t* table) {
+  uint8_t* bits = PlainDIBBits(dib, 8);
+  if (!bits || !context || !context->palette) return 0;
+  cDIBSurface surface(dib, bits, 1);
+  if (surface.depth != 8) return 0;
+  uint8_t to_context[256];
+  if (!table && BuildRemapTable(to_context, context->palette, surface.palette, 1) == 1) table = to_context;
+  if (table) surface.RemapPixels(table);
+  platform::PALETTEENTRY entries[256] = {};
+  const int32_t count = std::min(palette_access::EntryCount(context->palette), 256);
+  std::memcpy(entries, palette_access::Entries(context->palette), size_t(count) * sizeof(entries[0]));
+  PaletteEntriesToRgbQuads(dib->bmiColors, entries, 256);
+  return 1;
 }
 
 }  // namespace korvex

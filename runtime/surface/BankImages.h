@@ -8,6 +8,7 @@
 
 #include "runtime/core/CollisionMask.h"
 #include "runtime/core/ImageBank.h"
+#include "platform/base/Types.h"
 
 namespace korvex {
 
@@ -40,5 +41,29 @@ int32_t GetImageInfo(AppContext* context, int32_t number, ImageInfo* out);
 uint32_t ExportImagePixels(AppContext* context, int32_t number, uint32_t depth_flags, void* out);
 // Export 154: 1 when every pixel of image n is transparent.
 int32_t IsImageTransparent(AppContext* context, int32_t number);
+
+// Export 786: the image's information after scaling (truncated toward zero)
+// and turning by angle degrees; checksum and data size 0. 0 for no image or
+// a non-finite angle or scale.
+int32_t GetTransformedImageInfo(AppContext* context, int32_t number, float angle, float scale_x, float scale_y,
+                                ImageInfo* out);
+// Export 161: an image from a packed DIB (with 0x1000 an alpha plane follows
+// it); the placement record gives hot spot and action point at offsets 20-26
+// (the ImageInfo layout), null for none.
+int32_t AddImageFromDIB(AppContext* context, const ImageInfo* placement, const platform::BITMAPINFO* dib,
+                        uint32_t transparent, uint32_t flags);
+// Export 160: shared, transparent colour 0.
+int32_t AddImageFromDIBShared(AppContext* context, const ImageInfo* placement, const platform::BITMAPINFO* dib);
+// Export 159: the image as a packed DIB of a display mode (0: 8 bits for mode
+// 3, 24 bits for modes 4, 6, 7 and 8); with out null the size needed.
+uint32_t ImageToDIB(AppContext* context, int32_t number, int32_t mode, void* out);
+// Export 156: image n stretched over a width x height buffer in the
+// context's format (bank row layout; mode 7 taken as 15 bits).
+int32_t DrawImageToBuffer(AppContext* context, int32_t number, int32_t width, int32_t height, void* buffer);
+// Export 151: an uncompressed 8- to 32-bit packed DIB filled with the colour.
+int32_t FillDIB(platform::BITMAPINFO* dib, uint32_t colour);
+// Export 152: an uncompressed 8-bit packed DIB remapped through the table
+// (or to the context's palette), its colour table then the context palette's.
+int32_t RemapDIB8(platform::BITMAPINFO* dib, AppContext* context, const uint8_t* table);
 
 }  // namespace korvex

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "platform/clock/Clock.h"
+#include "runtime/core/ModePalettes.h"
+#include "runtime/raster/PaletteAccess.h"
+#include "runtime/surface/BitmapFiles.h"
 #include "runtime/surface/BankImages.h"
 #include "runtime/surface/BufferSurface.h"
 #include "runtime/surface/ImageSurface.h"
@@ -293,6 +296,113 @@ TEST(BankImagesTest, DeleteKeepsMasksWhileLocked) {
   EXPECT_EQ(korvex::GetBankEntry(ctx.get(), korvex::kBankMasks, n), nullptr);
   EXPECT_EQ(korvex::GetBankEntry(ctx.get(), korvex::kBankPlatformMasks, n), nullptr);
   EXPECT_EQ(korvex::GetImageMask(ctx.get(), n, 0), nullptr);
+}
+
+TEST(BankImagesTest, FourBitSourcesBecomeIndexes) {
+  Context ctx(3);
+  // 5 x 2, two pixels a byte, rows of 4-pixel groups (4 bytes): values 0-15.
+  const Bytes packed = {0x01, 0x27, 0x8F, 0x00, 0x9A, 0xBC, 0xD0, 0x00};
+  const int32_t n = korvex::AddImage(ctx.get(), 5, 2, 0, 0, 0, 0, 0, 2, packed.data(), nullptr);
+  ASSERT_NE(n, 0);
+  // 0-7 stay, 8-15 become 248-255; rows of 6 (even) bytes.
+  EXPECT_EQ(Export(ctx.get(), n, 0), Bytes({0, 1, 2, 7, 248, 0, 249, 250, 251, 252, 253, 0}));
+  EXPECT_EQ(korvex::AddImage(ctx.get(), 5, 2, 0, 0, 0, 0, 0, 2 | 0x4000, packed.data(), nullptr), 0);
+}
+
+TEST(BankImagesTest, TransformedInformation) {
+  Context ctx(8);
+  const int32_t n = korvex::AddImage(ctx.get(), 10, 4, 3, 1, 9, 2, 0, 0, nullptr, nullptr);
+  ImageInfo info{};
+  ASSERT_EQ(korvex::GetTransformedImageInfo(ctx.get(), n, 0, 2.5f, 0.5f, &info), 1);
+  EXPECT_EQ(info.checksum, 0u);
+  EXPECT_EQ(info.dataBytes, 0u);
+  EXPECT_EQ(info.refs, 1u);
+  EXPECT_EQ(std::vector<int>({info.width, info.height, info.hotX, info.hotY, info.actionX, info.actionY}),
+            std::vector<int>({25, 2, 7, 0, 22, 1}));
+  ASSERT_EQ(korvex::GetTransformedImageInfo(ctx.get(), n, 90, 1, 1, &info), 1);
+  EXPECT_EQ(info.width, 4);
+  EXPECT_EQ(info.height, 10);
+  EXPECT_EQ(korvex::GetTransformedImageInfo(ctx.get(), n, NAN, 1, 1, &info), 0);
+  EXPECT_EQ(korvex::GetTransformedImageInfo(ctx.get(), n + 1, 0, 1, 1, &info), 0);
+}
+
+TEST(BankImagesTest, PackedDIBsInAndOut) {
+  surface_prototypes::BuildSurfacePrototypes();  // DIBs load through the memory prototypes
+  struct Free {
+    ~Free() { surface_prototypes::FreeSurfacePrototypes(); }
+  } free_prototypes;
+  Context ctx(8);
+  // A 3 x 2 24-bit DIB, bottom-up, rows of 12 bytes, then an alpha plane.
+  Bytes dib(40 + 24 + 8, 0);
+  const int32_t header[3] = {40, 3, 2};
+  std::memcpy(dib.data(), header, 12);
+  dib[12] = 1;
+  dib[14] = 24;
+  for (int i = 0; i < 9; ++i) dib[size_t(40 + i)] = uint8_t(0x10 + i), dib[size_t(52 + i)] = uint8_t(0x40 + i);
+  for (int i = 0; i < 8; ++i) dib[size_t(64 + i)] = uint8_t(i * 30);
+  const ImageInfo placement{0, 0, 0, 0, 0, 0, 0, 0, 4, -5, 6, 7, 0};
+  const int32_t n = korvex::AddImageFromDIB(ctx.get(), &placement, reinterpret_cast<platform::BITMAPINFO*>(dib.data()),
+                                            0, 0x1000);
+  ASSERT_NE(n, 0);
+  ImageInfo info{};
+  korvex::GetImageInfo(ctx.get(), n, &info);
+  EXPECT_EQ(info.hotY, -5);
+  EXPECT_EQ(info.flags, korvex::kImageHasAlpha);
+  EXPECT_EQ(info.checksum, korvex::ComputeChecksum16(&Entry(ctx.get(), n)->width, 40 + info.dataBytes));
+  const Bytes pixels = Export(ctx.get(), n, 0);
+  EXPECT_EQ(Bytes(pixels.begin(), pixels.begin() + 3), Bytes({0x40, 0x41, 0x42}));  // top row: the DIB's last
+  EXPECT_EQ(Bytes(pixels.end() - 8, pixels.end()), Bytes(dib.begin() + 64, dib.end()));
+
+  // Back out as a 24-bit DIB: the same rows.
+  const uint32_t size = korvex::ImageToDIB(ctx.get(), n, 0, nullptr);
+  ASSERT_EQ(size, 40u + 24);
+  Bytes out(size);
+  ASSERT_EQ(korvex::ImageToDIB(ctx.get(), n, 0, out.data()), 1u);
+  EXPECT_EQ(out[14], 24);
+  EXPECT_EQ(Bytes(out.begin() + 40, out.end()), Bytes(dib.begin() + 40, dib.begin() + 64));
+
+  // Shared: the same DIB twice gives one image.
+  const int32_t a = korvex::AddImageFromDIBShared(ctx.get(), nullptr, reinterpret_cast<platform::BITMAPINFO*>(dib.data()));
+  EXPECT_EQ(korvex::AddImageFromDIBShared(ctx.get(), nullptr, reinterpret_cast<platform::BITMAPINFO*>(dib.data())), a);
+
+  // Stretched into a 6 x 4 buffer: each pixel doubled both ways.
+  std::vector<uint32_t> buffer(6 * 4, 0);
+  ASSERT_EQ(korvex::DrawImageToBuffer(ctx.get(), n, 6, 4, buffer.data()), 1);
+  EXPECT_EQ(buffer[0], buffer[7]);
+  EXPECT_EQ(buffer[0] & 0xFFFFFF, 0x424140u);
+  EXPECT_EQ(buffer[23] & 0xFFFFFF, 0x181716u);
+
+  // FillDIB fills uncompressed 8- to 32-bit DIBs only.
+  ASSERT_EQ(korvex::FillDIB(reinterpret_cast<platform::BITMAPINFO*>(dib.data()), 0x0A0B0C), 1);
+  EXPECT_EQ(Bytes(dib.begin() + 52, dib.begin() + 55), Bytes({0x0A, 0x0B, 0x0C}));  // blue, green, red
+  dib[14] = 4;
+  EXPECT_EQ(korvex::FillDIB(reinterpret_cast<platform::BITMAPINFO*>(dib.data()), 0), 0);
+}
+
+TEST(BankImagesTest, RemapDIB8ThroughATable) {
+  korvex::RegisterPaletteThread();
+  Context ctx(3);
+  ctx.record.palette = palette_access::CreateDefault();
+  ASSERT_NE(ctx.record.palette, nullptr);
+  Bytes dib(40 + 1024 + 4, 0);
+  const int32_t header[3] = {40, 2, 1};
+  std::memcpy(dib.data(), header, 12);
+  dib[12] = 1;
+  dib[14] = 8;
+  dib[1064] = 3;
+  dib[1065] = 200;
+  uint8_t table[256];
+  for (int i = 0; i < 256; ++i) table[i] = uint8_t(255 - i);
+  ASSERT_EQ(korvex::RemapDIB8(reinterpret_cast<platform::BITMAPINFO*>(dib.data()), ctx.get(), table), 1);
+  EXPECT_EQ(dib[1064], 252);
+  EXPECT_EQ(dib[1065], 55);
+  // The colour table is the context palette's now.
+  const platform::PALETTEENTRY& e = palette_access::Entries(ctx.record.palette)[252];
+  EXPECT_EQ(Bytes(dib.begin() + 40 + 4 * 252, dib.begin() + 40 + 4 * 252 + 3), Bytes({e.peBlue, e.peGreen, e.peRed}));
+  dib[14] = 24;
+  EXPECT_EQ(korvex::RemapDIB8(reinterpret_cast<platform::BITMAPINFO*>(dib.data()), ctx.get(), table), 0);
+  palette_access::Release(ctx.record.palette);
+  ctx.record.palette = nullptr;
 }
 
 struct SurfaceDeleter {
