@@ -23,19 +23,12 @@ namespace korvex {
 
 namespace {
 
+using surface_memory::Block;
+using surface_memory::NewBlock;
+
 constexpr uint32_t kBlitCopyAlpha = 2;
 constexpr uint32_t kRleSlack = 32;  // spare bytes behind an unpacked source
 constexpr int64_t kMaxEntryData = 0xFFFFFFFFll - 64;  // entry sizes are 32-bit words
-
-struct BlockFree {
-  void operator()(uint8_t* p) const { surface_memory::Free(p); }
-};
-using Block = std::unique_ptr<uint8_t[], BlockFree>;
-
-Block NewBlock(int64_t bytes, bool zeroed) {
-  if (bytes < 0 || bytes >= surface_memory::kMaxBlockBytes) return nullptr;
-  return Block(surface_memory::Allocate(bytes > 0 ? bytes : 1, zeroed));
-}
 
 uint32_t LoadLe32(const uint8_t* p) {
   uint32_t v;

@@ -27,6 +27,9 @@ using korvex::ErrPaletteDepth;
 
 namespace {
 
+using surface_memory::Block;
+using surface_memory::NewBlock;
+
 constexpr uint32_t kInfoBytes = 40;
 constexpr uint32_t kFileHeaderBytes = 14;
 constexpr uint32_t kMaskBytes = 12;
@@ -37,16 +40,6 @@ constexpr uint32_t kSaveHeaderOnly = 1;
 constexpr uint32_t kSaveAlpha = 2;
 constexpr uint32_t kBlitCopyAlpha = 2;
 constexpr int32_t kFirstLowColour = 10;  // 1- and 4-bit colours go from entry 10 on
-
-struct BlockFree {
-  void operator()(uint8_t* p) const { surface_memory::Free(p); }
-};
-using Block = std::unique_ptr<uint8_t[], BlockFree>;
-
-Block NewBlock(int64_t bytes, bool zeroed) {
-  if (bytes < 0 || bytes >= surface_memory::kMaxBlockBytes) return nullptr;
-  return Block(surface_memory::Allocate(bytes > 0 ? bytes : 1, zeroed));
-}
 
 void Put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
 void Put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
