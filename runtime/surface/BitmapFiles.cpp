@@ -91,6 +91,8 @@ Verdict Describe(const platform::BITMAPINFOHEADER& h, bool from_file, Layout* ou
   }
   l.rowBytes = ((int64_t(h.biWidth) * bits + 31) >> 3) & ~int64_t(3);
   l.rows = h.biHeight < 0 ? -int64_t(h.biHeight) : h.biHeight;
+  // Each factor under the cap first, so the product cannot overflow.
+  if (l.rowBytes >= surface_memory::kMaxBlockBytes || l.rows >= surface_memory::kMaxBlockBytes) return Verdict::kBad;
   l.packedBytes = kInfoBytes + l.tableBytes + l.rowBytes * l.rows;
   if (l.packedBytes >= surface_memory::kMaxBlockBytes) return Verdict::kBad;
   *out = l;
