@@ -9,6 +9,9 @@
 #include <new>
 #include <vector>
 
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiShapes.h"
+#include "platform/gdi_objects/GdiObjects.h"
 #include "runtime/core/ErrorCodes.h"
 #include "runtime/surface/SurfaceHandle.h"
 #include "runtime/surface/SurfacePrototypes.h"
@@ -75,6 +78,41 @@ uint32_t HeldColour(cSurfaceImplementation* s, uint32_t colour, uint32_t* index)
   return n;
 }
 
+// Draws on the surface's device context with a pen of that width (none at
+// 0) and a solid brush (filled) or none, clipped to the clip rectangle; the
+// DC's clip region and objects are restored after. 0 without a DC.
+template <typename Draw>
+int32_t DrawOnDC(cSurfaceHandle* handle, int32_t filled, uint32_t fill_colour, int32_t pen_width, uint32_t pen_colour,
+                 int32_t, Draw draw) {
+  cSurfaceImplementation* s = handle->implementation;
+  platform::HDC dc = s->GetDC();
+  if (!dc) {
+    handle->lastError = korvex::ErrLockFailed;
+    return 0;
+  }
+  platform::RECT saved{};
+  const int32_t region = platform::GetClipBox(dc, &saved);
+  int32_t cx, cy, cw, ch;
+  s->GetClipRect(&cx, &cy, &cw, &ch);
+  platform::IntersectClipRect(dc, cx, cy, Clamp32(int64_t(cx) + cw), Clamp32(int64_t(cy) + ch));
+  platform::HPEN pen = pen_width > 0 ? platform::CreatePen(platform::PS_SOLID, pen_width, pen_colour) : nullptr;
+  platform::HBRUSH brush = filled ? platform::CreateSolidBrush(fill_colour) : nullptr;
+  platform::HGDIOBJ old_pen = platform::SelectObject(
+      dc, pen ? platform::HGDIOBJ(pen) : platform::GetStockObject(platform::NULL_PEN));
+  platform::HGDIOBJ old_brush = platform::SelectObject(
+      dc, brush ? platform::HGDIOBJ(brush) : platform::GetStockObject(platform::NULL_BRUSH));
+  draw(dc);
+  platform::SelectObject(dc, old_pen);
+  platform::SelectObject(dc, old_brush);
+  if (pen) platform::DeleteObject(pen);
+  if (brush) platform::DeleteObject(brush);
+  platform::SelectClipRgn(dc, nullptr);
+  if (region != platform::ERROR_REGION)
+    platform::IntersectClipRect(dc, saved.left, saved.top, saved.right, saved.bottom);
+  s->ReleaseDC(dc);
+  return 1;
+}
+
 }  // namespace
 
 int32_t cSurfaceHandle::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint32_t colour) {
@@ -82,14 +120,12 @@ int32_t cSurfaceHandle::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int
     return implementation->DrawLine(uintptr_t(x1), uintptr_t(y1), uintptr_t(x2), uintptr_t(y2), uintptr_t(width),
                                     colour);
   if (width != 1) {
-    // Wide lines are drawn by GDI on the surface's device context.
-    platform::HDC dc = implementation->GetDC();
-    if (!dc) {
-      lastError = korvex::ErrLockFailed;
-      return 0;
-    }
-    implementation->ReleaseDC(dc);
-    return 1;
+    const int64_t ox = implementation->HasDeviceOrigin() ? 0 : originX;
+    const int64_t oy = implementation->HasDeviceOrigin() ? 0 : originY;
+    return DrawOnDC(this, 0, 0, width, colour, 0, [&](platform::HDC dc) {
+      platform::MoveToEx(dc, Clamp32(x1 - ox), Clamp32(y1 - oy), nullptr);
+      platform::LineTo(dc, Clamp32(x2 - ox), Clamp32(y2 - oy));
+    });
   }
   int32_t cx, cy, cw, ch;
   implementation->GetClipRect(&cx, &cy, &cw, &ch);
@@ -377,4 +413,46 @@ int32_t cSurfaceHandle::RotateInto(cSurfaceHandle* dest, double angle, int32_t a
   double a = 0;
   if (!dest || !NormalAngle(angle, &a)) return 0;
   return MakeAndTurn(this, dest, a, antialias, colour);
+}
+
+int32_t cSurfaceHandle::EllipseGDI(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t fill_colour,
+                                   int32_t pen_width, uint32_t pen_colour, int32_t filled) {
+  const bool device_origin = implementation->HasDeviceOrigin();
+  int64_t l = std::min(left, right), r = std::max(left, right), t = std::min(top, bottom), b = std::max(top, bottom);
+  if (!device_origin) l -= originX, r -= originX, t -= originY, b -= originY;
+  if (pen_width > 0) {
+    // The outline lies inside the box.
+    l += pen_width / 2, t += pen_width / 2;
+    r -= (pen_width - 1) / 2, b -= (pen_width - 1) / 2;
+  }
+  return DrawOnDC(this, filled, fill_colour, pen_width, pen_colour, 0, [&](platform::HDC dc) {
+    platform::Ellipse(dc, Clamp32(l), Clamp32(t), Clamp32(r), Clamp32(b));
+  });
+}
+
+int32_t cSurfaceHandle::Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width,
+                                uint32_t colour) {
+  if (width == 0) return 0;
+  return EllipseGDI(left, top, right, bottom, 0, width, colour, 0);
+}
+
+int32_t cSurfaceHandle::PolygonGDI(const platform::POINT* points, int32_t count, uint32_t fill_colour,
+                                   int32_t pen_width, uint32_t pen_colour, int32_t filled) {
+  if (!points || count < 1) return 0;
+  std::vector<platform::POINT> moved;
+  try {
+    moved.assign(points, points + count);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  if (!implementation->HasDeviceOrigin())
+    for (platform::POINT& p : moved) p = {Clamp32(int64_t(p.x) - originX), Clamp32(int64_t(p.y) - originY)};
+  return DrawOnDC(this, filled, fill_colour, pen_width, pen_colour, 0, [&](platform::HDC dc) {
+    platform::Polygon(dc, moved.data(), count);
+  });
+}
+
+int32_t cSurfaceHandle::Polygon(const platform::POINT* points, int32_t count, int32_t width, uint32_t colour) {
+  if (width == 0) return 0;
+  return PolygonGDI(points, count, 0, width, colour, 0);
 }

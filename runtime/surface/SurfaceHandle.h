@@ -163,6 +163,15 @@ class cSurfaceHandle {
   // Drawing (SurfaceDrawing.cpp), in handle coordinates. A width-1 line is
   // drawn in software, clipped; wider lines need a device context.
   int32_t Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint32_t colour);
+  // GDI shapes on the surface's device context (0 with ErrLockFailed without
+  // one), clipped to the clip rectangle; an outline of width w lies inside
+  // the box. points: count pairs of 32-bit x, y.
+  int32_t EllipseGDI(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t fill_colour, int32_t pen_width,
+                     uint32_t pen_colour, int32_t filled);
+  int32_t Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width, uint32_t colour);
+  int32_t PolygonGDI(const platform::POINT* points, int32_t count, uint32_t fill_colour, int32_t pen_width,
+                     uint32_t pen_colour, int32_t filled);
+  int32_t Polygon(const platform::POINT* points, int32_t count, int32_t width, uint32_t colour);
   int32_t RectangleSolid(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t fill_colour,
                          int32_t border, uint32_t border_colour, int32_t filled);
   int32_t Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width, uint32_t colour);

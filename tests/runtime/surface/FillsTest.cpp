@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
+#include "runtime/core/ErrorCodes.h"
 #include "runtime/surface/BufferSurface.h"
 #include "runtime/surface/DIBSurface.h"
 #include "runtime/surface/Fills.h"
@@ -184,6 +185,56 @@ TEST(FillMosaicTest, TilesWithTheirPhase) {
   EXPECT_EQ(CFillMosaic(nullptr, 0, 0).FillRect(&h, 0, 0, 2, 2, 0), 0);
   EXPECT_EQ(CFillMosaic(&empty, 0, 0).FillRect(&h, 0, 0, 2, 2, 0), 1);
   EXPECT_EQ(At(h, 1, 1), 0x123456u);
+}
+
+TEST(GdiShapesTest, EllipsesPolygonsAndWideLinesOnTheDeviceContext) {
+  cSurfaceHandle h;
+  auto* surface = DCSurface::Make(20, 20);
+  ASSERT_NE(surface, nullptr);
+  SetSurfacePrototype(&h, surface);
+  h.FillColor(0);
+  auto count = [&](uint32_t colour, int32_t from_x = 0) {
+    int n = 0;
+    for (int32_t y = 0; y < 20; ++y)
+      for (int32_t x = from_x; x < 20; ++x) n += At(h, x, y) == colour;
+    return n;
+  };
+  ASSERT_EQ(h.EllipseGDI(2, 2, 18, 18, 0x0000FF, 0, 0, 1), 1);
+  EXPECT_EQ(At(h, 10, 10), 0x0000FFu);
+  EXPECT_EQ(At(h, 2, 2), 0u);
+  EXPECT_EQ(surface->dc_uses, 0);
+
+  h.FillColor(0);
+  h.SetClipRect(0, 0, 10, 20);  // the clip rectangle holds for GDI drawing too
+  ASSERT_EQ(h.EllipseGDI(18, 18, 2, 2, 0x0000FF, 0, 0, 1), 1);  // corners swapped
+  EXPECT_GT(count(0x0000FF), 0);
+  EXPECT_EQ(count(0x0000FF, 10), 0);
+  h.ResetClipRect();
+
+  h.FillColor(0);
+  h.SetOrigin(100, 100);
+  const platform::POINT triangle[3] = {{101, 101}, {118, 101}, {101, 118}};
+  ASSERT_EQ(h.PolygonGDI(triangle, 3, 0x00FF00, 0, 0, 1), 1);
+  EXPECT_EQ(At(h, 3, 3), 0x00FF00u);
+  EXPECT_EQ(At(h, 17, 17), 0u);
+  EXPECT_EQ(h.PolygonGDI(triangle, 0, 0x00FF00, 0, 0, 1), 0);
+  EXPECT_EQ(h.Polygon(triangle, 3, 0, 0xFF), 0);  // width 0 draws nothing
+  h.SetOrigin(0, 0);
+
+  h.FillColor(0);
+  ASSERT_EQ(h.Line(0, 10, 19, 10, 3, 0xFF0000), 1);
+  EXPECT_EQ(At(h, 10, 9), 0xFF0000u);
+  EXPECT_EQ(At(h, 10, 11), 0xFF0000u);
+  EXPECT_EQ(At(h, 10, 13), 0u);
+  h.FillColor(0);
+  ASSERT_EQ(h.Ellipse(0, 0, 20, 20, 1, 0xFF0000), 1);
+  EXPECT_GT(count(0xFF0000), 20);
+  EXPECT_EQ(At(h, 10, 10), 0u);
+
+  cSurfaceHandle plain;
+  Prepare(plain, 8, 8);
+  EXPECT_EQ(plain.EllipseGDI(0, 0, 8, 8, 0xFF, 1, 0xFF, 1), 0);
+  EXPECT_EQ(plain.GetLastError(), korvex::ErrLockFailed);
 }
 
 }  // namespace
