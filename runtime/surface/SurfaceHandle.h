@@ -172,6 +172,32 @@ class cSurfaceHandle {
   int32_t PolygonGDI(const platform::POINT* points, int32_t count, uint32_t fill_colour, int32_t pen_width,
                      uint32_t pen_colour, int32_t filled);
   int32_t Polygon(const platform::POINT* points, int32_t count, int32_t width, uint32_t colour);
+  // Shapes with a fill style and an ink effect: drawn white into a mask on a
+  // work surface, the fill ANDed into it, the result blitted transparently
+  // with the effect. 0 when the shape lies outside the clip rectangle or a
+  // work surface has no device context (ErrLockFailed).
+  int32_t EllipseEx(int32_t left, int32_t top, int32_t right, int32_t bottom, CFillData* fill, int32_t width,
+                    CFillData* outline, uint32_t blit_flags, uintptr_t unused, int32_t effect, uintptr_t parameter,
+                    int32_t filled);
+  int32_t EllipseBlend(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width, CFillData* outline,
+                       uint32_t blit_flags, uintptr_t unused, int32_t effect, uintptr_t parameter);
+  int32_t EllipseFill(int32_t left, int32_t top, int32_t right, int32_t bottom, CFillData* fill, uint32_t blit_flags,
+                      uintptr_t unused, int32_t effect, uintptr_t parameter);
+  int32_t RectangleEx(int32_t left, int32_t top, int32_t right, int32_t bottom, CFillData* fill, int32_t width,
+                      CFillData* outline, uint32_t blit_flags, uintptr_t unused, int32_t effect, uintptr_t parameter,
+                      int32_t filled);
+  int32_t RectangleBlend(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width, CFillData* outline,
+                         uint32_t blit_flags, uintptr_t unused, int32_t effect, uintptr_t parameter);
+  int32_t RectangleFill(int32_t left, int32_t top, int32_t right, int32_t bottom, CFillData* fill,
+                        uint32_t blit_flags, uintptr_t unused, int32_t effect, uintptr_t parameter);
+  int32_t PolygonEx(const platform::POINT* points, int32_t count, CFillData* fill, int32_t width, CFillData* outline,
+                    uint32_t blit_flags, uintptr_t unused, int32_t effect, uintptr_t parameter, int32_t filled);
+  int32_t PolygonBlend(const platform::POINT* points, int32_t count, int32_t width, CFillData* outline,
+                       uint32_t blit_flags, uintptr_t unused, int32_t effect, uintptr_t parameter);
+  int32_t PolygonFill(const platform::POINT* points, int32_t count, CFillData* fill, uint32_t blit_flags,
+                      uintptr_t unused, int32_t effect, uintptr_t parameter);
+  int32_t LineEx(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, CFillData* fill, uint32_t blit_flags,
+                 uintptr_t unused, int32_t effect, uintptr_t parameter);
   int32_t RectangleSolid(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t fill_colour,
                          int32_t border, uint32_t border_colour, int32_t filled);
   int32_t Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width, uint32_t colour);

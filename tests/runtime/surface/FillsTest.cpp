@@ -46,12 +46,14 @@ class DCSurface : public cDIBSurface {
     return dc_;
   }
   void ReleaseDC(platform::HDC) override { --dc_uses; }
+  cSurfaceImplementation* Create(int32_t w, int32_t h) override { return Make(w, h); }
   int dc_uses = 0;
 
  private:
   DCSurface(const platform::BITMAPINFO& info, uint8_t* bits, platform::HBITMAP bitmap)
       : cDIBSurface(&info, bits, 0), bitmap_(bitmap), dc_(platform::CreateCompatibleDC(nullptr)) {
     platform::SelectObject(dc_, bitmap_);
+    FreeAlphaBuffer();  // zeroed fourth bytes are no alpha plane here
   }
   platform::HBITMAP bitmap_;
   platform::HDC dc_;
@@ -235,6 +237,57 @@ TEST(GdiShapesTest, EllipsesPolygonsAndWideLinesOnTheDeviceContext) {
   Prepare(plain, 8, 8);
   EXPECT_EQ(plain.EllipseGDI(0, 0, 8, 8, 0xFF, 1, 0xFF, 1), 0);
   EXPECT_EQ(plain.GetLastError(), korvex::ErrLockFailed);
+}
+
+TEST(ShapeEffectsTest, FillStylesThroughAMaskWithTheInkEffect) {
+  cSurfaceHandle* record = surface_prototypes::DIBDCPrototype(4);
+  cSurfaceHandle h;
+  Prepare(h, 10, 10);  // 0x123456 everywhere
+  CFillFlat red(0x0000FF), grey(0x808080);
+  // Without work surfaces that have a device context: nothing drawn.
+  EXPECT_EQ(h.EllipseFill(0, 0, 10, 10, &red, 0, 0, 0, 0), 0);
+  EXPECT_EQ(h.GetLastError(), korvex::ErrLockFailed);
+  SetSurfacePrototype(record, DCSurface::Make(1, 1));
+
+  h.SetOrigin(-1, -1);
+  ASSERT_EQ(h.RectangleFill(1, 1, 5, 5, &red, 0, 0, 0, 0), 1);  // no mask: the fill itself
+  EXPECT_EQ(At(h, 2, 2), 0x0000FFu);
+  EXPECT_EQ(At(h, 5, 5), 0x0000FFu);
+  EXPECT_EQ(At(h, 6, 6), 0x123456u);
+  h.SetOrigin(0, 0);
+
+  Prepare(h, 10, 10);
+  ASSERT_EQ(h.RectangleEx(1, 1, 9, 9, &red, 1, &grey, 0, 0, 0, 0, 1), 1);
+  EXPECT_EQ(At(h, 1, 1), 0x808080u);  // the outline pass
+  EXPECT_EQ(At(h, 8, 4), 0x808080u);
+  EXPECT_EQ(At(h, 4, 4), 0x0000FFu);  // the interior pass
+  EXPECT_EQ(At(h, 0, 0), 0x123456u);
+  EXPECT_EQ(At(h, 9, 9), 0x123456u);
+
+  Prepare(h, 10, 10);
+  ASSERT_EQ(h.EllipseFill(0, 0, 10, 10, &red, 0, 0, 3, 0), 1);  // xor
+  EXPECT_EQ(At(h, 5, 5), 0x123456u ^ 0x0000FFu);
+  EXPECT_EQ(At(h, 0, 0), 0x123456u);
+  EXPECT_EQ(h.EllipseFill(20, 20, 30, 30, &red, 0, 0, 0, 0), 0);  // outside the clip rectangle
+  EXPECT_EQ(h.EllipseBlend(0, 0, 10, 10, 0, &grey, 0, 0, 0, 0), 0);
+
+  Prepare(h, 10, 10);
+  const platform::POINT triangle[3] = {{1, 1}, {8, 1}, {1, 8}};
+  ASSERT_EQ(h.PolygonFill(triangle, 3, &red, 0, 0, 0, 0), 1);
+  EXPECT_EQ(At(h, 2, 2), 0x0000FFu);
+  EXPECT_EQ(At(h, 8, 8), 0x123456u);
+  EXPECT_EQ(h.PolygonFill(triangle, 0, &red, 0, 0, 0, 0), 0);
+  EXPECT_EQ(h.PolygonBlend(triangle, 3, 0, &grey, 0, 0, 0, 0), 0);
+
+  // A one-pixel line lands where it is drawn.
+  Prepare(h, 10, 10);
+  ASSERT_EQ(h.LineEx(1, 5, 8, 5, 1, &grey, 0, 0, 0, 0), 1);
+  EXPECT_EQ(At(h, 1, 5), 0x808080u);
+  EXPECT_EQ(At(h, 8, 5), 0x808080u);
+  EXPECT_EQ(At(h, 9, 5), 0x123456u);
+  EXPECT_EQ(At(h, 4, 4), 0x123456u);
+  EXPECT_EQ(At(h, 4, 6), 0x123456u);
+  SetSurfacePrototype(record, nullptr);
 }
 
 }  // namespace
