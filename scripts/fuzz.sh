@@ -21,6 +21,8 @@ targets=(
   "fuzz_vrml tests/kubrel/vrml/fixtures/*.wrl tests/kubrel/vrml/fuzz/seeds/*"
   "fuzz_vrmlscript tests/kubrel/vrml/script/fuzz/seeds/*"
   "fuzz_rle_block"
+  "fuzz_bmp"
+  "fuzz_image_bank"
 )
 
 seconds=${FUZZ_SECONDS:-3}
@@ -74,6 +76,16 @@ with zipfile.ZipFile('../python.zip', 'w', zipfile.ZIP_DEFLATED) as z:
       rm -rf "$tree" ;;
     fuzz_rle_block)  # a 2 x 1 block at one byte per pixel (pair 1 1, one pixel)
       printf '\001\000\000\017\000\000\000\010\000\000\000\012\000\000\000\001\001\007' > "$2/seed" ;;
+    fuzz_bmp)  # a 2 x 1 BMP at 24 and at 4 bits
+      { printf 'BM\076\000\000\000\000\000\000\000\066\000\000\000(\000\000\000\002\000\000\000'
+        printf '\001\000\000\000\001\000\030\000'; head -c 24 /dev/zero; printf '\001\002\003\004\005\006\000\000'
+      } > "$2/seed24.bmp"
+      { printf '(\000\000\000\002\000\000\000\001\000\000\000\001\000\004\000'; head -c 12 /dev/zero
+        printf '\002\000\000\000\000\000\000\000'; printf '\377\000\000\000\000\377\000\000\020\000\000\000'
+      } > "$2/seed4.bmp" ;;
+    fuzz_image_bank)  # 3 x 2 at 32 bits: packed (one repeat), then a run-length block of 1 x 1
+      printf '\002\001\004\000\001\000\006\001\002\003\004\000' > "$2/packed"
+      printf '\000\000\004\000\000\001\022\000\000\000\010\000\000\000\012\000\000\000\000\001\001\002\003\004' > "$2/rle" ;;
   esac
 }
 

@@ -18,6 +18,7 @@ packages=(
   libcoin-dev
   libpixman-1-dev
   python3-pil
+  imagemagick netpbm
 )
 
 missing=()

@@ -10,6 +10,7 @@
 
 #include "runtime/core/SharedPalette.h"
 #include "runtime/surface/AlphaBufferSurface.h"
+#include "runtime/surface/EffectEx.h"
 #include "runtime/surface/SurfaceImplementation.h"
 
 namespace {
@@ -59,11 +60,7 @@ bool ClipBlit(const SurfaceState& src, const SurfaceState& dst, int32_t& dx, int
   return true;
 }
 
-struct DecodedEffect {
-  bool draws;  // false: the blit has no visible result
-  int32_t effect;
-  uint32_t parameter;
-};
+}  // namespace
 
 DecodedEffect DecodeEffect(int32_t effect_word, uintptr_t parameter) {
   const int32_t number = effect_word & kEffectMask;
@@ -82,13 +79,18 @@ DecodedEffect DecodeEffect(int32_t effect_word, uintptr_t parameter) {
       return {true, kEffectBlend, p};
     case 7:  // no routines: a plain blit
       return {true, 0, 0};
-    case kEffectObject:
-      // Effect objects are not built yet: their blits draw plainly.
-      return {true, 0, 0};
+    case kEffectObject: {
+      // The effect object lends its colour's alpha: 255 draws plainly.
+      const auto* object = reinterpret_cast<const CEffectEx*>(parameter);
+      const uint32_t alpha = object ? object->color >> 24 : 255;
+      return alpha == 255 ? DecodedEffect{true, 0, 0} : blend_by_alpha(alpha);
+    }
     default:
       return {true, number, p};
   }
 }
+
+namespace {
 
 // At 8 bits the routines that map colours need the palette's inverse table.
 bool InverseTableReady(const SurfaceState& s) {

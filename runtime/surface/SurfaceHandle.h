@@ -13,6 +13,8 @@
 #include "platform/base/Types.h"
 #include "runtime/surface/SurfaceImplementation.h"
 
+class CFillData;
+
 class cSurfaceHandle {
  public:
   cSurfaceHandle();
@@ -142,6 +144,83 @@ class cSurfaceHandle {
   int32_t GetOpaqueRect(platform::RECT* rect);
   int32_t CreateMask(CollisionMask* mask, uint32_t flags);
 
+  // Bitmaps (BitmapFiles.cpp). Loads replace the pixels (and the size) of the
+  // implementation; 0 with the last error set on failure. Load flags: 1 keep
+  // this palette and remap, 4 take the bitmap's palette as it is. Save flags:
+  // 1 header and colour table only, 2 alpha into the fourth byte at 32 bits.
+  int32_t LoadDIB(const platform::BITMAPINFO* info, const uint8_t* bits, uint32_t flags);
+  int32_t LoadBMPFromHandle(platform::HANDLE file, uint32_t size, uint32_t flags);
+  int32_t LoadBMPA(const char* path, uint32_t flags);
+  int32_t LoadBMPW(const char16_t* path, uint32_t flags);
+  int32_t LoadBMPResource(platform::HINSTANCE module, uint32_t id, uint32_t flags);
+  // info: room for the header and colour table or masks; bits: the rows (null:
+  // right after the table), GetDIBSize bytes in all.
+  int32_t SaveDIB(platform::BITMAPINFO* info, uint8_t* bits, uint32_t flags);
+  int32_t SaveBMPToHandle(platform::HANDLE file, uint32_t flags);
+  // An earlier file of that name stays when the save fails.
+  int32_t SaveBMPA(const char* path, uint32_t flags);
+  int32_t SaveBMPW(const char16_t* path, uint32_t flags);
+  uint32_t GetDIBSize();
+  // Fill styles (Fills.cpp): the rectangle in handle coordinates; the whole surface.
+  int32_t FillRectWith(int32_t x, int32_t y, int32_t w, int32_t h, CFillData* fill);
+  int32_t FillWith(CFillData* fill);
+  // Drawing (SurfaceDrawing.cpp), in handle coordinates. A width-1 line is
+  // drawn in software, clipped; wider lines need a device context.
+  int32_t Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint32_t colour);
+  // GDI shapes on the surface's device context (0 with ErrLockFailed without
+  // one), clipped to the clip rectangle; an outline of width w lies inside
+  // the box. points: count pairs of 32-bit x, y.
+  int32_t EllipseGDI(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t fill_colour, int32_t pen_width,
+                     uint32_t pen_colour, int32_t filled);
+  int32_t Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width, uint32_t colour);
+  int32_t PolygonGDI(const platform::POINT* points, int32_t count, uint32_t fill_colour, int32_t pen_width,
+                     uint32_t pen_colour, int32_t filled);
+  int32_t Polygon(const platform::POINT* points, int32_t count, int32_t width, uint32_t colour);
+  // Shapes with a fill style and an ink effect: drawn white into a mask on a
+  // work surface, the fill ANDed into it, the result blitted transparently
+  // with the effect. 0 when the shape lies outside the clip rectangle or a
+  // work surface has no device context (ErrLockFailed).
+  int32_t EllipseEx(int32_t left, int32_t top, int32_t right, int32_t bottom, CFillData* fill, int32_t width,
+                    CFillData* outline, uint32_t blit_flags, uintptr_t unused, int32_t effect, uintptr_t parameter,
+                    int32_t filled);
+  int32_t EllipseBlend(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width, CFillData* outline,
+                       uint32_t blit_flags, uintptr_t unused, int32_t effect, uintptr_t parameter);
+  int32_t EllipseFill(int32_t left, int32_t top, int32_t right, int32_t bottom, CFillData* fill, uint32_t blit_flags,
+                      uintptr_t unused, int32_t effect, uintptr_t parameter);
+  int32_t RectangleEx(int32_t left, int32_t top, int32_t right, int32_t bottom, CFillData* fill, int32_t width,
+                      CFillData* outline, uint32_t blit_flags, uintptr_t unused, int32_t effect, uintptr_t parameter,
+                      int32_t filled);
+  int32_t RectangleBlend(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width, CFillData* outline,
+                         uint32_t blit_flags, uintptr_t unused, int32_t effect, uintptr_t parameter);
+  int32_t RectangleFill(int32_t left, int32_t top, int32_t right, int32_t bottom, CFillData* fill,
+                        uint32_t blit_flags, uintptr_t unused, int32_t effect, uintptr_t parameter);
+  int32_t PolygonEx(const platform::POINT* points, int32_t count, CFillData* fill, int32_t width, CFillData* outline,
+                    uint32_t blit_flags, uintptr_t unused, int32_t effect, uintptr_t parameter, int32_t filled);
+  int32_t PolygonBlend(const platform::POINT* points, int32_t count, int32_t width, CFillData* outline,
+                       uint32_t blit_flags, uintptr_t unused, int32_t effect, uintptr_t parameter);
+  int32_t PolygonFill(const platform::POINT* points, int32_t count, CFillData* fill, uint32_t blit_flags,
+                      uintptr_t unused, int32_t effect, uintptr_t parameter);
+  int32_t LineEx(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, CFillData* fill, uint32_t blit_flags,
+                 uintptr_t unused, int32_t effect, uintptr_t parameter);
+  int32_t RectangleSolid(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t fill_colour,
+                         int32_t border, uint32_t border_colour, int32_t filled);
+  int32_t Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width, uint32_t colour);
+  // Fills the area of the seed's colour (within tolerance per channel) around
+  // (x, y); with an effect parameter the fill is drawn through a temporary
+  // surface and blitted with the effect. The box (right, bottom exclusive)
+  // when the pointers are given. 0 when nothing was filled or memory ran out.
+  int32_t FloodFillEx(int32_t x, int32_t y, int32_t* left, int32_t* top, int32_t* right, int32_t* bottom,
+                      uint32_t colour, uint32_t blit_flags, int32_t tolerance, uintptr_t unused, int32_t effect,
+                      uintptr_t parameter);
+  int32_t FloodFill(int32_t x, int32_t y, uint32_t colour, uint32_t blit_flags, int32_t tolerance, uintptr_t unused,
+                    int32_t effect, uintptr_t parameter);
+  int32_t CropToOpaque(platform::RECT* rect);
+  int32_t CropToOpaqueSimple();
+  // Rotations into an existing destination, and into one made here.
+  int32_t Rotate90Copy(cSurfaceHandle* dest, int32_t angle, int32_t antialias, uint32_t colour, int32_t key);
+  int32_t RotateCopy(cSurfaceHandle* dest, double angle, int32_t antialias, uint32_t colour, int32_t key);
+  int32_t Rotate90Into(cSurfaceHandle* dest, int32_t angle, int32_t antialias, uint32_t colour);
+  int32_t RotateInto(cSurfaceHandle* dest, double angle, int32_t antialias, uint32_t colour);
   // Text: coordinates pass unchanged.
   int32_t TextOutA(uintptr_t a, uintptr_t b, uintptr_t c, uintptr_t d, uintptr_t e, uintptr_t f, uintptr_t g,
                    uintptr_t h, uintptr_t i, uintptr_t j, uintptr_t k, uintptr_t l);
@@ -186,6 +265,8 @@ static_assert(sizeof(cSurfaceHandle) == 24);
 static_assert(offsetof(cSurfaceHandle, originX) == 8 && offsetof(cSurfaceHandle, lastError) == 16);
 
 // Free functions of the facade.
+// The size of a w x h rectangle turned by angle degrees (non-finite: unchanged).
+void GetRotatedSize(int32_t* width, int32_t* height, float angle);
 cSurfaceHandle* NewSurface();             // null when memory is short
 void DeleteSurface(cSurfaceHandle* handle);  // null: nothing
 cSurfaceImplementation* GetImplementation(cSurfaceHandle* handle);

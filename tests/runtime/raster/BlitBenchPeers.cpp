@@ -42,3 +42,11 @@ void PixmanOverWithMask(const BenchPicture& src, const uint8_t* alpha, const Ben
   pixman_image_unref(m);
   pixman_image_unref(d);
 }
+
+void SdlSoftStretch(const BenchPicture& src, const BenchPicture& dst, int repeats) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceFrom(src.pixels, src.w, src.h, 32, src.w * 4, 0xFF0000, 0xFF00, 0xFF, 0);
+  SDL_Surface* d = SDL_CreateRGBSurfaceFrom(dst.pixels, dst.w, dst.h, 32, dst.w * 4, 0xFF0000, 0xFF00, 0xFF, 0);
+  for (int i = 0; i < repeats; ++i) SDL_SoftStretch(s, nullptr, d, nullptr);
+  SDL_FreeSurface(s);
+  SDL_FreeSurface(d);
+}

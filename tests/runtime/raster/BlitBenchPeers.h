@@ -16,3 +16,12 @@ void PixmanOverWithMask(const BenchPicture& src, const uint8_t* alpha, const Ben
 void SdlRleKeyedBlit(const BenchPicture& src, const BenchPicture& dst, uint32_t key, int repeats);
 // 32-bit x8r8g8b8 into 16-bit r5g6b5 rows of 2 * w bytes.
 void SdlConvert32To16(const BenchPicture& src, uint16_t* dst, int repeats);
+// Nearest-pixel stretch of the whole source onto the whole destination.
+void SdlSoftStretch(const BenchPicture& src, const BenchPicture& dst, int repeats);
+void AllegroStretchBlit(const BenchPicture& src, const BenchPicture& dst, int repeats);
+// The source turned by degrees (counter-clockwise) about the destination's centre.
+void AllegroRotateSprite(const BenchPicture& src, const BenchPicture& dst, double degrees, int repeats);
+// pixman SRC with a transform: the whole source scaled onto the destination,
+// or turned about the centres; bilinear or nearest filter.
+void PixmanScale(const BenchPicture& src, const BenchPicture& dst, bool bilinear, int repeats);
+void PixmanRotate(const BenchPicture& src, const BenchPicture& dst, double degrees, bool bilinear, int repeats);
