@@ -198,3 +198,6 @@ PLUGIN_EXPORT int32_t CanReadFile(CInputFile* file) {
 PLUGIN_EXPORT uint32_t GetFilterID() { return plugin::FourCC(BMP_FILTER_ID); }
 PLUGIN_EXPORT const char16_t* GetFilterNameW() { return u"Windows Bitmap"; }
 PLUGIN_EXPORT const char16_t* const* GetFilterExtsW() { return kExtensions; }
+#ifdef BMP_PRIORITY
+PLUGIN_EXPORT uint32_t GetPriority() { return BMP_PRIORITY; }
+#endif
