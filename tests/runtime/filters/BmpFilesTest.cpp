@@ -190,7 +190,7 @@ TEST_F(BmpFilesTest, TruncatedAndCorruptedFilesFailCleanly) {
       result = api.read_image(s.get(), pixels.data(), w, h, w * 4, 32, nullptr, nullptr, 0);
     }
     api.close(s.get());
-    file->Delete();
+    api.delete_input(file);
     return result;
   };
   for (const char* name : {"pil_8p.bmp", "im_565.bmp", "pil_1.bmp", "im_32.bmp"}) {

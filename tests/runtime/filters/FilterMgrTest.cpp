@@ -105,11 +105,10 @@ TEST_F(FilterMgrTest, IndexOutsideTheList) {
   EXPECT_EQ(api.index(m, Id("none")), -1);
 
   // A manager that never loaded answers as an empty one.
-  CImageFilterMgr* fresh = api.create_manager();
-  EXPECT_EQ(api.count(fresh), 0);
-  EXPECT_EQ(api.create_by_id(fresh, kBmpId), nullptr);
-  EXPECT_STREQ(api.name_a(fresh, 0), "");
-  fresh->Delete();
+  Manager fresh(api);
+  EXPECT_EQ(api.count(fresh.get()), 0);
+  EXPECT_EQ(api.create_by_id(fresh.get(), kBmpId), nullptr);
+  EXPECT_STREQ(api.name_a(fresh.get(), 0), "");
 }
 
 // The lower index of a repeated id; creation by id and by file; removal.
@@ -132,18 +131,18 @@ TEST_F(FilterMgrTest, CreatesByIdFileAndIndex) {
   CInputMemFile* file = api.new_input_mem_file();
   const std::string bytes = "xxPRB";
   ASSERT_EQ(api.input_mem_open(file, bytes.data(), uint32_t(bytes.size())), 0u);
-  file->Seek(2, 0);
+  api.input_mem_seek(file, 2, 0);
   filter = static_cast<CFilterImpl*>(api.create_for_file(m, file));
   ASSERT_NE(filter, nullptr);
   EXPECT_EQ(filter->GetFilterID(), Id("P50 "));
   filter->Release();
-  EXPECT_EQ(file->Tell(), 2u);
+  EXPECT_EQ(api.input_mem_seek(file, 0, 1), 2u);
   EXPECT_EQ(api.can_read(m, 1, file), 1);
   EXPECT_EQ(api.can_read(m, api.index(m, kBmpId), file), 0);
-  EXPECT_EQ(file->Tell(), 2u);
-  file->Seek(0, 0);
+  EXPECT_EQ(api.input_mem_seek(file, 0, 1), 2u);
+  api.input_mem_seek(file, 0, 0);
   EXPECT_EQ(api.create_for_file(m, file), nullptr);
-  file->Delete();
+  api.delete_input(file);
 
   api.remove(m, 0);
   EXPECT_EQ(api.count(m), 3);
@@ -162,13 +161,23 @@ TEST_F(FilterMgrTest, CopiesShareTheList) {
   const std::u16string wide = U16(folder.path());
   api.load_w(first, wide.c_str(), 0);
   auto* second = copy(reinterpret_cast<CImageFilterMgr*>(b), first);
-  EXPECT_EQ(second->list, first->list);
+  EXPECT_EQ(api.count(second), 1);
   destruct(second);
   EXPECT_EQ(api.count(first), 1);
   EXPECT_EQ(api.id(first, 0), kBmpId);
   api.free_filters(first);
-  EXPECT_EQ(first->list, nullptr);
+  EXPECT_EQ(api.count(first), 0);
   destruct(first);
+
+  // One made on the library heap.
+  CImageFilterMgr* made = api.create_manager();
+  ASSERT_NE(made, nullptr);
+  api.load_w(made, wide.c_str(), 0);
+  EXPECT_EQ(api.count(made), 1);
+  api.free_filters(made);
+  destruct(made);
+  void* block = made;
+  korvex_ord_624(&block);
 }
 
 }  // namespace

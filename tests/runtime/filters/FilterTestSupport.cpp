@@ -44,16 +44,19 @@ FilterApi::FilterApi(const KorvexHost& host)
       ORDINAL(read_image, 613), ORDINAL(go_to_frame, 586), ORDINAL(save_image_file_w, 1065),
       ORDINAL(begin_save_w, 1027), ORDINAL(save_frame, 708), ORDINAL(output_size, 481),
       ORDINAL(new_input_buf_file, 637), ORDINAL(input_open_w, 1024), ORDINAL(new_input_mem_file, 638),
-      ORDINAL(input_mem_open, 366) {}
+      ORDINAL(input_mem_open, 366), ORDINAL(input_mem_seek, 714), ORDINAL(delete_input, 398),
+      ORDINAL(construct_manager, 243), ORDINAL(destruct_manager, 273) {}
 
-Manager::Manager(const FilterApi& api, const std::string& folder) : api_(api), manager_(api.create_manager()) {
+Manager::Manager(const FilterApi& api) : api_(api) { api_.construct_manager(get()); }
+
+Manager::Manager(const FilterApi& api, const std::string& folder) : Manager(api) {
   const std::u16string wide = U16(folder);
-  api_.load_w(manager_, wide.c_str(), 7);
+  api_.load_w(get(), wide.c_str(), 7);
 }
 
 Manager::~Manager() {
-  api_.free_filters(manager_);
-  manager_->Delete();
+  api_.free_filters(get());
+  api_.destruct_manager(get());
 }
 
 Session::Session(const FilterApi& api, CImageFilterMgr* manager) : api_(api) {

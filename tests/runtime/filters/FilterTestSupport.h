@@ -90,18 +90,24 @@ struct FilterApi {
   decltype(&korvex_ord_1024) input_open_w;
   decltype(&korvex_ord_638) new_input_mem_file;
   decltype(&korvex_ord_366) input_mem_open;
+  decltype(&korvex_ord_714) input_mem_seek;  // origin 1, offset 0: where it stands
+  decltype(&korvex_ord_398) delete_input;
+  decltype(&korvex_ord_243) construct_manager;
+  decltype(&korvex_ord_273) destruct_manager;
 };
 
-// An image manager loaded from a folder, freed at the end.
+// An image manager (loaded from a folder when one is given), built in place
+// and freed at the end.
 class Manager {
  public:
   Manager(const FilterApi& api, const std::string& folder);
+  explicit Manager(const FilterApi& api);
   ~Manager();
-  CImageFilterMgr* get() const { return manager_; }
+  CImageFilterMgr* get() { return reinterpret_cast<CImageFilterMgr*>(storage_); }
 
  private:
   const FilterApi& api_;
-  CImageFilterMgr* manager_;
+  alignas(CImageFilterMgr) unsigned char storage_[sizeof(CImageFilterMgr)];
 };
 
 // A session on a manager, built and destroyed through the exports.
