@@ -17,7 +17,8 @@ packages=(
   libsdl2-dev
   libcoin-dev
   libpixman-1-dev
-  python3-pil imagemagick netpbm
+  python3-pil
+  imagemagick netpbm
 )
 
 missing=()
