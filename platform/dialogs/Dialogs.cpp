@@ -3,8 +3,11 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <type_traits>
 
 #include "platform/codepage/CodePage.h"
+#include "platform/dialogs/FileDialogHook.h"
+#include "platform/windows/Window.h"
 
 namespace platform {
 namespace {
@@ -63,7 +66,6 @@ void put(const std::string& text, WCHAR* buffer, DWORD size) {
 template <typename Dialog>
 BOOL run(Dialog* d, bool open, bool wide) {
   if (!d) return FALSE;
-  std::lock_guard<std::mutex> lock(g_mutex);
   FileDialogRecord r;
   r.open = open;
   r.wide = wide;
@@ -76,11 +78,28 @@ BOOL run(Dialog* d, bool open, bool wide) {
   r.filter_index_given = d->nFilterIndex;
   r.max_file = d->nMaxFile;
   r.hook = d->lpfnHook;
+  r.flags = d->Flags;
+  FileDialogScript script;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    script = g_script;
+  }
+  BOOL result = FALSE;
+  bool hooked = false;
+  if constexpr (std::is_same_v<Dialog, OPENFILENAMEW>) {
+    // The hook runs without the lock: it calls back into this service.
+    if ((d->Flags & OFN_ENABLEHOOK) && d->lpfnHook) {
+      result = dialogs_internal::RunHookedDialog(d, script, &r);
+      hooked = true;
+    }
+  }
+  std::lock_guard<std::mutex> lock(g_mutex);
   g_calls.push_back(r);
-  if (!g_script.result) return FALSE;
-  put(g_script.file, d->lpstrFile, d->nMaxFile);
-  put(g_script.file_title, d->lpstrFileTitle, d->nMaxFileTitle);
-  d->nFilterIndex = g_script.filter_index;
+  if (hooked) return result;
+  if (!script.result) return FALSE;
+  put(script.file, d->lpstrFile, d->nMaxFile);
+  put(script.file_title, d->lpstrFileTitle, d->nMaxFileTitle);
+  d->nFilterIndex = script.filter_index;
   return TRUE;
 }
 }  // namespace
@@ -97,6 +116,7 @@ BOOL SetDlgItemTextA(HWND dialog, int item, const char* text) {
 }
 
 BOOL SetDlgItemTextW(HWND dialog, int item, const WCHAR* text) {
+  if (HWND control = GetDlgItem(dialog, item)) SetWindowTextW(control, text ? text : u"");
   std::lock_guard<std::mutex> lock(g_mutex);
   g_items[{dialog, item}] = utf8_of(text);
   return TRUE;
