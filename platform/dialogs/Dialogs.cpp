@@ -13,6 +13,7 @@ namespace platform {
 namespace {
 std::mutex g_mutex;
 FileDialogScript g_script;
+std::vector<FileDialogStep> g_steps;
 std::vector<FileDialogRecord> g_calls;
 std::vector<MessageBoxRecord> g_boxes;
 std::map<std::pair<HWND, int>, std::string> g_items;
@@ -80,16 +81,18 @@ BOOL run(Dialog* d, bool open, bool wide) {
   r.hook = d->lpfnHook;
   r.flags = d->Flags;
   FileDialogScript script;
+  std::vector<FileDialogStep> steps;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     script = g_script;
+    steps = g_steps;
   }
   BOOL result = FALSE;
   bool hooked = false;
   if constexpr (std::is_same_v<Dialog, OPENFILENAMEW>) {
     // The hook runs without the lock: it calls back into this service.
     if ((d->Flags & OFN_ENABLEHOOK) && d->lpfnHook) {
-      result = dialogs_internal::RunHookedDialog(d, script, &r);
+      result = dialogs_internal::RunHookedDialog(d, steps, &r);
       hooked = true;
     }
   }
@@ -135,6 +138,11 @@ void ScriptFileDialog(const FileDialogScript& script) {
   g_script = script;
 }
 
+void ScriptFileDialogSteps(const std::vector<FileDialogStep>& steps) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_steps = steps;
+}
+
 const std::vector<FileDialogRecord>& FileDialogCalls() { return g_calls; }
 
 bool DialogItemText(HWND dialog, int item, std::string* text) {
@@ -148,6 +156,7 @@ bool DialogItemText(HWND dialog, int item, std::string* text) {
 void ResetDialogs() {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_script = FileDialogScript{};
+  g_steps.clear();
   g_calls.clear();
   g_items.clear();
   g_boxes.clear();

@@ -137,8 +137,6 @@ struct FileDialogScript {
   BOOL result = FALSE;
   std::string file, file_title;
   DWORD filter_index = 0;
-  // With a hook: the steps, in order; running out of steps cancels.
-  std::vector<FileDialogStep> steps;
 };
 // The dialog after a hooked step: control texts and visibility by id, and
 // its client pixels (rows top-down).
@@ -163,6 +161,9 @@ struct FileDialogRecord {
   std::vector<DialogSnapshot> steps;          // one per hooked step
 };
 void ScriptFileDialog(const FileDialogScript& script);
+// The user's steps in dialogs with a hook, in order; running out of steps
+// cancels. Cleared by ResetDialogs.
+void ScriptFileDialogSteps(const std::vector<FileDialogStep>& steps);
 // Calls since the last reset, oldest first.
 const std::vector<FileDialogRecord>& FileDialogCalls();
 // The item's text and whether it was ever set.

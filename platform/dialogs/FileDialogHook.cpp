@@ -251,7 +251,7 @@ BOOL DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags) {
 
 namespace dialogs_internal {
 
-BOOL RunHookedDialog(OPENFILENAMEW* d, const FileDialogScript& script, FileDialogRecord* log) {
+BOOL RunHookedDialog(OPENFILENAMEW* d, const std::vector<FileDialogStep>& steps, FileDialogRecord* log) {
   RegisterClasses();
   auto hook = reinterpret_cast<LPOFNHOOKPROC>(d->lpfnHook);
   Template layout;
@@ -282,7 +282,7 @@ BOOL RunHookedDialog(OPENFILENAMEW* d, const FileDialogScript& script, FileDialo
   };
 
   BOOL result = FALSE;
-  for (const FileDialogStep& step : script.steps) {
+  for (const FileDialogStep& step : steps) {
     bool done = false, refused = false;
     switch (step.kind) {
       case FileDialogStep::kSelect:

@@ -5,9 +5,9 @@
 
 namespace platform::dialogs_internal {
 
-// Runs the script's steps against the record's hook and template; fills the
-// record's steps and set extensions. TRUE when an OK step was accepted (the
-// file buffers and filter index are then written).
-BOOL RunHookedDialog(OPENFILENAMEW* dialog, const FileDialogScript& script, FileDialogRecord* record);
+// Runs the steps against the record's hook and template; fills the record's
+// steps and set extensions. TRUE when an OK step was accepted (the file
+// buffers are then written).
+BOOL RunHookedDialog(OPENFILENAMEW* dialog, const std::vector<FileDialogStep>& steps, FileDialogRecord* record);
 
 }  // namespace platform::dialogs_internal

@@ -30,9 +30,7 @@ class ImageDialogTest : public ::testing::Test {
   // Runs a dialog with the given steps; the record the platform kept.
   platform::FileDialogRecord Run(bool open, int kind, std::vector<FileDialogStep> steps, uint32_t* id,
                                  int32_t* result = nullptr) {
-    platform::FileDialogScript script;
-    script.steps = std::move(steps);
-    platform::ScriptFileDialog(script);
+    platform::ScriptFileDialogSteps(steps);
     platform::OPENFILENAMEW record{};
     record.lStructSize = sizeof record;
     record.lpstrFile = file_;
@@ -168,9 +166,7 @@ TEST_F(ImageDialogTest, EightBitForm) {
   const std::string picture = folder.File("picture.ppm");
   Shell("ppmmake red 4 4 > '" + picture + "'");
   for (uint32_t size : {uint32_t(picture.size() + 1), uint32_t(picture.size())}) {
-    platform::FileDialogScript script;
-    script.steps = {{FileDialogStep::kOk, picture}};
-    platform::ScriptFileDialog(script);
+    platform::ScriptFileDialogSteps({{FileDialogStep::kOk, picture}});
     std::vector<char> buffer(size + 8, '#');
     buffer[0] = 0;
     platform::OPENFILENAMEA record{};
