@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -171,9 +170,11 @@ TEST_F(ImageFileSessionTest, SequenceKeepsThePreviousFrame) {
 
     const std::string bytes = ReadBytes(path);
     std::vector<std::string> comments;
-    const std::regex prev("# prev ([0-9a-f]+|none)\n");
-    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), prev); it != std::sregex_iterator(); ++it)
-      comments.push_back((*it)[1]);
+    const std::string mark = "# prev ";
+    for (size_t at = bytes.find(mark); at != std::string::npos; at = bytes.find(mark, at + 1)) {
+      const size_t start = at + mark.size();
+      comments.push_back(bytes.substr(start, bytes.find('\n', start) - start));
+    }
     EXPECT_EQ(comments, expected_comments);
 
     const std::string listing = Shell("pamfile -allimages '" + path + "'");
