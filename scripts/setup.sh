@@ -18,7 +18,8 @@ packages=(
   libcoin-dev
   libpixman-1-dev
   python3-pil
-  imagemagick netpbm
+  netpbm
+  imagemagick
 )
 
 missing=()

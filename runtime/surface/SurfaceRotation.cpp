@@ -63,41 +63,73 @@ bool LockBoth(cSurfaceImplementation* src, cSurfaceImplementation* dst) {
   return false;
 }
 
-void RotatePixels(cSurfaceImplementation& src, cSurfaceImplementation& dst, float c, float s, bool antialias,
-                  uint32_t fill, bool key_flag) {
-  const float xs0 = float(src.width) / 2 - float(dst.width) / 2 * c + float(dst.height) / 2 * s;
-  const float ys0 = float(src.height) / 2 - float(dst.width) / 2 * s - float(dst.height) / 2 * c;
-  const uint32_t fill_native = NativeOf(dst, fill);
-  const bool keyed = key_flag && !src.alphaRow0;
-  const uint32_t key_mask = src.bytesPerPixel == 4 ? 0xFFFFFFFF : (uint32_t(1) << (8 * src.bytesPerPixel)) - 1;
-  float row_x = xs0, row_y = ys0;
-  for (int32_t y = 0; y < dst.height; ++y, row_x -= s, row_y += c) {
+// Round to nearest, ties to even, for values far inside any surface; the
+// rest (and NaN) through the library call.
+inline float RoundEven(float v) {
+  constexpr float kMagic = 12582912.0f;  // 1.5 * 2^23
+  if (v > -4194304.0f && v < 4194304.0f) return (v + kMagic) - kMagic;
+  return std::nearbyint(v);
+}
+
+struct RotationFrame {
+  float c, s, xs0, ys0;
+};
+
+RotationFrame FrameOf(const SurfaceState& src, const SurfaceState& dst, float c, float s) {
+  return {c, s, float(src.width) / 2 - float(dst.width) / 2 * c + float(dst.height) / 2 * s,
+          float(src.height) / 2 - float(dst.width) / 2 * s - float(dst.height) / 2 * c};
+}
+
+// Calls visit(x, y, sx, sy) for every destination pixel with its source
+// point: row starts advance by (-s, c), points by (c, s) along a row.
+template <typename Visit>
+void ForEachPoint(const SurfaceState& dst, const RotationFrame& f, Visit visit) {
+  float row_x = f.xs0, row_y = f.ys0;
+  for (int32_t y = 0; y < dst.height; ++y, row_x -= f.s, row_y += f.c) {
     float px = row_x, py = row_y;
-    for (int32_t x = 0; x < dst.width; ++x, px += c, py += s) {
-      if (!antialias) {
-        const int32_t ix = TruncateToInt32(std::nearbyint(px)), iy = TruncateToInt32(std::nearbyint(py));
-        if (ix >= 0 && iy >= 0 && ix < src.width && iy < src.height)
-          std::memcpy(dst.PixelAt(x, y), src.PixelAt(ix, iy), size_t(src.bytesPerPixel));
-        else
-          StoreNative(dst, x, y, fill_native);
-        continue;
-      }
+    for (int32_t x = 0; x < dst.width; ++x, px += f.c, py += f.s) visit(x, y, px, py);
+  }
+}
+
+template <int kBytes>
+void RotateNearest(const SurfaceState& src, SurfaceState& dst, const RotationFrame& f, uint32_t fill_native) {
+  const float width = float(src.width), height = float(src.height);
+  ForEachPoint(dst, f, [&](int32_t x, int32_t y, float px, float py) {
+    uint8_t* out = dst.PixelAt(x, y);
+    const float rx = RoundEven(px), ry = RoundEven(py);
+    if (rx >= 0 && ry >= 0 && rx < width && ry < height)
+      std::memcpy(out, src.PixelAt(int32_t(rx), int32_t(ry)), kBytes);
+    else
+      std::memcpy(out, &fill_native, kBytes);
+  });
+}
+
+// Bilinear at 24 and 32 bits on the stored bytes; other depths through
+// colour values (kBytes 0).
+template <int kBytes>
+void RotateFiltered(cSurfaceImplementation& src, cSurfaceImplementation& dst, const RotationFrame& f,
+                    uint32_t fill_native, bool keyed) {
+  const uint32_t key_mask = src.bytesPerPixel == 4 ? 0xFFFFFFFF : (uint32_t(1) << (8 * src.bytesPerPixel)) - 1;
+  auto colour_at = [&src](int32_t x, int32_t y) -> uint32_t {
+    if constexpr (kBytes == 3 || kBytes == 4) return LoadNative(src, x, y) & 0xFFFFFF;
+    else return src.GetPixelColorUnchecked(x, y);
+  };
+  ForEachPoint(dst, f, [&](int32_t x, int32_t y, float px, float py) {
       const int32_t ix = TruncateToInt32(px), iy = TruncateToInt32(py);
       if (!(px >= 0 && py >= 0 && ix < src.width && iy < src.height)) {
         StoreNative(dst, x, y, fill_native);
-        continue;
+        return;
       }
       const bool right = ix + 1 < src.width, below = iy + 1 < src.height;
-      const uint32_t n00 = LoadNative(src, ix, iy) & key_mask;
-      if (keyed && n00 == fill_native) {
+      if (keyed && (LoadNative(src, ix, iy) & key_mask) == fill_native) {
         StoreNative(dst, x, y, fill_native);
-        continue;
+        return;
       }
-      const uint32_t p00 = src.GetPixelColorUnchecked(ix, iy);
+      const uint32_t p00 = colour_at(ix, iy);
       auto neighbour = [&](bool inside, int32_t nx, int32_t ny) {
         if (!inside) return p00;
         if (keyed && (LoadNative(src, nx, ny) & key_mask) == fill_native) return p00;
-        return src.GetPixelColorUnchecked(nx, ny);
+        return colour_at(nx, ny);
       };
       const uint32_t p10 = neighbour(right, ix + 1, iy);
       const uint32_t p01 = neighbour(below, ix, iy + 1);
@@ -110,8 +142,34 @@ void RotatePixels(cSurfaceImplementation& src, cSurfaceImplementation& dst, floa
                         float(p01 >> shift & 0xFF) * w01 + float(p11 >> shift & 0xFF) * w11 + 0.5f;
         colour |= uint32_t(std::clamp(TruncateToInt32(v), 0, 255)) << shift;
       }
-      StoreColour(dst, x, y, colour);
+      if constexpr (kBytes == 3 || kBytes == 4) {
+        uint8_t* p = dst.PixelAt(x, y);  // at 32 bits the fourth byte stays
+        p[0] = uint8_t(colour);
+        p[1] = uint8_t(colour >> 8);
+        p[2] = uint8_t(colour >> 16);
+      } else {
+        StoreColour(dst, x, y, colour);
+      }
+  });
+}
+
+void RotatePixels(cSurfaceImplementation& src, cSurfaceImplementation& dst, float c, float s, bool antialias,
+                  uint32_t fill, bool key_flag) {
+  const RotationFrame frame = FrameOf(src, dst, c, s);
+  const uint32_t fill_native = NativeOf(dst, fill);
+  const bool keyed = key_flag && !src.alphaRow0;
+  if (!antialias) {
+    switch (src.bytesPerPixel) {
+      case 1: return RotateNearest<1>(src, dst, frame, fill_native);
+      case 2: return RotateNearest<2>(src, dst, frame, fill_native);
+      case 3: return RotateNearest<3>(src, dst, frame, fill_native);
+      default: return RotateNearest<4>(src, dst, frame, fill_native);
     }
+  }
+  switch (src.bytesPerPixel) {
+    case 3: return RotateFiltered<3>(src, dst, frame, fill_native, keyed);
+    case 4: return RotateFiltered<4>(src, dst, frame, fill_native, keyed);
+    default: return RotateFiltered<0>(src, dst, frame, fill_native, keyed);
   }
 }
 

@@ -101,11 +101,12 @@ void StretchRows(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* 
   }
 }
 
-// 24-bit pixels with the transparency of each: an alpha byte of 0 or, without
-// an alpha plane, the key's bytes.
+// Pixels of 3 or 4 bytes (blue, green, red first) with the transparency of
+// each: an alpha byte of 0 or, without an alpha plane, the key's bytes.
 struct PixelView {
   const uint8_t* row0;
   int64_t row_step;
+  int32_t bytes;
   const uint8_t* alpha_row0;  // null: compare with the key
   int64_t alpha_step;
   uint8_t key[3];             // blue, green, red
@@ -118,9 +119,16 @@ struct PixelView {
   }
 };
 
+struct OutputView {
+  uint8_t* row0;
+  int64_t row_step;
+  int32_t bytes;  // 4: the fourth byte is written 0, as the depth converters do
+};
+
 // Channels summed from 0.5 in 16.16; with transparent taps, the key wins when
 // they weigh more than the opaque ones, else the opaque taps are averaged.
-inline void Finish(uint8_t* out, const uint32_t* sum, uint32_t transparent, uint32_t opaque, const uint8_t* key) {
+inline void Finish(uint8_t* out, int32_t out_bytes, const uint32_t* sum, uint32_t transparent, uint32_t opaque,
+                   const uint8_t* key) {
   if (transparent == 0) {
     for (int c = 0; c < 3; ++c) out[c] = uint8_t(std::min<uint32_t>(sum[c], 255u * kOne) >> 16);
   } else if (opaque < transparent) {
@@ -128,20 +136,21 @@ inline void Finish(uint8_t* out, const uint32_t* sum, uint32_t transparent, uint
   } else {
     for (int c = 0; c < 3; ++c) out[c] = uint8_t(std::min<uint32_t>(sum[c] / opaque, 255));
   }
+  if (out_bytes == 4) out[3] = 0;
 }
 
-void PassRows(const PixelView& in, int32_t lines, uint8_t* out_row0, int64_t out_step, const WeightTable& table,
+void PassRows(const PixelView& in, int32_t lines, const OutputView& out_view, const WeightTable& table,
               bool transparent) {
   for (int32_t y = 0; y < lines; ++y) {
     const uint8_t* src = in.Row(y);
     const uint8_t* alpha = in.AlphaRow(y);
-    uint8_t* out = out_row0 + y * out_step;
-    for (int32_t x = 0; x < table.count; ++x, out += 3) {
+    uint8_t* out = out_view.row0 + y * out_view.row_step;
+    for (int32_t x = 0; x < table.count; ++x, out += out_view.bytes) {
       const ResampleWeight& e = table.entries[x];
       uint32_t sum[3] = {kOne / 2, kOne / 2, kOne / 2}, clear = 0, opaque = 0;
-      for (int32_t k = e.first; k <= e.last; ++k) {
+      const uint8_t* p = src + int64_t(e.first) * in.bytes;
+      for (int32_t k = e.first; k <= e.last; ++k, p += in.bytes) {
         const uint32_t w = uint32_t(e.weights[k - e.first]);
-        const uint8_t* p = src + int64_t(k) * 3;
         if (transparent && in.Transparent(p, alpha, k)) {
           clear += w;
           continue;
@@ -151,15 +160,16 @@ void PassRows(const PixelView& in, int32_t lines, uint8_t* out_row0, int64_t out
         sum[2] += w * p[2];
         opaque += w;
       }
-      Finish(out, sum, clear, opaque, in.key);
+      Finish(out, out_view.bytes, sum, clear, opaque, in.key);
     }
   }
 }
 
 // Row by row over the output so that source rows are read in order.
-void PassColumns(const PixelView& in, int32_t columns, uint8_t* out_row0, int64_t out_step,
-                 const WeightTable& table, bool transparent) {
-  std::vector<uint32_t> sum(size_t(columns) * 3), clear(size_t(columns), 0), opaque(size_t(columns), 0);
+void PassColumns(const PixelView& in, int32_t columns, const OutputView& out_view, const WeightTable& table,
+                 bool transparent) {
+  const size_t n = size_t(columns);
+  std::vector<uint32_t> sum(n * 3), clear(transparent ? n : 0, 0), opaque(transparent ? n : 0, 0);
   for (int32_t y = 0; y < table.count; ++y) {
     const ResampleWeight& e = table.entries[y];
     std::fill(sum.begin(), sum.end(), kOne / 2);
@@ -168,27 +178,38 @@ void PassColumns(const PixelView& in, int32_t columns, uint8_t* out_row0, int64_
     for (int32_t k = e.first; k <= e.last; ++k) {
       const uint32_t w = uint32_t(e.weights[k - e.first]);
       const uint8_t* p = in.Row(k);
-      const uint8_t* alpha = in.AlphaRow(k);
       uint32_t* s = sum.data();
-      for (int32_t x = 0; x < columns; ++x, p += 3, s += 3) {
-        if (transparent && in.Transparent(p, alpha, x)) {
-          clear[size_t(x)] += w;
+      if (!transparent) {
+        for (size_t x = 0; x < n; ++x, p += in.bytes, s += 3) {
+          s[0] += w * p[0];
+          s[1] += w * p[1];
+          s[2] += w * p[2];
+        }
+        continue;
+      }
+      const uint8_t* alpha = in.AlphaRow(k);
+      for (size_t x = 0; x < n; ++x, p += in.bytes, s += 3) {
+        if (in.Transparent(p, alpha, int64_t(x))) {
+          clear[x] += w;
           continue;
         }
         s[0] += w * p[0];
         s[1] += w * p[1];
         s[2] += w * p[2];
-        opaque[size_t(x)] += w;
+        opaque[x] += w;
       }
     }
-    uint8_t* out = out_row0 + y * out_step;
-    for (int32_t x = 0; x < columns; ++x, out += 3)
-      Finish(out, &sum[size_t(x) * 3], clear[size_t(x)], opaque[size_t(x)], in.key);
+    uint8_t* out = out_view.row0 + y * out_view.row_step;
+    for (size_t x = 0; x < n; ++x, out += out_view.bytes)
+      Finish(out, out_view.bytes, &sum[x * 3], transparent ? clear[x] : 0, transparent ? opaque[x] : 0, in.key);
   }
 }
 
+bool ResamplesInPlace(const SurfaceState& s) { return s.depth == 24 || s.depth == 32; }
+
 // One pass along x (rows) or y (columns) from the source rectangle onto the
-// destination from 0, 0.
+// destination from 0, 0. 24- and 32-bit pixels are read and written in
+// place; other depths go through 24-bit copies.
 int32_t Resample(cSurfaceImplementation* source, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
                  cSurfaceImplementation* dest, int32_t out_length, bool vertical, int32_t transparent, uint32_t key) {
   if (!source || !dest || out_length < 1 || !InsideSource(*source, sx, sy, sw, sh)) return 0;
@@ -198,11 +219,10 @@ int32_t Resample(cSurfaceImplementation* source, int32_t sx, int32_t sy, int32_t
   const WeightTable table = BuildResampleWeights(out_length, in_length, double(out_length) / in_length);
   if (!table.entries) return 0;
 
-  // Sources of other depths are read through a 24-bit copy of the rectangle.
   SurfacePtr converted;
   cSurfaceImplementation* from = source;
   int32_t fx = sx, fy = sy;
-  if (source->depth != 24) {
+  if (!ResamplesInPlace(*source)) {
     converted = Make24(sw, sh);
     if (!converted || !source->Blit(converted.get(), 0, 0, sx, sy, sw, sh, 0, 0, 0, 0)) return 0;
     from = converted.get();
@@ -210,34 +230,29 @@ int32_t Resample(cSurfaceImplementation* source, int32_t sx, int32_t sy, int32_t
   }
   SurfacePtr result;
   cSurfaceImplementation* to = dest;
-  if (dest->depth != 24) {
+  if (!ResamplesInPlace(*dest)) {
     result = Make24(ow, oh);
     if (!result) return 0;
     to = result.get();
   }
-  if (!from->Lock()) return 0;
-  if (!to->Lock()) {
-    from->Unlock();
+  if (!source->Lock()) return 0;
+  if (!dest->Lock()) {
+    source->Unlock();
     return 0;
   }
-  if (!source->Lock()) {
-    to->Unlock();
-    from->Unlock();
-    return 0;
-  }
-  PixelView in{from->PixelAt(fx, fy), from->rowStep, nullptr, 0,
+  PixelView in{from->PixelAt(fx, fy), from->rowStep, from->bytesPerPixel, nullptr, 0,
                {uint8_t(key >> 16), uint8_t(key >> 8), uint8_t(key)}};
   if (source->alphaRow0) {
     in.alpha_row0 = source->AlphaAt(sx, sy);
     in.alpha_step = source->alphaRowStep;
   }
+  const OutputView out{to->PixelAt(0, 0), to->rowStep, to->bytesPerPixel};
   if (vertical)
-    PassColumns(in, sw, to->PixelAt(0, 0), to->rowStep, table, transparent != 0);
+    PassColumns(in, sw, out, table, transparent != 0);
   else
-    PassRows(in, sh, to->PixelAt(0, 0), to->rowStep, table, transparent != 0);
+    PassRows(in, sh, out, table, transparent != 0);
+  dest->Unlock();
   source->Unlock();
-  to->Unlock();
-  from->Unlock();
   if (result) result->Blit(dest, 0, 0, 0, 0, ow, oh, 0, 0, 0, 0);
   return 1;
 }

@@ -47,3 +47,17 @@ void AllegroRotateSprite(const BenchPicture& src, const BenchPicture& dst, doubl
     rotate_sprite(d, s, (dst.w - src.w) / 2, (dst.h - src.h) / 2, angle);
   });
 }
+
+void AllegroMaskedBlitAt(const void* src, void* dst, int w, int h, int depth, int repeats) {
+  if (!Ready()) return;
+  BITMAP* s = create_bitmap_ex(depth, w, h);
+  BITMAP* d = create_bitmap_ex(depth, w, h);
+  const size_t row = size_t(w) * size_t(depth / 8);
+  for (int y = 0; y < h; ++y) {
+    std::memcpy(s->line[y], static_cast<const uint8_t*>(src) + row * y, row);
+    std::memcpy(d->line[y], static_cast<const uint8_t*>(dst) + row * y, row);
+  }
+  for (int i = 0; i < repeats; ++i) masked_blit(s, d, 0, 0, 0, 0, w, h);
+  destroy_bitmap(s);
+  destroy_bitmap(d);
+}

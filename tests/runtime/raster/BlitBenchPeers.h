@@ -25,3 +25,9 @@ void AllegroRotateSprite(const BenchPicture& src, const BenchPicture& dst, doubl
 // or turned about the centres; bilinear or nearest filter.
 void PixmanScale(const BenchPicture& src, const BenchPicture& dst, bool bilinear, int repeats);
 void PixmanRotate(const BenchPicture& src, const BenchPicture& dst, double degrees, bool bilinear, int repeats);
+// 8- and 16-bit pictures (rows of w * depth / 8 bytes): keyed blits (RLE when
+// asked; 8 bits index key, 16 bits r5g6b5) and a blend with constant alpha.
+void SdlKeyedBlitAt(void* src, void* dst, int w, int h, int depth, uint32_t key, bool rle, int repeats);
+void SdlBlendAt(void* src, void* dst, int w, int h, int depth, uint8_t alpha, int repeats);
+// Allegro's mask: index 0 at 8 bits, 0xF81F at 16.
+void AllegroMaskedBlitAt(const void* src, void* dst, int w, int h, int depth, int repeats);
