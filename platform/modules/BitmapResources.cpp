@@ -1,46 +1,22 @@
 #include "platform/modules/BitmapResources.h"
 
-#include <map>
-#include <mutex>
-#include <utility>
-#include <vector>
+#include "platform/modules/Resources.h"
 
 namespace platform {
 
-namespace {
-
-struct Table {
-  std::mutex lock;
-  std::map<std::pair<HMODULE, uint16_t>, std::vector<uint8_t>> bitmaps;
-};
-
-Table& Bitmaps() {
-  static Table table;
-  return table;
-}
-
-}  // namespace
+// Bitmaps are the module resources of type RT_BITMAP.
 
 void SetModuleBitmap(HMODULE module, uint16_t id, const void* bytes, size_t size) {
-  Table& t = Bitmaps();
-  std::lock_guard<std::mutex> hold(t.lock);
-  const auto* p = static_cast<const uint8_t*>(bytes);
-  t.bitmaps[{module, id}] = std::vector<uint8_t>(p, p + (p ? size : 0));
+  SetModuleResource(module, RT_BITMAP, MAKEINTRESOURCEW(id), bytes, bytes ? size : 0);
 }
 
-void ClearModuleBitmaps() {
-  Table& t = Bitmaps();
-  std::lock_guard<std::mutex> hold(t.lock);
-  t.bitmaps.clear();
-}
+void ClearModuleBitmaps() { ClearModuleResources(RT_BITMAP); }
 
 const void* FindModuleBitmap(HMODULE module, uint16_t id, size_t* size) {
-  Table& t = Bitmaps();
-  std::lock_guard<std::mutex> hold(t.lock);
-  auto found = t.bitmaps.find({module, id});
-  if (found == t.bitmaps.end() || found->second.empty()) return nullptr;
-  if (size) *size = found->second.size();
-  return found->second.data();
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_BITMAP);
+  if (!found || SizeofResource(module, found) == 0) return nullptr;
+  if (size) *size = SizeofResource(module, found);
+  return LockResource(LoadResource(module, found));
 }
 
 }  // namespace platform

@@ -40,6 +40,13 @@ void ClearModuleResources() {
   g_resources.clear();
 }
 
+void ClearModuleResources(const WCHAR* type) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  std::erase_if(g_resources, [type](const auto& entry) {
+    return std::get<1>(entry.first) == reinterpret_cast<uintptr_t>(type);
+  });
+}
+
 HRSRC FindResourceW(HMODULE module, const WCHAR* name, const WCHAR* type) {
   if (!integer(type) || !integer(name)) return nullptr;
   std::lock_guard<std::mutex> lock(g_mutex);

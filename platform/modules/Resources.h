@@ -13,12 +13,15 @@ using HRSRC = HRSRC__*;
 
 // Integer resource names and types.
 inline const WCHAR* MAKEINTRESOURCEW(uintptr_t id) { return reinterpret_cast<const WCHAR*>(id); }
+inline const WCHAR* const RT_BITMAP = MAKEINTRESOURCEW(2);
 inline const WCHAR* const RT_DIALOG = MAKEINTRESOURCEW(5);
 
 // Registers a copy of `bytes` as resource (type, id) of the module; a later
 // registration replaces it. Types and names are integer resources.
 void SetModuleResource(HMODULE module, const WCHAR* type, const WCHAR* name, const void* bytes, size_t size);
 void ClearModuleResources();
+// Forgets the resources of one type only.
+void ClearModuleResources(const WCHAR* type);
 
 // Null when the module has no such resource (names given as text are not
 // registered and are never found).

@@ -11,6 +11,8 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 static_assert(offsetof(CFilterImpl, width) == 8 && offsetof(CFilterImpl, plugin_words) == 36);
+// Export 518 reads the height as the word at byte 12 (shared with CEffectEx).
+static_assert(offsetof(CFilterImpl, height) == 12);
 static_assert(offsetof(CFilterImpl, frame_count) == 48 && offsetof(CFilterImpl, op33_word) == 60);
 static_assert(offsetof(CFilterImpl, palette) == 64 && offsetof(CFilterImpl, read_depth) == 80);
 static_assert(offsetof(CFilterImpl, target_palette) == 88 && offsetof(CFilterImpl, inverse_table) == 112);

@@ -8,6 +8,12 @@
 #include "runtime/raster/FloatToInt.h"
 #include "runtime/surface/SurfaceHandle.h"
 
+// Export 518 reads the flags as the word at byte 12 (shared with CFilterImpl).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(CEffectEx, effectFlags) == 12);
+#pragma GCC diagnostic pop
+
 namespace {
 
 // The shared table: a count of owners, then the entries.

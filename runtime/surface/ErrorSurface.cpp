@@ -1,5 +1,7 @@
 #include "runtime/surface/ErrorSurface.h"
 
+#include <cstring>
+
 #include <new>
 
 cSurfaceImplementation* cErrorSurface::Create(int32_t, int32_t) { return nullptr; }
@@ -89,5 +91,10 @@ int32_t ReturnZero() { return 0; }
 int32_t ReturnMinusOne() { return -1; }
 int32_t ReturnOne() { return 1; }
 void* ReturnThis(void* self) { return self; }
+uint32_t Word12(const void* self) {
+  uint32_t word;
+  std::memcpy(&word, static_cast<const uint8_t*>(self) + 12, 4);
+  return word;
+}
 void DoNothing() {}
 }  // namespace shared_body

@@ -76,5 +76,8 @@ int32_t ReturnZero();
 int32_t ReturnMinusOne();
 int32_t ReturnOne();
 void* ReturnThis(void* self);
+// The 32-bit word at byte 12: an effect object's flags and a filter's image
+// height sit there, so one export serves both.
+uint32_t Word12(const void* self);
 void DoNothing();
 }  // namespace shared_body
