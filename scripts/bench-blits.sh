@@ -3,7 +3,11 @@
 # ms per megapixel and peer time / ours. Goals: FillBlock and BlitOpaque at
 # least 0.8 of memset and memcpy; the keyed blit not slower than SDL2's
 # colour-key blit and Allegro 4's masked_blit; the alpha-plane blend not
-# slower than pixman's OVER with an a8 mask. Installs the peers it needs.
+# slower than pixman's OVER with an a8 mask; at 1024^2 also whole surface
+# operations (Blit, nearest and resampled Stretch x1.5, Rotate by 30 degrees)
+# against SDL2, Allegro 4 and pixman, and 8/16-bit keyed, run-length and
+# blend rows against SDL2 and Allegro 4 at the same depth. Installs the peers
+# it needs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -6,6 +6,8 @@
 
 #include <emmintrin.h>
 
+#include <type_traits>
+
 #include "runtime/raster/InkArithmetic.h"
 #include "runtime/raster/PackedPixels.h"
 #include "runtime/raster/PixelLoops.h"
@@ -112,38 +114,23 @@ void BlendLanesRun32(EffectContext* c, const uint8_t* s, uint8_t* d, int32_t cou
   for (; i < count; ++i) Store32(d + 4 * i, BlendLanes(Load32(s + 4 * i), Load32(d + 4 * i), weights));
 }
 
-template <int kBytes, bool kLanes>
+template <int kEffect, bool kLanes>
+using Effect24 = Effect<3, kEffect, kLanes>;
+template <int kEffect, bool kLanes>
+using Effect32 = Effect<4, kEffect, kLanes>;
+
+template <template <int, bool> class E, bool kLanes>
 constexpr EffectTables MakeTables() {
-  EffectTables t{};
-  auto put = [&t](int32_t effect, EffectSetupFn setup, EffectPixelFn pixel, EffectRunFn run,
-                  EffectConstRunFn const_run) {
-    t.Setup[effect - 1] = setup;
-    t.Pixel[effect - 1] = pixel;
-    t.Run[effect - 1] = run;
-    t.ConstRun[effect - 1] = const_run;
-  };
-#define KORVEX_EFFECT(n, setup, lanes) \
-  put(n, setup, Effect<kBytes, n, lanes>::Pixel, Effect<kBytes, n, lanes>::Run, Effect<kBytes, n, lanes>::ConstRun)
-  KORVEX_EFFECT(1, kLanes ? SetupBlendLanes : SetupBlend, kLanes);
-  KORVEX_EFFECT(2, SetupNone, false);
-  KORVEX_EFFECT(3, SetupNone, false);
-  KORVEX_EFFECT(4, SetupNone, false);
-  KORVEX_EFFECT(5, SetupNone, false);
-  KORVEX_EFFECT(6, SetupBlendWithColour, false);
-  KORVEX_EFFECT(8, SetupNone, false);
-  KORVEX_EFFECT(9, SetupNone, false);
-  KORVEX_EFFECT(10, SetupNone, false);
-  KORVEX_EFFECT(11, SetupNone, false);
-  KORVEX_EFFECT(12, SetupBlendWithColour, false);
-#undef KORVEX_EFFECT
-  if (kLanes && kBytes == 4) t.Run[0] = BlendLanesRun32;
+  EffectTables t =
+      MakeEffectTables<E, kLanes, SetupNone, SetupBlend, SetupBlendLanes, SetupBlendWithColour, SetupBlendWithColour>();
+  if (kLanes && std::is_same_v<E<1, true>, Effect32<1, true>>) t.Run[0] = BlendLanesRun32;
   return t;
 }
 
-constexpr EffectTables kTables24 = MakeTables<3, false>();
-constexpr EffectTables kTables24Lanes = MakeTables<3, true>();
-constexpr EffectTables kTables32 = MakeTables<4, false>();
-constexpr EffectTables kTables32Lanes = MakeTables<4, true>();
+constexpr EffectTables kTables24 = MakeTables<Effect24, false>();
+constexpr EffectTables kTables24Lanes = MakeTables<Effect24, true>();
+constexpr EffectTables kTables32 = MakeTables<Effect32, false>();
+constexpr EffectTables kTables32Lanes = MakeTables<Effect32, true>();
 
 bool HasRoutines(int32_t effect) { return effect >= 1 && effect <= kEffectCount && effect != 7; }
 

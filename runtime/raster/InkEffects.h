@@ -43,3 +43,32 @@ const EffectTables& InkEffectTables16(bool is16, bool packed);
 // both colours from the source's palette, the result's index through the
 // destination palette's inverse table.
 uint32_t AlphaMixIndexes(const SurfaceState* src, SurfaceState* dst, uint32_t r, uint32_t d, uint32_t a);
+
+// The twelve-slot table of one depth: E<n, lanes> gives Pixel, Run and
+// ConstRun of effect n (only effect 1 has a lane form); the Setups are given
+// per depth, kSetup12 for effect 12, which some depths set up apart.
+template <template <int, bool> class E, int kEffect, bool kLanes>
+constexpr void PutEffect(EffectTables& t, EffectSetupFn setup) {
+  t.Setup[kEffect - 1] = setup;
+  t.Pixel[kEffect - 1] = E<kEffect, kLanes>::Pixel;
+  t.Run[kEffect - 1] = E<kEffect, kLanes>::Run;
+  t.ConstRun[kEffect - 1] = E<kEffect, kLanes>::ConstRun;
+}
+
+template <template <int, bool> class E, bool kLanes, EffectSetupFn kNone, EffectSetupFn kBlend,
+          EffectSetupFn kBlendLanes, EffectSetupFn kColour, EffectSetupFn kSetup12>
+constexpr EffectTables MakeEffectTables() {
+  EffectTables t{};
+  PutEffect<E, 1, kLanes>(t, kLanes ? kBlendLanes : kBlend);
+  PutEffect<E, 2, false>(t, kNone);
+  PutEffect<E, 3, false>(t, kNone);
+  PutEffect<E, 4, false>(t, kNone);
+  PutEffect<E, 5, false>(t, kNone);
+  PutEffect<E, 6, false>(t, kColour);
+  PutEffect<E, 8, false>(t, kNone);
+  PutEffect<E, 9, false>(t, kNone);
+  PutEffect<E, 10, false>(t, kNone);
+  PutEffect<E, 11, false>(t, kNone);
+  PutEffect<E, 12, false>(t, kSetup12);
+  return t;
+}

@@ -62,32 +62,19 @@ struct Effect16 {
   }
 };
 
+template <int kEffect, bool kLanes>
+using Effect15Bits = Effect16<false, kEffect, kLanes>;
+template <int kEffect, bool kLanes>
+using Effect16Bits = Effect16<true, kEffect, kLanes>;
+
 template <bool kIs16, bool kLanes>
 constexpr EffectTables MakeTables() {
-  EffectTables t{};
-  auto put = [&t](int32_t effect, EffectSetupFn setup, EffectPixelFn pixel, EffectRunFn run,
-                  EffectConstRunFn const_run) {
-    t.Setup[effect - 1] = setup;
-    t.Pixel[effect - 1] = pixel;
-    t.Run[effect - 1] = run;
-    t.ConstRun[effect - 1] = const_run;
-  };
-#define KORVEX_EFFECT(n, setup, lanes)                                                                     \
-  put(n, setup, Effect16<kIs16, n, lanes>::Pixel, Effect16<kIs16, n, lanes>::Run,                           \
-      Effect16<kIs16, n, lanes>::ConstRun)
-  KORVEX_EFFECT(1, kLanes ? SetupBlendLanes : SetupBlend, kLanes);
-  KORVEX_EFFECT(2, SetupNone, false);
-  KORVEX_EFFECT(3, SetupNone, false);
-  KORVEX_EFFECT(4, SetupNone, false);
-  KORVEX_EFFECT(5, SetupNone, false);
-  KORVEX_EFFECT(6, SetupBlendWithColour, false);
-  KORVEX_EFFECT(8, SetupNone, false);
-  KORVEX_EFFECT(9, SetupNone, false);
-  KORVEX_EFFECT(10, SetupNone, false);
-  KORVEX_EFFECT(11, SetupNone, false);
-  KORVEX_EFFECT(12, SetupBlendExceptKey<kIs16>, false);
-#undef KORVEX_EFFECT
-  return t;
+  if constexpr (kIs16)
+    return MakeEffectTables<Effect16Bits, kLanes, SetupNone, SetupBlend, SetupBlendLanes, SetupBlendWithColour,
+                            SetupBlendExceptKey<true>>();
+  else
+    return MakeEffectTables<Effect15Bits, kLanes, SetupNone, SetupBlend, SetupBlendLanes, SetupBlendWithColour,
+                            SetupBlendExceptKey<false>>();
 }
 
 constexpr EffectTables kTables15 = MakeTables<false, false>();

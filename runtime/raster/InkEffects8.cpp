@@ -104,32 +104,8 @@ void Setup8(EffectContext* c) {
 
 template <bool kLanes>
 constexpr EffectTables MakeTables() {
-  EffectTables t{};
-  auto put = [&t](int32_t effect, EffectSetupFn setup, EffectPixelFn pixel, EffectRunFn run,
-                  EffectConstRunFn const_run) {
-    t.Setup[effect - 1] = setup;
-    t.Pixel[effect - 1] = pixel;
-    t.Run[effect - 1] = run;
-    t.ConstRun[effect - 1] = const_run;
-  };
-#define KORVEX_EFFECT(n, setup, lanes) \
-  put(n, Setup8<setup>, Effect8<n, lanes>::Pixel, Effect8<n, lanes>::Run, Effect8<n, lanes>::ConstRun)
-  if (kLanes)
-    KORVEX_EFFECT(1, SetupBlendLanes, true);
-  else
-    KORVEX_EFFECT(1, SetupBlend, false);
-  KORVEX_EFFECT(2, SetupNone, false);
-  KORVEX_EFFECT(3, SetupNone, false);
-  KORVEX_EFFECT(4, SetupNone, false);
-  KORVEX_EFFECT(5, SetupNone, false);
-  KORVEX_EFFECT(6, SetupBlendWithColour, false);
-  KORVEX_EFFECT(8, SetupNone, false);
-  KORVEX_EFFECT(9, SetupNone, false);
-  KORVEX_EFFECT(10, SetupNone, false);
-  KORVEX_EFFECT(11, SetupNone, false);
-  KORVEX_EFFECT(12, SetupBlendWithColour, false);
-#undef KORVEX_EFFECT
-  return t;
+  return MakeEffectTables<Effect8, kLanes, Setup8<SetupNone>, Setup8<SetupBlend>, Setup8<SetupBlendLanes>,
+                          Setup8<SetupBlendWithColour>, Setup8<SetupBlendWithColour>>();
 }
 
 constexpr EffectTables kTables8 = MakeTables<false>();

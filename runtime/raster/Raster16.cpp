@@ -107,12 +107,19 @@ void BlitTransparent16(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceS
     return;
   }
   const uint32_t key = src->transparentNative & 0xFFFF;
+  const __m128i key8 = _mm_set1_epi16(int16_t(key));
   while (h--) {
-    const uint8_t* s = src_line;
-    uint8_t* d = dst_line;
-    for (int32_t i = 0; i < w; ++i, s += 2, d += 2) {
-      const uint32_t v = Word::Load(s);
-      if (v != key) Word::Store(d, v);
+    int32_t i = 0;
+    for (; i + 8 <= w; i += 8) {
+      const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src_line + 2 * i));
+      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst_line + 2 * i));
+      const __m128i is_key = _mm_cmpeq_epi16(sv, key8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst_line + 2 * i),
+                       _mm_or_si128(_mm_and_si128(is_key, dv), _mm_andnot_si128(is_key, sv)));
+    }
+    for (; i < w; ++i) {
+      const uint32_t v = Word::Load(src_line + 2 * i);
+      if (v != key) Word::Store(dst_line + 2 * i, v);
     }
     src_line += src->rowStep;
     dst_line += dst->rowStep;

@@ -1,6 +1,8 @@
 // Class 0 (8 bits: palette indexes): pixels, fills, keyed and alpha blits,
 // callbacks and replacement on index bytes, and the converters from 4-bit
 // image data. A surface without a palette reads through the grey palette.
+#include <emmintrin.h>
+
 #include <cstring>
 
 #include "runtime/core/NearestColor.h"
@@ -82,8 +84,17 @@ void BlitTransparent8(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceSt
     return;
   }
   const uint8_t key = uint8_t(src->transparentNative);
+  const __m128i key16 = _mm_set1_epi8(char(key));
   while (h--) {
-    for (int32_t i = 0; i < w; ++i)
+    int32_t i = 0;
+    for (; i + 16 <= w; i += 16) {
+      const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src_line + i));
+      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst_line + i));
+      const __m128i is_key = _mm_cmpeq_epi8(sv, key16);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst_line + i),
+                       _mm_or_si128(_mm_and_si128(is_key, dv), _mm_andnot_si128(is_key, sv)));
+    }
+    for (; i < w; ++i)
       if (src_line[i] != key) dst_line[i] = src_line[i];
     src_line += src->rowStep;
     dst_line += dst->rowStep;

@@ -38,6 +38,14 @@ SurfacePtr Make24(int32_t width, int32_t height) {
   return SurfacePtr(prototype.Create(width, height));
 }
 
+template <int kBytes>
+void Gather(const uint8_t* line, uint8_t* out, const std::vector<uint32_t>& picks) {
+  for (const uint32_t column : picks) {
+    std::memcpy(out, line + size_t(column) * kBytes, kBytes);
+    out += kBytes;
+  }
+}
+
 template <bool kClipped>
 void StretchRows(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* src, int32_t sx, int32_t sy,
                  int32_t dw, int32_t dh, int32_t sw, int32_t sh) {
@@ -52,6 +60,26 @@ void StretchRows(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* 
   }
   const size_t copy_bytes = copy_right > copy_left ? size_t(copy_right - copy_left) * size_t(dst->bytesPerPixel) : 0;
 
+  // Unclipped rows pick the same source columns every time: the line
+  // routine is run once over column numbers, then each row is a gather.
+  std::vector<uint32_t> columns, picks;
+  if (!kClipped) {
+    columns.resize(size_t(sw));
+    picks.resize(size_t(dw));
+    for (int32_t i = 0; i < sw; ++i) columns[size_t(i)] = uint32_t(i);
+    StretchLineRoutinesOf(4).StretchLine(dw, xstep, sw, reinterpret_cast<const uint8_t*>(columns.data()),
+                                         reinterpret_cast<uint8_t*>(picks.data()));
+  }
+  const size_t pixel_bytes = size_t(src->bytesPerPixel);
+  auto gather = [&](const uint8_t* line, uint8_t* out) {
+    switch (pixel_bytes) {
+      case 1: Gather<1>(line, out, picks); break;
+      case 2: Gather<2>(line, out, picks); break;
+      case 3: Gather<3>(line, out, picks); break;
+      default: Gather<4>(line, out, picks); break;
+    }
+  };
+
   int64_t written = 0;      // destination rows counted, stored or stepped over
   int64_t stored_row = -1;  // a stored row holding the current source row, or -1
   const uint8_t* current = nullptr;
@@ -61,7 +89,7 @@ void StretchRows(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* 
     if (kClipped)
       lines.StretchLineClipped(dw, sw, xstep, dx, dst->clipLeft, dst->clipRight, current, out);
     else
-      lines.StretchLine(dw, xstep, sw, current, out);
+      gather(current, out);
   };
   auto scale = [&](const uint8_t* line) {
     const int64_t y = dy + written++;

@@ -44,6 +44,10 @@ SurfaceState StateOf(uint32_t* pixels, int32_t w, int32_t h, uint32_t flags) {
 
 void Row(const char* what, int32_t side, double ours, const char* peer, double theirs) {
   const double megapixels = double(side) * side / 1e6;
+  if (theirs <= 0) {  // no peer for this row
+    std::printf("%-22s %5d^2  ours %8.3f ms/MP  %-12s\n", what, side, ours / megapixels, peer);
+    return;
+  }
   std::printf("%-22s %5d^2  ours %8.3f ms/MP  %-12s %8.3f ms/MP  ratio %.2f\n", what, side, ours / megapixels, peer,
               theirs / megapixels, theirs / ours);
 }
@@ -168,8 +172,10 @@ void LowDepthRows(int32_t side, std::mt19937& rng) {
     Row(depth == 8 ? "run-length keyed 8" : "run-length keyed 16", side, ours, "SDL2 RLE", theirs / repeats);
 
     ours = BestMs(repeats, [&](int k) { while (k--) row.BlitOpaqueFx(&d, 0, 0, &s, 0, 0, side, side, 1, 64); });
-    theirs = BestMs(1, [&](int) { SdlBlendAt(src.data(), peer.data(), side, side, depth, 128, repeats); });
-    Row(depth == 8 ? "blend effect 8" : "blend effect 16", side, ours, "SDL2 blend", theirs / repeats);
+    // SDL2 does not blend into 8-bit surfaces.
+    theirs = depth == 8 ? 0 : BestMs(1, [&](int) { SdlBlendAt(src.data(), peer.data(), side, side, depth, 128, repeats); });
+    Row(depth == 8 ? "blend effect 8" : "blend effect 16", side, ours, depth == 8 ? "(no peer)" : "SDL2 blend",
+        theirs / repeats);
     if (palette) korvex::ReleasePalette(palette);
   }
 }

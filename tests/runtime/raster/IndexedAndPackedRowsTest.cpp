@@ -95,6 +95,33 @@ TEST(IndexedAndPackedRowsTest, FillBlockWritesExactlyTheRectangleInBothForms) {
     }
 }
 
+// Keyed blits at 1 and 2 bytes against a per-pixel copy, widths around the
+// 16-byte steps, both row orders.
+TEST(IndexedAndPackedRowsTest, KeyedBlitsCopyEverythingButTheKey) {
+  std::mt19937 rng(29);
+  for (int32_t depth : {8, 15, 16})
+    for (int32_t w = 1; w <= 40; ++w) {
+      RasterPicture src(w + 1, 3, depth, w % 2 == 0), dst(w + 2, 4, depth, w % 3 == 0);
+      const uint32_t mask = depth == 8 ? 0xFF : 0xFFFF, key = depth == 8 ? 0x05 : 0x7C1F;
+      for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x <= w; ++x) {
+          const uint32_t v = rng() % 3 == 0 ? key : rng() % 5 == 0 ? key ^ 0x100 : rng() & mask;
+          std::memcpy(src.pixel(x, y), &v, size_t(src.state()->bytesPerPixel));
+        }
+      dst.FillRandom(rng);
+      src.state()->transparentNative = key;
+      RasterPicture want = dst;
+      RasterRowOf(DepthClassOf(depth)).BlitTransparent(dst.state(), 1, 1, src.state(), 1, 0, w, 3);
+      for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+          uint32_t v = src.Pixel(x + 1, y) & mask;
+          if (x + 1 <= w && v != key) std::memcpy(want.pixel(x + 1, y + 1), &v, size_t(src.state()->bytesPerPixel));
+        }
+      ASSERT_TRUE(dst.GuardsIntact()) << depth << " width " << w;
+      ASSERT_EQ(dst.bytes(), want.bytes()) << depth << " width " << w;
+    }
+}
+
 uint32_t RunPixel(int32_t depth, bool packed, int32_t effect, uint32_t parameter, uint32_t s, uint32_t d,
                   uint32_t transparent_native = 0) {
   const EffectTables& t = EffectTablesFor(DepthClassOf(depth), packed, depth);
