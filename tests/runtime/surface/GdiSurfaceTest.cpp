@@ -339,6 +339,54 @@ TEST_F(GdiSurfaces, CopyDCThroughDIB) {
   platform::ReleaseDC(nullptr, source);
 }
 
+int g_pumped = 0;
+platform::LRESULT CountingProc(platform::HWND w, platform::UINT m, platform::WPARAM wp, platform::LPARAM lp) {
+  if (m == platform::WM_USER) ++g_pumped;
+  return platform::DefWindowProcW(w, m, wp, lp);
+}
+
+// An 8-bit source: its colours are realised in the destination, so an 8-bit
+// screen takes them into its system palette. Pending messages go first.
+TEST_F(GdiSurfaces, CopyDCThroughDIBRealisesEightBitColours) {
+  platform::SetScreenFormat(16, 16, 8);
+  platform::WNDCLASSW wc{};
+  wc.lpfnWndProc = CountingProc;
+  wc.lpszClassName = u"CopyPump";
+  platform::RegisterClassW(&wc);
+  platform::HWND window =
+      platform::CreateWindowExW(0, u"CopyPump", u"", 0, 0, 0, 4, 4, nullptr, nullptr, nullptr, nullptr);
+  platform::PostMessageW(window, platform::WM_USER, 0, 0);
+  platform::PostMessageW(window, platform::WM_USER, 0, 0);
+
+  struct {
+    platform::BITMAPINFOHEADER header;
+    platform::RGBQUAD colors[256];
+  } info{};
+  info.header = {40, 2, -2, 1, 8, platform::BI_RGB, 0, 0, 0, 256, 0};
+  info.colors[9] = {30, 20, 10, 0};  // blue, green, red
+  platform::HDC source = platform::CreateCompatibleDC(nullptr);
+  void* bits = nullptr;
+  platform::HBITMAP section = platform::CreateDIBSection(
+      source, reinterpret_cast<platform::BITMAPINFO*>(&info), platform::DIB_RGB_COLORS, &bits, nullptr, 0);
+  platform::SelectObject(source, section);
+  static_cast<uint8_t*>(bits)[1] = 9;  // (1, 0)
+  platform::HDC dest = platform::CreateScreenAreaDC(platform::POINT{0, 0}, platform::RECT{0, 0, 16, 16});
+  EXPECT_EQ(CopyDCThroughDIB(source, dest, 0, 0, 4, 4, 2, 2, 2, 2, 1, 0), 2);
+  EXPECT_EQ(g_pumped, 2);
+  EXPECT_EQ(platform::GetScreenPixel(5, 4), RGB(10, 20, 30));
+  platform::PALETTEENTRY entry{};
+  platform::HDC screen = platform::GetDC(nullptr);
+  platform::GetSystemPaletteEntries(screen, 9, 1, &entry);
+  platform::ReleaseDC(nullptr, screen);
+  EXPECT_EQ(entry.peRed, 10);
+  EXPECT_EQ(entry.peBlue, 30);
+  platform::ReleaseDC(nullptr, dest);
+  platform::DeleteDC(source);
+  platform::DeleteObject(section);
+  platform::DestroyWindow(window);
+  platform::UnregisterClassW(u"CopyPump", nullptr);
+}
+
 // Shapes stay inside their box whatever the pen width; a filled rectangle
 // without a pen draws nothing, a filled ellipse without one fills the box.
 TEST_F(GdiSurfaces, ShapeInsets) {
