@@ -41,9 +41,7 @@ struct WindowRecord {
   std::vector<uint8_t> extra;  // window words
   DWORD thread = 0;
   bool destroying = false;
-  HBITMAP surface = nullptr;  // the pixels of the window's DCs
   std::map<std::u16string, void*> properties;
-  std::vector<HBITMAP> retiredSurfaces;
   HMENU menu = nullptr;
   std::u16string className;
   RECT invalid{};  // empty: nothing to paint
@@ -316,18 +314,12 @@ BOOL DestroyWindow(HWND hwnd) {
   }
   for (HWND child : children) DestroyWindow(child);
   Call(hwnd, WM_NCDESTROY, 0, 0);
-  std::vector<HBITMAP> surfaces;
-  {
-    std::lock_guard lock(s.mutex);
-    WindowRecord* w = Find(hwnd);
-    if (!w) return TRUE;
-    if (WindowRecord* p = Find(w->parent)) std::erase(p->children, hwnd);
-    surfaces = w->retiredSurfaces;
-    if (w->surface) surfaces.push_back(w->surface);
-    ForgetWindow(hwnd);
-    s.windows.erase(hwnd);
-  }
-  for (HBITMAP b : surfaces) DeleteBitmap(b);
+  std::lock_guard lock(s.mutex);
+  WindowRecord* w = Find(hwnd);
+  if (!w) return TRUE;
+  if (WindowRecord* p = Find(w->parent)) std::erase(p->children, hwnd);
+  ForgetWindow(hwnd);
+  s.windows.erase(hwnd);
   return TRUE;
 }
 
@@ -720,30 +712,9 @@ BOOL KillTimer(HWND hwnd, uintptr_t id) {
 HDC GetDC(HWND hwnd) {
   if (!hwnd) return GetScreenDC();
   RECT client;
-  if (!GetClientRect(hwnd, &client)) return nullptr;
-  INT width = std::max<LONG>(client.right, 1);
-  INT height = std::max<LONG>(client.bottom, 1);
-  HBITMAP surface;
-  {
-    std::lock_guard lock(S().mutex);
-    surface = Find(hwnd)->surface;
-  }
-  BITMAP bm{};
-  if (!surface || !GetBitmapObject(surface, sizeof bm, &bm) || bm.bmWidth != width || bm.bmHeight != height) {
-    HBITMAP fresh = CreateCompatibleBitmap(nullptr, width, height);
-    if (!fresh) return nullptr;
-    std::lock_guard lock(S().mutex);
-    WindowRecord* w = Find(hwnd);
-    if (w->surface) w->retiredSurfaces.push_back(w->surface);
-    w->surface = fresh;
-    surface = fresh;
-  }
-  HDC dc = CreateCompatibleDC(nullptr);
-  if (!dc || !SelectObject(dc, surface)) {
-    if (dc) DeleteDC(dc);
-    return nullptr;
-  }
-  return dc;
+  POINT origin{0, 0};
+  if (!GetClientRect(hwnd, &client) || !ClientToScreen(hwnd, &origin)) return nullptr;
+  return CreateScreenAreaDC(origin, RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom});
 }
 
 INT ReleaseDC(HWND, HDC dc) {
@@ -1149,6 +1120,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     w->eraseOnPaint = false;
   }
   HDC dc = GetDC(hwnd);
+  if (dc) IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
   if (dc && erase) SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
   *paint = PAINTSTRUCT{dc, erase ? FALSE : TRUE, area};
   return dc;

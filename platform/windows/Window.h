@@ -197,9 +197,9 @@ LRESULT CallWindowProcW(WNDPROC proc, HWND window, UINT message, WPARAM wParam, 
 uintptr_t SetTimer(HWND window, uintptr_t id, UINT elapse_ms, TIMERPROC proc);
 BOOL KillTimer(HWND window, uintptr_t id);
 
-// A DC over the window's own client pixels (32 bits per pixel, kept with the
-// window and resized with it); a null window gives the screen's DC
-// (platform/display). Release with ReleaseDC.
+// A DC drawing into the virtual screen over the client area, at the client's
+// screen position when it is made (it does not follow later moves); a null
+// window gives the screen's DC (platform/display). Release with ReleaseDC.
 HDC GetDC(HWND window);
 INT ReleaseDC(HWND window, HDC dc);
 
@@ -363,7 +363,7 @@ void SetHookFailure(bool fail);
 // Painting from a rectangular invalid area (the bounding box of what was
 // invalidated, in client coordinates). BeginPaint sends WM_ERASEBKGND with the
 // DC first when an invalidation asked for erasing, hands over and empties the
-// area. EndPaint releases the DC.
+// area, which is the DC's clip box. EndPaint releases the DC.
 struct PAINTSTRUCT {
   HDC hdc;
   BOOL fErase;

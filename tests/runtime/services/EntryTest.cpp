@@ -18,12 +18,16 @@ struct ScreenCase {
   const char* name;
   int bits;
   bool dc;
+  bool settings_fail;  // the current-settings query fails: the pixel probe decides
   int mode;
 };
 
+// The 16-bit screen keeps 5:5:5 pixels, so its probe loses green 4.
 const ScreenCase kScreens[] = {
-    {"FourBits", 4, true, 2},    {"EightBits", 8, true, 3},       {"SixteenBits", 16, true, 7},
-    {"TwentyFourBits", 24, true, 4}, {"ThirtyTwoBits", 32, true, 8}, {"NoScreenDC", 8, false, 8},
+    {"FourBits", 4, true, false, 2},          {"EightBits", 8, true, false, 3},
+    {"SixteenBitsBySettings", 16, true, false, 7}, {"FifteenBits", 15, true, false, 6},
+    {"SixteenBitsProbedAs555", 16, true, true, 6}, {"TwentyFourBits", 24, true, false, 4},
+    {"ThirtyTwoBits", 32, true, false, 8},    {"NoScreenDC", 16, false, true, 8},
 };
 
 class ScreenDetection : public ::testing::TestWithParam<ScreenCase> {
@@ -34,8 +38,12 @@ class ScreenDetection : public ::testing::TestWithParam<ScreenCase> {
 TEST_P(ScreenDetection, ChoosesTheModeAtProcessAttach) {
   SetScreenFormat(640, 480, GetParam().bits);
   SetScreenDCAvailable(GetParam().dc);
+  SetCurrentModeQueryFails(GetParam().settings_fail);
+  SetScreenPixel(0, 0, RGB(8, 16, 24));
+  const COLORREF corner = GetScreenPixel(0, 0);
   korvex::LibraryEntry(nullptr, korvex::kProcessAttach);
   EXPECT_EQ(korvex::DefaultDisplayMode(), GetParam().mode);
+  EXPECT_EQ(GetScreenPixel(0, 0), corner);  // a probe puts the pixel back
   korvex::LibraryEntry(nullptr, korvex::kProcessDetach);
 }
 
