@@ -70,6 +70,14 @@ TEST(ServicesExports, AHostMakesAWindowAndRefreshesAFrame) {
   host.Get<decltype(korvex_ord_62)>(62)(window);
   EXPECT_EQ(GetPixel(dc, 5, 5), 0x000000FFu);
   EXPECT_NE(GetPixel(dc, 9, 9), 0x000000FFu);
+  POINT origin{0, 0};
+  ClientToScreen(hwnd, &origin);
+  EXPECT_EQ(GetScreenPixel(origin.x + 7, origin.y + 7), 0x000000FFu);  // the frame is on the screen
+  EXPECT_NE(GetScreenPixel(origin.x + 8, origin.y + 7), 0x000000FFu);
+  // A drawing service through its thunk, then the next frame.
+  host.Get<decltype(korvex_ord_43)>(43)(window, 0, 0, 1, 1, 0x0000FF00);
+  host.Get<decltype(korvex_ord_62)>(62)(window);
+  EXPECT_EQ(GetScreenPixel(origin.x + 1, origin.y + 1), 0x0000FF00u);
 
   host.Get<decltype(korvex_ord_14)>(14)(window);
   EXPECT_FALSE(IsWindow(hwnd));
