@@ -1,6 +1,7 @@
 #include "runtime/services/WindowPainting.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/windows/Window.h"
@@ -19,34 +20,56 @@ using namespace platform;
 bool IsDriverType(int32_t type) { return type >= 9 && type <= 16; }
 bool PresentsItself(int32_t type) { return type == 9 || type == 13; }
 
-// The window surface's pixels described as a DIB (top-down unless the
-// surface keeps its rows bottom-up); false when it has none.
-bool DescribeSurface(cSurfaceImplementation* s, BITMAPINFO* info) {
+// The window surface's pixels described as a DIB: 8 bits with the surface's
+// palette, 16 bits 5:6:5 through bit fields, 15 as 16-bit 5:5:5; top-down
+// unless the surface keeps its rows bottom-up.
+struct DibDescription {
+  BITMAPINFOHEADER header;
+  RGBQUAD colours[256];  // or the three bit-field masks
+};
+
+bool DescribeSurface(cSurfaceHandle* handle, cSurfaceImplementation* s, DibDescription* dib) {
   if (!s->buffer || s->width <= 0 || s->height <= 0) return false;
-  *info = BITMAPINFO{};
-  BITMAPINFOHEADER& h = info->bmiHeader;
+  *dib = DibDescription{};
+  BITMAPINFOHEADER& h = dib->header;
   h.biSize = sizeof(BITMAPINFOHEADER);
   h.biWidth = s->width;
   h.biHeight = s->bottomUp ? s->height : -s->height;
   h.biPlanes = 1;
   h.biBitCount = static_cast<WORD>(s->depth == 15 ? 16 : s->depth);
   h.biCompression = BI_RGB;
+  if (s->depth == 16) {
+    h.biCompression = BI_BITFIELDS;
+    const uint32_t masks[3] = {0xF800, 0x07E0, 0x001F};
+    std::memcpy(dib->colours, masks, sizeof masks);
+  } else if (s->depth == 8) {
+    PALETTEENTRY entries[256] = {};
+    const int32_t count = handle->GetPaletteEntries(entries, 0, 256);
+    h.biClrUsed = 256;
+    for (int32_t i = 0; i < count && i < 256; ++i)
+      dib->colours[i] = RGBQUAD{entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};
+  }
   return true;
 }
 
+const BITMAPINFO* AsInfo(const DibDescription& dib) { return reinterpret_cast<const BITMAPINFO*>(&dib); }
+
 // Opaque copy of a client-area rectangle from the same place of the surface.
-void CopyToDC(cSurfaceImplementation* s, HDC dc, const RECT& r) {
-  BITMAPINFO info;
-  if (!DescribeSurface(s, &info)) return;
-  SetDIBitsToDevice(dc, r.left, r.top, static_cast<DWORD>(r.right - r.left), static_cast<DWORD>(r.bottom - r.top),
-                    r.left, r.top, 0, static_cast<UINT>(s->height), s->buffer, &info, DIB_RGB_COLORS);
+void CopyToDC(AppWindow* window, const RECT& r) {
+  cSurfaceImplementation* s = window->surface_implementation;
+  DibDescription dib;
+  if (!DescribeSurface(window->surface, s, &dib)) return;
+  SetDIBitsToDevice(window->own_dc, r.left, r.top, static_cast<DWORD>(r.right - r.left),
+                    static_cast<DWORD>(r.bottom - r.top), r.left, r.top, 0, static_cast<UINT>(s->height), s->buffer,
+                    AsInfo(dib), DIB_RGB_COLORS);
 }
 
-void StretchToDC(cSurfaceImplementation* s, HDC dc, const RECT& client) {
-  BITMAPINFO info;
-  if (!DescribeSurface(s, &info)) return;
-  StretchDIBits(dc, 0, 0, client.right, client.bottom, 0, 0, s->width, s->height, s->buffer, &info, DIB_RGB_COLORS,
-                SRCCOPY);
+void StretchToDC(AppWindow* window, const RECT& client) {
+  cSurfaceImplementation* s = window->surface_implementation;
+  DibDescription dib;
+  if (!DescribeSurface(window->surface, s, &dib)) return;
+  StretchDIBits(window->own_dc, 0, 0, client.right, client.bottom, 0, 0, s->width, s->height, s->buffer, AsInfo(dib),
+                DIB_RGB_COLORS, SRCCOPY);
 }
 
 // The 16.16 ratios of client to surface; false when nothing can be drawn.
@@ -76,12 +99,12 @@ void PaintWindowFromSurface(AppWindow* window, int32_t x, int32_t y, int32_t wid
     uint64_t rx, ry;
     if (!Ratios(s, client, &rx, &ry)) return;
     if (rx != kOneToOne || ry != kOneToOne) {
-      StretchToDC(s, window->own_dc, client);
+      StretchToDC(window, client);
       return;
     }
   }
   const RECT r{std::max(x, 0), std::max(y, 0), std::min(x + width, client.right), std::min(y + height, client.bottom)};
-  if (r.left < r.right && r.top < r.bottom) CopyToDC(s, window->own_dc, r);
+  if (r.left < r.right && r.top < r.bottom) CopyToDC(window, r);
 }
 
 bool PaintFromSurface(AppWindow* window) {
@@ -136,7 +159,7 @@ int32_t RefreshAppWindow(AppWindow* window) {
     uint64_t rx, ry;
     if (!Ratios(s, client, &rx, &ry)) return 0;
     if (rx != kOneToOne || ry != kOneToOne) {
-      StretchToDC(s, window->own_dc, client);
+      StretchToDC(window, client);
       AddUpdateRect(window, nullptr);
       return 1;
     }
@@ -147,7 +170,7 @@ int32_t RefreshAppWindow(AppWindow* window) {
     const RECT& u = list->rects[i];
     const RECT r{std::max(u.left, 0), std::max(u.top, 0), std::min(u.right, client.right),
                  std::min(u.bottom, client.bottom)};
-    if (r.left < r.right && r.top < r.bottom) CopyToDC(s, window->own_dc, r);
+    if (r.left < r.right && r.top < r.bottom) CopyToDC(window, r);
   }
   list->count = 0;
   return 1;

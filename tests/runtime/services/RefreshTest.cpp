@@ -158,6 +158,32 @@ TEST_F(Refresh, WindowSurfacesAreTheHostsAndBackgroundsFollowThem) {
   EXPECT_EQ(other->GetWidth(), 20);  // not deleted: the host's
 }
 
+// Surfaces of every depth reach the screen in their own colours.
+class RefreshDepths : public Refresh, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(RefreshDepths, ColoursReachTheScreen) {
+  AppWindow* w = MakeClient(8, 8, -8, -8);
+  cSurfaceHandle* prototype = nullptr;
+  GetSurfacePrototype(&prototype, GetParam(), 0, 0);
+  cSurfaceHandle* h = NewSurface();
+  surfaces_.push_back(h);
+  ASSERT_NE(h->Create(8, 8, prototype), nullptr);
+  h->FillColor(0x00FFFFFF);
+  h->FillRectColor(0, 0, 2, 2, 0x000000FF);
+  h->FillRectColor(4, 4, 2, 2, 0);
+  ASSERT_EQ(korvex::SetWindowSurface(w, h), 1);
+  korvex::AddUpdateRect(w, nullptr);
+  korvex::RefreshAppWindow(w);
+  for (auto [x, y] : {std::pair{1, 1}, std::pair{3, 3}, std::pair{5, 5}})
+    EXPECT_EQ(GetPixel(w->own_dc, x, y), SurfaceColour(h, x, y)) << x << "," << y;
+  if (GetParam() > 8) {
+    EXPECT_EQ(GetPixel(w->own_dc, 1, 1), 0x000000FFu);  // 8 bits: the palette's nearest
+  }
+}
+
+// 15 and 16 bits join once their raster routines fill and read pixels.
+INSTANTIATE_TEST_SUITE_P(Depths, RefreshDepths, ::testing::Values(8, 24, 32));
+
 // The vertical-blank wait. The window's bottom is line 74 (a 48-pixel client
 // under a 26-pixel frame at the top of the screen).
 struct BeamCase {
