@@ -198,3 +198,71 @@ TEST_F(Windows, WindowDCsDrawOnTheScreenOverTheClient) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frames, menus and painting from the invalid area.
+std::vector<std::string> painted;
+
+LRESULT PaintingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ERASEBKGND) {
+    RECT box{};
+    GetClipBox(reinterpret_cast<HDC>(wParam), &box);
+    painted.push_back("erase " + std::to_string(box.left) + "," + std::to_string(box.top) + "," +
+                      std::to_string(box.right) + "," + std::to_string(box.bottom));
+    return 1;
+  }
+  if (message == WM_SIZE)
+    painted.push_back("size " + std::to_string(LOWORD(static_cast<uintptr_t>(lParam))) + "x" +
+                      std::to_string(HIWORD(static_cast<uintptr_t>(lParam))));
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(WindowFrames, FramesMenusAndPainting) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = PaintingProc;
+  wc.lpszClassName = u"Painting";
+  RegisterClassW(&wc);
+  RECT r{0, 0, 100, 50};
+  AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW, TRUE, 0);
+  EXPECT_EQ(r.left, -4);
+  EXPECT_EQ(r.top, -4 - kCaptionHeight - kMenuBarHeight);
+  EXPECT_EQ(r.right, 104);
+  EXPECT_EQ(r.bottom, 54);
+
+  painted.clear();
+  HWND w = CreateWindowExW(0, u"Painting", nullptr, WS_CAPTION, 0, 0, 50, 40, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(painted, (std::vector<std::string>{"size 48x20"}));  // 1-pixel borders and the caption
+  EXPECT_TRUE(SetMenu(w, reinterpret_cast<HMENU>(uintptr_t{5})));
+  EXPECT_EQ(painted.back(), "size 48x1");
+  SetMenu(w, nullptr);
+
+  InvalidateRect(w, nullptr, FALSE);
+  const RECT a{2, 3, 5, 6}, b{10, 1, 12, 4};
+  InvalidateRect(w, &a, TRUE);
+  painted.clear();
+  PAINTSTRUCT ps{};
+  RECT pending{};
+  EXPECT_TRUE(GetUpdateRect(w, &pending, FALSE));
+  HDC dc = BeginPaint(w, &ps);
+  EXPECT_EQ(ps.rcPaint.right, 48);  // the whole client, invalidated first
+  EXPECT_EQ(painted, (std::vector<std::string>{"erase 0,0,48,20"}));
+  EndPaint(w, &ps);
+  EXPECT_NE(dc, nullptr);
+  EXPECT_FALSE(GetUpdateRect(w, &pending, FALSE));
+
+  InvalidateRect(w, &a, FALSE);
+  InvalidateRect(w, &b, FALSE);
+  painted.clear();
+  BeginPaint(w, &ps);
+  EndPaint(w, &ps);
+  EXPECT_TRUE(painted.empty());  // no erase asked for
+  EXPECT_EQ(ps.rcPaint.left, 2);
+  EXPECT_EQ(ps.rcPaint.top, 1);
+  EXPECT_EQ(ps.rcPaint.right, 12);
+  EXPECT_EQ(ps.rcPaint.bottom, 6);
+  DestroyWindow(w);
+  UnregisterClassW(u"Painting", nullptr);
+}
+
+}  // namespace
