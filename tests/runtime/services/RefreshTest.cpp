@@ -158,6 +158,33 @@ TEST_F(Refresh, WindowSurfacesAreTheHostsAndBackgroundsFollowThem) {
   EXPECT_EQ(other->GetWidth(), 20);  // not deleted: the host's
 }
 
+TEST_F(Refresh, ErasingPaintsTheBrushOrTheSurfaceIntoTheInvalidArea) {
+  AppWindow* w = Make(Params(-16, -16, 0));  // a plain window: background 1 is the white stock brush
+  ASSERT_TRUE(IsRecord(w));
+  Paint(w->own_dc, 16, 16);
+  const RECT part{2, 2, 6, 6};
+  PAINTSTRUCT ps{};
+  InvalidateRect(w->window, &part, TRUE);
+  BeginPaint(w->window, &ps);  // no surface: the white stock brush
+  EndPaint(w->window, &ps);
+  EXPECT_EQ(GetPixel(w->own_dc, 3, 3), 0x00FFFFFFu);
+  EXPECT_EQ(GetPixel(w->own_dc, 7, 7), kUntouched);
+
+  cSurfaceHandle* surface = SeededSurface(16, 16, 8);
+  ASSERT_EQ(korvex::SetWindowSurface(w, surface), 1);
+  InvalidateRect(w->window, &part, TRUE);
+  BeginPaint(w->window, &ps);
+  EndPaint(w->window, &ps);
+  EXPECT_EQ(GetPixel(w->own_dc, 3, 3), SurfaceColour(surface, 3, 3));
+  EXPECT_EQ(GetPixel(w->own_dc, 7, 7), kUntouched);
+  w->kind_flags |= kKindDefaultPaint;  // left to the default procedure
+  Paint(w->own_dc, 16, 16);
+  InvalidateRect(w->window, &part, TRUE);
+  BeginPaint(w->window, &ps);
+  EndPaint(w->window, &ps);
+  EXPECT_EQ(GetPixel(w->own_dc, 3, 3), kUntouched);
+}
+
 // Surfaces of every depth reach the screen in their own colours.
 class RefreshDepths : public Refresh, public ::testing::WithParamInterface<int32_t> {};
 
