@@ -1,6 +1,8 @@
 #include "platform/display/Display.h"
 
+#include <climits>
 #include <cstdio>
+#include <set>
 #include <mutex>
 #include <vector>
 
@@ -31,8 +33,14 @@ bool g_query_fails = false;
 int g_refusals = 0;
 int g_changes = 0;
 COLORREF g_sys_colors[31];
-int g_screen_tag;  // the screen DC's address
-HDC screen_dc() { return reinterpret_cast<HDC>(&g_screen_tag); }
+bool g_virtual_set = false;
+RECT g_virtual{0, 0, 0, 0};
+std::set<HDC> g_screen_dcs;  // handed out by GetScreenDC, not yet released
+
+bool is_screen_dc(HDC dc) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_screen_dcs.count(dc) != 0;
+}
 
 void default_modes() {
   g_modes.clear();
@@ -61,18 +69,30 @@ gdi_internal::Bitmap& locked_screen() { return gdi_internal::Screen(); }
 }  // namespace
 
 HDC GetScreenDC() {
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_dc_available) return nullptr;
+  }
+  // The whole screen, whatever its size becomes.
+  HDC dc = CreateScreenAreaDC(POINT{0, 0}, RECT{0, 0, INT_MAX, INT_MAX});
   std::lock_guard<std::mutex> lock(g_mutex);
-  return g_dc_available ? screen_dc() : nullptr;
+  g_screen_dcs.insert(dc);
+  return dc;
 }
 
-int ReleaseScreenDC(HDC dc) { return dc == screen_dc() ? 1 : 0; }
+int ReleaseScreenDC(HDC dc) {
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_screen_dcs.erase(dc)) return 0;
+  }
+  DeleteDC(dc);
+  return 1;
+}
 
 int GetDeviceCaps(HDC dc, int index) {
-  if (dc != screen_dc()) {
-    if (!dc) return 0;
-    if (IsMemoryDC(dc)) return MemoryDCCaps(dc, index);
-    // Window DCs answer for the screen.
-  }
+  if (!dc) return 0;
+  // Memory DCs answer for their bitmap; the screen's and windows' DCs for the screen.
+  if (IsMemoryDC(dc)) return MemoryDCCaps(dc, index);
   std::lock_guard<std::mutex> lock(g_mutex);
   switch (index) {
     case HORZRES: return g_width;
@@ -87,7 +107,7 @@ int GetDeviceCaps(HDC dc, int index) {
 }
 
 UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* out) {
-  if (dc != screen_dc() || !out) return 0;
+  if (!is_screen_dc(dc) || !out) return 0;
   std::lock_guard<std::mutex> lock(g_mutex);
   UINT copied = 0;
   for (; copied < count && start + copied < 256; ++copied) out[copied] = g_system_palette[start + copied];
@@ -135,6 +155,17 @@ LONG ChangeDisplaySettingsA(const DEVMODEA* mode, DWORD) {
   g_bits = wanted.bits_per_pixel;
   apply_format();
   return DISP_CHANGE_SUCCESSFUL;
+}
+
+RECT GetVirtualScreenBounds() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_virtual_set ? g_virtual : RECT{0, 0, g_width, g_height};
+}
+
+void SetVirtualScreenBounds(const RECT* bounds) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_virtual_set = bounds != nullptr;
+  if (bounds) g_virtual = *bounds;
 }
 
 COLORREF GetSysColor(int index) {
@@ -241,6 +272,7 @@ void ResetDisplay() {
   g_refusals = 0;
   g_changes = 0;
   for (int i = 0; i < 31; ++i) g_sys_colors[i] = kDefaultSysColors[i];
+  g_virtual_set = false;
   apply_format();
 }
 

@@ -17,13 +17,14 @@ constexpr int RASTERCAPS = 38;
 constexpr int SIZEPALETTE = 104;
 constexpr int RC_PALETTE = 0x100;
 
-// The screen's device context (window null); null while the test hook says
-// the screen has none. Release it with ReleaseDC. A window's own DC comes
-// from platform/windows, whose GetDC and ReleaseDC take both.
+// A device context of the whole screen (window null), a fresh one each call;
+// null while the test hook says the screen has none. Release it with
+// ReleaseDC. A window's own DC comes from platform/windows, whose GetDC and
+// ReleaseDC take both.
 HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
 HDC GetScreenDC();
-// 1 for the screen's DC, 0 for any other.
+// 1 for a DC of GetScreenDC (then deleted), 0 for any other.
 int ReleaseScreenDC(HDC dc);
 // The screen's values for its own DC and window DCs; memory DCs answer
 // BITSPIXEL, PLANES, HORZRES and VERTRES of their bitmap.
@@ -56,6 +57,11 @@ BOOL EnumDisplaySettingsA(const char* device, DWORD index, DEVMODEA* mode);
 // null mode returns to the start-up format. The screen's contents are
 // cleared on every change.
 LONG ChangeDisplaySettingsA(const DEVMODEA* mode, DWORD flags);
+
+// The virtual screen (every monitor together) in screen coordinates; the
+// screen itself unless a test sets other bounds (null: back to the screen).
+RECT GetVirtualScreenBounds();
+void SetVirtualScreenBounds(const RECT* bounds);
 
 // System colours by index (0-30); 0 for others.
 constexpr int COLOR_WINDOW = 5;

@@ -359,6 +359,33 @@ void StretchInto(DeviceContext& dc, int x, int y, int width, int height, int sou
 // Keeps pixel work bounded: a stretch writes at most this many pixels.
 constexpr int64_t kMaxStretchPixels = int64_t{1} << 28;
 
+// Same pixel form at 16 bits or more: rows copy as bytes.
+bool SameFormat(const Bitmap& a, const Bitmap& b) {
+  if (a.bitsPerPixel != b.bitsPerPixel || a.bitsPerPixel < 16) return false;
+  return a.bitsPerPixel != 16 || (a.masks[0] == b.masks[0] && a.masks[1] == b.masks[1] && a.masks[2] == b.masks[2]);
+}
+
+// The unscaled copy between bitmaps of one form: whole clipped rows at once.
+// `source_row`(y) gives row y of the source, which spans [0, source_w) x
+// [0, source_h) less `from` (its own limits).
+template <typename SourceRow>
+void CopyRows(DeviceContext& dc, int x, int y, int width, int height, int sourceX, int sourceY, const RECT& from,
+              SourceRow source_row) {
+  const RECT limits = dc.Limits();
+  const int64_t tx = dc.X(x), ty = dc.Y(y);
+  // Destination span, cut by the destination's limits and the source's.
+  const int64_t left = std::max({tx, int64_t{limits.left}, tx + from.left - sourceX});
+  const int64_t right = std::min({tx + width, int64_t{limits.right}, tx + from.right - sourceX});
+  const int64_t top = std::max({ty, int64_t{limits.top}, ty + from.top - sourceY});
+  const int64_t bottom = std::min({ty + height, int64_t{limits.bottom}, ty + from.bottom - sourceY});
+  if (left >= right || top >= bottom) return;
+  const size_t bytes = size_t(dc.bitmap->bitsPerPixel / 8);
+  for (int64_t row = top; row < bottom; ++row) {
+    const uint8_t* src = source_row(int(sourceY + (row - ty))) + size_t(sourceX + (left - tx)) * bytes;
+    std::memcpy(dc.bitmap->Row(int(row)) + size_t(left) * bytes, src, size_t(right - left) * bytes);
+  }
+}
+
 }  // namespace
 
 HDC CreateCompatibleDC(HDC) {
@@ -473,7 +500,8 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
   if (!slot) return nullptr;
   HGDIOBJ previous = *slot;
   *slot = object;
-  if (!previous) previous = slot == &dc->pen ? GetStockObject(BLACK_PEN) : slot == &dc->brush ? GetStockObject(WHITE_BRUSH) : nullptr;
+  if (!previous)
+    previous = GetStockObject(slot == &dc->pen ? BLACK_PEN : slot == &dc->brush ? WHITE_BRUSH : SYSTEM_FONT);
   return previous;
 }
 
@@ -485,7 +513,7 @@ HGDIOBJ GetCurrentObject(HDC handle, INT type) {
     case OBJ_BITMAP: return dc->onScreen ? nullptr : dc->bitmap;
     case OBJ_PEN: return dc->pen ? dc->pen : GetStockObject(BLACK_PEN);
     case OBJ_BRUSH: return dc->brush ? dc->brush : GetStockObject(WHITE_BRUSH);
-    case OBJ_FONT: return dc->font;
+    case OBJ_FONT: return dc->font ? dc->font : GetStockObject(SYSTEM_FONT);
     case OBJ_PAL: return dc->palette;
     default: return nullptr;
   }
@@ -548,6 +576,10 @@ BOOL StretchBlt(HDC dest, INT x, INT y, INT width, INT height, HDC source, INT s
   const RECT from = src->Limits();
   Bitmap& bm = *src->bitmap;
   const int ox = src->X(sourceX), oy = src->Y(sourceY);
+  if (width == sourceWidth && height == sourceHeight && src->bitmap != dst->bitmap && SameFormat(bm, *dst->bitmap)) {
+    CopyRows(*dst, x, y, width, height, ox, oy, from, [&](int row) { return bm.Row(row); });
+    return TRUE;
+  }
   StretchInto(*dst, x, y, width, height, ox, oy, sourceWidth, sourceHeight, from.right, from.bottom,
               [&](int sx, int sy) -> COLORREF {
                 return sx >= from.left && sy >= from.top ? bm.Read(sx, sy) : 0;
@@ -663,6 +695,8 @@ INT GetDIBits(HDC handle, HBITMAP bitmap, UINT start, UINT lines, void* bits, BI
   if (!bm || !info || usage != DIB_RGB_COLORS) return 0;
   if (bm->selectedInto && bm->selectedInto != handle) return 0;
   BITMAPINFOHEADER& h = info->bmiHeader;
+  // A 15-bit request is the 5:5:5 form of 16 bits.
+  if (h.biBitCount == 15) h.biBitCount = 16;
   const int depth = h.biBitCount;
   if (depth != 8 && depth != 16 && depth != 24 && depth != 32) return 0;
   h.biCompression = BI_RGB;
@@ -731,6 +765,11 @@ INT StretchDIBits(HDC handle, INT x, INT y, INT width, INT height, INT sourceX, 
   src.bits = static_cast<const uint8_t*>(bits);
   // A bottom-up DIB's rows are counted from its bottom.
   const int top = src.format.bottomUp ? src.format.height - sourceY - sourceHeight : sourceY;
+  if (width == sourceWidth && height == sourceHeight && SameFormat(src.format, *dc->bitmap)) {
+    const RECT from{0, 0, src.format.width, src.format.height};
+    CopyRows(*dc, x, y, width, height, sourceX, top, from, [&](int row) { return src.Row(row); });
+    return height;
+  }
   StretchInto(*dc, x, y, width, height, sourceX, top, sourceWidth, sourceHeight, src.format.width,
               src.format.height, [&](int sx, int sy) { return src.Read(sx, sy); });
   return height;
@@ -745,8 +784,8 @@ SIZE DCBitmapSize(HDC handle) {
 
 size_t BitmapAndDCCount() {
   std::lock_guard lock(Table().mutex);
-  // The stock bitmap is not counted.
-  return Table().bitmaps.size() - (Table().bitmaps.count(Stock()) ? 1 : 0) + Table().dcs.size();
+  Stock();  // made first, so that it is there to leave out
+  return Table().bitmaps.size() - 1 + Table().dcs.size();
 }
 
 }  // namespace platform

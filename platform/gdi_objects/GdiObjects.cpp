@@ -1,6 +1,7 @@
 #include "platform/gdi_objects/GdiObjects.h"
 
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -33,9 +34,12 @@ GdiObject g_stock[9] = {
     {GdiObject::kPen, {}, {}, false, 1, 0},
 };
 
+// The DCs' default font: the default face at cell height 16.
+GdiObject g_system_font{GdiObject::kFont, {}, LOGFONTW{16, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, {}}, true, 1, 0};
+
 bool is_stock(const void* handle) {
   auto* p = static_cast<const GdiObject*>(handle);
-  return p >= g_stock && p < g_stock + 9;
+  return p == &g_system_font || (std::less_equal<const GdiObject*>()(g_stock, p) && std::less<const GdiObject*>()(p, g_stock + 9));
 }
 
 GdiObject* find(const void* handle) {
@@ -111,7 +115,10 @@ HBRUSH CreateSolidBrush(COLORREF color) {
   return reinterpret_cast<HBRUSH>(add(GdiObject{GdiObject::kBrush, {}, {}, true, 1, color & 0xFFFFFF}));
 }
 
-HGDIOBJ GetStockObject(INT index) { return index >= 0 && index < 9 ? &g_stock[index] : nullptr; }
+HGDIOBJ GetStockObject(INT index) {
+  if (index == SYSTEM_FONT) return &g_system_font;
+  return index >= 0 && index < 9 ? &g_stock[index] : nullptr;
+}
 
 bool ReadPen(HGDIOBJ pen, PenInfo* out) {
   std::lock_guard<std::mutex> lock(g_mutex);

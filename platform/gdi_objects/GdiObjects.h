@@ -70,6 +70,7 @@ constexpr INT NULL_BRUSH = 5;
 constexpr INT WHITE_PEN = 6;
 constexpr INT BLACK_PEN = 7;
 constexpr INT NULL_PEN = 8;
+constexpr INT SYSTEM_FONT = 13;  // a DC's font until another is selected
 HGDIOBJ GetStockObject(INT index);
 
 // What a pen or brush draws, read by the GDI drawing calls: false for a

@@ -210,24 +210,7 @@ int32_t cSurfaceImplementation::FillRectColor(int32_t x, int32_t y, int32_t w, i
   return filled;
 }
 
-int32_t cSurfaceImplementation::TextOutW(uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t,
-                                         uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t) {
-  return 0;
-}
-int32_t cSurfaceImplementation::TextOutA(uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t,
-                                         uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t) {
-  return 0;
-}
-int32_t cSurfaceImplementation::DrawTextW(uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t,
-                                          uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t,
-                                          uintptr_t) {
-  return 0;
-}
-int32_t cSurfaceImplementation::DrawTextA(uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t,
-                                          uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t,
-                                          uintptr_t) {
-  return 0;
-}
+// TextOutW, TextOutA, DrawTextW, DrawTextA: SurfaceText.cpp.
 
 int32_t cSurfaceImplementation::ReplaceIndex(uint32_t new_colour, uint32_t old_colour) {
   if (!Lock()) return 0;

@@ -74,7 +74,12 @@ TEST(DisplayTest, ModesAreListedQueriedAndChanged) {
   EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);  // back to the start-up format
   EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 1024);
   EXPECT_EQ(DisplayChangeCount(), 5);
+  EXPECT_EQ(GetVirtualScreenBounds().right, 1024);
+  const RECT two{-800, 0, 1024, 768};
+  SetVirtualScreenBounds(&two);
+  EXPECT_EQ(GetVirtualScreenBounds().left, -800);
   ResetDisplay();
+  EXPECT_EQ(GetVirtualScreenBounds().left, 0);
 }
 
 }  // namespace

@@ -250,6 +250,46 @@ TEST_F(Gdi, ScreenFormats) {
   DeleteObject(palette);
 }
 
+// Unscaled copies between bitmaps of one form take whole rows; they must
+// land exactly where the pixel-by-pixel copy would, clipped on every side.
+TEST_F(Gdi, RowCopiesMatchPixelCopies) {
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, int((seed >> 8) & 0xFFFF); };
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const int bits = round % 2 ? 16 : 32;
+    Header source_info = Info(7, round % 3 ? 6 : -6, bits), target_info = Info(9, -8, bits);
+    void* source_bits = nullptr;
+    HDC source = CreateCompatibleDC(nullptr), target = CreateCompatibleDC(nullptr);
+    HBITMAP from = CreateDIBSection(source, source_info.info(), DIB_RGB_COLORS, &source_bits, nullptr, 0);
+    HBITMAP to = CreateDIBSection(target, target_info.info(), DIB_RGB_COLORS, nullptr, nullptr, 0);
+    SelectObject(source, from);
+    SelectObject(target, to);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 7; ++x) SetPixel(source, x, y, RGB(BYTE(next()), BYTE(next()), BYTE(next())));
+    const int dx = next() % 13 - 3, dy = next() % 12 - 3, sx = next() % 10 - 2, sy = next() % 9 - 2;
+    const int w = next() % 9 + 1, h = next() % 8 + 1;
+    const bool through_dib = round % 4 >= 2;
+    if (through_dib) {
+      StretchDIBits(target, dx, dy, w, h, sx, source_info.h.biHeight > 0 ? 6 - sy - h : sy, w, h, source_bits,
+                    source_info.info(), DIB_RGB_COLORS, SRCCOPY);
+    } else {
+      BitBlt(target, dx, dy, w, h, source, sx, sy, SRCCOPY);
+    }
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 9; ++x) {
+        const int fx = x - dx + sx, fy = y - dy + sy;
+        const bool copied = x >= dx && x < dx + w && y >= dy && y < dy + h && fx >= 0 && fx < 7 && fy >= 0 && fy < 6;
+        EXPECT_EQ(GetPixel(target, x, y), copied ? GetPixel(source, fx, fy) : RGB(0, 0, 0)) << x << "," << y;
+      }
+    }
+    DeleteDC(source);
+    DeleteDC(target);
+    DeleteObject(from);
+    DeleteObject(to);
+  }
+}
+
 LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(window, message, wParam, lParam);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/clock/Clock.h"
+#include "platform/display/Display.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/windows/Window.h"
 
@@ -176,19 +177,24 @@ TEST_F(Windows, TimersFireOnTheManualClockOncePerPump) {
   EXPECT_EQ(PumpMessages(), 0);  // timers go with their window
 }
 
-TEST_F(Windows, WindowDCsKeepTheirPixels) {
-  HWND w = Make(1, nullptr, 4, 3);
+TEST_F(Windows, WindowDCsDrawOnTheScreenOverTheClient) {
+  HWND w = CreateWindowExW(0, u"Recording", nullptr, WS_OVERLAPPEDWINDOW, 10, 20, 40, 60, nullptr, nullptr,
+                           Module(0x1000), nullptr);
+  POINT origin{0, 0};
+  ClientToScreen(w, &origin);
+  EXPECT_EQ(origin.x, 10 + 4);
+  EXPECT_EQ(origin.y, 20 + 4 + kCaptionHeight);
   HDC dc = GetDC(w);
-  EXPECT_EQ(DCBitmapSize(dc).cx, 4);
   SetPixel(dc, 3, 2, RGB(1, 2, 3));
   ReleaseDC(w, dc);
+  EXPECT_EQ(GetScreenPixel(origin.x + 3, origin.y + 2), RGB(1, 2, 3));
   dc = GetDC(w);
   EXPECT_EQ(GetPixel(dc, 3, 2), RGB(1, 2, 3));
-  EXPECT_EQ(GetPixel(dc, 4, 2), CLR_INVALID);
+  SetPixel(dc, 32, 0, RGB(9, 9, 9));  // outside the 32-pixel-wide client: not drawn
+  EXPECT_EQ(GetScreenPixel(origin.x + 32, origin.y), 0u);
   ReleaseDC(w, dc);
-  size_t objects = BitmapAndDCCount();
   DestroyWindow(w);
-  EXPECT_LT(BitmapAndDCCount(), objects);
+  ResetDisplay();
 }
 
 }  // namespace
