@@ -1,0 +1,140 @@
+// Sprite order, overlap lists, redraw propagation, deletion and layers on a
+// window record with its own pool.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "runtime/services/AppWindow.h"
+#include "runtime/services/Sprites.h"
+
+namespace {
+
+using namespace korvex;
+
+struct PoolWindow {
+  AppWindow w{};
+  explicit PoolWindow(int32_t blocks) { w.sprite_pool = MakeSpritePool(blocks); }
+  ~PoolWindow() {
+    DeleteAllSprites(&w);
+    SetLayerCount(&w, 0);
+    FreeSpritePool(w.sprite_pool);
+  }
+  std::vector<Sprite*> List() {
+    std::vector<Sprite*> list;
+    for (auto* b = w.sprite_pool->first_sprite; b; b = b->next) list.push_back(reinterpret_cast<Sprite*>(b));
+    return list;
+  }
+  Sprite* Box(int32_t l, int32_t t, int32_t r, int32_t b, int32_t layer = 0, int32_t z = 0, uint32_t flags = 0) {
+    return CreateOwnerDrawnSprite(&w, l, t, r, b, layer, z, 0, flags, 0, nullptr);
+  }
+};
+
+TEST(Sprites, OrderIsLayerKeyThenZOrderThenCreation) {
+  PoolWindow pw(200);
+  Sprite* a = CreateSprite(&pw.w, 0, 0, 1, 3, 5, 0, 0, 11);
+  Sprite* b = CreateSprite(&pw.w, 0, 0, 1, 3, 5, 0, 0, 12);
+  Sprite* back = CreateSprite(&pw.w, 0, 0, 1, 3, 9, 0, kSpriteBackgroundKind, 0);
+  Sprite* two = CreateSprite(&pw.w, 0, 0, 1, 2, 100, 0, 0, 0);
+  EXPECT_EQ(pw.List(), (std::vector<Sprite*>{two, back, a, b}));
+  EXPECT_EQ(GetSpriteUserValue(&pw.w, b), 12u);
+  EXPECT_EQ(GetSpriteLayer(&pw.w, back), 3);
+  EXPECT_FALSE(IsSpriteBelow(&pw.w, a, b));  // equal keys and z-orders: neither is below
+  EXPECT_TRUE(IsSpriteBelow(&pw.w, two, a));
+  EXPECT_TRUE(IsSpriteAbove(&pw.w, a, back));
+  EXPECT_EQ(a->shown_rect.right - a->shown_rect.left, 1);  // no image: 1 x 1
+  EXPECT_EQ(GetSpriteFlags(&pw.w, a) & kSpriteChanged, kSpriteChanged);
+
+  SetSpriteLayer(&pw.w, two, 3);  // last of layer 3, one above the last z-order
+  EXPECT_EQ(pw.List().back(), two);
+  EXPECT_EQ(two->z_order, 6);
+  SetSpriteLayer(&pw.w, a, 7);  // an empty layer
+  EXPECT_EQ(a->z_order, 1);
+  SetSpriteLayer(&pw.w, a, 0);
+  EXPECT_EQ(pw.List().front(), a);
+
+  // Seeded creations sort like a stable sort on (key, z-order).
+  PoolWindow seeded(200);
+  std::mt19937 rng(4);
+  std::vector<Sprite*> made;
+  for (int i = 0; i < 150; ++i)
+    made.push_back(CreateSprite(&seeded.w, 0, 0, 1, int32_t(rng() % 4), int32_t(rng() % 7) - 3, 0,
+                                rng() % 3 ? 0 : kSpriteBackgroundKind, uintptr_t(i)));
+  std::stable_sort(made.begin(), made.end(), [](Sprite* x, Sprite* y) {
+    return x->layer_key != y->layer_key ? x->layer_key < y->layer_key : x->z_order < y->z_order;
+  });
+  EXPECT_EQ(seeded.List(), made);
+}
+
+TEST(Sprites, OverlapListsAreSymmetricAndSurviveDeletion) {
+  PoolWindow pw(100);
+  std::mt19937 rng(6);
+  std::vector<Sprite*> live;
+  for (int step = 0; step < 400; ++step) {
+    if (live.size() < 20 || rng() % 2) {
+      const int32_t x = int32_t(rng() % 100), y = int32_t(rng() % 100);
+      if (Sprite* s = pw.Box(x, y, x + 1 + int32_t(rng() % 30), y + 1 + int32_t(rng() % 30))) live.push_back(s);
+    } else {
+      const size_t i = rng() % live.size();
+      DeleteSprite(&pw.w, live[i]);
+      live.erase(live.begin() + long(i));
+    }
+    for (Sprite* s : live)
+      for (Sprite* q : live) {
+        if (s == q) continue;
+        const bool meets = s->shown_rect.left < q->shown_rect.right && q->shown_rect.left < s->shown_rect.right &&
+                           s->shown_rect.top < q->shown_rect.bottom && q->shown_rect.top < s->shown_rect.bottom;
+        int in_s = 0;
+        for (int32_t i = 0; i < s->overlaps.count; ++i) in_s += s->overlaps.Get(i) == q;
+        ASSERT_EQ(in_s, meets ? 1 : 0) << step;
+      }
+  }
+  DeleteAllSprites(&pw.w);
+  EXPECT_EQ(pw.w.sprite_pool->first_sprite, nullptr);
+  EXPECT_EQ(pw.w.sprite_pool->first_free->next, nullptr);  // all merged back
+}
+
+TEST(Sprites, RedrawSpreadsThroughAChainOfKeptSprites) {
+  constexpr int kCount = 20000;  // deep enough that recursion would overflow a small stack
+  PoolWindow pw(kCount + 1);
+  std::vector<Sprite*> chain;
+  pw.w.mode_word = 0x10;  // untracked while building, so creation stays linear
+  for (int i = 0; i < kCount; ++i) chain.push_back(pw.Box(i, 0, i + 2, 2, 0, i));
+  for (int i = 0; i < kCount; ++i) {
+    chain[i]->flags = kSpriteKept;
+    if (i > 0) chain[i]->overlaps.Add(chain[i - 1]), chain[i - 1]->overlaps.Add(chain[i]);
+  }
+  chain[kCount / 2]->flags |= kSpriteFrozen;  // the flood stops there
+  PropagateSpriteRedraw(chain[0]);
+  for (int i = 1; i < kCount; ++i)
+    ASSERT_EQ((chain[i]->flags & kSpriteOverlapRedraw) != 0, i < kCount / 2) << i;
+}
+
+TEST(Sprites, FullPoolAndLayers) {
+  PoolWindow pw(4);
+  std::vector<Sprite*> made;
+  while (Sprite* s = pw.Box(0, 0, 4, 4)) made.push_back(s);
+  ASSERT_EQ(made.size(), 3u);
+  DeleteSprite(&pw.w, made[1]);
+  EXPECT_NE(pw.Box(0, 0, 4, 4), nullptr);
+  EXPECT_EQ(pw.Box(0, 0, 4, 4), nullptr);
+
+  SetLayerCount(&pw.w, 3);
+  ASSERT_EQ(pw.w.layer_count, 3);
+  LayerRecord* r = GetLayerRecord(&pw.w, 2);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->scale_a, 1.0f);
+  EXPECT_EQ(r->effect, 0u);
+  SetLayerEffect(&pw.w, 2, 9, 128, 1);
+  SetLayerEffect(&pw.w, 3, 9, 128, 1);  // out of range: nothing
+  EXPECT_EQ(r->effect, 9u);
+  EXPECT_EQ(r->effect_parameter, 128u);
+  EXPECT_EQ(GetLayerRecord(&pw.w, 3), nullptr);
+  EXPECT_EQ(GetLayerRecord(&pw.w, -1), nullptr);
+  SetLayerCount(&pw.w, INT32_MAX);  // too large: no table
+  EXPECT_EQ(pw.w.layer_count, 0);
+  EXPECT_EQ(GetLayerRecord(&pw.w, 0), nullptr);
+}
+
+}  // namespace
