@@ -1,14 +1,18 @@
 #include "runtime/services/Sprites.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "runtime/core/ImageBank.h"
 #include "runtime/core/Memory.h"
 #include "runtime/services/AppWindow.h"
+#include "runtime/services/MaskBits.h"
+#include "runtime/services/SpriteAttributes.h"
 #include "runtime/services/SpriteBlocks.h"
 #include "runtime/surface/BankImages.h"
 #include "runtime/surface/SurfaceImplementation.h"
+#include "runtime/surface/SurfaceRotation.h"
 
 namespace korvex {
 namespace {
@@ -236,5 +240,320 @@ LayerRecord* GetLayerRecord(AppWindow* w, int32_t n) {
 void SetLayerEffect(AppWindow* w, int32_t n, uint32_t effect, uintptr_t parameter, uint32_t flags) {
   if (LayerRecord* r = GetLayerRecord(w, n)) r->effect = effect, r->effect_parameter = parameter, r->flags = flags;
 }
+
+
+namespace {
+
+bool Tracked(const Sprite* s) { return !(s->flags & kSpriteUntracked); }
+
+// Bank image size and hot spot into the current geometry (1 x 1 when missing).
+void TakeImage(AppWindow* w, Sprite* s, int32_t image) {
+  SpriteGeometry& g = s->current;
+  s->current_image = image;
+  g.hot_x = g.hot_y = 0, g.width = g.height = 1;
+  ImageInfo info{};
+  if (w && w->context && GetImageInfo(w->context, image, &info)) {
+    g.width = info.width, g.height = info.height;
+    if (!(s->flags & kSpriteNoHotSpot)) g.hot_x = info.hotX, g.hot_y = info.hotY;
+  }
+}
+
+void DropTransformed(Sprite* s) {
+  s->flags |= kSpriteTransformChanged;
+  if (s->transformed_image) s->transformed_image->Delete();
+  s->transformed_image = nullptr;
+}
+
+int32_t Scaled(int32_t v, float scale) { return scale != 1.0f ? TruncToInt(double(v) * scale) : v; }
+
+void ComputeSpriteRect(Sprite* s) {
+  const SpriteGeometry& g = s->current;
+  const int32_t hx = Scaled(g.hot_x, g.scale_x), hy = Scaled(g.hot_y, g.scale_y);
+  const int32_t w = Scaled(g.width, g.scale_x), h = Scaled(g.height, g.scale_y);
+  int64_t left, top, width = w, height = h;
+  if (g.angle == 0) {
+    left = int64_t(g.x) - hx, top = int64_t(g.y) - hy;
+  } else {
+    platform::RECT r{0, 0, w, h};
+    platform::POINT hot{hx, hy};
+    GetRotatedRect(&r, &hot, nullptr, g.angle);
+    left = int64_t(g.x) - hot.x, top = int64_t(g.y) - hot.y, width = r.right, height = r.bottom;
+  }
+  auto c32 = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  s->current_rect = SpriteRect{c32(left), c32(top), c32(left + width), c32(top + height)};
+}
+
+// The end of every geometry change.
+void Moved(AppWindow* w, Sprite* s, bool check_hidden) {
+  ComputeSpriteRect(s);
+  s->flags |= kSpriteChanged;
+  if (!Tracked(s) || !w) return;
+  UpdateOverlaps(w, s);
+  if (!check_hidden || !(s->flags & kSpriteHidden)) PropagateSpriteRedraw(s);
+}
+
+float NormalAngle(float angle) {
+  float a = std::fmod(angle, 360.0f);
+  if (a < 0) a += 360.0f;
+  return std::isnan(a) || a >= 360.0f ? 0.0f : a;
+}
+
+constexpr uint32_t kResample = 0x100000;
+
+void FlagInRect(AppWindow* w, const SpriteRect& r) {
+  for (Sprite* q = First(w); q; q = Next(q)) {
+    if (!(q->flags & kSpriteKept) || (q->flags & kRedrawBlockers)) continue;
+    if (!Meets(q->shown_rect, r) && !Meets(q->current_rect, r)) continue;
+    q->flags |= kSpriteOverlapRedraw;
+    PropagateSpriteRedraw(q);
+  }
+}
+
+}  // namespace
+
+Sprite* SetSpritePosition(AppWindow* w, Sprite* s, int32_t x, int32_t y, int32_t image) {
+  if (!s) return nullptr;
+  SpriteGeometry& g = s->current;
+  if (g.x == x && g.y == y && s->current_image == image) return s;
+  if (s->current_image != image) {
+    TakeImage(w, s, image);
+    if (g.scale_x != 1 || g.scale_y != 1 || g.angle != 0) DropTransformed(s);
+  }
+  g.x = x, g.y = y;
+  Moved(w, s, true);
+  return s;
+}
+
+Sprite* SetSpriteTransform(AppWindow* w, Sprite* s, int32_t x, int32_t y, int32_t image, float sx, float sy,
+                           int32_t resample, float angle, int32_t antialias) {
+  if (!s) return nullptr;
+  sx = sx < 0 ? 0 : sx, sy = sy < 0 ? 0 : sy;
+  angle = NormalAngle(angle);
+  SpriteGeometry& g = s->current;
+  const bool same = g.scale_x == sx && g.scale_y == sy && bool(s->flags & kResample) == bool(resample) &&
+                    g.angle == angle && (angle == 0 || bool(s->flags & kSpriteAntialias) == bool(antialias));
+  if (same) return SetSpritePosition(w, s, x, y, image);
+  DropTransformed(s);
+  if (s->current_image != image) TakeImage(w, s, image);
+  s->flags &= ~(kResample | kSpriteAntialias);
+  g.x = x, g.y = y, g.scale_x = sx, g.scale_y = sy, g.angle = angle;
+  if (resample && (sx != 1 || sy != 1)) s->flags |= kResample;
+  if (antialias && angle != 0) s->flags |= kSpriteAntialias;
+  Moved(w, s, true);
+  return s;
+}
+
+void SetSpriteAngle(AppWindow* w, Sprite* s, float angle, int32_t antialias) {
+  if (!s) return;
+  angle = NormalAngle(angle);
+  if (s->current.angle == angle && bool(s->flags & kSpriteAntialias) == bool(antialias)) return;
+  s->current.angle = angle;
+  s->flags &= ~kSpriteAntialias;
+  if (antialias && angle != 0) s->flags |= kSpriteAntialias;
+  DropTransformed(s);
+  Moved(w, s, true);
+}
+
+void SetSpriteScale(AppWindow* w, Sprite* s, float sx, float sy, int32_t resample) {
+  if (!s) return;
+  sx = sx < 0 ? 0 : sx, sy = sy < 0 ? 0 : sy;
+  if (s->current.scale_x == sx && s->current.scale_y == sy && bool(s->flags & kResample) == bool(resample)) return;
+  s->current.scale_x = sx, s->current.scale_y = sy;
+  s->flags &= ~kResample;
+  if (resample && (sx != 1 || sy != 1)) s->flags |= kResample;
+  DropTransformed(s);
+  Moved(w, s, true);
+}
+
+Sprite* SetSpriteRect(AppWindow* w, Sprite* s, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  if (!s) return nullptr;
+  s->current_rect = SpriteRect{left, top, right, bottom};
+  s->current.x = left, s->current.y = top;
+  s->current.width = int32_t(int64_t(right) - left), s->current.height = int32_t(int64_t(bottom) - top);
+  s->flags |= kSpriteChanged;
+  if (Tracked(s) && w) {
+    UpdateOverlaps(w, s);
+    if (!(s->flags & (kSpriteHidden | kSpriteFrozen))) PropagateSpriteRedraw(s);
+  }
+  return s;
+}
+
+Sprite* SetSpriteEffect(AppWindow*, Sprite* s, uint32_t effect, uintptr_t parameter) {
+  if (!s) return nullptr;
+  s->effect = effect, s->effect_parameter = parameter;
+  s->flags |= kSpriteChanged;
+  if (Tracked(s) && !(s->flags & (kSpriteHidden | kSpriteFrozen))) PropagateSpriteRedraw(s);
+  return s;
+}
+
+void ShowSprite(AppWindow*, Sprite* s, int32_t show) {
+  if (!s) return;
+  if (show) {
+    s->flags &= ~(kSpriteHidePending | kSpriteHidden);
+  } else {
+    if (s->flags & kSpriteHidden) return;
+    if (s->saved_rect.left == -1 && s->saved_rect.top == -1) {
+      s->flags |= kSpriteHidden;
+      return;
+    }
+    s->flags |= kSpriteHidePending;
+  }
+  if (s->flags & kSpriteKept) FlagForRedraw(s);
+}
+
+void FlagSpritesInRect(AppWindow* w, const platform::RECT* rect) {
+  if (!w || !rect) return;
+  FlagInRect(w, SpriteRect{std::min(rect->left, rect->right), std::min(rect->top, rect->bottom),
+                           std::max(rect->left, rect->right), std::max(rect->top, rect->bottom)});
+}
+
+void SetSpriteState(AppWindow* w, void* target, int32_t type) {
+  if (type == 32) return FlagSpritesInRect(w, static_cast<const platform::RECT*>(target));
+  if (auto* s = static_cast<Sprite*>(target)) {
+    switch (type) {
+      case 0: s->flags |= kSpriteKept; [[fallthrough]];
+      case 1: FlagForRedraw(s); break;
+      case 2: s->flags &= ~kSpriteKept; break;
+      case 4: s->flags &= ~kSpriteFrozen; break;
+      case 8: s->flags |= kSpriteFrozen; break;
+      default: break;
+    }
+    return;
+  }
+  for (Sprite* q = First(w); q; q = Next(q)) {
+    const bool hidden = q->flags & kSpriteHidden;
+    switch (type) {
+      case 0: q->flags |= kSpriteKept | (hidden ? 0 : kSpriteChanged); break;
+      case 1: if (!hidden) q->flags |= kSpriteChanged; break;
+      case 4: q->flags &= ~kSpriteFrozen; break;
+      case 8: q->flags |= kSpriteFrozen; break;
+      case 17: if (!hidden && !(q->flags & kSpriteBackgroundKind)) q->flags |= kSpriteChanged; break;
+      default: q->flags &= ~kSpriteKept; break;
+    }
+  }
+}
+
+void RemoveSprite(AppWindow* w, Sprite* s) {
+  if (!s) return;
+  s->flags = (s->flags & ~kSpriteCollides) | kSpriteDeletePending | kSpriteChanged;
+  if (w && (s->flags & kSpriteKept) && !(s->flags & kSpriteHidden)) {
+    s->flags &= ~kSpriteKept;
+    if (Tracked(s)) PropagateSpriteRedraw(s);
+  }
+}
+
+uint32_t SetSpriteCollides(AppWindow*, Sprite* s, int32_t value) {
+  if (!s) return 0;
+  const uint32_t old = s->flags & kSpriteCollides;
+  s->flags = (s->flags & ~kSpriteCollides) | (value & 1);
+  return old;
+}
+
+uint32_t SetSpriteFlags(AppWindow*, Sprite* s, uint32_t flags) {
+  if (!s) return 0;
+  const uint32_t old = s->flags;
+  s->flags = flags;
+  return old;
+}
+
+void GetSpriteRect(AppWindow*, Sprite* s, platform::RECT* out, bool current) {
+  if (!s || !out) return;
+  const SpriteRect& r = current ? s->current_rect : s->shown_rect;
+  *out = platform::RECT{r.left, r.top, r.right, r.bottom};
+}
+
+float GetSpriteAngle(AppWindow*, Sprite* s, int32_t* antialias, bool current) {
+  if (!s) return 0;
+  if (antialias) *antialias = (s->flags & kSpriteAntialias) != 0;
+  return current ? s->current.angle : s->shown.angle;
+}
+
+void GetSpriteScale(AppWindow*, Sprite* s, float* sx, float* sy, int32_t* resample, bool current) {
+  const SpriteGeometry* g = s ? (current ? &s->current : &s->shown) : nullptr;
+  if (sx) *sx = g ? g->scale_x : 1.0f;
+  if (sy) *sy = g ? g->scale_y : 1.0f;
+  if (resample && s) *resample = (s->flags & kResample) != 0;
+}
+
+void MoveSpriteToBack(AppWindow* w, Sprite* s) {
+  if (!w || !s) return;
+  while (Prev(s) && Prev(s)->layer_key == s->layer_key) SwapSprites(w, Prev(s), s);
+  if (!(s->flags & kSpriteHidden)) FlagForRedraw(s);
+}
+
+void MoveSpriteToFront(AppWindow* w, Sprite* s) {
+  if (!w || !s) return;
+  while (Next(s) && Next(s)->layer_key == s->layer_key) SwapSprites(w, s, Next(s));
+  if (!(s->flags & kSpriteHidden)) FlagForRedraw(s);
+}
+
+void MoveSpriteBefore(AppWindow* w, Sprite* s, Sprite* other) {
+  if (!w || !s || !other || s == other || s->layer_key != other->layer_key) return;
+  Sprite* p = Prev(s);
+  while (p && p != other) p = Prev(p);
+  if (!p) return;
+  while (Prev(s) != nullptr && Next(s) != other) SwapSprites(w, Prev(s), s);
+  if (!(s->flags & kSpriteHidden)) FlagForRedraw(s);
+}
+
+void MoveSpriteAfter(AppWindow* w, Sprite* s, Sprite* other) {
+  if (!w || !s || !other || s == other || s->layer_key != other->layer_key) return;
+  Sprite* n = Next(s);
+  while (n && n != other) n = Next(n);
+  if (!n) return;
+  while (Next(s) != nullptr && Prev(s) != other) SwapSprites(w, s, Next(s));
+  if (!(s->flags & kSpriteHidden)) FlagForRedraw(s);
+}
+
+void SwapSprites(AppWindow* w, Sprite* a, Sprite* b) {
+  if (!w || !a || !b || a == b || !w->sprite_pool) return;
+  SpritePool* pool = w->sprite_pool;
+  std::swap(a->z_order, b->z_order);
+  SpriteBlockHeader* x = &a->header;
+  SpriteBlockHeader* y = &b->header;
+  if (x->next == y) return SwapWithNext(pool, a);
+  if (y->next == x) return SwapWithNext(pool, b);
+  std::swap(x->prev, y->prev);
+  std::swap(x->next, y->next);
+  for (SpriteBlockHeader* h : {x, y}) {
+    (h->prev ? h->prev->next : pool->first_sprite) = h;
+    (h->next ? h->next->prev : pool->last_sprite) = h;
+  }
+}
+
+Sprite* GetFirstSprite(AppWindow* w, int32_t layer, int32_t background_kind) {
+  Sprite* s = First(w);
+  if (layer == -1) return s;
+  const uint16_t key = uint16_t(layer * 2 + (background_kind ? 0 : 1));
+  for (; s && s->layer_key <= key; s = Next(s))
+    if (s->layer_key == key) return s;
+  return nullptr;
+}
+
+Sprite* GetLastSprite(AppWindow* w, int32_t layer, int32_t background_kind) {
+  Sprite* s = w && w->sprite_pool ? reinterpret_cast<Sprite*>(w->sprite_pool->last_sprite) : nullptr;
+  if (layer == -1) return s;
+  const uint16_t key = uint16_t(layer * 2 + (background_kind ? 0 : 1));
+  for (; s && s->layer_key >= key; s = Prev(s))
+    if (s->layer_key == key) return s;
+  return nullptr;
+}
+
+namespace {
+Sprite* Step(Sprite* s, uint32_t filter, Sprite* (*step)(Sprite*)) {
+  if (!s) return nullptr;
+  const bool kind = filter & 1;
+  if (filter & 2) {
+    Sprite* q = step(s);
+    return q && bool(q->flags & kSpriteBackgroundKind) == kind && q->layer_key == s->layer_key ? q : nullptr;
+  }
+  for (Sprite* q = step(s); q; q = step(q))
+    if (bool(q->flags & kSpriteBackgroundKind) == kind) return q;
+  return nullptr;
+}
+}  // namespace
+
+Sprite* GetNextSprite(AppWindow*, Sprite* s, uint32_t filter) { return Step(s, filter, Next); }
+Sprite* GetPreviousSprite(AppWindow*, Sprite* s, uint32_t filter) { return Step(s, filter, Prev); }
 
 }  // namespace korvex

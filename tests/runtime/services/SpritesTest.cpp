@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/services/AppWindow.h"
+#include "runtime/services/SpriteAttributes.h"
 #include "runtime/services/Sprites.h"
 
 namespace {
@@ -135,6 +136,127 @@ TEST(Sprites, FullPoolAndLayers) {
   SetLayerCount(&pw.w, INT32_MAX);  // too large: no table
   EXPECT_EQ(pw.w.layer_count, 0);
   EXPECT_EQ(GetLayerRecord(&pw.w, 0), nullptr);
+}
+
+TEST(Sprites, AnglesScalesAndRectangles) {
+  PoolWindow pw(20);
+  Sprite* s = pw.Box(100, 50, 110, 56);
+  struct Case {
+    float angle;
+    int32_t antialias;
+    float stored;
+    bool antialias_bit;
+  };
+  for (Case c : {Case{-90, 1, 270, true}, Case{360, 1, 0, false}, Case{725, 0, 5, false}, Case{-0.0f, 1, 0, false}}) {
+    SetSpriteAngle(&pw.w, s, c.angle, c.antialias);
+    int32_t aa = -1;
+    EXPECT_EQ(GetSpriteAngle(&pw.w, s, &aa, true), c.stored) << c.angle;
+    EXPECT_EQ(aa, c.antialias_bit) << c.angle;
+    EXPECT_EQ(GetSpriteAngle(&pw.w, s, nullptr, false), 0.0f);  // displayed values wait for a commit
+  }
+  SetSpriteAngle(&pw.w, s, 0, 0);
+  SetSpriteTransform(&pw.w, s, 100, 50, 0, 2.0f, -3.0f, 1, 0, 0);
+  float sx = 0, sy = 0;
+  int32_t resample = 0;
+  GetSpriteScale(&pw.w, s, &sx, &sy, &resample, true);
+  EXPECT_EQ(sx, 2.0f);
+  EXPECT_EQ(sy, 0.0f);  // negative scales become 0
+  EXPECT_EQ(resample, 1);
+  GetSpriteScale(&pw.w, nullptr, &sx, &sy, nullptr, true);
+  EXPECT_EQ(sx, 1.0f);
+  EXPECT_EQ(sy, 1.0f);
+  SetSpriteScale(&pw.w, s, 2.0f, 0.5f, 0);
+  platform::RECT r{};
+  GetSpriteRect(&pw.w, s, &r, true);
+  EXPECT_EQ((std::vector<int32_t>{r.left, r.top, r.right, r.bottom}), (std::vector<int32_t>{100, 50, 120, 53}));
+  SetSpriteAngle(&pw.w, s, 90, 0);  // 20 x 3 turned: 3 wide, 20 high
+  GetSpriteRect(&pw.w, s, &r, true);
+  EXPECT_EQ(r.right - r.left, 3);
+  EXPECT_EQ(r.bottom - r.top, 20);
+  EXPECT_NE(GetSpriteFlags(&pw.w, s) & 0x2, 0u);
+  SetSpriteRect(&pw.w, s, 1, 2, 5, 9);
+  GetSpriteRect(&pw.w, s, &r, true);
+  EXPECT_EQ((std::vector<int32_t>{r.left, r.top, r.right, r.bottom}), (std::vector<int32_t>{1, 2, 5, 9}));
+  GetSpriteRect(&pw.w, s, &r, false);
+  EXPECT_EQ((std::vector<int32_t>{r.left, r.top, r.right, r.bottom}), (std::vector<int32_t>{100, 50, 110, 56}));
+}
+
+TEST(Sprites, VisibilityStatesAndRemoval) {
+  PoolWindow pw(20);
+  Sprite* fresh = pw.Box(0, 0, 5, 5);
+  ShowSprite(&pw.w, fresh, 0);  // never drawn: hidden at once
+  EXPECT_EQ(fresh->flags & (kSpriteHidden | kSpriteHidePending), kSpriteHidden);
+  Sprite* drawn = pw.Box(0, 0, 5, 5);
+  drawn->saved_rect = SpriteRect{0, 0, 5, 5};
+  ShowSprite(&pw.w, drawn, 0);
+  EXPECT_EQ(drawn->flags & (kSpriteHidden | kSpriteHidePending), kSpriteHidePending);
+  ShowSprite(&pw.w, drawn, 1);
+  EXPECT_EQ(drawn->flags & (kSpriteHidden | kSpriteHidePending), 0u);
+
+  Sprite* back = pw.Box(0, 0, 5, 5, 0, 0, kSpriteBackgroundKind);
+  for (Sprite* s : pw.List()) s->flags &= ~kSpriteChanged;
+  SetSpriteState(&pw.w, nullptr, 17);
+  EXPECT_EQ(fresh->flags & kSpriteChanged, 0u);  // hidden
+  EXPECT_EQ(back->flags & kSpriteChanged, 0u);   // background kind
+  EXPECT_NE(drawn->flags & kSpriteChanged, 0u);
+  SetSpriteState(&pw.w, nullptr, 8);
+  for (Sprite* s : pw.List()) EXPECT_NE(s->flags & kSpriteFrozen, 0u);
+  SetSpriteState(&pw.w, drawn, 4);
+  EXPECT_EQ(drawn->flags & kSpriteFrozen, 0u);
+
+  // A kept sprite inside a flagged rectangle is marked for redraw.
+  drawn->flags = kSpriteKept;
+  const platform::RECT area{6, 6, 2, 2};  // given inverted
+  SetSpriteState(&pw.w, const_cast<platform::RECT*>(&area), 32);
+  EXPECT_NE(drawn->flags & kSpriteOverlapRedraw, 0u);
+
+  drawn->flags = kSpriteKept | kSpriteCollides;
+  RemoveSprite(&pw.w, drawn);
+  EXPECT_EQ(drawn->flags & (kSpriteKept | kSpriteCollides | kSpriteDeletePending | kSpriteChanged),
+            kSpriteDeletePending | kSpriteChanged);
+  EXPECT_EQ(SetSpriteCollides(&pw.w, back, 1), 0u);
+  EXPECT_EQ(SetSpriteCollides(&pw.w, back, 0), 1u);
+}
+
+TEST(Sprites, ReorderingAndWalking) {
+  PoolWindow pw(20);
+  Sprite* a = pw.Box(0, 0, 1, 1, 1, 1);
+  Sprite* b = pw.Box(0, 0, 1, 1, 1, 2);
+  Sprite* c = pw.Box(0, 0, 1, 1, 1, 3);
+  Sprite* d = pw.Box(0, 0, 1, 1, 1, 4);
+  Sprite* g = pw.Box(0, 0, 1, 1, 1, 0, kSpriteBackgroundKind);
+  Sprite* other = pw.Box(0, 0, 1, 1, 2, 0);
+  EXPECT_EQ(pw.List(), (std::vector<Sprite*>{g, a, b, c, d, other}));
+  SwapSprites(&pw.w, a, d);  // not adjacent: places and z-orders swap
+  EXPECT_EQ(pw.List(), (std::vector<Sprite*>{g, d, b, c, a, other}));
+  EXPECT_EQ(d->z_order, 1);
+  EXPECT_EQ(a->z_order, 4);
+  MoveSpriteToFront(&pw.w, d);  // stops at the next layer key
+  EXPECT_EQ(pw.List(), (std::vector<Sprite*>{g, b, c, a, d, other}));
+  MoveSpriteToBack(&pw.w, d);  // stops at the background-kind sprite
+  EXPECT_EQ(pw.List(), (std::vector<Sprite*>{g, d, b, c, a, other}));
+  MoveSpriteAfter(&pw.w, d, c);
+  EXPECT_EQ(pw.List(), (std::vector<Sprite*>{g, b, c, d, a, other}));
+  MoveSpriteBefore(&pw.w, a, b);
+  EXPECT_EQ(pw.List(), (std::vector<Sprite*>{g, a, b, c, d, other}));
+  MoveSpriteBefore(&pw.w, a, c);  // c lies after a: nothing
+  MoveSpriteAfter(&pw.w, a, other);  // another layer: nothing
+  EXPECT_EQ(pw.List(), (std::vector<Sprite*>{g, a, b, c, d, other}));
+  for (size_t i = 1; i < 4; ++i) EXPECT_LT(pw.List()[i]->z_order, pw.List()[i + 1]->z_order);
+
+  EXPECT_EQ(GetFirstSprite(&pw.w, -1, 0), g);
+  EXPECT_EQ(GetFirstSprite(&pw.w, 1, 0), a);
+  EXPECT_EQ(GetFirstSprite(&pw.w, 1, 1), g);
+  EXPECT_EQ(GetFirstSprite(&pw.w, 0, 0), nullptr);
+  EXPECT_EQ(GetLastSprite(&pw.w, 1, 0), d);
+  EXPECT_EQ(GetLastSprite(&pw.w, 3, 0), nullptr);
+  EXPECT_EQ(GetLastSprite(&pw.w, -1, 0), other);
+  EXPECT_EQ(GetNextSprite(&pw.w, g, 0), a);
+  EXPECT_EQ(GetNextSprite(&pw.w, d, 0), other);
+  EXPECT_EQ(GetNextSprite(&pw.w, d, 2), nullptr);  // the very next one is of another layer
+  EXPECT_EQ(GetNextSprite(&pw.w, a, 2), b);
+  EXPECT_EQ(GetPreviousSprite(&pw.w, a, 2), nullptr);  // kind differs
+  EXPECT_EQ(GetPreviousSprite(&pw.w, other, 1), g);
 }
 
 }  // namespace
