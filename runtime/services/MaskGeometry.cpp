@@ -224,6 +224,14 @@ int32_t IntersectRotatedRects(int32_t* rect, int32_t* points, const TransformedR
   return Intersect(rect, points, *a, *b, dx, dy, b->angle - a->angle, a->angle == b->angle);
 }
 
+int32_t TestPlaneWithRotatedRows(const uint8_t* plane, int64_t plane_row, int32_t ox, int32_t oy, int32_t pw,
+                                 int32_t ph, const uint8_t* mask, int64_t mask_row, int32_t mw, int32_t mh, int32_t x,
+                                 int32_t y, int32_t hot_x, int32_t hot_y, float sx, float sy, bool scaled, float angle,
+                                 int32_t rows) {
+  return RotatedMask(Picture{plane, plane_row, pw, ph}, Picture{mask, mask_row, mw, mh}, ox, oy, x, y, hot_x, hot_y,
+                     sx, sy, scaled, angle, rows);
+}
+
 int32_t TestPlaneWithRotatedMask(const uint8_t* plane, const uint8_t* mask, int32_t ox, int32_t oy, int32_t pw,
                                  int32_t ph, int32_t x, int32_t y, int32_t hot_x, int32_t hot_y, int32_t mw,
                                  int32_t mh, float angle, int32_t rows) {
@@ -244,13 +252,19 @@ int32_t TestBitsInRotatedRect(const uint8_t* bits, int32_t ox, int32_t oy, int32
 
 int32_t TestPlaneWithScaledMask(const uint8_t* plane, const uint8_t* mask, int32_t ox, int32_t oy, int32_t pw,
                                 int32_t ph, int32_t x, int32_t y, int32_t mw, int32_t mh, float sx, float sy) {
+  return TestPlaneWithScaledRows(plane, PictureRowBytes(pw), mask, PictureRowBytes(mw), ox, oy, pw, ph, x, y, mw, mh,
+                                 sx, sy);
+}
+
+int32_t TestPlaneWithScaledRows(const uint8_t* plane, int64_t plane_row, const uint8_t* mask, int64_t mask_row,
+                                int32_t ox, int32_t oy, int32_t pw, int32_t ph, int32_t x, int32_t y, int32_t mw,
+                                int32_t mh, float sx, float sy) {
   if (!plane || !mask || pw <= 0 || ph <= 0 || mw <= 0 || mh <= 0 || sx == 0 || sy == 0) return 0;
   const int64_t sw = TruncToInt(float(mw) * sx), sh = TruncToInt(float(mh) * sy);
   const int64_t e = int64_t(x) - ox, f = int64_t(y) - oy;
   const int64_t c0 = std::max<int64_t>(0, -e), c1 = std::min<int64_t>(sw, pw - e);
   const int64_t r0 = std::max<int64_t>(0, -f), r1 = std::min<int64_t>(sh, ph - f);
   if (c0 >= c1 || r0 >= r1) return 0;
-  const int64_t plane_row = PictureRowBytes(pw), mask_row = PictureRowBytes(mw);
   for (int64_t r = r0; r < r1; ++r) {
     const int64_t v = TruncToInt(float(r) / sy);
     if (v < 0 || v >= mh) continue;

@@ -48,4 +48,15 @@ int32_t TestBitsInRotatedRect(const uint8_t* bits, int32_t origin_x, int32_t ori
 int32_t TestRectWithMask(const platform::RECT* rect, const CollisionMask* mask, int32_t x, int32_t y, float scale_x,
                          float scale_y, float angle);
 
+// The same with explicit row bytes (mask records may pad rows further).
+int32_t TestPlaneWithScaledRows(const uint8_t* plane, int64_t plane_row, const uint8_t* mask, int64_t mask_row,
+                                int32_t origin_x, int32_t origin_y, int32_t plane_width, int32_t plane_height,
+                                int32_t x, int32_t y, int32_t mask_width, int32_t mask_height, float scale_x,
+                                float scale_y);
+int32_t TestPlaneWithRotatedRows(const uint8_t* plane, int64_t plane_row, int32_t origin_x, int32_t origin_y,
+                                 int32_t plane_width, int32_t plane_height, const uint8_t* mask, int64_t mask_row,
+                                 int32_t mask_width, int32_t mask_height, int32_t x, int32_t y, int32_t hot_x,
+                                 int32_t hot_y, float scale_x, float scale_y, bool scaled, float angle,
+                                 int32_t bottom_rows);
+
 }  // namespace korvex

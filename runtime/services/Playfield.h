@@ -8,6 +8,7 @@
 
 struct AppWindow;
 struct CollisionMask;
+struct Sprite;
 
 namespace korvex {
 
@@ -29,6 +30,11 @@ uint16_t SetCollisionMode(AppWindow* window, uint16_t mode);
 void PutMaskInPlayfield(AppWindow* window, const CollisionMask* mask, int32_t x, int32_t y, uint32_t planes,
                         uint32_t values);
 void PutMaskEdgeInPlayfield(AppWindow* window, const CollisionMask* mask, int32_t x, int32_t y);
+
+// Export 110: the sprite (image 0: its displayed image) at x, y, turned and
+// scaled, against the selected plane; bottom rows > 0 tests only the lowest.
+int32_t TestSpriteWithPlayfield(AppWindow* window, Sprite* sprite, int32_t image, int32_t x, int32_t y, float angle,
+                                float scale_x, float scale_y, int32_t bottom_rows, int32_t plane);
 
 // The selected plane's bits (1 plane 1, else plane 0), null when absent.
 uint8_t* PlayfieldPlane(const AppWindow* window, int32_t plane);

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include "runtime/services/AppWindow.h"
+#include "runtime/services/Playfield.h"
 #include "runtime/services/SpriteAttributes.h"
 #include "runtime/services/Sprites.h"
 
@@ -257,6 +259,50 @@ TEST(Sprites, ReorderingAndWalking) {
   EXPECT_EQ(GetNextSprite(&pw.w, a, 2), b);
   EXPECT_EQ(GetPreviousSprite(&pw.w, a, 2), nullptr);  // kind differs
   EXPECT_EQ(GetPreviousSprite(&pw.w, other, 1), g);
+}
+
+// A 4 x 32 mask whose top half is solid, handed out by an owner-drawn sprite.
+std::vector<uint8_t> g_mask;
+uintptr_t MaskCallback(Sprite*, int32_t operation, uintptr_t) {
+  return operation == 4 ? reinterpret_cast<uintptr_t>(g_mask.data()) : 0;
+}
+
+TEST(Sprites, SpriteAgainstThePlayfield) {
+  PoolWindow pw(10);
+  pw.w.area_width = 64, pw.w.area_height = 64;
+  ASSERT_EQ(CreatePlayfieldMask(&pw.w, 0, 0, 1), 1);
+  ASSERT_EQ(FillPlayfieldRect(&pw.w, 0, 20, 63, 20, 3), 1);  // one solid row at y = 20 (plane 1 aliases 0)
+  ASSERT_EQ(TestPlayfieldRect(&pw.w, 0, 0, 64, 64, 0), 1);
+  Sprite* s = CreateOwnerDrawnSprite(&pw.w, 10, 0, 14, 32, 0, 0, 0, 0, 0, MaskCallback);
+  g_mask.assign(44 + 2 * 32, 0);
+  const int32_t head[6] = {44, 4, 32, 2, 0, 0};
+  std::memcpy(g_mask.data(), head, sizeof head);
+  for (int32_t y = 0; y < 16; ++y) g_mask[44 + 2 * y] = 0x0F;
+  struct Case {
+    uint16_t mode;
+    int32_t y, rows;
+    float angle, scale;
+    int32_t expect;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, 1, 1},    // the box reaches row 20
+      {0, 0, 4, 0, 1, 0},    // only rows 28..31 count
+      {0, -10, 4, 0, 1, 1},  // rows 18..21
+      {1, 0, 0, 0, 1, 0},    // row 20 of the mask is clear
+      {1, 10, 0, 0, 1, 1},   // mask row 10 is solid
+      {1, 10, 4, 0, 1, 0},   // its lowest rows are clear
+      {1, 0, 0, 0, 2, 1},    // doubled: mask row 10 lands on 20
+      {1, 0, 0, 180, 1, 0},  // turned about the top-left: the mask goes up
+      {1, 25, 0, 180, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SetCollisionMode(&pw.w, c.mode);
+    EXPECT_EQ(TestSpriteWithPlayfield(&pw.w, s, 0, 10, c.y, c.angle, c.scale, c.scale, c.rows, 0), c.expect)
+        << "mode " << c.mode << " y " << c.y << " rows " << c.rows << " angle " << c.angle << " scale " << c.scale;
+  }
+  g_mask[0] = 10;  // header too small: no mask, the rectangle stands in
+  EXPECT_EQ(TestSpriteWithPlayfield(&pw.w, s, 0, 10, 0, 0, 1, 1, 0, 0), 1);
+  FreePlayfieldMask(&pw.w);
 }
 
 }  // namespace
