@@ -302,4 +302,39 @@ int32_t TestRectWithMask(const platform::RECT* rect, const CollisionMask* record
                      int32_t(w), int32_t(h), sx == 1 ? 1.0f : 1.0f / sx, sy == 1 ? 1.0f : 1.0f / sy, -angle, 0);
 }
 
+
+namespace {
+// A point offset turned back into the shape's frame and unscaled.
+void Untransform(float sx, float sy, float angle, int32_t dx, int32_t dy, int64_t* tx, int64_t* ty) {
+  double x = dx, y = dy;
+  if (angle != 0) Turn(angle).Inverse(dx, dy, &x, &y);
+  if (!(sx == 1 && sy == 1)) x /= sx, y /= sy;
+  *tx = TruncToInt(x), *ty = TruncToInt(y);
+}
+
+int32_t MaskBit(const MaskView& m, int64_t x, int64_t y) {
+  return x >= 0 && y >= 0 && x < m.width && y < m.height && Bit(m.bits + y * m.row_bytes, x);
+}
+}  // namespace
+
+int32_t TestPointInSpriteBox(const platform::RECT& r, int32_t x, int32_t y, float sx, float sy, float angle,
+                             int32_t dx, int32_t dy) {
+  int64_t tx, ty;
+  Untransform(sx, sy, angle, dx, dy, &tx, &ty);
+  return r.left <= x + tx && x + tx < r.right && r.top <= y + ty && y + ty < r.bottom;
+}
+
+int32_t TestMaskPointTransformed(const CollisionMask* mask, float sx, float sy, float angle, int32_t dx, int32_t dy) {
+  MaskView m;
+  if (!ReadMask(mask, &m)) return 0;
+  int64_t tx, ty;
+  Untransform(sx, sy, angle, dx, dy, &tx, &ty);
+  return MaskBit(m, tx + m.hot_x, ty + m.hot_y);
+}
+
+int32_t TestMaskAtHotSpot(const CollisionMask* mask, int32_t dx, int32_t dy) {
+  MaskView m;
+  return ReadMask(mask, &m) ? MaskBit(m, int64_t(m.hot_x) + dx, int64_t(m.hot_y) + dy) : 0;
+}
+
 }  // namespace korvex

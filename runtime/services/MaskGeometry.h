@@ -48,6 +48,14 @@ int32_t TestBitsInRotatedRect(const uint8_t* bits, int32_t origin_x, int32_t ori
 int32_t TestRectWithMask(const platform::RECT* rect, const CollisionMask* mask, int32_t x, int32_t y, float scale_x,
                          float scale_y, float angle);
 
+// Point tests for one sprite; (dx, dy) is the point's offset from its
+// reference point, taken back through the angle and the scales.
+int32_t TestPointInSpriteBox(const platform::RECT& rect, int32_t x, int32_t y, float scale_x, float scale_y,
+                             float angle, int32_t dx, int32_t dy);
+int32_t TestMaskPointTransformed(const CollisionMask* mask, float scale_x, float scale_y, float angle, int32_t dx,
+                                 int32_t dy);
+int32_t TestMaskAtHotSpot(const CollisionMask* mask, int32_t dx, int32_t dy);
+
 // The same with explicit row bytes (mask records may pad rows further).
 int32_t TestPlaneWithScaledRows(const uint8_t* plane, int64_t plane_row, const uint8_t* mask, int64_t mask_row,
                                 int32_t origin_x, int32_t origin_y, int32_t plane_width, int32_t plane_height,
