@@ -37,4 +37,9 @@ Sprite* GetLastSprite(AppWindow* window, int32_t layer, int32_t background_kind)
 Sprite* GetNextSprite(AppWindow* window, Sprite* sprite, uint32_t filter);
 Sprite* GetPreviousSprite(AppWindow* window, Sprite* sprite, uint32_t filter);
 
+// The overlap lists as the host reads them: index of the first element equal
+// to value (-1 when none); the element at index, null outside the list.
+int32_t PtrArrayFind(PtrArray* array, void* value);
+void* PtrArrayGetAt(PtrArray* array, int32_t index);
+
 }  // namespace korvex

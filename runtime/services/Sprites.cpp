@@ -556,4 +556,13 @@ Sprite* Step(Sprite* s, uint32_t filter, Sprite* (*step)(Sprite*)) {
 Sprite* GetNextSprite(AppWindow*, Sprite* s, uint32_t filter) { return Step(s, filter, Next); }
 Sprite* GetPreviousSprite(AppWindow*, Sprite* s, uint32_t filter) { return Step(s, filter, Prev); }
 
+
+int32_t PtrArrayFind(PtrArray* array, void* value) {
+  for (int32_t i = 0; array && i < array->count; ++i)
+    if (array->Get(i) == value) return i;
+  return -1;
+}
+
+void* PtrArrayGetAt(PtrArray* array, int32_t index) { return array ? array->Get(index) : nullptr; }
+
 }  // namespace korvex

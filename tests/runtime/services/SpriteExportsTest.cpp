@@ -8,6 +8,7 @@
 #include "KorvexHost.h"
 #include "platform/windows/Window.h"
 #include "runtime/services/AppWindow.h"
+#include "runtime/services/Sprites.h"
 
 using namespace platform;
 
@@ -71,6 +72,16 @@ TEST(SpriteExports, AHostPlacesSpritesOverAPlayfield) {
   EXPECT_EQ(ORD(819)(window, -1, 0), a);
   ORD(80)(window, b);
   EXPECT_EQ(ORD(822)(window, -1, 0), a);
+
+  // The overlap lists through the array exports.
+  Sprite* c = ORD(81)(window, 20, 4, 30, 12, 2, 0, 0, 0, 0, 0);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(ORD(1091)(&a->overlaps, c), 0);
+  EXPECT_EQ(ORD(1091)(&a->overlaps, window), -1);
+  EXPECT_EQ(ORD(326)(&c->overlaps, 0), a);
+  for (int32_t index : {1, -1, 1000}) EXPECT_EQ(ORD(1092)(&a->overlaps, index), nullptr);
+  ORD(80)(window, c);
+  EXPECT_EQ(a->overlaps.count, 0);
 
   ORD(14)(window);  // the window's end destroys sprite a
   EXPECT_EQ(g_operations.back(), 3);
