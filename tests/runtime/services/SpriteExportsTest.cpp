@@ -83,6 +83,28 @@ TEST(SpriteExports, AHostPlacesSpritesOverAPlayfield) {
   ORD(80)(window, c);
   EXPECT_EQ(a->overlaps.count, 0);
 
+  // Bank images stamped by number: solid where not transparent.
+  const uint32_t key = 0x00FF00FF;
+  const uint32_t pixels[8] = {1, key, 1, 1, key, 1, key, 1};
+  const int32_t image = ORD(162)(context, 4, 2, 0, 0, 0, 0, key, 0, pixels, nullptr);
+  ASSERT_NE(image, 0);
+  ORD(104)(window, 0);
+  ORD(106)(window, image, 60, 10, 2);  // plane 0 cleared, plane 1 set
+  ORD(107)(window, image, 80, 10);
+  // Whatever the bank calls solid lands in plane 1, and only there.
+  const auto* mask = reinterpret_cast<const uint8_t*>(ORD(171)(context, image, 0));
+  ASSERT_NE(mask, nullptr);
+  int32_t solid = 0;
+  for (int32_t y = 0; y < 2; ++y)
+    for (int32_t x = 0; x < 4; ++x) {
+      const int32_t expect = mask[44 + 2 * y] >> x & 1;
+      solid += expect;
+      EXPECT_EQ(ORD(108)(window, 60 + x, 10 + y, 1), expect) << x << "," << y;
+      EXPECT_EQ(ORD(108)(window, 60 + x, 10 + y, 0), 0);
+      EXPECT_EQ(ORD(108)(window, 80 + x, 10 + y, 1), expect) << x << "," << y;  // within six rows of the top
+    }
+  EXPECT_GT(solid, 0);
+
   ORD(14)(window);  // the window's end destroys sprite a
   EXPECT_EQ(g_operations.back(), 3);
   ORD(4)(context);
