@@ -36,10 +36,6 @@ void FreeSpritePool(SpritePool* pool) {
   FreeAndNull(&memory);
 }
 
-void DeleteAllSprites(AppWindow* window) {
-  // Sprites are made only by the sprite services; until they exist a pool
-  // holds none. This is the one place that tears them down.
-  (void)window;
-}
+// DeleteAllSprites: Sprites.cpp.
 
 }  // namespace korvex

@@ -1,0 +1,113 @@
+// Sprites and the playfield through libkorvex.so's thunks on a window the
+// host makes; the window's end takes its remaining sprites with it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "KorvexHost.h"
+#include "platform/windows/Window.h"
+#include "runtime/services/AppWindow.h"
+#include "runtime/services/Sprites.h"
+
+using namespace platform;
+
+namespace {
+
+#define ORD(n) host.Get<decltype(korvex_ord_##n)>(n)
+
+KorvexHost* g_host = nullptr;
+std::vector<int32_t> g_operations;
+std::vector<uint8_t> g_mask;
+
+LRESULT HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return g_host->Get<decltype(korvex_ord_1070)>(1070)(window, message, wParam, lParam);
+}
+
+uintptr_t Callback(Sprite*, int32_t operation, uintptr_t) {
+  g_operations.push_back(operation);
+  return operation == 4 ? reinterpret_cast<uintptr_t>(g_mask.data()) : 0;
+}
+
+TEST(SpriteExports, AHostPlacesSpritesOverAPlayfield) {
+  KorvexHost host;
+  ASSERT_TRUE(host.loaded());
+  g_host = &host;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = HostProc;
+  wc.cbWndExtra = sizeof(void*);
+  wc.lpszClassName = u"KorvexSpriteHost";
+  RegisterClassW(&wc);
+  AppContext* context = ORD(2)(nullptr, nullptr);
+  ASSERT_NE(context, nullptr);
+  AppWindowParams p{};
+  p.size = kAppWindowParamsSize;
+  p.width = p.height = -64;
+  p.max_width = p.max_height = -64;
+  p.style = WS_OVERLAPPEDWINDOW;
+  p.class_name = reinterpret_cast<uintptr_t>(u"KorvexSpriteHost");
+  p.kind = 1;
+  AppWindow* window = ORD(1080)(context, &p);
+  ASSERT_GT(reinterpret_cast<uintptr_t>(window), 2u);
+
+  ASSERT_EQ(ORD(102)(window, 0, 0, 128, 64, 3), 1);
+  ASSERT_EQ(ORD(105)(window, 0, 40, 127, 40, 1), 1);  // plane 0, row 40
+  g_mask.assign(44 + 2 * 8, 0xFF);
+  const int32_t head[6] = {44, 16, 8, 2, 0, 0};
+  std::memcpy(g_mask.data(), head, sizeof head);
+
+  Sprite* a = ORD(81)(window, 10, 0, 26, 8, 2, 0, 0, 0, 7, reinterpret_cast<uintptr_t>(&Callback));
+  Sprite* b = ORD(74)(window, 50, 50, 999, 1, 0, 0, 0, 8);  // no such image: 1 x 1
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(ORD(819)(window, -1, 0), b);  // layer 1 before layer 2
+  EXPECT_EQ(ORD(77)(window, a), 7u);
+  ORD(68)(window, 1);
+  EXPECT_EQ(ORD(110)(window, a, 0, 10, 33, 0.0f, 1.0f, 1.0f, 0, 0), 1);  // rows 33..40
+  EXPECT_EQ(ORD(110)(window, a, 0, 10, 32, 0.0f, 1.0f, 1.0f, 0, 0), 0);
+  EXPECT_EQ(ORD(110)(window, a, 0, 10, 33, 0.0f, 1.0f, 1.0f, 0, 1), 0);  // plane 1 is clear
+  EXPECT_EQ(g_operations, (std::vector<int32_t>{4, 4, 4}));  // the mask comes from the callback each time
+  ORD(91)(window, b, 5);
+  EXPECT_EQ(ORD(90)(window, b), 5);
+  EXPECT_EQ(ORD(819)(window, -1, 0), a);
+  ORD(80)(window, b);
+  EXPECT_EQ(ORD(822)(window, -1, 0), a);
+
+  // The overlap lists through the array exports.
+  Sprite* c = ORD(81)(window, 20, 4, 30, 12, 2, 0, 0, 0, 0, 0);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(ORD(1091)(&a->overlaps, c), 0);
+  EXPECT_EQ(ORD(1091)(&a->overlaps, window), -1);
+  EXPECT_EQ(ORD(326)(&c->overlaps, 0), a);
+  for (int32_t index : {1, -1, 1000}) EXPECT_EQ(ORD(1092)(&a->overlaps, index), nullptr);
+  ORD(80)(window, c);
+  EXPECT_EQ(a->overlaps.count, 0);
+
+  // Bank images stamped by number: solid where not transparent.
+  const uint32_t key = 0x00FF00FF;
+  const uint32_t pixels[8] = {1, key, 1, 1, key, 1, key, 1};
+  const int32_t image = ORD(162)(context, 4, 2, 0, 0, 0, 0, key, 0, pixels, nullptr);
+  ASSERT_NE(image, 0);
+  ORD(104)(window, 0);
+  ORD(106)(window, image, 60, 10, 2);  // plane 0 cleared, plane 1 set
+  ORD(107)(window, image, 80, 10);
+  // Whatever the bank calls solid lands in plane 1, and only there.
+  const auto* mask = reinterpret_cast<const uint8_t*>(ORD(171)(context, image, 0));
+  ASSERT_NE(mask, nullptr);
+  int32_t solid = 0;
+  for (int32_t y = 0; y < 2; ++y)
+    for (int32_t x = 0; x < 4; ++x) {
+      const int32_t expect = mask[44 + 2 * y] >> x & 1;
+      solid += expect;
+      EXPECT_EQ(ORD(108)(window, 60 + x, 10 + y, 1), expect) << x << "," << y;
+      EXPECT_EQ(ORD(108)(window, 60 + x, 10 + y, 0), 0);
+      EXPECT_EQ(ORD(108)(window, 80 + x, 10 + y, 1), expect) << x << "," << y;  // within six rows of the top
+    }
+  EXPECT_GT(solid, 0);
+
+  ORD(14)(window);  // the window's end destroys sprite a
+  EXPECT_EQ(g_operations.back(), 3);
+  ORD(4)(context);
+}
+
+}  // namespace
