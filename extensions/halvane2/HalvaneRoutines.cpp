@@ -6,6 +6,7 @@
 #include <string>
 
 #include "halvane2/BrowserControl.h"
+#include "halvane2/Downloads.h"
 #include "halvane2/VuvIWindow.h"
 
 namespace halvane2 {
@@ -55,6 +56,14 @@ int32_t ExecuteSnippet(RunObjectHeader* run, intptr_t, intptr_t) {
 // Parameters read for the host's sake; the action has no effect.
 int32_t ReadThreeParams(RunObjectHeader* run, intptr_t, intptr_t) {
   for (int i = 0; i < 3; ++i) NextActionParam(run);
+  return 0;
+}
+
+int32_t DownloadFile(RunObjectHeader* run, intptr_t, intptr_t) {
+  const char16_t* url = AsText(NextActionParam(run));
+  const char16_t* directory = AsText(NextActionParam(run));
+  const char16_t* name = AsText(NextActionParam(run));
+  StartDownload(Data(run), url, directory, name);
   return 0;
 }
 
@@ -306,7 +315,7 @@ const ActionRoutine kActionRoutines[kActionCount + 1] = {
     InsertHtml,                                           // 23
     NavigationMode,                                       // 24
     SetUserAgentAction,                                   // 25
-    ReadThreeParams,                                      // 26 download: not built yet
+    DownloadFile,                                         // 26
     nullptr,
 };
 
