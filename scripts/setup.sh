@@ -17,6 +17,7 @@ packages=(
   libsdl2-dev
   libcoin-dev
   libpixman-1-dev
+  python3-pil
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace platform {
@@ -10,6 +11,8 @@ namespace {
 
 std::atomic<bool> manual{false};
 std::atomic<uint64_t> manualNow{0};
+std::mutex sleepMutex;
+std::vector<DWORD> sleeps;
 
 uint64_t RealMilliseconds() {
   static const auto start = std::chrono::steady_clock::now();
@@ -26,6 +29,8 @@ DWORD timeGetTime() { return GetTickCount(); }
 void Sleep(DWORD milliseconds) {
   if (manual) {
     manualNow += milliseconds;
+    std::lock_guard lock(sleepMutex);
+    sleeps.push_back(milliseconds);
   } else {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
   }
@@ -38,6 +43,15 @@ void SetManualClock(DWORD start_ms) {
 
 void AdvanceClock(DWORD milliseconds) { manualNow += milliseconds; }
 
-void ResetClock() { manual = false; }
+void ResetClock() {
+  manual = false;
+  std::lock_guard lock(sleepMutex);
+  sleeps.clear();
+}
+
+std::vector<DWORD> SleepLog() {
+  std::lock_guard lock(sleepMutex);
+  return sleeps;
+}
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 // when the test advances it (Sleep advances it too).
 #pragma once
 
+#include <vector>
+
 #include "platform/base/Types.h"
 
 namespace platform {
@@ -18,5 +20,7 @@ void SetManualClock(DWORD start_ms);
 void AdvanceClock(DWORD milliseconds);
 // Back to real time.
 void ResetClock();
+// Every Sleep on the manual clock, in order; ResetClock clears it.
+std::vector<DWORD> SleepLog();
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/clock/Clock.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/display/Display.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/process/Process.h"
@@ -40,9 +41,11 @@ struct WindowRecord {
   std::vector<uint8_t> extra;  // window words
   DWORD thread = 0;
   bool destroying = false;
-  HBITMAP surface = nullptr;  // the pixels of the window's DCs
   std::map<std::u16string, void*> properties;
-  std::vector<HBITMAP> retiredSurfaces;
+  HMENU menu = nullptr;
+  std::u16string className;
+  RECT invalid{};  // empty: nothing to paint
+  bool eraseOnPaint = false;
 };
 
 struct SentMessage {
@@ -88,6 +91,10 @@ State& S() {
   return state;
 }
 
+// A top-level window asking CW_USEDEFAULT for its size.
+constexpr INT kDefaultWidth = 640;
+constexpr INT kDefaultHeight = 480;
+
 thread_local unsigned pumpGeneration = 1;
 thread_local bool inPump = false;
 
@@ -96,8 +103,50 @@ WindowRecord* Find(HWND hwnd) {
   return it == S().windows.end() ? nullptr : it->second.get();
 }
 
+// The frame around the client area: left, top, right and bottom widths.
+RECT FrameOf(DWORD style, bool menu) {
+  LONG edge = 0;
+  if (style & WS_THICKFRAME) {
+    edge = 4;
+  } else if (style & (WS_BORDER | WS_DLGFRAME)) {
+    edge = 1;
+  }
+  LONG top = edge;
+  if ((style & WS_CAPTION) == WS_CAPTION) top += kCaptionHeight;
+  if (menu && !(style & WS_CHILD)) top += kMenuBarHeight;
+  return RECT{edge, top, edge, edge};
+}
+
+SIZE ClientSizeOf(const WindowRecord& w) {
+  RECT f = FrameOf(w.style, w.menu != nullptr);
+  return SIZE{std::max<LONG>(w.rect.right - w.rect.left - f.left - f.right, 0),
+              std::max<LONG>(w.rect.bottom - w.rect.top - f.top - f.bottom, 0)};
+}
+
+LPARAM SizeParam(SIZE size) { return MAKELPARAM(static_cast<WORD>(size.cx), static_cast<WORD>(size.cy)); }
+
+bool SameNoCase(const std::u16string& a, const char16_t* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i]; ++i) {
+    char16_t x = a[i], y = b[i];
+    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
+    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
+    if (x != y) return false;
+  }
+  return i == a.size() && !b[i];
+}
+
+LRESULT MdiClientProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+ClassRecord& MdiClientClass() {
+  static ClassRecord record{u"mdiclient", WNDCLASSW{CS_GLOBALCLASS, MdiClientProc, 0, 0, nullptr, nullptr,
+                                                   nullptr, nullptr, nullptr, nullptr}};
+  return record;
+}
+
 ClassRecord* FindClass(const char16_t* name, HINSTANCE instance) {
   if (!name) return nullptr;
+  if (SameNoCase(u"mdiclient", name)) return &MdiClientClass();
   ClassRecord* global = nullptr;
   for (ClassRecord& c : S().classes) {
     if (c.name != name) continue;
@@ -218,7 +267,13 @@ HWND CreateWindowExW(DWORD exStyle, const char16_t* className, const char16_t* t
     w->exStyle = exStyle;
     w->id = reinterpret_cast<LONG_PTR>(menu);
     w->parent = parent;
+    if (x == CW_USEDEFAULT) x = y = 0;
+    if (width == CW_USEDEFAULT) {
+      width = kDefaultWidth;
+      height = kDefaultHeight;
+    }
     w->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
+    w->className = c->name;
     w->extra.assign(static_cast<size_t>(std::max(c->wc.cbWndExtra, 0)), 0);
     w->thread = GetCurrentThreadId();
     if (parent) Find(parent)->children.push_back(hwnd);
@@ -232,7 +287,12 @@ HWND CreateWindowExW(DWORD exStyle, const char16_t* className, const char16_t* t
     return nullptr;
   }
   if (!IsWindow(hwnd)) return nullptr;
-  Call(hwnd, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(std::max(width, 0)), static_cast<WORD>(std::max(height, 0))));
+  SIZE client{};
+  {
+    std::lock_guard lock(s.mutex);
+    if (WindowRecord* w = Find(hwnd)) client = ClientSizeOf(*w);
+  }
+  Call(hwnd, WM_SIZE, 0, SizeParam(client));
   return IsWindow(hwnd) ? hwnd : nullptr;
 }
 
@@ -254,18 +314,12 @@ BOOL DestroyWindow(HWND hwnd) {
   }
   for (HWND child : children) DestroyWindow(child);
   Call(hwnd, WM_NCDESTROY, 0, 0);
-  std::vector<HBITMAP> surfaces;
-  {
-    std::lock_guard lock(s.mutex);
-    WindowRecord* w = Find(hwnd);
-    if (!w) return TRUE;
-    if (WindowRecord* p = Find(w->parent)) std::erase(p->children, hwnd);
-    surfaces = w->retiredSurfaces;
-    if (w->surface) surfaces.push_back(w->surface);
-    ForgetWindow(hwnd);
-    s.windows.erase(hwnd);
-  }
-  for (HBITMAP b : surfaces) DeleteBitmap(b);
+  std::lock_guard lock(s.mutex);
+  WindowRecord* w = Find(hwnd);
+  if (!w) return TRUE;
+  if (WindowRecord* p = Find(w->parent)) std::erase(p->children, hwnd);
+  ForgetWindow(hwnd);
+  s.windows.erase(hwnd);
   return TRUE;
 }
 
@@ -375,7 +429,8 @@ BOOL GetClientRect(HWND hwnd, RECT* rect) {
   std::lock_guard lock(S().mutex);
   WindowRecord* w = Find(hwnd);
   if (!w || !rect) return FALSE;
-  *rect = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+  SIZE size = ClientSizeOf(*w);
+  *rect = RECT{0, 0, size.cx, size.cy};
   return TRUE;
 }
 
@@ -395,7 +450,7 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect) {
 
 BOOL SetWindowPos(HWND hwnd, HWND, INT x, INT y, INT width, INT height, UINT flags) {
   bool resized = false;
-  INT w = 0, h = 0;
+  SIZE client{};
   {
     std::lock_guard lock(S().mutex);
     WindowRecord* r = Find(hwnd);
@@ -411,11 +466,10 @@ BOOL SetWindowPos(HWND hwnd, HWND, INT x, INT y, INT width, INT height, UINT fla
       r->rect.right = r->rect.left + std::max(width, 0);
       r->rect.bottom = r->rect.top + std::max(height, 0);
     }
-    w = r->rect.right - r->rect.left;
-    h = r->rect.bottom - r->rect.top;
-    resized = w != old.right - old.left || h != old.bottom - old.top;
+    resized = r->rect.right - r->rect.left != old.right - old.left || r->rect.bottom - r->rect.top != old.bottom - old.top;
+    client = ClientSizeOf(*r);
   }
-  if (resized) Call(hwnd, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(w), static_cast<WORD>(h)));
+  if (resized) Call(hwnd, WM_SIZE, 0, SizeParam(client));
   return TRUE;
 }
 
@@ -658,30 +712,9 @@ BOOL KillTimer(HWND hwnd, uintptr_t id) {
 HDC GetDC(HWND hwnd) {
   if (!hwnd) return GetScreenDC();
   RECT client;
-  if (!GetClientRect(hwnd, &client)) return nullptr;
-  INT width = std::max<LONG>(client.right, 1);
-  INT height = std::max<LONG>(client.bottom, 1);
-  HBITMAP surface;
-  {
-    std::lock_guard lock(S().mutex);
-    surface = Find(hwnd)->surface;
-  }
-  BITMAP bm{};
-  if (!surface || !GetBitmapObject(surface, sizeof bm, &bm) || bm.bmWidth != width || bm.bmHeight != height) {
-    HBITMAP fresh = CreateCompatibleBitmap(nullptr, width, height);
-    if (!fresh) return nullptr;
-    std::lock_guard lock(S().mutex);
-    WindowRecord* w = Find(hwnd);
-    if (w->surface) w->retiredSurfaces.push_back(w->surface);
-    w->surface = fresh;
-    surface = fresh;
-  }
-  HDC dc = CreateCompatibleDC(nullptr);
-  if (!dc || !SelectObject(dc, surface)) {
-    if (dc) DeleteDC(dc);
-    return nullptr;
-  }
-  return dc;
+  POINT origin{0, 0};
+  if (!GetClientRect(hwnd, &client) || !ClientToScreen(hwnd, &origin)) return nullptr;
+  return CreateScreenAreaDC(origin, RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom});
 }
 
 INT ReleaseDC(HWND, HDC dc) {
@@ -752,9 +785,20 @@ INT GetSystemMetrics(INT index) {
     case SM_CYVSCROLL:
     case SM_CXHSCROLL:
       return kScrollBar;
-    default:
+    case SM_CYCAPTION: return kCaptionHeight;
+    case SM_CYMENU: return kMenuBarHeight;
+    case SM_XVIRTUALSCREEN:
+    case SM_YVIRTUALSCREEN:
       return 0;
+    default: break;
   }
+  // The screen and the virtual screen are one, the display's size.
+  HDC screen = GetScreenDC();
+  INT value = 0;
+  if (index == SM_CXSCREEN || index == SM_CXVIRTUALSCREEN) value = GetDeviceCaps(screen, HORZRES);
+  if (index == SM_CYSCREEN || index == SM_CYVIRTUALSCREEN) value = GetDeviceCaps(screen, VERTRES);
+  if (screen) ReleaseScreenDC(screen);
+  return value;
 }
 
 namespace {
@@ -787,6 +831,305 @@ HWND GetCapture() { return captureWindow.load(); }
 size_t WindowCount() {
   std::lock_guard lock(S().mutex);
   return S().windows.size();
+}
+
+// ---- Frames, menus, ANSI calls, MDI, hooks and metrics ----
+
+namespace {
+
+std::u16string Widen(const char* text) {
+  if (!text) return {};
+  int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+  if (n <= 0) return {};
+  std::u16string out(static_cast<size_t>(n), u'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), n);
+  out.resize(static_cast<size_t>(n - 1));
+  return out;
+}
+
+// A string argument that may be a small resource number instead.
+bool IsResourceNumber(const void* p) { return reinterpret_cast<uintptr_t>(p) < 0x10000; }
+
+thread_local const char* lastDefault = "window";
+
+struct Hook {
+  HHOOK handle;
+  INT kind;
+  HOOKPROC proc;
+  DWORD thread;
+};
+std::mutex hookMutex;
+std::vector<Hook> hooks;
+uintptr_t nextHook = 0x5000;
+bool hookFailure = false;
+
+}  // namespace
+
+BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD) {
+  if (!rect) return FALSE;
+  RECT f = FrameOf(style, menu != FALSE);
+  rect->left -= f.left;
+  rect->top -= f.top;
+  rect->right += f.right;
+  rect->bottom += f.bottom;
+  return TRUE;
+}
+
+BOOL ClientToScreen(HWND hwnd, POINT* point) {
+  RECT window;
+  if (!point || !GetWindowRect(hwnd, &window)) return FALSE;
+  std::lock_guard lock(S().mutex);
+  WindowRecord* w = Find(hwnd);
+  if (!w) return FALSE;
+  RECT f = FrameOf(w->style, w->menu != nullptr);
+  point->x += window.left + f.left;
+  point->y += window.top + f.top;
+  return TRUE;
+}
+
+BOOL SetMenu(HWND hwnd, HMENU menu) {
+  SIZE before{}, after{};
+  {
+    std::lock_guard lock(S().mutex);
+    WindowRecord* w = Find(hwnd);
+    if (!w || (w->style & WS_CHILD)) return FALSE;
+    before = ClientSizeOf(*w);
+    w->menu = menu;
+    after = ClientSizeOf(*w);
+  }
+  if (before.cx != after.cx || before.cy != after.cy) Call(hwnd, WM_SIZE, 0, SizeParam(after));
+  return TRUE;
+}
+
+HMENU GetMenu(HWND hwnd) {
+  std::lock_guard lock(S().mutex);
+  WindowRecord* w = Find(hwnd);
+  return w ? w->menu : nullptr;
+}
+
+BOOL IsIconic(HWND hwnd) {
+  std::lock_guard lock(S().mutex);
+  WindowRecord* w = Find(hwnd);
+  return (w && (w->style & WS_MINIMIZE)) ? TRUE : FALSE;
+}
+
+INT GetClassNameW(HWND hwnd, char16_t* buffer, INT capacity) {
+  if (!buffer || capacity <= 0) return 0;
+  std::lock_guard lock(S().mutex);
+  WindowRecord* w = Find(hwnd);
+  if (!w) return 0;
+  size_t n = std::min(w->className.size(), static_cast<size_t>(capacity - 1));
+  std::memcpy(buffer, w->className.data(), n * sizeof(char16_t));
+  buffer[n] = 0;
+  return static_cast<INT>(n);
+}
+
+INT GetClassNameA(HWND hwnd, char* buffer, INT capacity) {
+  if (!buffer || capacity <= 0) return 0;
+  char16_t wide[256];
+  INT n = GetClassNameW(hwnd, wide, 256);
+  if (n <= 0) {
+    buffer[0] = 0;
+    return 0;
+  }
+  int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, n, buffer, capacity - 1, nullptr, nullptr);
+  bytes = std::max(bytes, 0);
+  buffer[bytes] = 0;
+  return bytes;
+}
+
+HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DWORD style, INT x, INT y,
+                     INT width, INT height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
+  std::u16string wideClass = Widen(className), wideTitle = Widen(title);
+  return CreateWindowExW(exStyle, wideClass.c_str(), title ? wideTitle.c_str() : nullptr, style, x, y, width,
+                         height, parent, menu, instance, param);
+}
+
+LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_MDICREATE && lParam) {
+    // The client reads the wide record; the creation value passes unchanged.
+    const auto* a = reinterpret_cast<const MDICREATESTRUCTA*>(lParam);
+    std::u16string wideClass = Widen(a->szClass), wideTitle = Widen(a->szTitle);
+    MDICREATESTRUCTW w{wideClass.c_str(), wideTitle.c_str(), a->hOwner, a->x, a->y, a->cx, a->cy, a->style,
+                       a->lParam};
+    return SendMessageW(hwnd, message, wParam, reinterpret_cast<LPARAM>(&w));
+  }
+  return SendMessageW(hwnd, message, wParam, lParam);
+}
+
+BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return PostMessageW(hwnd, message, wParam, lParam);
+}
+
+LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LONG_PTR GetWindowLongPtrA(HWND hwnd, INT index) { return GetWindowLongPtrW(hwnd, index); }
+
+LONG_PTR SetWindowLongPtrA(HWND hwnd, INT index, LONG_PTR value) { return SetWindowLongPtrW(hwnd, index, value); }
+
+HCURSOR LoadCursorA(HINSTANCE module, const char* name) {
+  if (!IsResourceNumber(name)) return nullptr;
+  return LoadCursorW(module, reinterpret_cast<const char16_t*>(name));
+}
+
+namespace {
+
+LRESULT MdiClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_MDICREATE) {
+    const auto* mdi = reinterpret_cast<const MDICREATESTRUCTW*>(lParam);
+    if (!mdi) return 0;
+    INT x = mdi->x, y = mdi->y, cx = mdi->cx, cy = mdi->cy;
+    if (x == CW_USEDEFAULT) x = y = 0;
+    if (cx == CW_USEDEFAULT) {
+      cx = kMdiDefaultWidth;
+      cy = kMdiDefaultHeight;
+    }
+    HWND child = CreateWindowExW(0, mdi->szClass, mdi->szTitle, mdi->style | WS_CHILD | WS_VISIBLE, x, y, cx, cy,
+                                 hwnd, nullptr, reinterpret_cast<HINSTANCE>(mdi->hOwner),
+                                 const_cast<MDICREATESTRUCTW*>(mdi));
+    return reinterpret_cast<LRESULT>(child);
+  }
+  if (message == WM_MDIDESTROY) {
+    DestroyWindow(reinterpret_cast<HWND>(wParam));
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+LRESULT DefFrameProcW(HWND frame, HWND client, UINT message, WPARAM wParam, LPARAM lParam) {
+  lastDefault = "frame";
+  if (message == WM_SIZE && client) {
+    RECT area;
+    if (GetClientRect(frame, &area)) MoveWindow(client, 0, 0, area.right, area.bottom, TRUE);
+    return 0;
+  }
+  return DefWindowProcW(frame, message, wParam, lParam);
+}
+
+LRESULT DefFrameProcA(HWND frame, HWND client, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefFrameProcW(frame, client, message, wParam, lParam);
+}
+
+LRESULT DefMDIChildProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  lastDefault = "child";
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT DefMDIChildProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefMDIChildProcW(hwnd, message, wParam, lParam);
+}
+
+const char* LastDefaultProc() { return lastDefault; }
+
+HHOOK SetWindowsHookExW(INT kind, HOOKPROC proc, HINSTANCE, DWORD threadId) {
+  if (kind != WH_MSGFILTER || !proc) return nullptr;
+  std::lock_guard lock(hookMutex);
+  if (hookFailure) return nullptr;
+  auto handle = reinterpret_cast<HHOOK>(nextHook);
+  nextHook += 4;
+  hooks.insert(hooks.begin(), Hook{handle, kind, proc, threadId ? threadId : GetCurrentThreadId()});
+  return handle;
+}
+
+HHOOK SetWindowsHookExA(INT kind, HOOKPROC proc, HINSTANCE module, DWORD threadId) {
+  return SetWindowsHookExW(kind, proc, module, threadId);
+}
+
+BOOL UnhookWindowsHookEx(HHOOK hook) {
+  std::lock_guard lock(hookMutex);
+  return std::erase_if(hooks, [&](const Hook& h) { return h.handle == hook; }) ? TRUE : FALSE;
+}
+
+LRESULT CallNextHookEx(HHOOK, INT, WPARAM, LPARAM) { return 0; }
+
+int RunDialogLoop(const MSG* messages, int count) {
+  int delivered = 0;
+  DWORD self = GetCurrentThreadId();
+  for (int i = 0; messages && i < count; ++i) {
+    MSG msg = messages[i];
+    std::vector<HOOKPROC> procs;
+    {
+      std::lock_guard lock(hookMutex);
+      for (const Hook& h : hooks)
+        if (h.thread == self) procs.push_back(h.proc);
+    }
+    bool eaten = false;
+    for (HOOKPROC proc : procs) {
+      if (proc(MSGF_DIALOGBOX, 0, reinterpret_cast<LPARAM>(&msg))) {
+        eaten = true;
+        break;
+      }
+    }
+    if (eaten) continue;
+    DispatchMessageW(&msg);
+    ++delivered;
+  }
+  return delivered;
+}
+
+int HookCount() {
+  std::lock_guard lock(hookMutex);
+  return static_cast<int>(hooks.size());
+}
+
+void SetHookFailure(bool fail) {
+  std::lock_guard lock(hookMutex);
+  hookFailure = fail;
+}
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+  std::lock_guard lock(S().mutex);
+  WindowRecord* w = Find(hwnd);
+  if (!w) return FALSE;
+  SIZE client = ClientSizeOf(*w);
+  RECT r = rect ? *rect : RECT{0, 0, client.cx, client.cy};
+  if (r.left >= r.right || r.top >= r.bottom) return TRUE;
+  RECT& area = w->invalid;
+  if (area.left >= area.right || area.top >= area.bottom) {
+    area = r;
+  } else {
+    area = RECT{std::min(area.left, r.left), std::min(area.top, r.top), std::max(area.right, r.right),
+                std::max(area.bottom, r.bottom)};
+  }
+  if (erase) w->eraseOnPaint = true;
+  return TRUE;
+}
+
+BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL) {
+  std::lock_guard lock(S().mutex);
+  WindowRecord* w = Find(hwnd);
+  if (!w) return FALSE;
+  if (rect) *rect = w->invalid;
+  return (w->invalid.left < w->invalid.right && w->invalid.top < w->invalid.bottom) ? TRUE : FALSE;
+}
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
+  RECT area{};
+  bool erase = false;
+  {
+    std::lock_guard lock(S().mutex);
+    WindowRecord* w = Find(hwnd);
+    if (!w || !paint) return nullptr;
+    area = w->invalid;
+    erase = w->eraseOnPaint;
+    w->invalid = RECT{};
+    w->eraseOnPaint = false;
+  }
+  HDC dc = GetDC(hwnd);
+  if (dc) IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+  if (dc && erase) SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  *paint = PAINTSTRUCT{dc, erase ? FALSE : TRUE, area};
+  return dc;
+}
+
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
+  if (!paint || !paint->hdc) return FALSE;
+  ReleaseDC(hwnd, paint->hdc);
+  return TRUE;
 }
 
 }  // namespace platform

@@ -197,9 +197,9 @@ LRESULT CallWindowProcW(WNDPROC proc, HWND window, UINT message, WPARAM wParam, 
 uintptr_t SetTimer(HWND window, uintptr_t id, UINT elapse_ms, TIMERPROC proc);
 BOOL KillTimer(HWND window, uintptr_t id);
 
-// A DC over the window's own client pixels (32 bits per pixel, kept with the
-// window and resized with it); a null window gives the screen's DC
-// (platform/display). Release with ReleaseDC.
+// A DC drawing into the virtual screen over the client area, at the client's
+// screen position when it is made (it does not follow later moves); a null
+// window gives the screen's DC (platform/display). Release with ReleaseDC.
 HDC GetDC(HWND window);
 INT ReleaseDC(HWND window, HDC dc);
 
@@ -218,7 +218,8 @@ constexpr INT SM_CXVSCROLL = 2;
 constexpr INT SM_CYHSCROLL = 3;
 constexpr INT SM_CYVSCROLL = 20;
 constexpr INT SM_CXHSCROLL = 21;
-// The scroll-bar metrics are 17 pixels; other indexes answer 0.
+// Scroll bars 17 pixels, caption and menu bar as below, the screen and the
+// virtual screen (at 0, 0) the display's size; other indexes answer 0.
 INT GetSystemMetrics(INT index);
 
 // The stock cursors, by their resource numbers.
@@ -233,6 +234,146 @@ HCURSOR GetCursor();
 HWND SetCapture(HWND window);
 BOOL ReleaseCapture();
 HWND GetCapture();
+
+
+// ---- Frames, menus, ANSI calls, MDI, hooks and metrics ----
+// A window's frame follows its style: WS_THICKFRAME 4 pixels on each side,
+// else WS_BORDER or WS_DLGFRAME 1; a full WS_CAPTION adds a caption of
+// SM_CYCAPTION at the top, and a top-level window with a menu a bar of
+// SM_CYMENU below it. The client area is the window rectangle less the frame.
+constexpr DWORD WS_OVERLAPPED = 0x00000000;
+constexpr DWORD WS_MINIMIZE = 0x20000000;
+constexpr DWORD WS_CAPTION = 0x00C00000;
+constexpr DWORD WS_BORDER = 0x00800000;
+constexpr DWORD WS_DLGFRAME = 0x00400000;
+constexpr DWORD WS_SYSMENU = 0x00080000;
+constexpr DWORD WS_THICKFRAME = 0x00040000;
+constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
+constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
+constexpr DWORD WS_OVERLAPPEDWINDOW = 0x00CF0000;
+constexpr INT CW_USEDEFAULT = static_cast<INT>(0x80000000);
+constexpr UINT SWP_NOACTIVATE = 0x10;
+
+constexpr INT SM_CXSCREEN = 0;
+constexpr INT SM_CYSCREEN = 1;
+constexpr INT SM_CYCAPTION = 4;
+constexpr INT SM_CYMENU = 15;
+constexpr INT SM_XVIRTUALSCREEN = 76;
+constexpr INT SM_YVIRTUALSCREEN = 77;
+constexpr INT SM_CXVIRTUALSCREEN = 78;
+constexpr INT SM_CYVIRTUALSCREEN = 79;
+constexpr INT kCaptionHeight = 18;
+constexpr INT kMenuBarHeight = 19;
+
+// The window rectangle around a client rectangle.
+BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
+BOOL ClientToScreen(HWND window, POINT* point);
+// Sets the window's menu (the frame grows by the bar, the client shrinks,
+// WM_SIZE follows); null removes it.
+BOOL SetMenu(HWND window, HMENU menu);
+HMENU GetMenu(HWND window);
+BOOL IsIconic(HWND window);
+// The class name, cut to capacity - 1 units; the units copied.
+INT GetClassNameW(HWND window, char16_t* buffer, INT capacity);
+INT GetClassNameA(HWND window, char* buffer, INT capacity);
+
+// ANSI forms: texts are UTF-8 and become UTF-16; messages pass unchanged.
+HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DWORD style, INT x, INT y,
+                     INT width, INT height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LONG_PTR GetWindowLongPtrA(HWND window, INT index);
+LONG_PTR SetWindowLongPtrA(HWND window, INT index, LONG_PTR value);
+HCURSOR LoadCursorA(HINSTANCE module, const char* name);
+
+// MDI. The class "mdiclient" (any module, any case) is built in: its
+// creation data is a CLIENTCREATESTRUCT; WM_MDICREATE makes a visible child
+// of the client from an MDICREATESTRUCT (A or W as the message was sent),
+// whose record reaches the child's WM_CREATE as lpCreateParams, and answers
+// the child; WM_MDIDESTROY destroys the child in wParam.
+struct CLIENTCREATESTRUCT {
+  HANDLE hWindowMenu;
+  UINT idFirstChild;
+};
+struct MDICREATESTRUCTW {
+  const char16_t* szClass;
+  const char16_t* szTitle;
+  HANDLE hOwner;
+  INT x;
+  INT y;
+  INT cx;
+  INT cy;
+  DWORD style;
+  LPARAM lParam;
+};
+struct MDICREATESTRUCTA {
+  const char* szClass;
+  const char* szTitle;
+  HANDLE hOwner;
+  INT x;
+  INT y;
+  INT cx;
+  INT cy;
+  DWORD style;
+  LPARAM lParam;
+};
+static_assert(offsetof(MDICREATESTRUCTW, lParam) == offsetof(MDICREATESTRUCTA, lParam));
+constexpr UINT WM_GETMINMAXINFO = 0x0024;
+constexpr UINT WM_ERASEBKGND = 0x0014;
+constexpr UINT WM_MDICREATE = 0x0220;
+constexpr UINT WM_MDIDESTROY = 0x0221;
+// An MDI child's own size when the creation record asks for CW_USEDEFAULT.
+constexpr INT kMdiDefaultWidth = 300;
+constexpr INT kMdiDefaultHeight = 200;
+// Frame: WM_SIZE sizes the MDI client to the whole client area; the rest
+// goes to DefWindowProc. Child: DefWindowProc.
+LRESULT DefFrameProcW(HWND frame, HWND client, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT DefFrameProcA(HWND frame, HWND client, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT DefMDIChildProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT DefMDIChildProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Test seam: which default procedure ran last ("window", "frame", "child").
+const char* LastDefaultProc();
+
+struct MINMAXINFO {
+  POINT ptReserved;
+  POINT ptMaxSize;
+  POINT ptMaxPosition;
+  POINT ptMinTrackSize;
+  POINT ptMaxTrackSize;
+};
+
+// Message-filter hooks: per thread, newest first.
+constexpr INT WH_MSGFILTER = -1;
+constexpr INT MSGF_DIALOGBOX = 0;
+using HOOKPROC = LRESULT (*)(INT code, WPARAM wParam, LPARAM lParam);
+HHOOK SetWindowsHookExW(INT kind, HOOKPROC proc, HINSTANCE module, DWORD threadId);
+HHOOK SetWindowsHookExA(INT kind, HOOKPROC proc, HINSTANCE module, DWORD threadId);
+BOOL UnhookWindowsHookEx(HHOOK hook);
+// Hooks are not chained: answers 0.
+LRESULT CallNextHookEx(HHOOK hook, INT code, WPARAM wParam, LPARAM lParam);
+// A modal dialog's loop, fed by a test: each message goes to the calling
+// thread's filter hooks (code MSGF_DIALOGBOX, lParam the MSG) and, when no
+// hook answers nonzero, to its window. Answers how many reached their window.
+int RunDialogLoop(const MSG* messages, int count);
+// Test seam: hooks installed now, and their failure.
+int HookCount();
+void SetHookFailure(bool fail);
+
+// Painting from a rectangular invalid area (the bounding box of what was
+// invalidated, in client coordinates). BeginPaint sends WM_ERASEBKGND with the
+// DC first when an invalidation asked for erasing, hands over and empties the
+// area, which is the DC's clip box. EndPaint releases the DC.
+struct PAINTSTRUCT {
+  HDC hdc;
+  BOOL fErase;
+  RECT rcPaint;
+};
+// A null rectangle invalidates the whole client area.
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase);
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 
 // Test seam: windows alive now (all threads).
 size_t WindowCount();

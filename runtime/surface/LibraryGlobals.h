@@ -1,6 +1,6 @@
 // The library's global objects, made together in one place in this order and
 // destroyed in reverse, never through static-initialisation order across
-// files. Further globals (the window-DC surface, the sound side) join here.
+// files. Further globals (the sound side) join here.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 
 #include "runtime/core/PtrArray.h"
 #include "runtime/raster/RasterRow.h"
+#include "runtime/surface/DCSurface.h"
 #include "runtime/surface/SurfaceHandle.h"
 #include "runtime/surface/SurfacePrototypes.h"
 
@@ -30,6 +31,8 @@ struct DisplayDriverModules {
 };
 
 struct LibraryGlobals {
+  // Makes the surfaces of CreateOnWindow.
+  cDCSurface windowDCSurface;
   // The surface lock: thread records, thread count, CpuFeatures, the NT
   // flag, building and freeing the library prototypes.
   std::mutex surfaceLock;

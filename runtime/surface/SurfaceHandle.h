@@ -25,6 +25,10 @@ class cSurfaceHandle {
   // Life cycle and identity.
   cSurfaceImplementation* Create(int32_t width, int32_t height, cSurfaceHandle* prototype);
   cSurfaceImplementation* CloneFrom(cSurfaceHandle* other, int32_t width, int32_t height);
+  // Window-DC surfaces (GdiSurfaceHandle.cpp): on a borrowed DC (null: the
+  // screen's, owned), or owning a window's DC.
+  cSurfaceImplementation* CreateOnWindow(platform::HDC dc);
+  cSurfaceImplementation* CreateOnWindowEx(platform::HWND window, int32_t whole_window);
   void Delete();
   int32_t Reset();
   void DeleteHandle(cSurfaceHandle* other);

@@ -220,24 +220,7 @@ int32_t cSurfaceImplementation::Rotate(cSurfaceImplementation*, uintptr_t, uintp
   return 0;
 }
 int32_t cSurfaceImplementation::Rotate90(cSurfaceImplementation*, int32_t) { return 0; }
-int32_t cSurfaceImplementation::TextOutW(uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t,
-                                         uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t) {
-  return 0;
-}
-int32_t cSurfaceImplementation::TextOutA(uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t,
-                                         uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t) {
-  return 0;
-}
-int32_t cSurfaceImplementation::DrawTextW(uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t,
-                                          uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t,
-                                          uintptr_t) {
-  return 0;
-}
-int32_t cSurfaceImplementation::DrawTextA(uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t,
-                                          uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t,
-                                          uintptr_t) {
-  return 0;
-}
+// TextOutW, TextOutA, DrawTextW, DrawTextA: SurfaceText.cpp.
 int32_t cSurfaceImplementation::IsFullyTransparent() { return 0; }
 int32_t cSurfaceImplementation::IsFullyOpaque() { return 0; }
 

@@ -5,6 +5,7 @@
 
 #include "platform/modules/Modules.h"
 #include "runtime/surface/BufferSurface.h"
+#include "runtime/surface/DIBSectionSurface.h"
 #include "runtime/surface/DisplayDriverModule.h"
 #include "runtime/surface/ErrorSurface.h"
 #include "runtime/surface/LibraryGlobals.h"
@@ -62,8 +63,16 @@ void BuildSurfacePrototypes() {
     if (made) made->SetDepthAndPalette(kDepths[c]);
     SetSurfacePrototype(MemoryPrototype(c), made);
   }
-  // The DIB-section and DIB-DC records are filled by the GDI surfaces; until
-  // then they hold the error surface and requests for them get it.
+  for (int32_t c = 0; c < kDepthClassCount; ++c) {
+    cDIBSectionSurface* made = new (std::nothrow) cDIBSectionSurface;
+    if (made) made->SetDepthAndPalette(kDepths[c]);
+    SetSurfacePrototype(DIBSectionPrototype(c), made);
+  }
+  for (int32_t c = 0; c < kDepthClassCount; ++c) {
+    cDIBDCSurface* made = new (std::nothrow) cDIBDCSurface;
+    if (made) made->SetDepthAndPalette(kDepths[c]);
+    SetSurfacePrototype(DIBDCPrototype(c), made);
+  }
 }
 
 void FreeSurfacePrototypes() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/clock/Clock.h"
+#include "platform/display/Display.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/windows/Window.h"
 
@@ -176,19 +177,92 @@ TEST_F(Windows, TimersFireOnTheManualClockOncePerPump) {
   EXPECT_EQ(PumpMessages(), 0);  // timers go with their window
 }
 
-TEST_F(Windows, WindowDCsKeepTheirPixels) {
-  HWND w = Make(1, nullptr, 4, 3);
+TEST_F(Windows, WindowDCsDrawOnTheScreenOverTheClient) {
+  HWND w = CreateWindowExW(0, u"Recording", nullptr, WS_OVERLAPPEDWINDOW, 10, 20, 40, 60, nullptr, nullptr,
+                           Module(0x1000), nullptr);
+  POINT origin{0, 0};
+  ClientToScreen(w, &origin);
+  EXPECT_EQ(origin.x, 10 + 4);
+  EXPECT_EQ(origin.y, 20 + 4 + kCaptionHeight);
   HDC dc = GetDC(w);
-  EXPECT_EQ(DCBitmapSize(dc).cx, 4);
   SetPixel(dc, 3, 2, RGB(1, 2, 3));
   ReleaseDC(w, dc);
+  EXPECT_EQ(GetScreenPixel(origin.x + 3, origin.y + 2), RGB(1, 2, 3));
   dc = GetDC(w);
   EXPECT_EQ(GetPixel(dc, 3, 2), RGB(1, 2, 3));
-  EXPECT_EQ(GetPixel(dc, 4, 2), CLR_INVALID);
+  SetPixel(dc, 32, 0, RGB(9, 9, 9));  // outside the 32-pixel-wide client: not drawn
+  EXPECT_EQ(GetScreenPixel(origin.x + 32, origin.y), 0u);
   ReleaseDC(w, dc);
-  size_t objects = BitmapAndDCCount();
   DestroyWindow(w);
-  EXPECT_LT(BitmapAndDCCount(), objects);
+  ResetDisplay();
+}
+
+}  // namespace
+
+namespace {
+
+// Frames, menus and painting from the invalid area.
+std::vector<std::string> painted;
+
+LRESULT PaintingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ERASEBKGND) {
+    RECT box{};
+    GetClipBox(reinterpret_cast<HDC>(wParam), &box);
+    painted.push_back("erase " + std::to_string(box.left) + "," + std::to_string(box.top) + "," +
+                      std::to_string(box.right) + "," + std::to_string(box.bottom));
+    return 1;
+  }
+  if (message == WM_SIZE)
+    painted.push_back("size " + std::to_string(LOWORD(static_cast<uintptr_t>(lParam))) + "x" +
+                      std::to_string(HIWORD(static_cast<uintptr_t>(lParam))));
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(WindowFrames, FramesMenusAndPainting) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = PaintingProc;
+  wc.lpszClassName = u"Painting";
+  RegisterClassW(&wc);
+  RECT r{0, 0, 100, 50};
+  AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW, TRUE, 0);
+  EXPECT_EQ(r.left, -4);
+  EXPECT_EQ(r.top, -4 - kCaptionHeight - kMenuBarHeight);
+  EXPECT_EQ(r.right, 104);
+  EXPECT_EQ(r.bottom, 54);
+
+  painted.clear();
+  HWND w = CreateWindowExW(0, u"Painting", nullptr, WS_CAPTION, 0, 0, 50, 40, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(painted, (std::vector<std::string>{"size 48x20"}));  // 1-pixel borders and the caption
+  EXPECT_TRUE(SetMenu(w, reinterpret_cast<HMENU>(uintptr_t{5})));
+  EXPECT_EQ(painted.back(), "size 48x1");
+  SetMenu(w, nullptr);
+
+  InvalidateRect(w, nullptr, FALSE);
+  const RECT a{2, 3, 5, 6}, b{10, 1, 12, 4};
+  InvalidateRect(w, &a, TRUE);
+  painted.clear();
+  PAINTSTRUCT ps{};
+  RECT pending{};
+  EXPECT_TRUE(GetUpdateRect(w, &pending, FALSE));
+  HDC dc = BeginPaint(w, &ps);
+  EXPECT_EQ(ps.rcPaint.right, 48);  // the whole client, invalidated first
+  EXPECT_EQ(painted, (std::vector<std::string>{"erase 0,0,48,20"}));
+  EndPaint(w, &ps);
+  EXPECT_NE(dc, nullptr);
+  EXPECT_FALSE(GetUpdateRect(w, &pending, FALSE));
+
+  InvalidateRect(w, &a, FALSE);
+  InvalidateRect(w, &b, FALSE);
+  painted.clear();
+  BeginPaint(w, &ps);
+  EndPaint(w, &ps);
+  EXPECT_TRUE(painted.empty());  // no erase asked for
+  EXPECT_EQ(ps.rcPaint.left, 2);
+  EXPECT_EQ(ps.rcPaint.top, 1);
+  EXPECT_EQ(ps.rcPaint.right, 12);
+  EXPECT_EQ(ps.rcPaint.bottom, 6);
+  DestroyWindow(w);
+  UnregisterClassW(u"Painting", nullptr);
 }
 
 }  // namespace

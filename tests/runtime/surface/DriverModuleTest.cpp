@@ -12,6 +12,10 @@
 
 namespace {
 
+// Loading the library entered the surface layer for this thread; these tests
+// expect a library whose prototypes are not built yet.
+[[maybe_unused]] const bool kLeftTheLoadEntry = (korvex_ord_461(), true);
+
 struct Handle {
   alignas(8) unsigned char storage[24];
   Handle() { korvex_ord_264(get()); }

@@ -14,6 +14,10 @@
 
 namespace {
 
+// Loading the library entered the surface layer for this thread: leave it,
+// so the tests count threads from none.
+[[maybe_unused]] const bool kLeftTheLoadEntry = (korvex_ord_461(), true);
+
 // The 24-bit memory prototype record (valid or not).
 cSurfaceHandle* MemoryPrototype24() {
   cSurfaceHandle* record = nullptr;

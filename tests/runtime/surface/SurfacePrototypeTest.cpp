@@ -157,10 +157,9 @@ TEST_F(SurfacePrototypeTest, FixtureModulesSupplyTheirPrototypes) {
     int32_t match = -1;
     EXPECT_EQ(Get(24, 6, kind, &match), Get(32, 6, kind));  // the module's depth, not the one asked for
     EXPECT_EQ(match, 0);
-    // GDI types from a loaded module: the DIB-section record, which has no
-    // surface yet here, so the request falls back as for a missing module.
-    EXPECT_EQ(Get(24, 2, kind, &match), Get(24, 2, 0));
-    EXPECT_EQ(match, 0);
+    // GDI types from a loaded module: the DIB-section record, of the depth asked.
+    EXPECT_EQ(Get(24, 2, kind, &match), Get(24, 3, 0));
+    EXPECT_EQ(match, 1);
     EXPECT_EQ(Get(24, 1, kind), Get(24, 3, 0));
   }
   EXPECT_EQ(platform::LoadLibraryLogSize(), 2);  // once per module
@@ -222,29 +221,17 @@ TEST_F(SurfacePrototypeTest, AModuleWithoutTypeFourIsInitialisedOnEveryRequest) 
 
 TEST_F(SurfacePrototypeTest, TinyDriverSurfacesComeFromTheDIBSectionRecord) {
   LibraryIn(std::string(FIXTURE_DIR) + "/drivers");
-  // A memory surface stands in the 32-bit DIB-section record.
-  cSurfaceHandle* section = Get(32, 3, 0);
-  cSurfaceImplementation* error_surface = section->implementation;
-  cSurfaceHandle* maker = korvex_ord_173();
-  ASSERT_NE(korvex_ord_372(maker, 1, 1, Get(32, 0, 0)), nullptr);
-  korvex_ord_751(section, maker->implementation);
-  korvex_ord_751(section, maker->implementation);  // the same again: kept
-  maker->implementation = error_surface;
-  korvex_ord_174(maker);
-
   struct Case {
     int32_t type, width;
-    int32_t kind;  // GetKind of the surface made
+    int32_t kind;  // GetKind of the surface made: 1 for a DIB section
   };
-  const Case cases[] = {{4, 4, 0}, {4, 9, 4}, {5, 4, 5}, {6, 8, 6}};
+  const Case cases[] = {{4, 4, 1}, {4, 9, 4}, {5, 4, 5}, {6, 8, 6}};
   for (const Case& c : cases) {
     cSurfaceHandle* made = korvex_ord_173();
     ASSERT_NE(korvex_ord_372(made, c.width, 4, Get(32, c.type, 5)), nullptr);
     EXPECT_EQ(korvex_ord_573(made), c.kind) << c.type << " " << c.width;
     korvex_ord_174(made);
   }
-  korvex_ord_751(section, nullptr);  // deletes the stand-in
-  EXPECT_EQ(section->implementation, error_surface);
 }
 
 }  // namespace
