@@ -8,6 +8,8 @@
 #include "halvane2/BrowserControl.h"
 #include "halvane2/Downloads.h"
 #include "halvane2/VuvIWindow.h"
+#include "platform/gdi/GdiShapes.h"
+#include "platform/gdi_objects/GdiObjects.h"
 
 namespace halvane2 {
 
@@ -361,6 +363,16 @@ intptr_t HalvaneMessageHook(RunHeader* runHeader, WindowHandle window, uint32_t 
                    HIWORD(static_cast<uintptr_t>(lParam)), TRUE);
       }
       break;
+    case WM_PAINT: {
+      // The browser window covers the container: validate, draw nothing.
+      PAINTSTRUCT paint{};
+      const HWND hwnd = static_cast<HWND>(window);
+      if (HDC dc = BeginPaint(hwnd, &paint)) {
+        FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
+        EndPaint(hwnd, &paint);
+      }
+      break;
+    }
     case WM_COMMAND: {
       if (!data->ready || LOWORD(wParam) != data->controlId) break;
       const WORD code = HIWORD(wParam);

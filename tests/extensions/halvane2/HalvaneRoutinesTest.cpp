@@ -200,6 +200,14 @@ TEST_F(HalvaneRoutines, HookResizesTheBrowserWindow) {
   EXPECT_EQ(r.bottom, 45);
 }
 
+TEST_F(HalvaneRoutines, HookPaintsNothingAndValidates) {
+  RECT update{};
+  InvalidateRect(container_, nullptr, FALSE);
+  ASSERT_TRUE(GetUpdateRect(container_, &update, FALSE));
+  host_->SendHookMessage(instance_, container_, WM_PAINT, 0, 0);
+  EXPECT_FALSE(GetUpdateRect(container_, &update, FALSE));
+}
+
 class HalvaneDownloads : public HalvaneRoutines {
  protected:
   // One server for the suite: starting python takes a while.
