@@ -55,12 +55,13 @@ ULONG Clamp(curl_off_t value) {
 int OnTransfer(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
   if (!t->callback) return 0;
-  if (now == 0 && total == 0 && !t->started) return 0;  // nothing known yet
   const bool changed = now != t->lastNow || total != t->lastTotal;
   t->lastNow = now;
   t->lastTotal = total;
   ULONG status = BINDSTATUS_DOWNLOADINGDATA;
-  if (!t->started) {
+  if (now == 0 && total == 0 && !t->started) {
+    status = 0;  // nothing known yet (connecting, waiting for the answer)
+  } else if (!t->started) {
     t->started = true;
     status = BINDSTATUS_BEGINDOWNLOADDATA;
   } else if (!changed) {

@@ -136,15 +136,22 @@ TEST_F(Download, FailuresLeaveTheDestinationAsItWas) {
 }
 
 TEST_F(Download, AStopFromTheCallbackEndsAStalledTransferPromptly) {
-  RecordingCallback callback;
-  callback.stopAfter = 2;  // mid-transfer, while the server pauses
-  write_file("out/copy.bin", "old");
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(Get(server_->Url("slow/data.bin"), "out/copy.bin", &callback), E_ABORT);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
-  EXPECT_EQ(callback.calls.size(), 2u);
-  EXPECT_EQ(read_file("out/copy.bin"), "old");
-  EXPECT_EQ(OutFiles(), std::vector<std::string>{"copy.bin"});
+  const struct {
+    const char* path;
+    size_t stopAfter;  // told calls before the stop
+  } cases[] = {{"slow/data.bin", 2},  // mid-transfer, while the server pauses
+               {"stall", 0}};         // before any answer
+  for (const auto& c : cases) {
+    RecordingCallback callback;
+    callback.stopAfter = c.stopAfter;
+    write_file("out/copy.bin", "old");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Get(server_->Url(c.path), "out/copy.bin", &callback), E_ABORT) << c.path;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << c.path;
+    EXPECT_EQ(callback.calls.size(), c.stopAfter) << c.path;
+    EXPECT_EQ(read_file("out/copy.bin"), "old") << c.path;
+    EXPECT_EQ(OutFiles(), std::vector<std::string>{"copy.bin"}) << c.path;
+  }
 }
 
 }  // namespace
