@@ -18,6 +18,8 @@ packages=(
   libcoin-dev
   libpixman-1-dev
   python3-pil
+  netpbm
+  imagemagick
 )
 
 missing=()
