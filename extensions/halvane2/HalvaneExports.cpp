@@ -6,6 +6,7 @@
 
 #include "halvane2/BrowserControl.h"
 #include "halvane2/BrowserEmulation.h"
+#include "halvane2/Downloads.h"
 #include "halvane2/HalvaneRoutines.h"
 #include "halvane2/HalvaneRunData.h"
 #include "halvane2/VuvIWindow.h"
@@ -47,6 +48,8 @@ LRESULT ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // Undoes what CreateRunObject made, whatever step it reached.
 void ReleaseInstance(HalvaneRunData* data) {
+  // Before the window goes: the threads post to it.
+  CancelDownloads(data);
   if (data->container) {
     DestroyWindow(static_cast<HWND>(data->container));
     data->container = nullptr;

@@ -6,7 +6,10 @@
 #include <string>
 
 #include "halvane2/BrowserControl.h"
+#include "halvane2/Downloads.h"
 #include "halvane2/VuvIWindow.h"
+#include "platform/gdi/GdiShapes.h"
+#include "platform/gdi_objects/GdiObjects.h"
 
 namespace halvane2 {
 
@@ -55,6 +58,14 @@ int32_t ExecuteSnippet(RunObjectHeader* run, intptr_t, intptr_t) {
 // Parameters read for the host's sake; the action has no effect.
 int32_t ReadThreeParams(RunObjectHeader* run, intptr_t, intptr_t) {
   for (int i = 0; i < 3; ++i) NextActionParam(run);
+  return 0;
+}
+
+int32_t DownloadFile(RunObjectHeader* run, intptr_t, intptr_t) {
+  const char16_t* url = AsText(NextActionParam(run));
+  const char16_t* directory = AsText(NextActionParam(run));
+  const char16_t* name = AsText(NextActionParam(run));
+  StartDownload(Data(run), url, directory, name);
   return 0;
 }
 
@@ -306,7 +317,7 @@ const ActionRoutine kActionRoutines[kActionCount + 1] = {
     InsertHtml,                                           // 23
     NavigationMode,                                       // 24
     SetUserAgentAction,                                   // 25
-    ReadThreeParams,                                      // 26 download: not built yet
+    DownloadFile,                                         // 26
     nullptr,
 };
 
@@ -352,6 +363,16 @@ intptr_t HalvaneMessageHook(RunHeader* runHeader, WindowHandle window, uint32_t 
                    HIWORD(static_cast<uintptr_t>(lParam)), TRUE);
       }
       break;
+    case WM_PAINT: {
+      // The browser window covers the container: validate, draw nothing.
+      PAINTSTRUCT paint{};
+      const HWND hwnd = static_cast<HWND>(window);
+      if (HDC dc = BeginPaint(hwnd, &paint)) {
+        FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
+        EndPaint(hwnd, &paint);
+      }
+      break;
+    }
     case WM_COMMAND: {
       if (!data->ready || LOWORD(wParam) != data->controlId) break;
       const WORD code = HIWORD(wParam);

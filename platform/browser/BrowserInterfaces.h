@@ -201,6 +201,35 @@ HRESULT UrlMkSetSessionOption(DWORD option, const void* buffer, DWORD length, DW
 // the room cannot take them and the terminator, or buffer is null.
 BOOL InternetQueryOptionW(void* session, DWORD option, void* buffer, DWORD* length);
 
+// Progress of a URL download, told on the downloading thread. Slot order of
+// the bind-status callback; the download asks only OnProgress, and an
+// OnProgress answering E_ABORT stops it.
+struct IBindStatusCallback : IUnknown {
+  virtual HRESULT OnStartBinding(DWORD reserved, IUnknown* binding) = 0;
+  virtual HRESULT GetPriority(LONG* priority) = 0;
+  virtual HRESULT OnLowResource(DWORD reserved) = 0;
+  virtual HRESULT OnProgress(ULONG progress, ULONG maximum, ULONG status, const char16_t* text) = 0;
+  virtual HRESULT OnStopBinding(HRESULT result, const char16_t* error) = 0;
+  virtual HRESULT GetBindInfo(DWORD* flags, void* info) = 0;
+  virtual HRESULT OnDataAvailable(DWORD flags, DWORD size, void* format, void* medium) = 0;
+  virtual HRESULT OnObjectAvailable(const IID& iid, IUnknown* object) = 0;
+
+ protected:
+  ~IBindStatusCallback() = default;
+};
+inline constexpr ULONG BINDSTATUS_BEGINDOWNLOADDATA = 4;
+inline constexpr ULONG BINDSTATUS_DOWNLOADINGDATA = 5;
+inline constexpr ULONG BINDSTATUS_ENDDOWNLOADDATA = 6;
+
+// Copies an http(s) or file URL to `path` ("\" or "/" separated) with the
+// session user agent. The bytes go to a new private file beside `path`, which
+// replaces `path` only when everything arrived with a success status: a
+// failure leaves `path` as it was. S_OK, E_ABORT when the callback stopped it,
+// else INET_E_DOWNLOAD_FAILURE.
+inline constexpr HRESULT INET_E_DOWNLOAD_FAILURE = MakeResult(0x800C0008);
+HRESULT URLDownloadToFileW(IUnknown* caller, const char16_t* url, const char16_t* path, DWORD reserved,
+                           IBindStatusCallback* callback);
+
 // How a navigation completes: inside the call, or at the next pump of the
 // control's thread (the default). One a script starts waits for the script.
 enum class NavigationCompletion { Synchronous, AtNextPump };

@@ -28,5 +28,8 @@ FetchResult Fetch(const std::string& url);
 std::string DecodePage(const std::string& bytes);
 
 std::u16string UserAgent();
+// The options every transfer of a curl handle (a CURL*) shares: the URL, the
+// user agent, redirects, connection time-out, no signals.
+void SetTransferOptions(void* curl, const std::string& url, const std::string& agent);
 
 }  // namespace platform::browser

@@ -3,15 +3,25 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cstring>
-#include <string>
+#include <unistd.h>
 
+#include <bit>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "LoopbackServer.h"
 #include "TestHost.h"
+#include "test_files.h"
 #include "platform/browser/BrowserInterfaces.h"
 #include "platform/windows/Window.h"
 
 using namespace platform;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -40,8 +50,7 @@ class HalvaneRoutines : public ::testing::Test {
     instance_ = host_->Create(edit, 0, 0);
     ASSERT_NE(instance_, nullptr);
     std::memcpy(&container_, instance_->runData() + 0xC0, sizeof container_);
-    // The host routes the instance's windows to its hook under this property.
-    SetPropW(container_, static_cast<const char16_t*>(host_->hookPropertyName()), instance_->run());
+    host_->RouteWindow(instance_, container_);
   }
   void TearDown() override {
     host_.reset();
@@ -189,6 +198,134 @@ TEST_F(HalvaneRoutines, HookResizesTheBrowserWindow) {
   GetClientRect(Browser(), &r);
   EXPECT_EQ(r.right, 123);
   EXPECT_EQ(r.bottom, 45);
+}
+
+TEST_F(HalvaneRoutines, HookPaintsNothingAndValidates) {
+  RECT update{};
+  InvalidateRect(container_, nullptr, FALSE);
+  ASSERT_TRUE(GetUpdateRect(container_, &update, FALSE));
+  host_->SendHookMessage(instance_, container_, WM_PAINT, 0, 0);
+  EXPECT_FALSE(GetUpdateRect(container_, &update, FALSE));
+}
+
+class HalvaneDownloads : public HalvaneRoutines {
+ protected:
+  // One server for the suite: starting python takes a while.
+  static void SetUpTestSuite() {
+    served_ = new fs::path(fs::temp_directory_path() / ("halvane-downloads-" + std::to_string(getpid())));
+    fs::create_directories(*served_ / "out");
+    std::mt19937 random(3);
+    std::string bytes(100000, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    write_file((*served_ / "data.bin").string(), bytes);
+    server_ = new LoopbackServer(served_->string());
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    fs::remove_all(*served_);
+    delete served_;
+  }
+  void SetUp() override {
+    HalvaneRoutines::SetUp();
+    ASSERT_TRUE(server_->running());
+    for (const auto& entry : fs::directory_iterator(*served_ / "out")) fs::remove_all(entry.path());
+  }
+  void Download(const std::string& url, const std::string& name) {
+    Act(26, {HostParam::Text(url), HostParam::Text((*served_ / "out").string()), HostParam::Text(name)});
+  }
+  std::string Out(const std::string& name) { return (*served_ / "out" / name).string(); }
+  // Pumps the test thread's messages, through the host's routing, until `done`.
+  bool PumpUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      PumpMessages();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  int32_t RunInt(size_t offset) {
+    int32_t value;
+    std::memcpy(&value, instance_->runData() + offset, 4);
+    return value;
+  }
+  size_t ProgressEvents() {
+    size_t n = 0;
+    for (const HostEvent& e : instance_->Events()) n += e.condition == 6;
+    return n;
+  }
+
+  static inline fs::path* served_ = nullptr;
+  static inline LoopbackServer* server_ = nullptr;
+};
+
+TEST_F(HalvaneDownloads, CopiesTheFileAndReportsProgressThroughTheHook) {
+  const struct {
+    const char* path;
+    int32_t lastProgress;
+  } cases[] = {{"data.bin", 10000}, {"nolength/data.bin", 0}};
+  for (const auto& c : cases) {
+    instance_->ClearEvents();
+    Download(server_->Url(c.path), "copy.bin");
+    EXPECT_EQ(RunInt(0xCC), 0);
+    // The file appears after the last progress was posted: one more pump takes it.
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(Out("copy.bin")); })) << c.path;
+    PumpMessages();
+    EXPECT_TRUE(read_file(Out("copy.bin")) == read_file((*served_ / "data.bin").string())) << c.path;
+    EXPECT_GE(ProgressEvents(), 1u) << c.path;
+    EXPECT_EQ(RunInt(0xDC), c.lastProgress) << c.path;
+    EXPECT_FLOAT_EQ(Float(17), c.lastProgress / 100.0f) << c.path;
+    fs::remove(Out("copy.bin"));
+  }
+}
+
+TEST_F(HalvaneDownloads, TwoDownloadsRunAtOnce) {
+  Download(server_->Url("slow/data.bin"), "slow.bin");
+  Download(server_->Url("data.bin"), "fast.bin");
+  ASSERT_TRUE(PumpUntil([&] { return fs::exists(Out("fast.bin")); }));
+  EXPECT_FALSE(fs::exists(Out("slow.bin"))) << "the slow one is still running";
+  EXPECT_TRUE(read_file(Out("fast.bin")) == read_file((*served_ / "data.bin").string()));
+}
+
+TEST_F(HalvaneDownloads, OverlongUrlsAndPathsStartNothing) {
+  // A deep folder, so that a 100-character name makes a 525-character path.
+  std::string dir = (*served_ / "out").string();
+  for (size_t left = 525 - 1 - 100 - dir.size(); left > 0;) {
+    const size_t part = std::min<size_t>(left - 1, 200);
+    dir += "/" + std::string(part, 'd');
+    left -= part + 1;
+  }
+  fs::create_directories(dir);
+  const std::string base = server_->Url("");
+  const struct {
+    std::string url, name;
+    int32_t error;
+  } cases[] = {
+      {base + std::string(2083 - base.size(), 'u'), "a.bin", 0},
+      {base + std::string(2084 - base.size(), 'u'), "b.bin", 256},
+      {base + "data.bin", std::string(100, 'n'), 0},
+      {base + "data.bin", std::string(101, 'm'), 256},
+  };
+  for (const auto& c : cases) {
+    Act(26, {HostParam::Text(c.url), HostParam::Text(dir), HostParam::Text(c.name)});
+    EXPECT_EQ(RunInt(0xCC), c.error) << c.url.size() << " " << c.name.size();
+  }
+  ASSERT_TRUE(PumpUntil([&] { return fs::exists(dir + "/" + cases[2].name); }));
+  host_->Destroy(instance_);  // waits for the threads
+  instance_ = nullptr;
+  EXPECT_FALSE(fs::exists(dir + "/" + cases[3].name));
+}
+
+TEST_F(HalvaneDownloads, DestroyStopsARunningDownloadPromptly) {
+  write_file(Out("copy.bin"), "old");
+  Download(server_->Url("slow/data.bin"), "copy.bin");
+  ASSERT_TRUE(PumpUntil([&] { return ProgressEvents() > 0; }));
+  const auto start = std::chrono::steady_clock::now();
+  host_->Destroy(instance_);
+  instance_ = nullptr;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_EQ(read_file(Out("copy.bin")), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(*served_ / "out"), fs::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <map>
+
+#include "platform/windows/Window.h"
 
 // The host's application records; RunHeader first, so that a routine's
 // run->runHeader leads back to the host.
@@ -44,6 +47,35 @@ std::u16string Utf16Of(const std::string& utf8) {
     }
   }
   return out;
+}
+
+struct Route {
+  platform::WNDPROC previous;
+  TestHost* host;
+  HostInstance* instance;
+  platform::HWND frame;
+};
+// Routed windows, all on the test's thread.
+std::map<platform::HWND, Route>& Routes() {
+  static std::map<platform::HWND, Route> routes;
+  return routes;
+}
+
+bool Under(platform::HWND window, platform::HWND frame) {
+  for (platform::HWND w = platform::GetParent(window); w; w = platform::GetParent(w)) {
+    if (w == frame) return true;
+  }
+  return false;
+}
+
+platform::LRESULT RoutingProc(platform::HWND window, platform::UINT message, platform::WPARAM wParam,
+                              platform::LPARAM lParam) {
+  auto found = Routes().find(window);
+  if (found == Routes().end()) return platform::DefWindowProcW(window, message, wParam, lParam);
+  const Route route = found->second;
+  if (Under(window, route.frame)) route.host->SendHookMessage(route.instance, window, message, wParam, lParam);
+  if (message == platform::WM_DESTROY) Routes().erase(window);
+  return platform::CallWindowProcW(route.previous, window, message, wParam, lParam);
 }
 
 }  // namespace
@@ -155,6 +187,7 @@ void TestHost::Destroy(HostInstance* instance) {
     std::lock_guard lock(queueMutex_);
     std::erase_if(queue_, [&](const QueuedEvent& event) { return event.run == instance->run(); });
   }
+  std::erase_if(Routes(), [&](const auto& route) { return route.second.instance == instance; });
   instances_.erase(instance->run());
 }
 
@@ -206,6 +239,16 @@ size_t TestHost::DrainEvents() {
     Record(event.run, event.condition, event.parameter, true);
     ++drained;
   }
+}
+
+void TestHost::RouteWindow(HostInstance* instance, WindowHandle window) {
+  ASSERT_TRUE(wideTexts_) << "the window manager names properties in UTF-16";
+  auto hwnd = static_cast<platform::HWND>(window);
+  platform::SetPropW(hwnd, application_->wideHookPropertyName, instance->run());
+  if (Routes().contains(hwnd)) return;
+  auto previous = reinterpret_cast<platform::WNDPROC>(platform::GetWindowLongPtrW(hwnd, platform::GWLP_WNDPROC));
+  Routes()[hwnd] = Route{previous, this, instance, static_cast<platform::HWND>(application_->header.frameWindow)};
+  platform::SetWindowLongPtrW(hwnd, platform::GWLP_WNDPROC, reinterpret_cast<platform::LONG_PTR>(RoutingProc));
 }
 
 void TestHost::SendHookMessage(HostInstance* instance, WindowHandle window, uint32_t message, uintptr_t wParam,

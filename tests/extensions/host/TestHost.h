@@ -6,7 +6,8 @@
 // thread-safe queue that DrainEvents evaluates on the host's thread),
 // AllocResultString, the parameter services (fed from each call's list; a
 // fetch of the wrong type, one too many, or a parameter left unfetched is a
-// test failure) and AddMessageHook.
+// test failure), AddMessageHook and the routing of an instance's windows to
+// its hooks.
 
 #include <cstdint>
 #include <deque>
@@ -115,6 +116,11 @@ class TestHost {
 
   // Evaluates the queued events in order, on the calling thread; returns how many.
   size_t DrainEvents();
+  // From now on every message of `window`, sent or dispatched, goes to the
+  // instance's hooks before the window's own procedure while the window lies
+  // under the frame window, as the host application routes the windows of an
+  // object; sets the hook property on it. For an object with UTF-16 texts.
+  void RouteWindow(HostInstance* instance, WindowHandle window);
   // Passes a window message to every hook the instance registered.
   void SendHookMessage(HostInstance* instance, WindowHandle window, uint32_t message, uintptr_t wParam,
                        intptr_t lParam);

@@ -1,7 +1,9 @@
 #pragma once
 // A python3 http.server on 127.0.0.1 and a port the system picks, serving a
 // folder, for the life of the object. The path "user-agent" answers a page
-// whose body is the User-Agent of the request.
+// whose body is the User-Agent of the request; "nolength/NAME" sends the
+// file NAME without a length, "slow/NAME" sends it 64 bytes every 0.2 s;
+// "stall" answers nothing for 30 s.
 
 #include <string>
 
