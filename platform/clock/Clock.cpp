@@ -1,8 +1,11 @@
 #include "platform/clock/Clock.h"
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -10,6 +13,25 @@ namespace {
 
 std::atomic<bool> manual{false};
 std::atomic<uint64_t> manualNow{0};
+
+struct Listeners {
+  std::mutex mutex;
+  std::vector<ClockListener> list;
+};
+
+Listeners& listeners() {
+  static Listeners l;
+  return l;
+}
+
+void Advanced(DWORD milliseconds) {
+  std::vector<ClockListener> list;
+  {
+    std::lock_guard lock(listeners().mutex);
+    list = listeners().list;
+  }
+  for (ClockListener listener : list) listener(milliseconds);
+}
 
 uint64_t RealMilliseconds() {
   static const auto start = std::chrono::steady_clock::now();
@@ -26,6 +48,7 @@ DWORD timeGetTime() { return GetTickCount(); }
 void Sleep(DWORD milliseconds) {
   if (manual) {
     manualNow += milliseconds;
+    Advanced(milliseconds);
   } else {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
   }
@@ -36,8 +59,19 @@ void SetManualClock(DWORD start_ms) {
   manual = true;
 }
 
-void AdvanceClock(DWORD milliseconds) { manualNow += milliseconds; }
+void AdvanceClock(DWORD milliseconds) {
+  manualNow += milliseconds;
+  Advanced(milliseconds);
+}
 
 void ResetClock() { manual = false; }
+
+bool IsManualClock() { return manual; }
+
+void AddClockListener(ClockListener listener) {
+  std::lock_guard lock(listeners().mutex);
+  auto& list = listeners().list;
+  if (listener && std::find(list.begin(), list.end(), listener) == list.end()) list.push_back(listener);
+}
 
 }  // namespace platform

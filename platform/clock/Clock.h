@@ -18,5 +18,13 @@ void SetManualClock(DWORD start_ms);
 void AdvanceClock(DWORD milliseconds);
 // Back to real time.
 void ResetClock();
+bool IsManualClock();
+
+// Services that keep time (timers, the sound mixer, MIDI sequencers) follow
+// the manual clock through listeners: each advance (AdvanceClock, Sleep) calls
+// them with the milliseconds it moved, after the time moved, on the advancing
+// thread. Adding one twice adds it once.
+using ClockListener = void (*)(DWORD elapsed_ms);
+void AddClockListener(ClockListener listener);
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "platform/clock/Clock.h"
 #include "platform/mmtimer/MmTimer.h"
 #include "platform/sound/DirectSound.h"
 #include "runtime/sound/DSSound.h"
@@ -151,6 +152,28 @@ TEST_F(SoundOutputTest, UnevenTicksLoseNoData) {
     platform::FireTimerTicks();
   }
   ExpectDataThenSilence(Record(1).tap, data, 128, 3000);
+}
+
+// On the manual process clock alone (no manual timer or mixer) the timer
+// and the mixer move together: the streamed sound plays whole and ends.
+TEST_F(SoundOutputTest, PlaysOnTheManualClock) {
+  manager->Delete();
+  api->Delete();
+  platform::ResetDirectSound();
+  platform::ResetTimerHooks();
+  platform::SetDsCapture(true);
+  platform::SetManualClock(0);
+  api = static_cast<CDSSoundAPI*>(CreateDSSoundAPI(nullptr));
+  manager = static_cast<CDSSoundManager*>(api->CreateManager(nullptr));
+  ASSERT_EQ(manager->Open(nullptr), 1);
+  const auto data = SeededBytes(3 * 44100 * 4, 12);
+  CDSSound* sound = Load(data, 16, 2, 44100);
+  ASSERT_EQ(sound->Play(), 1);
+  int ms = 0;
+  for (; sound->IsPlaying() && ms < 10000; ms += 10) platform::AdvanceClock(10);
+  platform::ResetClock();
+  EXPECT_EQ(ms, 3050);
+  ExpectDataThenSilence(Record(1).tap, data, 0, kTickFrames44k * 4);
 }
 
 // A sound of one second looping twice: both passes, then bytes of 128.
