@@ -14,7 +14,10 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS="$flag" -DCMAKE_CXX_FLAGS="$flag" \
   -DCMAKE_EXE_LINKER_FLAGS="$flag" -DCMAKE_SHARED_LINKER_FLAGS="$flag" -DCMAKE_MODULE_LINKER_FLAGS="$flag" >/dev/null
 cmake --build "$dir" -j "${JOBS:-$(nproc)}" --target archive_object_test Archive korvex_surface_layer_test
+cmake --build "$dir" -j "${JOBS:-$(nproc)}" --target korvex_sound_output_test platform_mmtimer_test
 
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan-suppressions.txt"
 (cd "$dir/tests/extensions/archive" && ./archive_object_test "$@")
 (cd "$dir/tests/runtime/surface" && ./korvex_surface_layer_test --gtest_filter='SurfaceLayerTest.*')
+(cd "$dir/tests/runtime/sound" && ./korvex_sound_output_test)
+(cd "$dir/tests/platform/mmtimer" && ./platform_mmtimer_test)
