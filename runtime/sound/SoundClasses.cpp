@@ -351,7 +351,7 @@ void CSound::CloseReader() {
 }
 
 int32_t CSound::Load(CInputFile* input, int32_t owns, uint32_t flags) {
-  // Plug-in readers are found by the filter manager, which this build lacks.
+  // Plug-in readers are found through the sound filter manager, not built yet.
   (void)input;
   (void)owns;
   (void)flags;
