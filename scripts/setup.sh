@@ -17,6 +17,9 @@ packages=(
   libsdl2-dev
   libcoin-dev
   libpixman-1-dev
+  python3-pil
+  netpbm
+  imagemagick
 )
 
 missing=()

@@ -3,13 +3,17 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <type_traits>
 
 #include "platform/codepage/CodePage.h"
+#include "platform/dialogs/FileDialogHook.h"
+#include "platform/windows/Window.h"
 
 namespace platform {
 namespace {
 std::mutex g_mutex;
 FileDialogScript g_script;
+std::vector<FileDialogStep> g_steps;
 std::vector<FileDialogRecord> g_calls;
 std::vector<MessageBoxRecord> g_boxes;
 std::map<std::pair<HWND, int>, std::string> g_items;
@@ -63,7 +67,6 @@ void put(const std::string& text, WCHAR* buffer, DWORD size) {
 template <typename Dialog>
 BOOL run(Dialog* d, bool open, bool wide) {
   if (!d) return FALSE;
-  std::lock_guard<std::mutex> lock(g_mutex);
   FileDialogRecord r;
   r.open = open;
   r.wide = wide;
@@ -76,11 +79,30 @@ BOOL run(Dialog* d, bool open, bool wide) {
   r.filter_index_given = d->nFilterIndex;
   r.max_file = d->nMaxFile;
   r.hook = d->lpfnHook;
+  r.flags = d->Flags;
+  FileDialogScript script;
+  std::vector<FileDialogStep> steps;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    script = g_script;
+    steps = g_steps;
+  }
+  BOOL result = FALSE;
+  bool hooked = false;
+  if constexpr (std::is_same_v<Dialog, OPENFILENAMEW>) {
+    // The hook runs without the lock: it calls back into this service.
+    if ((d->Flags & OFN_ENABLEHOOK) && d->lpfnHook) {
+      result = dialogs_internal::RunHookedDialog(d, steps, &r);
+      hooked = true;
+    }
+  }
+  std::lock_guard<std::mutex> lock(g_mutex);
   g_calls.push_back(r);
-  if (!g_script.result) return FALSE;
-  put(g_script.file, d->lpstrFile, d->nMaxFile);
-  put(g_script.file_title, d->lpstrFileTitle, d->nMaxFileTitle);
-  d->nFilterIndex = g_script.filter_index;
+  if (hooked) return result;
+  if (!script.result) return FALSE;
+  put(script.file, d->lpstrFile, d->nMaxFile);
+  put(script.file_title, d->lpstrFileTitle, d->nMaxFileTitle);
+  d->nFilterIndex = script.filter_index;
   return TRUE;
 }
 }  // namespace
@@ -97,6 +119,7 @@ BOOL SetDlgItemTextA(HWND dialog, int item, const char* text) {
 }
 
 BOOL SetDlgItemTextW(HWND dialog, int item, const WCHAR* text) {
+  if (HWND control = GetDlgItem(dialog, item)) SetWindowTextW(control, text ? text : u"");
   std::lock_guard<std::mutex> lock(g_mutex);
   g_items[{dialog, item}] = utf8_of(text);
   return TRUE;
@@ -115,6 +138,11 @@ void ScriptFileDialog(const FileDialogScript& script) {
   g_script = script;
 }
 
+void ScriptFileDialogSteps(const std::vector<FileDialogStep>& steps) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_steps = steps;
+}
+
 const std::vector<FileDialogRecord>& FileDialogCalls() { return g_calls; }
 
 bool DialogItemText(HWND dialog, int item, std::string* text) {
@@ -128,6 +156,7 @@ bool DialogItemText(HWND dialog, int item, std::string* text) {
 void ResetDialogs() {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_script = FileDialogScript{};
+  g_steps.clear();
   g_calls.clear();
   g_items.clear();
   g_boxes.clear();

@@ -2,6 +2,7 @@
 // sets what the user "picks" and reads back what the dialog was given.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -80,11 +81,72 @@ struct MessageBoxRecord {
 };
 const std::vector<MessageBoxRecord>& MessageBoxCalls();
 
+// Hooks and templates of the file dialogs. A record with OFN_ENABLEHOOK
+// runs the scripted steps below: the template's static controls are made
+// (one dialog unit is one pixel: fixed base units 4 x 8) as children of a
+// dialog window that the hook receives, inside a frame window that answers
+// CDM_GETFILEPATH and CDM_SETDEFEXT.
+constexpr DWORD OFN_ENABLEHOOK = 0x20;
+constexpr DWORD OFN_ENABLETEMPLATE = 0x40;
+constexpr DWORD OFN_ENABLETEMPLATEHANDLE = 0x80;
+constexpr DWORD OFN_ENABLESIZING = 0x800000;
+constexpr UINT WM_NOTIFY = 0x004E;
+constexpr UINT WM_INITDIALOG = 0x0110;
+constexpr UINT CDN_SELCHANGE = UINT(-602);
+constexpr UINT CDN_FILEOK = UINT(-606);
+constexpr UINT CDN_TYPECHANGE = UINT(-607);
+constexpr UINT CDM_GETFILEPATH = 0x0465;
+constexpr UINT CDM_SETDEFEXT = 0x046A;
+constexpr int DWLP_MSGRESULT = 0;
+constexpr DWORD DS_SETFONT = 0x40;
+constexpr DWORD WS_CLIPSIBLINGS_STYLE = 0x04000000;
+constexpr DWORD SS_RIGHT = 0x2;
+constexpr DWORD SS_ETCHEDFRAME = 0x12;
+constexpr DWORD BS_GROUPBOX = 0x7;
+
+struct NMHDR {
+  HWND hwndFrom;
+  uintptr_t idFrom;
+  UINT code;
+};
+struct OFNOTIFYW {
+  NMHDR hdr;
+  OPENFILENAMEW* lpOFN;
+  WCHAR* pszFile;
+};
+using LPOFNHOOKPROC = uintptr_t (*)(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The child of `dialog` with that id; null when none.
+HWND GetDlgItem(HWND dialog, int id);
+
+// Edges drawn with the system colours (sunken: shadow, then dark shadow, at
+// the top and left; highlight, then light, at the bottom and right).
+constexpr UINT EDGE_SUNKEN = 0x000A;
+constexpr UINT BF_RECT = 0x000F;
+BOOL DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags);
+
+// A user step of a hooked dialog.
+struct FileDialogStep {
+  enum Kind { kSelect, kType, kOk, kCancel } kind = kCancel;
+  std::string path;        // kSelect, kOk
+  DWORD filter_index = 0;  // kType
+};
+
 // Test seam; texts are UTF-8.
 struct FileDialogScript {
   BOOL result = FALSE;
   std::string file, file_title;
   DWORD filter_index = 0;
+};
+// The dialog after a hooked step: control texts and visibility by id, and
+// its client pixels (rows top-down).
+struct DialogSnapshot {
+  std::map<int, std::string> texts;
+  std::map<int, bool> visible;
+  std::map<int, RECT> rects;  // in dialog coordinates
+  int width = 0, height = 0;
+  std::vector<COLORREF> pixels;
+  bool refused = false;  // an OK step the hook refused
 };
 struct FileDialogRecord {
   bool open = false;  // GetOpenFileName rather than GetSaveFileName
@@ -94,8 +156,14 @@ struct FileDialogRecord {
   DWORD filter_index_given = 0;
   DWORD max_file = 0;
   void* hook = nullptr;
+  DWORD flags = 0;
+  std::vector<std::string> default_exts_set;  // CDM_SETDEFEXT texts
+  std::vector<DialogSnapshot> steps;          // one per hooked step
 };
 void ScriptFileDialog(const FileDialogScript& script);
+// The user's steps in dialogs with a hook, in order; running out of steps
+// cancels. Cleared by ResetDialogs.
+void ScriptFileDialogSteps(const std::vector<FileDialogStep>& steps);
 // Calls since the last reset, oldest first.
 const std::vector<FileDialogRecord>& FileDialogCalls();
 // The item's text and whether it was ever set.

@@ -12,18 +12,43 @@ namespace platform {
 namespace {
 
 struct GdiObject {
-  enum Kind { kPalette, kFont } kind;
+  enum Kind { kPalette, kFont, kPen, kBrush } kind;
   std::vector<PALETTEENTRY> entries;
   LOGFONTW font{};
+  bool draws = true;  // pens and brushes: false for the null ones
+  INT width = 1;      // pens
+  COLORREF color = 0;
 };
 
 std::mutex g_mutex;
 std::set<GdiObject*> g_objects;
 char g_last_font_call = 0;
 
+// Stock objects in the order of their indexes 0-8 (1-3 are grey brushes).
+GdiObject g_stock[9] = {
+    {GdiObject::kBrush, {}, {}, true, 1, RGB(255, 255, 255)}, {GdiObject::kBrush, {}, {}, true, 1, RGB(192, 192, 192)},
+    {GdiObject::kBrush, {}, {}, true, 1, RGB(128, 128, 128)}, {GdiObject::kBrush, {}, {}, true, 1, RGB(64, 64, 64)},
+    {GdiObject::kBrush, {}, {}, true, 1, RGB(0, 0, 0)},       {GdiObject::kBrush, {}, {}, false, 1, 0},
+    {GdiObject::kPen, {}, {}, true, 1, RGB(255, 255, 255)},   {GdiObject::kPen, {}, {}, true, 1, RGB(0, 0, 0)},
+    {GdiObject::kPen, {}, {}, false, 1, 0},
+};
+
+bool is_stock(const void* handle) {
+  auto* p = static_cast<const GdiObject*>(handle);
+  return p >= g_stock && p < g_stock + 9;
+}
+
 GdiObject* find(const void* handle) {
+  if (is_stock(handle)) return static_cast<GdiObject*>(const_cast<void*>(handle));
   auto it = g_objects.find(static_cast<GdiObject*>(const_cast<void*>(handle)));
   return it == g_objects.end() ? nullptr : *it;
+}
+
+GdiObject* add(GdiObject object) {
+  auto* made = new GdiObject(std::move(object));
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_objects.insert(made);
+  return made;
 }
 
 HFONT add_font(const LOGFONTW& font, char call) {
@@ -76,6 +101,72 @@ HFONT CreateFontIndirectA(const LOGFONTA* font) {
   return add_font(wide, 'A');
 }
 
+HPEN CreatePen(INT style, INT width, COLORREF color) {
+  if (style != PS_SOLID && style != PS_NULL) return nullptr;
+  GdiObject pen{GdiObject::kPen, {}, {}, style == PS_SOLID, width < 1 ? 1 : width, color & 0xFFFFFF};
+  return reinterpret_cast<HPEN>(add(std::move(pen)));
+}
+
+HBRUSH CreateSolidBrush(COLORREF color) {
+  return reinterpret_cast<HBRUSH>(add(GdiObject{GdiObject::kBrush, {}, {}, true, 1, color & 0xFFFFFF}));
+}
+
+HGDIOBJ GetStockObject(INT index) { return index >= 0 && index < 9 ? &g_stock[index] : nullptr; }
+
+bool ReadPen(HGDIOBJ pen, PenInfo* out) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  GdiObject* found = find(pen);
+  if (!found || found->kind != GdiObject::kPen) return false;
+  *out = PenInfo{found->draws, found->width, found->color};
+  return true;
+}
+
+bool ReadBrush(HGDIOBJ brush, BrushInfo* out) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  GdiObject* found = find(brush);
+  if (!found || found->kind != GdiObject::kBrush) return false;
+  *out = BrushInfo{found->draws, found->color};
+  return true;
+}
+
+bool IsFont(HGDIOBJ object) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  GdiObject* found = find(object);
+  return found && found->kind == GdiObject::kFont;
+}
+
+bool IsPalette(HGDIOBJ object) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  GdiObject* found = find(object);
+  return found && found->kind == GdiObject::kPalette;
+}
+
+bool ReadFont(HGDIOBJ font, LOGFONTW* out) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  GdiObject* found = find(font);
+  if (!found || found->kind != GdiObject::kFont) return false;
+  *out = found->font;
+  return true;
+}
+
+int GetObjectA(HGDIOBJ object, int size, void* out) {
+  if (IsBitmap(object)) return GetBitmapObject(object, size, out);
+  LOGFONTW wide;
+  if (!ReadFont(object, &wide) || !out || size < int(sizeof(LOGFONTA))) return 0;
+  LOGFONTA narrow{};
+  memcpy(&narrow, &wide, offsetof(LOGFONTA, lfFaceName));
+  int units = 0;
+  while (units < LF_FACESIZE && wide.lfFaceName[units]) ++units;
+  // Whole characters only: drop trailing ones until the bytes fit with the NUL.
+  while (units > 0 && WideCharToMultiByte(CP_ACP, 0, wide.lfFaceName, units, nullptr, 0, nullptr, nullptr) >
+                          LF_FACESIZE - 1)
+    --units;
+  if (units > 0)
+    WideCharToMultiByte(CP_ACP, 0, wide.lfFaceName, units, narrow.lfFaceName, LF_FACESIZE - 1, nullptr, nullptr);
+  memcpy(out, &narrow, sizeof narrow);
+  return int(sizeof(LOGFONTA));
+}
+
 int GetObjectW(HGDIOBJ object, int size, void* out) {
   if (IsBitmap(object)) return GetBitmapObject(object, size, out);
   std::lock_guard<std::mutex> lock(g_mutex);
@@ -88,6 +179,7 @@ int GetObjectW(HGDIOBJ object, int size, void* out) {
 BOOL DeleteObject(HGDIOBJ object) {
   if (IsBitmap(object)) return DeleteBitmap(object);
   std::lock_guard<std::mutex> lock(g_mutex);
+  if (is_stock(object)) return TRUE;
   GdiObject* found = find(object);
   if (!found) return FALSE;
   g_objects.erase(found);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "runtime/raster/PackedPixels.h"
 #include "runtime/raster/PaletteAccess.h"
 #include "runtime/raster/RasterRoutines.h"
 
@@ -14,10 +15,6 @@ namespace {
 enum Form { k8, k15, k16, k24, k32, kFormCount };
 constexpr int32_t kBytesOf[kFormCount] = {1, 2, 2, 3, 4};
 
-uint32_t Unpack15(uint32_t v) { return (v & 0x1F) << 19 | (v & 0x3E0) << 6 | (v & 0x7C00) >> 7; }
-uint32_t Unpack16(uint32_t v) { return (v & 0x1F) << 19 | (v & 0x7E0) << 5 | (v & 0xF800) >> 8; }
-uint32_t Pack15(uint32_t c) { return (c & 0xF80000) >> 19 | (c & 0xF800) >> 6 | (c & 0xF8) << 7; }
-uint32_t Pack16(uint32_t c) { return (c & 0xF80000) >> 19 | (c & 0xFC00) >> 5 | (c & 0xF8) << 8; }
 
 uint32_t EntryColour(const platform::PALETTEENTRY* entries, uint32_t index) {
   if (!entries) return index | index << 8 | index << 16;  // no palette at all: grey

@@ -6,55 +6,11 @@
 
 #include <emmintrin.h>
 
+#include "runtime/raster/InkArithmetic.h"
+#include "runtime/raster/PackedPixels.h"
 #include "runtime/raster/PixelLoops.h"
 
-namespace {
-
-// Red and blue in one multiplication, green in another.
-inline uint32_t Blend(uint32_t s, uint32_t d, uint32_t src_weight, uint32_t dst_weight) {
-  const uint32_t rb = (((s & 0x00FF00FF) * src_weight + (d & 0x00FF00FF) * dst_weight) >> 7) & 0x00FF00FF;
-  const uint32_t g = (((s & 0x0000FF00) * src_weight + (d & 0x0000FF00) * dst_weight) >> 7) & 0x0000FF00;
-  return rb | g;
-}
-
-// The lane form: per byte s + ((d - s) * k >> 7) in signed 16-bit lanes,
-// saturated to 0-255; weights holds k per colour byte, the fourth lane's
-// weight is 0 so the fourth byte is the source's.
-inline uint32_t BlendLanes(uint32_t s, uint32_t d, uint32_t weights) {
-  uint32_t result = s & 0xFF000000;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const int32_t sc = int32_t(s >> shift & 0xFF), dc = int32_t(d >> shift & 0xFF);
-    const int16_t product = int16_t(uint16_t(uint32_t(dc - sc) * (weights >> shift & 0xFF)));
-    const int32_t sum = int16_t(uint16_t(sc + (product >> 7)));
-    result |= uint32_t(sum < 0 ? 0 : sum > 255 ? 255 : sum) << shift;
-  }
-  return result;
-}
-
-inline uint32_t Add(uint32_t s, uint32_t d) {
-  uint32_t rb = (s & 0x00FF00FF) + (d & 0x00FF00FF);
-  if (rb & 0x00000100) rb |= 0x000000FF;
-  if (rb & 0x01000000) rb |= 0x00FF0000;
-  uint32_t g = (s & 0x0000FF00) + (d & 0x0000FF00);
-  if (g & 0x00010000) g = 0x0000FF00;
-  return (rb & 0x00FF00FF) | g;
-}
-
-inline uint32_t Subtract(uint32_t s, uint32_t d) {
-  uint32_t result = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const uint32_t sc = s >> shift & 0xFF, dc = d >> shift & 0xFF;
-    if (dc > sc) result |= (dc - sc) << shift;
-  }
-  return result;
-}
-
-inline uint32_t Grey(uint32_t s) {
-  const uint32_t y = (2 * (s & 0xFF) + 9 * (s >> 8 & 0xFF) + 5 * (s >> 16 & 0xFF)) >> 4;
-  return y | y << 8 | y << 16;
-}
-
-// --- Setup -------------------------------------------------------------------
+// --- Setup (shared by every depth) -------------------------------------------
 
 void SetupNone(EffectContext*) {}
 
@@ -75,6 +31,8 @@ void SetupBlendWithColour(EffectContext* c) {
   c->srcWeight = int32_t(128u - k);
   c->keyColor = SwapRedBlue(c->parameter & 0x00FFFFFF);
 }
+
+namespace {
 
 // --- Per pixel ----------------------------------------------------------------
 
@@ -189,12 +147,29 @@ constexpr EffectTables kTables32Lanes = MakeTables<4, true>();
 
 bool HasRoutines(int32_t effect) { return effect >= 1 && effect <= kEffectCount && effect != 7; }
 
-EffectContext ContextFor(const SurfaceState* src, uint32_t parameter) {
+EffectContext ContextFor(const SurfaceState* src, const SurfaceState* dst, uint32_t parameter) {
   EffectContext c{};
+  c.palette = dst->palette;  // 8 bits: colours come from the destination's palette
   c.parameter = parameter;
   c.srcTransparentColor = src->transparentColor;
   c.srcTransparentNative = src->transparentNative;
   return c;
+}
+
+// (r * a + d * (256 - a)) div 256 per channel: on the colour bytes at 24
+// and 32 bits, on the words unpacked by the source's depth at 15 and 16.
+template <int kBytes>
+uint32_t AlphaMix(const SurfaceState* src, SurfaceState* dst, uint32_t r, uint32_t d, uint32_t a) {
+  if constexpr (kBytes == 1) {
+    return AlphaMixIndexes(src, dst, r, d, a);
+  } else {
+    const bool is16 = src->depth == 16;
+    if (kBytes == 2) r = UnpackNative(r, is16), d = UnpackNative(d, is16);
+    uint32_t mixed = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+      mixed |= (((r >> shift & 0xFF) * a + (d >> shift & 0xFF) * (256 - a)) >> 8) << shift;
+    return kBytes == 2 ? PackNative(mixed, is16) : mixed;
+  }
 }
 
 template <int kBytes>
@@ -204,8 +179,8 @@ void BlitOpaqueFxLoop(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceSt
     BlitOpaque(dst, dx, dy, src, sx, sy, w, h);
     return;
   }
-  const EffectTables& tables = InkEffectTables(kBytes, (dst->flags & kFlagMmx) != 0);
-  EffectContext context = ContextFor(src, parameter);
+  const EffectTables& tables = EffectTablesFor(src->depthClass, (dst->flags & kFlagMmx) != 0, src->depth);
+  EffectContext context = ContextFor(src, dst, parameter);
   tables.Setup[effect - 1](&context);
   const EffectRunFn run = tables.Run[effect - 1];
   const uint8_t* src_line = src->PixelAt(sx, sy);
@@ -227,8 +202,8 @@ void BlitTransparentFxLoop(SurfaceState* dst, int32_t dx, int32_t dy, const Surf
   }
   // The alpha path always takes the plain set.
   const bool lanes = (dst->flags & kFlagMmx) != 0 && !src->alphaRow0;
-  const EffectTables& tables = InkEffectTables(kBytes, lanes);
-  EffectContext context = ContextFor(src, parameter);
+  const EffectTables& tables = EffectTablesFor(src->depthClass, lanes, src->depth);
+  EffectContext context = ContextFor(src, dst, parameter);
   tables.Setup[effect - 1](&context);
   const EffectPixelFn pixel = tables.Pixel[effect - 1];
   const uint8_t* src_line = src->PixelAt(sx, sy);
@@ -243,12 +218,7 @@ void BlitTransparentFxLoop(SurfaceState* dst, int32_t dx, int32_t dy, const Surf
         if (a == 0) continue;
         const uint32_t dv = P::Load(d);
         uint32_t r = pixel(&context, P::Load(s), dv);
-        if (a != 255) {
-          uint32_t mixed = 0;
-          for (int shift = 0; shift < 24; shift += 8)
-            mixed |= (((r >> shift & 0xFF) * a + (dv >> shift & 0xFF) * (256 - a)) >> 8) << shift;
-          r = mixed;
-        }
+        if (a != 255) r = AlphaMix<kBytes>(src, dst, r, dv, a);
         P::Store(d, r);
       }
       src_line += src->rowStep;
@@ -295,4 +265,24 @@ void BlitTransparentFx32(SurfaceState* dst, int32_t dx, int32_t dy, const Surfac
 void BlitOpaqueFx32(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* src, int32_t sx, int32_t sy,
                     int32_t w, int32_t h, int32_t effect, uint32_t parameter) {
   BlitOpaqueFxLoop<4>(dst, dx, dy, src, sx, sy, w, h, effect, parameter);
+}
+
+void BlitTransparentFx8(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* src, int32_t sx, int32_t sy,
+                        int32_t w, int32_t h, int32_t effect, uint32_t parameter) {
+  BlitTransparentFxLoop<1>(dst, dx, dy, src, sx, sy, w, h, effect, parameter);
+}
+
+void BlitOpaqueFx8(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* src, int32_t sx, int32_t sy,
+                   int32_t w, int32_t h, int32_t effect, uint32_t parameter) {
+  BlitOpaqueFxLoop<1>(dst, dx, dy, src, sx, sy, w, h, effect, parameter);
+}
+
+void BlitTransparentFx16(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* src, int32_t sx, int32_t sy,
+                         int32_t w, int32_t h, int32_t effect, uint32_t parameter) {
+  BlitTransparentFxLoop<2>(dst, dx, dy, src, sx, sy, w, h, effect, parameter);
+}
+
+void BlitOpaqueFx16(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* src, int32_t sx, int32_t sy,
+                    int32_t w, int32_t h, int32_t effect, uint32_t parameter) {
+  BlitOpaqueFxLoop<2>(dst, dx, dy, src, sx, sy, w, h, effect, parameter);
 }

@@ -10,6 +10,23 @@ template <int kBytes>
 struct Pixel;
 
 template <>
+struct Pixel<1> {
+  static uint32_t Load(const uint8_t* p) { return *p; }
+  static void Store(uint8_t* p, uint32_t v) { *p = uint8_t(v); }
+  static constexpr uint32_t kKeyMask = 0xFF;
+};
+
+template <>
+struct Pixel<2> {
+  static uint32_t Load(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+  static void Store(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+  }
+  static constexpr uint32_t kKeyMask = 0xFFFF;
+};
+
+template <>
 struct Pixel<3> {
   static uint32_t Load(const uint8_t* p) { return Load24(p); }
   static void Store(uint8_t* p, uint32_t v) { Store24(p, v); }

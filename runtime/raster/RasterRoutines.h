@@ -29,6 +29,38 @@ inline void Store24(uint8_t* p, uint32_t v) {
 
 void StorePixel8(SurfaceState* dst, int32_t x, int32_t y, uint32_t colour);
 uint32_t LoadPixel8(const SurfaceState* src, int32_t x, int32_t y);
+void FillBlock8(SurfaceState* dst, int32_t x, int32_t y, int32_t line_step, int32_t w, int32_t h, uint32_t index);
+void BlitTransparent8(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* src, int32_t sx, int32_t sy,
+                      int32_t w, int32_t h);
+void BlitCallbackTransparent8(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* src, int32_t sx,
+                              int32_t sy, int32_t w, int32_t h, BlitCallback callback, uintptr_t user_value);
+void BlitCallbackOpaque8(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* src, int32_t sx, int32_t sy,
+                         int32_t w, int32_t h, BlitCallback callback, uintptr_t user_value);
+void MirrorLines8(SurfaceState* dst, int32_t x, int32_t y, int32_t line_step, int32_t w, int32_t h);
+void ReplaceColor8(SurfaceState* dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_t line_bytes,
+                   uint32_t new_index, uint32_t old_index);
+
+// Classes 1 and 2: per depth where packing differs, else shared (the shared
+// ones unpack by the depth: 16 gives 5:6:5, any other 5:5:5).
+void StorePixel15(SurfaceState* dst, int32_t x, int32_t y, uint32_t colour);
+void StorePixel16(SurfaceState* dst, int32_t x, int32_t y, uint32_t colour);
+uint32_t LoadPixel15(const SurfaceState* src, int32_t x, int32_t y);
+uint32_t LoadPixel16(const SurfaceState* src, int32_t x, int32_t y);
+void FillBlock15(SurfaceState* dst, int32_t x, int32_t y, int32_t line_step, int32_t w, int32_t h, uint32_t colour);
+void FillBlock16(SurfaceState* dst, int32_t x, int32_t y, int32_t line_step, int32_t w, int32_t h, uint32_t colour);
+void BlitTransparent16(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* src, int32_t sx, int32_t sy,
+                       int32_t w, int32_t h);
+void BlitCallbackTransparent15(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* src, int32_t sx,
+                               int32_t sy, int32_t w, int32_t h, BlitCallback callback, uintptr_t user_value);
+void BlitCallbackOpaque15(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* src, int32_t sx,
+                          int32_t sy, int32_t w, int32_t h, BlitCallback callback, uintptr_t user_value);
+void BlitCallbackTransparent16(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* src, int32_t sx,
+                               int32_t sy, int32_t w, int32_t h, BlitCallback callback, uintptr_t user_value);
+void BlitCallbackOpaque16(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* src, int32_t sx,
+                          int32_t sy, int32_t w, int32_t h, BlitCallback callback, uintptr_t user_value);
+void MirrorLines16(SurfaceState* dst, int32_t x, int32_t y, int32_t line_step, int32_t w, int32_t h);
+void ReplaceColor16(SurfaceState* dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_t line_bytes,
+                    uint32_t new_colour, uint32_t old_colour);
 
 void StorePixel24(SurfaceState* dst, int32_t x, int32_t y, uint32_t colour);
 uint32_t LoadPixel24(const SurfaceState* src, int32_t x, int32_t y);

@@ -1,5 +1,4 @@
-// The constant routine tables. Slots whose routines belong to depths or
-// features not built yet hold do-nothing routines of the right type.
+// The constant routine tables.
 #include "runtime/raster/RasterRow.h"
 #include "runtime/raster/RasterRoutines.h"
 #include "runtime/raster/DepthConverters.h"
@@ -9,33 +8,15 @@
 
 namespace {
 
-void StoreNothing(SurfaceState*, int32_t, int32_t, uint32_t) {}
-uint32_t LoadNothing(const SurfaceState*, int32_t, int32_t) { return 0; }
-void FillNothing(SurfaceState*, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t) {}
-void BlitNothing(SurfaceState*, int32_t, int32_t, const SurfaceState*, int32_t, int32_t, int32_t, int32_t) {}
-void BlitFxNothing(SurfaceState*, int32_t, int32_t, const SurfaceState*, int32_t, int32_t, int32_t, int32_t,
-                   int32_t, uint32_t) {}
-void CallbackNothing(SurfaceState*, int32_t, int32_t, const SurfaceState*, int32_t, int32_t, int32_t, int32_t,
-                     BlitCallback, uintptr_t) {}
-void MirrorNothing(SurfaceState*, int32_t, int32_t, int32_t, int32_t, int32_t) {}
-void ReplaceNothing(SurfaceState*, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t, uint32_t) {}
-
-void EffectSetupNothing(EffectContext*) {}
-uint32_t EffectPixelNothing(EffectContext*, uint32_t, uint32_t dst) { return dst; }
-void EffectRunNothing(EffectContext*, const uint8_t*, uint8_t*, int32_t) {}
-void EffectConstRunNothing(EffectContext*, uint8_t*, int32_t) {}
-
-constexpr RasterRow kPendingRow = {
-    StoreNothing,    LoadNothing,     FillNothing,    BlitNothing,   BlitFxNothing,
-    BlitOpaque,      BlitFxNothing,   CallbackNothing, CallbackNothing, MirrorNothing,
-    ReplaceNothing,  ConvertTo,       RleSize2,       RleCompress2,
-};
-
 const RasterRow kRows[kDepthClassCount] = {
-    {StorePixel8, LoadPixel8, FillNothing, BlitNothing, BlitFxNothing, BlitOpaque, BlitFxNothing, CallbackNothing,
-     CallbackNothing, MirrorNothing, ReplaceNothing, ConvertTo, RleSize1, RleCompress1},
-    kPendingRow,
-    kPendingRow,
+    {StorePixel8, LoadPixel8, FillBlock8, BlitTransparent8, BlitTransparentFx8, BlitOpaque, BlitOpaqueFx8,
+     BlitCallbackTransparent8, BlitCallbackOpaque8, MirrorLines8, ReplaceColor8, ConvertTo, RleSize1, RleCompress1},
+    {StorePixel15, LoadPixel15, FillBlock15, BlitTransparent16, BlitTransparentFx16, BlitOpaque, BlitOpaqueFx16,
+     BlitCallbackTransparent15, BlitCallbackOpaque15, MirrorLines16, ReplaceColor16, ConvertTo, RleSize2,
+     RleCompress2},
+    {StorePixel16, LoadPixel16, FillBlock16, BlitTransparent16, BlitTransparentFx16, BlitOpaque, BlitOpaqueFx16,
+     BlitCallbackTransparent16, BlitCallbackOpaque16, MirrorLines16, ReplaceColor16, ConvertTo, RleSize2,
+     RleCompress2},
     {StorePixel24, LoadPixel24, FillBlock24, BlitTransparent24, BlitTransparentFx24, BlitOpaque, BlitOpaqueFx24,
      BlitCallbackTransparent24, BlitCallbackOpaque24, MirrorLines24, ReplaceColor24, ConvertTo,
      RleSize3, RleCompress3},
@@ -43,19 +24,6 @@ const RasterRow kRows[kDepthClassCount] = {
      BlitCallbackTransparent32, BlitCallbackOpaque32, MirrorLines32, ReplaceColor32, ConvertTo,
      RleSize4, RleCompress4},
 };
-
-constexpr EffectTables MakePendingEffects() {
-  EffectTables t{};
-  for (int32_t i = 0; i < kEffectCount; ++i) {
-    if (i + 1 == 7) continue;  // effect 7 has no routines
-    t.Setup[i] = EffectSetupNothing;
-    t.Pixel[i] = EffectPixelNothing;
-    t.Run[i] = EffectRunNothing;
-    t.ConstRun[i] = EffectConstRunNothing;
-  }
-  return t;
-}
-constexpr EffectTables kPendingEffects = MakePendingEffects();
 
 // Depth to class, depths 0-32.
 constexpr int8_t kDepthClass[kMaxDepth + 1] = {
@@ -80,10 +48,14 @@ const RleRasterRow& RleRasterRowOf(int32_t depth_class) {
   return RleRowForSize(kBytes[depth_class]);
 }
 
-const EffectTables& EffectTablesFor(int32_t depth_class, bool mmx, int32_t) {
-  if (depth_class == 3) return InkEffectTables(3, mmx);
-  if (depth_class == 4) return InkEffectTables(4, mmx);
-  return kPendingEffects;
+const EffectTables& EffectTablesFor(int32_t depth_class, bool mmx, int32_t source_depth) {
+  switch (depth_class) {
+    case 0: return InkEffectTables8(mmx);
+    case 1:
+    case 2: return InkEffectTables16(source_depth == 16, mmx);
+    case 3: return InkEffectTables(3, mmx);
+    default: return InkEffectTables(4, mmx);
+  }
 }
 
 const StretchLineRoutines& StretchLineRoutinesOf(int32_t depth_class) {

@@ -74,7 +74,24 @@ void Stretch(LineWriter<kBytes, kClipped> out, uint64_t step, int32_t src_count,
 
 template <int kBytes>
 void StretchLine(int32_t dst_count, uint64_t step, int32_t src_count, const uint8_t* src, uint8_t* dst) {
-  Stretch<kBytes, false>({dst, dst_count, 0, 0, 0}, step, src_count, src);
+  if (step < 0x10000 || dst_count <= 0 || src_count <= 0) {
+    Stretch<kBytes, false>({dst, dst_count, 0, 0, 0}, step, src_count, src);
+    return;
+  }
+  // Enlarging without clipping: the same pixels as Stretch, with the count
+  // checked once per source pixel instead of once per written pixel.
+  int64_t remaining = dst_count;
+  uint64_t acc = step;
+  const uint8_t* p = src;
+  for (int32_t i = 0; i < src_count; ++i, p += kBytes) {
+    int64_t n = int64_t(acc >> 16);
+    acc = (acc & 0xFFFF) + step;
+    if (n >= remaining) n = remaining;
+    remaining -= n;
+    for (; n > 0; --n, dst += kBytes) std::memcpy(dst, p, kBytes);
+    if (remaining == 0) return;
+  }
+  std::memcpy(dst, p - kBytes, kBytes);  // the one pixel the integer parts may leave over
 }
 
 template <int kBytes>

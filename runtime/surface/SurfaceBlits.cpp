@@ -59,11 +59,7 @@ bool ClipBlit(const SurfaceState& src, const SurfaceState& dst, int32_t& dx, int
   return true;
 }
 
-struct DecodedEffect {
-  bool draws;  // false: the blit has no visible result
-  int32_t effect;
-  uint32_t parameter;
-};
+}  // namespace
 
 DecodedEffect DecodeEffect(int32_t effect_word, uintptr_t parameter) {
   const int32_t number = effect_word & kEffectMask;
@@ -89,6 +85,8 @@ DecodedEffect DecodeEffect(int32_t effect_word, uintptr_t parameter) {
       return {true, number, p};
   }
 }
+
+namespace {
 
 // At 8 bits the routines that map colours need the palette's inverse table.
 bool InverseTableReady(const SurfaceState& s) {

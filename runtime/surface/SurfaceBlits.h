@@ -14,3 +14,12 @@ using NeighbourhoodCallback = uint32_t (*)(const uint32_t* dst, const uint32_t* 
 uint32_t SmoothEdgeByKey(const uint32_t* dst, const uint32_t* src, uintptr_t key);
 // As SmoothEdgeByKey with key 0; a nonzero colour first replaces destination zeros.
 uint32_t SmoothEdgeByZero(const uint32_t* dst, const uint32_t* src, uintptr_t colour);
+
+// The effect word and parameter of a blit or stretch, reduced to an effect
+// number 0-12 and its parameter.
+struct DecodedEffect {
+  bool draws;  // false: the call has no visible result
+  int32_t effect;
+  uint32_t parameter;
+};
+DecodedEffect DecodeEffect(int32_t effect_word, uintptr_t parameter);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime/raster/PaletteAccess.h"
+#include "runtime/raster/Raster8.h"
 #include "runtime/surface/CpuFeatures.h"
 #include "runtime/surface/SurfaceMemory.h"
 
@@ -166,12 +167,6 @@ int32_t cSurfaceImplementation::StretchFromDC(platform::HDC, int32_t, int32_t, i
                                               int32_t, int32_t, int32_t, uintptr_t, uintptr_t, uintptr_t) {
   return 0;
 }
-int32_t cSurfaceImplementation::Stretch(cSurfaceImplementation*, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                        int32_t, int32_t, int32_t, uintptr_t, uintptr_t, uintptr_t, uint32_t) {
-  return 0;
-}
-int32_t cSurfaceImplementation::MirrorX(int32_t, int32_t, int32_t, int32_t) { return 0; }
-int32_t cSurfaceImplementation::MirrorY(int32_t, int32_t, int32_t, int32_t) { return 0; }
 int32_t cSurfaceImplementation::GetOpaqueRect(platform::RECT*) { return 0; }
 int32_t cSurfaceImplementation::GradientFillHook(int32_t, int32_t, int32_t, int32_t, uintptr_t, uintptr_t) {
   return 0;
@@ -216,10 +211,6 @@ int32_t cSurfaceImplementation::FillRectColor(int32_t x, int32_t y, int32_t w, i
   return filled;
 }
 
-int32_t cSurfaceImplementation::Rotate(cSurfaceImplementation*, uintptr_t, uintptr_t, uintptr_t, uintptr_t) {
-  return 0;
-}
-int32_t cSurfaceImplementation::Rotate90(cSurfaceImplementation*, int32_t) { return 0; }
 int32_t cSurfaceImplementation::TextOutW(uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t,
                                          uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t) {
   return 0;
@@ -268,12 +259,7 @@ void cSurfaceImplementation::RemapToPalette(korvex::SharedPalette* other) {
 
 void cSurfaceImplementation::RemapPixels(const uint8_t* table) {
   if (!table || depth != 8 || !Lock()) return;
-  if (row0) {
-    for (int32_t y = 0; y < height; ++y) {
-      uint8_t* p = PixelAt(0, y);
-      for (int32_t x = 0; x < width; ++x) p[x] = table[p[x]];
-    }
-  }
+  if (row0) RemapIndices(this, rowStep, width, height, table);
   Unlock();
 }
 

@@ -88,8 +88,11 @@ class KORVEX_CLASS_API cSurfaceImplementation : public SurfaceState {
   virtual int32_t GradientFillHook(int32_t x, int32_t y, int32_t w, int32_t h, uintptr_t p, uintptr_t e);
   virtual int32_t FillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t value);
   virtual int32_t FillRectColor(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour);
-  virtual int32_t Rotate(cSurfaceImplementation* dest, uintptr_t a, uintptr_t b, uintptr_t c, uintptr_t d);
-  virtual int32_t Rotate90(cSurfaceImplementation* dest, int32_t quarter_turns);
+  // angle in degrees, counter-clockwise on the screen; fill is a colour value.
+  virtual int32_t Rotate(cSurfaceImplementation* dest, float angle, int32_t antialias, uint32_t fill,
+                         int32_t key_flag);
+  // Nonzero: a quarter turn clockwise, else counter-clockwise.
+  virtual int32_t Rotate90(cSurfaceImplementation* dest, int32_t clockwise);
   virtual int32_t TextOutW(uintptr_t a, uintptr_t b, uintptr_t c, uintptr_t d, uintptr_t e, uintptr_t f,
                            uintptr_t g, uintptr_t h, uintptr_t i, uintptr_t j, uintptr_t k, uintptr_t l);
   virtual int32_t TextOutA(uintptr_t a, uintptr_t b, uintptr_t c, uintptr_t d, uintptr_t e, uintptr_t f,

@@ -35,5 +35,47 @@ TEST(DisplayTest, CapsFollowTheScriptedScreen) {
   EXPECT_EQ(GetDeviceCaps(GetDC(nullptr), BITSPIXEL), 32);
 }
 
+// The current-mode query answers the depth the screen was set to (15 or 16
+// for the same 5:5:5 screen) or fails when scripted to; changes take listed
+// modes only, and scripted refusals leave the screen as it was.
+TEST(DisplayTest, ModesAreListedQueriedAndChanged) {
+  ResetDisplay();
+  DEVMODEA mode{};
+  for (int bits : {15, 16}) {
+    SetScreenFormat(640, 480, bits);
+    ASSERT_TRUE(EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode));
+    EXPECT_EQ(mode.dmBitsPerPel, DWORD(bits));
+  }
+  SetCurrentModeQueryFails(true);
+  EXPECT_FALSE(EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode));
+  SetCurrentModeQueryFails(false);
+
+  const DisplayModeSize modes[] = {{320, 240, 8}, {640, 480, 16}};
+  SetDisplayModes(modes, 2);
+  ASSERT_TRUE(EnumDisplaySettingsA(nullptr, 1, &mode));
+  EXPECT_EQ(mode.dmPelsWidth, 640u);
+  EXPECT_FALSE(EnumDisplaySettingsA(nullptr, 2, &mode));
+
+  DEVMODEA wanted{sizeof(DEVMODEA), DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT, 8, 320, 240};
+  EXPECT_EQ(ChangeDisplaySettingsA(&wanted, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+  HDC dc = GetDC(nullptr);
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 320);
+  EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 8);
+  wanted.dmBitsPerPel = 32;
+  EXPECT_EQ(ChangeDisplaySettingsA(&wanted, CDS_FULLSCREEN), DISP_CHANGE_BADMODE);
+  wanted.dmBitsPerPel = 16;
+  wanted.dmPelsWidth = 640;
+  wanted.dmPelsHeight = 480;
+  RefuseDisplayChanges(1);
+  EXPECT_EQ(ChangeDisplaySettingsA(&wanted, CDS_FULLSCREEN), DISP_CHANGE_FAILED);
+  EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 8);
+  EXPECT_EQ(ChangeDisplaySettingsA(&wanted, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+  EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 16);
+  EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);  // back to the start-up format
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 1024);
+  EXPECT_EQ(DisplayChangeCount(), 5);
+  ResetDisplay();
+}
+
 }  // namespace
 }  // namespace platform

@@ -54,5 +54,42 @@ TEST(GdiObjectsTest, FontsRecordTheirFaceWithinItsSize) {
   DeleteObject(f);
 }
 
+// GetObjectA gives the 60-byte record; a face name that does not fit in 31
+// bytes loses whole characters, never half of one.
+TEST(GdiObjectsTest, NarrowFontRecordsCutWholeCharacters) {
+  LOGFONTW w{};
+  w.lfHeight = 12;
+  w.lfQuality = 3;
+  for (int i = 0; i < 16; ++i) w.lfFaceName[i] = u'\u00e9';  // two bytes each in UTF-8
+  HFONT f = CreateFontIndirectW(&w);
+  LOGFONTA a;
+  ASSERT_EQ(GetObjectA(f, sizeof a, &a), 60);
+  EXPECT_EQ(a.lfQuality, 3);
+  EXPECT_EQ(std::string(a.lfFaceName).size(), 30u);
+  EXPECT_EQ(GetObjectA(f, 59, &a), 0);
+  DeleteObject(f);
+}
+
+TEST(GdiObjectsTest, PensBrushesAndStockObjects) {
+  const int before = GdiObjectCount();
+  HPEN pen = CreatePen(PS_SOLID, 0, RGB(1, 2, 3));
+  PenInfo info;
+  ASSERT_TRUE(ReadPen(pen, &info));
+  EXPECT_EQ(info.width, 1);
+  EXPECT_TRUE(info.draws);
+  BrushInfo brush;
+  EXPECT_FALSE(ReadBrush(pen, &brush));
+  ASSERT_TRUE(ReadBrush(GetStockObject(NULL_BRUSH), &brush));
+  EXPECT_FALSE(brush.draws);
+  ASSERT_TRUE(ReadPen(GetStockObject(NULL_PEN), &info));
+  EXPECT_FALSE(info.draws);
+  EXPECT_EQ(CreatePen(2, 1, 0), nullptr);  // dotted pens are not drawn here
+  EXPECT_TRUE(DeleteObject(GetStockObject(NULL_PEN)));
+  EXPECT_TRUE(ReadPen(GetStockObject(NULL_PEN), &info));  // stock objects stay
+  EXPECT_EQ(GdiObjectCount(), before + 1);
+  EXPECT_TRUE(DeleteObject(pen));
+  EXPECT_FALSE(ReadPen(pen, &info));
+}
+
 }  // namespace
 }  // namespace platform

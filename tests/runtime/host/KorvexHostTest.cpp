@@ -39,7 +39,8 @@ TEST(KorvexHostTest, ExportsOnlyThunksTheTableAndTheDerivableClass) {
   for (const std::string& name : symbols) {
     const bool allowed = name.rfind("korvex_ord_", 0) == 0 || name == "korvex_ordinals" ||
                          name == "korvex_ordinal_count" || name.find("cSurfaceImplementation") != std::string::npos ||
-                         name.find("CSoundFilter") != std::string::npos;
+                         name.find("CSoundFilter") != std::string::npos ||
+                         name.find("CFilterImpl") != std::string::npos;
     EXPECT_TRUE(allowed) << name;
   }
 }

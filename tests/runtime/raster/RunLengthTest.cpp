@@ -92,7 +92,7 @@ TEST(RunLengthTest, BlitsEqualThePlainBlitsForRandomRectangles) {
 
       const int32_t sx = int32_t(rng() % w), sy = int32_t(rng() % h);
       const int32_t cw = 1 + int32_t(rng() % (w - sx)), ch = 1 + int32_t(rng() % (h - sy));
-      const int32_t effects = bytes >= 3 ? 12 : 0;
+      const int32_t effects = 12;
       for (int32_t slot = 3; slot <= 6; ++slot)
         for (int32_t effect = 0; effect <= effects; ++effect) {
           const bool fx = slot == 4 || slot == 6;

@@ -1,0 +1,331 @@
+// Rotation by any angle (nearest pixel or bilinear), quarter turns, mirrors in
+// place, and the bounding box of a rotated rectangle. The alpha plane turns
+// and flips with the pixels.
+#include "runtime/surface/SurfaceRotation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "runtime/raster/FloatToInt.h"
+#include "runtime/surface/AlphaBufferSurface.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589;
+constexpr uint32_t kBlitCopyAlpha = 2;
+
+// A colour value in the surface's pixel form; 32 bits get 0 in the fourth byte.
+uint32_t NativeOf(cSurfaceImplementation& s, uint32_t colour) {
+  const uint32_t r = colour & 0xFF, g = colour >> 8 & 0xFF, b = colour >> 16 & 0xFF;
+  switch (s.depthClass) {
+    case 0: return uint32_t(s.GetNearestIndex(colour)) & 0xFF;
+    case 1: return (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
+    case 2: return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
+    default: return r << 16 | g << 8 | b;
+  }
+}
+
+uint32_t LoadNative(const SurfaceState& s, int32_t x, int32_t y) {
+  uint32_t v = 0;
+  std::memcpy(&v, s.PixelAt(x, y), size_t(s.bytesPerPixel));
+  return v;
+}
+
+void StoreNative(SurfaceState& s, int32_t x, int32_t y, uint32_t v) {
+  std::memcpy(s.PixelAt(x, y), &v, size_t(s.bytesPerPixel));
+}
+
+// A colour value into a pixel; at 32 bits the fourth byte keeps its value.
+void StoreColour(cSurfaceImplementation& s, int32_t x, int32_t y, uint32_t colour) {
+  if (s.depthClass == 4) {
+    uint8_t* p = s.PixelAt(x, y);
+    p[0] = uint8_t(colour >> 16);
+    p[1] = uint8_t(colour >> 8);
+    p[2] = uint8_t(colour);
+    return;
+  }
+  StoreNative(s, x, y, NativeOf(s, colour));
+}
+
+// The view of a surface's alpha plane as an 8-bit surface.
+cAlphaBufferSurface AlphaView(cSurfaceImplementation& s) {
+  return cAlphaBufferSurface(s.alphaRow0, s.width, s.height, s.alphaRowStep);
+}
+
+// True when the destination has an alpha plane afterwards (made when missing).
+bool EnsureAlphaPlane(cSurfaceImplementation& s) { return s.alphaRow0 || s.CreateAlphaBuffer(); }
+
+bool LockBoth(cSurfaceImplementation* src, cSurfaceImplementation* dst) {
+  if (!src->Lock()) return false;
+  if (dst->Lock()) return true;
+  src->Unlock();
+  return false;
+}
+
+// Round to nearest, ties to even, for values far inside any surface; the
+// rest (and NaN) through the library call.
+inline float RoundEven(float v) {
+  constexpr float kMagic = 12582912.0f;  // 1.5 * 2^23
+  if (v > -4194304.0f && v < 4194304.0f) return (v + kMagic) - kMagic;
+  return std::nearbyint(v);
+}
+
+struct RotationFrame {
+  float c, s, xs0, ys0;
+};
+
+RotationFrame FrameOf(const SurfaceState& src, const SurfaceState& dst, float c, float s) {
+  return {c, s, float(src.width) / 2 - float(dst.width) / 2 * c + float(dst.height) / 2 * s,
+          float(src.height) / 2 - float(dst.width) / 2 * s - float(dst.height) / 2 * c};
+}
+
+// Calls visit(x, y, sx, sy) for every destination pixel with its source
+// point: row starts advance by (-s, c), points by (c, s) along a row.
+template <typename Visit>
+void ForEachPoint(const SurfaceState& dst, const RotationFrame& f, Visit visit) {
+  float row_x = f.xs0, row_y = f.ys0;
+  for (int32_t y = 0; y < dst.height; ++y, row_x -= f.s, row_y += f.c) {
+    float px = row_x, py = row_y;
+    for (int32_t x = 0; x < dst.width; ++x, px += f.c, py += f.s) visit(x, y, px, py);
+  }
+}
+
+template <int kBytes>
+void RotateNearest(const SurfaceState& src, SurfaceState& dst, const RotationFrame& f, uint32_t fill_native) {
+  const float width = float(src.width), height = float(src.height);
+  ForEachPoint(dst, f, [&](int32_t x, int32_t y, float px, float py) {
+    uint8_t* out = dst.PixelAt(x, y);
+    const float rx = RoundEven(px), ry = RoundEven(py);
+    if (rx >= 0 && ry >= 0 && rx < width && ry < height)
+      std::memcpy(out, src.PixelAt(int32_t(rx), int32_t(ry)), kBytes);
+    else
+      std::memcpy(out, &fill_native, kBytes);
+  });
+}
+
+// Bilinear at 24 and 32 bits on the stored bytes; other depths through
+// colour values (kBytes 0).
+template <int kBytes>
+void RotateFiltered(cSurfaceImplementation& src, cSurfaceImplementation& dst, const RotationFrame& f,
+                    uint32_t fill_native, bool keyed) {
+  const uint32_t key_mask = src.bytesPerPixel == 4 ? 0xFFFFFFFF : (uint32_t(1) << (8 * src.bytesPerPixel)) - 1;
+  auto colour_at = [&src](int32_t x, int32_t y) -> uint32_t {
+    if constexpr (kBytes == 3 || kBytes == 4) return LoadNative(src, x, y) & 0xFFFFFF;
+    else return src.GetPixelColorUnchecked(x, y);
+  };
+  ForEachPoint(dst, f, [&](int32_t x, int32_t y, float px, float py) {
+      const int32_t ix = TruncateToInt32(px), iy = TruncateToInt32(py);
+      if (!(px >= 0 && py >= 0 && ix < src.width && iy < src.height)) {
+        StoreNative(dst, x, y, fill_native);
+        return;
+      }
+      const bool right = ix + 1 < src.width, below = iy + 1 < src.height;
+      if (keyed && (LoadNative(src, ix, iy) & key_mask) == fill_native) {
+        StoreNative(dst, x, y, fill_native);
+        return;
+      }
+      const uint32_t p00 = colour_at(ix, iy);
+      auto neighbour = [&](bool inside, int32_t nx, int32_t ny) {
+        if (!inside) return p00;
+        if (keyed && (LoadNative(src, nx, ny) & key_mask) == fill_native) return p00;
+        return colour_at(nx, ny);
+      };
+      const uint32_t p10 = neighbour(right, ix + 1, iy);
+      const uint32_t p01 = neighbour(below, ix, iy + 1);
+      const uint32_t p11 = neighbour(right && below, ix + 1, iy + 1);
+      const float fx = px - float(ix), fy = py - float(iy);
+      const float w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
+      uint32_t colour = 0;
+      for (int shift = 0; shift < 24; shift += 8) {
+        const float v = float(p00 >> shift & 0xFF) * w00 + float(p10 >> shift & 0xFF) * w10 +
+                        float(p01 >> shift & 0xFF) * w01 + float(p11 >> shift & 0xFF) * w11 + 0.5f;
+        colour |= uint32_t(std::clamp(TruncateToInt32(v), 0, 255)) << shift;
+      }
+      if constexpr (kBytes == 3 || kBytes == 4) {
+        uint8_t* p = dst.PixelAt(x, y);  // at 32 bits the fourth byte stays
+        p[0] = uint8_t(colour);
+        p[1] = uint8_t(colour >> 8);
+        p[2] = uint8_t(colour >> 16);
+      } else {
+        StoreColour(dst, x, y, colour);
+      }
+  });
+}
+
+void RotatePixels(cSurfaceImplementation& src, cSurfaceImplementation& dst, float c, float s, bool antialias,
+                  uint32_t fill, bool key_flag) {
+  const RotationFrame frame = FrameOf(src, dst, c, s);
+  const uint32_t fill_native = NativeOf(dst, fill);
+  const bool keyed = key_flag && !src.alphaRow0;
+  if (!antialias) {
+    switch (src.bytesPerPixel) {
+      case 1: return RotateNearest<1>(src, dst, frame, fill_native);
+      case 2: return RotateNearest<2>(src, dst, frame, fill_native);
+      case 3: return RotateNearest<3>(src, dst, frame, fill_native);
+      default: return RotateNearest<4>(src, dst, frame, fill_native);
+    }
+  }
+  switch (src.bytesPerPixel) {
+    case 3: return RotateFiltered<3>(src, dst, frame, fill_native, keyed);
+    case 4: return RotateFiltered<4>(src, dst, frame, fill_native, keyed);
+    default: return RotateFiltered<0>(src, dst, frame, fill_native, keyed);
+  }
+}
+
+// The angle convention: exactly 90 and 270 are exact quarter turns.
+void SineCosine(float angle, float& c, float& s) {
+  if (angle == 90.0f) {
+    c = 0, s = 1;
+  } else if (angle == 270.0f) {
+    c = 0, s = -1;
+  } else {
+    c = float(std::cos(double(angle) * kPi / 180));
+    s = float(std::sin(double(angle) * kPi / 180));
+  }
+}
+
+template <bool kClockwise>
+void TurnPixels(const SurfaceState& src, SurfaceState& dst) {
+  const size_t bytes = size_t(src.bytesPerPixel);
+  for (int32_t y = 0; y < src.height; ++y) {
+    const uint8_t* p = src.PixelAt(0, y);
+    for (int32_t x = 0; x < src.width; ++x, p += bytes) {
+      uint8_t* q = kClockwise ? dst.PixelAt(dst.width - 1 - y, x) : dst.PixelAt(y, dst.height - 1 - x);
+      std::memcpy(q, p, bytes);
+    }
+  }
+}
+
+// The rectangle inside the surface and its clip rectangle; false when none.
+bool MirrorRect(const cSurfaceImplementation& s, int32_t& x, int32_t& y, int32_t& w, int32_t& h) {
+  if (x >= s.width || int64_t(x) + w <= 0 || y >= s.height || int64_t(y) + h <= 0) return false;
+  const int64_t left = std::max<int64_t>(x, s.clipLeft), top = std::max<int64_t>(y, s.clipTop);
+  const int64_t right = std::min<int64_t>(int64_t(x) + w, s.clipRight);
+  const int64_t bottom = std::min<int64_t>(int64_t(y) + h, s.clipBottom);
+  if (right <= left || bottom <= top) return false;
+  x = int32_t(left);
+  y = int32_t(top);
+  w = int32_t(right - left);
+  h = int32_t(bottom - top);
+  return true;
+}
+
+void SwapRows(uint8_t* a, uint8_t* b, size_t bytes) {
+  uint8_t chunk[16];
+  for (; bytes >= sizeof chunk; bytes -= sizeof chunk, a += sizeof chunk, b += sizeof chunk) {
+    std::memcpy(chunk, a, sizeof chunk);
+    std::memcpy(a, b, sizeof chunk);
+    std::memcpy(b, chunk, sizeof chunk);
+  }
+  for (; bytes; --bytes) std::swap(*a++, *b++);
+}
+
+}  // namespace
+
+int32_t cSurfaceImplementation::Rotate(cSurfaceImplementation* dest, float angle, int32_t antialias, uint32_t fill,
+                                       int32_t key_flag) {
+  if (angle == 0.0f || angle == 180.0f) {
+    const int32_t copied = Blit(dest, 0, 0, 0, 0, width, height, 0, 0, 0, kBlitCopyAlpha);
+    if (copied && angle == 180.0f) {
+      dest->MirrorX(0, 0, width, height);
+      dest->MirrorY(0, 0, width, height);
+    }
+    return copied;
+  }
+  if (!dest || dest->IsWindowDC() || depth != dest->depth || !LockBoth(this, dest)) return 0;
+  float c = 0, s = 0;
+  SineCosine(angle, c, s);
+  RotatePixels(*this, *dest, c, s, antialias != 0, fill, key_flag != 0);
+  dest->Unlock();
+  Unlock();
+  if (alphaRow0 && EnsureAlphaPlane(*dest)) {
+    cAlphaBufferSurface from = AlphaView(*this), to = AlphaView(*dest);
+    from.Rotate(&to, angle, antialias, 0, 0);
+  }
+  return 1;
+}
+
+int32_t cSurfaceImplementation::Rotate90(cSurfaceImplementation* dest, int32_t clockwise) {
+  if (!dest || dest->IsWindowDC() || depth != dest->depth) return 0;
+  // A destination too small for the turned picture would be written past its end.
+  if (dest->width < height || dest->height < width) return 0;
+  if (!LockBoth(this, dest)) return 0;
+  if (clockwise)
+    TurnPixels<true>(*this, *dest);
+  else
+    TurnPixels<false>(*this, *dest);
+  dest->Unlock();
+  Unlock();
+  if (alphaRow0 && EnsureAlphaPlane(*dest)) {
+    cAlphaBufferSurface from = AlphaView(*this), to = AlphaView(*dest);
+    from.Rotate90(&to, clockwise);
+  }
+  return 1;
+}
+
+int32_t cSurfaceImplementation::MirrorX(int32_t x, int32_t y, int32_t w, int32_t h) {
+  if (!MirrorRect(*this, x, y, w, h)) return 0;
+  if (w <= 1) return 1;
+  if (!Lock()) return 0;
+  rasterRow->MirrorLines(this, x, y, rowStep, w, h);
+  if (alphaRow0) {
+    cAlphaBufferSurface alpha = AlphaView(*this);
+    alpha.MirrorX(x, y, w, h);
+  }
+  Unlock();
+  return 1;
+}
+
+int32_t cSurfaceImplementation::MirrorY(int32_t x, int32_t y, int32_t w, int32_t h) {
+  if (!MirrorRect(*this, x, y, w, h)) return 0;
+  if (h <= 1) return 1;
+  if (!Lock()) return 0;
+  const size_t bytes = size_t(w) * size_t(bytesPerPixel);
+  for (int32_t i = 0; i < h / 2; ++i) SwapRows(PixelAt(x, y + i), PixelAt(x, y + h - 1 - i), bytes);
+  if (alphaRow0) {
+    cAlphaBufferSurface alpha = AlphaView(*this);
+    alpha.MirrorY(x, y, w, h);
+  }
+  Unlock();
+  return 1;
+}
+
+platform::RECT* GetRotatedRect(platform::RECT* rect, platform::POINT* hot_spot, platform::POINT* point, float angle) {
+  double c, s;
+  if (angle == 90.0f) {
+    c = 0, s = 1;
+  } else if (angle == 270.0f) {
+    c = 0, s = -1;
+  } else if (angle == 180.0f) {
+    c = -1, s = 0;
+  } else {
+    c = std::cos(double(angle) * kPi / 180);
+    s = std::sin(double(angle) * kPi / 180);
+  }
+  const double w = rect->right, h = rect->bottom;
+  const double hx = hot_spot ? hot_spot->x : 0, hy = hot_spot ? hot_spot->y : 0;
+  const double corners[4][2] = {{-hx, -hy}, {w - hx, -hy}, {w - hx, h - hy}, {-hx, h - hy}};
+  int64_t min_x = INT64_MAX, max_x = INT64_MIN, min_y = INT64_MAX, max_y = INT64_MIN;
+  for (const auto& corner : corners) {
+    const int64_t tx = TruncateToInt32(corner[0] * c + corner[1] * s);
+    const int64_t ty = TruncateToInt32(-corner[0] * s + corner[1] * c);
+    min_x = std::min(min_x, tx);
+    max_x = std::max(max_x, tx);
+    min_y = std::min(min_y, ty);
+    max_y = std::max(max_y, ty);
+  }
+  auto clamp32 = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  rect->right = clamp32(max_x - min_x);
+  rect->bottom = clamp32(max_y - min_y);
+  if (point) {
+    const double px = point->x - hx, py = point->y - hy;
+    point->x = clamp32(int64_t(TruncateToInt32(px * c + py * s)) - min_x);
+    point->y = clamp32(int64_t(TruncateToInt32(py * c - px * s)) - min_y);
+  }
+  if (hot_spot) {
+    hot_spot->x = clamp32(-min_x);
+    hot_spot->y = clamp32(-min_y);
+  }
+  return rect;
+}

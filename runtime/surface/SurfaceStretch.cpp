@@ -1,0 +1,423 @@
+// Stretch: nearest-pixel scaling through the stretch line routines, separable
+// resampling on 24-bit pixels, and the final blit that applies modes, effects
+// and depth changes from an intermediate surface.
+#include "runtime/surface/SurfaceStretch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "runtime/surface/AlphaBufferSurface.h"
+#include "runtime/surface/BufferSurface.h"
+#include "runtime/surface/SurfaceBlits.h"
+#include "runtime/surface/SurfaceImplementation.h"
+
+namespace {
+
+constexpr uint32_t kResample = 1;
+constexpr uint32_t kResampleTransparent = 2;
+constexpr uint32_t kStretchAlpha = 4;
+constexpr uint32_t kBlitCopyAlpha = 2;
+constexpr uint32_t kOne = 0x10000;  // 1.0 in 16.16
+
+struct SurfaceDeleter {
+  void operator()(cSurfaceImplementation* s) const { s->Delete(); }
+};
+using SurfacePtr = std::unique_ptr<cSurfaceImplementation, SurfaceDeleter>;
+
+bool InsideSource(const SurfaceState& s, int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
+  return sx >= 0 && sw >= 1 && int64_t(sx) + sw <= s.width && sy >= 0 && sh >= 1 && int64_t(sy) + sh <= s.height;
+}
+
+// A 24-bit memory surface, made as the library's memory prototype makes them.
+SurfacePtr Make24(int32_t width, int32_t height) {
+  cBufferSurface prototype;
+  prototype.SetDepth(24);
+  return SurfacePtr(prototype.Create(width, height));
+}
+
+template <bool kClipped>
+void StretchRows(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* src, int32_t sx, int32_t sy,
+                 int32_t dw, int32_t dh, int32_t sw, int32_t sh) {
+  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+  const StretchLineRoutines& lines = StretchLineRoutinesOf(src->depthClass);
+  const uint64_t xstep = StretchStep(dw, sw), ystep = StretchStep(dh, sh);
+  // Columns a repeated row copies: the clipped form keeps inside the clip rectangle.
+  int64_t copy_left = dx, copy_right = int64_t(dx) + dw;
+  if (kClipped) {
+    copy_left = std::max<int64_t>(copy_left, dst->clipLeft);
+    copy_right = std::min<int64_t>(copy_right, dst->clipRight);
+  }
+  const size_t copy_bytes = copy_right > copy_left ? size_t(copy_right - copy_left) * size_t(dst->bytesPerPixel) : 0;
+
+  int64_t written = 0;      // destination rows counted, stored or stepped over
+  int64_t stored_row = -1;  // a stored row holding the current source row, or -1
+  const uint8_t* current = nullptr;
+  auto visible = [&](int64_t y) { return !kClipped || (y >= dst->clipTop && y < dst->clipBottom); };
+  auto scale_into = [&](int64_t y) {
+    uint8_t* out = dst->PixelAt(dx, int32_t(y));
+    if (kClipped)
+      lines.StretchLineClipped(dw, sw, xstep, dx, dst->clipLeft, dst->clipRight, current, out);
+    else
+      lines.StretchLine(dw, xstep, sw, current, out);
+  };
+  auto scale = [&](const uint8_t* line) {
+    const int64_t y = dy + written++;
+    current = line;
+    stored_row = -1;
+    if (!visible(y)) return;
+    scale_into(y);
+    stored_row = y;
+  };
+  auto repeat = [&]() {
+    const int64_t y = dy + written++;
+    if (!visible(y)) return;
+    if (stored_row < 0) {
+      // The row above was stepped over: scale again rather than copy.
+      scale_into(y);
+    } else if (copy_bytes) {
+      std::memcpy(dst->PixelAt(int32_t(copy_left), int32_t(y)), dst->PixelAt(int32_t(copy_left), int32_t(stored_row)),
+                  copy_bytes);
+    }
+    stored_row = y;
+  };
+
+  uint64_t acc = ystep;
+  for (int32_t r = 0; r < sh && written < dh; ++r) {
+    if (acc >= kOne) {
+      scale(src->PixelAt(sx, sy + r));
+      acc -= kOne;
+      for (; acc >= kOne && written < dh; acc -= kOne) repeat();
+    }
+    acc += ystep;
+  }
+  if (written < dh) {
+    if (written == 0)
+      scale(src->PixelAt(sx, sy + sh - 1));
+    else
+      repeat();
+  }
+}
+
+// Pixels of 3 or 4 bytes (blue, green, red first) with the transparency of
+// each: an alpha byte of 0 or, without an alpha plane, the key's bytes.
+struct PixelView {
+  const uint8_t* row0;
+  int64_t row_step;
+  int32_t bytes;
+  const uint8_t* alpha_row0;  // null: compare with the key
+  int64_t alpha_step;
+  uint8_t key[3];             // blue, green, red
+
+  const uint8_t* Row(int64_t y) const { return row0 + y * row_step; }
+  const uint8_t* AlphaRow(int64_t y) const { return alpha_row0 ? alpha_row0 + y * alpha_step : nullptr; }
+  bool Transparent(const uint8_t* p, const uint8_t* alpha, int64_t i) const {
+    if (alpha) return alpha[i] == 0;
+    return p[0] == key[0] && p[1] == key[1] && p[2] == key[2];
+  }
+};
+
+struct OutputView {
+  uint8_t* row0;
+  int64_t row_step;
+  int32_t bytes;  // 4: the fourth byte is written 0, as the depth converters do
+};
+
+// Channels summed from 0.5 in 16.16; with transparent taps, the key wins when
+// they weigh more than the opaque ones, else the opaque taps are averaged.
+inline void Finish(uint8_t* out, int32_t out_bytes, const uint32_t* sum, uint32_t transparent, uint32_t opaque,
+                   const uint8_t* key) {
+  if (transparent == 0) {
+    for (int c = 0; c < 3; ++c) out[c] = uint8_t(std::min<uint32_t>(sum[c], 255u * kOne) >> 16);
+  } else if (opaque < transparent) {
+    std::memcpy(out, key, 3);
+  } else {
+    for (int c = 0; c < 3; ++c) out[c] = uint8_t(std::min<uint32_t>(sum[c] / opaque, 255));
+  }
+  if (out_bytes == 4) out[3] = 0;
+}
+
+void PassRows(const PixelView& in, int32_t lines, const OutputView& out_view, const WeightTable& table,
+              bool transparent) {
+  for (int32_t y = 0; y < lines; ++y) {
+    const uint8_t* src = in.Row(y);
+    const uint8_t* alpha = in.AlphaRow(y);
+    uint8_t* out = out_view.row0 + y * out_view.row_step;
+    for (int32_t x = 0; x < table.count; ++x, out += out_view.bytes) {
+      const ResampleWeight& e = table.entries[x];
+      uint32_t sum[3] = {kOne / 2, kOne / 2, kOne / 2}, clear = 0, opaque = 0;
+      const uint8_t* p = src + int64_t(e.first) * in.bytes;
+      for (int32_t k = e.first; k <= e.last; ++k, p += in.bytes) {
+        const uint32_t w = uint32_t(e.weights[k - e.first]);
+        if (transparent && in.Transparent(p, alpha, k)) {
+          clear += w;
+          continue;
+        }
+        sum[0] += w * p[0];
+        sum[1] += w * p[1];
+        sum[2] += w * p[2];
+        opaque += w;
+      }
+      Finish(out, out_view.bytes, sum, clear, opaque, in.key);
+    }
+  }
+}
+
+// Row by row over the output so that source rows are read in order.
+void PassColumns(const PixelView& in, int32_t columns, const OutputView& out_view, const WeightTable& table,
+                 bool transparent) {
+  const size_t n = size_t(columns);
+  std::vector<uint32_t> sum(n * 3), clear(transparent ? n : 0, 0), opaque(transparent ? n : 0, 0);
+  for (int32_t y = 0; y < table.count; ++y) {
+    const ResampleWeight& e = table.entries[y];
+    std::fill(sum.begin(), sum.end(), kOne / 2);
+    std::fill(clear.begin(), clear.end(), 0);
+    std::fill(opaque.begin(), opaque.end(), 0);
+    for (int32_t k = e.first; k <= e.last; ++k) {
+      const uint32_t w = uint32_t(e.weights[k - e.first]);
+      const uint8_t* p = in.Row(k);
+      uint32_t* s = sum.data();
+      if (!transparent) {
+        for (size_t x = 0; x < n; ++x, p += in.bytes, s += 3) {
+          s[0] += w * p[0];
+          s[1] += w * p[1];
+          s[2] += w * p[2];
+        }
+        continue;
+      }
+      const uint8_t* alpha = in.AlphaRow(k);
+      for (size_t x = 0; x < n; ++x, p += in.bytes, s += 3) {
+        if (in.Transparent(p, alpha, int64_t(x))) {
+          clear[x] += w;
+          continue;
+        }
+        s[0] += w * p[0];
+        s[1] += w * p[1];
+        s[2] += w * p[2];
+        opaque[x] += w;
+      }
+    }
+    uint8_t* out = out_view.row0 + y * out_view.row_step;
+    for (size_t x = 0; x < n; ++x, out += out_view.bytes)
+      Finish(out, out_view.bytes, &sum[x * 3], transparent ? clear[x] : 0, transparent ? opaque[x] : 0, in.key);
+  }
+}
+
+bool ResamplesInPlace(const SurfaceState& s) { return s.depth == 24 || s.depth == 32; }
+
+// One pass along x (rows) or y (columns) from the source rectangle onto the
+// destination from 0, 0. 24- and 32-bit pixels are read and written in
+// place; other depths go through 24-bit copies.
+int32_t Resample(cSurfaceImplementation* source, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
+                 cSurfaceImplementation* dest, int32_t out_length, bool vertical, int32_t transparent, uint32_t key) {
+  if (!source || !dest || out_length < 1 || !InsideSource(*source, sx, sy, sw, sh)) return 0;
+  const int32_t ow = vertical ? sw : out_length, oh = vertical ? out_length : sh;
+  if (ow > dest->width || oh > dest->height) return 0;
+  const int32_t in_length = vertical ? sh : sw;
+  const WeightTable table = BuildResampleWeights(out_length, in_length, double(out_length) / in_length);
+  if (!table.entries) return 0;
+
+  SurfacePtr converted;
+  cSurfaceImplementation* from = source;
+  int32_t fx = sx, fy = sy;
+  if (!ResamplesInPlace(*source)) {
+    converted = Make24(sw, sh);
+    if (!converted || !source->Blit(converted.get(), 0, 0, sx, sy, sw, sh, 0, 0, 0, 0)) return 0;
+    from = converted.get();
+    fx = fy = 0;
+  }
+  SurfacePtr result;
+  cSurfaceImplementation* to = dest;
+  if (!ResamplesInPlace(*dest)) {
+    result = Make24(ow, oh);
+    if (!result) return 0;
+    to = result.get();
+  }
+  if (!source->Lock()) return 0;
+  if (!dest->Lock()) {
+    source->Unlock();
+    return 0;
+  }
+  PixelView in{from->PixelAt(fx, fy), from->rowStep, from->bytesPerPixel, nullptr, 0,
+               {uint8_t(key >> 16), uint8_t(key >> 8), uint8_t(key)}};
+  if (source->alphaRow0) {
+    in.alpha_row0 = source->AlphaAt(sx, sy);
+    in.alpha_step = source->alphaRowStep;
+  }
+  const OutputView out{to->PixelAt(0, 0), to->rowStep, to->bytesPerPixel};
+  if (vertical)
+    PassColumns(in, sw, out, table, transparent != 0);
+  else
+    PassRows(in, sh, out, table, transparent != 0);
+  dest->Unlock();
+  source->Unlock();
+  if (result) result->Blit(dest, 0, 0, 0, 0, ow, oh, 0, 0, 0, 0);
+  return 1;
+}
+
+}  // namespace
+
+void StretchNearest(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* src, int32_t sx, int32_t sy,
+                    int32_t dw, int32_t dh, int32_t sw, int32_t sh) {
+  StretchRows<false>(dst, dx, dy, src, sx, sy, dw, dh, sw, sh);
+}
+
+void StretchNearestClipped(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* src, int32_t sx,
+                           int32_t sy, int32_t dw, int32_t dh, int32_t sw, int32_t sh) {
+  StretchRows<true>(dst, dx, dy, src, sx, sy, dw, dh, sw, sh);
+}
+
+WeightTable AllocWeightTable(int32_t count, int32_t taps) {
+  WeightTable table;
+  if (count < 1 || taps < 1) return table;
+  const uint64_t weights = uint64_t(count) * uint64_t(taps);
+  if (weights > (uint64_t(1) << 40)) return table;
+  const uint64_t bytes = uint64_t(count) * sizeof(ResampleWeight) + weights * sizeof(int32_t);
+  table.block.reset(new (std::nothrow) unsigned char[bytes]);
+  if (!table.block) return table;
+  table.entries = reinterpret_cast<ResampleWeight*>(table.block.get());
+  auto* arrays = reinterpret_cast<int32_t*>(table.block.get() + uint64_t(count) * sizeof(ResampleWeight));
+  for (int32_t j = 0; j < count; ++j) new (&table.entries[j]) ResampleWeight{arrays + uint64_t(j) * taps, 0, -1};
+  table.count = count;
+  table.taps = taps;
+  return table;
+}
+
+WeightTable BuildResampleWeights(int32_t n, int32_t m, double scale) {
+  if (n < 1 || m < 1 || !(scale > 0)) return {};
+  double support = 1, kernel_scale = 1;
+  if (scale < 1) {
+    support = 1 / scale;
+    kernel_scale = scale;
+  }
+  const double taps = std::ceil(support) * 2 + 1;
+  if (taps > INT32_MAX) return {};
+  WeightTable table = AllocWeightTable(n, int32_t(taps));
+  if (!table.entries) return table;
+  std::vector<double> raw(size_t(table.taps));
+  for (int32_t j = 0; j < n; ++j) {
+    const double d = j / scale;
+    int64_t first = std::max<int64_t>(int64_t(std::floor(d - support)), 0);
+    int64_t last = std::min<int64_t>(int64_t(std::ceil(d + support)), m - 1);
+    while (last - first + 1 > table.taps) {
+      if (first >= m)
+        --last;
+      else
+        ++first;
+    }
+    const int64_t base = first;
+    for (int64_t k = first; k <= last; ++k) {
+      const double h = std::abs((d - double(k)) * kernel_scale);
+      const double near = h < 1 ? 1 - h : 0;
+      raw[size_t(k - base)] = (near * near * 2 + near) / 3 * kernel_scale;
+    }
+    while (first <= last && raw[size_t(first - base)] == 0) ++first;
+    while (last >= first && raw[size_t(last - base)] == 0) --last;
+    double sum = 0;
+    for (int64_t k = first; k <= last; ++k) sum += raw[size_t(k - base)];
+    ResampleWeight& entry = table.entries[j];
+    int32_t* out = const_cast<int32_t*>(entry.weights);
+    for (int64_t k = first; k <= last; ++k) {
+      const double w = sum > 0 ? raw[size_t(k - base)] / sum : raw[size_t(k - base)];
+      out[k - first] = int32_t(w * kOne);
+    }
+    entry.first = int32_t(first);
+    entry.last = int32_t(last);
+  }
+  return table;
+}
+
+int32_t ResampleRows(cSurfaceImplementation* source, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
+                     cSurfaceImplementation* dest, int32_t dw, int32_t transparent, uint32_t key) {
+  return Resample(source, sx, sy, sw, sh, dest, dw, false, transparent, key);
+}
+
+int32_t ResampleColumns(cSurfaceImplementation* source, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
+                        cSurfaceImplementation* dest, int32_t dh, int32_t transparent, uint32_t key) {
+  return Resample(source, sx, sy, sw, sh, dest, dh, true, transparent, key);
+}
+
+int32_t StretchResampled(cSurfaceImplementation* source, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
+                         cSurfaceImplementation* dest, int32_t dw, int32_t dh, int32_t transparent, uint32_t key) {
+  if (!source || !dest || dw < 1 || dh < 1 || !InsideSource(*source, sx, sy, sw, sh)) return 0;
+  if (dw > dest->width || dh > dest->height) return 0;
+  if (sw == dw && sh == dh) return source->Blit(dest, 0, 0, sx, sy, sw, sh, 0, 0, 0, 0);
+  if (sw == dw) return ResampleColumns(source, sx, sy, sw, sh, dest, dh, transparent, key);
+  if (sh == dh) return ResampleRows(source, sx, sy, sw, sh, dest, dw, transparent, key);
+  SurfacePtr rows(source->Create(dw, sh));
+  if (!rows || !ResampleRows(source, sx, sy, sw, sh, rows.get(), dw, transparent, key)) return 0;
+  return ResampleColumns(rows.get(), 0, 0, dw, sh, dest, dh, transparent, key);
+}
+
+int32_t cSurfaceImplementation::Stretch(cSurfaceImplementation* dest, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
+                                        int32_t sx, int32_t sy, int32_t sw, int32_t sh, uintptr_t mode_word,
+                                        uintptr_t effect_word, uintptr_t parameter, uint32_t flags) {
+  const int32_t mode = int32_t(mode_word), effect = int32_t(effect_word);
+  const uint32_t blit_flags = flags & kStretchAlpha ? kBlitCopyAlpha : 0;
+  if (dw == sw && dh == sh) return Blit(dest, dx, dy, sx, sy, sw, sh, mode, effect, parameter, blit_flags);
+  if (mode >= 2 || (effect & 0xFFF) >= 14 || !dest || dest->IsWindowDC() || !InsideSource(*this, sx, sy, sw, sh))
+    return 0;
+  const int64_t left = std::max<int64_t>(dx, dest->clipLeft), top = std::max<int64_t>(dy, dest->clipTop);
+  const int64_t right = std::min<int64_t>(int64_t(dx) + dw, dest->clipRight);
+  const int64_t bottom = std::min<int64_t>(int64_t(dy) + dh, dest->clipBottom);
+  if (right <= left || bottom <= top) return 0;
+  const bool cut = left != dx || top != dy || right != int64_t(dx) + dw || bottom != int64_t(dy) + dh;
+  if (dest->DriverHook91())
+    return dest->StretchHook(this, dx, dy, dw, dh, sx, sy, sw, sh, mode_word, effect_word, parameter, flags);
+  const DecodedEffect decoded = DecodeEffect(effect, parameter);
+  if (!decoded.draws) return 1;
+  const int32_t visible_w = int32_t(right - left), visible_h = int32_t(bottom - top);
+
+  const bool resample = flags & (kResample | kResampleTransparent);
+  if (!resample && (depth != dest->depth || mode != 0 || decoded.effect != 0)) {
+    // Stretch the visible part at this depth, then let Blit apply the rest.
+    SurfacePtr visible(Create(visible_w, visible_h));
+    if (!visible) return 0;
+    visible->FillRectColor(0, 0, visible_w, visible_h, transparentColor);
+    Stretch(visible.get(), int32_t(dx - left), int32_t(dy - top), dw, dh, sx, sy, sw, sh, 0, 0, 0,
+            mode == 1 || (flags & kStretchAlpha) ? kStretchAlpha : 0);
+    visible->Blit(dest, int32_t(left), int32_t(top), 0, 0, visible_w, visible_h, mode, decoded.effect,
+                  decoded.parameter, blit_flags);
+    return 1;
+  }
+
+  if (!Lock()) return 0;
+  if (!dest->Lock()) {
+    Unlock();
+    return 0;
+  }
+  int32_t result = 1;
+  if (resample) {
+    const int32_t rw = std::max(dw, 1), rh = std::max(dh, 1);
+    SurfacePtr resampled(Create(rw, rh));
+    if (!resampled) {
+      result = 0;
+    } else {
+      const int32_t transparent = (flags & kResampleTransparent) || alphaRow0 ? 1 : 0;
+      StretchResampled(this, sx, sy, sw, sh, resampled.get(), rw, rh, transparent, transparentColor);
+      if (alphaRow0 && (mode == 1 || (flags & kStretchAlpha)) && resampled->CreateAlphaBuffer()) {
+        cAlphaBufferSurface from(alphaRow0, width, height, alphaRowStep);
+        cAlphaBufferSurface to(resampled->alphaRow0, rw, rh, resampled->alphaRowStep);
+        from.Stretch(&to, 0, 0, rw, rh, sx, sy, sw, sh, 0, 0, 0, kResample);
+      }
+      resampled->Blit(dest, dx, dy, 0, 0, rw, rh, mode, decoded.effect, decoded.parameter, blit_flags);
+    }
+  } else {
+    const auto nearest = cut ? StretchNearestClipped : StretchNearest;
+    nearest(dest, dx, dy, this, sx, sy, dw, dh, sw, sh);
+    if ((flags & kStretchAlpha) && alphaRow0 && (dest->alphaRow0 || dest->CreateAlphaBuffer())) {
+      cAlphaBufferSurface from(alphaRow0, width, height, alphaRowStep);
+      cAlphaBufferSurface to(dest->alphaRow0, dest->width, dest->height, dest->alphaRowStep);
+      to.clipLeft = dest->clipLeft;
+      to.clipTop = dest->clipTop;
+      to.clipRight = dest->clipRight;
+      to.clipBottom = dest->clipBottom;
+      nearest(&to, dx, dy, &from, sx, sy, dw, dh, sw, sh);
+    }
+  }
+  dest->Unlock();
+  Unlock();
+  return result;
+}
