@@ -8,6 +8,7 @@
 #include "platform/mmtimer/MmTimer.h"
 #include "runtime/core/KorvexFiles.h"
 #include "runtime/sound/CSoundFilter.h"
+#include "runtime/sound/CSoundFilterMgr.h"
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 
@@ -351,12 +352,11 @@ void CSound::CloseReader() {
 }
 
 int32_t CSound::Load(CInputFile* input, int32_t owns, uint32_t flags) {
-  // Plug-in readers are found through the sound filter manager, not built yet.
-  (void)input;
-  (void)owns;
-  (void)flags;
   CloseReader();
-  return 2;
+  CSoundFilterMgr* filters = manager ? manager->GetFilterMgr() : nullptr;
+  CSoundFilter* found = filters ? filters->OpenSoundFile(input) : nullptr;
+  if (!found) return 2;
+  return LoadWithReader(found, input, owns, flags);
 }
 
 int32_t CSound::LoadWithReader(CSoundFilter* new_reader, CInputFile* input, int32_t owns,

@@ -132,8 +132,7 @@ class KORVEX_CLASS_API CSound {
   virtual int32_t SetFrequency(int32_t hz);
   virtual void SetPosition(uint32_t bytes, int32_t lock);
   virtual ~CSound();
-  // 0, 2 when no plug-in reads the file, or the SetFormat result. No
-  // plug-in is found yet (2): readers come through LoadWithReader.
+  // 0, 2 when no plug-in reads the file, or the SetFormat result.
   virtual int32_t Load(CInputFile* file, int32_t owns_file, uint32_t flags);
   // 0, or 2 for a format other than PCM.
   virtual int32_t SetFormat(const platform::WAVEFORMATEX* format, uint32_t length,
