@@ -17,6 +17,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The host reaches the objects' virtual operations and fields as a host
+// application does, without the type information of the library's classes
+// (which the sanitizer's type check would want).
+#define NO_TYPE_CHECK __attribute__((no_sanitize("vptr")))
+NO_TYPE_CHECK int32_t Play(CSound* sound) { return sound->Play(); }
+NO_TYPE_CHECK int32_t IsPlaying(CSound* sound) { return sound->IsPlaying(); }
+NO_TYPE_CHECK int32_t Open(CSoundManager* manager) { return manager->Open(nullptr); }
+NO_TYPE_CHECK CSoundAPI* Api(CSoundManager* manager) { return manager->api; }
+NO_TYPE_CHECK void Delete(CSoundManager* manager) { manager->Delete(); }
+NO_TYPE_CHECK void Delete(CSoundFilterMgr* filters) { filters->Delete(); }
+NO_TYPE_CHECK void Delete(CInputBufFile* file) { reinterpret_cast<CInputFile*>(file)->Delete(); }
+
 class SoundHostTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -78,8 +90,8 @@ TEST_F(SoundHostTest, PlaysAWavFileThroughThePlugIn) {
   CSound* sound = load_sound(manager, reinterpret_cast<CInputFile*>(file), 1, 0);
   ASSERT_NE(sound, nullptr);
   EXPECT_EQ(length_ms(sound), 3000u);
-  ASSERT_EQ(sound->Play(), 1);
-  for (int tick = 0; tick < 200 && sound->IsPlaying(); ++tick) {
+  ASSERT_EQ(Play(sound), 1);
+  for (int tick = 0; tick < 200 && IsPlaying(sound); ++tick) {
     platform::DsMixerStep(2205);
     platform::FireTimerTicks();
   }
@@ -88,11 +100,11 @@ TEST_F(SoundHostTest, PlaysAWavFileThroughThePlugIn) {
   ASSERT_GE(tap.size(), raw.size());
   EXPECT_TRUE(std::equal(raw.begin(), raw.end(), tap.begin()));
   release(sound);  // and the file it owns
-  reinterpret_cast<CInputFile*>(text)->Delete();
-  manager->Delete();
+  Delete(text);
+  Delete(manager);
   free_filters(filters);
   EXPECT_EQ(create_manager(nullptr), nullptr);
-  filters->Delete();
+  Delete(filters);
 }
 
 // The output lives from the first manager's load to the last one's free;
@@ -110,7 +122,7 @@ TEST_F(SoundHostTest, OutputLifetimeCountsEachManagerOnce) {
   load_filters(first, WAV_PLUGIN_DIR, 0);
   CSoundManager* early = create_manager(nullptr);
   ASSERT_NE(early, nullptr);
-  ASSERT_EQ(early->Open(nullptr), 1);
+  ASSERT_EQ(Open(early), 1);
   EXPECT_EQ(platform::DsLiveDeviceCount(), 1);
   load_filters(first, WAV_PLUGIN_DIR, 0);  // the same output goes on
   EXPECT_EQ(platform::DsLiveDeviceCount(), 1);
@@ -119,13 +131,13 @@ TEST_F(SoundHostTest, OutputLifetimeCountsEachManagerOnce) {
   free_filters(first);
   CSoundManager* manager = create_manager(nullptr);
   ASSERT_NE(manager, nullptr);  // the second still holds the output
-  EXPECT_EQ(manager->api, early->api);
+  EXPECT_EQ(Api(manager), Api(early));
   EXPECT_EQ(get_filter_mgr(manager), second);
-  manager->Delete();
-  early->Delete();
+  Delete(manager);
+  Delete(early);
   free_filters(second);
   EXPECT_EQ(create_manager(nullptr), nullptr);
-  for (auto* m : {first, second, never_loaded}) m->Delete();
+  for (auto* m : {first, second, never_loaded}) Delete(m);
 }
 
 }  // namespace
