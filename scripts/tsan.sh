@@ -16,6 +16,7 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_EXE_LINKER_FLAGS="$flag" -DCMAKE_SHARED_LINKER_FLAGS="$flag" -DCMAKE_MODULE_LINKER_FLAGS="$flag" >/dev/null
 cmake --build "$dir" -j "${JOBS:-$(nproc)}" --target archive_object_test Archive korvex_surface_layer_test
 cmake --build "$dir" -j "${JOBS:-$(nproc)}" --target halvane2_object_test Halvane2 platform_browser_test
+cmake --build "$dir" -j "${JOBS:-$(nproc)}" --target korvex_sound_output_test platform_mmtimer_test
 
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan-suppressions.txt"
 (cd "$dir/tests/extensions/archive" && ./archive_object_test "$@")
@@ -23,3 +24,5 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/s
 # Downloads: their threads post to the window thread and stop at destroy.
 (cd "$dir/tests/platform/browser" && ./platform_browser_test --gtest_filter='Download.*')
 (cd "$dir/tests/extensions/halvane2" && ./halvane2_object_test --gtest_filter='HalvaneDownloads.*')
+(cd "$dir/tests/runtime/sound" && ./korvex_sound_output_test)
+(cd "$dir/tests/platform/mmtimer" && ./platform_mmtimer_test)

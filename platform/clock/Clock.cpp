@@ -1,9 +1,11 @@
 #include "platform/clock/Clock.h"
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -13,6 +15,25 @@ std::atomic<bool> manual{false};
 std::atomic<uint64_t> manualNow{0};
 std::mutex sleepMutex;
 std::vector<DWORD> sleeps;
+
+struct Listeners {
+  std::mutex mutex;
+  std::vector<ClockListener> list;
+};
+
+Listeners& listeners() {
+  static Listeners l;
+  return l;
+}
+
+void Advanced(DWORD milliseconds) {
+  std::vector<ClockListener> list;
+  {
+    std::lock_guard lock(listeners().mutex);
+    list = listeners().list;
+  }
+  for (ClockListener listener : list) listener(milliseconds);
+}
 
 uint64_t RealMilliseconds() {
   static const auto start = std::chrono::steady_clock::now();
@@ -29,8 +50,11 @@ DWORD timeGetTime() { return GetTickCount(); }
 void Sleep(DWORD milliseconds) {
   if (manual) {
     manualNow += milliseconds;
-    std::lock_guard lock(sleepMutex);
-    sleeps.push_back(milliseconds);
+    {
+      std::lock_guard lock(sleepMutex);
+      sleeps.push_back(milliseconds);
+    }
+    Advanced(milliseconds);
   } else {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
   }
@@ -41,7 +65,10 @@ void SetManualClock(DWORD start_ms) {
   manual = true;
 }
 
-void AdvanceClock(DWORD milliseconds) { manualNow += milliseconds; }
+void AdvanceClock(DWORD milliseconds) {
+  manualNow += milliseconds;
+  Advanced(milliseconds);
+}
 
 void ResetClock() {
   manual = false;
@@ -52,6 +79,14 @@ void ResetClock() {
 std::vector<DWORD> SleepLog() {
   std::lock_guard lock(sleepMutex);
   return sleeps;
+}
+
+bool IsManualClock() { return manual; }
+
+void AddClockListener(ClockListener listener) {
+  std::lock_guard lock(listeners().mutex);
+  auto& list = listeners().list;
+  if (listener && std::find(list.begin(), list.end(), listener) == list.end()) list.push_back(listener);
 }
 
 }  // namespace platform

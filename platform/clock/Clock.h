@@ -22,5 +22,13 @@ void AdvanceClock(DWORD milliseconds);
 void ResetClock();
 // Every Sleep on the manual clock, in order; ResetClock clears it.
 std::vector<DWORD> SleepLog();
+bool IsManualClock();
+
+// Services that keep time (timers, the sound mixer, MIDI sequencers) follow
+// the manual clock through listeners: each advance (AdvanceClock, Sleep) calls
+// them with the milliseconds it moved, after the time moved, on the advancing
+// thread. Adding one twice adds it once.
+using ClockListener = void (*)(DWORD elapsed_ms);
+void AddClockListener(ClockListener listener);
 
 }  // namespace platform

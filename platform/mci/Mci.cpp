@@ -1,5 +1,7 @@
 #include "platform/mci/Mci.h"
 
+#include "platform/clock/Clock.h"
+
 #include <array>
 #include <cctype>
 #include <chrono>
@@ -122,6 +124,8 @@ bool EqualsNoCase(const std::string& a, const char* b) {
   return i == a.size() && !b[i];
 }
 
+void FollowClock(DWORD ms);
+
 MCIERROR Open(State& s, DWORD_PTR flags, const std::string& type, const std::string& path,
               MCIDEVICEID* id_out) {
   if (!(flags & MCI_OPEN_TYPE) || !EqualsNoCase(type, "sequencer")) return MCIERR_INVALID_DEVICE_NAME;
@@ -134,8 +138,21 @@ MCIERROR Open(State& s, DWORD_PTR flags, const std::string& type, const std::str
   const MCIDEVICEID id = s.next_id++;
   s.devices[id] = d;
   *id_out = id;
-  if (!s.manual && !s.clock.joinable()) s.clock = std::thread(RunClock);
+  // Under the manual process clock the devices move as it moves.
+  AddClockListener(FollowClock);
+  if (!s.manual && !IsManualClock() && !s.clock.joinable()) s.clock = std::thread(RunClock);
   return 0;
+}
+
+void FollowClock(DWORD ms) {
+  State& s = state();
+  Outbox out;
+  {
+    std::lock_guard lock(s.mutex);
+    if (s.manual || s.clock.joinable()) return;
+    AdvanceLocked(s, ms, &out);
+  }
+  Deliver(out);
 }
 
 MCIERROR Play(Device& d, MCIDEVICEID id, DWORD_PTR flags, const MCI_PLAY_PARMS* p, Outbox* out) {

@@ -1,5 +1,7 @@
 #include "platform/mmtimer/MmTimer.h"
 
+#include "platform/clock/Clock.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -21,7 +23,9 @@ struct Timer {
   std::condition_variable changed;
   bool killed = false;
   std::vector<std::thread::id> running;  // threads inside the callback now
-  std::thread thread;                    // none in manual mode
+  std::thread thread;                    // none in manual mode or on the manual clock
+  bool on_clock = false;                 // ticks as the manual clock moves
+  DWORD since_tick = 0;                  // clock milliseconds since the last tick
 };
 
 struct Registry {
@@ -66,6 +70,26 @@ void Run(std::shared_ptr<Timer> timer) {
   }
 }
 
+// Fires the ticks of clock-driven timers that the advance made due, oldest
+// timer first.
+void FollowClock(DWORD ms) {
+  std::vector<std::pair<std::shared_ptr<Timer>, DWORD>> due;
+  {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    for (auto& [id, timer] : r.timers) {
+      if (!timer->on_clock) continue;
+      const uint64_t total = uint64_t(timer->since_tick) + ms;
+      timer->since_tick = DWORD(total % timer->delay_ms);
+      if (total >= timer->delay_ms) due.emplace_back(timer, DWORD(total / timer->delay_ms));
+    }
+  }
+  for (auto& [timer, ticks] : due) {
+    for (DWORD i = 0; i < ticks && Fire(*timer); ++i) {
+    }
+  }
+}
+
 }  // namespace
 
 MMRESULT timeSetEvent(UINT delay_ms, UINT, LPTIMECALLBACK proc, DWORD_PTR user, UINT flags) {
@@ -79,7 +103,9 @@ MMRESULT timeSetEvent(UINT delay_ms, UINT, LPTIMECALLBACK proc, DWORD_PTR user, 
   timer->delay_ms = delay_ms;
   timer->proc = proc;
   timer->user = user;
-  if (!r.manual) timer->thread = std::thread(Run, timer);
+  AddClockListener(FollowClock);
+  timer->on_clock = !r.manual && IsManualClock();
+  if (!r.manual && !timer->on_clock) timer->thread = std::thread(Run, timer);
   r.timers[timer->id] = timer;
   return timer->id;
 }

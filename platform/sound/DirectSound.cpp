@@ -1,5 +1,7 @@
 #include "platform/sound/DirectSound.h"
 
+#include "platform/clock/Clock.h"
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -53,6 +55,7 @@ struct State {
   std::vector<int16_t> mix;  // interleaved left, right
   int devices = 0;
   std::thread mixer;
+  uint64_t clock_carry = 0;  // frame-milliseconds not yet mixed
   std::condition_variable stop_mixer;
 };
 
@@ -308,6 +311,17 @@ void RunMixer() {
   }
 }
 
+// Steps the mixer by the frames the manual clock moved, the remainder carried.
+void FollowClock(DWORD ms) {
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  if (s.manual || s.devices == 0 || s.mixer.joinable()) return;
+  s.clock_carry += uint64_t(ms) * s.primary.nSamplesPerSec;
+  const uint64_t frames = s.clock_carry / 1000;
+  s.clock_carry %= 1000;
+  MixLocked(s, uint32_t(frames));
+}
+
 struct Device final : IDirectSound {
   ULONG refs = 1;
 
@@ -378,7 +392,10 @@ HRESULT DirectSoundCreate(const void* device_guid, IDirectSound** device, void*)
   if (Fails(s, DsCall::Create)) return DSERR_OUTOFMEMORY;
   if (!device || device_guid) return DSERR_INVALIDPARAM;
   *device = new Device;
-  if (s.devices++ == 0 && !s.manual && !s.mixer.joinable()) s.mixer = std::thread(RunMixer);
+  AddClockListener(FollowClock);
+  // Under the manual process clock the mixer steps as it moves.
+  if (s.devices++ == 0 && !s.manual && !IsManualClock() && !s.mixer.joinable())
+    s.mixer = std::thread(RunMixer);
   return DS_OK;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/mci/Mci.h"
 
+#include "platform/clock/Clock.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -222,6 +224,23 @@ TEST_F(MciTest, PlayNotifiesAtTheEnd) {
   EXPECT_EQ(MciNotifications().size(), 2u);
   EXPECT_EQ(mciSendCommandA(id, MCI_CLOSE, 0, 0), 0u);
   EXPECT_EQ(MciOpenDeviceCount(), 0);
+}
+
+// With manual mode off, devices opened under the manual process clock play as
+// it moves.
+TEST_F(MciTest, DevicesFollowTheManualClock) {
+  SetMciManualMode(false);
+  SetManualClock(0);
+  MCIDEVICEID id = 0;
+  ASSERT_EQ(Open(Write("song.mid", SimpleSong(960)), &id), 0u);
+  ASSERT_EQ(Play(id, Window(0x99)), 0u);
+  AdvanceClock(600);
+  EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 600u);
+  EXPECT_TRUE(MciNotifications().empty());
+  AdvanceClock(400);
+  EXPECT_EQ(MciNotifications().size(), 1u);
+  EXPECT_EQ(mciSendCommandA(id, MCI_CLOSE, 0, 0), 0u);
+  ResetClock();
 }
 
 // Pause keeps the position and aborts the waiting notification; a play from

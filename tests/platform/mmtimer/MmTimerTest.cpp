@@ -1,5 +1,7 @@
 #include "platform/mmtimer/MmTimer.h"
 
+#include "platform/clock/Clock.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -56,6 +58,28 @@ TEST_F(MmTimerTest, ManualTicksRunOnlyWhenFired) {
   EXPECT_EQ(a.count, 1);
   EXPECT_EQ(timeKillEvent(second), TIMERR_NOERROR);
   EXPECT_EQ(LiveTimerCount(), 0);
+}
+
+// Under the manual process clock a timer ticks once per period the clock
+// moves, however the moves are cut; a timer made on the real clock does not.
+TEST_F(MmTimerTest, TimersFollowTheManualClock) {
+  SetTimerManualMode(false);
+  SetManualClock(1000);
+  Ticks t;
+  const MMRESULT id = timeSetEvent(50, 10, CountTick, User(t), TIME_PERIODIC);
+  ASSERT_NE(id, 0u);
+  AdvanceClock(49);
+  EXPECT_EQ(t.count, 0);
+  AdvanceClock(1);
+  EXPECT_EQ(t.count, 1);
+  AdvanceClock(130);
+  EXPECT_EQ(t.count, 3);
+  Sleep(20);
+  EXPECT_EQ(t.count, 4);
+  EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
+  AdvanceClock(500);
+  EXPECT_EQ(t.count, 4);
+  ResetClock();
 }
 
 TEST_F(MmTimerTest, CreationFails) {
