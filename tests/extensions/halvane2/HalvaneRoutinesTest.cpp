@@ -407,11 +407,12 @@ TEST_F(HalvaneGrab, ImageSizeFollowsTheZoomAndPixelsShowThePage) {
 }
 
 TEST_F(HalvaneGrab, FilterComesFromTheExtensionAsWritten) {
-  Filters({BMP_FILTER, PPM_FILTER});
+  // The probe filter cannot save: its files go to the bitmap filter.
+  Filters({BMP_FILTER, PPM_FILTER, PROBE_FILTER});
   struct Case {
     const char* name;
     const char* format;
-  } cases[] = {{"a.ppm", "PPM"}, {"b.PPM", "BMP"}, {"c.bmp", "BMP"}, {"d.png", "BMP"}};
+  } cases[] = {{"a.ppm", "PPM"}, {"b.PPM", "BMP"}, {"c.bmp", "BMP"}, {"d.png", "BMP"}, {"e.prb", "BMP"}};
   for (const Case& c : cases) {
     const std::string path = (folder_ / c.name).string();
     Grab(path);
@@ -429,6 +430,18 @@ TEST_F(HalvaneGrab, WithoutImageFiltersNothingIsSaved) {
   Grab(path);
   EXPECT_EQ(ErrorValue(), 256);
   EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(HalvaneModule, ImportsOnlyTheGrabsOrdinals) {
+  const std::string command = "nm -D --undefined-only " + std::string(HALVANE_MODULE) +
+                              " | grep -o 'korvex_ord_[0-9]*' | sed 's/korvex_ord_//' | sort -n | tr '\\n' ' '";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+  }
+  EXPECT_EQ(out, "172 241 264 272 286 348 372 401 408 484 502 506 682 769 1030 1044 ");
 }
 
 TEST_F(HalvaneGrab, ZeroSizedImageSavesNothingAndAnEmptyNameDoesNothing) {
