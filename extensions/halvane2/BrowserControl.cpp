@@ -153,6 +153,14 @@ IHTMLElement* BrowserControl::Body() {
   return body;
 }
 
+IViewObject* BrowserControl::PageView() {
+  Ref<IHTMLDocument2> document(Document());
+  Ref<IHTMLElement> body(Body());
+  IViewObject* view = nullptr;
+  if (document && body) document->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view));
+  return view;
+}
+
 void BrowserControl::LoadURL(const char16_t* url) {
   if (Empty(url) || !window_) return;
   currentUrl_ = std::u16string(url);

@@ -88,6 +88,9 @@ class BrowserControl {
   void ScrollToEnd();
   void SetOverflow(int32_t kind);
   void RestoreOverflow();
+  // The document's view for drawing the page, held for the caller; null
+  // without a document or its body.
+  IViewObject* PageView();
 
  private:
   static const char16_t* Text(const std::optional<std::u16string>& t) { return t ? t->c_str() : nullptr; }

@@ -7,6 +7,7 @@
 
 #include "halvane2/BrowserControl.h"
 #include "halvane2/Downloads.h"
+#include "halvane2/ImageGrab.h"
 #include "halvane2/VuvIWindow.h"
 #include "platform/gdi/GdiShapes.h"
 #include "platform/gdi_objects/GdiObjects.h"
@@ -66,6 +67,21 @@ int32_t DownloadFile(RunObjectHeader* run, intptr_t, intptr_t) {
   const char16_t* directory = AsText(NextActionParam(run));
   const char16_t* name = AsText(NextActionParam(run));
   StartDownload(Data(run), url, directory, name);
+  return 0;
+}
+
+int32_t GrabImageAction(RunObjectHeader* run, intptr_t fileName, intptr_t) {
+  BrowserControl* control = Control(run);
+  if (!control || Empty(AsText(fileName))) return 0;
+  IWebBrowser2* browser = control->browser();
+  if (browser) browser->put_Silent(VARIANT_TRUE);
+  control->SetOverflow(1);
+  const RunFilterLinks* links = run->runHeader->filterLinks;
+  if (auto result = GrabImage(*control, links ? links->imageFilterMgr : nullptr, AsText(fileName))) {
+    Data(run)->errorValue = *result;
+  }
+  control->RestoreOverflow();
+  if (browser) browser->put_Silent(VARIANT_FALSE);
   return 0;
 }
 
@@ -313,7 +329,7 @@ const ActionRoutine kActionRoutines[kActionCount + 1] = {
     Call<&BrowserControl::ScrollToEnd>,                   // 19
     ScrollTo,                                             // 20
     SetZoom,                                              // 21
-    NoEffect,                                             // 22 grab: not built yet
+    GrabImageAction,                                      // 22
     InsertHtml,                                           // 23
     NavigationMode,                                       // 24
     SetUserAgentAction,                                   // 25

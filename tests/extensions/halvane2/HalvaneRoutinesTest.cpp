@@ -328,4 +328,138 @@ TEST_F(HalvaneDownloads, DestroyStopsARunningDownloadPromptly) {
   EXPECT_EQ(std::distance(fs::directory_iterator(*served_ / "out"), fs::directory_iterator()), 1);
 }
 
+
+// Grabs of a page with a blue band over a red background, saved through test
+// image filters and read back by PIL.
+class HalvaneGrab : public HalvaneRoutines {
+ protected:
+  void SetUp() override {
+    HalvaneRoutines::SetUp();
+    folder_ = fs::temp_directory_path() / ("halvane-grab-" + std::to_string(getpid()));
+    fs::create_directories(folder_ / "filters");
+    Page("<html><body style='margin:0;background:#ff0000'>"
+         "<div style='height:40px;background:#0000ff'>&nbsp;</div></body></html>");
+  }
+  void TearDown() override {
+    HalvaneRoutines::TearDown();
+    fs::remove_all(folder_);
+  }
+  void Filters(std::initializer_list<const char*> plugins) {
+    for (const char* plugin : plugins) {
+      fs::create_symlink(plugin, folder_ / "filters" / fs::path(plugin).filename());
+    }
+    host_->LoadImageFilters((folder_ / "filters").string());
+  }
+  void Grab(const std::string& path) { Act(22, {HostParam::Text(path)}, false); }
+  int32_t ErrorValue() {
+    int32_t value;
+    std::memcpy(&value, instance_->runData() + 0xCC, 4);
+    return value;
+  }
+  // What PIL makes of the file: "format width height", then the value of
+  // `extra`, a Python expression over the image `i` in RGB.
+  static std::string Read(const std::string& path, const std::string& extra = "''") {
+    // Debian's interpreter, where the packaged PIL is.
+    const std::string command = "/usr/bin/python3 -c \"import sys; from PIL import Image; f = Image.open(sys.argv[1]); "
+                                "i = f.convert('RGB'); print(f.format, *f.size, " +
+                                extra + ")\" " + path + " 2>&1";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[256];
+      while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+      pclose(pipe);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+  }
+  std::pair<int32_t, int32_t> WindowSize() {
+    RECT r{};
+    GetWindowRect(Browser(), &r);
+    return {r.right - r.left, r.bottom - r.top};
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(HalvaneGrab, ImageSizeFollowsTheZoomAndPixelsShowThePage) {
+  Filters({BMP_FILTER, PPM_FILTER});
+  const auto [w, h] = WindowSize();
+  ASSERT_GT(w, 0);
+  struct Case {
+    float zoom;
+    int32_t percent;
+  } cases[] = {{1.0f, 100}, {0.5f, 50}, {2.0f, 200}};
+  for (const Case& c : cases) {
+    Act(21, {HostParam::Float(c.zoom)});
+    const std::string path = (folder_ / ("page" + std::to_string(c.percent) + ".ppm")).string();
+    Grab(path);
+    EXPECT_EQ(ErrorValue(), 0);
+    EXPECT_EQ(Read(path), "PPM " + std::to_string(w * c.percent / 100) + " " + std::to_string(h * c.percent / 100))
+        << c.percent;
+  }
+  Act(21, {HostParam::Float(1.0f)});
+  const std::string path = (folder_ / "page.ppm").string();
+  Grab(path);
+  // Column 10 holds the 40 rows of the band and the background elsewhere.
+  EXPECT_EQ(Read(path, "[i.getpixel((10, y)) for y in range(i.size[1])].count((0, 0, 255)), "
+                       "[i.getpixel((10, y)) for y in range(i.size[1])].count((255, 0, 0))"),
+            "PPM " + std::to_string(w) + " " + std::to_string(h) + " 40 " + std::to_string(h - 40));
+}
+
+TEST_F(HalvaneGrab, FilterComesFromTheExtensionAsWritten) {
+  // The probe filter cannot save: its files go to the bitmap filter.
+  Filters({BMP_FILTER, PPM_FILTER, PROBE_FILTER});
+  struct Case {
+    const char* name;
+    const char* format;
+  } cases[] = {{"a.ppm", "PPM"}, {"b.PPM", "BMP"}, {"c.bmp", "BMP"}, {"d.png", "BMP"}, {"e.prb", "BMP"}};
+  for (const Case& c : cases) {
+    const std::string path = (folder_ / c.name).string();
+    Grab(path);
+    EXPECT_EQ(ErrorValue(), 0) << c.name;
+    EXPECT_EQ(Read(path).substr(0, 3), c.format) << c.name;
+  }
+}
+
+TEST_F(HalvaneGrab, WithoutImageFiltersNothingIsSaved) {
+  const std::string path = (folder_ / "none.bmp").string();
+  Grab(path);
+  EXPECT_EQ(ErrorValue(), 256);
+  EXPECT_FALSE(fs::exists(path));
+  Filters({});
+  Grab(path);
+  EXPECT_EQ(ErrorValue(), 256);
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(HalvaneModule, ImportsOnlyTheGrabsOrdinals) {
+  const std::string command = "nm -D --undefined-only " + std::string(HALVANE_MODULE) +
+                              " | grep -o 'korvex_ord_[0-9]*' | sed 's/korvex_ord_//' | sort -n | tr '\\n' ' '";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+  }
+  EXPECT_EQ(out, "172 241 264 272 286 348 372 401 408 484 502 506 682 769 1030 1044 ");
+}
+
+TEST_F(HalvaneGrab, ZeroSizedImageSavesNothingAndAnEmptyNameDoesNothing) {
+  Filters({BMP_FILTER});
+  // A browser window a scroll bar wide at 1 % is under one pixel.
+  Act(13, {HostParam::Int(0)}, false);
+  Act(21, {HostParam::Float(0.015f)});
+  const std::string path = (folder_ / "tiny.bmp").string();
+  Grab(path);
+  EXPECT_EQ(ErrorValue(), 256);
+  EXPECT_FALSE(fs::exists(path));
+
+  Act(13, {HostParam::Int(300)}, false);
+  Act(21, {HostParam::Float(1.0f)});
+  Grab(path);
+  EXPECT_EQ(ErrorValue(), 0);
+  Grab("");
+  EXPECT_EQ(ErrorValue(), 0) << "an empty name leaves the error value";
+}
+
 }  // namespace

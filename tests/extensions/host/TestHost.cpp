@@ -8,7 +8,9 @@
 #include <cstring>
 #include <map>
 
+#include "korvex/KorvexOrdinals.h"
 #include "platform/windows/Window.h"
+#include "runtime/filters/CFilterMgr.h"
 
 // The host's application records; RunHeader first, so that a routine's
 // run->runHeader leads back to the host.
@@ -17,6 +19,7 @@ struct TestHost::Application {
   TestHost* host;
   RunApp app;
   RunFilterLinks filterLinks;
+  alignas(CImageFilterMgr) unsigned char imageFilterMgr[sizeof(CImageFilterMgr)];
   char hookPropertyName[16];
   char16_t wideHookPropertyName[16];
 };
@@ -141,10 +144,24 @@ TestHost::TestHost(const std::string& modulePath, Texts texts)
 }
 
 TestHost::~TestHost() {
-  if (module_ == nullptr) return;
-  while (!instances_.empty()) Destroy(instances_.begin()->second.get());
-  if (auto free = reinterpret_cast<decltype(&::Free)>(Symbol("Free"))) free(application_.get());
-  dlclose(module_);
+  if (module_ != nullptr) {
+    while (!instances_.empty()) Destroy(instances_.begin()->second.get());
+    if (auto free = reinterpret_cast<decltype(&::Free)>(Symbol("Free"))) free(application_.get());
+    dlclose(module_);
+  }
+  FreeImageFilters();
+}
+
+void TestHost::LoadImageFilters(const std::string& folder) {
+  FreeImageFilters();
+  auto* manager = korvex_ord_243(reinterpret_cast<CImageFilterMgr*>(application_->imageFilterMgr));
+  korvex_ord_591(manager, folder.c_str(), 0);
+  application_->filterLinks.imageFilterMgr = manager;
+}
+
+void TestHost::FreeImageFilters() {
+  if (CImageFilterMgr* manager = application_->filterLinks.imageFilterMgr) korvex_ord_273(manager);
+  application_->filterLinks.imageFilterMgr = nullptr;
 }
 
 void* TestHost::Symbol(const char* name) const { return module_ ? dlsym(module_, name) : nullptr; }

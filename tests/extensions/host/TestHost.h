@@ -121,6 +121,9 @@ class TestHost {
   // under the frame window, as the host application routes the windows of an
   // object; sets the hook property on it. For an object with UTF-16 texts.
   void RouteWindow(HostInstance* instance, WindowHandle window);
+  // Gives the application an image filter manager holding the "*.ift"
+  // plug-ins of `folder`; the host frees it after unloading the module.
+  void LoadImageFilters(const std::string& folder);
   // Passes a window message to every hook the instance registered.
   void SendHookMessage(HostInstance* instance, WindowHandle window, uint32_t message, uintptr_t wParam,
                        intptr_t lParam);
@@ -147,6 +150,8 @@ class TestHost {
   static intptr_t GetNextExpParamService(RunObjectHeader* run, intptr_t type, intptr_t expressionParam);
   static intptr_t GetNextActionParamService(RunObjectHeader* run, intptr_t type, intptr_t);
   static intptr_t AddMessageHookService(RunObjectHeader* run, intptr_t, intptr_t hook);
+
+  void FreeImageFilters();
 
   void* module_ = nullptr;
   bool wideTexts_ = false;  // texts cross as UTF-16
