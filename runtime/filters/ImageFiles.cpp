@@ -18,6 +18,20 @@ namespace image_files {
 
 namespace {
 
+// Locks the surface; its top row and the signed step to the next row. Filters
+// take rows top first, so a bottom-up surface goes with a negative pitch.
+uint8_t* LockRows(cSurfaceHandle* surface, int32_t* pitch) {
+  uint8_t* buffer = surface->Lock();
+  if (!buffer) return nullptr;
+  const cSurfaceImplementation* rows = surface->implementation;
+  if (rows->bottomUp && rows->row0) {
+    *pitch = rows->rowStep;
+    return rows->row0;
+  }
+  *pitch = surface->GetPitch();
+  return buffer;
+}
+
 constexpr uint32_t kNoTransparentColour = 0xFFFFFFFFu;
 
 // A palette block as filters take it.
@@ -124,14 +138,15 @@ int32_t ReadInto(CImageFileSession& session, cSurfaceHandle* surface, uint32_t f
   }
 
   int32_t result = -1;
-  if (uint8_t* pixels = target->Lock()) {
+  int32_t pitch = 0;
+  if (uint8_t* pixels = LockRows(target, &pitch)) {
     uint8_t* alpha = nullptr;
     int32_t alpha_pitch = 0;
     if (session.HasAlpha()) {
       alpha = target->CreateAlphaBuffer();
       alpha_pitch = target->GetAlphaPitch();
     }
-    result = session.ReadImage(pixels, width, height, target->GetPitch(), target->GetDepth(), read_palette, alpha,
+    result = session.ReadImage(pixels, width, height, pitch, target->GetDepth(), read_palette, alpha,
                                alpha_pitch);
     target->Unlock();
   }
@@ -262,7 +277,8 @@ int32_t ExportImageW(CImageFilterMgr* manager, const char16_t* path, cSurfaceHan
   }
 
   int32_t result = -1;
-  if (uint8_t* pixels = saved->Lock()) {
+  int32_t pitch = 0;
+  if (uint8_t* pixels = LockRows(saved, &pitch)) {
     uint32_t transparent = saved->GetTransparentColor();
     const void* alpha = &transparent;
     int32_t alpha_pitch = 0;
@@ -272,7 +288,7 @@ int32_t ExportImageW(CImageFilterMgr* manager, const char16_t* path, cSurfaceHan
     }
     PaletteBlock block;
     result = session.SaveImageFileW(path, pixels, saved->GetWidth(), saved->GetHeight(), out_depth,
-                                    saved->GetPitch(), SurfacePalette(saved, &block), alpha, alpha_pitch);
+                                    pitch, SurfacePalette(saved, &block), alpha, alpha_pitch);
     saved->Unlock();
   }
   if (temporary) DeleteSurface(temporary);
@@ -305,7 +321,8 @@ int32_t ImportImageToSessionA(uintptr_t reserved, const char* path, cSurfaceHand
 
 int32_t ReadNextImage(uintptr_t, cSurfaceHandle* surface, CImageFileSession* session) {
   if (!surface || !session) return 0;
-  uint8_t* pixels = surface->Lock();
+  int32_t pitch = 0;
+  uint8_t* pixels = LockRows(surface, &pitch);
   if (!pixels) return 0;
   uint8_t* alpha = nullptr;
   int32_t alpha_pitch = 0;
@@ -313,7 +330,7 @@ int32_t ReadNextImage(uintptr_t, cSurfaceHandle* surface, CImageFileSession* ses
     alpha = surface->CreateAlphaBuffer();
     alpha_pitch = surface->GetAlphaPitch();
   }
-  const int32_t result = session->ReadImage(pixels, surface->GetWidth(), surface->GetHeight(), surface->GetPitch(),
+  const int32_t result = session->ReadImage(pixels, surface->GetWidth(), surface->GetHeight(), pitch,
                                             surface->GetDepth(), nullptr, alpha, alpha_pitch);
   surface->Unlock();
   uint32_t colour = 0;
@@ -331,11 +348,12 @@ int32_t BeginImageSequenceW(uintptr_t, const char16_t* path, cSurfaceHandle* sur
   const int32_t width = surface->GetWidth(), height = surface->GetHeight(), depth = surface->GetDepth();
   if (session->BeginSaveW(path, uintptr_t(width), uintptr_t(height), uintptr_t(depth), a, b, c, d, 0, 0) != 0)
     return 0;
-  uint8_t* pixels = surface->Lock();
+  int32_t pitch = 0;
+  uint8_t* pixels = LockRows(surface, &pitch);
   if (!pixels) return 0;
   PaletteBlock block;
   const int32_t result =
-      session->SaveFrame(pixels, width, height, surface->GetPitch(), depth, SurfacePalette(surface, &block), 0, 0, b, 1);
+      session->SaveFrame(pixels, width, height, pitch, depth, SurfacePalette(surface, &block), 0, 0, b, 1);
   surface->Unlock();
   if (result != 0) {
     session->Close();
@@ -353,9 +371,10 @@ int32_t BeginImageSequenceA(uintptr_t reserved, const char* path, cSurfaceHandle
 
 int32_t SaveNextImage(uintptr_t, cSurfaceHandle* surface, CImageFileSession* session, uintptr_t a) {
   if (!surface || !session) return 0;
-  uint8_t* pixels = surface->Lock();
+  int32_t pitch = 0;
+  uint8_t* pixels = LockRows(surface, &pitch);
   if (!pixels) return 0;
-  const int32_t result = session->SaveFrame(pixels, surface->GetWidth(), surface->GetHeight(), surface->GetPitch(),
+  const int32_t result = session->SaveFrame(pixels, surface->GetWidth(), surface->GetHeight(), pitch,
                                             surface->GetDepth(), nullptr, 0, 0, a, 1);
   surface->Unlock();
   return result == 0;

@@ -400,9 +400,10 @@ TEST_F(HalvaneGrab, ImageSizeFollowsTheZoomAndPixelsShowThePage) {
   Act(21, {HostParam::Float(1.0f)});
   const std::string path = (folder_ / "page.ppm").string();
   Grab(path);
-  // Column 10 holds the 40 rows of the band and the background elsewhere.
-  EXPECT_EQ(Read(path, "[i.getpixel((10, y)) for y in range(i.size[1])].count((0, 0, 255)), "
-                       "[i.getpixel((10, y)) for y in range(i.size[1])].count((255, 0, 0))"),
+  // Column 10 holds the 40 rows of the band at the top and the background
+  // below it.
+  EXPECT_EQ(Read(path, "[i.getpixel((10, y)) for y in range(40)].count((0, 0, 255)), "
+                       "[i.getpixel((10, y)) for y in range(40, i.size[1])].count((255, 0, 0))"),
             "PPM " + std::to_string(w) + " " + std::to_string(h) + " 40 " + std::to_string(h - 40));
 }
 
