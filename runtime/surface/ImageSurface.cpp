@@ -19,7 +19,7 @@ constexpr uint16_t kModeDriverModule = 0x10;
 constexpr uint16_t kModeOlderDriver = 0x80;
 
 // Table 4 entry: the common words, then the driver copy and its last use.
-// The spec-era 24-byte header widens to hold a pointer.
+// The 24-byte entry of 32-bit builds widens here to hold a pointer.
 struct CachedSurfaceEntry {
   BankEntry common;
   cSurfaceImplementation* surface;  // deleted through its Delete
