@@ -6,6 +6,7 @@
 #include "platform/gdi/GdiText.h"
 #include "platform/gdi_objects/GdiObjects.h"
 #include "platform/windows/Window.h"
+#include "runtime/surface/EffectEx.h"
 #include "runtime/surface/LibraryGlobals.h"
 #include "runtime/surface/SurfaceImplementation.h"
 
@@ -40,10 +41,16 @@ Decoded Decode(int32_t effect, uintptr_t parameter, uint32_t flags) {
     else if (parameter != 0) d = Decoded{Decoded::kTemporary, 1, parameter};
   } else if (number < kEffectObject) {
     d = Decoded{Decoded::kTemporary, number, parameter};
-  } else if (number > kEffectObject) {
+  } else if (number == kEffectObject) {
+    // The object's colour lends its alpha; without an object, or opaque, plain.
+    auto* object = reinterpret_cast<CEffectEx*>(parameter);
+    const uint32_t colour = object ? object->GetColor() : 0xFF000000u;
+    const uint32_t alpha = colour >> 24;
+    if (alpha == 0) d = Decoded{Decoded::kNothing, 0, 0};
+    else if (alpha != 255) d = Decoded{Decoded::kTemporary, 1, BlendOfAlpha(colour)};
+  } else {
     return Decoded{Decoded::kRefused, 0, 0};
   }
-  // Effect objects (13) draw directly until they can report their colour.
   if (d.path == Decoded::kDirect && flags != 0) d = Decoded{Decoded::kTemporary, 0, 0};
   return d;
 }

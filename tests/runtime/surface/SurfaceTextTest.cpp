@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "platform/display/Display.h"
 #include "platform/gdi/Gdi.h"
@@ -14,6 +15,7 @@
 #include "runtime/surface/BufferSurface.h"
 #include "runtime/surface/DCSurface.h"
 #include "runtime/surface/DIBSectionSurface.h"
+#include "runtime/surface/EffectEx.h"
 #include "runtime/surface/SurfaceLayer.h"
 
 namespace {
@@ -191,6 +193,61 @@ TEST_F(SurfaceText, DrawTextRectangles) {
   EXPECT_EQ(DrawText(u"Measure", &empty, 0, kInk, mono_, 3, 0, 0), 0);
   EXPECT_TRUE(Changed(kWhite).empty());
   EXPECT_EQ(platform::BitmapAndDCCount(), objects);
+}
+
+// An effect object lends its colour's alpha: 0 draws nothing, 255 (or no
+// object) draws plainly, anything between blends like effect 1 with
+// 127 - alpha / 2; DrawText decodes it the same way.
+TEST_F(SurfaceText, EffectObjectsDrawWithTheirAlpha) {
+  const uint32_t key = ~kInk & 0xFFFFFF;
+  auto pixels = [&] {
+    std::vector<uint32_t> out;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) out.push_back(At(x, y));
+    return out;
+  };
+  // A background of the key colour shows which pixels came through the temporary.
+  Fill(key);
+  ASSERT_EQ(TextOut(mono_, 0, 0, 0, &kClip), 1);
+  const auto plain = pixels();
+  Fill(key);
+  ASSERT_EQ(TextOut(mono_, 1, 127 - 0x90 / 2, 0, &kClip), 1);
+  const auto half = pixels();
+  ASSERT_NE(half, plain);
+
+  CEffectEx object;
+  struct Case {
+    const char* name;
+    uint32_t colour;
+    const CEffectEx* effect;
+    int32_t result;
+    const std::vector<uint32_t>* expected;  // null: nothing drawn
+  } cases[] = {
+      {"alpha 0", 0x00FFFFFF, &object, 1, nullptr},
+      {"alpha 255", 0xFF000000, &object, 1, &plain},
+      {"no object", 0, nullptr, 1, &plain},
+      {"alpha 0x90", 0x90123456, &object, 1, &half},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    object.color = c.colour;
+    Fill(key);
+    EXPECT_EQ(TextOut(mono_, 13, reinterpret_cast<uintptr_t>(c.effect), 0, &kClip), c.result);
+    if (c.expected) {
+      EXPECT_EQ(pixels(), *c.expected);
+    } else {
+      EXPECT_TRUE(Changed(key).empty());
+    }
+  }
+
+  // DrawText: half blended through the temporary, so never the ink itself.
+  object.color = 0x80000000;
+  Fill(kWhite);
+  platform::RECT rect{0, 0, kW, kH};
+  EXPECT_GT(DrawText(u"Text", &rect, 0, kInk, mono_, 13, reinterpret_cast<uintptr_t>(&object), 0), 0);
+  const auto colours = Colours();
+  EXPECT_GT(colours.size(), 1u);
+  EXPECT_EQ(colours.count(kInk), 0u);
 }
 
 // The narrow form converts its text; both forms draw the same pixels.
