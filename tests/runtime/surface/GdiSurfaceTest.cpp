@@ -173,6 +173,35 @@ TEST_F(GdiSurfaces, BlitsToWindowDCsLandOnTheScreenWhateverTheEffect) {
   EXPECT_EQ(colour, RGB(200, 10, 10));
 }
 
+// Shrinking both ways onto a window DC goes through a temporary with the
+// memory stretch (so resampling mixes colours); shrinking one way only is
+// GDI's nearest-pixel stretch.
+TEST_F(GdiSurfaces, ShrinkingToAWindowDCResamplesInMemory) {
+  constexpr uint32_t kResample = 1;
+  Surface screen = ScreenSurface();
+  Surface s = Section(32, 8, 8);
+  for (int32_t x = 0; x < 8; ++x) s->FillRectColor(x, 0, 1, 8, x % 2 ? RGB(255, 255, 255) : RGB(0, 0, 0));
+  const size_t objects = platform::BitmapAndDCCount();
+  platform::SetScreenPixel(14, 5, RGB(1, 2, 3));
+
+  EXPECT_NE(s->Stretch(screen.get(), 0, 0, 4, 4, 0, 0, 8, 8, 0, 0, 0, kResample), 0);
+  EXPECT_EQ(platform::BitmapAndDCCount(), objects);  // the temporary is gone
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const uint32_t c = platform::GetScreenPixel(10 + x, 5 + y);
+      const uint32_t red = c & 0xFF;
+      EXPECT_TRUE(red > 0 && red < 255 && c == RGB(red, red, red)) << x << "," << y << " " << std::hex << c;
+    }
+  EXPECT_EQ(platform::GetScreenPixel(14, 5), RGB(1, 2, 3));  // nothing beyond the 4 x 4
+
+  EXPECT_NE(s->Stretch(screen.get(), 10, 0, 4, 8, 0, 0, 8, 8, 0, 0, 0, kResample), 0);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const uint32_t c = platform::GetScreenPixel(20 + x, 5 + y);
+      EXPECT_TRUE(c == RGB(0, 0, 0) || c == RGB(255, 255, 255)) << x << "," << y << " " << std::hex << c;
+    }
+}
+
 TEST_F(GdiSurfaces, BlitsToMemorySurfacesKeepModeAndEffect) {
   Surface s = Section(32, 2, 1);
   s->SetTransparentColor(RGB(0, 0, 0));
