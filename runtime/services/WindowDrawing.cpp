@@ -29,6 +29,11 @@ bool HasSurface(const AppWindow* window) { return window && window->surface && w
 
 int32_t PenWidth(const AppWindow* window) { return window->pen_width_minus_one + 1; }
 
+// Surfaces of a display-driver module's first type draw through the facade,
+// not through a DC, and keep no update rectangles.
+constexpr int32_t kDriverDrawingKind = 4;
+bool DrawsThroughFacade(AppWindow* window) { return window->surface->GetKind() == kDriverDrawingKind; }
+
 template <typename Char>
 int32_t DrawWindowText(AppWindow* window, uintptr_t font, RECT* rect, const Char* text, uint32_t colour,
                        uint32_t flags) {
@@ -79,6 +84,9 @@ int32_t FillWindowRectBrush(AppWindow* window, int32_t left, int32_t top, int32_
 
 int32_t DrawWindowRectangle(AppWindow* window, const RECT* rect) {
   if (!HasSurface(window) || !rect) return 0;
+  if (DrawsThroughFacade(window))
+    return window->surface->RectangleSolid(rect->left, rect->top, rect->right, rect->bottom, 0, PenWidth(window),
+                                           window->pen_colour, 0);
   AddUpdateRect(window, rect);
   HDC dc = window->surface->GetDC();
   if (!dc) return 0;
@@ -110,6 +118,12 @@ int32_t DrawWindowRectangle16(AppWindow* window, const int16_t* rect) {
 
 void DrawWindowPolyline(AppWindow* window, const POINT* points, int32_t count) {
   if (!HasSurface(window) || !points || count < 1) return;
+  if (DrawsThroughFacade(window)) {
+    for (int32_t i = 0; i < count; ++i)
+      window->surface->Line(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, PenWidth(window),
+                            window->pen_colour);
+    return;
+  }
   HDC dc = window->surface->GetDC();
   if (!dc) return;
   HGDIOBJ pen = window->pen ? SelectObject(dc, window->pen) : nullptr;

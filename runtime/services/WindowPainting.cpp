@@ -8,6 +8,7 @@
 #include "runtime/services/AppWindow.h"
 #include "runtime/services/UpdateRects.h"
 #include "runtime/services/WindowGdi.h"
+#include "runtime/surface/ImageSurface.h"
 #include "runtime/surface/SurfaceHandle.h"
 #include "runtime/surface/SurfaceImplementation.h"
 
@@ -148,6 +149,7 @@ int32_t RefreshAppWindow(AppWindow* window) {
     if (PresentsItself(type)) {
       if (window->window_flags & kWindowWaitVerticalBlank) s->WaitForSync();
       window->surface->PresentFrame();
+      image_surfaces::PurgeImageSurfaceCache(window->context);
     }
     return 1;
   }

@@ -1,7 +1,8 @@
 // A display-driver module for tests, built twice: as "tzm2d3d9.dll"
 // (DRIVER_KIND 5) and "tzm2d3d8.dll" (DRIVER_KIND 6). Its surfaces of
 // prototype types 4-7 record every hook they get; FixtureLog returns the
-// records, one line each, and FixtureClearLog empties them.
+// records, one line each, and FixtureClearLog empties them. Fills and lines
+// are recorded too (the surfaces have no pixels).
 //
 // Variants for the loading cases: FIXTURE_NO_FREE (no "SEFree"),
 // FIXTURE_INIT_FAILS ("SEInitialize" answers 0), FIXTURE_NO_TYPE4 (no type-4
@@ -70,6 +71,14 @@ class FixtureSurface : public cSurfaceImplementation {
   }
   int32_t CopyFromSurface(cSurfaceImplementation* source) override {
     return Record("CopyFromSurface", source->GetType());
+  }
+  // Drawing through the facade: rectangles arrive as fills, lines whole.
+  int32_t FillRectColor(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) override {
+    return Record("FillRectColor", x, y, w, h, colour);
+  }
+  int32_t CanDrawLine() override { return 1; }
+  int32_t DrawLine(uintptr_t x1, uintptr_t y1, uintptr_t x2, uintptr_t y2, uintptr_t w, uintptr_t colour) override {
+    return Record("DrawLine", int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2), int32_t(w), uint32_t(colour));
   }
   void AttachEffect(CEffectEx* effect) override { Record("AttachEffect", reinterpret_cast<uintptr_t>(effect)); }
   void DetachEffect(CEffectEx* effect) override { Record("DetachEffect", reinterpret_cast<uintptr_t>(effect)); }
