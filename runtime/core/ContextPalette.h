@@ -1,6 +1,6 @@
 // The palette of an application context: the shared palette it holds, its
 // black substitute, and the 8-bit back buffer that draws with it. (Selecting
-// the palette into the context's windows comes with the windows.)
+// the palette into the context's windows is the window services' part.)
 #pragma once
 #include <cstdint>
 

@@ -18,11 +18,13 @@
 #include "runtime/core/ModePalettes.h"
 #include "runtime/core/SharedPalette.h"
 #include "runtime/services/AppContexts.h"
+#include "runtime/services/FullScreenWindow.h"
 #include "runtime/services/LibraryEntry.h"
 #include "runtime/services/SpritePool.h"
 #include "runtime/services/UpdateRects.h"
 #include "runtime/services/WindowGdi.h"
 #include "runtime/services/WindowPainting.h"
+#include "runtime/services/WindowPalettes.h"
 #include "runtime/surface/SurfaceHandle.h"
 
 namespace korvex {
@@ -93,22 +95,11 @@ void Unlist(AppWindow* window) {
 }
 
 void DeleteRecord(AppWindow* window) {
+  ForgetFullScreenWindow(window);
   void* memory = window;
   FreeAndNull(&memory);
 }
 
-// Selects the context's palette into the record's own DC, keeping the DC's
-// earlier palette the first time.
-void SelectContextPalette(AppWindow* window) {
-  AppContext* context = window->context;
-  if (!context || !context->palette || !window->own_dc) return;
-  HPALETTE palette = context->palette->handle;
-  if (!palette) return;
-  HPALETTE before = window_gdi::SelectDCPalette(window->own_dc, palette);
-  if (!window->selected_palette) window->earlier_palette = before;
-  window->selected_palette = palette;
-  window_gdi::RealizeDCPalette(window->own_dc);
-}
 
 void InitialiseRecord(AppWindow* window, AppContext* context, const AppWindowParams* params) {
   window->context = context;
@@ -231,7 +222,7 @@ AppWindow* CreateWindowObject(AppContext* context, const AppWindowParams* params
   }
   Measure(record, params);
   if (made) record->own_dc = GetDC(hwnd);
-  SelectContextPalette(record);
+  if (context->palette) window_palettes::SelectDisplayPalette(record, context->palette);
   return record;
 }
 

@@ -7,6 +7,7 @@
 #include "KorvexHost.h"
 #include "platform/display/Display.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi_objects/GdiObjects.h"
 #include "platform/windows/Window.h"
 #include "runtime/services/AppWindow.h"
 #include "runtime/services/UpdateRects.h"
@@ -84,6 +85,47 @@ TEST(ServicesExports, AHostMakesAWindowAndRefreshesAFrame) {
   host.Get<decltype(korvex_ord_4)>(4)(context);
   host.Get<decltype(korvex_ord_174)>(174)(surface);
   host.Get<decltype(korvex_ord_461)>(461)();
+  g_host = nullptr;
+}
+
+// The palette exports reach the windows: a new context palette handle is
+// selected into a mode-3 window; full screen needs a window surface.
+TEST(ServicesExports, PaletteHandlesReachTheWindows) {
+  KorvexHost host;
+  ASSERT_TRUE(host.loaded());
+  g_host = &host;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = HostProc;
+  wc.cbWndExtra = sizeof(void*);
+  wc.lpszClassName = u"KorvexPaletteHost";
+  RegisterClassW(&wc);
+  AppContext* context = host.Get<decltype(korvex_ord_2)>(2)(nullptr, nullptr);
+  ASSERT_NE(context, nullptr);
+  ASSERT_EQ(host.Get<decltype(korvex_ord_3)>(3)(context, 3), 3u);
+  AppWindowParams p{};
+  p.size = kAppWindowParamsSize;
+  p.width = p.height = -16;
+  p.style = WS_OVERLAPPEDWINDOW;
+  p.class_name = reinterpret_cast<uintptr_t>(u"KorvexPaletteHost");
+  p.max_width = p.max_height = -16;
+  p.kind = 1;
+  AppWindow* window = host.Get<decltype(korvex_ord_1080)>(1080)(context, &p);
+  ASSERT_GT(reinterpret_cast<uintptr_t>(window), 2u);
+
+  struct {
+    WORD version, count;
+    PALETTEENTRY entries[256];
+  } grey{0x300, 256, {}};
+  for (int i = 0; i < 256; ++i) grey.entries[i] = {uint8_t(i), uint8_t(i), uint8_t(i), 0};
+  HPALETTE handle = CreatePalette(reinterpret_cast<LOGPALETTE*>(&grey));
+  EXPECT_EQ(host.Get<decltype(korvex_ord_121)>(121)(context, handle), 1);
+  EXPECT_EQ(window->selected_palette, handle);
+  EXPECT_EQ(host.Get<decltype(korvex_ord_53)>(53)(window, 640, 480, 8), 0);
+  EXPECT_EQ(host.Get<decltype(korvex_ord_53)>(53)(nullptr, 640, 480, 8), 0);
+  EXPECT_EQ(host.Get<decltype(korvex_ord_54)>(54)(), 0);
+
+  host.Get<decltype(korvex_ord_4)>(4)(context);
+  UnregisterClassW(u"KorvexPaletteHost", nullptr);
   g_host = nullptr;
 }
 
