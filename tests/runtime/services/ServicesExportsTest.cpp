@@ -23,6 +23,27 @@ LRESULT HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return g_host->Get<decltype(korvex_ord_1070)>(1070)(window, message, wParam, lParam);
 }
 
+// The host's window class, and the parameters of a kind-1 window of it with a
+// square client and area.
+void RegisterHostClass(const char16_t* name) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = HostProc;
+  wc.cbWndExtra = sizeof(void*);
+  wc.lpszClassName = name;
+  RegisterClassW(&wc);
+}
+
+AppWindowParams HostWindow(const char16_t* class_name, int32_t side) {
+  AppWindowParams p{};
+  p.size = kAppWindowParamsSize;
+  p.width = p.height = -side;
+  p.style = WS_OVERLAPPEDWINDOW;
+  p.class_name = reinterpret_cast<uintptr_t>(class_name);
+  p.max_width = p.max_height = -side;
+  p.kind = 1;
+  return p;
+}
+
 TEST(ServicesExports, AHostMakesAWindowAndRefreshesAFrame) {
   KorvexHost host;
   ASSERT_TRUE(host.loaded());
@@ -32,24 +53,13 @@ TEST(ServicesExports, AHostMakesAWindowAndRefreshesAFrame) {
   host.Get<decltype(korvex_ord_227)>(227)(&screen);
   EXPECT_GT(screen.right, 0);
 
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = HostProc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.lpszClassName = u"KorvexExportsHost";
-  RegisterClassW(&wc);
+  RegisterHostClass(u"KorvexExportsHost");
 
   AppContext* context = host.Get<decltype(korvex_ord_2)>(2)(nullptr, nullptr);
   ASSERT_NE(context, nullptr);
   EXPECT_EQ(host.Get<decltype(korvex_ord_3)>(3)(context, 8), 8u);
-  AppWindowParams p{};
-  p.size = kAppWindowParamsSize;
-  p.width = -32;
-  p.height = -32;
-  p.style = WS_OVERLAPPEDWINDOW;
-  p.class_name = reinterpret_cast<uintptr_t>(u"KorvexExportsHost");
-  p.max_width = p.max_height = -32;
+  AppWindowParams p = HostWindow(u"KorvexExportsHost", 32);
   p.cursor = 1;
-  p.kind = 1;
   AppWindow* window = host.Get<decltype(korvex_ord_1080)>(1080)(context, &p);
   ASSERT_GT(reinterpret_cast<uintptr_t>(window), 2u);
   HWND hwnd = host.Get<decltype(korvex_ord_18)>(18)(window);
@@ -94,21 +104,11 @@ TEST(ServicesExports, PaletteHandlesReachTheWindows) {
   KorvexHost host;
   ASSERT_TRUE(host.loaded());
   g_host = &host;
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = HostProc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.lpszClassName = u"KorvexPaletteHost";
-  RegisterClassW(&wc);
+  RegisterHostClass(u"KorvexPaletteHost");
   AppContext* context = host.Get<decltype(korvex_ord_2)>(2)(nullptr, nullptr);
   ASSERT_NE(context, nullptr);
   ASSERT_EQ(host.Get<decltype(korvex_ord_3)>(3)(context, 3), 3u);
-  AppWindowParams p{};
-  p.size = kAppWindowParamsSize;
-  p.width = p.height = -16;
-  p.style = WS_OVERLAPPEDWINDOW;
-  p.class_name = reinterpret_cast<uintptr_t>(u"KorvexPaletteHost");
-  p.max_width = p.max_height = -16;
-  p.kind = 1;
+  const AppWindowParams p = HostWindow(u"KorvexPaletteHost", 16);
   AppWindow* window = host.Get<decltype(korvex_ord_1080)>(1080)(context, &p);
   ASSERT_GT(reinterpret_cast<uintptr_t>(window), 2u);
 
