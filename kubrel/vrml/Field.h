@@ -2,7 +2,8 @@
 
 #include <string>
 
-class VsVariableNode;
+#include "vrml/VsSymbolTable.h"
+
 struct Route;
 
 // Type ids of the field classes: the base names in alphabetical order, each

@@ -124,14 +124,7 @@ int Vrml1MeshFile::load()
     int line = file->line_number;
     file.reset();
     nr_top_nodes = static_cast<int>(top.nodes.size());
-    std::cout << "\r  " << line << " lines read, and " << nr_top_nodes << " top level nodes"
-              << std::endl;
-
-    texture_index = -1;
-    def_group_index = -1;
-    int default_material = mesh->add_material(new MeshMaterial);
-    matrix_stack.assign(1, Matrix(4));
-    file_names.clear();
+    int default_material = start_traversal(line);
     for (int i = 0; i < nr_top_nodes; i++) {
         top_node_index = i;
         material_index = default_material;

@@ -48,6 +48,18 @@ void empty_mesh(Mesh* mesh)
 
 }  // namespace
 
+int VrmlMeshFile::start_traversal(int lines_read)
+{
+    std::cout << "\r  " << lines_read << " lines read, and " << nr_top_nodes
+              << " top level nodes" << std::endl;
+    texture_index = -1;
+    def_group_index = -1;
+    int default_material = mesh->add_material(new MeshMaterial);
+    matrix_stack.assign(1, Matrix(4));
+    file_names.clear();
+    return default_material;
+}
+
 void VrmlMeshFile::free_mesh_records()
 {
     empty_mesh(mesh);
@@ -111,14 +123,7 @@ int VrmlMeshFile::load()
     }
     file.reset();
     nr_top_nodes = static_cast<int>(top_nodes.size());
-    std::cout << "\r  " << line << " lines read, and " << nr_top_nodes << " top level nodes"
-              << std::endl;
-
-    texture_index = -1;
-    def_group_index = -1;
-    int default_material = mesh->add_material(new MeshMaterial);
-    matrix_stack.assign(1, Matrix(4));
-    file_names.clear();
+    int default_material = start_traversal(line);
     for (int i = 0; i < nr_top_nodes; i++) {
         top_node_index = i;
         material_index = default_material;

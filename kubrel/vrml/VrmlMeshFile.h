@@ -71,6 +71,9 @@ public:
 protected:
     // Frees the mesh's records of an earlier load, then clears the mesh.
     void free_mesh_records();
+    // Reports the lines and top nodes read and resets the traversal state;
+    // returns the default material every top node starts with.
+    int start_traversal(int lines_read);
     // The class name the writer's log lines give.
     virtual const char* log_name() const { return "VrmlMeshFile"; }
 

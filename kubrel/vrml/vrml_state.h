@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vrml/DEFTable.h"
+#include "vrml/VsSymbolTable.h"
 
 #include <deque>
 #include <memory>
@@ -9,7 +10,6 @@
 
 class VrmlFile;
 class VrmlNode;
-class VsSymbolTable;
 struct Route;
 struct ExtensionNodeType;
 struct VsRunState;

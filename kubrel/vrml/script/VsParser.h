@@ -15,10 +15,8 @@
 #include "vrml/script/VsStatements.h"
 
 class Tokenfile;
-class VsExprNode;
 class VsFunctionCallNode;
 class VsFunctionNode;
-class VsSymbolTable;
 
 // The deepest nesting of statements and of expressions a script may have.
 const int kMaxNesting = 100;

@@ -2,9 +2,9 @@
 
 #include <string>
 
-namespace vrml1 {
+#include "vrml/v1/VsSymbolTable.h"
 
-class VsVariableNode;
+namespace vrml1 {
 
 // Type ids of the VRML 1.0 field classes (1, 5 and 11 name no class).
 enum FieldTypeId {
