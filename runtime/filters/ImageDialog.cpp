@@ -11,9 +11,12 @@
 #include "platform/files/Files.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiShapes.h"
+#include "platform/gdi_objects/GdiObjects.h"
+#include "platform/gdi_objects/HalftonePalette.h"
 #include "platform/modules/Modules.h"
 #include "platform/modules/Resources.h"
 #include "platform/windows/Window.h"
+#include "runtime/core/SharedPalette.h"
 #include "runtime/core/WideCalls.h"
 #include "runtime/core/WideText.h"
 #include "runtime/filters/CFilterImpl.h"
@@ -195,6 +198,18 @@ void Paint(HWND dialog, DialogContext* context) {
     return;
   }
   cSurfaceHandle* preview = context->preview;
+  // Screens of 8 bits or less show the preview through its own palette, or a
+  // halftone one when it has none.
+  platform::HPALETTE halftone = nullptr, earlier = nullptr, shown = nullptr;
+  if (platform::GetDeviceCaps(dc, platform::BITSPIXEL) <= 8) {
+    korvex::SharedPalette* own = preview->GetPalette();
+    shown = own ? korvex::GetPaletteHandle(own) : nullptr;
+    if (!shown) shown = halftone = platform::CreateHalftonePalette(dc);
+    if (shown) {
+      earlier = platform::SelectPalette(dc, shown, platform::FALSE);
+      platform::RealizePalette(dc);
+    }
+  }
   cSurfaceHandle work;
   work.Create(pw, ph, preview);
   if (work.IsValid()) {
@@ -227,6 +242,8 @@ void Paint(HWND dialog, DialogContext* context) {
       }
     }
   }
+  if (shown) platform::SelectPalette(dc, earlier, platform::FALSE);
+  if (halftone) platform::DeleteObject(halftone);
   platform::ReleaseDC(dialog, dc);
 }
 
