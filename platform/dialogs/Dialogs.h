@@ -147,6 +147,7 @@ struct DialogSnapshot {
   int width = 0, height = 0;
   std::vector<COLORREF> pixels;
   bool refused = false;  // an OK step the hook refused
+  bool painted = false;  // the step left something invalid: the hook got WM_PAINT
 };
 struct FileDialogRecord {
   bool open = false;  // GetOpenFileName rather than GetSaveFileName

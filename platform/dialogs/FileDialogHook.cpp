@@ -274,6 +274,16 @@ BOOL RunHookedDialog(OPENFILENAMEW* d, const std::vector<FileDialogStep>& steps,
   }
 
   hook(page, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(d));
+  // The hook paints first; the dialog's own painting then validates.
+  auto paint = [&] {
+    if (!GetUpdateRect(page, nullptr, FALSE)) return false;
+    hook(page, WM_PAINT, 0, 0);
+    PAINTSTRUCT ps;
+    if (BeginPaint(page, &ps)) EndPaint(page, &ps);
+    return true;
+  };
+  InvalidateRect(page, nullptr, FALSE);  // shown
+  paint();
   auto notify = [&](UINT code) {
     OFNOTIFYW note{{frame, 0, code}, d, nullptr};
     SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
@@ -304,9 +314,10 @@ BOOL RunHookedDialog(OPENFILENAMEW* d, const std::vector<FileDialogStep>& steps,
         done = true;
         break;
     }
-    hook(page, WM_PAINT, 0, 0);
+    const bool painted = paint();
     DialogSnapshot shot = Snapshot(page, layout);
     shot.refused = refused;
+    shot.painted = painted;
     log->steps.push_back(std::move(shot));
     if (done) break;
   }

@@ -424,7 +424,13 @@ uintptr_t ImageDialogHook(HWND dialog, uint32_t message, uintptr_t, intptr_t lPa
     const auto* note = reinterpret_cast<const platform::OFNOTIFYW*>(lParam);
     if (!note) return 0;
     switch (note->hdr.code) {
-      case platform::CDN_SELCHANGE: SelectionChanged(dialog, context); return 0;
+      case platform::CDN_SELCHANGE: {
+        SelectionChanged(dialog, context);
+        // The pane shows the new preview (or none) at the next paint.
+        const RECT pane = PaneRect(dialog);
+        platform::InvalidateRect(dialog, &pane, platform::FALSE);
+        return 0;
+      }
       case platform::CDN_FILEOK: return FileOk(dialog, context);
       case platform::CDN_TYPECHANGE: TypeChanged(dialog, context, note); return 0;
       default: return 0;

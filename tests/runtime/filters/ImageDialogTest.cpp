@@ -103,6 +103,7 @@ TEST_F(ImageDialogTest, SelectionShowsTextsAndPreview) {
   ASSERT_EQ(r.steps.size(), 2u);
 
   const platform::DialogSnapshot& shown = r.steps[0];
+  EXPECT_TRUE(shown.painted);
   EXPECT_EQ(shown.texts.at(100), "Portable Pixmap");
   EXPECT_EQ(shown.texts.at(101), "320");
   EXPECT_EQ(shown.texts.at(102), "200");
@@ -185,6 +186,7 @@ TEST_F(ImageDialogTest, OkTypeChangeAndReportedId) {
   EXPECT_EQ(id, kPpmId);
   EXPECT_EQ(r.default_exts_set, std::vector<std::string>{"bmp"});
   ASSERT_EQ(r.steps.size(), 3u);
+  EXPECT_FALSE(r.steps[0].painted);  // only a selection invalidates the pane
   EXPECT_TRUE(r.steps[1].refused);
   EXPECT_FALSE(r.steps[2].refused);
   ASSERT_EQ(platform::MessageBoxCalls().size(), 1u);
