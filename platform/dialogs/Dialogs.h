@@ -109,6 +109,13 @@ struct NMHDR {
   uintptr_t idFrom;
   UINT code;
 };
+// The A calls' hooks get OPENFILENAMEA records and OFNOTIFYA notes, and
+// their CDM_GETFILEPATH and CDM_SETDEFEXT texts are 8-bit.
+struct OFNOTIFYA {
+  NMHDR hdr;
+  OPENFILENAMEA* lpOFN;
+  char* pszFile;
+};
 struct OFNOTIFYW {
   NMHDR hdr;
   OPENFILENAMEW* lpOFN;
