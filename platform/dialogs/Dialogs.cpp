@@ -3,7 +3,6 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <type_traits>
 
 #include "platform/codepage/CodePage.h"
 #include "platform/dialogs/FileDialogHook.h"
@@ -89,12 +88,10 @@ BOOL run(Dialog* d, bool open, bool wide) {
   }
   BOOL result = FALSE;
   bool hooked = false;
-  if constexpr (std::is_same_v<Dialog, OPENFILENAMEW>) {
-    // The hook runs without the lock: it calls back into this service.
-    if ((d->Flags & OFN_ENABLEHOOK) && d->lpfnHook) {
-      result = dialogs_internal::RunHookedDialog(d, steps, &r);
-      hooked = true;
-    }
+  // The hook runs without the lock: it calls back into this service.
+  if ((d->Flags & OFN_ENABLEHOOK) && d->lpfnHook) {
+    result = dialogs_internal::RunHookedDialog(d, steps, &r);
+    hooked = true;
   }
   std::lock_guard<std::mutex> lock(g_mutex);
   g_calls.push_back(r);
@@ -113,6 +110,11 @@ BOOL GetSaveFileNameA(OPENFILENAMEA* dialog) { return run(dialog, false, false);
 BOOL GetSaveFileNameW(OPENFILENAMEW* dialog) { return run(dialog, false, true); }
 
 BOOL SetDlgItemTextA(HWND dialog, int item, const char* text) {
+  if (HWND control = GetDlgItem(dialog, item)) {
+    std::u16string wide(text ? strlen(text) + 1 : 1, u'\0');
+    if (text) MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), int(wide.size()));
+    SetWindowTextW(control, wide.c_str());
+  }
   std::lock_guard<std::mutex> lock(g_mutex);
   g_items[{dialog, item}] = utf8_of(text);
   return TRUE;

@@ -109,6 +109,13 @@ struct NMHDR {
   uintptr_t idFrom;
   UINT code;
 };
+// The A calls' hooks get OPENFILENAMEA records and OFNOTIFYA notes, and
+// their CDM_GETFILEPATH and CDM_SETDEFEXT texts are 8-bit.
+struct OFNOTIFYA {
+  NMHDR hdr;
+  OPENFILENAMEA* lpOFN;
+  char* pszFile;
+};
 struct OFNOTIFYW {
   NMHDR hdr;
   OPENFILENAMEW* lpOFN;
@@ -147,6 +154,7 @@ struct DialogSnapshot {
   int width = 0, height = 0;
   std::vector<COLORREF> pixels;
   bool refused = false;  // an OK step the hook refused
+  bool painted = false;  // the step left something invalid: the hook got WM_PAINT
 };
 struct FileDialogRecord {
   bool open = false;  // GetOpenFileName rather than GetSaveFileName

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/codepage/CodePage.h"
@@ -101,35 +102,50 @@ class TemplateReader {
   size_t at_ = 0;
 };
 
+std::string Utf8(const std::u16string& text) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string out(size_t(n > 0 ? n : 1), '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), n, nullptr, nullptr);
+  out.resize(strlen(out.c_str()));
+  return out;
+}
+
+std::u16string Utf16(const std::string& text) {
+  std::u16string out(text.size() + 1, u'\0');
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), int(text.size()), out.data(), int(out.size()));
+  out.resize(size_t(n > 0 ? n : 0));
+  return out;
+}
+
 // The state of one running dialog, reached by the frame's procedure.
 struct Running {
-  OPENFILENAMEW* record = nullptr;
+  bool ansi = false;  // an A call: 8-bit texts for the hook
   FileDialogRecord* log = nullptr;
   std::u16string path;
 };
 
+// Copies what fits of the text with its NUL into room units; answers the
+// units the whole text needs.
+template <typename Char>
+LRESULT CopyOut(const std::basic_string<Char>& text, Char* out, size_t room) {
+  if (out && room > 0) {
+    const size_t n = std::min(text.size(), room - 1);
+    memcpy(out, text.data(), n * sizeof(Char));
+    out[n] = 0;
+  }
+  return LRESULT(text.size() + 1);
+}
+
 LRESULT FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* running = reinterpret_cast<Running*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (running && message == CDM_GETFILEPATH) {
-    // Copies what fits with its NUL; answers the units the whole path needs.
-    auto* out = reinterpret_cast<char16_t*>(lParam);
-    const size_t room = wParam;
-    if (out && room > 0) {
-      const size_t n = std::min(running->path.size(), room - 1);
-      memcpy(out, running->path.data(), n * sizeof(char16_t));
-      out[n] = 0;
-    }
-    return LRESULT(running->path.size() + 1);
+    if (running->ansi) return CopyOut(Utf8(running->path), reinterpret_cast<char*>(lParam), wParam);
+    return CopyOut(running->path, reinterpret_cast<char16_t*>(lParam), wParam);
   }
   if (running && message == CDM_SETDEFEXT) {
-    const auto* text = reinterpret_cast<const char16_t*>(lParam);
     std::string utf8;
-    if (text) {
-      const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-      utf8.resize(size_t(n > 0 ? n : 1));
-      if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), n, nullptr, nullptr);
-      utf8.resize(strlen(utf8.c_str()));
-    }
+    if (running->ansi && lParam) utf8 = reinterpret_cast<const char*>(lParam);
+    else if (lParam) utf8 = Utf8(reinterpret_cast<const char16_t*>(lParam));
     running->log->default_exts_set.push_back(utf8);
     return 0;
   }
@@ -155,35 +171,30 @@ void RegisterClasses() {
   (void)registered;
 }
 
+const WCHAR* ResourceName(const WCHAR* name, std::u16string*) { return name; }
+// A number stays a number; a text is converted.
+const WCHAR* ResourceName(const char* name, std::u16string* text) {
+  if (reinterpret_cast<uintptr_t>(name) < 0x10000) return reinterpret_cast<const WCHAR*>(name);
+  *text = Utf16(name);
+  return text->c_str();
+}
+
 // The template the record names: its own block, a dialog resource, or none.
-bool FindTemplate(const OPENFILENAMEW* d, Template* out) {
+template <typename Dialog>
+bool FindTemplate(const Dialog* d, Template* out) {
   if (d->Flags & OFN_ENABLETEMPLATEHANDLE) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(d->hInstance);
     // The block's size is not given: items are read as far as they go.
     return bytes && TemplateReader(bytes, SIZE_MAX / 2).Read(out);
   }
   if (d->Flags & OFN_ENABLETEMPLATE) {
-    HRSRC resource = FindResourceW(d->hInstance, d->lpTemplateName, RT_DIALOG);
+    std::u16string text;
+    HRSRC resource = FindResourceW(d->hInstance, ResourceName(d->lpTemplateName, &text), RT_DIALOG);
     const void* bytes = resource ? LockResource(LoadResource(d->hInstance, resource)) : nullptr;
     return bytes &&
            TemplateReader(static_cast<const uint8_t*>(bytes), SizeofResource(d->hInstance, resource)).Read(out);
   }
   return false;
-}
-
-std::string Utf8(const std::u16string& text) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string out(size_t(n > 0 ? n : 1), '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), n, nullptr, nullptr);
-  out.resize(strlen(out.c_str()));
-  return out;
-}
-
-std::u16string Utf16(const std::string& text) {
-  std::u16string out(text.size() + 1, u'\0');
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), int(text.size()), out.data(), int(out.size()));
-  out.resize(size_t(n > 0 ? n : 0));
-  return out;
 }
 
 DialogSnapshot Snapshot(HWND page, const Template& layout) {
@@ -215,10 +226,28 @@ DialogSnapshot Snapshot(HWND page, const Template& layout) {
 
 void Put(const std::u16string& text, WCHAR* buffer, DWORD size) {
   if (!buffer || size < 1) return;
-  const size_t n = std::min<size_t>(text.size(), size - 1);
-  memcpy(buffer, text.data(), n * sizeof(WCHAR));
-  buffer[n] = 0;
+  CopyOut(text, buffer, size);
 }
+
+// Cut to whole characters.
+void Put(const std::u16string& text, char* buffer, DWORD size) {
+  if (!buffer || size < 1) return;
+  const std::string utf8 = Utf8(text);
+  size_t n = std::min<size_t>(utf8.size(), size - 1);
+  while (n < utf8.size() && n > 0 && (uint8_t(utf8[n]) & 0xC0) == 0x80) --n;
+  CopyOut(utf8.substr(0, n), buffer, n + 1);
+}
+
+template <typename Dialog>
+struct NoteOf;
+template <>
+struct NoteOf<OPENFILENAMEW> {
+  using type = OFNOTIFYW;
+};
+template <>
+struct NoteOf<OPENFILENAMEA> {
+  using type = OFNOTIFYA;
+};
 
 }  // namespace
 
@@ -249,15 +278,16 @@ BOOL DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags) {
   return TRUE;
 }
 
-namespace dialogs_internal {
+namespace {
 
-BOOL RunHookedDialog(OPENFILENAMEW* d, const std::vector<FileDialogStep>& steps, FileDialogRecord* log) {
+template <typename Dialog>
+BOOL RunHooked(Dialog* d, const std::vector<FileDialogStep>& steps, FileDialogRecord* log) {
   RegisterClasses();
   auto hook = reinterpret_cast<LPOFNHOOKPROC>(d->lpfnHook);
   Template layout;
   FindTemplate(d, &layout);
   Running running;
-  running.record = d;
+  running.ansi = std::is_same_v<Dialog, OPENFILENAMEA>;
   running.log = log;
 
   HWND frame = CreateWindowExW(0, kFrameClass, u"", 0, 0, 0, layout.cx + 8, layout.cy + 8, nullptr, nullptr,
@@ -274,8 +304,18 @@ BOOL RunHookedDialog(OPENFILENAMEW* d, const std::vector<FileDialogStep>& steps,
   }
 
   hook(page, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(d));
+  // The hook paints first; the dialog's own painting then validates.
+  auto paint = [&] {
+    if (!GetUpdateRect(page, nullptr, FALSE)) return false;
+    hook(page, WM_PAINT, 0, 0);
+    PAINTSTRUCT ps;
+    if (BeginPaint(page, &ps)) EndPaint(page, &ps);
+    return true;
+  };
+  InvalidateRect(page, nullptr, FALSE);  // shown
+  paint();
   auto notify = [&](UINT code) {
-    OFNOTIFYW note{{frame, 0, code}, d, nullptr};
+    typename NoteOf<Dialog>::type note{{frame, 0, code}, d, nullptr};
     SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
     const uintptr_t handled = hook(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&note));
     return handled && GetWindowLongPtrW(page, DWLP_MSGRESULT) != 0;
@@ -304,9 +344,10 @@ BOOL RunHookedDialog(OPENFILENAMEW* d, const std::vector<FileDialogStep>& steps,
         done = true;
         break;
     }
-    hook(page, WM_PAINT, 0, 0);
+    const bool painted = paint();
     DialogSnapshot shot = Snapshot(page, layout);
     shot.refused = refused;
+    shot.painted = painted;
     log->steps.push_back(std::move(shot));
     if (done) break;
   }
@@ -317,6 +358,18 @@ BOOL RunHookedDialog(OPENFILENAMEW* d, const std::vector<FileDialogStep>& steps,
   }
   DestroyWindow(frame);
   return result;
+}
+
+}  // namespace
+
+namespace dialogs_internal {
+
+BOOL RunHookedDialog(OPENFILENAMEW* d, const std::vector<FileDialogStep>& steps, FileDialogRecord* log) {
+  return RunHooked(d, steps, log);
+}
+
+BOOL RunHookedDialog(OPENFILENAMEA* d, const std::vector<FileDialogStep>& steps, FileDialogRecord* log) {
+  return RunHooked(d, steps, log);
 }
 
 }  // namespace dialogs_internal

@@ -9,5 +9,6 @@ namespace platform::dialogs_internal {
 // steps and set extensions. TRUE when an OK step was accepted (the file
 // buffers are then written).
 BOOL RunHookedDialog(OPENFILENAMEW* dialog, const std::vector<FileDialogStep>& steps, FileDialogRecord* record);
+BOOL RunHookedDialog(OPENFILENAMEA* dialog, const std::vector<FileDialogStep>& steps, FileDialogRecord* record);
 
 }  // namespace platform::dialogs_internal

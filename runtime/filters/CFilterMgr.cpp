@@ -1,5 +1,6 @@
 #include "runtime/filters/CFilterMgr.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -186,12 +187,20 @@ void CFilterMgr::LoadFiltersW(const char16_t* folder, const char16_t* pattern, u
     auto get_id = lookup<FilterIdEntry>(module, "GetFilterID");
     auto name_a = lookup<NameEntryA>(module, "GetFilterName");
     auto name_w = lookup<NameEntryW>(module, "GetFilterNameW");
-    auto* record = static_cast<FilterEntry*>(heap_alloc(sizeof(FilterEntry), true));
     auto* path_copy = static_cast<char16_t*>(heap_alloc((path.size() + 1) * sizeof(char16_t), false));
-    if (!create || !get_id || (!name_a && !name_w) || !record || !path_copy ||
-        !korvex::PtrBlockGrow(reinterpret_cast<void***>(&list->entries), &list->count, &list->capacity,
-                              list->count + 1)) {
-      heap_free(record);
+    if (!create || !get_id || (!name_a && !name_w) || !path_copy) {
+      heap_free(path_copy);
+      platform::FreeLibrary(module);
+      continue;
+    }
+    auto priority = lookup<PriorityEntry>(module, "GetPriority");
+    const uint32_t rank = priority ? priority() : kDefaultFilterPriority;
+    // Before the first entry of an equal or greater priority: among equals
+    // the later-loaded plug-in comes first.
+    int32_t at = 0;
+    while (at < list->count && list->entries[at]->priority < rank) ++at;
+    FilterEntry* record = InsertEntry(at);
+    if (!record) {
       heap_free(path_copy);
       platform::FreeLibrary(module);
       continue;
@@ -199,8 +208,7 @@ void CFilterMgr::LoadFiltersW(const char16_t* folder, const char16_t* pattern, u
     memcpy(path_copy, path.c_str(), (path.size() + 1) * sizeof(char16_t));
     record->module = module;
     record->path_w = path_copy;
-    auto priority = lookup<PriorityEntry>(module, "GetPriority");
-    record->priority = priority ? priority() : kDefaultFilterPriority;
+    record->priority = rank;
     record->id = get_id();
     if (name_w) record->name_w = name_w();
     else record->name_a = name_a();
@@ -211,16 +219,23 @@ void CFilterMgr::LoadFiltersW(const char16_t* folder, const char16_t* pattern, u
     record->user_value = user_value;
     record->create = create;
     record->can_read = can_read;
-
-    // Before the first entry of an equal or greater priority: among equals
-    // the later-loaded plug-in comes first.
-    int32_t at = 0;
-    while (at < list->count && list->entries[at]->priority < record->priority) ++at;
-    memmove(list->entries + at + 1, list->entries + at, size_t(list->count - at) * sizeof(FilterEntry*));
-    list->entries[at] = record;
-    ++list->count;
   } while (korvex::FindNextFileU(handle, &found));
   platform::FindClose(handle);
+}
+
+FilterEntry* CFilterMgr::InsertEntry(int32_t index) {
+  if (!list) list = static_cast<FilterList*>(heap_alloc(sizeof(FilterList), true));
+  auto* record = list ? static_cast<FilterEntry*>(heap_alloc(sizeof(FilterEntry), true)) : nullptr;
+  if (!record || !korvex::PtrBlockGrow(reinterpret_cast<void***>(&list->entries), &list->count, &list->capacity,
+                                       list->count + 1)) {
+    heap_free(record);
+    return nullptr;
+  }
+  const int32_t at = std::clamp(index, 0, list->count);
+  memmove(list->entries + at + 1, list->entries + at, size_t(list->count - at) * sizeof(FilterEntry*));
+  list->entries[at] = record;
+  ++list->count;
+  return record;
 }
 
 int32_t CFilterMgr::GetFilterCount() { return list ? list->count : 0; }

@@ -102,6 +102,11 @@ class CFilterMgr {
   virtual const char16_t* const* GetFilterExtsW(int32_t index);
   virtual const char16_t* const* GetFilterDependenciesW(int32_t index);
 
+  // A zeroed entry put at index (clamped to the list; the list is made when
+  // there is none) for an entry no plug-in file provides: the caller fills
+  // it, and FreeFilters frees it with the others. Null when memory is short.
+  FilterEntry* InsertEntry(int32_t index);
+
   FilterList* list = nullptr;
 
  protected:

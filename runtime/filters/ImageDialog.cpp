@@ -1,6 +1,7 @@
 #include "runtime/filters/ImageDialog.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -11,9 +12,12 @@
 #include "platform/files/Files.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiShapes.h"
+#include "platform/gdi_objects/GdiObjects.h"
+#include "platform/gdi_objects/HalftonePalette.h"
 #include "platform/modules/Modules.h"
 #include "platform/modules/Resources.h"
 #include "platform/windows/Window.h"
+#include "runtime/core/SharedPalette.h"
 #include "runtime/core/WideCalls.h"
 #include "runtime/core/WideText.h"
 #include "runtime/filters/CFilterImpl.h"
@@ -88,11 +92,31 @@ bool FileExists(const char16_t* path) {
   return !(found.dwFileAttributes & platform::FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// The dialog's answer to CDM_GETFILEPATH in units of Char, asked again with
+// the size it needs when the first buffer was short.
+template <typename Char>
+std::basic_string<Char> AskPath(HWND frame) {
+  std::basic_string<Char> path(kPathUnits, Char(0));
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const platform::LRESULT need = platform::SendMessageW(frame, platform::CDM_GETFILEPATH, path.size(),
+                                                          reinterpret_cast<platform::LPARAM>(path.data()));
+    if (need <= platform::LRESULT(path.size())) break;
+    path.assign(size_t(need), Char(0));
+  }
+  path.resize(std::char_traits<Char>::length(path.c_str()));
+  return path;
+}
+
+// Without the wide calls the dialog ran through the 8-bit call: its texts
+// are 8-bit.
+bool EightBitDialog() { return korvex::GetWideApiAvailable() == 0; }
+
 std::u16string SelectedPath(HWND dialog) {
-  std::u16string path(kPathUnits, u'\0');
-  platform::SendMessageW(platform::GetParent(dialog), platform::CDM_GETFILEPATH, kPathUnits,
-                         reinterpret_cast<platform::LPARAM>(path.data()));
-  path.resize(std::char_traits<char16_t>::length(path.c_str()));
+  const HWND frame = platform::GetParent(dialog);
+  if (!EightBitDialog()) return AskPath<char16_t>(frame);
+  char16_t* wide = korvex::AnsiToWide(AskPath<char>(frame).c_str(), 0);
+  std::u16string path = wide ? wide : u"";
+  korvex::FreeConvertedString(wide);
   return path;
 }
 
@@ -166,13 +190,27 @@ uintptr_t FileOk(HWND dialog, DialogContext* context) {
   return 0;
 }
 
-void TypeChanged(HWND dialog, DialogContext* context, const platform::OFNOTIFYW* note) {
-  const uint32_t n = note->lpOFN ? note->lpOFN->nFilterIndex : 0;
+void TypeChanged(HWND dialog, DialogContext* context, intptr_t lParam) {
+  uint32_t n = 0;
+  if (EightBitDialog()) {
+    const auto* note = reinterpret_cast<const platform::OFNOTIFYA*>(lParam);
+    n = note->lpOFN ? note->lpOFN->nFilterIndex : 0;
+  } else {
+    const auto* note = reinterpret_cast<const platform::OFNOTIFYW*>(lParam);
+    n = note->lpOFN ? note->lpOFN->nFilterIndex : 0;
+  }
   if (n == 0 || !context->default_extensions) return;
   const char16_t* ext = context->default_extensions;
   for (uint32_t i = 1; i < n && *ext; ++i) ext += std::char_traits<char16_t>::length(ext) + 1;
-  if (*ext) platform::SendMessageW(platform::GetParent(dialog), platform::CDM_SETDEFEXT, 0,
-                                   reinterpret_cast<platform::LPARAM>(ext));
+  if (!*ext) return;
+  const HWND frame = platform::GetParent(dialog);
+  if (!EightBitDialog()) {
+    platform::SendMessageW(frame, platform::CDM_SETDEFEXT, 0, reinterpret_cast<platform::LPARAM>(ext));
+    return;
+  }
+  char* ansi = korvex::WideToAnsi(ext, -1);
+  if (ansi) platform::SendMessageW(frame, platform::CDM_SETDEFEXT, 0, reinterpret_cast<platform::LPARAM>(ansi));
+  korvex::FreeConvertedString(ansi);
 }
 
 RECT PaneRect(HWND dialog) {
@@ -195,6 +233,18 @@ void Paint(HWND dialog, DialogContext* context) {
     return;
   }
   cSurfaceHandle* preview = context->preview;
+  // Screens of 8 bits or less show the preview through its own palette, or a
+  // halftone one when it has none.
+  platform::HPALETTE halftone = nullptr, earlier = nullptr, shown = nullptr;
+  if (platform::GetDeviceCaps(dc, platform::BITSPIXEL) <= 8) {
+    korvex::SharedPalette* own = preview->GetPalette();
+    shown = own ? korvex::GetPaletteHandle(own) : nullptr;
+    if (!shown) shown = halftone = platform::CreateHalftonePalette(dc);
+    if (shown) {
+      earlier = platform::SelectPalette(dc, shown, platform::FALSE);
+      platform::RealizePalette(dc);
+    }
+  }
   cSurfaceHandle work;
   work.Create(pw, ph, preview);
   if (work.IsValid()) {
@@ -227,6 +277,8 @@ void Paint(HWND dialog, DialogContext* context) {
       }
     }
   }
+  if (shown) platform::SelectPalette(dc, earlier, platform::FALSE);
+  if (halftone) platform::DeleteObject(halftone);
   platform::ReleaseDC(dialog, dc);
 }
 
@@ -397,6 +449,8 @@ int32_t OpenImageDialogW(OPENFILENAMEW* d, int32_t open, CImageFilterMgr* manage
 
 uintptr_t ImageDialogHook(HWND dialog, uint32_t message, uintptr_t, intptr_t lParam) {
   if (message == platform::WM_INITDIALOG) {
+    // The 8-bit record keeps the custom data at the same place.
+    static_assert(offsetof(platform::OPENFILENAMEA, lCustData) == offsetof(OPENFILENAMEW, lCustData));
     const auto* record = reinterpret_cast<const OPENFILENAMEW*>(lParam);
     platform::SetWindowLongPtrW(dialog, platform::GWLP_USERDATA, record ? record->lCustData : 0);
     return 1;
@@ -404,12 +458,19 @@ uintptr_t ImageDialogHook(HWND dialog, uint32_t message, uintptr_t, intptr_t lPa
   DialogContext* context = ContextOf(dialog);
   if (!context) return 0;
   if (message == platform::WM_NOTIFY) {
-    const auto* note = reinterpret_cast<const platform::OFNOTIFYW*>(lParam);
-    if (!note) return 0;
-    switch (note->hdr.code) {
-      case platform::CDN_SELCHANGE: SelectionChanged(dialog, context); return 0;
+    // Both note forms start with the header.
+    const auto* header = reinterpret_cast<const platform::NMHDR*>(lParam);
+    if (!header) return 0;
+    switch (header->code) {
+      case platform::CDN_SELCHANGE: {
+        SelectionChanged(dialog, context);
+        // The pane shows the new preview (or none) at the next paint.
+        const RECT pane = PaneRect(dialog);
+        platform::InvalidateRect(dialog, &pane, platform::FALSE);
+        return 0;
+      }
       case platform::CDN_FILEOK: return FileOk(dialog, context);
-      case platform::CDN_TYPECHANGE: TypeChanged(dialog, context, note); return 0;
+      case platform::CDN_TYPECHANGE: TypeChanged(dialog, context, lParam); return 0;
       default: return 0;
     }
   }

@@ -31,11 +31,26 @@ void DropOutputShare(const CSoundFilterMgr* manager) {
   if (o.users.empty()) {
     if (o.api) o.api->Delete();
     o.api = nullptr;
+    korvex::SoundOutputApiList().FreeFilters();
   } else if (o.api && o.api->filter_mgr == manager) {
     // The output outlives this manager: it reads through one still loaded.
     o.api->filter_mgr = const_cast<CSoundFilterMgr*>(*o.users.begin());
   }
 }
+
+// The output list loaded as no folder holds plug-ins, with the built-in
+// output put in front; the first entry makes the output.
+CSoundAPI* CreateFirstOutput(CSoundFilterMgr* manager) {
+  CFilterMgr& outputs = korvex::SoundOutputApiList();
+  outputs.LoadFiltersW(u"", u"", 0);
+  if (FilterEntry* built_in = outputs.InsertEntry(0))
+    built_in->create = reinterpret_cast<CreateFilterEntry>(reinterpret_cast<void (*)()>(&CreateDSSoundAPI));
+  if (outputs.GetFilterCount() == 0) return nullptr;
+  auto create = reinterpret_cast<korvex::SoundApiEntry>(reinterpret_cast<void (*)()>(outputs.list->entries[0]->create));
+  return create(manager);
+}
+
+[[maybe_unused]] CFilterMgr& made_at_load = korvex::SoundOutputApiList();
 
 }  // namespace
 
@@ -43,6 +58,11 @@ namespace korvex {
 CSoundAPI* SoundApiInstance() {
   Guard guard(SoundLock());
   return output().api;
+}
+
+CFilterMgr& SoundOutputApiList() {
+  static CFilterMgr outputs;
+  return outputs;
 }
 }  // namespace korvex
 
@@ -65,7 +85,7 @@ void CSoundFilterMgr::LoadSoundFiltersW(const char16_t* folder, uint32_t flags) 
   Guard guard(korvex::SoundLock());
   Output& o = output();
   if (!o.users.insert(this).second) return;
-  if (o.users.size() == 1) o.api = CreateDSSoundAPI(this);
+  if (o.users.size() == 1) o.api = CreateFirstOutput(this);
 }
 
 void CSoundFilterMgr::LoadSoundFiltersA(const char* folder, uint32_t flags) {

@@ -33,6 +33,11 @@ static_assert(sizeof(CSoundFilterMgr) == sizeof(CFilterMgr));
 namespace korvex {
 // The sound output while any manager has its plug-ins loaded, else null.
 CSoundAPI* SoundApiInstance();
+// The sound outputs: loaded with the output, the built-in one first; empty
+// (no list) while there is no output. Its entries' creation routines take
+// the sound filter manager (SoundApiEntry), not a user value.
+CFilterMgr& SoundOutputApiList();
+using SoundApiEntry = CSoundAPI* (*)(CSoundFilterMgr* filter_mgr);
 }  // namespace korvex
 
 // A manager of the sound output for the window; null without an output.

@@ -9,6 +9,8 @@
 #include "FilterTestSupport.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/display/Display.h"
+#include "platform/gdi_objects/GdiObjects.h"
+#include "platform/gdi_objects/HalftonePalette.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ class ImageDialogTest : public ::testing::Test {
   }
   void TearDown() override {
     platform::ResetDialogs();
+    platform::ResetDisplay();
     korvex_ord_461();
   }
 
@@ -100,6 +103,7 @@ TEST_F(ImageDialogTest, SelectionShowsTextsAndPreview) {
   ASSERT_EQ(r.steps.size(), 2u);
 
   const platform::DialogSnapshot& shown = r.steps[0];
+  EXPECT_TRUE(shown.painted);
   EXPECT_EQ(shown.texts.at(100), "Portable Pixmap");
   EXPECT_EQ(shown.texts.at(101), "320");
   EXPECT_EQ(shown.texts.at(102), "200");
@@ -130,6 +134,41 @@ TEST_F(ImageDialogTest, SelectionShowsTextsAndPreview) {
   EXPECT_EQ(at(unknown, 40, 30), face);
 }
 
+// On a screen of 8 bits or less the pane shows through the preview's own
+// palette, or through a halftone one for an image without palette.
+TEST_F(ImageDialogTest, PaletteScreensRealiseThePreviewsPalette) {
+  platform::SetScreenFormat(1024, 768, 8);
+  const std::string indexed = folder.File("indexed.bmp"), true_colour = folder.File("true.ppm");
+  Shell("ppmmake rgb:30/90/50 16 8 | ppmtobmp -bpp 8 > '" + indexed + "' 2>/dev/null");
+  Shell("ppmmake rgb:20/40/c0 16 8 > '" + true_colour + "'");
+  const int objects = platform::GdiObjectCount();
+  uint32_t id = 0;
+  const platform::FileDialogRecord r =
+      Run(true, 1, {{FileDialogStep::kSelect, indexed}, {FileDialogStep::kSelect, true_colour}}, &id);
+  ASSERT_EQ(r.steps.size(), 2u);
+  EXPECT_EQ(r.steps[0].texts.at(103), "8");
+  auto centre = [](const platform::DialogSnapshot& s) {
+    const platform::RECT pane = s.rects.at(104);
+    return s.pixels[size_t((pane.top + 30) * s.width + pane.left + 40)];
+  };
+  EXPECT_EQ(centre(r.steps[0]), platform::RGB(0x30, 0x90, 0x50));
+
+  platform::HPALETTE halftone = platform::CreateHalftonePalette(nullptr);
+  platform::PALETTEENTRY expected[256], system[256];
+  ASSERT_EQ(platform::GetPaletteEntries(halftone, 0, 256, expected), 256u);
+  platform::DeleteObject(halftone);
+  platform::HDC screen = platform::GetScreenDC();
+  ASSERT_EQ(platform::GetSystemPaletteEntries(screen, 0, 256, system), 256u);
+  platform::ReleaseScreenDC(screen);
+  for (int i = 0; i < 256; ++i) {
+    ASSERT_EQ(platform::RGB(system[i].peRed, system[i].peGreen, system[i].peBlue),
+              platform::RGB(expected[i].peRed, expected[i].peGreen, expected[i].peBlue))
+        << i;
+  }
+  EXPECT_EQ(centre(r.steps[1]), platform::RGB(0x33, 0x33, 0xCC));  // the nearest halftone colour
+  EXPECT_EQ(platform::GdiObjectCount(), objects);
+}
+
 // OK on an unreadable file is refused with "Unknown format"; a type change
 // sets that entry's default extension; OK on an image reports its filter.
 TEST_F(ImageDialogTest, OkTypeChangeAndReportedId) {
@@ -147,6 +186,7 @@ TEST_F(ImageDialogTest, OkTypeChangeAndReportedId) {
   EXPECT_EQ(id, kPpmId);
   EXPECT_EQ(r.default_exts_set, std::vector<std::string>{"bmp"});
   ASSERT_EQ(r.steps.size(), 3u);
+  EXPECT_FALSE(r.steps[0].painted);  // only a selection invalidates the pane
   EXPECT_TRUE(r.steps[1].refused);
   EXPECT_FALSE(r.steps[2].refused);
   ASSERT_EQ(platform::MessageBoxCalls().size(), 1u);
