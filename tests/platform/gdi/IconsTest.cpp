@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "DibHeader.h"
 #include "platform/display/Display.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Icons.h"
@@ -16,21 +17,8 @@ using namespace platform;
 
 namespace {
 
-struct Header {
-  BITMAPINFOHEADER h;
-  uint32_t colors[256];
-  BITMAPINFO* info() { return reinterpret_cast<BITMAPINFO*>(this); }
-};
-
-Header Info(int width, int height, int bits) {
-  Header info{};
-  info.h.biSize = sizeof(BITMAPINFOHEADER);
-  info.h.biWidth = width;
-  info.h.biHeight = height;
-  info.h.biPlanes = 1;
-  info.h.biBitCount = static_cast<WORD>(bits);
-  return info;
-}
+using gdi_test::Header;
+using gdi_test::Info;
 
 // Every pixel of a bitmap as the colours a memory DC reads.
 std::vector<COLORREF> Pixels(HBITMAP bitmap) {
