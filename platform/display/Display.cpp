@@ -36,6 +36,8 @@ COLORREF g_sys_colors[31];
 bool g_virtual_set = false;
 RECT g_virtual{0, 0, 0, 0};
 std::set<HDC> g_screen_dcs;  // handed out by GetScreenDC, not yet released
+constexpr int kIconSide = 32;
+SIZE g_icon_size{kIconSide, kIconSide};
 
 bool is_screen_dc(HDC dc) {
   std::lock_guard<std::mutex> lock(g_mutex);
@@ -180,6 +182,16 @@ void SetSysColor(int index, COLORREF color) {
   if (index >= 0 && index < 31) g_sys_colors[index] = color;
 }
 
+SIZE GetSystemIconSize() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_icon_size;
+}
+
+void SetSystemIconSize(int width, int height) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_icon_size = SIZE{width < 1 ? 1 : width, height < 1 ? 1 : height};
+}
+
 COLORREF GetScreenPixel(int x, int y) {
   std::lock_guard lock(gdi_internal::Table().mutex);
   gdi_internal::Bitmap& s = locked_screen();
@@ -273,6 +285,7 @@ void ResetDisplay() {
   g_changes = 0;
   for (int i = 0; i < 31; ++i) g_sys_colors[i] = kDefaultSysColors[i];
   g_virtual_set = false;
+  g_icon_size = SIZE{kIconSide, kIconSide};
   apply_format();
 }
 

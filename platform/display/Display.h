@@ -86,6 +86,10 @@ void RefuseDisplayChanges(int count);
 // Changes made and refused since the reset.
 int DisplayChangeCount();
 void SetSysColor(int index, COLORREF color);
+// The system icon size (GetSystemMetrics' SM_CXICON and SM_CYICON): 32 x 32
+// until a test sets another; sides below 1 are taken as 1.
+SIZE GetSystemIconSize();
+void SetSystemIconSize(int width, int height);
 
 // Test seam. Defaults: 1024 x 768 at 32 bits (also the start-up format), a
 // DC available, every system palette entry black, the screen black, modes

@@ -739,6 +739,49 @@ INT GetDIBits(HDC handle, HBITMAP bitmap, UINT start, UINT lines, void* bits, BI
   return INT(count);
 }
 
+HBITMAP CreateBitmap(INT width, INT height, UINT planes, UINT bitsPerPixel, const void* bits) {
+  if (planes != 1 || bitsPerPixel != 1) return nullptr;
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
+  std::lock_guard lock(Table().mutex);
+  Bitmap* bm = AddBitmap(width, height, 1, false);
+  if (!bm) return nullptr;
+  bm->colors = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
+  if (bits) {
+    // Rows come padded to 16 bits; ours to 32.
+    const size_t source_pitch = size_t((width + 15) / 16) * 2;
+    const size_t used = size_t((width + 7) / 8);
+    const auto* from = static_cast<const uint8_t*>(bits);
+    for (int y = 0; y < height; ++y) std::memcpy(bm->Row(y), from + size_t(y) * source_pitch, used);
+  }
+  return reinterpret_cast<HBITMAP>(bm);
+}
+
+INT SetDIBits(HDC handle, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info,
+              UINT usage) {
+  std::lock_guard lock(Table().mutex);
+  Bitmap* bm = FindBitmap(bitmap);
+  if (!bm || bm == Stock() || !bits || (bm->selectedInto && bm->selectedInto != handle)) return 0;
+  DeviceContext* dc = FindDC(handle);
+  SourceDib src;
+  if (!ReadFormat(info, usage, dc ? dc->palette : nullptr, &src.format)) return 0;
+  const int64_t rows = src.format.height;
+  if (start >= rows) return 0;
+  const int64_t count = std::min<int64_t>(lines, rows - start);
+  // Only the given scan lines exist: read them as a DIB of that many rows.
+  src.format.height = int(count);
+  src.bits = static_cast<const uint8_t*>(bits);
+  const int width = std::min(bm->width, src.format.width);
+  for (int64_t i = 0; i < count; ++i) {
+    // Scan line start + i, in the bitmap's top-down rows.
+    const int64_t scan = start + i;
+    const int64_t y = src.format.bottomUp ? rows - 1 - scan : scan;
+    if (y >= bm->height) continue;
+    const int source_y = src.format.bottomUp ? int(count - 1 - i) : int(i);
+    for (int x = 0; x < width; ++x) bm->Write(x, int(y), src.Read(x, source_y));
+  }
+  return INT(count);
+}
+
 INT SetDIBitsToDevice(HDC dc, INT x, INT y, DWORD width, DWORD height, INT sourceX, INT sourceY, UINT startScan,
                       UINT lines, const void* bits, const BITMAPINFO* info, UINT usage) {
   // Only whole DIBs are copied (startScan 0): banded copies have no caller.

@@ -44,6 +44,11 @@ BOOL DeleteDC(HDC dc);
 // bits: BI_RGB. Positive heights store rows bottom-up. Null for other
 // formats, sizes of 0 or beyond 32768, or pixel blocks beyond 2^31 bytes.
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
+// A monochrome bitmap (1 plane, 1 bit per pixel; 0 black, 1 white), top
+// down. `bits` (null: all 0) holds rows of ((width + 15) / 16) * 2 bytes, the
+// leftmost pixel in the top bit. Null for other formats and for sizes of 0
+// or beyond 32768.
+HBITMAP CreateBitmap(INT width, INT height, UINT planes, UINT bitsPerPixel, const void* bits);
 // A top-down bitmap of the depth of the DC's bitmap (null DC: 32 bits).
 HBITMAP CreateCompatibleBitmap(HDC dc, INT width, INT height);
 // Bitmaps (memory DCs only; null for one selected elsewhere), pens, brushes
@@ -102,6 +107,13 @@ UINT RealizePalette(HDC dc);
 // (and the colour table) and answers the bitmap's height. The bitmap must not
 // be selected in a DC other than `dc`. Answers the lines copied, 0 on failure.
 INT GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage);
+
+// Scan lines [start, start + lines) of a DIB (the formats StretchDIBits
+// takes; scan 0 is the bottom row of a bottom-up DIB) into the bitmap, each
+// colour converted to the bitmap's format; `bits` begins with scan `start`.
+// Columns and rows outside the bitmap are left out. The bitmap must not be
+// selected in a DC other than `dc`. Answers the lines copied, 0 on failure.
+INT SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
 
 // Copies rows of a packed 24- or 32-bit DIB into the DC's bitmap at (x, y),
 // clipped to it. Answers the rows copied, 0 on failure.

@@ -790,6 +790,8 @@ INT GetSystemMetrics(INT index) {
     case SM_XVIRTUALSCREEN:
     case SM_YVIRTUALSCREEN:
       return 0;
+    case SM_CXICON: return GetSystemIconSize().cx;
+    case SM_CYICON: return GetSystemIconSize().cy;
     default: break;
   }
   // The screen and the virtual screen are one, the display's size.

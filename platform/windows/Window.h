@@ -218,8 +218,11 @@ constexpr INT SM_CXVSCROLL = 2;
 constexpr INT SM_CYHSCROLL = 3;
 constexpr INT SM_CYVSCROLL = 20;
 constexpr INT SM_CXHSCROLL = 21;
+constexpr INT SM_CXICON = 11;
+constexpr INT SM_CYICON = 12;
 // Scroll bars 17 pixels, caption and menu bar as below, the screen and the
-// virtual screen (at 0, 0) the display's size; other indexes answer 0.
+// virtual screen (at 0, 0) the display's size, the icon size the display's
+// (platform/display); other indexes answer 0.
 INT GetSystemMetrics(INT index);
 
 // The stock cursors, by their resource numbers.

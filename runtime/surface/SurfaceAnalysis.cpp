@@ -34,7 +34,11 @@ uint32_t LoadLe32(const uint8_t* p) {
 
 bool OpacityRows::Begin() {
   alpha_ = s_->alphaRow0 != nullptr;
-  if (alpha_) return true;
+  if (alpha_) {
+    words_ = true;
+    pattern_ = 0;
+    return true;
+  }
   if (!s_->Lock()) return false;
   locked_ = true;
   if (!s_->row0) {
@@ -42,6 +46,19 @@ bool OpacityRows::Begin() {
     return false;
   }
   runs_ = s_->rasterRow == &RleRasterRowOf(s_->depthClass);
+  const uint32_t key = s_->transparentNative;
+  words_ = !runs_;
+  switch (s_->bytesPerPixel) {
+    case 1: pattern_ = (key & 0xFF) * 0x01010101u; break;
+    case 2: pattern_ = (key & 0xFFFF) * 0x00010001u; break;
+    case 3:
+      // Three-byte pixels repeat within a word only when their bytes agree.
+      pattern_ = (key & 0xFF) * 0x01010101u;
+      words_ = words_ && (key & 0xFFFFFF) == (pattern_ & 0xFFFFFF);
+      break;
+    case 4: pattern_ = key; break;
+    default: words_ = false;
+  }
   return true;
 }
 
@@ -63,6 +80,21 @@ void OpacityRows::Row(int32_t y, uint8_t* solid) const {
     const uint8_t* p = s_->PixelAt(0, y);
     for (int32_t x = 0; x < w; ++x, p += b) solid[x] = Stored(p, b) != key;
   }
+}
+
+bool OpacityRows::RowTransparent(int32_t y, uint8_t* solid) const {
+  if (!words_) {
+    Row(y, solid);
+    return !std::memchr(solid, 1, size_t(s_->width));
+  }
+  const uint8_t* p = alpha_ ? s_->AlphaAt(0, y) : s_->PixelAt(0, y);
+  const size_t n = size_t(s_->width) * size_t(alpha_ ? 1 : s_->bytesPerPixel);
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4)
+    if (LoadLe32(p + i) != pattern_) return false;
+  // The tail starts on a word boundary of the row: it matches the pattern's
+  // first bytes.
+  return std::memcmp(p + i, &pattern_, n - i) == 0;
 }
 
 // Pairs (transparent count, opaque count) of the line; a block that does not
@@ -105,24 +137,25 @@ int32_t cSurfaceImplementation::GetOpaqueRect(platform::RECT* rect) {
   return 1;
 }
 
-namespace {
-
-// 1 when no pixel has the opacity `unwanted`; 0 also when the surface cannot be read.
-int32_t NoPixelIs(cSurfaceImplementation* s, uint8_t unwanted) {
-  OpacityRows rows(s);
-  auto solid = RowBuffer(s->width);
+int32_t cSurfaceImplementation::IsFullyTransparent() {
+  OpacityRows rows(this);
+  auto solid = RowBuffer(width);
   if (!solid || !rows.Begin()) return 0;
-  for (int32_t y = 0; y < s->height; ++y) {
-    rows.Row(y, solid.get());
-    if (std::memchr(solid.get(), unwanted, size_t(s->width))) return 0;
-  }
+  for (int32_t y = 0; y < height; ++y)
+    if (!rows.RowTransparent(y, solid.get())) return 0;
   return 1;
 }
 
-}  // namespace
-
-int32_t cSurfaceImplementation::IsFullyTransparent() { return NoPixelIs(this, 1); }
-int32_t cSurfaceImplementation::IsFullyOpaque() { return NoPixelIs(this, 0); }
+int32_t cSurfaceImplementation::IsFullyOpaque() {
+  OpacityRows rows(this);
+  auto solid = RowBuffer(width);
+  if (!solid || !rows.Begin()) return 0;
+  for (int32_t y = 0; y < height; ++y) {
+    rows.Row(y, solid.get());
+    if (std::memchr(solid.get(), 0, size_t(width))) return 0;
+  }
+  return 1;
+}
 
 int32_t cSurfaceImplementation::OverlapsOpaque(cSurfaceImplementation* other, int32_t ox, int32_t oy, int32_t x,
                                                int32_t y, int32_t w, int32_t h) {
@@ -164,16 +197,35 @@ int32_t cSurfaceImplementation::CreateMask(CollisionMask* mask, uint32_t mask_fl
   }
   uint8_t* bits = reinterpret_cast<uint8_t*>(mask) + korvex::kMaskHeaderBytes;
   for (int32_t y = 0; y < height; ++y, bits += row_bytes) {
-    std::memset(bits, 0, size_t(row_bytes));
     rows.Row(y, solid.get());
+    // Bits enter a byte register at the top and move down one per pixel; the
+    // marker falling out of the bottom says eight pixels are in.
+    constexpr uint32_t kMarker = 0x80;
+    uint8_t* out = bits;
+    uint32_t reg = kMarker;
     for (int32_t x = 0; x < width; ++x) {
-      if (!solid[x]) continue;
+      uint32_t bit = solid[x];
       if (left) {
-        if (left[x] == 0) continue;
-        --left[x];
+        bit &= left[x] != 0;
+        left[x] = uint8_t(left[x] - bit);
       }
-      bits[x >> 3] |= uint8_t(1u << (x & 7));
+      const uint32_t full = reg & 1;
+      reg = reg >> 1 | bit << 7;
+      if (full) {
+        *out++ = uint8_t(reg);
+        reg = kMarker;
+      }
     }
+    if (reg != kMarker) {
+      // A partial byte: its pixels move down to the low bits.
+      uint32_t full;
+      do {
+        full = reg & 1;
+        reg >>= 1;
+      } while (!full);
+      *out++ = uint8_t(reg);
+    }
+    std::memset(out, 0, size_t(bits + row_bytes - out));
   }
   return int32_t(size);
 }

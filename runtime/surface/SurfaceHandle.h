@@ -161,6 +161,10 @@ class cSurfaceHandle {
   int32_t SaveBMPA(const char* path, uint32_t flags);
   int32_t SaveBMPW(const char16_t* path, uint32_t flags);
   uint32_t GetDIBSize();
+  // An icon (no hot spot) or a cursor of width x height (0: the system icon
+  // size) showing this surface centred, shrunk to fit; pixels of `colour`
+  // are transparent (SurfaceIcons.cpp). Null on failure.
+  platform::HICON CreateIcon(int32_t width, int32_t height, uint32_t colour, const platform::POINT* hot_spot);
   // Fill styles (Fills.cpp): the rectangle in handle coordinates; the whole surface.
   int32_t FillRectWith(int32_t x, int32_t y, int32_t w, int32_t h, CFillData* fill);
   int32_t FillWith(CFillData* fill);

@@ -21,6 +21,10 @@ class OpacityRows {
   // solid[x] = 1 for the non-transparent pixels of row y, 0 for the others
   // (width bytes).
   void Row(int32_t y, uint8_t* solid) const;
+  // True when every pixel of row y is transparent; `solid` is scratch of
+  // width bytes. Whole 32-bit words are compared where the transparent
+  // value repeats within a word.
+  bool RowTransparent(int32_t y, uint8_t* solid) const;
 
  private:
   void RunLengthRow(int32_t y, uint8_t* solid) const;
@@ -29,4 +33,6 @@ class OpacityRows {
   bool locked_ = false;
   bool alpha_ = false;
   bool runs_ = false;
+  bool words_ = false;     // rows compare as words against pattern_
+  uint32_t pattern_ = 0;   // the transparent value repeated over 4 bytes
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "DibHeader.h"
 #include "platform/display/Display.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi_objects/GdiObjects.h"
@@ -15,23 +16,8 @@ using namespace platform;
 
 namespace {
 
-// A header with room for 256 colours or three masks.
-struct Header {
-  BITMAPINFOHEADER h;
-  uint32_t colors[256];
-  BITMAPINFO* info() { return reinterpret_cast<BITMAPINFO*>(this); }
-};
-
-Header Info(int width, int height, int bits, DWORD compression = BI_RGB) {
-  Header info{};
-  info.h.biSize = sizeof(BITMAPINFOHEADER);
-  info.h.biWidth = width;
-  info.h.biHeight = height;
-  info.h.biPlanes = 1;
-  info.h.biBitCount = static_cast<WORD>(bits);
-  info.h.biCompression = compression;
-  return info;
-}
+using gdi_test::Header;
+using gdi_test::Info;
 
 class Gdi : public ::testing::Test {
  protected:

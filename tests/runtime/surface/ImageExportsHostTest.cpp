@@ -34,6 +34,9 @@ TEST(ImageExportsHostTest, ImagesEffectsAndSizesByOrdinal) {
   EXPECT_EQ(host.Get<decltype(korvex_ord_166)>(166)(3, 2, 0x1004), 32u);
   EXPECT_EQ(host.Get<decltype(korvex_ord_490)>(490)(10, 3, 24), 136u);
   EXPECT_EQ(host.Get<decltype(korvex_ord_914)>(914)(nullptr, nullptr, 0, 0, 0, 0, 1, 1), 0);
+  auto create_icon = host.Get<decltype(korvex_ord_383)>(383);
+  ASSERT_NE(create_icon, nullptr);
+  EXPECT_EQ(create_icon(nullptr, 0, 0, 0, nullptr), nullptr);
 
   CEffectEx* effect = host.Get<decltype(korvex_ord_927)>(927)();
   ASSERT_NE(effect, nullptr);

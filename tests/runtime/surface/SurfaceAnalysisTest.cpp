@@ -299,3 +299,61 @@ TEST(OverlapsOpaqueTest, ClipsToBothSurfacesAndErrsTowardACollision) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys that repeat within a 32-bit word and keys that do not, over widths
+// whose rows end inside a word: one differing pixel anywhere, in any of its
+// bytes, makes the surface not fully transparent.
+TEST(FullTransparencyTest, AnyDifferingByteAnywhereCounts) {
+  struct Case {
+    int32_t depth;
+    uint32_t key;
+  };
+  const Case cases[] = {{8, 0}, {8, 0x77}, {16, 0}, {16, 0x1234}, {24, 0}, {24, 0x555555}, {24, 0x123456},
+                        {32, 0}, {32, 0x00FF00FF}};
+  for (const Case c : cases) {
+    for (int32_t w : {1, 2, 3, 5, 7}) {
+      SurfacePtr s = Keyed(c.depth, w, 3, c.key);
+      EXPECT_EQ(s->IsFullyTransparent(), 1) << c.depth << " " << c.key << " " << w;
+      for (int32_t x = 0; x < w; ++x)
+        for (int32_t byte = 0; byte < s->bytesPerPixel; ++byte) {
+          uint8_t* p = s->PixelAt(x, 2) + byte;
+          *p ^= 0x40;
+          EXPECT_EQ(s->IsFullyTransparent(), 0) << c.depth << " " << c.key << " " << w << " " << x << "." << byte;
+          *p ^= 0x40;
+        }
+    }
+  }
+}
+
+// Keyed masks of every width up to 19, plain and platform, against a
+// per-pixel packing done here.
+TEST(CreateMaskTest, KeyedMasksEqualAPerPixelPacking) {
+  std::mt19937 rng(11);
+  for (int32_t w = 1; w <= 19; ++w) {
+    const int32_t h = 9;
+    SurfacePtr s = Keyed(8, w, h);
+    std::vector<uint8_t> solid(size_t(w * h));
+    for (int32_t i = 0; i < w * h; ++i)
+      if (rng() % 3 != 0) {
+        solid[size_t(i)] = 1;
+        Put(*s, i % w, i / w, 0x10);
+      }
+    const int32_t row_bytes = (w + 15) / 16 * 2;
+    for (uint32_t flags : {0u, 1u}) {
+      std::vector<uint8_t> expected(size_t(row_bytes * h), 0);
+      std::vector<int32_t> kept(size_t(w), 0);
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+          if (!solid[size_t(y * w + x)] || (flags && kept[size_t(x)]++ >= 6)) continue;
+          expected[size_t(y * row_bytes + x / 8)] |= uint8_t(1 << (x % 8));
+        }
+      const auto record = MaskOf(*s, flags);
+      EXPECT_EQ(std::vector<uint8_t>(record.begin() + 44, record.begin() + 44 + ptrdiff_t(expected.size())), expected)
+          << "width " << w << " flags " << flags;
+    }
+  }
+}
+
+}  // namespace
