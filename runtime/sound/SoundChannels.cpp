@@ -82,19 +82,39 @@ int32_t SoundPan(const AppContext* context, const SoundChannel& channel) {
 
 // ---- Deferred entries
 
-// Reads or inflates the deferred data into buffer (exactly size bytes).
-bool ReadDeferred(const DeferredSoundData& record, uint8_t* buffer) {
+// Deflate expands data at most about 1032 times.
+constexpr uint64_t kMostInflation = 1032;
+
+// Reads or inflates the deferred data (exactly size bytes) into a new block
+// of size + 1 bytes; null when the file cannot hold or give them.
+uint8_t* ReadDeferred(const DeferredSoundData& record) {
   const auto file = reinterpret_cast<platform::HANDLE>(record.file);
-  FileSeek(file, int32_t(record.offset));
-  if (!record.compressed) return FileRead(file, buffer, record.size) == ErrNone;
+  const uint32_t file_size = FileGetSize(file);
+  if (record.offset > file_size) return nullptr;
+  const uint32_t left = file_size - record.offset;
   uint32_t packed = 0;
-  if (FileRead(file, &packed, sizeof packed) != ErrNone || packed == 0) return false;
-  if (uint64_t(record.offset) + sizeof packed + packed > 0xFFFFFFFFu) return false;
-  CInputBufFile input;
-  if (input.AttachRange(file, record.offset + uint32_t(sizeof packed), packed) != ErrNone) return false;
-  COutputMemFile output;
-  output.Open(buffer, record.size);
-  return InflateStream(&output, &input, packed) == ErrNone && output.size == record.size;
+  FileSeek(file, int32_t(record.offset));
+  if (!record.compressed) {
+    if (record.size > left) return nullptr;
+  } else {
+    if (left < sizeof packed || FileRead(file, &packed, sizeof packed) != ErrNone) return nullptr;
+    if (packed == 0 || packed > left - sizeof packed || record.size > packed * kMostInflation) return nullptr;
+  }
+  void* block = nullptr;
+  if (!MemAlloc(record.size + 1, &block)) return nullptr;
+  auto* buffer = static_cast<uint8_t*>(block);
+  bool read = false;
+  if (!record.compressed) {
+    read = FileRead(file, buffer, record.size) == ErrNone;
+  } else {
+    CInputBufFile input;
+    COutputMemFile output;
+    output.Open(buffer, record.size);
+    read = input.AttachRange(file, record.offset + uint32_t(sizeof packed), packed) == ErrNone &&
+           InflateStream(&output, &input, packed) == ErrNone && output.size == record.size;
+  }
+  if (!read) FreeAndNull(&block);
+  return static_cast<uint8_t*>(block);
 }
 
 template <typename Char>
@@ -115,21 +135,19 @@ bool LoadDeferred(AppContext* context, uintptr_t id) {
   std::memcpy(&record, Data(entry), sizeof record);
   const uint64_t name_bytes = uint64_t(record.name_length) * sizeof(Char);
   if (name_bytes > record.size || record.size >= 0xFFFFFFF0u) return false;
-  void* block = nullptr;
-  if (!MemAlloc(record.size + 1, &block)) return false;
-  auto* buffer = static_cast<uint8_t*>(block);
+  uint8_t* buffer = ReadDeferred(record);
+  if (!buffer) return false;
+  // The name is copied out: it need not be terminated, nor aligned.
   bool loaded = false;
-  if (ReadDeferred(record, buffer)) {
-    // The name is copied out: it need not be terminated, nor aligned.
-    void* copy = nullptr;
-    if (MemAlloc(uint32_t(name_bytes) + sizeof(Char), &copy)) {
-      auto* name = static_cast<Char*>(copy);
-      std::memcpy(name, buffer, size_t(name_bytes));
-      name[record.name_length] = 0;
-      loaded = SetEntry(context, int32_t(id), name, buffer + name_bytes, uint32_t(record.size - name_bytes)) != 0;
-      FreeAndNull(&copy);
-    }
+  void* copy = nullptr;
+  if (MemAlloc(uint32_t(name_bytes) + sizeof(Char), &copy)) {
+    auto* name = static_cast<Char*>(copy);
+    std::memcpy(name, buffer, size_t(name_bytes));
+    name[record.name_length] = 0;
+    loaded = SetEntry(context, int32_t(id), name, buffer + name_bytes, uint32_t(record.size - name_bytes)) != 0;
+    FreeAndNull(&copy);
   }
+  void* block = buffer;
   FreeAndNull(&block);
   return loaded && Entry(context, id);
 }
