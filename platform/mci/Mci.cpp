@@ -1,6 +1,7 @@
 #include "platform/mci/Mci.h"
 
 #include "platform/clock/Clock.h"
+#include "platform/windows/Window.h"
 
 #include <array>
 #include <cctype>
@@ -65,8 +66,11 @@ void Deliver(const Outbox& out) {
     sink = s.sink;
     if (!sink) s.kept.insert(s.kept.end(), out.begin(), out.end());
   }
-  if (sink) {
-    for (const auto& n : out) sink(n.window, MM_MCINOTIFY, n.code, LPARAM(n.device));
+  for (const auto& n : out) {
+    if (sink)
+      sink(n.window, MM_MCINOTIFY, n.code, LPARAM(n.device));
+    else if (n.window)
+      PostMessageW(n.window, MM_MCINOTIFY, n.code, LPARAM(n.device));
   }
 }
 

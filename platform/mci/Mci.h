@@ -4,8 +4,9 @@
 // ticks and the tempo changes) and plays on a clock: a thread moves it in real
 // time, or, in manual mode, only AdvanceMciClock does. Nothing is synthesised.
 // A play that reaches the end stops and, when it asked for notification,
-// sends MM_MCINOTIFY (MCI_NOTIFY_SUCCESSFUL, device id) to its callback
-// window through the notification sink. Positions are milliseconds.
+// posts MM_MCINOTIFY (MCI_NOTIFY_SUCCESSFUL, device id) to its callback
+// window, or hands it to the notification sink a test set. Positions are
+// milliseconds.
 #pragma once
 
 #include <cstdint>
@@ -107,7 +108,8 @@ struct MciNotification {
   WPARAM code;  // MCI_NOTIFY_SUCCESSFUL, ...
   MCIDEVICEID device;
 };
-// Where notifications go; null keeps them in the list below (the default).
+// Where notifications go; null (the default) posts them to their windows and
+// keeps them in the list below.
 void SetMciNotifySink(MciNotifySink sink);
 // Notifications kept since the last reset, oldest first.
 std::vector<MciNotification> MciNotifications();

@@ -10,6 +10,7 @@
 #include "runtime/core/SharedPalette.h"
 #include "runtime/services/AppWindow.h"
 #include "runtime/services/LibraryEntry.h"
+#include "runtime/sound/SoundBank.h"
 #include "runtime/surface/BufferSurface.h"
 #include "runtime/surface/SurfacePrototypes.h"
 
@@ -69,7 +70,7 @@ AppContext* CreateAppContext(platform::HINSTANCE instance, platform::HPALETTE pa
 void FreeAppContext(AppContext* context) {
   if (!context || (context->state_flags & 1)) return;
   context->state_flags |= 1;
-  // Music and sound channels stop with the sound services; none play here.
+  StopContextSounds(context);
   int32_t position = context->windows.head;
   while (auto* window = static_cast<AppWindow*>(context->windows.Next(&position))) {
     DestroyAppWindow(window);

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/windows/Window.h"
 #include "runtime/sound/CSoundFilter.h"
+#include "runtime/sound/SoundWindow.h"
 
 using namespace platform;
 using Guard = std::lock_guard<std::recursive_mutex>;
@@ -108,9 +110,15 @@ void CDSSoundAPI::ReleaseDevice() {
 
 CDSSoundManager::CDSSoundManager(CDSSoundAPI* owner, HWND given) : CSoundManager(owner, given), ds_api(owner) {
   Guard guard(korvex::SoundLock());
-  if (ds_api && !ds_api->window && given) {
+  if (!ds_api) return;
+  if (!ds_api->class_registered) ds_api->class_registered = korvex::RegisterSoundWindowClass();
+  if (ds_api->window) return;
+  if (given) {
     ds_api->window = given;
     ds_api->owns_window = 0;
+  } else {
+    ds_api->window = korvex::CreateSoundWindow();
+    ds_api->owns_window = 1;
   }
 }
 
@@ -124,7 +132,10 @@ CDSSoundManager::~CDSSoundManager() {
     if (ds_api) --ds_api->device_users;
     window = nullptr;
   }
-  if (ds_api && ds_api->manager_count == 1) ds_api->window = nullptr;
+  if (ds_api && ds_api->manager_count == 1) {
+    if (ds_api->owns_window && ds_api->window) DestroyWindow(ds_api->window);
+    ds_api->window = nullptr;
+  }
 }
 
 int32_t CDSSoundManager::Open(HWND given) {

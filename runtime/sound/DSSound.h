@@ -6,6 +6,7 @@
 
 #include "platform/sound/DirectSound.h"
 #include "runtime/sound/SoundClasses.h"
+#include "runtime/sound/SoundWindow.h"
 
 class CDSSoundManager;
 
@@ -55,7 +56,7 @@ class KORVEX_CLASS_API CDSSoundAPI : public CSoundAPI {
   int32_t device_users = 0;
   int32_t primary_users = 0;
   platform::IDirectSound* device = nullptr;
-  const char* class_name = "SoundMgr_SoundClass";
+  const char* class_name = korvex::kSoundWindowClass;
   int32_t class_registered = 0;
   platform::HWND window = nullptr;
   int32_t owns_window = 1;
