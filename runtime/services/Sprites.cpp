@@ -6,6 +6,7 @@
 
 #include "runtime/core/ImageBank.h"
 #include "runtime/core/Memory.h"
+#include "runtime/core/ModePalettes.h"
 #include "runtime/services/AppWindow.h"
 #include "runtime/services/MaskBits.h"
 #include "runtime/services/SpriteAttributes.h"
@@ -105,8 +106,12 @@ Sprite* Create(AppWindow* w, uint32_t flags, int32_t layer, int32_t z_order, uin
   s->effect = 0x10000000;
   s->saved_rect.left = s->saved_rect.top = -1;
   s->user_value = user_value;
-  // The palette index of a fill colour is left to the drawing side; RGB here.
-  s->erase_colour = flags & 0x400 ? erase_colour : 0;
+  s->erase_colour = 0;
+  if (flags & 0x400) {
+    // Palette modes fill with an index; RGB stays where the mode gives none.
+    const int32_t index = w->context ? ColorToModeIndex(w->context, ContextMode(w->context), erase_colour) : -1;
+    s->erase_colour = index >= 0 ? uint32_t(index) : erase_colour;
+  }
   return s;
 }
 
