@@ -278,6 +278,15 @@ TEST_F(SpriteFrames, FillErasedSpritesFillTheirOldPlace) {
   Frame();
   for (int32_t y = 2; y < 7; ++y)
     for (int32_t x = 2; x < 7; ++x) EXPECT_EQ(Colour(surface_->implementation, x, y), 0x00336699u);
+
+  // Palette modes keep the index of the colour; the index form stays an index.
+  SetAppDisplayMode(context_, 3);
+  for (const auto& [colour, index] : {std::pair{0x00FFFFFFu, 255u}, std::pair{0x000000FFu, 249u},
+                                      std::pair{0x01000007u, 7u}}) {
+    Sprite* filled = CreateOwnerDrawnSprite(window_, 0, 0, 1, 1, 0, 0, colour, 0x400, 0, nullptr);
+    EXPECT_EQ(filled->erase_colour, index) << colour;
+    EXPECT_EQ(CreateOwnerDrawnSprite(window_, 0, 0, 1, 1, 0, 0, colour, 0, 0, nullptr)->erase_colour, 0u);
+  }
 }
 
 TEST_F(SpriteFrames, FrozenSpritesStayAndHiddenOnesGo) {
