@@ -72,9 +72,19 @@ void UpdateOverlaps(AppWindow* w, Sprite* s) {
   const SpriteRect u{std::min(s->shown_rect.left, s->current_rect.left), std::min(s->shown_rect.top, s->current_rect.top),
                      std::max(s->shown_rect.right, s->current_rect.right),
                      std::max(s->shown_rect.bottom, s->current_rect.bottom)};
-  for (int32_t i = 0; i < s->overlaps.count; ++i) static_cast<Sprite*>(s->overlaps.Get(i))->flags |= kSpriteTag;
+  for (int32_t i = 0; i < s->overlaps.count; ++i) static_cast<Sprite*>(s->overlaps.block[i])->flags |= kSpriteTag;
+  // Every move scans the whole window: the test is kept free of branches.
+  const auto meets = [&u](const SpriteRect& a) {
+    return (a.left < u.right) & (u.left < a.right) & (a.top < u.bottom) & (u.top < a.bottom);
+  };
   for (Sprite* q = First(w); q; q = Next(q)) {
-    if (q == s || !(Meets(q->shown_rect, u) || Meets(q->current_rect, u))) continue;
+    if (Sprite* n = Next(q)) {
+      // The next record's rectangles lie on two further cache lines.
+      __builtin_prefetch(&n->shown_rect);
+      __builtin_prefetch(&n->current_rect);
+      __builtin_prefetch(n->header.next);
+    }
+    if (!(meets(q->shown_rect) | meets(q->current_rect)) || q == s) continue;
     if (q->flags & kSpriteTag) {
       q->flags &= ~kSpriteTag;
     } else if (s->overlaps.Add(q) >= 0) {
@@ -136,6 +146,11 @@ void FlagForRedraw(Sprite* s) {
 }  // namespace
 
 void PropagateSpriteRedraw(Sprite* sprite) {
+  const auto flaggable = [](const Sprite* q) { return (q->flags & kSpriteKept) && !(q->flags & kRedrawBlockers); };
+  bool any = false;
+  for (int32_t i = 0; i < sprite->overlaps.count && !any; ++i)
+    any = flaggable(static_cast<Sprite*>(sprite->overlaps.block[i]));
+  if (!any) return;  // the common case needs no work list
   // A work list, not recursion: a large pool of overlapping sprites must not
   // exhaust the stack.
   PtrArray work;
@@ -144,8 +159,8 @@ void PropagateSpriteRedraw(Sprite* sprite) {
     auto* s = static_cast<Sprite*>(work.Get(work.count - 1));
     work.RemoveRange(work.count - 1, 1);
     for (int32_t i = 0; i < s->overlaps.count; ++i) {
-      auto* q = static_cast<Sprite*>(s->overlaps.Get(i));
-      if (!(q->flags & kSpriteKept) || (q->flags & kRedrawBlockers)) continue;
+      auto* q = static_cast<Sprite*>(s->overlaps.block[i]);
+      if (!flaggable(q)) continue;
       q->flags |= kSpriteOverlapRedraw;
       if (work.Add(q) < 0) break;
     }
