@@ -213,8 +213,11 @@ TEST_F(SpriteFrames, KeptSpritesNothingTouchesAddNoUpdateRectangle) {
   Frame();
   EXPECT_FALSE(touches_kept());
   SetSpritePosition(window_, moving, 8, 8, image);  // on it: both redrawn
+  ClearUpdateRects(window_);
   Frame();
   EXPECT_TRUE(touches_kept());
+  // Redrawn only for its neighbour, the kept sprite adds no rectangle of its own.
+  for (const RECT& r : Listed()) EXPECT_GE(r.left, 8);
   ExpectComposed("overlapping", 0);
   RemoveSprite(window_, moving);
   Frame();
