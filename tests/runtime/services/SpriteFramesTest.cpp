@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "platform/display/Display.h"
@@ -42,7 +43,7 @@ class SpriteFrames : public ServicesTest {
     window_ = MakeClient(kW, kH, -kW, -kH);
     ASSERT_TRUE(IsRecord(window_));
     cSurfaceHandle* prototype = nullptr;
-    GetSurfacePrototype(&prototype, 32, 0, 0);
+    GetSurfacePrototype(&prototype, 32, surface_type_, 0);
     surface_ = NewSurface();
     ASSERT_NE(surface_->Create(kW, kH, prototype), nullptr);
     std::mt19937 rng(3);
@@ -132,22 +133,28 @@ class SpriteFrames : public ServicesTest {
     return std::vector<RECT>(list->rects, list->rects + list->count);
   }
 
+  int32_t surface_type_ = 0;
   AppWindow* window_ = nullptr;
   cSurfaceHandle* surface_ = nullptr;
   std::vector<uint32_t> background_;
 };
 
-class SeededFrames : public SpriteFrames, public ::testing::WithParamInterface<bool> {};
+// Shared background or not, on a memory surface or a bottom-up DIB section.
+class SeededFrames : public SpriteFrames, public ::testing::WithParamInterface<std::tuple<bool, int32_t>> {
+ protected:
+  SeededFrames() { surface_type_ = std::get<1>(GetParam()); }
+  static bool Shared() { return std::get<0>(GetParam()); }
+};
 
 TEST_P(SeededFrames, SurfaceMatchesAFreshCompositionAfterEveryFrame) {
-  if (!GetParam()) window_->window_flags |= 0x10;  // each sprite keeps its own copy
+  if (!Shared()) window_->window_flags |= 0x10;  // each sprite keeps its own copy
   const int32_t images[] = {AddPicture(7, 5, 3, 2, 1), AddPicture(12, 9, 0, 0, 2), AddPicture(16, 16, 8, 8, 3),
                             AddPicture(5, 13, -2, 20, 4)};
   for (int32_t i : images) ASSERT_NE(i, 0);
   AddUpdateRect(window_, nullptr);
   RefreshAppWindow(window_);
 
-  std::mt19937 rng(GetParam() ? 17 : 18);
+  std::mt19937 rng(Shared() ? 17 : 18);
   int transformed = 0;
   auto pick = [&](int32_t n) { return int32_t(rng() % uint32_t(n)); };
   std::vector<Sprite*> live;
@@ -192,7 +199,7 @@ TEST_P(SeededFrames, SurfaceMatchesAFreshCompositionAfterEveryFrame) {
   EXPECT_GT(transformed, 0);  // scaled and turned sprites took part
 }
 
-INSTANTIATE_TEST_SUITE_P(SharedBackground, SeededFrames, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(SharedBackground, SeededFrames, ::testing::Combine(::testing::Bool(), ::testing::Values(0, 3)));
 
 TEST_F(SpriteFrames, KeptSpritesNothingTouchesAddNoUpdateRectangle) {
   const int32_t image = AddPicture(8, 8, 0, 0, 5);
