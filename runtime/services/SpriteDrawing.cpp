@@ -7,6 +7,7 @@
 #include "runtime/core/ImageBank.h"
 #include "runtime/services/AppWindow.h"
 #include "runtime/services/MaskBits.h"
+#include "runtime/services/SpriteRectIndex.h"
 #include "runtime/services/Sprites.h"
 #include "runtime/services/UpdateRects.h"
 #include "runtime/surface/BufferSurface.h"
@@ -434,11 +435,13 @@ void EraseSprites(AppWindow* w) {
 
 void CommitSprites(AppWindow* w) {
   if (!w) return;
+  SpriteRectIndex* index = SpriteRectIndex::Of(w->sprite_pool);
   for (Sprite* s = First(w); s; s = Next(s)) {
     const uint32_t flags = s->flags;
     if (flags & kSpriteChanged) {
       s->shown = s->current;
       s->shown_rect = s->current_rect;
+      if (index) index->Store(s);
       if (!(flags & kSpriteOwnerDrawn)) s->shown_image = uintptr_t(s->current_image);
     }
     if (flags & kSpriteTransformChanged) {

@@ -11,6 +11,7 @@
 #include "runtime/services/MaskBits.h"
 #include "runtime/services/SpriteAttributes.h"
 #include "runtime/services/SpriteBlocks.h"
+#include "runtime/services/SpriteRectIndex.h"
 #include "runtime/surface/BankImages.h"
 #include "runtime/surface/SurfaceImplementation.h"
 #include "runtime/surface/SurfaceRotation.h"
@@ -72,26 +73,17 @@ void UpdateOverlaps(AppWindow* w, Sprite* s) {
   const SpriteRect u{std::min(s->shown_rect.left, s->current_rect.left), std::min(s->shown_rect.top, s->current_rect.top),
                      std::max(s->shown_rect.right, s->current_rect.right),
                      std::max(s->shown_rect.bottom, s->current_rect.bottom)};
+  SpriteRectIndex* index = SpriteRectIndex::Of(w->sprite_pool);
+  if (!index) return;
   for (int32_t i = 0; i < s->overlaps.count; ++i) static_cast<Sprite*>(s->overlaps.block[i])->flags |= kSpriteTag;
-  // Every move scans the whole window: the test is kept free of branches.
-  const auto meets = [&u](const SpriteRect& a) {
-    return (a.left < u.right) & (u.left < a.right) & (a.top < u.bottom) & (u.top < a.bottom);
-  };
-  for (Sprite* q = First(w); q; q = Next(q)) {
-    if (Sprite* n = Next(q)) {
-      // The next record's rectangles lie on two further cache lines.
-      __builtin_prefetch(&n->shown_rect);
-      __builtin_prefetch(&n->current_rect);
-      __builtin_prefetch(n->header.next);
-    }
-    if (!(meets(q->shown_rect) | meets(q->current_rect)) || q == s) continue;
+  index->ForEachMeeting(s, u, [s](Sprite* q) {
     if (q->flags & kSpriteTag) {
       q->flags &= ~kSpriteTag;
     } else if (s->overlaps.Add(q) >= 0) {
       // Recorded on both sprites or on neither.
       if (q->overlaps.Add(s) < 0) s->overlaps.RemoveRange(s->overlaps.count - 1, 1);
     }
-  }
+  });
   for (int32_t i = 0; i < s->overlaps.count;) {
     auto* q = static_cast<Sprite*>(s->overlaps.Get(i));
     if (q->flags & kSpriteTag) {
@@ -130,6 +122,7 @@ void Finish(AppWindow* w, Sprite* s) {
   s->shown_rect = SpriteRect{g.x - g.hot_x, g.y - g.hot_y, g.x - g.hot_x + g.width, g.y - g.hot_y + g.height};
   s->current = s->shown;
   s->current_rect = s->shown_rect;
+  if (SpriteRectIndex* index = SpriteRectIndex::Of(w->sprite_pool)) index->Store(s);
   InsertOrdered(w->sprite_pool, s);
   if (w->mode_word & 0x10)
     s->flags |= kSpriteUntracked;
@@ -205,6 +198,7 @@ void DeleteSprite(AppWindow* w, Sprite* s) {
     reinterpret_cast<SpriteCallback>(s->shown_image)(s, 3, 0);
   for (int32_t i = 0; i < s->overlaps.count; ++i) RemoveFrom(static_cast<Sprite*>(s->overlaps.Get(i))->overlaps, s);
   s->overlaps.Free();
+  if (SpriteRectIndex* index = SpriteRectIndex::Of(w->sprite_pool)) index->Remove(s);
   if (s->saved_background) s->saved_background->Delete();
   if (s->transformed_image) s->transformed_image->Delete();
   FreeSpriteBlock(w->sprite_pool, &s->header);
@@ -307,7 +301,9 @@ void ComputeSpriteRect(Sprite* s) {
 void Moved(AppWindow* w, Sprite* s, bool check_hidden) {
   ComputeSpriteRect(s);
   s->flags |= kSpriteChanged;
-  if (!Tracked(s) || !w) return;
+  if (!w) return;
+  if (SpriteRectIndex* index = SpriteRectIndex::Of(w->sprite_pool)) index->Store(s);
+  if (!Tracked(s)) return;
   UpdateOverlaps(w, s);
   if (!check_hidden || !(s->flags & kSpriteHidden)) PropagateSpriteRedraw(s);
 }
@@ -391,7 +387,9 @@ Sprite* SetSpriteRect(AppWindow* w, Sprite* s, int32_t left, int32_t top, int32_
   s->current.x = left, s->current.y = top;
   s->current.width = int32_t(int64_t(right) - left), s->current.height = int32_t(int64_t(bottom) - top);
   s->flags |= kSpriteChanged;
-  if (Tracked(s) && w) {
+  if (!w) return s;
+  if (SpriteRectIndex* index = SpriteRectIndex::Of(w->sprite_pool)) index->Store(s);
+  if (Tracked(s)) {
     UpdateOverlaps(w, s);
     if (!(s->flags & (kSpriteHidden | kSpriteFrozen))) PropagateSpriteRedraw(s);
   }

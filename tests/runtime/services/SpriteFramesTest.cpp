@@ -128,6 +128,24 @@ class SpriteFrames : public ServicesTest {
             << "frame " << frame << " at " << x << "," << y;
   }
 
+  // A sprite just placed overlaps exactly the others either of whose
+  // rectangles meets the union of its two.
+  void ExpectFreshOverlaps(Sprite* s, int frame) const {
+    const SpriteRect& a = s->shown_rect;
+    const SpriteRect& b = s->current_rect;
+    const SpriteRect u{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                       std::max(a.bottom, b.bottom)};
+    const auto meets = [&u](const SpriteRect& r) {
+      return r.left < u.right && u.left < r.right && r.top < u.bottom && u.top < r.bottom;
+    };
+    std::vector<void*> expected, listed(s->overlaps.block, s->overlaps.block + s->overlaps.count);
+    for (Sprite* q : List())
+      if (q != s && (meets(q->shown_rect) || meets(q->current_rect))) expected.push_back(q);
+    std::sort(expected.begin(), expected.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, expected) << "frame " << frame;
+  }
+
   std::vector<RECT> Listed() const {
     const UpdateRectList* list = GetUpdateRectList(window_);
     return std::vector<RECT>(list->rects, list->rects + list->count);
@@ -166,11 +184,18 @@ TEST_P(SeededFrames, SurfaceMatchesAFreshCompositionAfterEveryFrame) {
       switch (op) {
         case 0: {
           const uint32_t flags = (pick(2) ? kSpriteKept : 0) | (pick(4) == 0 ? kSpriteBackgroundKind : 0);
-          if (Sprite* made = CreateSprite(window_, x, y, images[pick(4)], pick(3), pick(5), 0, flags, 0))
+          if (Sprite* made = CreateSprite(window_, x, y, images[pick(4)], pick(3), pick(5), 0, flags, 0)) {
             live.push_back(made);
+            ExpectFreshOverlaps(made, frame);
+          }
           break;
         }
-        case 1: SetSpritePosition(window_, s, x, y, int32_t(s->current_image)); break;
+        case 1:
+          if (x != s->current.x || y != s->current.y) {
+            SetSpritePosition(window_, s, x, y, int32_t(s->current_image));
+            ExpectFreshOverlaps(s, frame);
+          }
+          break;
         case 2: SetSpritePosition(window_, s, x, y, images[pick(4)]); break;
         case 3: ShowSprite(window_, s, pick(2)); break;
         case 4:
