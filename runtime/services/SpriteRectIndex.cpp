@@ -1,7 +1,6 @@
 #include "runtime/services/SpriteRectIndex.h"
 
-#include <emmintrin.h>
-
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <mutex>
@@ -52,11 +51,16 @@ void SpriteRectIndex::Put(size_t slot, const SpriteRect& shown, const SpriteRect
   if (slot >= sprites_.size()) {
     const size_t size = (slot + 4) & ~size_t{3};
     const int32_t nowhere[kColumns] = {kNowhere.left, kNowhere.top, kNowhere.right, kNowhere.bottom,
+                                       kNowhere.left, kNowhere.top, kNowhere.right, kNowhere.bottom,
                                        kNowhere.left, kNowhere.top, kNowhere.right, kNowhere.bottom};
     for (int c = 0; c < kColumns; ++c) columns_[c].resize(size, nowhere[c]);
     sprites_.resize(size, nullptr);
   }
-  const int32_t edges[kColumns] = {shown.left,   shown.top,   shown.right,   shown.bottom,
+  // Edge by edge, so that whatever meets either rectangle meets the box,
+  // empty or inverted rectangles included.
+  const int32_t edges[kColumns] = {std::min(shown.left, current.left),   std::min(shown.top, current.top),
+                                   std::max(shown.right, current.right), std::max(shown.bottom, current.bottom),
+                                   shown.left,   shown.top,   shown.right,   shown.bottom,
                                    current.left, current.top, current.right, current.bottom};
   for (int c = 0; c < kColumns; ++c) columns_[c][slot] = edges[c];
 }
@@ -72,23 +76,6 @@ void SpriteRectIndex::Remove(const Sprite* sprite) {
   if (slot >= sprites_.size()) return;
   Put(slot, kNowhere, kNowhere);
   sprites_[slot] = nullptr;
-}
-
-uint32_t SpriteRectIndex::MeetingGroup(size_t first, const SpriteRect& u) const {
-  const auto column = [&](int c) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns_[c].data() + first));
-  };
-  const __m128i left = _mm_set1_epi32(u.left), top = _mm_set1_epi32(u.top);
-  const __m128i right = _mm_set1_epi32(u.right), bottom = _mm_set1_epi32(u.bottom);
-  // a.left < u.right, u.left < a.right, a.top < u.bottom, u.top < a.bottom
-  const auto meets = [&](int l, int t, int r, int b) {
-    const __m128i x = _mm_and_si128(_mm_cmplt_epi32(column(l), right), _mm_cmpgt_epi32(column(r), left));
-    const __m128i y = _mm_and_si128(_mm_cmplt_epi32(column(t), bottom), _mm_cmpgt_epi32(column(b), top));
-    return _mm_and_si128(x, y);
-  };
-  const __m128i any = _mm_or_si128(meets(kShownLeft, kShownTop, kShownRight, kShownBottom),
-                                   meets(kLeft, kTop, kRight, kBottom));
-  return uint32_t(_mm_movemask_ps(_mm_castsi128_ps(any)));
 }
 
 }  // namespace korvex
