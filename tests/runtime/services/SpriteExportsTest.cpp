@@ -26,6 +26,28 @@ LRESULT HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return g_host->Get<decltype(korvex_ord_1070)>(1070)(window, message, wParam, lParam);
 }
 
+// A context (display mode `mode` unless -1) and a kind-1 64 x 64 window of
+// a class registered here, both made through the thunks; null on failure.
+AppWindow* OpenWindow(KorvexHost& host, const char16_t* class_name, int32_t mode, AppContext** context) {
+  g_host = &host;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = HostProc;
+  wc.cbWndExtra = sizeof(void*);
+  wc.lpszClassName = class_name;
+  RegisterClassW(&wc);
+  *context = ORD(2)(nullptr, nullptr);
+  if (!*context) return nullptr;
+  if (mode != -1) ORD(3)(*context, mode);
+  AppWindowParams p{};
+  p.size = kAppWindowParamsSize;
+  p.width = p.height = p.max_width = p.max_height = -64;
+  p.style = WS_OVERLAPPEDWINDOW;
+  p.class_name = reinterpret_cast<uintptr_t>(class_name);
+  p.kind = 1;
+  AppWindow* window = ORD(1080)(*context, &p);
+  return reinterpret_cast<uintptr_t>(window) > 2 ? window : nullptr;
+}
+
 uintptr_t Callback(Sprite*, int32_t operation, uintptr_t) {
   g_operations.push_back(operation);
   return operation == 4 ? reinterpret_cast<uintptr_t>(g_mask.data()) : 0;
@@ -34,23 +56,9 @@ uintptr_t Callback(Sprite*, int32_t operation, uintptr_t) {
 TEST(SpriteExports, AHostPlacesSpritesOverAPlayfield) {
   KorvexHost host;
   ASSERT_TRUE(host.loaded());
-  g_host = &host;
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = HostProc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.lpszClassName = u"KorvexSpriteHost";
-  RegisterClassW(&wc);
-  AppContext* context = ORD(2)(nullptr, nullptr);
-  ASSERT_NE(context, nullptr);
-  AppWindowParams p{};
-  p.size = kAppWindowParamsSize;
-  p.width = p.height = -64;
-  p.max_width = p.max_height = -64;
-  p.style = WS_OVERLAPPEDWINDOW;
-  p.class_name = reinterpret_cast<uintptr_t>(u"KorvexSpriteHost");
-  p.kind = 1;
-  AppWindow* window = ORD(1080)(context, &p);
-  ASSERT_GT(reinterpret_cast<uintptr_t>(window), 2u);
+  AppContext* context = nullptr;
+  AppWindow* window = OpenWindow(host, u"KorvexSpriteHost", -1, &context);
+  ASSERT_NE(window, nullptr);
 
   ASSERT_EQ(ORD(102)(window, 0, 0, 128, 64, 3), 1);
   ASSERT_EQ(ORD(105)(window, 0, 40, 127, 40, 1), 1);  // plane 0, row 40
@@ -117,23 +125,9 @@ TEST(SpriteExports, AHostPlacesSpritesOverAPlayfield) {
 TEST(SpriteExports, AHostRunsFramesAndSearches) {
   KorvexHost host;
   ASSERT_TRUE(host.loaded());
-  g_host = &host;
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = HostProc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.lpszClassName = u"KorvexSpriteFrameHost";
-  RegisterClassW(&wc);
-  AppContext* context = ORD(2)(nullptr, nullptr);
-  ASSERT_NE(context, nullptr);
-  ORD(3)(context, 8);
-  AppWindowParams p{};
-  p.size = kAppWindowParamsSize;
-  p.width = p.height = p.max_width = p.max_height = -64;
-  p.style = WS_OVERLAPPEDWINDOW;
-  p.class_name = reinterpret_cast<uintptr_t>(u"KorvexSpriteFrameHost");
-  p.kind = 1;
-  AppWindow* window = ORD(1080)(context, &p);
-  ASSERT_GT(reinterpret_cast<uintptr_t>(window), 2u);
+  AppContext* context = nullptr;
+  AppWindow* window = OpenWindow(host, u"KorvexSpriteFrameHost", 8, &context);
+  ASSERT_NE(window, nullptr);
   cSurfaceHandle* prototype = nullptr;
   ORD(172)(&prototype, 32, 0, 0);
   cSurfaceHandle* surface = ORD(173)();
