@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "platform/display/Display.h"
 #include "platform/windows/Window.h"
 #include "runtime/services/AppContexts.h"
@@ -28,18 +29,9 @@ constexpr int kWidth = 1024, kHeight = 768, kFrames = 40;
 
 constexpr int kRuns = 7;
 
-// The best of several runs: the machine is shared, the best run is the one
-// least disturbed.
 template <typename Body>
 double MsPerFrame(Body body) {
-  double best = 1e30;
-  for (int run = 0; run < kRuns; ++run) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kFrames; ++i) body();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    best = std::min(best, ms / kFrames);
-  }
-  return best;
+  return BestMsPerFrame(kRuns, kFrames, [&](int) { body(); });
 }
 
 LRESULT Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return korvex::AppWindowProcW(w, m, wp, lp); }

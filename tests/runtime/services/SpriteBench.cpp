@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "platform/display/Display.h"
 #include "platform/windows/Window.h"
 #include "runtime/services/AppContexts.h"
@@ -34,14 +35,7 @@ constexpr uint32_t kKey = 0x00FF00FF;
 
 template <typename Body>
 double MsPerFrame(Body body) {
-  double best = 1e30;
-  for (int run = 0; run < kRuns; ++run) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kFrames; ++i) body(i);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    best = std::min(best, ms / kFrames);
-  }
-  return best;
+  return BestMsPerFrame(kRuns, kFrames, body);
 }
 
 // A disc of ink in a keyed square, native 0x00RRGGBB pixels.
