@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "BenchTiming.h"
+#include "BenchSetup.h"
 #include "platform/display/Display.h"
 #include "platform/windows/Window.h"
 #include "runtime/services/AppContexts.h"
@@ -34,28 +34,11 @@ double MsPerFrame(Body body) {
   return BestMsPerFrame(kRuns, kFrames, [&](int) { body(); });
 }
 
-LRESULT Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return korvex::AppWindowProcW(w, m, wp, lp); }
-
 }  // namespace
 
 int main() {
-  SetScreenFormat(kWidth + 64, kHeight + 64, 32);  // room for the whole client and its frame
-  InitSurfaceThread();
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = Proc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.lpszClassName = u"RefreshBench";
-  RegisterClassW(&wc);
-  AppContext* context = korvex::CreateAppContext(nullptr, nullptr);
-  AppWindowParams p{};
-  p.size = kAppWindowParamsSize;
-  p.width = -kWidth;
-  p.height = -kHeight;
-  p.class_name = reinterpret_cast<uintptr_t>(u"RefreshBench");
-  p.max_width = -kWidth;
-  p.max_height = -kHeight;
-  p.kind = 1;
-  AppWindow* window = korvex::CreateAppWindowW(context, &p);
+  AppContext* context = nullptr;
+  AppWindow* window = OpenBenchWindow(u"RefreshBench", kWidth, kHeight, -1, &context);
   cSurfaceHandle* prototype = nullptr;
   GetSurfacePrototype(&prototype, 32, 0, 0);
   cSurfaceHandle* surface = NewSurface();

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "BenchTiming.h"
+#include "BenchSetup.h"
 #include "platform/display/Display.h"
 #include "platform/windows/Window.h"
 #include "runtime/services/AppContexts.h"
@@ -66,25 +66,9 @@ std::vector<Mover> Movers() {
   return movers;
 }
 
-LRESULT Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return korvex::AppWindowProcW(w, m, wp, lp); }
-
 double Ours(const std::vector<uint32_t>& picture) {
-  SetScreenFormat(kWidth + 64, kHeight + 64, 32);
-  InitSurfaceThread();
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = Proc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.lpszClassName = u"SpriteBench";
-  RegisterClassW(&wc);
-  AppContext* context = korvex::CreateAppContext(nullptr, nullptr);
-  korvex::SetAppDisplayMode(context, 8);
-  AppWindowParams p{};
-  p.size = kAppWindowParamsSize;
-  p.width = p.max_width = -kWidth;
-  p.height = p.max_height = -kHeight;
-  p.class_name = reinterpret_cast<uintptr_t>(u"SpriteBench");
-  p.kind = 1;
-  AppWindow* window = korvex::CreateAppWindowW(context, &p);
+  AppContext* context = nullptr;
+  AppWindow* window = OpenBenchWindow(u"SpriteBench", kWidth, kHeight, 8, &context);
   cSurfaceHandle* prototype = nullptr;
   GetSurfacePrototype(&prototype, 32, 0, 0);
   cSurfaceHandle* surface = NewSurface();
