@@ -4,6 +4,7 @@
 
 #include "runtime/core/Memory.h"
 #include "runtime/services/AppWindow.h"
+#include "runtime/services/SpriteRectIndex.h"
 
 namespace korvex {
 namespace {
@@ -32,6 +33,7 @@ SpritePool* MakeSpritePool(int64_t blocks) {
 }
 
 void FreeSpritePool(SpritePool* pool) {
+  if (pool) SpriteRectIndex::Drop(pool);
   void* memory = pool;
   FreeAndNull(&memory);
 }

@@ -6,10 +6,12 @@
 
 #include "runtime/core/ImageBank.h"
 #include "runtime/core/Memory.h"
+#include "runtime/core/ModePalettes.h"
 #include "runtime/services/AppWindow.h"
 #include "runtime/services/MaskBits.h"
 #include "runtime/services/SpriteAttributes.h"
 #include "runtime/services/SpriteBlocks.h"
+#include "runtime/services/SpriteRectIndex.h"
 #include "runtime/surface/BankImages.h"
 #include "runtime/surface/SurfaceImplementation.h"
 #include "runtime/surface/SurfaceRotation.h"
@@ -71,16 +73,17 @@ void UpdateOverlaps(AppWindow* w, Sprite* s) {
   const SpriteRect u{std::min(s->shown_rect.left, s->current_rect.left), std::min(s->shown_rect.top, s->current_rect.top),
                      std::max(s->shown_rect.right, s->current_rect.right),
                      std::max(s->shown_rect.bottom, s->current_rect.bottom)};
-  for (int32_t i = 0; i < s->overlaps.count; ++i) static_cast<Sprite*>(s->overlaps.Get(i))->flags |= kSpriteTag;
-  for (Sprite* q = First(w); q; q = Next(q)) {
-    if (q == s || !(Meets(q->shown_rect, u) || Meets(q->current_rect, u))) continue;
+  SpriteRectIndex* index = SpriteRectIndex::Of(w->sprite_pool);
+  if (!index) return;
+  for (int32_t i = 0; i < s->overlaps.count; ++i) static_cast<Sprite*>(s->overlaps.block[i])->flags |= kSpriteTag;
+  index->ForEachMeeting(s, u, [s](Sprite* q) {
     if (q->flags & kSpriteTag) {
       q->flags &= ~kSpriteTag;
     } else if (s->overlaps.Add(q) >= 0) {
       // Recorded on both sprites or on neither.
       if (q->overlaps.Add(s) < 0) s->overlaps.RemoveRange(s->overlaps.count - 1, 1);
     }
-  }
+  });
   for (int32_t i = 0; i < s->overlaps.count;) {
     auto* q = static_cast<Sprite*>(s->overlaps.Get(i));
     if (q->flags & kSpriteTag) {
@@ -105,8 +108,12 @@ Sprite* Create(AppWindow* w, uint32_t flags, int32_t layer, int32_t z_order, uin
   s->effect = 0x10000000;
   s->saved_rect.left = s->saved_rect.top = -1;
   s->user_value = user_value;
-  // The palette index of a fill colour is left to the drawing side; RGB here.
-  s->erase_colour = flags & 0x400 ? erase_colour : 0;
+  s->erase_colour = 0;
+  if (flags & 0x400) {
+    // Palette modes fill with an index; RGB stays where the mode gives none.
+    const int32_t index = w->context ? ColorToModeIndex(w->context, ContextMode(w->context), erase_colour) : -1;
+    s->erase_colour = index >= 0 ? uint32_t(index) : erase_colour;
+  }
   return s;
 }
 
@@ -115,6 +122,7 @@ void Finish(AppWindow* w, Sprite* s) {
   s->shown_rect = SpriteRect{g.x - g.hot_x, g.y - g.hot_y, g.x - g.hot_x + g.width, g.y - g.hot_y + g.height};
   s->current = s->shown;
   s->current_rect = s->shown_rect;
+  if (SpriteRectIndex* index = SpriteRectIndex::Of(w->sprite_pool)) index->Store(s);
   InsertOrdered(w->sprite_pool, s);
   if (w->mode_word & 0x10)
     s->flags |= kSpriteUntracked;
@@ -131,6 +139,11 @@ void FlagForRedraw(Sprite* s) {
 }  // namespace
 
 void PropagateSpriteRedraw(Sprite* sprite) {
+  const auto flaggable = [](const Sprite* q) { return (q->flags & kSpriteKept) && !(q->flags & kRedrawBlockers); };
+  bool any = false;
+  for (int32_t i = 0; i < sprite->overlaps.count && !any; ++i)
+    any = flaggable(static_cast<Sprite*>(sprite->overlaps.block[i]));
+  if (!any) return;  // the common case needs no work list
   // A work list, not recursion: a large pool of overlapping sprites must not
   // exhaust the stack.
   PtrArray work;
@@ -139,8 +152,8 @@ void PropagateSpriteRedraw(Sprite* sprite) {
     auto* s = static_cast<Sprite*>(work.Get(work.count - 1));
     work.RemoveRange(work.count - 1, 1);
     for (int32_t i = 0; i < s->overlaps.count; ++i) {
-      auto* q = static_cast<Sprite*>(s->overlaps.Get(i));
-      if (!(q->flags & kSpriteKept) || (q->flags & kRedrawBlockers)) continue;
+      auto* q = static_cast<Sprite*>(s->overlaps.block[i]);
+      if (!flaggable(q)) continue;
       q->flags |= kSpriteOverlapRedraw;
       if (work.Add(q) < 0) break;
     }
@@ -185,6 +198,7 @@ void DeleteSprite(AppWindow* w, Sprite* s) {
     reinterpret_cast<SpriteCallback>(s->shown_image)(s, 3, 0);
   for (int32_t i = 0; i < s->overlaps.count; ++i) RemoveFrom(static_cast<Sprite*>(s->overlaps.Get(i))->overlaps, s);
   s->overlaps.Free();
+  if (SpriteRectIndex* index = SpriteRectIndex::Of(w->sprite_pool)) index->Remove(s);
   if (s->saved_background) s->saved_background->Delete();
   if (s->transformed_image) s->transformed_image->Delete();
   FreeSpriteBlock(w->sprite_pool, &s->header);
@@ -287,7 +301,9 @@ void ComputeSpriteRect(Sprite* s) {
 void Moved(AppWindow* w, Sprite* s, bool check_hidden) {
   ComputeSpriteRect(s);
   s->flags |= kSpriteChanged;
-  if (!Tracked(s) || !w) return;
+  if (!w) return;
+  if (SpriteRectIndex* index = SpriteRectIndex::Of(w->sprite_pool)) index->Store(s);
+  if (!Tracked(s)) return;
   UpdateOverlaps(w, s);
   if (!check_hidden || !(s->flags & kSpriteHidden)) PropagateSpriteRedraw(s);
 }
@@ -371,7 +387,9 @@ Sprite* SetSpriteRect(AppWindow* w, Sprite* s, int32_t left, int32_t top, int32_
   s->current.x = left, s->current.y = top;
   s->current.width = int32_t(int64_t(right) - left), s->current.height = int32_t(int64_t(bottom) - top);
   s->flags |= kSpriteChanged;
-  if (Tracked(s) && w) {
+  if (!w) return s;
+  if (SpriteRectIndex* index = SpriteRectIndex::Of(w->sprite_pool)) index->Store(s);
+  if (Tracked(s)) {
     UpdateOverlaps(w, s);
     if (!(s->flags & (kSpriteHidden | kSpriteFrozen))) PropagateSpriteRedraw(s);
   }

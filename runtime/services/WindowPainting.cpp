@@ -60,8 +60,10 @@ void CopyToDC(AppWindow* window, const RECT& r) {
   cSurfaceImplementation* s = window->surface_implementation;
   DibDescription dib;
   if (!DescribeSurface(window->surface, s, &dib)) return;
+  // A bottom-up DIB counts its source rows from the bottom.
+  const int32_t source_y = s->bottomUp ? s->height - r.bottom : r.top;
   SetDIBitsToDevice(window->own_dc, r.left, r.top, static_cast<DWORD>(r.right - r.left),
-                    static_cast<DWORD>(r.bottom - r.top), r.left, r.top, 0, static_cast<UINT>(s->height), s->buffer,
+                    static_cast<DWORD>(r.bottom - r.top), r.left, source_y, 0, static_cast<UINT>(s->height), s->buffer,
                     AsInfo(dib), DIB_RGB_COLORS);
 }
 

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchSetup.h"
 #include "platform/display/Display.h"
 #include "platform/windows/Window.h"
 #include "runtime/services/AppContexts.h"
@@ -28,42 +29,16 @@ constexpr int kWidth = 1024, kHeight = 768, kFrames = 40;
 
 constexpr int kRuns = 7;
 
-// The best of several runs: the machine is shared, the best run is the one
-// least disturbed.
 template <typename Body>
 double MsPerFrame(Body body) {
-  double best = 1e30;
-  for (int run = 0; run < kRuns; ++run) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kFrames; ++i) body();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    best = std::min(best, ms / kFrames);
-  }
-  return best;
+  return BestMsPerFrame(kRuns, kFrames, [&](int) { body(); });
 }
-
-LRESULT Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return korvex::AppWindowProcW(w, m, wp, lp); }
 
 }  // namespace
 
 int main() {
-  SetScreenFormat(kWidth + 64, kHeight + 64, 32);  // room for the whole client and its frame
-  InitSurfaceThread();
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = Proc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.lpszClassName = u"RefreshBench";
-  RegisterClassW(&wc);
-  AppContext* context = korvex::CreateAppContext(nullptr, nullptr);
-  AppWindowParams p{};
-  p.size = kAppWindowParamsSize;
-  p.width = -kWidth;
-  p.height = -kHeight;
-  p.class_name = reinterpret_cast<uintptr_t>(u"RefreshBench");
-  p.max_width = -kWidth;
-  p.max_height = -kHeight;
-  p.kind = 1;
-  AppWindow* window = korvex::CreateAppWindowW(context, &p);
+  AppContext* context = nullptr;
+  AppWindow* window = OpenBenchWindow(u"RefreshBench", kWidth, kHeight, -1, &context);
   cSurfaceHandle* prototype = nullptr;
   GetSurfacePrototype(&prototype, 32, 0, 0);
   cSurfaceHandle* surface = NewSurface();

@@ -34,10 +34,10 @@ class Refresh : public ServicesTest {
     ExitSurfaceThread();
   }
 
-  // A 32-bit surface of seeded colours.
-  cSurfaceHandle* SeededSurface(int32_t width, int32_t height, uint32_t seed) {
+  // A 32-bit surface of seeded colours; type 3 keeps its rows bottom-up.
+  cSurfaceHandle* SeededSurface(int32_t width, int32_t height, uint32_t seed, int32_t type = 0) {
     cSurfaceHandle* prototype = nullptr;
-    GetSurfacePrototype(&prototype, 32, 0, 0);
+    GetSurfacePrototype(&prototype, 32, type, 0);
     cSurfaceHandle* h = NewSurface();
     EXPECT_NE(h->Create(width, height, prototype), nullptr);
     std::mt19937 random(seed);
@@ -62,30 +62,33 @@ class Refresh : public ServicesTest {
 };
 
 TEST_F(Refresh, ListedRectanglesReachTheWindowAndNothingElse) {
-  AppWindow* w = MakeClient(64, 48, -64, -48);
-  ASSERT_TRUE(IsRecord(w));
-  cSurfaceHandle* surface = SeededSurface(64, 48, 7);
-  ASSERT_EQ(korvex::SetWindowSurface(w, surface), 1);
-  std::mt19937 random(11);
-  for (int round = 0; round < 4; ++round) {
-    Paint(w->own_dc, 64, 48);
-    for (int n = 0; n < 6; ++n) {
-      const int32_t x = random() % 70 - 3, y = random() % 54 - 3;
-      korvex::AddUpdateRectXY(w, x, y, x + 1 + random() % 20, y + 1 + random() % 20);
-    }
-    const UpdateRectList listed = *korvex::GetUpdateRectList(w);
-    korvex::RefreshAppWindow(w);
-    EXPECT_EQ(korvex::GetUpdateRectList(w)->count, 0);
-    for (int32_t y = 0; y < 48; ++y)
-      for (int32_t x = 0; x < 64; ++x) {
-        bool inside = false;
-        for (int i = 0; i < listed.count; ++i) {
-          const RECT& r = listed.rects[i];
-          inside |= x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-        }
-        ASSERT_EQ(GetPixel(w->own_dc, x, y), inside ? SurfaceColour(surface, x, y) : kUntouched)
-            << "round " << round << " at " << x << "," << y;
+  for (int32_t type : {0, 3}) {
+    SCOPED_TRACE(type);
+    AppWindow* w = MakeClient(64, 48, -64, -48);
+    ASSERT_TRUE(IsRecord(w));
+    cSurfaceHandle* surface = SeededSurface(64, 48, 7, type);
+    ASSERT_EQ(korvex::SetWindowSurface(w, surface), 1);
+    std::mt19937 random(11);
+    for (int round = 0; round < 4; ++round) {
+      Paint(w->own_dc, 64, 48);
+      for (int n = 0; n < 6; ++n) {
+        const int32_t x = random() % 70 - 3, y = random() % 54 - 3;
+        korvex::AddUpdateRectXY(w, x, y, x + 1 + random() % 20, y + 1 + random() % 20);
       }
+      const UpdateRectList listed = *korvex::GetUpdateRectList(w);
+      korvex::RefreshAppWindow(w);
+      EXPECT_EQ(korvex::GetUpdateRectList(w)->count, 0);
+      for (int32_t y = 0; y < 48; ++y)
+        for (int32_t x = 0; x < 64; ++x) {
+          bool inside = false;
+          for (int i = 0; i < listed.count; ++i) {
+            const RECT& r = listed.rects[i];
+            inside |= x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+          }
+          ASSERT_EQ(GetPixel(w->own_dc, x, y), inside ? SurfaceColour(surface, x, y) : kUntouched)
+              << "round " << round << " at " << x << "," << y;
+        }
+    }
   }
 }
 

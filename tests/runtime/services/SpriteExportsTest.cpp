@@ -8,7 +8,9 @@
 #include "KorvexHost.h"
 #include "platform/windows/Window.h"
 #include "runtime/services/AppWindow.h"
+#include "runtime/services/SpriteDrawing.h"
 #include "runtime/services/Sprites.h"
+#include "runtime/surface/SurfaceHandle.h"
 
 using namespace platform;
 
@@ -24,6 +26,28 @@ LRESULT HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return g_host->Get<decltype(korvex_ord_1070)>(1070)(window, message, wParam, lParam);
 }
 
+// A context (display mode `mode` unless -1) and a kind-1 64 x 64 window of
+// a class registered here, both made through the thunks; null on failure.
+AppWindow* OpenWindow(KorvexHost& host, const char16_t* class_name, int32_t mode, AppContext** context) {
+  g_host = &host;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = HostProc;
+  wc.cbWndExtra = sizeof(void*);
+  wc.lpszClassName = class_name;
+  RegisterClassW(&wc);
+  *context = ORD(2)(nullptr, nullptr);
+  if (!*context) return nullptr;
+  if (mode != -1) ORD(3)(*context, mode);
+  AppWindowParams p{};
+  p.size = kAppWindowParamsSize;
+  p.width = p.height = p.max_width = p.max_height = -64;
+  p.style = WS_OVERLAPPEDWINDOW;
+  p.class_name = reinterpret_cast<uintptr_t>(class_name);
+  p.kind = 1;
+  AppWindow* window = ORD(1080)(*context, &p);
+  return reinterpret_cast<uintptr_t>(window) > 2 ? window : nullptr;
+}
+
 uintptr_t Callback(Sprite*, int32_t operation, uintptr_t) {
   g_operations.push_back(operation);
   return operation == 4 ? reinterpret_cast<uintptr_t>(g_mask.data()) : 0;
@@ -32,23 +56,9 @@ uintptr_t Callback(Sprite*, int32_t operation, uintptr_t) {
 TEST(SpriteExports, AHostPlacesSpritesOverAPlayfield) {
   KorvexHost host;
   ASSERT_TRUE(host.loaded());
-  g_host = &host;
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = HostProc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.lpszClassName = u"KorvexSpriteHost";
-  RegisterClassW(&wc);
-  AppContext* context = ORD(2)(nullptr, nullptr);
-  ASSERT_NE(context, nullptr);
-  AppWindowParams p{};
-  p.size = kAppWindowParamsSize;
-  p.width = p.height = -64;
-  p.max_width = p.max_height = -64;
-  p.style = WS_OVERLAPPEDWINDOW;
-  p.class_name = reinterpret_cast<uintptr_t>(u"KorvexSpriteHost");
-  p.kind = 1;
-  AppWindow* window = ORD(1080)(context, &p);
-  ASSERT_GT(reinterpret_cast<uintptr_t>(window), 2u);
+  AppContext* context = nullptr;
+  AppWindow* window = OpenWindow(host, u"KorvexSpriteHost", -1, &context);
+  ASSERT_NE(window, nullptr);
 
   ASSERT_EQ(ORD(102)(window, 0, 0, 128, 64, 3), 1);
   ASSERT_EQ(ORD(105)(window, 0, 40, 127, 40, 1), 1);  // plane 0, row 40
@@ -107,6 +117,85 @@ TEST(SpriteExports, AHostPlacesSpritesOverAPlayfield) {
 
   ORD(14)(window);  // the window's end destroys sprite a
   EXPECT_EQ(g_operations.back(), 3);
+  ORD(4)(context);
+}
+
+// Frames, area saves, pastes, searches and the window-record accessors, all
+// through the thunks on a 32-bit memory window surface.
+TEST(SpriteExports, AHostRunsFramesAndSearches) {
+  KorvexHost host;
+  ASSERT_TRUE(host.loaded());
+  AppContext* context = nullptr;
+  AppWindow* window = OpenWindow(host, u"KorvexSpriteFrameHost", 8, &context);
+  ASSERT_NE(window, nullptr);
+  cSurfaceHandle* prototype = nullptr;
+  ORD(172)(&prototype, 32, 0, 0);
+  cSurfaceHandle* surface = ORD(173)();
+  ASSERT_NE(ORD(372)(surface, 64, 64, prototype), nullptr);
+  ORD(445)(surface, 0);
+  ASSERT_EQ(ORD(32)(window, surface), 1);
+  const auto at = [&](int32_t x, int32_t y) {
+    uint32_t c = 0;
+    ORD(554)(surface, x, y, &c);
+    return c & 0xFFFFFF;
+  };
+
+  const uint32_t key = 0x00FF00FF, ink = 0x00804020;  // native 0x00RRGGBB in the bank
+  const uint32_t pixels[8] = {0x204080, 0x204080, 0x204080, key, 0x204080, 0x204080, 0x204080, 0x204080};
+  const int32_t image = ORD(162)(context, 4, 2, 0, 0, 0, 0, key, 0, pixels, nullptr);
+  ASSERT_NE(image, 0);
+  Sprite* s = ORD(74)(window, 10, 10, image, 0, 0, 0, 0x9, 5);
+  ASSERT_NE(s, nullptr);
+  const auto frame = [&] {
+    ORD(59)(window);
+    ORD(61)(window);
+    ORD(60)(window);
+  };
+  frame();
+  EXPECT_EQ(at(10, 10), ink);
+  EXPECT_EQ(at(13, 10), 0u);  // transparent
+  ORD(75)(window, s, 30, 20, image);
+  frame();
+  EXPECT_EQ(at(10, 10), 0u);
+  EXPECT_EQ(at(30, 20), ink);
+
+  // Searches and masks.
+  EXPECT_EQ(ORD(70)(window, nullptr, -1, 33, 21, 0), s);
+  EXPECT_EQ(ORD(70)(window, nullptr, -1, 34, 21, 0), nullptr);
+  EXPECT_EQ(ORD(73)(window, nullptr, -1, 34, 21, 3, 3, 0), s);
+  Sprite* other = ORD(74)(window, 0, 0, image, 0, 0, 0, 0x1, 6);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(ORD(71)(window, other, image, 31, 21, 0.0f, 1.0f, 1.0f, 0, 0), s);
+  uintptr_t list[6] = {};
+  EXPECT_EQ(ORD(72)(window, other, list, image, 31, 21, 0.0f, 1.0f, 1.0f, 0), 1);
+  EXPECT_EQ(list[0], reinterpret_cast<uintptr_t>(s));
+  EXPECT_EQ(list[1], 5u);
+  EXPECT_EQ(ORD(92)(window, s, 0, 0), ORD(171)(context, image, 0));
+  EXPECT_EQ(ORD(989)(window, s, 0, 0), ORD(171)(context, image, 0));
+
+  // Area saves and pastes.
+  AreaSave save{};
+  EXPECT_EQ(ORD(65)(window, &save, 0, 0, 7, 7), 0);
+  ORD(167)(window, image, 0, 0, 2);  // opaque: the keyed pixel is drawn too
+  EXPECT_EQ(at(3, 0), key);
+  ORD(64)(window, &save);
+  EXPECT_EQ(at(3, 0), 0u);
+  ORD(66)(&save.surface);
+  EXPECT_EQ(save.surface, nullptr);
+
+  // The window-record accessors.
+  cSurfaceImplementation* implementation = ORD(576)(window);
+  EXPECT_EQ(implementation, surface->implementation);
+  EXPECT_EQ(ORD(754)(window, nullptr), nullptr);
+  EXPECT_EQ(ORD(576)(window), nullptr);
+  EXPECT_EQ(ORD(754)(window, implementation), implementation);
+  EXPECT_EQ(ORD(548)(window), window->mode_word);
+  ASSERT_EQ(ORD(102)(window, 0, 0, 64, 64, 1), 1);
+  ORD(114)(window, 7, 3);
+  EXPECT_EQ(ORD(475)(window), 7);
+
+  ORD(14)(window);
+  ORD(174)(surface);
   ORD(4)(context);
 }
 

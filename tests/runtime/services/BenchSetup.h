@@ -1,0 +1,51 @@
+// Timing and the window shared by the service benchmarks.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/display/Display.h"
+#include "platform/windows/Window.h"
+#include "runtime/services/AppContexts.h"
+#include "runtime/services/AppWindow.h"
+#include "runtime/surface/SurfaceLayer.h"
+
+// Milliseconds per frame of `frames` calls of body(frame), best of `runs`:
+// the machine is shared, the best run is the one least disturbed.
+template <typename Body>
+double BestMsPerFrame(int runs, int frames, Body body) {
+  double best = 1e30;
+  for (int run = 0; run < runs; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) body(i);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    best = std::min(best, ms / frames);
+  }
+  return best;
+}
+
+inline platform::LRESULT BenchWindowProc(platform::HWND w, platform::UINT m, platform::WPARAM wp, platform::LPARAM lp) {
+  return korvex::AppWindowProcW(w, m, wp, lp);
+}
+
+// A screen with room for the client and its frame, the surface thread, a
+// context (display mode `mode` unless -1) and a kind-1 window whose client
+// is width x height.
+inline AppWindow* OpenBenchWindow(const char16_t* class_name, int width, int height, int mode, AppContext** context) {
+  platform::SetScreenFormat(width + 64, height + 64, 32);
+  InitSurfaceThread();
+  platform::WNDCLASSW wc{};
+  wc.lpfnWndProc = BenchWindowProc;
+  wc.cbWndExtra = sizeof(void*);
+  wc.lpszClassName = class_name;
+  platform::RegisterClassW(&wc);
+  *context = korvex::CreateAppContext(nullptr, nullptr);
+  if (mode != -1) korvex::SetAppDisplayMode(*context, mode);
+  AppWindowParams p{};
+  p.size = kAppWindowParamsSize;
+  p.width = p.max_width = -width;
+  p.height = p.max_height = -height;
+  p.class_name = reinterpret_cast<uintptr_t>(class_name);
+  p.kind = 1;
+  return korvex::CreateAppWindowW(*context, &p);
+}
