@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "runtime/raster/FloatToInt.h"
 #include "runtime/surface/AlphaBufferSurface.h"
 
@@ -80,27 +82,101 @@ RotationFrame FrameOf(const SurfaceState& src, const SurfaceState& dst, float c,
           float(src.height) / 2 - float(dst.width) / 2 * s - float(dst.height) / 2 * c};
 }
 
-// Calls visit(x, y, sx, sy) for every destination pixel with its source
-// point: row starts advance by (-s, c), points by (c, s) along a row.
-template <typename Visit>
-void ForEachPoint(const SurfaceState& dst, const RotationFrame& f, Visit visit) {
+// Destination rows go in strips of four walked column by column, so that
+// neighbouring rows read the source while its lines are still cached (more
+// rows make lines of a power-of-two pitch evict each other). Row
+// starts advance by (-s, c), points by (c, s) along a row; every row adds its
+// steps in the same order whatever the walk. A surface turned onto itself
+// goes row by row.
+constexpr int32_t kStrip = 4;
+
+struct Strip {
+  int32_t y0, rows;            // first row, rows in the strip (1 to kStrip)
+  alignas(16) float px[kStrip], py[kStrip];  // the points of column 0; unused lanes 0
+  uint8_t* out[kStrip];
+};
+
+// Calls walk(strip) for every strip of the destination.
+template <typename Walk>
+void ForEachStrip(const SurfaceState& src, SurfaceState& dst, const RotationFrame& f, Walk walk) {
+  const int32_t height = src.row0 == dst.row0 ? 1 : kStrip;
   float row_x = f.xs0, row_y = f.ys0;
-  for (int32_t y = 0; y < dst.height; ++y, row_x -= f.s, row_y += f.c) {
-    float px = row_x, py = row_y;
-    for (int32_t x = 0; x < dst.width; ++x, px += f.c, py += f.s) visit(x, y, px, py);
+  Strip strip{};
+  for (strip.y0 = 0; strip.y0 < dst.height; strip.y0 += height) {
+    strip.rows = std::min(height, dst.height - strip.y0);
+    for (int32_t r = 0; r < kStrip; ++r) {
+      strip.px[r] = strip.py[r] = 0;
+      strip.out[r] = nullptr;
+    }
+    for (int32_t r = 0; r < strip.rows; ++r, row_x -= f.s, row_y += f.c) {
+      strip.px[r] = row_x;
+      strip.py[r] = row_y;
+      strip.out[r] = dst.PixelAt(0, strip.y0 + r);
+    }
+    walk(strip);
   }
+}
+
+// Calls visit(row, x, y, sx, sy) for every destination pixel with its source point.
+template <typename Visit>
+void ForEachPoint(const SurfaceState& src, SurfaceState& dst, const RotationFrame& f, Visit visit) {
+  ForEachStrip(src, dst, f, [&](Strip& strip) {
+    for (int32_t x = 0; x < dst.width; ++x)
+      for (int32_t r = 0; r < strip.rows; ++r) {
+        visit(strip.out[r], x, strip.y0 + r, strip.px[r], strip.py[r]);
+        strip.px[r] += f.c;
+        strip.py[r] += f.s;
+      }
+  });
 }
 
 template <int kBytes>
 void RotateNearest(const SurfaceState& src, SurfaceState& dst, const RotationFrame& f, uint32_t fill_native) {
   const float width = float(src.width), height = float(src.height);
-  ForEachPoint(dst, f, [&](int32_t x, int32_t y, float px, float py) {
-    uint8_t* out = dst.PixelAt(x, y);
+  const uint8_t* const src_row0 = src.row0;
+  const int64_t src_step = src.rowStep;
+  auto nearest = [&](uint8_t* row, int32_t x, int32_t, float px, float py) {
+    uint8_t* out = row + size_t(x) * kBytes;
     const float rx = RoundEven(px), ry = RoundEven(py);
     if (rx >= 0 && ry >= 0 && rx < width && ry < height)
-      std::memcpy(out, src.PixelAt(int32_t(rx), int32_t(ry)), kBytes);
+      std::memcpy(out, src_row0 + int64_t(ry) * src_step + int64_t(rx) * kBytes, kBytes);
     else
       std::memcpy(out, &fill_native, kBytes);
+  };
+  if (src.row0 == dst.row0) return ForEachPoint(src, dst, f, nearest);
+
+  // A strip's rows as four lanes: the same additions and the same rounding
+  // as RoundEven in every lane; a column with a lane outside the fast range
+  // goes through the scalar form.
+  const __m128 c = _mm_set1_ps(f.c), s = _mm_set1_ps(f.s), magic = _mm_set1_ps(12582912.0f);
+  const __m128 limit = _mm_set1_ps(4194304.0f), zero = _mm_setzero_ps();
+  const __m128 w = _mm_set1_ps(width), h = _mm_set1_ps(height);
+  const __m128 abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  const uint8_t* const fill = reinterpret_cast<const uint8_t*>(&fill_native);
+  ForEachStrip(src, dst, f, [&](Strip& strip) {
+    __m128 vx = _mm_load_ps(strip.px), vy = _mm_load_ps(strip.py);
+    for (int32_t x = 0; x < dst.width; ++x, vx = _mm_add_ps(vx, c), vy = _mm_add_ps(vy, s)) {
+      const __m128 fast =
+          _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(vx, abs_mask), limit), _mm_cmplt_ps(_mm_and_ps(vy, abs_mask), limit));
+      if (_mm_movemask_ps(fast) != 0xF) {
+        alignas(16) float lx[4], ly[4];
+        _mm_store_ps(lx, vx);
+        _mm_store_ps(ly, vy);
+        for (int32_t r = 0; r < strip.rows; ++r) nearest(strip.out[r], x, 0, lx[r], ly[r]);
+        continue;
+      }
+      const __m128 rx = _mm_sub_ps(_mm_add_ps(vx, magic), magic), ry = _mm_sub_ps(_mm_add_ps(vy, magic), magic);
+      const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(rx, zero), _mm_cmpge_ps(ry, zero)),
+                                       _mm_and_ps(_mm_cmplt_ps(rx, w), _mm_cmplt_ps(ry, h)));
+      const int mask = _mm_movemask_ps(inside);
+      alignas(16) int32_t ix[4], iy[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(ix), _mm_cvttps_epi32(rx));
+      _mm_store_si128(reinterpret_cast<__m128i*>(iy), _mm_cvttps_epi32(ry));
+      for (int32_t r = 0; r < strip.rows; ++r) {
+        const uint8_t* from = mask >> r & 1 ? src_row0 + int64_t(iy[r]) * src_step + int64_t(ix[r]) * kBytes : fill;
+        std::memcpy(strip.out[r] + size_t(x) * kBytes, from, kBytes);
+      }
+    }
   });
 }
 
@@ -114,7 +190,7 @@ void RotateFiltered(cSurfaceImplementation& src, cSurfaceImplementation& dst, co
     if constexpr (kBytes == 3 || kBytes == 4) return LoadNative(src, x, y) & 0xFFFFFF;
     else return src.GetPixelColorUnchecked(x, y);
   };
-  ForEachPoint(dst, f, [&](int32_t x, int32_t y, float px, float py) {
+  ForEachPoint(src, dst, f, [&](uint8_t*, int32_t x, int32_t y, float px, float py) {
       const int32_t ix = TruncateToInt32(px), iy = TruncateToInt32(py);
       if (!(px >= 0 && py >= 0 && ix < src.width && iy < src.height)) {
         StoreNative(dst, x, y, fill_native);
