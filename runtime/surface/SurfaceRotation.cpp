@@ -180,52 +180,67 @@ void RotateNearest(const SurfaceState& src, SurfaceState& dst, const RotationFra
   });
 }
 
+// The three colour bytes of four neighbours weighed in one register: per
+// channel the sum p00 w00 + p10 w10 + p01 w01 + p11 w11 + 0.5 in that order,
+// truncated and held to 0-255.
+inline uint32_t Bilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, float fx, float fy) {
+  const float w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
+  const __m128i zero = _mm_setzero_si128();
+  auto channels = [zero](uint32_t p) {
+    const __m128i bytes = _mm_cvtsi32_si128(int32_t(p & 0xFFFFFF));
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+  };
+  __m128 v = _mm_mul_ps(channels(p00), _mm_set1_ps(w00));
+  v = _mm_add_ps(v, _mm_mul_ps(channels(p10), _mm_set1_ps(w10)));
+  v = _mm_add_ps(v, _mm_mul_ps(channels(p01), _mm_set1_ps(w01)));
+  v = _mm_add_ps(v, _mm_mul_ps(channels(p11), _mm_set1_ps(w11)));
+  const __m128i ints = _mm_cvttps_epi32(_mm_add_ps(v, _mm_set1_ps(0.5f)));
+  const __m128i words = _mm_packs_epi32(ints, ints);
+  return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words))) & 0xFFFFFF;
+}
+
 // Bilinear at 24 and 32 bits on the stored bytes; other depths through
 // colour values (kBytes 0).
 template <int kBytes>
 void RotateFiltered(cSurfaceImplementation& src, cSurfaceImplementation& dst, const RotationFrame& f,
                     uint32_t fill_native, bool keyed) {
   const uint32_t key_mask = src.bytesPerPixel == 4 ? 0xFFFFFFFF : (uint32_t(1) << (8 * src.bytesPerPixel)) - 1;
-  auto colour_at = [&src](int32_t x, int32_t y) -> uint32_t {
-    if constexpr (kBytes == 3 || kBytes == 4) return LoadNative(src, x, y) & 0xFFFFFF;
+  const int32_t width = src.width, height = src.height;
+  const uint8_t* const src_row0 = src.row0;
+  const int64_t src_step = src.rowStep;
+  constexpr int64_t kStored = kBytes == 0 ? 1 : kBytes;  // kBytes 0 never reads through these
+  auto stored = [&](int32_t x, int32_t y) {
+    uint32_t v = 0;
+    std::memcpy(&v, src_row0 + int64_t(y) * src_step + int64_t(x) * kStored, size_t(kStored));
+    return v;
+  };
+  auto colour_at = [&](int32_t x, int32_t y) -> uint32_t {
+    if constexpr (kBytes == 3 || kBytes == 4) return stored(x, y) & 0xFFFFFF;
     else return src.GetPixelColorUnchecked(x, y);
   };
-  ForEachPoint(src, dst, f, [&](uint8_t*, int32_t x, int32_t y, float px, float py) {
-      const int32_t ix = TruncateToInt32(px), iy = TruncateToInt32(py);
-      if (!(px >= 0 && py >= 0 && ix < src.width && iy < src.height)) {
+  auto is_key = [&](int32_t x, int32_t y) { return (LoadNative(src, x, y) & key_mask) == fill_native; };
+  ForEachPoint(src, dst, f, [&](uint8_t* row, int32_t x, int32_t y, float px, float py) {
+    const int32_t ix = TruncateToInt32(px), iy = TruncateToInt32(py);
+    uint32_t colour;
+    if (!(px >= 0 && py >= 0 && ix < width && iy < height) || (keyed && is_key(ix, iy))) {
+      if constexpr (kBytes == 3 || kBytes == 4)
+        std::memcpy(row + size_t(x) * kBytes, &fill_native, kBytes);
+      else
         StoreNative(dst, x, y, fill_native);
-        return;
-      }
-      const bool right = ix + 1 < src.width, below = iy + 1 < src.height;
-      if (keyed && (LoadNative(src, ix, iy) & key_mask) == fill_native) {
-        StoreNative(dst, x, y, fill_native);
-        return;
-      }
-      const uint32_t p00 = colour_at(ix, iy);
-      auto neighbour = [&](bool inside, int32_t nx, int32_t ny) {
-        if (!inside) return p00;
-        if (keyed && (LoadNative(src, nx, ny) & key_mask) == fill_native) return p00;
-        return colour_at(nx, ny);
-      };
-      const uint32_t p10 = neighbour(right, ix + 1, iy);
-      const uint32_t p01 = neighbour(below, ix, iy + 1);
-      const uint32_t p11 = neighbour(right && below, ix + 1, iy + 1);
-      const float fx = px - float(ix), fy = py - float(iy);
-      const float w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
-      uint32_t colour = 0;
-      for (int shift = 0; shift < 24; shift += 8) {
-        const float v = float(p00 >> shift & 0xFF) * w00 + float(p10 >> shift & 0xFF) * w10 +
-                        float(p01 >> shift & 0xFF) * w01 + float(p11 >> shift & 0xFF) * w11 + 0.5f;
-        colour |= uint32_t(std::clamp(TruncateToInt32(v), 0, 255)) << shift;
-      }
-      if constexpr (kBytes == 3 || kBytes == 4) {
-        uint8_t* p = dst.PixelAt(x, y);  // at 32 bits the fourth byte stays
-        p[0] = uint8_t(colour);
-        p[1] = uint8_t(colour >> 8);
-        p[2] = uint8_t(colour >> 16);
-      } else {
-        StoreColour(dst, x, y, colour);
-      }
+      return;
+    }
+    const bool right = ix + 1 < width, below = iy + 1 < height;
+    const uint32_t p00 = colour_at(ix, iy);
+    auto neighbour = [&](bool inside, int32_t nx, int32_t ny) {
+      if (!inside || (keyed && is_key(nx, ny))) return p00;
+      return colour_at(nx, ny);
+    };
+    colour = Bilinear(p00, neighbour(right, ix + 1, iy), neighbour(below, ix, iy + 1),
+                      neighbour(right && below, ix + 1, iy + 1), px - float(ix), py - float(iy));
+    if constexpr (kBytes == 3 || kBytes == 4)
+      std::memcpy(row + size_t(x) * kBytes, &colour, 3);  // at 32 bits the fourth byte stays
+    else
+      StoreColour(dst, x, y, colour);
   });
 }
 

@@ -153,6 +153,40 @@ TEST(SurfaceRotationTest, NearestRotationPicksTheRoundedSourcePointOfEveryPixel)
       }
 }
 
+TEST(SurfaceRotationTest, FilteredRotationWeighsTheFourNeighboursOfEveryPoint) {
+  std::mt19937 rng(19);
+  for (int32_t depth : {24, 32})
+    for (float angle : {30.0f, 127.5f, 333.3f}) {
+      constexpr int32_t kSw = 23, kSh = 17, kDw = 29, kDh = 26;
+      SurfacePtr src = MakeSurface(depth, kSw, kSh), dst = MakeSurface(depth, kDw, kDh);
+      FillRandomPixels(*src, rng);
+      FillRandomPixels(*dst, rng);
+      const std::vector<uint32_t> before = RawPixels(*dst);
+      ASSERT_EQ(src->Rotate(dst.get(), angle, 1, 0x010203, 0), 1);
+      PlainRotationPoints(kSw, kSh, kDw, kDh, angle, [&](int32_t x, int32_t y, float px, float py) {
+        const uint32_t high = depth == 32 ? before[size_t(y * kDw + x)] & 0xFF000000 : 0;
+        const int32_t ix = int32_t(px), iy = int32_t(py);
+        if (!(px >= 0 && py >= 0 && ix < kSw && iy < kSh)) {
+          ASSERT_EQ(RawPixel(*dst, x, y), 0x030201u) << x << ", " << y;  // fill, fourth byte 0
+          return;
+        }
+        // A neighbour past the last column or row counts as the point's own pixel.
+        const bool right = ix + 1 < kSw, below = iy + 1 < kSh;
+        const float fx = px - float(ix), fy = py - float(iy);
+        uint32_t want = high;
+        for (int shift = 0; shift < 24; shift += 8) {
+          auto at = [&](bool inside, int32_t dx, int32_t dy) {
+            return float(RawPixel(*src, inside ? ix + dx : ix, inside ? iy + dy : iy) >> shift & 0xFF);
+          };
+          const float v = at(true, 0, 0) * ((1 - fx) * (1 - fy)) + at(right, 1, 0) * (fx * (1 - fy)) +
+                          at(below, 0, 1) * ((1 - fx) * fy) + at(right && below, 1, 1) * (fx * fy) + 0.5f;
+          want |= uint32_t(std::min(int32_t(v), 255)) << shift;
+        }
+        ASSERT_EQ(RawPixel(*dst, x, y), want) << depth << " " << angle << " at " << x << ", " << y;
+      });
+    }
+}
+
 TEST(SurfaceRotationTest, MirrorsFlipTheClippedRectangleAndItsAlpha) {
   std::mt19937 rng(9);
   for (int32_t depth : {8, 16, 24, 32}) {
