@@ -193,17 +193,25 @@ void PassRowsOpaqueAs(const PixelView& in, int32_t lines, const OutputView& out_
     uint8_t* out = out_view.row0 + y * out_view.row_step;
     for (int32_t x = 0; x < table.count; ++x, out += kOut) {
       const ResampleWeight& e = table.entries[x];
-      __m128 sum = half;
       const uint8_t* p = src + int64_t(e.first) * kIn;
-      for (int32_t k = 0; k <= e.last - e.first; ++k, p += kIn) {
+      auto load = [](const uint8_t* q) {
         uint32_t pixel;
         if constexpr (kIn == 4)
-          std::memcpy(&pixel, p, 4);  // the fourth channel is summed but never stored
+          std::memcpy(&pixel, q, 4);  // the fourth channel is summed but never stored
         else
-          pixel = p[0] | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-        sum = _mm_add_ps(sum, _mm_mul_ps(ChannelsOf(pixel), _mm_set1_ps(float(e.weights[k]))));
+          pixel = q[0] | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16;
+        return pixel;
+      };
+      uint32_t bytes;
+      if (e.last == e.first && e.weights[0] == int32_t(kOne)) {
+        bytes = load(p);  // a whole tap: the sum's top bits are the pixel
+      } else {
+        __m128 sum = half;
+        for (int32_t k = 0; k <= e.last - e.first; ++k, p += kIn)
+          sum = _mm_add_ps(sum, _mm_mul_ps(ChannelsOf(load(p)), _mm_set1_ps(float(e.weights[k]))));
+        bytes = uint32_t(_mm_cvtsi128_si32(BytesOf(sum, sum, sum, sum)));
       }
-      const uint32_t bytes = uint32_t(_mm_cvtsi128_si32(BytesOf(sum, sum, sum, sum))) & 0xFFFFFF;
+      bytes &= 0xFFFFFF;
       std::memcpy(out, &bytes, kOut);  // a fourth byte 0
     }
   }
@@ -228,6 +236,12 @@ void ColumnOpaqueRow(const uint8_t* const* rows, const ResampleWeight& e, size_t
   const __m128i keep = bytes == 4 ? _mm_set1_epi32(0x00FFFFFF) : _mm_set1_epi32(-1);
   const __m128i zero = _mm_setzero_si128();
   size_t i = 0;
+  if (taps == 1 && e.weights[0] == int32_t(kOne)) {
+    // A whole tap: the sums' top bits are the bytes themselves.
+    for (; i + 16 <= row_bytes; i += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                       _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[0] + i)), keep));
+  }
   for (; i + 16 <= row_bytes; i += 16) {
     __m128 sums[4] = {half, half, half, half};
     for (int32_t k = 0; k < taps; ++k) {

@@ -252,8 +252,9 @@ std::vector<uint8_t> PlainResample(const std::vector<uint8_t>& in, int32_t sw, i
 
 TEST(SurfaceStretchTest, ResampledStretchWeighsRowsThenColumns) {
   // Wider and narrower, both ways; widths that leave pixels after whole
-  // 16-byte groups; a cut by the clip rectangle goes through the final blit.
-  const int32_t sizes[][4] = {{23, 17, 35, 26}, {40, 9, 13, 30}, {7, 31, 22, 5}, {5, 4, 6, 11}};
+  // 16-byte groups; whole steps (2 and 1.5 times); a cut by the clip
+  // rectangle goes through the final blit.
+  const int32_t sizes[][4] = {{23, 17, 35, 26}, {40, 9, 13, 30}, {7, 31, 22, 5}, {5, 4, 6, 11}, {12, 8, 24, 12}};
   std::mt19937 rng(23);
   for (int32_t depth : {24, 32})
     for (const auto& size : sizes)
