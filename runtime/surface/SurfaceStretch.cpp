@@ -205,6 +205,15 @@ void PassRowsOpaqueAs(const PixelView& in, int32_t lines, const OutputView& out_
       uint32_t bytes;
       if (e.last == e.first && e.weights[0] == int32_t(kOne)) {
         bytes = load(p);  // a whole tap: the sum's top bits are the pixel
+      } else if (kIn == 4 && e.last == e.first + 1) {
+        // Two neighbours from one load.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i pair = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+        __m128 sum = _mm_add_ps(half, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(pair, zero)),
+                                                 _mm_set1_ps(float(e.weights[0]))));
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(pair, zero)),
+                                         _mm_set1_ps(float(e.weights[1]))));
+        bytes = uint32_t(_mm_cvtsi128_si32(BytesOf(sum, sum, sum, sum)));
       } else {
         __m128 sum = half;
         for (int32_t k = 0; k <= e.last - e.first; ++k, p += kIn)
