@@ -130,11 +130,43 @@ void ForEachPoint(const SurfaceState& src, SurfaceState& dst, const RotationFram
   });
 }
 
+// Points in the fast range: both coordinates below 2^22 in size (also no NaN).
+inline bool AllFast(__m128 vx, __m128 vy) {
+  const __m128 abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), limit = _mm_set1_ps(4194304.0f);
+  const __m128 fast =
+      _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(vx, abs_mask), limit), _mm_cmplt_ps(_mm_and_ps(vy, abs_mask), limit));
+  return _mm_movemask_ps(fast) == 0xF;
+}
+
+// A strip's rows as four lanes: the same additions as the scalar walk in
+// every lane. Columns whose points all lie in the fast range go to
+// column(strip, x, vx, vy); the others, and a surface turned onto itself,
+// through visit(row, x, y, sx, sy) point by point.
+template <typename Column, typename Visit>
+void ForEachColumn(const SurfaceState& src, SurfaceState& dst, const RotationFrame& f, Column column, Visit visit) {
+  if (src.row0 == dst.row0) return ForEachPoint(src, dst, f, visit);
+  const __m128 c = _mm_set1_ps(f.c), s = _mm_set1_ps(f.s);
+  ForEachStrip(src, dst, f, [&](Strip& strip) {
+    __m128 vx = _mm_load_ps(strip.px), vy = _mm_load_ps(strip.py);
+    for (int32_t x = 0; x < dst.width; ++x, vx = _mm_add_ps(vx, c), vy = _mm_add_ps(vy, s)) {
+      if (AllFast(vx, vy)) {
+        column(strip, x, vx, vy);
+        continue;
+      }
+      alignas(16) float lx[4], ly[4];
+      _mm_store_ps(lx, vx);
+      _mm_store_ps(ly, vy);
+      for (int32_t r = 0; r < strip.rows; ++r) visit(strip.out[r], x, strip.y0 + r, lx[r], ly[r]);
+    }
+  });
+}
+
 template <int kBytes>
 void RotateNearest(const SurfaceState& src, SurfaceState& dst, const RotationFrame& f, uint32_t fill_native) {
   const float width = float(src.width), height = float(src.height);
   const uint8_t* const src_row0 = src.row0;
   const int64_t src_step = src.rowStep;
+  const uint8_t* const fill = reinterpret_cast<const uint8_t*>(&fill_native);
   auto nearest = [&](uint8_t* row, int32_t x, int32_t, float px, float py) {
     uint8_t* out = row + size_t(x) * kBytes;
     const float rx = RoundEven(px), ry = RoundEven(py);
@@ -143,41 +175,23 @@ void RotateNearest(const SurfaceState& src, SurfaceState& dst, const RotationFra
     else
       std::memcpy(out, &fill_native, kBytes);
   };
-  if (src.row0 == dst.row0) return ForEachPoint(src, dst, f, nearest);
-
-  // A strip's rows as four lanes: the same additions and the same rounding
-  // as RoundEven in every lane; a column with a lane outside the fast range
-  // goes through the scalar form.
-  const __m128 c = _mm_set1_ps(f.c), s = _mm_set1_ps(f.s), magic = _mm_set1_ps(12582912.0f);
-  const __m128 limit = _mm_set1_ps(4194304.0f), zero = _mm_setzero_ps();
+  // RoundEven's magic-number rounding in four lanes.
+  const __m128 magic = _mm_set1_ps(12582912.0f), zero = _mm_setzero_ps();
   const __m128 w = _mm_set1_ps(width), h = _mm_set1_ps(height);
-  const __m128 abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-  const uint8_t* const fill = reinterpret_cast<const uint8_t*>(&fill_native);
-  ForEachStrip(src, dst, f, [&](Strip& strip) {
-    __m128 vx = _mm_load_ps(strip.px), vy = _mm_load_ps(strip.py);
-    for (int32_t x = 0; x < dst.width; ++x, vx = _mm_add_ps(vx, c), vy = _mm_add_ps(vy, s)) {
-      const __m128 fast =
-          _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(vx, abs_mask), limit), _mm_cmplt_ps(_mm_and_ps(vy, abs_mask), limit));
-      if (_mm_movemask_ps(fast) != 0xF) {
-        alignas(16) float lx[4], ly[4];
-        _mm_store_ps(lx, vx);
-        _mm_store_ps(ly, vy);
-        for (int32_t r = 0; r < strip.rows; ++r) nearest(strip.out[r], x, 0, lx[r], ly[r]);
-        continue;
-      }
-      const __m128 rx = _mm_sub_ps(_mm_add_ps(vx, magic), magic), ry = _mm_sub_ps(_mm_add_ps(vy, magic), magic);
-      const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(rx, zero), _mm_cmpge_ps(ry, zero)),
-                                       _mm_and_ps(_mm_cmplt_ps(rx, w), _mm_cmplt_ps(ry, h)));
-      const int mask = _mm_movemask_ps(inside);
-      alignas(16) int32_t ix[4], iy[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(ix), _mm_cvttps_epi32(rx));
-      _mm_store_si128(reinterpret_cast<__m128i*>(iy), _mm_cvttps_epi32(ry));
-      for (int32_t r = 0; r < strip.rows; ++r) {
-        const uint8_t* from = mask >> r & 1 ? src_row0 + int64_t(iy[r]) * src_step + int64_t(ix[r]) * kBytes : fill;
-        std::memcpy(strip.out[r] + size_t(x) * kBytes, from, kBytes);
-      }
+  auto column = [&](const Strip& strip, int32_t x, __m128 vx, __m128 vy) {
+    const __m128 rx = _mm_sub_ps(_mm_add_ps(vx, magic), magic), ry = _mm_sub_ps(_mm_add_ps(vy, magic), magic);
+    const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(rx, zero), _mm_cmpge_ps(ry, zero)),
+                                     _mm_and_ps(_mm_cmplt_ps(rx, w), _mm_cmplt_ps(ry, h)));
+    const int mask = _mm_movemask_ps(inside);
+    alignas(16) int32_t ix[4], iy[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ix), _mm_cvttps_epi32(rx));
+    _mm_store_si128(reinterpret_cast<__m128i*>(iy), _mm_cvttps_epi32(ry));
+    for (int32_t r = 0; r < strip.rows; ++r) {
+      const uint8_t* from = mask >> r & 1 ? src_row0 + int64_t(iy[r]) * src_step + int64_t(ix[r]) * kBytes : fill;
+      std::memcpy(strip.out[r] + size_t(x) * kBytes, from, kBytes);
     }
-  });
+  };
+  ForEachColumn(src, dst, f, column, nearest);
 }
 
 // The three colour bytes of four neighbours weighed in one register: per
@@ -219,29 +233,60 @@ void RotateFiltered(cSurfaceImplementation& src, cSurfaceImplementation& dst, co
     else return src.GetPixelColorUnchecked(x, y);
   };
   auto is_key = [&](int32_t x, int32_t y) { return (LoadNative(src, x, y) & key_mask) == fill_native; };
-  ForEachPoint(src, dst, f, [&](uint8_t* row, int32_t x, int32_t y, float px, float py) {
-    const int32_t ix = TruncateToInt32(px), iy = TruncateToInt32(py);
-    uint32_t colour;
-    if (!(px >= 0 && py >= 0 && ix < width && iy < height) || (keyed && is_key(ix, iy))) {
+  // One destination pixel from its source point split into whole and fraction.
+  auto point = [&](uint8_t* row, int32_t x, int32_t y, int32_t ix, int32_t iy, float fx, float fy, bool inside) {
+    uint8_t* out = row + size_t(x) * kStored;
+    if (!inside || (keyed && is_key(ix, iy))) {
       if constexpr (kBytes == 3 || kBytes == 4)
-        std::memcpy(row + size_t(x) * kBytes, &fill_native, kBytes);
+        std::memcpy(out, &fill_native, kBytes);
       else
         StoreNative(dst, x, y, fill_native);
       return;
     }
     const bool right = ix + 1 < width, below = iy + 1 < height;
     const uint32_t p00 = colour_at(ix, iy);
-    auto neighbour = [&](bool inside, int32_t nx, int32_t ny) {
-      if (!inside || (keyed && is_key(nx, ny))) return p00;
+    auto neighbour = [&](bool there, int32_t nx, int32_t ny) {
+      if (!there || (keyed && is_key(nx, ny))) return p00;
       return colour_at(nx, ny);
     };
-    colour = Bilinear(p00, neighbour(right, ix + 1, iy), neighbour(below, ix, iy + 1),
-                      neighbour(right && below, ix + 1, iy + 1), px - float(ix), py - float(iy));
-    if constexpr (kBytes == 3 || kBytes == 4)
-      std::memcpy(row + size_t(x) * kBytes, &colour, 3);  // at 32 bits the fourth byte stays
-    else
+    const uint32_t colour = Bilinear(p00, neighbour(right, ix + 1, iy), neighbour(below, ix, iy + 1),
+                                     neighbour(right && below, ix + 1, iy + 1), fx, fy);
+    if constexpr (kBytes == 4) {
+      uint32_t v;  // the fourth byte stays
+      std::memcpy(&v, out, 4);
+      v = (v & 0xFF000000) | colour;
+      std::memcpy(out, &v, 4);
+    } else if constexpr (kBytes == 3) {
+      const uint16_t low = uint16_t(colour);
+      std::memcpy(out, &low, 2);
+      out[2] = uint8_t(colour >> 16);
+    } else {
       StoreColour(dst, x, y, colour);
-  });
+    }
+  };
+  auto visit = [&](uint8_t* row, int32_t x, int32_t y, float px, float py) {
+    const int32_t ix = TruncateToInt32(px), iy = TruncateToInt32(py);
+    point(row, x, y, ix, iy, px - float(ix), py - float(iy), px >= 0 && py >= 0 && ix < width && iy < height);
+  };
+  // In the fast range the truncation is the plain one.
+  const __m128 zero = _mm_setzero_ps();
+  const __m128i w = _mm_set1_epi32(width), h = _mm_set1_epi32(height);
+  auto column = [&](const Strip& strip, int32_t x, __m128 vx, __m128 vy) {
+    const __m128i ix = _mm_cvttps_epi32(vx), iy = _mm_cvttps_epi32(vy);
+    const __m128 inside = _mm_and_ps(
+        _mm_and_ps(_mm_cmpge_ps(vx, zero), _mm_cmpge_ps(vy, zero)),
+        _mm_castsi128_ps(_mm_and_si128(_mm_cmplt_epi32(ix, w), _mm_cmplt_epi32(iy, h))));
+    const int mask = _mm_movemask_ps(inside);
+    alignas(16) int32_t lx[4], ly[4];
+    alignas(16) float fx[4], fy[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lx), ix);
+    _mm_store_si128(reinterpret_cast<__m128i*>(ly), iy);
+    _mm_store_ps(fx, _mm_sub_ps(vx, _mm_cvtepi32_ps(ix)));
+    _mm_store_ps(fy, _mm_sub_ps(vy, _mm_cvtepi32_ps(iy)));
+    for (int32_t r = 0; r < strip.rows; ++r)
+      point(strip.out[r], x, strip.y0 + r, lx[r], ly[r], fx[r], fy[r], mask >> r & 1);
+  };
+  ForEachColumn(src, dst, f, column, visit);
 }
 
 void RotatePixels(cSurfaceImplementation& src, cSurfaceImplementation& dst, float c, float s, bool antialias,
