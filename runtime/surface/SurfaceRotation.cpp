@@ -83,11 +83,10 @@ RotationFrame FrameOf(const SurfaceState& src, const SurfaceState& dst, float c,
 }
 
 // Destination rows go in strips of four walked column by column, so that
-// neighbouring rows read the source while its lines are still cached (more
-// rows make lines of a power-of-two pitch evict each other). Row
-// starts advance by (-s, c), points by (c, s) along a row; every row adds its
-// steps in the same order whatever the walk. A surface turned onto itself
-// goes row by row.
+// neighbouring rows read the source while its lines are still cached (eight
+// rows measured slower on a 4 KB pitch). Row starts advance by (-s, c),
+// points by (c, s) along a row; every row adds its steps in the same order
+// whatever the walk. A surface turned onto itself goes row by row.
 constexpr int32_t kStrip = 4;
 
 struct Strip {
