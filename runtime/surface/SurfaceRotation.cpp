@@ -87,13 +87,23 @@ RotationFrame FrameOf(const SurfaceState& src, const SurfaceState& dst, float c,
 // rows measured slower on a 4 KB pitch). Row starts advance by (-s, c),
 // points by (c, s) along a row; every row adds its steps in the same order
 // whatever the walk. A surface turned onto itself goes row by row.
-constexpr int32_t kStrip = 4;
+constexpr int32_t kStrip = 4;  // ForEachRow unrolls four
 
 struct Strip {
   int32_t y0, rows;            // first row, rows in the strip (1 to kStrip)
   alignas(16) float px[kStrip], py[kStrip];  // the points of column 0; unused lanes 0
   uint8_t* out[kStrip];
 };
+
+// Calls f(r) for every row of the strip; a full strip unrolled.
+template <typename F>
+inline void ForEachRow(const Strip& strip, F f) {
+  if (strip.rows == kStrip) {
+    f(0), f(1), f(2), f(3);
+    return;
+  }
+  for (int32_t r = 0; r < strip.rows; ++r) f(r);
+}
 
 // Calls walk(strip) for every strip of the destination.
 template <typename Walk>
@@ -145,8 +155,22 @@ template <typename Column, typename Visit>
 void ForEachColumn(const SurfaceState& src, SurfaceState& dst, const RotationFrame& f, Column column, Visit visit) {
   if (src.row0 == dst.row0) return ForEachPoint(src, dst, f, visit);
   const __m128 c = _mm_set1_ps(f.c), s = _mm_set1_ps(f.s);
+  // A row whose line from the first to the last point stays inside the fast
+  // range by more than a quarter per step (the most the additions can stray
+  // while it does) has every point inside it.
+  const double steps = double(dst.width) - 1, margin = 0.25 * double(dst.width) + 2;
+  auto row_fast = [&](float p, float step) {
+    const double first = std::abs(double(p)), last = std::abs(double(p) + steps * double(step));
+    return std::max(first, last) + margin < 4194304.0;
+  };
   ForEachStrip(src, dst, f, [&](Strip& strip) {
     __m128 vx = _mm_load_ps(strip.px), vy = _mm_load_ps(strip.py);
+    bool fast = true;
+    for (int32_t r = 0; r < strip.rows; ++r) fast = fast && row_fast(strip.px[r], f.c) && row_fast(strip.py[r], f.s);
+    if (fast) {
+      for (int32_t x = 0; x < dst.width; ++x, vx = _mm_add_ps(vx, c), vy = _mm_add_ps(vy, s)) column(strip, x, vx, vy);
+      return;
+    }
     for (int32_t x = 0; x < dst.width; ++x, vx = _mm_add_ps(vx, c), vy = _mm_add_ps(vy, s)) {
       if (AllFast(vx, vy)) {
         column(strip, x, vx, vy);
@@ -174,20 +198,43 @@ void RotateNearest(const SurfaceState& src, SurfaceState& dst, const RotationFra
     else
       std::memcpy(out, &fill_native, kBytes);
   };
+  // Offsets through 16-bit products when every inside point and the pitch
+  // in pixels fit them.
+  const bool small_pitch = src.width <= 32768 && src.height <= 32768 && src_step % kBytes == 0 &&
+                           src_step / kBytes >= -32768 && src_step / kBytes <= 32767;
+  const __m128i pitch_pairs = _mm_set1_epi32(int32_t(uint32_t(uint16_t(int16_t(src_step / kBytes))) << 16 | 1));
   // RoundEven's magic-number rounding in four lanes.
   const __m128 magic = _mm_set1_ps(12582912.0f), zero = _mm_setzero_ps();
   const __m128 w = _mm_set1_ps(width), h = _mm_set1_ps(height);
-  auto column = [&](const Strip& strip, int32_t x, __m128 vx, __m128 vy) {
+  auto column = [&](const Strip& strip, int32_t x, __m128 vx, __m128 vy) __attribute__((always_inline)) {
     const __m128 rx = _mm_sub_ps(_mm_add_ps(vx, magic), magic), ry = _mm_sub_ps(_mm_add_ps(vy, magic), magic);
     const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(rx, zero), _mm_cmpge_ps(ry, zero)),
                                      _mm_and_ps(_mm_cmplt_ps(rx, w), _mm_cmplt_ps(ry, h)));
     const int mask = _mm_movemask_ps(inside);
-    alignas(16) int32_t ix[4], iy[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(ix), _mm_cvttps_epi32(rx));
-    _mm_store_si128(reinterpret_cast<__m128i*>(iy), _mm_cvttps_epi32(ry));
-    for (int32_t r = 0; r < strip.rows; ++r) {
-      const uint8_t* from = mask >> r & 1 ? src_row0 + int64_t(iy[r]) * src_step + int64_t(ix[r]) * kBytes : fill;
-      std::memcpy(strip.out[r] + size_t(x) * kBytes, from, kBytes);
+    const size_t at = size_t(x) * kBytes;
+    if (mask == 0) {  // all four outside: no source to read
+      ForEachRow(strip, [&](int32_t r) { std::memcpy(strip.out[r] + at, fill, kBytes); });
+      return;
+    }
+    auto copy = [&](auto source_of) {
+      if (mask == 0xF) {
+        ForEachRow(strip, [&](int32_t r) { std::memcpy(strip.out[r] + at, source_of(r), kBytes); });
+        return;
+      }
+      ForEachRow(strip, [&](int32_t r) { std::memcpy(strip.out[r] + at, mask >> r & 1 ? source_of(r) : fill, kBytes); });
+    };
+    const __m128i ix = _mm_cvttps_epi32(rx), iy = _mm_cvttps_epi32(ry);
+    if (small_pitch) {
+      // Column and row as one pair of 16-bit numbers per lane, weighed (1, pitch).
+      const __m128i pairs = _mm_or_si128(_mm_and_si128(ix, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(iy, 16));
+      alignas(16) int32_t pixels[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(pixels), _mm_madd_epi16(pairs, pitch_pairs));
+      copy([&](int32_t r) { return src_row0 + int64_t(pixels[r]) * kBytes; });
+    } else {
+      alignas(16) int32_t lx[4], ly[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(lx), ix);
+      _mm_store_si128(reinterpret_cast<__m128i*>(ly), iy);
+      copy([&](int32_t r) { return src_row0 + int64_t(ly[r]) * src_step + int64_t(lx[r]) * kBytes; });
     }
   };
   ForEachColumn(src, dst, f, column, nearest);
@@ -196,20 +243,33 @@ void RotateNearest(const SurfaceState& src, SurfaceState& dst, const RotationFra
 // The three colour bytes of four neighbours weighed in one register: per
 // channel the sum p00 w00 + p10 w10 + p01 w01 + p11 w11 + 0.5 in that order,
 // truncated and held to 0-255.
-inline uint32_t Bilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, float fx, float fy) {
+// Channels in the low lanes; the fourth lane is never stored.
+inline uint32_t Bilinear(__m128 p00, __m128 p10, __m128 p01, __m128 p11, float fx, float fy) {
   const float w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
-  const __m128i zero = _mm_setzero_si128();
-  auto channels = [zero](uint32_t p) {
-    const __m128i bytes = _mm_cvtsi32_si128(int32_t(p & 0xFFFFFF));
-    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
-  };
-  __m128 v = _mm_mul_ps(channels(p00), _mm_set1_ps(w00));
-  v = _mm_add_ps(v, _mm_mul_ps(channels(p10), _mm_set1_ps(w10)));
-  v = _mm_add_ps(v, _mm_mul_ps(channels(p01), _mm_set1_ps(w01)));
-  v = _mm_add_ps(v, _mm_mul_ps(channels(p11), _mm_set1_ps(w11)));
+  __m128 v = _mm_mul_ps(p00, _mm_set1_ps(w00));
+  v = _mm_add_ps(v, _mm_mul_ps(p10, _mm_set1_ps(w10)));
+  v = _mm_add_ps(v, _mm_mul_ps(p01, _mm_set1_ps(w01)));
+  v = _mm_add_ps(v, _mm_mul_ps(p11, _mm_set1_ps(w11)));
   const __m128i ints = _mm_cvttps_epi32(_mm_add_ps(v, _mm_set1_ps(0.5f)));
   const __m128i words = _mm_packs_epi32(ints, ints);
   return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words))) & 0xFFFFFF;
+}
+
+inline __m128 ChannelsOf(uint32_t p) {
+  const __m128i zero = _mm_setzero_si128();
+  return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(p & 0xFFFFFF)), zero), zero));
+}
+
+inline uint32_t Bilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, float fx, float fy) {
+  return Bilinear(ChannelsOf(p00), ChannelsOf(p10), ChannelsOf(p01), ChannelsOf(p11), fx, fy);
+}
+
+// Two neighbouring 32-bit pixels from one load, as channels.
+inline void PairOf(const uint8_t* p, __m128& left, __m128& right) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i words = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+  left = _mm_cvtepi32_ps(_mm_unpacklo_epi16(words, zero));
+  right = _mm_cvtepi32_ps(_mm_unpackhi_epi16(words, zero));
 }
 
 // Bilinear at 24 and 32 bits on the stored bytes; other depths through
@@ -233,7 +293,8 @@ void RotateFiltered(cSurfaceImplementation& src, cSurfaceImplementation& dst, co
   };
   auto is_key = [&](int32_t x, int32_t y) { return (LoadNative(src, x, y) & key_mask) == fill_native; };
   // One destination pixel from its source point split into whole and fraction.
-  auto point = [&](uint8_t* row, int32_t x, int32_t y, int32_t ix, int32_t iy, float fx, float fy, bool inside) {
+  auto point = [&](uint8_t* row, int32_t x, int32_t y, int32_t ix, int32_t iy, float fx, float fy,
+                   bool inside) __attribute__((always_inline)) {
     uint8_t* out = row + size_t(x) * kStored;
     if (!inside || (keyed && is_key(ix, iy))) {
       if constexpr (kBytes == 3 || kBytes == 4)
@@ -243,13 +304,23 @@ void RotateFiltered(cSurfaceImplementation& src, cSurfaceImplementation& dst, co
       return;
     }
     const bool right = ix + 1 < width, below = iy + 1 < height;
-    const uint32_t p00 = colour_at(ix, iy);
-    auto neighbour = [&](bool there, int32_t nx, int32_t ny) {
-      if (!there || (keyed && is_key(nx, ny))) return p00;
-      return colour_at(nx, ny);
-    };
-    const uint32_t colour = Bilinear(p00, neighbour(right, ix + 1, iy), neighbour(below, ix, iy + 1),
-                                     neighbour(right && below, ix + 1, iy + 1), fx, fy);
+    uint32_t colour;
+    if (kBytes == 4 && !keyed && right && below) {
+      // All four neighbours there: two rows of two pixels.
+      const uint8_t* p = src_row0 + int64_t(iy) * src_step + int64_t(ix) * kStored;
+      __m128 p00, p10, p01, p11;
+      PairOf(p, p00, p10);
+      PairOf(p + src_step, p01, p11);
+      colour = Bilinear(p00, p10, p01, p11, fx, fy);
+    } else {
+      const uint32_t p00 = colour_at(ix, iy);
+      auto neighbour = [&](bool there, int32_t nx, int32_t ny) {
+        if (!there || (keyed && is_key(nx, ny))) return p00;
+        return colour_at(nx, ny);
+      };
+      colour = Bilinear(p00, neighbour(right, ix + 1, iy), neighbour(below, ix, iy + 1),
+                        neighbour(right && below, ix + 1, iy + 1), fx, fy);
+    }
     if constexpr (kBytes == 4) {
       uint32_t v;  // the fourth byte stays
       std::memcpy(&v, out, 4);
@@ -270,7 +341,7 @@ void RotateFiltered(cSurfaceImplementation& src, cSurfaceImplementation& dst, co
   // In the fast range the truncation is the plain one.
   const __m128 zero = _mm_setzero_ps();
   const __m128i w = _mm_set1_epi32(width), h = _mm_set1_epi32(height);
-  auto column = [&](const Strip& strip, int32_t x, __m128 vx, __m128 vy) {
+  auto column = [&](const Strip& strip, int32_t x, __m128 vx, __m128 vy) __attribute__((always_inline)) {
     const __m128i ix = _mm_cvttps_epi32(vx), iy = _mm_cvttps_epi32(vy);
     const __m128 inside = _mm_and_ps(
         _mm_and_ps(_mm_cmpge_ps(vx, zero), _mm_cmpge_ps(vy, zero)),
