@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "runtime/raster/PackedPixels.h"
 #include "runtime/raster/PaletteAccess.h"
 #include "runtime/raster/RasterRoutines.h"
@@ -68,11 +70,36 @@ void ConvertLine(const uint8_t* src, uint8_t* dst, int32_t n, const korvex::Shar
   }
 }
 
+// 32 bits into 15 or 16, eight pixels a step: each word packed from its
+// colour bytes, 1 where that packs to 0 unless the whole word is 0.
+template <int kTo>
+void Convert32ToPacked(const uint8_t* src, uint8_t* dst, int32_t n, const korvex::SharedPalette* palette) {
+  constexpr bool k565 = kTo == k16;
+  const __m128i blue = _mm_set1_epi32(0x1F), green = _mm_set1_epi32(k565 ? 0x7E0 : 0x3E0);
+  const __m128i red = _mm_set1_epi32(k565 ? 0xF800 : 0x7C00), one = _mm_set1_epi32(1), zero = _mm_setzero_si128();
+  auto pack = [&](__m128i v) {
+    __m128i p = _mm_and_si128(_mm_srli_epi32(v, 3), blue);
+    p = _mm_or_si128(p, _mm_and_si128(_mm_srli_epi32(v, k565 ? 5 : 6), green));
+    p = _mm_or_si128(p, _mm_and_si128(_mm_srli_epi32(v, k565 ? 8 : 9), red));
+    const __m128i near_black = _mm_andnot_si128(_mm_cmpeq_epi32(v, zero), _mm_cmpeq_epi32(p, zero));
+    p = _mm_or_si128(p, _mm_and_si128(near_black, one));
+    return _mm_srai_epi32(_mm_slli_epi32(p, 16), 16);  // signed, so the pack below keeps all 16 bits
+  };
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8, src += 32, dst += 16) {
+    const __m128i lo = pack(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
+    const __m128i hi = pack(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packs_epi32(lo, hi));
+  }
+  if (i < n) ConvertLine<k32, kTo>(src, dst, n - i, palette);
+}
+
 void ConvertNothing(const uint8_t*, uint8_t*, int32_t, const korvex::SharedPalette*) {}
 
 template <int kFrom, int kTo>
 constexpr LineConverterFn Converter() {
   if constexpr (kFrom == kTo) return ConvertNothing;
+  else if constexpr (kFrom == k32 && (kTo == k15 || kTo == k16)) return Convert32ToPacked<kTo>;
   else return ConvertLine<kFrom, kTo>;
 }
 

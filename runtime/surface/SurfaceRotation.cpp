@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "runtime/raster/FloatToInt.h"
 #include "runtime/surface/AlphaBufferSurface.h"
 
@@ -80,28 +82,194 @@ RotationFrame FrameOf(const SurfaceState& src, const SurfaceState& dst, float c,
           float(src.height) / 2 - float(dst.width) / 2 * s - float(dst.height) / 2 * c};
 }
 
-// Calls visit(x, y, sx, sy) for every destination pixel with its source
-// point: row starts advance by (-s, c), points by (c, s) along a row.
-template <typename Visit>
-void ForEachPoint(const SurfaceState& dst, const RotationFrame& f, Visit visit) {
-  float row_x = f.xs0, row_y = f.ys0;
-  for (int32_t y = 0; y < dst.height; ++y, row_x -= f.s, row_y += f.c) {
-    float px = row_x, py = row_y;
-    for (int32_t x = 0; x < dst.width; ++x, px += f.c, py += f.s) visit(x, y, px, py);
+// Destination rows go in strips of four walked column by column, so that
+// neighbouring rows read the source while its lines are still cached (eight
+// rows measured slower on a 4 KB pitch). Row starts advance by (-s, c),
+// points by (c, s) along a row; every row adds its steps in the same order
+// whatever the walk. A surface turned onto itself goes row by row.
+constexpr int32_t kStrip = 4;  // ForEachRow unrolls four
+
+struct Strip {
+  int32_t y0, rows;            // first row, rows in the strip (1 to kStrip)
+  alignas(16) float px[kStrip], py[kStrip];  // the points of column 0; unused lanes 0
+  uint8_t* out[kStrip];
+};
+
+// Calls f(r) for every row of the strip; a full strip unrolled.
+template <typename F>
+inline void ForEachRow(const Strip& strip, F f) {
+  if (strip.rows == kStrip) {
+    f(0), f(1), f(2), f(3);
+    return;
   }
+  for (int32_t r = 0; r < strip.rows; ++r) f(r);
+}
+
+// Calls walk(strip) for every strip of the destination.
+template <typename Walk>
+void ForEachStrip(const SurfaceState& src, SurfaceState& dst, const RotationFrame& f, Walk walk) {
+  const int32_t height = src.row0 == dst.row0 ? 1 : kStrip;
+  float row_x = f.xs0, row_y = f.ys0;
+  Strip strip{};
+  for (strip.y0 = 0; strip.y0 < dst.height; strip.y0 += height) {
+    strip.rows = std::min(height, dst.height - strip.y0);
+    for (int32_t r = 0; r < kStrip; ++r) {
+      strip.px[r] = strip.py[r] = 0;
+      strip.out[r] = nullptr;
+    }
+    for (int32_t r = 0; r < strip.rows; ++r, row_x -= f.s, row_y += f.c) {
+      strip.px[r] = row_x;
+      strip.py[r] = row_y;
+      strip.out[r] = dst.PixelAt(0, strip.y0 + r);
+    }
+    walk(strip);
+  }
+}
+
+// Calls visit(row, x, y, sx, sy) for every destination pixel with its source point.
+template <typename Visit>
+void ForEachPoint(const SurfaceState& src, SurfaceState& dst, const RotationFrame& f, Visit visit) {
+  ForEachStrip(src, dst, f, [&](Strip& strip) {
+    for (int32_t x = 0; x < dst.width; ++x)
+      for (int32_t r = 0; r < strip.rows; ++r) {
+        visit(strip.out[r], x, strip.y0 + r, strip.px[r], strip.py[r]);
+        strip.px[r] += f.c;
+        strip.py[r] += f.s;
+      }
+  });
+}
+
+// Points in the fast range: both coordinates below 2^22 in size (also no NaN).
+inline bool AllFast(__m128 vx, __m128 vy) {
+  const __m128 abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), limit = _mm_set1_ps(4194304.0f);
+  const __m128 fast =
+      _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(vx, abs_mask), limit), _mm_cmplt_ps(_mm_and_ps(vy, abs_mask), limit));
+  return _mm_movemask_ps(fast) == 0xF;
+}
+
+// A strip's rows as four lanes: the same additions as the scalar walk in
+// every lane. Columns whose points all lie in the fast range go to
+// column(strip, x, vx, vy); the others, and a surface turned onto itself,
+// through visit(row, x, y, sx, sy) point by point.
+template <typename Column, typename Visit>
+void ForEachColumn(const SurfaceState& src, SurfaceState& dst, const RotationFrame& f, Column column, Visit visit) {
+  if (src.row0 == dst.row0) return ForEachPoint(src, dst, f, visit);
+  const __m128 c = _mm_set1_ps(f.c), s = _mm_set1_ps(f.s);
+  // A row whose line from the first to the last point stays inside the fast
+  // range by more than a quarter per step (the most the additions can stray
+  // while it does) has every point inside it.
+  const double steps = double(dst.width) - 1, margin = 0.25 * double(dst.width) + 2;
+  auto row_fast = [&](float p, float step) {
+    const double first = std::abs(double(p)), last = std::abs(double(p) + steps * double(step));
+    return std::max(first, last) + margin < 4194304.0;
+  };
+  ForEachStrip(src, dst, f, [&](Strip& strip) {
+    __m128 vx = _mm_load_ps(strip.px), vy = _mm_load_ps(strip.py);
+    bool fast = true;
+    for (int32_t r = 0; r < strip.rows; ++r) fast = fast && row_fast(strip.px[r], f.c) && row_fast(strip.py[r], f.s);
+    if (fast) {
+      for (int32_t x = 0; x < dst.width; ++x, vx = _mm_add_ps(vx, c), vy = _mm_add_ps(vy, s)) column(strip, x, vx, vy);
+      return;
+    }
+    for (int32_t x = 0; x < dst.width; ++x, vx = _mm_add_ps(vx, c), vy = _mm_add_ps(vy, s)) {
+      if (AllFast(vx, vy)) {
+        column(strip, x, vx, vy);
+        continue;
+      }
+      alignas(16) float lx[4], ly[4];
+      _mm_store_ps(lx, vx);
+      _mm_store_ps(ly, vy);
+      for (int32_t r = 0; r < strip.rows; ++r) visit(strip.out[r], x, strip.y0 + r, lx[r], ly[r]);
+    }
+  });
 }
 
 template <int kBytes>
 void RotateNearest(const SurfaceState& src, SurfaceState& dst, const RotationFrame& f, uint32_t fill_native) {
   const float width = float(src.width), height = float(src.height);
-  ForEachPoint(dst, f, [&](int32_t x, int32_t y, float px, float py) {
-    uint8_t* out = dst.PixelAt(x, y);
+  const uint8_t* const src_row0 = src.row0;
+  const int64_t src_step = src.rowStep;
+  const uint8_t* const fill = reinterpret_cast<const uint8_t*>(&fill_native);
+  auto nearest = [&](uint8_t* row, int32_t x, int32_t, float px, float py) {
+    uint8_t* out = row + size_t(x) * kBytes;
     const float rx = RoundEven(px), ry = RoundEven(py);
     if (rx >= 0 && ry >= 0 && rx < width && ry < height)
-      std::memcpy(out, src.PixelAt(int32_t(rx), int32_t(ry)), kBytes);
+      std::memcpy(out, src_row0 + int64_t(ry) * src_step + int64_t(rx) * kBytes, kBytes);
     else
       std::memcpy(out, &fill_native, kBytes);
-  });
+  };
+  // Offsets through 16-bit products when every inside point and the pitch
+  // in pixels fit them.
+  const bool small_pitch = src.width <= 32768 && src.height <= 32768 && src_step % kBytes == 0 &&
+                           src_step / kBytes >= -32768 && src_step / kBytes <= 32767;
+  const __m128i pitch_pairs = _mm_set1_epi32(int32_t(uint32_t(uint16_t(int16_t(src_step / kBytes))) << 16 | 1));
+  // RoundEven's magic-number rounding in four lanes.
+  const __m128 magic = _mm_set1_ps(12582912.0f), zero = _mm_setzero_ps();
+  const __m128 w = _mm_set1_ps(width), h = _mm_set1_ps(height);
+  auto column = [&](const Strip& strip, int32_t x, __m128 vx, __m128 vy) __attribute__((always_inline)) {
+    const __m128 rx = _mm_sub_ps(_mm_add_ps(vx, magic), magic), ry = _mm_sub_ps(_mm_add_ps(vy, magic), magic);
+    const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(rx, zero), _mm_cmpge_ps(ry, zero)),
+                                     _mm_and_ps(_mm_cmplt_ps(rx, w), _mm_cmplt_ps(ry, h)));
+    const int mask = _mm_movemask_ps(inside);
+    const size_t at = size_t(x) * kBytes;
+    if (mask == 0) {  // all four outside: no source to read
+      ForEachRow(strip, [&](int32_t r) { std::memcpy(strip.out[r] + at, fill, kBytes); });
+      return;
+    }
+    auto copy = [&](auto source_of) {
+      if (mask == 0xF) {
+        ForEachRow(strip, [&](int32_t r) { std::memcpy(strip.out[r] + at, source_of(r), kBytes); });
+        return;
+      }
+      ForEachRow(strip, [&](int32_t r) { std::memcpy(strip.out[r] + at, mask >> r & 1 ? source_of(r) : fill, kBytes); });
+    };
+    const __m128i ix = _mm_cvttps_epi32(rx), iy = _mm_cvttps_epi32(ry);
+    if (small_pitch) {
+      // Column and row as one pair of 16-bit numbers per lane, weighed (1, pitch).
+      const __m128i pairs = _mm_or_si128(_mm_and_si128(ix, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(iy, 16));
+      alignas(16) int32_t pixels[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(pixels), _mm_madd_epi16(pairs, pitch_pairs));
+      copy([&](int32_t r) { return src_row0 + int64_t(pixels[r]) * kBytes; });
+    } else {
+      alignas(16) int32_t lx[4], ly[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(lx), ix);
+      _mm_store_si128(reinterpret_cast<__m128i*>(ly), iy);
+      copy([&](int32_t r) { return src_row0 + int64_t(ly[r]) * src_step + int64_t(lx[r]) * kBytes; });
+    }
+  };
+  ForEachColumn(src, dst, f, column, nearest);
+}
+
+// The three colour bytes of four neighbours weighed in one register: per
+// channel the sum p00 w00 + p10 w10 + p01 w01 + p11 w11 + 0.5 in that order,
+// truncated and held to 0-255.
+// Channels in the low lanes; the fourth lane is never stored.
+inline uint32_t Bilinear(__m128 p00, __m128 p10, __m128 p01, __m128 p11, float fx, float fy) {
+  const float w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
+  __m128 v = _mm_mul_ps(p00, _mm_set1_ps(w00));
+  v = _mm_add_ps(v, _mm_mul_ps(p10, _mm_set1_ps(w10)));
+  v = _mm_add_ps(v, _mm_mul_ps(p01, _mm_set1_ps(w01)));
+  v = _mm_add_ps(v, _mm_mul_ps(p11, _mm_set1_ps(w11)));
+  const __m128i ints = _mm_cvttps_epi32(_mm_add_ps(v, _mm_set1_ps(0.5f)));
+  const __m128i words = _mm_packs_epi32(ints, ints);
+  return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words))) & 0xFFFFFF;
+}
+
+inline __m128 ChannelsOf(uint32_t p) {
+  const __m128i zero = _mm_setzero_si128();
+  return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(p & 0xFFFFFF)), zero), zero));
+}
+
+inline uint32_t Bilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, float fx, float fy) {
+  return Bilinear(ChannelsOf(p00), ChannelsOf(p10), ChannelsOf(p01), ChannelsOf(p11), fx, fy);
+}
+
+// Two neighbouring 32-bit pixels from one load, as channels.
+inline void PairOf(const uint8_t* p, __m128& left, __m128& right) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i words = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+  left = _mm_cvtepi32_ps(_mm_unpacklo_epi16(words, zero));
+  right = _mm_cvtepi32_ps(_mm_unpackhi_epi16(words, zero));
 }
 
 // Bilinear at 24 and 32 bits on the stored bytes; other depths through
@@ -110,47 +278,85 @@ template <int kBytes>
 void RotateFiltered(cSurfaceImplementation& src, cSurfaceImplementation& dst, const RotationFrame& f,
                     uint32_t fill_native, bool keyed) {
   const uint32_t key_mask = src.bytesPerPixel == 4 ? 0xFFFFFFFF : (uint32_t(1) << (8 * src.bytesPerPixel)) - 1;
-  auto colour_at = [&src](int32_t x, int32_t y) -> uint32_t {
-    if constexpr (kBytes == 3 || kBytes == 4) return LoadNative(src, x, y) & 0xFFFFFF;
+  const int32_t width = src.width, height = src.height;
+  const uint8_t* const src_row0 = src.row0;
+  const int64_t src_step = src.rowStep;
+  constexpr int64_t kStored = kBytes == 0 ? 1 : kBytes;  // kBytes 0 never reads through these
+  auto stored = [&](int32_t x, int32_t y) {
+    uint32_t v = 0;
+    std::memcpy(&v, src_row0 + int64_t(y) * src_step + int64_t(x) * kStored, size_t(kStored));
+    return v;
+  };
+  auto colour_at = [&](int32_t x, int32_t y) -> uint32_t {
+    if constexpr (kBytes == 3 || kBytes == 4) return stored(x, y) & 0xFFFFFF;
     else return src.GetPixelColorUnchecked(x, y);
   };
-  ForEachPoint(dst, f, [&](int32_t x, int32_t y, float px, float py) {
-      const int32_t ix = TruncateToInt32(px), iy = TruncateToInt32(py);
-      if (!(px >= 0 && py >= 0 && ix < src.width && iy < src.height)) {
+  auto is_key = [&](int32_t x, int32_t y) { return (LoadNative(src, x, y) & key_mask) == fill_native; };
+  // One destination pixel from its source point split into whole and fraction.
+  auto point = [&](uint8_t* row, int32_t x, int32_t y, int32_t ix, int32_t iy, float fx, float fy,
+                   bool inside) __attribute__((always_inline)) {
+    uint8_t* out = row + size_t(x) * kStored;
+    if (!inside || (keyed && is_key(ix, iy))) {
+      if constexpr (kBytes == 3 || kBytes == 4)
+        std::memcpy(out, &fill_native, kBytes);
+      else
         StoreNative(dst, x, y, fill_native);
-        return;
-      }
-      const bool right = ix + 1 < src.width, below = iy + 1 < src.height;
-      if (keyed && (LoadNative(src, ix, iy) & key_mask) == fill_native) {
-        StoreNative(dst, x, y, fill_native);
-        return;
-      }
+      return;
+    }
+    const bool right = ix + 1 < width, below = iy + 1 < height;
+    uint32_t colour;
+    if (kBytes == 4 && !keyed && right && below) {
+      // All four neighbours there: two rows of two pixels.
+      const uint8_t* p = src_row0 + int64_t(iy) * src_step + int64_t(ix) * kStored;
+      __m128 p00, p10, p01, p11;
+      PairOf(p, p00, p10);
+      PairOf(p + src_step, p01, p11);
+      colour = Bilinear(p00, p10, p01, p11, fx, fy);
+    } else {
       const uint32_t p00 = colour_at(ix, iy);
-      auto neighbour = [&](bool inside, int32_t nx, int32_t ny) {
-        if (!inside) return p00;
-        if (keyed && (LoadNative(src, nx, ny) & key_mask) == fill_native) return p00;
+      auto neighbour = [&](bool there, int32_t nx, int32_t ny) {
+        if (!there || (keyed && is_key(nx, ny))) return p00;
         return colour_at(nx, ny);
       };
-      const uint32_t p10 = neighbour(right, ix + 1, iy);
-      const uint32_t p01 = neighbour(below, ix, iy + 1);
-      const uint32_t p11 = neighbour(right && below, ix + 1, iy + 1);
-      const float fx = px - float(ix), fy = py - float(iy);
-      const float w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
-      uint32_t colour = 0;
-      for (int shift = 0; shift < 24; shift += 8) {
-        const float v = float(p00 >> shift & 0xFF) * w00 + float(p10 >> shift & 0xFF) * w10 +
-                        float(p01 >> shift & 0xFF) * w01 + float(p11 >> shift & 0xFF) * w11 + 0.5f;
-        colour |= uint32_t(std::clamp(TruncateToInt32(v), 0, 255)) << shift;
-      }
-      if constexpr (kBytes == 3 || kBytes == 4) {
-        uint8_t* p = dst.PixelAt(x, y);  // at 32 bits the fourth byte stays
-        p[0] = uint8_t(colour);
-        p[1] = uint8_t(colour >> 8);
-        p[2] = uint8_t(colour >> 16);
-      } else {
-        StoreColour(dst, x, y, colour);
-      }
-  });
+      colour = Bilinear(p00, neighbour(right, ix + 1, iy), neighbour(below, ix, iy + 1),
+                        neighbour(right && below, ix + 1, iy + 1), fx, fy);
+    }
+    if constexpr (kBytes == 4) {
+      uint32_t v;  // the fourth byte stays
+      std::memcpy(&v, out, 4);
+      v = (v & 0xFF000000) | colour;
+      std::memcpy(out, &v, 4);
+    } else if constexpr (kBytes == 3) {
+      const uint16_t low = uint16_t(colour);
+      std::memcpy(out, &low, 2);
+      out[2] = uint8_t(colour >> 16);
+    } else {
+      StoreColour(dst, x, y, colour);
+    }
+  };
+  auto visit = [&](uint8_t* row, int32_t x, int32_t y, float px, float py) {
+    const int32_t ix = TruncateToInt32(px), iy = TruncateToInt32(py);
+    point(row, x, y, ix, iy, px - float(ix), py - float(iy), px >= 0 && py >= 0 && ix < width && iy < height);
+  };
+  // In the fast range the truncation is the plain one.
+  const __m128 zero = _mm_setzero_ps();
+  const __m128i w = _mm_set1_epi32(width), h = _mm_set1_epi32(height);
+  auto column = [&](const Strip& strip, int32_t x, __m128 vx, __m128 vy) __attribute__((always_inline)) {
+    const __m128i ix = _mm_cvttps_epi32(vx), iy = _mm_cvttps_epi32(vy);
+    const __m128 inside = _mm_and_ps(
+        _mm_and_ps(_mm_cmpge_ps(vx, zero), _mm_cmpge_ps(vy, zero)),
+        _mm_castsi128_ps(_mm_and_si128(_mm_cmplt_epi32(ix, w), _mm_cmplt_epi32(iy, h))));
+    const int mask = _mm_movemask_ps(inside);
+    alignas(16) int32_t lx[4], ly[4];
+    alignas(16) float fx[4], fy[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lx), ix);
+    _mm_store_si128(reinterpret_cast<__m128i*>(ly), iy);
+    _mm_store_ps(fx, _mm_sub_ps(vx, _mm_cvtepi32_ps(ix)));
+    _mm_store_ps(fy, _mm_sub_ps(vy, _mm_cvtepi32_ps(iy)));
+    for (int32_t r = 0; r < strip.rows; ++r)
+      point(strip.out[r], x, strip.y0 + r, lx[r], ly[r], fx[r], fy[r], mask >> r & 1);
+  };
+  ForEachColumn(src, dst, f, column, visit);
 }
 
 void RotatePixels(cSurfaceImplementation& src, cSurfaceImplementation& dst, float c, float s, bool antialias,

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include <emmintrin.h>
 #include <new>
 #include <vector>
 
@@ -167,8 +169,125 @@ inline void Finish(uint8_t* out, int32_t out_bytes, const uint32_t* sum, uint32_
   if (out_bytes == 4) out[3] = 0;
 }
 
+// Opaque taps in floats: weights are whole numbers summing to at most 1.0
+// in 16.16 and channels at most 255, so every product and partial sum stays
+// below 2^24 and the float sums equal the integer ones exactly.
+inline __m128 ChannelsOf(uint32_t pixel) {
+  const __m128i zero = _mm_setzero_si128();
+  return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(pixel)), zero), zero));
+}
+
+// Sums from 0.5 to bytes: the top 16 bits, held to 255 (which the weights
+// never exceed).
+inline __m128i BytesOf(__m128 a, __m128 b, __m128 c, __m128 d) {
+  const __m128i ab = _mm_packs_epi32(_mm_srli_epi32(_mm_cvttps_epi32(a), 16), _mm_srli_epi32(_mm_cvttps_epi32(b), 16));
+  const __m128i cd = _mm_packs_epi32(_mm_srli_epi32(_mm_cvttps_epi32(c), 16), _mm_srli_epi32(_mm_cvttps_epi32(d), 16));
+  return _mm_packus_epi16(ab, cd);
+}
+
+template <int kIn, int kOut>
+void PassRowsOpaqueAs(const PixelView& in, int32_t lines, const OutputView& out_view, const WeightTable& table) {
+  const __m128 half = _mm_set1_ps(float(kOne / 2));
+  for (int32_t y = 0; y < lines; ++y) {
+    const uint8_t* src = in.Row(y);
+    uint8_t* out = out_view.row0 + y * out_view.row_step;
+    for (int32_t x = 0; x < table.count; ++x, out += kOut) {
+      const ResampleWeight& e = table.entries[x];
+      const uint8_t* p = src + int64_t(e.first) * kIn;
+      auto load = [](const uint8_t* q) {
+        uint32_t pixel;
+        if constexpr (kIn == 4)
+          std::memcpy(&pixel, q, 4);  // the fourth channel is summed but never stored
+        else
+          pixel = q[0] | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16;
+        return pixel;
+      };
+      uint32_t bytes;
+      if (e.last == e.first && e.weights[0] == int32_t(kOne)) {
+        bytes = load(p);  // a whole tap: the sum's top bits are the pixel
+      } else if (kIn == 4 && e.last == e.first + 1) {
+        // Two neighbours from one load.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i pair = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+        __m128 sum = _mm_add_ps(half, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(pair, zero)),
+                                                 _mm_set1_ps(float(e.weights[0]))));
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(pair, zero)),
+                                         _mm_set1_ps(float(e.weights[1]))));
+        bytes = uint32_t(_mm_cvtsi128_si32(BytesOf(sum, sum, sum, sum)));
+      } else {
+        __m128 sum = half;
+        for (int32_t k = 0; k <= e.last - e.first; ++k, p += kIn)
+          sum = _mm_add_ps(sum, _mm_mul_ps(ChannelsOf(load(p)), _mm_set1_ps(float(e.weights[k]))));
+        bytes = uint32_t(_mm_cvtsi128_si32(BytesOf(sum, sum, sum, sum)));
+      }
+      bytes &= 0xFFFFFF;
+      std::memcpy(out, &bytes, kOut);  // a fourth byte 0
+    }
+  }
+}
+
+void PassRowsOpaque(const PixelView& in, int32_t lines, const OutputView& out_view, const WeightTable& table) {
+  if (in.bytes == 4)
+    out_view.bytes == 4 ? PassRowsOpaqueAs<4, 4>(in, lines, out_view, table)
+                        : PassRowsOpaqueAs<4, 3>(in, lines, out_view, table);
+  else
+    out_view.bytes == 4 ? PassRowsOpaqueAs<3, 4>(in, lines, out_view, table)
+                        : PassRowsOpaqueAs<3, 3>(in, lines, out_view, table);
+}
+
+// One output row from input rows of equal pixel size: every byte is a
+// channel, sixteen at a time; at 4 bytes the fourth of each pixel is 0.
+// rows[k] is the input row weighed by e.weights[k].
+void ColumnOpaqueRow(const uint8_t* const* rows, const ResampleWeight& e, size_t row_bytes, int32_t bytes,
+                     uint8_t* out) {
+  const int32_t taps = e.last - e.first + 1;
+  const __m128 half = _mm_set1_ps(float(kOne / 2));
+  const __m128i keep = bytes == 4 ? _mm_set1_epi32(0x00FFFFFF) : _mm_set1_epi32(-1);
+  const __m128i zero = _mm_setzero_si128();
+  size_t i = 0;
+  if (taps == 1 && e.weights[0] == int32_t(kOne)) {
+    // A whole tap: the sums' top bits are the bytes themselves.
+    for (; i + 16 <= row_bytes; i += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                       _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[0] + i)), keep));
+  }
+  for (; i + 16 <= row_bytes; i += 16) {
+    __m128 sums[4] = {half, half, half, half};
+    for (int32_t k = 0; k < taps; ++k) {
+      const __m128 w = _mm_set1_ps(float(e.weights[k]));
+      const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + i));
+      const __m128i lo = _mm_unpacklo_epi8(in, zero), hi = _mm_unpackhi_epi8(in, zero);
+      sums[0] = _mm_add_ps(sums[0], _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero)), w));
+      sums[1] = _mm_add_ps(sums[1], _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero)), w));
+      sums[2] = _mm_add_ps(sums[2], _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero)), w));
+      sums[3] = _mm_add_ps(sums[3], _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero)), w));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     _mm_and_si128(BytesOf(sums[0], sums[1], sums[2], sums[3]), keep));
+  }
+  for (; i < row_bytes; ++i) {
+    uint32_t sum = kOne / 2;
+    if (bytes == 4 && i % 4 == 3) {
+      out[i] = 0;
+      continue;
+    }
+    for (int32_t k = 0; k < taps; ++k) sum += uint32_t(e.weights[k]) * rows[k][i];
+    out[i] = uint8_t(std::min<uint32_t>(sum, 255u * kOne) >> 16);
+  }
+}
+
+void PassColumnsOpaque(const PixelView& in, int32_t columns, const OutputView& out_view, const WeightTable& table) {
+  std::vector<const uint8_t*> rows(size_t(table.taps));
+  for (int32_t y = 0; y < table.count; ++y) {
+    const ResampleWeight& e = table.entries[y];
+    for (int32_t k = e.first; k <= e.last; ++k) rows[size_t(k - e.first)] = in.Row(k);
+    ColumnOpaqueRow(rows.data(), e, size_t(columns) * size_t(in.bytes), in.bytes, out_view.row0 + y * out_view.row_step);
+  }
+}
+
 void PassRows(const PixelView& in, int32_t lines, const OutputView& out_view, const WeightTable& table,
               bool transparent) {
+  if (!transparent) return PassRowsOpaque(in, lines, out_view, table);
   for (int32_t y = 0; y < lines; ++y) {
     const uint8_t* src = in.Row(y);
     const uint8_t* alpha = in.AlphaRow(y);
@@ -196,6 +315,7 @@ void PassRows(const PixelView& in, int32_t lines, const OutputView& out_view, co
 // Row by row over the output so that source rows are read in order.
 void PassColumns(const PixelView& in, int32_t columns, const OutputView& out_view, const WeightTable& table,
                  bool transparent) {
+  if (!transparent && in.bytes == out_view.bytes) return PassColumnsOpaque(in, columns, out_view, table);
   const size_t n = size_t(columns);
   std::vector<uint32_t> sum(n * 3), clear(transparent ? n : 0, 0), opaque(transparent ? n : 0, 0);
   for (int32_t y = 0; y < table.count; ++y) {
@@ -236,13 +356,14 @@ void PassColumns(const PixelView& in, int32_t columns, const OutputView& out_vie
 bool ResamplesInPlace(const SurfaceState& s) { return s.depth == 24 || s.depth == 32; }
 
 // One pass along x (rows) or y (columns) from the source rectangle onto the
-// destination from 0, 0. 24- and 32-bit pixels are read and written in
-// place; other depths go through 24-bit copies.
+// destination from ox, oy (not negative). 24- and 32-bit pixels are read and
+// written in place; other depths go through 24-bit copies.
 int32_t Resample(cSurfaceImplementation* source, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
-                 cSurfaceImplementation* dest, int32_t out_length, bool vertical, int32_t transparent, uint32_t key) {
+                 cSurfaceImplementation* dest, int32_t ox, int32_t oy, int32_t out_length, bool vertical,
+                 int32_t transparent, uint32_t key) {
   if (!source || !dest || out_length < 1 || !InsideSource(*source, sx, sy, sw, sh)) return 0;
   const int32_t ow = vertical ? sw : out_length, oh = vertical ? out_length : sh;
-  if (ow > dest->width || oh > dest->height) return 0;
+  if (int64_t(ox) + ow > dest->width || int64_t(oy) + oh > dest->height) return 0;
   const int32_t in_length = vertical ? sh : sw;
   const WeightTable table = BuildResampleWeights(out_length, in_length, double(out_length) / in_length);
   if (!table.entries) return 0;
@@ -274,14 +395,14 @@ int32_t Resample(cSurfaceImplementation* source, int32_t sx, int32_t sy, int32_t
     in.alpha_row0 = source->AlphaAt(sx, sy);
     in.alpha_step = source->alphaRowStep;
   }
-  const OutputView out{to->PixelAt(0, 0), to->rowStep, to->bytesPerPixel};
+  const OutputView out{result ? to->PixelAt(0, 0) : to->PixelAt(ox, oy), to->rowStep, to->bytesPerPixel};
   if (vertical)
     PassColumns(in, sw, out, table, transparent != 0);
   else
     PassRows(in, sh, out, table, transparent != 0);
   dest->Unlock();
   source->Unlock();
-  if (result) result->Blit(dest, 0, 0, 0, 0, ow, oh, 0, 0, 0, 0);
+  if (result) result->Blit(dest, ox, oy, 0, 0, ow, oh, 0, 0, 0, 0);
   return 1;
 }
 
@@ -359,24 +480,82 @@ WeightTable BuildResampleWeights(int32_t n, int32_t m, double scale) {
 
 int32_t ResampleRows(cSurfaceImplementation* source, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
                      cSurfaceImplementation* dest, int32_t dw, int32_t transparent, uint32_t key) {
-  return Resample(source, sx, sy, sw, sh, dest, dw, false, transparent, key);
+  return Resample(source, sx, sy, sw, sh, dest, 0, 0, dw, false, transparent, key);
 }
 
 int32_t ResampleColumns(cSurfaceImplementation* source, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
                         cSurfaceImplementation* dest, int32_t dh, int32_t transparent, uint32_t key) {
-  return Resample(source, sx, sy, sw, sh, dest, dh, true, transparent, key);
+  return Resample(source, sx, sy, sw, sh, dest, 0, 0, dh, true, transparent, key);
 }
+
+namespace {
+
+// Both passes of opaque pixels of one size at once: the rows the column
+// pass weighs are resampled along x into a ring as they are first needed,
+// so no intermediate surface is made. The same sums as pass by pass.
+int32_t ResampleBothOpaque(cSurfaceImplementation* source, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
+                           cSurfaceImplementation* dest, int32_t ox, int32_t oy, int32_t dw, int32_t dh) {
+  const WeightTable across = BuildResampleWeights(dw, sw, double(dw) / sw);
+  const WeightTable down = BuildResampleWeights(dh, sh, double(dh) / sh);
+  if (!across.entries || !down.entries) return 0;
+  const int32_t bytes = source->bytesPerPixel;
+  const size_t row_bytes = size_t(dw) * size_t(bytes);
+  const size_t ring_rows = size_t(down.taps);
+  std::vector<uint8_t> ring;
+  std::vector<int32_t> ring_source(ring_rows, -1);  // the source row each ring row holds
+  std::vector<const uint8_t*> rows(ring_rows);
+  try {
+    ring.resize(ring_rows * row_bytes);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  if (!source->Lock()) return 0;
+  if (!dest->Lock()) {
+    source->Unlock();
+    return 0;
+  }
+  const PixelView in{source->PixelAt(sx, sy), source->rowStep, bytes, nullptr, 0, {}};
+  for (int32_t y = 0; y < down.count; ++y) {
+    const ResampleWeight& e = down.entries[y];
+    for (int32_t k = e.first; k <= e.last; ++k) {
+      const size_t slot = size_t(k) % ring_rows;
+      uint8_t* row = ring.data() + slot * row_bytes;
+      if (ring_source[slot] != k) {
+        const PixelView line{in.Row(k), 0, bytes, nullptr, 0, {}};
+        PassRowsOpaque(line, 1, OutputView{row, 0, bytes}, across);
+        ring_source[slot] = k;
+      }
+      rows[size_t(k - e.first)] = row;
+    }
+    ColumnOpaqueRow(rows.data(), e, row_bytes, bytes, dest->PixelAt(ox, oy + y));
+  }
+  dest->Unlock();
+  source->Unlock();
+  return 1;
+}
+
+// Both passes onto the destination from ox, oy (not negative).
+int32_t StretchResampledAt(cSurfaceImplementation* source, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
+                           cSurfaceImplementation* dest, int32_t ox, int32_t oy, int32_t dw, int32_t dh,
+                           int32_t transparent, uint32_t key) {
+  if (!source || !dest || dw < 1 || dh < 1 || !InsideSource(*source, sx, sy, sw, sh)) return 0;
+  if (int64_t(ox) + dw > dest->width || int64_t(oy) + dh > dest->height) return 0;
+  if (sw == dw && sh == dh) return source->Blit(dest, ox, oy, sx, sy, sw, sh, 0, 0, 0, 0);
+  if (sw == dw) return Resample(source, sx, sy, sw, sh, dest, ox, oy, dh, true, transparent, key);
+  if (sh == dh) return Resample(source, sx, sy, sw, sh, dest, ox, oy, dw, false, transparent, key);
+  if (!transparent && ResamplesInPlace(*source) && ResamplesInPlace(*dest) &&
+      source->bytesPerPixel == dest->bytesPerPixel)
+    return ResampleBothOpaque(source, sx, sy, sw, sh, dest, ox, oy, dw, dh);
+  SurfacePtr rows(source->Create(dw, sh));
+  if (!rows || !ResampleRows(source, sx, sy, sw, sh, rows.get(), dw, transparent, key)) return 0;
+  return Resample(rows.get(), 0, 0, dw, sh, dest, ox, oy, dh, true, transparent, key);
+}
+
+}  // namespace
 
 int32_t StretchResampled(cSurfaceImplementation* source, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
                          cSurfaceImplementation* dest, int32_t dw, int32_t dh, int32_t transparent, uint32_t key) {
-  if (!source || !dest || dw < 1 || dh < 1 || !InsideSource(*source, sx, sy, sw, sh)) return 0;
-  if (dw > dest->width || dh > dest->height) return 0;
-  if (sw == dw && sh == dh) return source->Blit(dest, 0, 0, sx, sy, sw, sh, 0, 0, 0, 0);
-  if (sw == dw) return ResampleColumns(source, sx, sy, sw, sh, dest, dh, transparent, key);
-  if (sh == dh) return ResampleRows(source, sx, sy, sw, sh, dest, dw, transparent, key);
-  SurfacePtr rows(source->Create(dw, sh));
-  if (!rows || !ResampleRows(source, sx, sy, sw, sh, rows.get(), dw, transparent, key)) return 0;
-  return ResampleColumns(rows.get(), 0, 0, dw, sh, dest, dh, transparent, key);
+  return StretchResampledAt(source, sx, sy, sw, sh, dest, 0, 0, dw, dh, transparent, key);
 }
 
 int32_t cSurfaceImplementation::Stretch(cSurfaceImplementation* dest, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
@@ -417,13 +596,19 @@ int32_t cSurfaceImplementation::Stretch(cSurfaceImplementation* dest, int32_t dx
     return 0;
   }
   int32_t result = 1;
-  if (resample) {
+  const int32_t transparent = (flags & kResampleTransparent) || alphaRow0 ? 1 : 0;
+  // When the last blit would only copy, the passes write the destination itself.
+  const bool resample_in_place = resample && mode == 0 && decoded.effect == 0 && !blit_flags && !cut &&
+                                 dest != this && dest->depth == depth && (depth == 24 || depth == 32) &&
+                                 !dest->DriverHook89() && !dest->HasCustomPixels();
+  if (resample_in_place) {
+    StretchResampledAt(this, sx, sy, sw, sh, dest, dx, dy, dw, dh, transparent, transparentColor);
+  } else if (resample) {
     const int32_t rw = std::max(dw, 1), rh = std::max(dh, 1);
     SurfacePtr resampled(Create(rw, rh));
     if (!resampled) {
       result = 0;
     } else {
-      const int32_t transparent = (flags & kResampleTransparent) || alphaRow0 ? 1 : 0;
       StretchResampled(this, sx, sy, sw, sh, resampled.get(), rw, rh, transparent, transparentColor);
       if (alphaRow0 && (mode == 1 || (flags & kStretchAlpha)) && resampled->CreateAlphaBuffer()) {
         cAlphaBufferSurface from(alphaRow0, width, height, alphaRowStep);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 
 #include "SurfaceTestPictures.h"
 #include "runtime/surface/SurfaceRotation.h"
@@ -112,6 +113,78 @@ TEST(SurfaceRotationTest, FilteredRotationKeepsKeyedBackgroundExact) {
       EXPECT_EQ(RawPixel(*dst, 0, 0), 0x0000FF00u);  // fill: fourth byte 0
     }
   }
+}
+
+// Source points of a turned picture, row by row as a plain loop steps them:
+// row starts by (-s, c) from the corner, points by (c, s) along the row.
+template <typename Visit>
+void PlainRotationPoints(int32_t sw, int32_t sh, int32_t dw, int32_t dh, float angle, Visit visit) {
+  const float c = float(std::cos(double(angle) * 3.141592653589 / 180));
+  const float s = float(std::sin(double(angle) * 3.141592653589 / 180));
+  float row_x = float(sw) / 2 - float(dw) / 2 * c + float(dh) / 2 * s;
+  float row_y = float(sh) / 2 - float(dw) / 2 * s - float(dh) / 2 * c;
+  for (int32_t y = 0; y < dh; ++y, row_x -= s, row_y += c) {
+    float px = row_x, py = row_y;
+    for (int32_t x = 0; x < dw; ++x, px += c, py += s) visit(x, y, px, py);
+  }
+}
+
+TEST(SurfaceRotationTest, NearestRotationPicksTheRoundedSourcePointOfEveryPixel) {
+  // Heights 1 to 9 leave every count of rows after groups of four.
+  PaletteThreadScope palettes;
+  std::mt19937 rng(17);
+  const int32_t sizes[][4] = {{5, 4, 6, 1}, {9, 7, 11, 2}, {6, 6, 7, 3}, {13, 5, 9, 5},
+                              {8, 11, 14, 6}, {17, 9, 20, 7}, {3, 3, 5, 9}, {40, 23, 47, 41}};
+  for (int32_t depth : {8, 16, 24, 32})
+    for (const auto& size : sizes)
+      for (float angle : {1.0f, 30.0f, 45.0f, 127.5f, 200.0f, 333.3f, -0.25f}) {
+        SurfacePtr src = MakeSurface(depth, size[0], size[1]), dst = MakeSurface(depth, size[2], size[3]);
+        FillRandomPixels(*src, rng);
+        FillRandomPixels(*dst, rng);
+        ASSERT_EQ(src->Rotate(dst.get(), angle, 0, 0xFFFFFF, 0), 1);
+        const uint32_t fill = depth == 8 ? uint32_t(src->GetNearestIndex(0xFFFFFF))
+                              : depth == 16 ? 0xFFFFu : 0xFFFFFFu;
+        PlainRotationPoints(size[0], size[1], size[2], size[3], angle, [&](int32_t x, int32_t y, float px, float py) {
+          const float rx = std::nearbyint(px), ry = std::nearbyint(py);
+          const bool inside = rx >= 0 && ry >= 0 && rx < float(size[0]) && ry < float(size[1]);
+          const uint32_t want = inside ? RawPixel(*src, int32_t(rx), int32_t(ry)) : fill;
+          ASSERT_EQ(RawPixel(*dst, x, y), want) << depth << " " << angle << " at " << x << ", " << y;
+        });
+      }
+}
+
+TEST(SurfaceRotationTest, FilteredRotationWeighsTheFourNeighboursOfEveryPoint) {
+  std::mt19937 rng(19);
+  for (int32_t depth : {24, 32})
+    for (float angle : {30.0f, 127.5f, 333.3f}) {
+      constexpr int32_t kSw = 23, kSh = 17, kDw = 29, kDh = 26;
+      SurfacePtr src = MakeSurface(depth, kSw, kSh), dst = MakeSurface(depth, kDw, kDh);
+      FillRandomPixels(*src, rng);
+      FillRandomPixels(*dst, rng);
+      const std::vector<uint32_t> before = RawPixels(*dst);
+      ASSERT_EQ(src->Rotate(dst.get(), angle, 1, 0x010203, 0), 1);
+      PlainRotationPoints(kSw, kSh, kDw, kDh, angle, [&](int32_t x, int32_t y, float px, float py) {
+        const uint32_t high = depth == 32 ? before[size_t(y * kDw + x)] & 0xFF000000 : 0;
+        const int32_t ix = int32_t(px), iy = int32_t(py);
+        if (!(px >= 0 && py >= 0 && ix < kSw && iy < kSh)) {
+          ASSERT_EQ(RawPixel(*dst, x, y), 0x030201u) << x << ", " << y;  // fill, fourth byte 0
+          return;
+        }
+        // A neighbour past the last column or row counts as the point's own pixel.
+        const bool right = ix + 1 < kSw, below = iy + 1 < kSh;
+        const float fx = px - float(ix), fy = py - float(iy);
+        uint32_t want = high;
+        for (int shift = 0; shift < 24; shift += 8) {
+          auto at = [&](bool inside, int32_t dx, int32_t dy) {
+            return float(RawPixel(*src, inside ? ix + dx : ix, inside ? iy + dy : iy) >> shift & 0xFF);
+          };
+          const float v = at(true, 0, 0) * ((1 - fx) * (1 - fy)) + at(right, 1, 0) * (fx * (1 - fy)) +
+                          at(below, 0, 1) * ((1 - fx) * fy) + at(right && below, 1, 1) * (fx * fy) + 0.5f;
+          want |= uint32_t(std::min(int32_t(v), 255)) << shift;
+        }
+        ASSERT_EQ(RawPixel(*dst, x, y), want) << depth << " " << angle << " at " << x << ", " << y;
+      });
+    }
 }
 
 TEST(SurfaceRotationTest, MirrorsFlipTheClippedRectangleAndItsAlpha) {

@@ -226,6 +226,59 @@ TEST(SurfaceStretchTest, ResampleExportsRefuseBadRectanglesAndSmallDestinations)
   EXPECT_EQ(StretchResampled(src.get(), 0, 0, 4, 4, dst.get(), 6, 5, 0, 0), 1);
 }
 
+// Both passes in plain integers: each channel from 0.5 in 16.16 plus the
+// weighed taps, the top 16 bits held to 255; rows first, then columns.
+std::vector<uint8_t> PlainResample(const std::vector<uint8_t>& in, int32_t sw, int32_t sh, int32_t dw, int32_t dh) {
+  const WeightTable across = BuildResampleWeights(dw, sw, double(dw) / sw);
+  const WeightTable down = BuildResampleWeights(dh, sh, double(dh) / sh);
+  auto weigh = [](const ResampleWeight& e, auto channel) {
+    uint32_t sum = 0x8000;
+    for (int32_t k = e.first; k <= e.last; ++k) sum += uint32_t(e.weights[k - e.first]) * channel(k);
+    return uint8_t(std::min<uint32_t>(sum, 255u << 16) >> 16);
+  };
+  std::vector<uint8_t> rows(size_t(dw) * size_t(sh) * 3), out(size_t(dw) * size_t(dh) * 3);
+  for (int32_t y = 0; y < sh; ++y)
+    for (int32_t x = 0; x < dw; ++x)
+      for (int32_t c = 0; c < 3; ++c)
+        rows[size_t((y * dw + x) * 3 + c)] =
+            weigh(across.entries[x], [&](int32_t k) { return in[size_t((y * sw + k) * 3 + c)]; });
+  for (int32_t y = 0; y < dh; ++y)
+    for (int32_t x = 0; x < dw; ++x)
+      for (int32_t c = 0; c < 3; ++c)
+        out[size_t((y * dw + x) * 3 + c)] =
+            weigh(down.entries[y], [&](int32_t k) { return rows[size_t((k * dw + x) * 3 + c)]; });
+  return out;
+}
+
+TEST(SurfaceStretchTest, ResampledStretchWeighsRowsThenColumns) {
+  // Wider and narrower, both ways; widths that leave pixels after whole
+  // 16-byte groups; whole steps (2 and 1.5 times); a cut by the clip
+  // rectangle goes through the final blit.
+  const int32_t sizes[][4] = {{23, 17, 35, 26}, {40, 9, 13, 30}, {7, 31, 22, 5}, {5, 4, 6, 11}, {12, 8, 24, 12}};
+  std::mt19937 rng(23);
+  for (int32_t depth : {24, 32})
+    for (const auto& size : sizes)
+      for (bool cut : {false, true}) {
+        const int32_t sw = size[0], sh = size[1], dw = size[2], dh = size[3];
+        SurfacePtr src = MakeSurface(depth, sw + 2, sh + 1), dst = MakeSurface(depth, dw + 4, dh + 3);
+        FillRandomPixels(*src, rng);
+        FillRandomPixels(*dst, rng);
+        if (cut) dst->SetClipRect(0, 0, dw + 2, dh + 1);
+        std::vector<uint8_t> in;
+        for (int32_t y = 0; y < sh; ++y)
+          for (int32_t x = 0; x < sw; ++x)
+            for (int32_t c = 0; c < 3; ++c) in.push_back(uint8_t(RawPixel(*src, x + 2, y + 1) >> (8 * c)));
+        const std::vector<uint8_t> want = PlainResample(in, sw, sh, dw, dh);
+        ASSERT_EQ(src->Stretch(dst.get(), 3, 2, dw, dh, 2, 1, sw, sh, 0, 0, 0, 1), 1);
+        for (int32_t y = 0; y < (cut ? dh - 1 : dh); ++y)
+          for (int32_t x = 0; x < (cut ? dw - 1 : dw); ++x) {
+            const uint8_t* p = &want[size_t((y * dw + x) * 3)];
+            ASSERT_EQ(RawPixel(*dst, x + 3, y + 2), uint32_t(p[0] | p[1] << 8 | p[2] << 16))
+                << depth << " bits, " << sw << "x" << sh << " to " << dw << "x" << dh << " at " << x << ", " << y;
+          }
+      }
+}
+
 // Resampled Stretch at 8 and 32 bits: a flat picture stays flat, through
 // the 24-bit passes and the final blit.
 TEST(SurfaceStretchTest, ResampledStretchAtOtherDepths) {
