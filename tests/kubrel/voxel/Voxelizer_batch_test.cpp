@@ -219,6 +219,19 @@ void make_model(Mesh& mesh, const std::function<void(Mesh&)>& make)
     });
 }
 
+// The grids hold the same voxels, and some are set.
+void expect_same_grid(const std::string& grid, const std::string& expected)
+{
+    ASSERT_EQ(grid.size(), expected.size());
+    size_t differ = 0, set = 0;
+    for (size_t i = 0; i < grid.size(); i++) {
+        differ += grid[i] != expected[i];
+        set += expected[i] != 0;
+    }
+    EXPECT_GT(set, 0u);
+    EXPECT_EQ(differ, 0u);
+}
+
 const std::pair<const char*, std::function<void(Mesh&)>> kModels[] = {
     {"torus", make_torus}, {"soup", make_soup}, {"ball", make_ball}, {"grid soup", make_grid_soup}};
 
@@ -230,16 +243,7 @@ TEST_F(VoxelizerBatchTest, VotingGivesTheGridOfDrawingEveryFaceForEverySlice)
         SCOPED_TRACE(name);
         Mesh mesh("model");
         make_model(mesh, make);
-        const std::string voted = voxelize(mesh, "vote", true);
-        const std::string plain = plain_vote(mesh);
-        ASSERT_EQ(voted.size(), plain.size());
-        size_t differ = 0, set = 0;
-        for (size_t i = 0; i < voted.size(); i++) {
-            differ += voted[i] != plain[i];
-            set += plain[i] != 0;
-        }
-        EXPECT_GT(set, 0u);
-        EXPECT_EQ(differ, 0u);
+        expect_same_grid(voxelize(mesh, "vote", true), plain_vote(mesh));
     }
 }
 
@@ -250,16 +254,7 @@ TEST_F(VoxelizerBatchTest, TriangleBatchGivesTheGridsOfPolygons)
         make_model(mesh, make);
         for (const char* method : {"carve", "vote"}) {
             SCOPED_TRACE(std::string(name) + " " + method);
-            const std::string batched = voxelize(mesh, method, true);
-            const std::string polygons = voxelize(mesh, method, false);
-            ASSERT_EQ(batched.size(), polygons.size());
-            size_t differ = 0, set = 0;
-            for (size_t i = 0; i < batched.size(); i++) {
-                differ += batched[i] != polygons[i];
-                set += polygons[i] != 0;
-            }
-            EXPECT_GT(set, 0u);
-            EXPECT_EQ(differ, 0u);
+            expect_same_grid(voxelize(mesh, method, true), voxelize(mesh, method, false));
         }
     }
 }
