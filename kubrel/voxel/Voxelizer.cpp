@@ -71,58 +71,118 @@ void look_from(const ViewSetup& view)
               view.centre[2], view.up[0], view.up[1], view.up[2]);
 }
 
-// Voting draws each slice from display lists of faces sorted by how far
-// they reach from the eye: a list whose faces all end in front of the near
-// plane (by a margin far above float rounding) would be clipped whole, so it
-// is not drawn at all. The blend adds saturating counts, which do not depend
-// on the order of the faces.
-constexpr int kDepthBins = 64;
+// Voting: a face wholly behind a slice's near plane is not clipped, so it
+// makes the same fragments for every slice it lies behind; only faces that
+// cross the plane need drawing with that slice's own projection. Slices go
+// from the far end towards the eye; each face is drawn once into the running
+// count of faces left behind, plus once for every slice it crosses. The
+// saturating count does not depend on the order of the fragments. The margin
+// lies far above float rounding; faces touching the far plane, where that
+// plane's rounding decides, are drawn with every slice they reach.
 constexpr double kDepthMargin = 1.0 / 65536;
 
 // Distance from the eye's side of the cube along the view, for a point.
 double view_depth(const ViewSetup& view, const Vector& p)
 {
+    // The eye looks along one axis: a unit step along it, whatever the
+    // distance to the centre it looks at.
     const double point[3] = {p.x, p.y, p.z};
     double depth = 0;
-    for (int a = 0; a < 3; a++)
-        depth += (point[a] - view.eye[a]) * (view.centre[a] - view.eye[a]) * 2;
+    for (int a = 0; a < 3; a++) {
+        const double along = view.centre[a] - view.eye[a];
+        depth += (point[a] - view.eye[a]) * (along > 0 ? 1 : along < 0 ? -1 : 0);
+    }
     return depth;
 }
 
-// The faces in kDepthBins display lists by their farthest vertex along the
-// view; list b holds the faces whose farthest depth is below (b + 1) / bins
-// (the last list also those beyond).
-std::vector<unsigned> compile_depth_bins(SimpleMeshView& view, const Mesh& mesh,
-                                         const ViewSetup& setup)
+double slice_near(int i, int n)
 {
-    std::vector<std::vector<int>> bins(kDepthBins);
+    return (i + 0.5) / n;
+}
+
+// Per slice i of n: the faces that lie wholly behind its near plane but not
+// behind that of slice i + 1 (behind), and the faces drawn with the slice
+// itself: those reaching behind the plane without lying wholly behind it.
+// A face crosses a run of slices; the runs are stored in a segment tree, so
+// that a face sits in a few nodes and a slice draws the nodes above its leaf.
+struct SliceFaces {
+    explicit SliceFaces(int n) : behind(n)
+    {
+        while (leaves < n)
+            leaves *= 2;
+        crossing.resize(2 * size_t(leaves));
+    }
+
+    void add_crossing(int face, int first, int last)
+    {
+        for (int l = first + leaves, r = last + leaves + 1; l < r; l /= 2, r /= 2) {
+            if (l & 1)
+                crossing[l++].push_back(face);
+            if (r & 1)
+                crossing[--r].push_back(face);
+        }
+    }
+
+    // Slice i draws the nodes on the way from its leaf to the root.
+    template <typename F>
+    void for_each_crossing_node(int i, F f) const
+    {
+        for (int k = i + leaves; k >= 1; k /= 2)
+            f(k);
+    }
+
+    std::vector<std::vector<int>> behind;
+    int leaves = 1;
+    std::vector<std::vector<int>> crossing;
+};
+
+SliceFaces sort_faces_into_slices(const Mesh& mesh, const ViewSetup& setup, int n)
+{
+    SliceFaces slices(n);
     const int nr_vertices = int(mesh.vertices.size());
     for (size_t f = 0; f < mesh.faces.size(); f++) {
         const Face* face = mesh.faces[f];
         if (face->removed)
             continue;
-        double farthest = -HUGE_VAL;
+        double nearest = HUGE_VAL, farthest = -HUGE_VAL;
+        bool finite = true;
         for (int index : face->vertex_indices)
-            if (index >= 0 && index < nr_vertices && mesh.vertices[index])
-                farthest = std::max(farthest, view_depth(setup, mesh.vertices[index]->position));
-        int bin = kDepthBins - 1;
-        if (std::isfinite(farthest))
-            bin = int(std::clamp(std::floor(farthest * kDepthBins), 0.0, double(kDepthBins - 1)));
-        bins[bin].push_back(int(f));
+            if (index >= 0 && index < nr_vertices && mesh.vertices[index]) {
+                const double depth = view_depth(setup, mesh.vertices[index]->position);
+                finite = finite && std::isfinite(depth);
+                nearest = std::min(nearest, depth);
+                farthest = std::max(farthest, depth);
+            }
+        if (nearest > farthest)
+            continue;  // no vertex drawn
+        if (!finite) {
+            nearest = -HUGE_VAL;
+            farthest = HUGE_VAL;
+        }
+        // Last slice the face lies wholly behind (-1: none).
+        int behind = -1;
+        if (farthest < 1 - kDepthMargin && nearest > kDepthMargin) {
+            behind = int(std::clamp(std::ceil(n * (nearest - kDepthMargin) - 0.5) - 1, -1.0, n - 1.0));
+            while (behind >= 0 && !(slice_near(behind, n) + kDepthMargin < nearest))
+                behind--;
+            while (behind + 1 < n && slice_near(behind + 1, n) + kDepthMargin < nearest)
+                behind++;
+        }
+        // Last slice whose near plane the face can reach behind.
+        int reach = n - 1;
+        if (farthest < slice_near(n - 1, n) - kDepthMargin) {
+            reach = int(std::clamp(std::floor(n * (farthest + kDepthMargin) - 0.5), -1.0, n - 1.0));
+            while (reach >= 0 && !(slice_near(reach, n) - kDepthMargin <= farthest))
+                reach--;
+            while (reach + 1 < n && slice_near(reach + 1, n) - kDepthMargin <= farthest)
+                reach++;
+        }
+        if (behind >= 0)
+            slices.behind[behind].push_back(int(f));
+        if (behind + 1 <= reach)
+            slices.add_crossing(int(f), behind + 1, reach);
     }
-    std::vector<unsigned> lists;
-    for (const std::vector<int>& faces : bins)
-        lists.push_back(view.compile_faces(faces));
-    return lists;
-}
-
-// The first depth list that can reach behind the near plane at depth near.
-int first_reaching_bin(double near)
-{
-    int first = 0;
-    while (first < kDepthBins - 1 && double(first + 1) / kDepthBins < near - kDepthMargin)
-        first++;
-    return first;
+    return slices;
 }
 
 }  // namespace
@@ -295,31 +355,52 @@ void Voxelizer::voxelize(int voting_only)
     glDrawBuffer(GL_BACK);
     glDisable(GL_DEPTH_TEST);
 
+    // The window's pixels, four bytes each: green counts the faces drawn
+    // into the running count, blue those drawn for the slice alone.
+    std::vector<unsigned char> pixels(size_t(n) * n * 4);
+    std::vector<unsigned char> behind(size_t(n) * n);
     for (int v = 0; v < 6; v++) {
         if (kCarveViews[v].axis_line)
             std::cout << kCarveViews[v].axis_line << std::endl;
         look_from(kCarveViews[v]);
-        std::vector<unsigned> bins = compile_depth_bins(*view, *mesh, kCarveViews[v]);
-        for (int i = 0; i < n; i++) {
+        const SliceFaces slices = sort_faces_into_slices(*mesh, kCarveViews[v], n);
+        std::vector<unsigned> crossing_lists(slices.crossing.size());
+        for (size_t k = 0; k < crossing_lists.size(); k++)
+            if (!slices.crossing[k].empty())
+                crossing_lists[k] = view->compile_faces(slices.crossing[k]);
+        std::fill(behind.begin(), behind.end(), 0);
+        for (int i = n - 1; i >= 0; i--) {
             // Only what lies behind the plane through this slice's voxel centres.
-            const double near = (i + 0.5) / n;
             glMatrixMode(GL_PROJECTION);
             glLoadIdentity();
-            glOrtho(-0.5, 0.5, -0.5, 0.5, near, 1);
+            glOrtho(-0.5, 0.5, -0.5, 0.5, slice_near(i, n), 1);
             if (window)
                 window->clear();
-            const int first = first_reaching_bin(near);
-            view->draw_lists(bins.data() + first, kDepthBins - first);
+            view->set_clip_planes();
+            const unsigned behind_list = view->compile_faces(slices.behind[i]);
+            glColor3ub(0, 1, 0);
+            glCallList(behind_list);
+            glColor3ub(0, 0, 1);
+            slices.for_each_crossing_node(i, [&](int k) {
+                if (crossing_lists[k])
+                    glCallList(crossing_lists[k]);
+            });
             glFlush();
             glFinish();
-            read_blue(blue_buffer);
+            glReadPixels(0, 0, n, n, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+            for (size_t p = 0; p < behind.size(); p++) {
+                behind[p] = (unsigned char)std::min(255, behind[p] + pixels[4 * p + 1]);
+                blue_buffer[p] = (unsigned char)std::min(255, behind[p] + pixels[4 * p]);
+            }
             int slice = kVotes[v].from_far_end ? n - 1 - i : i;
             voxels->vote(blue_buffer, kVotes[v].axis, kVotes[v].direction, slice);
+            glDeleteLists(behind_list, 1);
             if (window)
                 window->swap_buffers();
         }
-        for (unsigned list : bins)
-            glDeleteLists(list, 1);
+        for (unsigned list : crossing_lists)
+            if (list)
+                glDeleteLists(list, 1);
     }
     voxels->process_votes();
     voxels->set_types_from_voxels();

@@ -425,10 +425,20 @@ void Voxels::vote(const unsigned char* pixels, int axis, int direction, int slic
     assert(slice >= 0 && slice < (axis == 0 ? depth : axis == 1 ? width : height));
     assert(axis == 0 || width <= depth);
     assert(axis != 2 || height <= width);
+    constexpr uint64_t kLowBits = 0x0101010101010101u;
     for (int j = 0; j < height; j++) {
         const unsigned char* row = pixels + int64_t(j) * width;
         for (int i = 0; i < width; i++) {
             const int column = direction > 0 ? i : width - 1 - i;
+            // Eight even counts at once: most of an image votes for nothing.
+            if ((i & 7) == 0 && i + 8 <= width) {
+                uint64_t word;
+                std::memcpy(&word, row + (direction > 0 ? i : width - 8 - i), 8);
+                if (!(word & kLowBits)) {
+                    i += 7;
+                    continue;
+                }
+            }
             if (!(row[column] & 1))
                 continue;
             int64_t index;

@@ -54,10 +54,20 @@ void print_progress(const Tokenfile& file)
 // with whatever else is on the line.
 void skip_rest_of_face_line(Tokenfile& file)
 {
-    std::string rest;
+    char rest[kLineSize];
     file.read_line(rest, kLineSize);
+    // Most lines end with the indices: a blank rest is not read through a
+    // buffer of its own, and leaves the reader as reading it would.
+    bool blank = true;
+    for (const char* c = rest; *c && blank; c++)
+        blank = *c != '#' && *c != '/' && file.is_separator(*c);
+    if (blank) {
+        file.error = 0;
+        file.current_char = ' ';
+        return;
+    }
     file.push_buffer();
-    file.read_from_string(rest.c_str());
+    file.read_from_string(rest);
     char token[kNumberSize];
     file.get_token(token, 0);
     if (token[0]) {

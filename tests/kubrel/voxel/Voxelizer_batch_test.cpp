@@ -12,6 +12,8 @@
 #include "gl_test_support.h"
 #include "stdout_of.h"
 
+#include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -150,32 +153,108 @@ protected:
         return bytes;
     }
 
+    // Parity voting done plainly: every face drawn for every slice, behind
+    // a near plane through the slice's voxel centres, from the six sides.
+    std::string plain_vote(Mesh& mesh)
+    {
+        struct Side {
+            double eye[3], centre[3], up[3];
+            int axis, direction;
+            bool from_far_end;
+        };
+        const Side kSides[6] = {
+            {{1, .5, .5}, {.5, .5, .5}, {0, 0, 1}, 0, +1, true},
+            {{0, .5, .5}, {1, .5, .5}, {0, 0, 1}, 0, -1, false},
+            {{.5, 1, .5}, {.5, 0, .5}, {0, 0, 1}, 1, -1, true},
+            {{.5, 0, .5}, {.5, 1, .5}, {0, 0, 1}, 1, +1, false},
+            {{.5, .5, 1}, {.5, .5, 0}, {0, 1, 0}, 2, +1, true},
+            {{.5, .5, 0}, {.5, .5, 1}, {0, 1, 0}, 2, -1, false},
+        };
+        Voxels grid;
+        stdout_of([&] { grid.init(kDim, kDim, kDim, 0); });
+        SimpleMeshView view(&mesh);
+        view.lighting = 0;
+        view.compile();
+        window->make_current();
+        glViewport(0, 0, kDim, kDim);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_DITHER);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glColor3ub(0, 0, 1);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        std::vector<unsigned char> blue(kDim * kDim);
+        for (const Side& side : kSides) {
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            gluLookAt(side.eye[0], side.eye[1], side.eye[2], side.centre[0], side.centre[1],
+                      side.centre[2], side.up[0], side.up[1], side.up[2]);
+            for (int i = 0; i < kDim; i++) {
+                glMatrixMode(GL_PROJECTION);
+                glLoadIdentity();
+                glOrtho(-0.5, 0.5, -0.5, 0.5, (i + 0.5) / kDim, 1);
+                glClear(GL_COLOR_BUFFER_BIT);
+                glCallList(view.all_faces);
+                glFinish();
+                glReadPixels(0, 0, kDim, kDim, GL_BLUE, GL_UNSIGNED_BYTE, blue.data());
+                grid.vote(blue.data(), side.axis, side.direction, side.from_far_end ? kDim - 1 - i : i);
+            }
+        }
+        view.release();
+        stdout_of([&] { grid.process_votes(); });
+        return std::string(reinterpret_cast<const char*>(grid.voxels.get()), size_t(grid.size));
+    }
+
     GLwindow* window = nullptr;
 };
 
+void make_model(Mesh& mesh, const std::function<void(Mesh&)>& make)
+{
+    stdout_of([&] {
+        make(mesh);
+        mesh.compute_bounding_box(0);
+        mesh.normalize(0, 1.0);
+    });
+}
+
+// The grids hold the same voxels, and some are set.
+void expect_same_grid(const std::string& grid, const std::string& expected)
+{
+    ASSERT_EQ(grid.size(), expected.size());
+    size_t differ = 0, set = 0;
+    for (size_t i = 0; i < grid.size(); i++) {
+        differ += grid[i] != expected[i];
+        set += expected[i] != 0;
+    }
+    EXPECT_GT(set, 0u);
+    EXPECT_EQ(differ, 0u);
+}
+
+const std::pair<const char*, std::function<void(Mesh&)>> kModels[] = {
+    {"torus", make_torus}, {"soup", make_soup}, {"ball", make_ball}, {"grid soup", make_grid_soup}};
+
+// Voting draws most faces once per side rather than once per slice; the
+// grid must be the one of drawing them all for every slice.
+TEST_F(VoxelizerBatchTest, VotingGivesTheGridOfDrawingEveryFaceForEverySlice)
+{
+    for (const auto& [name, make] : kModels) {
+        SCOPED_TRACE(name);
+        Mesh mesh("model");
+        make_model(mesh, make);
+        expect_same_grid(voxelize(mesh, "vote", true), plain_vote(mesh));
+    }
+}
+
 TEST_F(VoxelizerBatchTest, TriangleBatchGivesTheGridsOfPolygons)
 {
-    const std::pair<const char*, std::function<void(Mesh&)>> kModels[] = {
-        {"torus", make_torus}, {"soup", make_soup}, {"ball", make_ball}, {"grid soup", make_grid_soup}};
     for (const auto& [name, make] : kModels) {
         Mesh mesh("model");
-        stdout_of([&] {
-            make(mesh);
-            mesh.compute_bounding_box(0);
-            mesh.normalize(0, 1.0);
-        });
+        make_model(mesh, make);
         for (const char* method : {"carve", "vote"}) {
             SCOPED_TRACE(std::string(name) + " " + method);
-            const std::string batched = voxelize(mesh, method, true);
-            const std::string polygons = voxelize(mesh, method, false);
-            ASSERT_EQ(batched.size(), polygons.size());
-            size_t differ = 0, set = 0;
-            for (size_t i = 0; i < batched.size(); i++) {
-                differ += batched[i] != polygons[i];
-                set += polygons[i] != 0;
-            }
-            EXPECT_GT(set, 0u);
-            EXPECT_EQ(differ, 0u);
+            expect_same_grid(voxelize(mesh, method, true), voxelize(mesh, method, false));
         }
     }
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <iostream>
 #include <sstream>
@@ -123,6 +124,52 @@ TEST(ExactVoxelizeTest, PolygonsAreFannedAndRemovedFacesSkipped)
     add_face(mesh, {{0.1, 0.1, 0.9}, {0.9, 0.1, 0.9}, {0.9, 0.9, 0.9}, {0.1, 0.9, 0.9}}, 1);
     add_face(mesh, {{0.1, 0.1, 0.6}, {0.9, 0.1, 0.6}});  // a segment gives nothing
     EXPECT_EQ(exact_difference(mesh, 4, [](int, int, int z) { return z == 0; }), "");
+}
+
+// Only cells near a triangle's plane are tested: the grid must be the one of
+// testing every cell. Large and small triangles, slivers, triangles in grid
+// planes and with corners on cell corners and centres.
+TEST(ExactVoxelizeTest, SetsWhatTheOverlapTestSetsOnEveryCell)
+{
+    unsigned state = 7;
+    auto next = [&] {
+        state = state * 1103515245u + 12345u;
+        return ((state >> 8) & 0xffff) / 65535.0;
+    };
+    for (int n : {16, 37}) {
+        SCOPED_TRACE(n);
+        Mesh mesh("soup");
+        std::vector<std::vector<Vector>> triangles;
+        for (int t = 0; t < 60; t++) {
+            const double size = t % 3 == 0 ? 0.8 : t % 3 == 1 ? 0.2 : 0.05;
+            Vector c(next(), next(), next());
+            std::vector<Vector> corners;
+            for (int k = 0; k < 3; k++)
+                corners.push_back(Vector(c.x + size * (next() - 0.5), c.y + size * (next() - 0.5),
+                                         c.z + size * (next() - 0.5)));
+            if (t % 5 == 0)  // a sliver: the third corner nearly on the first edge
+                corners[2] = corners[0] + (corners[1] - corners[0]) * 0.5 + Vector(1e-5, -1e-5, 2e-5);
+            if (t % 7 == 0)  // in a plane of cell faces
+                for (Vector& corner : corners)
+                    corner.z = std::round(c.z * n) / n;
+            if (t % 11 == 0)  // corners on cell corners and centres
+                for (Vector& corner : corners)
+                    corner = Vector(std::round(corner.x * 2 * n) / (2 * n), std::round(corner.y * 2 * n) / (2 * n),
+                                    std::round(corner.z * 2 * n) / (2 * n));
+            triangles.push_back(corners);
+            add_face(mesh, corners);
+        }
+        const float half = 0.51f / n;
+        const float half_size[3] = {half, half, half};
+        auto overlapped = [&](int x, int y, int z) {
+            const float centre[3] = {float((x + 0.5) / n), float((y + 0.5) / n), float((z + 0.5) / n)};
+            for (const std::vector<Vector>& corners : triangles)
+                if (tri_box_overlap(centre, half_size, corners.data()))
+                    return true;
+            return false;
+        };
+        EXPECT_EQ(exact_difference(mesh, n, overlapped), "");
+    }
 }
 
 TEST(TriBoxOverlapTest, TouchingCountsAndTheNormalAxisSeparates)

@@ -168,6 +168,32 @@ TEST(VoxelsTest, VoteReadsMirroredWithNegativeDirection)
     EXPECT_EQ(count_set(*grid), 3);
 }
 
+// Rows are skipped eight pixels at a time where no count is odd: odd counts
+// anywhere in a row, at its ends and past the last full eight still vote.
+TEST(VoxelsTest, VoteFindsEveryOddCountInWideRows)
+{
+    for (int width : {8, 13, 21})
+        for (int direction : {1, -1}) {
+            SCOPED_TRACE(std::to_string(width) + (direction > 0 ? " forward" : " mirrored"));
+            auto grid = quiet_grid(width, 3, width);
+            std::vector<unsigned char> pixels(size_t(width) * 3, 0);
+            unsigned state = 3;
+            for (unsigned char& p : pixels) {
+                state = state * 1103515245u + 12345u;
+                p = (state >> 16) % 5 == 0 ? (unsigned char)(state >> 8) : 0;
+            }
+            pixels[0] |= 1;
+            pixels[size_t(width) * 3 - 1] |= 1;
+            grid->vote(pixels.data(), 0, direction, 1);
+            for (int j = 0; j < 3; j++)
+                for (int i = 0; i < width; i++) {
+                    const int column = direction > 0 ? i : width - 1 - i;
+                    EXPECT_EQ(grid->voxels[grid->get_index(1, i, j)], pixels[size_t(j) * width + column] & 1)
+                        << "pixel " << column << ", " << j;
+                }
+        }
+}
+
 TEST(VoxelsTest, ByteMappingsOfProcessVotesAndInvert)
 {
     auto grid = quiet_grid(5, 1, 1);
