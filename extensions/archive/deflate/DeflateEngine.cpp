@@ -49,6 +49,12 @@ inline uint32_t InsertString(DeflateState& s, uint32_t& hash, uint32_t pos) {
   return previous_head;
 }
 
+// Starts loading the chain head of the string at `pos`, given the hash of
+// the string before it, while the current position is still being searched.
+inline void PrefetchHead(const DeflateState& s, uint32_t hash, uint32_t pos) {
+  __builtin_prefetch(&s.head[((hash << kHashShift) ^ s.window[pos + kMinMatch - 1]) & kHashMask]);
+}
+
 // The hash of the string before `pos`, as far as InsertString(pos) needs it.
 inline uint32_t StartHash(const DeflateState& s, uint32_t pos) {
   return ((uint32_t{s.window[pos]} << kHashShift) ^ s.window[pos + 1]) & kHashMask;
@@ -248,6 +254,7 @@ uint64_t DeflateFast(DeflateState& s) {
 
   while (c.lookahead != 0) {
     if (c.lookahead >= kMinMatch) head = InsertString(s, c.hash, c.strstart);
+    if (c.lookahead > kMinMatch) PrefetchHead(s, c.hash, c.strstart + 1);
     match_length = FindMatch(s, c.strstart, c.lookahead, head, match_length);
 
     bool end_block;
