@@ -140,12 +140,13 @@ uint32_t LongestMatch(DeflateState& s, uint32_t strstart, uint32_t candidate) {
   uint16_t scan_end = Load16(scan + best_length - 1);
   uint32_t next;
   do {
-    future |= candidate >= strstart;
     const uint8_t* match = window + candidate;
     // The next link is read before this candidate's bytes: both loads are
     // then in flight at once.
     next = link[candidate & kWindowMask];
     if (Load16(match + best_length - 1) != scan_end || Load16(match) != scan_start) continue;
+    // Only a candidate compared could do harm if it lay ahead.
+    future |= candidate >= strstart;
     uint32_t length = CommonLength(scan, match);
     longest_compared = std::max(longest_compared, length);
     if (length > best_length) {
