@@ -197,7 +197,8 @@ void DeflateBlock::SendSymbols(const TreeNode* literal_tree, const TreeNode* dis
   }
   errors_->Expect(!bad_length, DeflateCheck::kInvalidLength);
 
-  // Each match length's code and extra bits as one piece of at most 20 bits.
+  // Each match length's code and extra bits as one piece of at most 20 bits
+  // (nothing for the codes the block does not use: their lengths are not set).
   struct Piece {
     uint32_t bits;
     uint32_t length;
@@ -206,8 +207,10 @@ void DeflateBlock::SendSymbols(const TreeNode* literal_tree, const TreeNode* dis
   for (uint32_t index = 0; index <= kLengthIndexMask; index++) {
     uint32_t code = length_code_[index];
     const TreeNode& node = literal_tree[code + kLiteralCount + 1];
-    lengths[index] = {node.code | (index - static_cast<uint32_t>(base_length_[code])) << node.len,
-                      node.len + uint32_t{kExtraLengthBits[code]}};
+    lengths[index] = literal_tree_[code + kLiteralCount + 1].freq == 0
+                         ? Piece{0, 0}
+                         : Piece{node.code | (index - static_cast<uint32_t>(base_length_[code])) << node.len,
+                                 node.len + uint32_t{kExtraLengthBits[code]}};
   }
 
   // A match takes at most 20 + 28 bits, a literal 15: one flush per symbol.
