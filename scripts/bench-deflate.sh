@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Our deflate compressor against the system zlib (raw deflate, same level) on
 # about 10 MB each of source text, a binary and random data, levels 1 to 8,
-# in one run. Prints per input and level the speed ratio (zlib's time over
-# ours: above 1 we are faster) and the size ratio (our output over zlib's).
-# BENCH_REPETITIONS (default 5) runs of each; the medians are compared.
+# in one run. Each measurement compresses the input with both, back to back
+# and taking turns at going first; the repetitions of all cases run in random
+# order so that a change in the machine's load spreads over all of them.
+# Prints per input and level the median processor time of each, the median
+# of the per-repetition speed ratios (zlib's time over ours: above 1 we are
+# faster) and the size ratio (our output over zlib's).
+# BENCH_REPETITIONS (default 9) measurements of each case.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,7 +17,8 @@ cmake --build "$dir" -j 3 --target deflate_benchmark >/dev/null
 json=$(mktemp)
 trap 'rm -f "$json"' EXIT
 "$dir/tests/extensions/archive/deflate/benchmarks/deflate_benchmark" \
-  --benchmark_repetitions="${BENCH_REPETITIONS:-5}" --benchmark_report_aggregates_only=true \
+  --benchmark_repetitions="${BENCH_REPETITIONS:-9}" --benchmark_enable_random_interleaving=true \
+  --benchmark_min_time=0.2 --benchmark_report_aggregates_only=true \
   --benchmark_format=json --benchmark_out="$json" --benchmark_out_format=json >/dev/null
 python3 - "$json" <<'PY'
 import json, sys
@@ -21,11 +26,11 @@ runs = {}
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
     if b.get("aggregate_name") != "median":
         continue
-    side, data, level = b["run_name"].split("/")[:3]
-    runs[(side, data, int(level))] = (b["real_time"], b["compressed"])
+    data, level = b["run_name"].split("/")[:2]
+    runs[(data, int(level))] = b
 print(f"{'input':8} {'level':>5} {'ours ms':>9} {'zlib ms':>9} {'speed x':>8} {'size ours/zlib':>15}")
 for data in ("text", "binary", "random"):
     for level in range(1, 9):
-        ours, zlib = runs[("ours", data, level)], runs[("zlib", data, level)]
-        print(f"{data:8} {level:>5} {ours[0]:9.1f} {zlib[0]:9.1f} {zlib[0] / ours[0]:8.3f} {ours[1] / zlib[1]:15.4f}")
+        b = runs[(data, level)]
+        print(f"{data:8} {level:>5} {b['ours_ms']:9.1f} {b['zlib_ms']:9.1f} {b['speed']:8.3f} {b['size']:15.4f}")
 PY

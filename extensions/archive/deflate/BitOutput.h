@@ -2,6 +2,7 @@
 // Internal to the deflate library: packs codes into bytes, least significant
 // bit first, and hands full buffers to the caller's DeflateIo.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -32,26 +33,45 @@ class BitOutput {
   // Bits produced so far in this entry, padding included.
   uint64_t BitsSent() const { return (bytes_flushed_ + position_) * 8 + static_cast<uint64_t>(bit_count_); }
 
-  // The pending bits in locals of a caller's loop: Send appends like
-  // SendBits (checking lengths once, at Finish), Finish puts them back.
+  // The pending bits and the write position in locals of a caller's loop.
+  // Send appends up to 56 bits in all between two Flush calls (unchecked:
+  // the caller knows its code lengths); Flush moves the whole bytes out,
+  // eight at a time; Finish puts the state back.
   class Run {
    public:
-    explicit Run(BitOutput& out) : out_(out), bits_(out.bit_buffer_), count_(out.bit_count_) {}
-    void Send(uint32_t value, int length) {
-      bad_length_ |= static_cast<uint32_t>(length - 1) > 14u;
-      out_.Append(bits_, count_, value, length);
+    static_assert(std::endian::native == std::endian::little, "bytes are stored low first");
+    explicit Run(BitOutput& out)
+        : out_(out), bits_(out.bit_buffer_), count_(static_cast<uint32_t>(out.bit_count_)),
+          next_(out.buffer_ + out.position_) {
+      Flush();  // from here on fewer than 8 bits are pending at each Send
+    }
+    void Send(uint64_t value, uint32_t length) {
+      bits_ |= value << count_;
+      count_ += length;
+    }
+    void Flush() {
+      if (next_ > out_.buffer_ + kDeflateOutputBufferBytes - 8) {
+        out_.position_ = static_cast<uint32_t>(next_ - out_.buffer_);
+        out_.FlushBuffer();
+        next_ = out_.buffer_;
+      }
+      std::memcpy(next_, &bits_, 8);
+      next_ += count_ >> 3;
+      bits_ >>= count_ & ~7u;
+      count_ &= 7;
     }
     void Finish() {
+      Flush();
+      out_.position_ = static_cast<uint32_t>(next_ - out_.buffer_);
       out_.bit_buffer_ = bits_;
-      out_.bit_count_ = count_;
-      out_.errors_->Expect(!bad_length_, DeflateCheck::kInvalidLength);
+      out_.bit_count_ = static_cast<int>(count_);
     }
 
    private:
     BitOutput& out_;
     uint64_t bits_;
-    int count_;
-    bool bad_length_ = false;
+    uint32_t count_;
+    uint8_t* next_;
   };
 
  private:

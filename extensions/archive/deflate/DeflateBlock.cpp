@@ -85,19 +85,17 @@ void DeflateBlock::StartBlock() {
   for (int n = 0; n < kBitLengthCodes; n++) bit_length_tree_[n].freq = 0;
   literal_tree_[kEndOfBlock].freq = 1;
   optimal_bits_ = fixed_bits_ = 0;
-  literal_count_ = distance_count_ = flag_count_ = 0;
-  flags_ = 0;
-  flag_bit_ = 1;
+  symbol_count_ = match_count_ = 0;
 }
 
 bool DeflateBlock::WorthEnding(uint64_t block_input_bytes) const {
   // Upper bound of the coded size: a byte per symbol plus the distances.
-  uint64_t out_bytes = uint64_t{literal_count_} * 8;
+  uint64_t out_bytes = uint64_t{symbol_count_} * 8;
   for (int code = 0; code < kDistanceCodes; code++) {
     out_bytes += uint64_t{distance_tree_[code].freq} * (5 + kExtraDistanceBits[code]);
   }
   out_bytes >>= 3;
-  return distance_count_ < literal_count_ / 2 && out_bytes < block_input_bytes / 2;
+  return match_count_ < symbol_count_ / 2 && out_bytes < block_input_bytes / 2;
 }
 
 // Walks the code lengths of tree[0 .. max_code] as the bit-length symbols
@@ -189,32 +187,49 @@ void DeflateBlock::SendAllTrees(int literal_codes, int distance_codes, int bit_l
 }
 
 void DeflateBlock::SendSymbols(const TreeNode* literal_tree, const TreeNode* distance_tree) {
+  // Every code this block uses must have a length the bit output takes.
+  bool bad_length = false;
+  for (int n = 0; n < kLiteralLengthCodes; n++) {
+    bad_length |= literal_tree_[n].freq != 0 && static_cast<uint32_t>(literal_tree[n].len - 1) > 14u;
+  }
+  for (int n = 0; n < kDistanceCodes; n++) {
+    bad_length |= distance_tree_[n].freq != 0 && static_cast<uint32_t>(distance_tree[n].len - 1) > 14u;
+  }
+  errors_->Expect(!bad_length, DeflateCheck::kInvalidLength);
+
+  // Each match length's code and extra bits as one piece of at most 20 bits
+  // (nothing for the codes the block does not use: their lengths are not set).
+  struct Piece {
+    uint32_t bits;
+    uint32_t length;
+  };
+  Piece lengths[kLengthIndexMask + 1];
+  for (uint32_t index = 0; index <= kLengthIndexMask; index++) {
+    uint32_t code = length_code_[index];
+    const TreeNode& node = literal_tree[code + kLiteralCount + 1];
+    lengths[index] = literal_tree_[code + kLiteralCount + 1].freq == 0
+                         ? Piece{0, 0}
+                         : Piece{node.code | (index - static_cast<uint32_t>(base_length_[code])) << node.len,
+                                 node.len + uint32_t{kExtraLengthBits[code]}};
+  }
+
+  // A match takes at most 20 + 28 bits, a literal 15: one flush per symbol.
   BitOutput::Run run(*bits_);
-  const uint32_t count = literal_count_;
-  uint32_t distance_index = 0;
-  uint8_t flag = 0;
   bool bad_code = false;
-  for (uint32_t i = 0; i < count; i++) {
-    if ((i & 7) == 0) flag = flag_bytes_[i >> 3];
-    uint32_t value = literals_[i];
-    if ((flag & 1) == 0) {
-      run.Send(literal_tree[value].code, literal_tree[value].len);
+  for (uint32_t i = 0; i < symbol_count_; i++) {
+    const uint32_t symbol = symbols_[i];
+    if (symbol <= 0xFF) {
+      run.Send(literal_tree[symbol].code, literal_tree[symbol].len);
     } else {
-      uint32_t code = length_code_[value];
-      const TreeNode& length_node = literal_tree[code + kLiteralCount + 1];
-      run.Send(length_node.code, length_node.len);
-      if (kExtraLengthBits[code] != 0) {
-        run.Send(value - static_cast<uint32_t>(base_length_[code]), kExtraLengthBits[code]);
-      }
-      uint32_t distance = distances_[distance_index++];
-      code = DistanceCode(distance);
+      const Piece& length = lengths[symbol & kLengthIndexMask];
+      run.Send(length.bits, length.length);
+      const uint32_t code = symbol >> kCodeShift;
       bad_code |= code >= kDistanceCodes;
-      run.Send(distance_tree[code].code, distance_tree[code].len);
-      if (kExtraDistanceBits[code] != 0) {
-        run.Send(distance - static_cast<uint32_t>(base_distance_[code]), kExtraDistanceBits[code]);
-      }
+      const uint32_t extra = ((symbol >> kDistanceShift) & kDistanceMask) - 1 - static_cast<uint32_t>(base_distance_[code]);
+      const TreeNode& node = distance_tree[code];
+      run.Send(node.code | uint64_t{extra} << node.len, node.len + uint32_t{kExtraDistanceBits[code]});
     }
-    flag >>= 1;
+    run.Flush();
   }
   run.Send(literal_tree[kEndOfBlock].code, literal_tree[kEndOfBlock].len);
   run.Finish();
@@ -222,8 +237,6 @@ void DeflateBlock::SendSymbols(const TreeNode* literal_tree, const TreeNode* dis
 }
 
 uint64_t DeflateBlock::EndBlock(const uint8_t* data, uint64_t stored_length, bool last) {
-  flag_bytes_[flag_count_] = flags_;  // the flags of the last, partial byte
-
   builder_.BuildTree(literal_desc_, optimal_bits_, fixed_bits_, *errors_);
   builder_.BuildTree(distance_desc_, optimal_bits_, fixed_bits_, *errors_);
   int max_bit_length_index = BuildBitLengthTree();

@@ -20,11 +20,9 @@ inline constexpr uint32_t kMinLookahead = kMaxMatch + kMinMatch + 1;
 inline constexpr uint32_t kMaxDistance = kWindowSize - kMinLookahead;
 static_assert(kMinLookahead == 262 && kMaxDistance == 32506);
 
-// Symbols per block: a block ends one short of kLiteralBufferSize symbols (a
-// stored block's 16-bit length stays in range) or at kDistanceBufferSize
-// matches.
-inline constexpr uint32_t kLiteralBufferSize = 0x8000;
-inline constexpr uint32_t kDistanceBufferSize = kLiteralBufferSize;
+// Symbols per block: a block ends one short of kSymbolBufferSize symbols (a
+// stored block's 16-bit length stays in range).
+inline constexpr uint32_t kSymbolBufferSize = 0x8000;
 
 class DeflateBlock {
  public:
@@ -36,7 +34,7 @@ class DeflateBlock {
   // block's start to the current position. Returns true when the block
   // should end here.
   bool TallyLiteral(uint8_t literal, uint64_t block_input_bytes) {
-    literals_[literal_count_++] = literal;
+    symbols_[symbol_count_++] = literal;
     literal_tree_[literal].freq++;
     return EndSymbol(block_input_bytes);
   }
@@ -46,14 +44,15 @@ class DeflateBlock {
   bool TallyMatch(uint32_t distance, uint32_t length, uint64_t block_input_bytes) {
     uint32_t length_index = length - kMinMatch;
     uint32_t distance_index = distance - 1;
+    uint32_t distance_code = DistanceCode(distance_index);
     errors_->Expect(distance_index < kMaxDistance && length_index <= kMaxMatch - kMinMatch &&
-                        DistanceCode(distance_index) < kDistanceCodes,
+                        distance_code < kDistanceCodes,
                     DeflateCheck::kBadMatch);
-    literals_[literal_count_++] = static_cast<uint8_t>(length_index);
-    literal_tree_[length_code_[length_index & 0xFF] + kLiteralCount + 1].freq++;
-    distance_tree_[DistanceCode(distance_index)].freq++;
-    distances_[distance_count_++] = static_cast<uint16_t>(distance_index);
-    flags_ |= flag_bit_;
+    symbols_[symbol_count_++] = distance_code << kCodeShift | (distance & kDistanceMask) << kDistanceShift |
+                                (length_index & kLengthIndexMask);
+    literal_tree_[length_code_[length_index & kLengthIndexMask] + kLiteralCount + 1].freq++;
+    distance_tree_[distance_code].freq++;
+    match_count_++;
     return EndSymbol(block_input_bytes);
   }
 
@@ -64,18 +63,11 @@ class DeflateBlock {
   uint64_t EndBlock(const uint8_t* data, uint64_t stored_length, bool last);
 
  private:
-  // Stores the match flags of every eight symbols; asks to end the block when
-  // the buffers are full or when, from level 3 on, the block looks well
-  // compressible already.
+  // Asks to end the block when the buffer is full or when, from level 3 on,
+  // the block looks well compressible already.
   bool EndSymbol(uint64_t block_input_bytes) {
-    flag_bit_ = static_cast<uint8_t>(flag_bit_ << 1);
-    if ((literal_count_ & 7) == 0) {
-      flag_bytes_[flag_count_++] = flags_;
-      flags_ = 0;
-      flag_bit_ = 1;
-    }
-    if (level_ > 2 && (literal_count_ & 0xFFF) == 0 && WorthEnding(block_input_bytes)) return true;
-    return literal_count_ == kLiteralBufferSize - 1 || distance_count_ == kDistanceBufferSize;
+    if (level_ > 2 && (symbol_count_ & 0xFFF) == 0 && WorthEnding(block_input_bytes)) return true;
+    return symbol_count_ == kSymbolBufferSize - 1;
   }
   bool WorthEnding(uint64_t block_input_bytes) const;
   uint32_t DistanceCode(uint32_t distance_index) const {
@@ -113,17 +105,18 @@ class DeflateBlock {
   TreeDesc bit_length_desc_{};
   HuffmanBuilder builder_;
 
-  // The block's symbols: one byte each (a literal or match length - 3), a
-  // distance - 1 per match, and a flag bit per symbol saying which are
-  // matches, eight to a byte.
-  uint8_t literals_[kLiteralBufferSize];
-  uint16_t distances_[kDistanceBufferSize];
-  uint8_t flag_bytes_[kLiteralBufferSize / 8];
-  uint32_t literal_count_ = 0;
-  uint32_t distance_count_ = 0;
-  uint32_t flag_count_ = 0;
-  uint8_t flags_ = 0;     // flags of the symbols since the last stored flag byte
-  uint8_t flag_bit_ = 1;  // bit of flags_ for the next symbol
+  // The block's symbols, one record each. A literal is its byte. A match
+  // holds its length - 3 in bits 0-7, its distance in bits 8-22 and its
+  // distance code from bit 24 on; a distance is at least 1, so every match
+  // record is 256 or more.
+  static constexpr uint32_t kLengthIndexMask = 0xFF;
+  static constexpr uint32_t kDistanceShift = 8;
+  static constexpr uint32_t kDistanceMask = 0x7FFF;
+  static constexpr uint32_t kCodeShift = 24;
+  static_assert(kMaxDistance <= kDistanceMask);
+  uint32_t symbols_[kSymbolBufferSize];
+  uint32_t symbol_count_ = 0;
+  uint32_t match_count_ = 0;
 
   uint64_t optimal_bits_ = 0;     // block size with the dynamic codes and their description
   uint64_t fixed_bits_ = 0;       // block size with the fixed codes

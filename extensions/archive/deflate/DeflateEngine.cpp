@@ -38,18 +38,26 @@ constexpr int32_t kMinLevel = 1;
 constexpr int32_t kMaxLevel = 8;
 constexpr int32_t kLastFastLevel = 3;
 
-// Inserts the string at `pos` into its hash chain; returns the chain's
-// previous head (kNil when the chain was empty).
-inline uint32_t InsertString(DeflateState& s, uint32_t pos) {
-  s.hash = ((s.hash << kHashShift) ^ s.window[pos + kMinMatch - 1]) & kHashMask;
-  uint32_t previous_head = s.head[s.hash];
+// Inserts the string at `pos` into its hash chain, `hash` being the hash
+// of the string before it; returns the chain's previous head (kNil when the
+// chain was empty).
+inline uint32_t InsertString(DeflateState& s, uint32_t& hash, uint32_t pos) {
+  hash = ((hash << kHashShift) ^ s.window[pos + kMinMatch - 1]) & kHashMask;
+  uint32_t previous_head = s.head[hash];
   s.link[pos & kWindowMask] = static_cast<uint16_t>(previous_head);
-  s.head[s.hash] = static_cast<uint16_t>(pos);
+  s.head[hash] = static_cast<uint16_t>(pos);
   return previous_head;
 }
 
-inline void StartHash(DeflateState& s, uint32_t pos) {
-  s.hash = ((uint32_t{s.window[pos]} << kHashShift) ^ s.window[pos + 1]) & kHashMask;
+// Starts loading the chain head of the string at `pos`, given the hash of
+// the string before it, while the current position is still being searched.
+inline void PrefetchHead(const DeflateState& s, uint32_t hash, uint32_t pos) {
+  __builtin_prefetch(&s.head[((hash << kHashShift) ^ s.window[pos + kMinMatch - 1]) & kHashMask]);
+}
+
+// The hash of the string before `pos`, as far as InsertString(pos) needs it.
+inline uint32_t StartHash(const DeflateState& s, uint32_t pos) {
+  return ((uint32_t{s.window[pos]} << kHashShift) ^ s.window[pos + 1]) & kHashMask;
 }
 
 // Moves the upper window down and rebases every chain position.
@@ -110,10 +118,9 @@ inline uint16_t Load16(const uint8_t* p) {
 // Walks the chain from `candidate` for a match longer than prev_length; sets
 // match_start to the best one found and returns its length (prev_length when
 // none is longer). The callers clamp the result to the lookahead.
-uint32_t LongestMatch(DeflateState& s, uint32_t candidate) {
+uint32_t LongestMatch(DeflateState& s, uint32_t strstart, uint32_t candidate) {
   const uint8_t* window = s.window;
   const uint16_t* link = s.link;
-  const uint32_t strstart = s.strstart;
   const uint8_t* scan = window + strstart;
   const uint32_t limit = strstart > kMaxDistance ? strstart - kMaxDistance : kNil;
   const uint32_t nice = s.nice_match;
@@ -133,12 +140,13 @@ uint32_t LongestMatch(DeflateState& s, uint32_t candidate) {
   uint16_t scan_end = Load16(scan + best_length - 1);
   uint32_t next;
   do {
-    future |= candidate >= strstart;
     const uint8_t* match = window + candidate;
     // The next link is read before this candidate's bytes: both loads are
     // then in flight at once.
     next = link[candidate & kWindowMask];
     if (Load16(match + best_length - 1) != scan_end || Load16(match) != scan_start) continue;
+    // Only a candidate compared could do harm if it lay ahead.
+    future |= candidate >= strstart;
     uint32_t length = CommonLength(scan, match);
     longest_compared = std::max(longest_compared, length);
     if (length > best_length) {
@@ -155,22 +163,55 @@ uint32_t LongestMatch(DeflateState& s, uint32_t candidate) {
   return best_length;
 }
 
-// Searches from `head` when it is near enough; returns the match length,
-// clamped to the lookahead, or `no_match` when there is no search.
-inline uint32_t FindMatch(DeflateState& s, uint32_t head, uint32_t no_match) {
-  if (head == kNil || s.strstart - head > kMaxDistance) return no_match;
-  if (s.nice_match > s.lookahead) s.nice_match = s.lookahead;
-  uint32_t length = LongestMatch(s, head);
-  return length > s.lookahead ? s.lookahead : length;
+// Searches from `head` for the string at `strstart` when `head` is near
+// enough; returns the match length, clamped to the lookahead, or `no_match`
+// when there is no search.
+inline uint32_t FindMatch(DeflateState& s, uint32_t strstart, uint32_t lookahead, uint32_t head, uint32_t no_match) {
+  if (head == kNil || strstart - head > kMaxDistance) return no_match;
+  if (s.nice_match > lookahead) s.nice_match = lookahead;
+  uint32_t length = LongestMatch(s, strstart, head);
+  return length > lookahead ? lookahead : length;
 }
+
+// The matcher's current position, lookahead and rolling hash, kept in
+// registers by the loops and stored into the state only around the calls
+// that read or move them.
+struct Cursor {
+  uint32_t strstart;
+  uint32_t lookahead;
+  uint32_t hash;
+
+  explicit Cursor(const DeflateState& s) : strstart(s.strstart), lookahead(s.lookahead), hash(s.hash) {}
+  void Store(DeflateState& s) const {
+    s.strstart = strstart;
+    s.lookahead = lookahead;
+    s.hash = hash;
+  }
+  void Load(const DeflateState& s) { *this = Cursor(s); }
+  uint64_t BlockInput(const DeflateState& s) const {
+    return static_cast<uint64_t>(static_cast<int64_t>(strstart) - s.block_start);
+  }
+  void EndBlock(DeflateState& s, bool last_block) const;
+  void FillIfShort(DeflateState& s);
+};
 
 uint64_t EndBlock(DeflateState& s, bool last) {
   const uint8_t* data = s.block_start >= 0 ? s.window + s.block_start : nullptr;
   return s.block.EndBlock(data, static_cast<uint64_t>(static_cast<int64_t>(s.strstart) - s.block_start), last);
 }
 
-inline uint64_t BlockInput(const DeflateState& s) {
-  return static_cast<uint64_t>(static_cast<int64_t>(s.strstart) - s.block_start);
+// Ends the block at the cursor; the next one starts there.
+void Cursor::EndBlock(DeflateState& s, bool last_block) const {
+  s.strstart = strstart;
+  ::EndBlock(s, last_block);
+  s.block_start = strstart;
+}
+
+inline void Cursor::FillIfShort(DeflateState& s) {
+  if (lookahead >= kMinLookahead) return;
+  Store(s);
+  FillWindow(s);
+  Load(s);
 }
 
 // Sets up the matcher for an entry and reads the first input. Returns false
@@ -199,48 +240,49 @@ bool StartMatcher(DeflateState& s) {
   }
   s.lookahead = static_cast<uint32_t>(n);
   if (s.lookahead < kMinLookahead) FillWindow(s);
-  StartHash(s, 0);
+  s.hash = StartHash(s, 0);
   return true;
 }
 
 // Fast mode (levels 1-3): a match is taken as soon as it is found; the
 // strings inside a match are inserted only for short matches.
 uint64_t DeflateFast(DeflateState& s) {
+  Cursor c(s);
   uint32_t head = kNil;
   uint32_t match_length = 0;
+  const uint32_t max_insert_length = s.params.max_lazy;
   s.prev_length = kMinMatch - 1;
 
-  while (s.lookahead != 0) {
-    if (s.lookahead >= kMinMatch) head = InsertString(s, s.strstart);
-    match_length = FindMatch(s, head, match_length);
+  while (c.lookahead != 0) {
+    if (c.lookahead >= kMinMatch) head = InsertString(s, c.hash, c.strstart);
+    if (c.lookahead > kMinMatch) PrefetchHead(s, c.hash, c.strstart + 1);
+    match_length = FindMatch(s, c.strstart, c.lookahead, head, match_length);
 
     bool end_block;
     if (match_length >= kMinMatch) {
-      end_block = s.block.TallyMatch(s.strstart - s.match_start, match_length, BlockInput(s));
-      s.lookahead -= match_length;
-      if (match_length <= s.params.max_lazy && s.lookahead >= kMinMatch) {
+      end_block = s.block.TallyMatch(c.strstart - s.match_start, match_length, c.BlockInput(s));
+      c.lookahead -= match_length;
+      if (match_length <= max_insert_length && c.lookahead >= kMinMatch) {
         match_length--;  // the string at strstart is in already
         do {
-          s.strstart++;
-          InsertString(s, s.strstart);
+          c.strstart++;
+          InsertString(s, c.hash, c.strstart);
         } while (--match_length != 0);
-        s.strstart++;
+        c.strstart++;
       } else {
-        s.strstart += match_length;
+        c.strstart += match_length;
         match_length = 0;
-        StartHash(s, s.strstart);
+        c.hash = StartHash(s, c.strstart);
       }
     } else {
-      end_block = s.block.TallyLiteral(s.window[s.strstart], BlockInput(s));
-      s.lookahead--;
-      s.strstart++;
+      end_block = s.block.TallyLiteral(s.window[c.strstart], c.BlockInput(s));
+      c.lookahead--;
+      c.strstart++;
     }
-    if (end_block) {
-      EndBlock(s, false);
-      s.block_start = s.strstart;
-    }
-    if (s.lookahead < kMinLookahead) FillWindow(s);
+    if (end_block) c.EndBlock(s, false);
+    c.FillIfShort(s);
   }
+  c.Store(s);
   return EndBlock(s, true);
 }
 
@@ -248,53 +290,51 @@ uint64_t DeflateFast(DeflateState& s) {
 // the next position has been searched, and is emitted only when that one is
 // not longer; otherwise the held position becomes a literal.
 uint64_t DeflateLazy(DeflateState& s) {
+  Cursor c(s);
   uint32_t head = kNil;
   uint32_t match_length = kMinMatch - 1;
   bool literal_pending = false;
+  const uint32_t max_lazy = s.params.max_lazy;
 
-  while (s.lookahead != 0) {
-    if (s.lookahead >= kMinMatch) head = InsertString(s, s.strstart);
-    s.prev_length = match_length;
+  while (c.lookahead != 0) {
+    if (c.lookahead >= kMinMatch) head = InsertString(s, c.hash, c.strstart);
+    const uint32_t prev_length = match_length;
+    s.prev_length = prev_length;
     uint32_t prev_match = s.match_start;
     match_length = kMinMatch - 1;
 
-    if (s.prev_length < s.params.max_lazy) {
-      match_length = FindMatch(s, head, match_length);
-      if (match_length == kMinMatch && s.strstart - s.match_start > kTooFar) match_length = kMinMatch - 1;
+    if (prev_length < max_lazy) {
+      match_length = FindMatch(s, c.strstart, c.lookahead, head, match_length);
+      if (match_length == kMinMatch && c.strstart - s.match_start > kTooFar) match_length = kMinMatch - 1;
     }
 
-    if (s.prev_length >= kMinMatch && match_length <= s.prev_length) {
-      uint32_t max_insert = s.strstart + s.lookahead - kMinMatch;
-      bool end_block = s.block.TallyMatch(s.strstart - 1 - prev_match, s.prev_length, BlockInput(s));
+    if (prev_length >= kMinMatch && match_length <= prev_length) {
+      uint32_t max_insert = c.strstart + c.lookahead - kMinMatch;
+      bool end_block = s.block.TallyMatch(c.strstart - 1 - prev_match, prev_length, c.BlockInput(s));
       // strstart - 1 and strstart are inserted already.
-      s.lookahead -= s.prev_length - 1;
-      uint32_t remaining = s.prev_length - 2;
+      c.lookahead -= prev_length - 1;
+      uint32_t remaining = prev_length - 2;
       do {
-        s.strstart++;
-        if (s.strstart <= max_insert) InsertString(s, s.strstart);
+        c.strstart++;
+        if (c.strstart <= max_insert) InsertString(s, c.hash, c.strstart);
       } while (--remaining != 0);
-      s.strstart++;
+      c.strstart++;
       literal_pending = false;
       match_length = kMinMatch - 1;
-      if (end_block) {
-        EndBlock(s, false);
-        s.block_start = s.strstart;
-      }
+      if (end_block) c.EndBlock(s, false);
     } else if (literal_pending) {
-      if (s.block.TallyLiteral(s.window[s.strstart - 1], BlockInput(s))) {
-        EndBlock(s, false);
-        s.block_start = s.strstart;
-      }
-      s.strstart++;
-      s.lookahead--;
+      if (s.block.TallyLiteral(s.window[c.strstart - 1], c.BlockInput(s))) c.EndBlock(s, false);
+      c.strstart++;
+      c.lookahead--;
     } else {
       literal_pending = true;
-      s.strstart++;
-      s.lookahead--;
+      c.strstart++;
+      c.lookahead--;
     }
-    if (s.lookahead < kMinLookahead) FillWindow(s);
+    c.FillIfShort(s);
   }
-  if (literal_pending) s.block.TallyLiteral(s.window[s.strstart - 1], BlockInput(s));
+  c.Store(s);
+  if (literal_pending) s.block.TallyLiteral(s.window[c.strstart - 1], c.BlockInput(s));
   return EndBlock(s, true);
 }
 

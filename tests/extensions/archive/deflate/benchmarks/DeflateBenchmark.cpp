@@ -1,7 +1,7 @@
 // Our deflate compressor against the system zlib (raw deflate) at the
 // archive object's levels 1 to 8, on about 10 MB each of source text, a
-// binary and random data. Reports input MB/s and the compressed size;
-// scripts/bench-deflate.sh turns them into ratios.
+// binary and random data, in pairs of runs; scripts/bench-deflate.sh prints
+// the medians over repetitions.
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -91,56 +92,75 @@ class CountingIo : public DeflateIo {
   size_t position_ = 0;
 };
 
-void Report(benchmark::State& state, size_t input_bytes, uint64_t output_bytes) {
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input_bytes));
-  state.counters["compressed"] = static_cast<double>(output_bytes);
-  state.counters["ratio_%"] = 100.0 * static_cast<double>(output_bytes) / static_cast<double>(input_bytes);
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-void BM_Ours(benchmark::State& state) {
-  const Bytes& input = Input(static_cast<int>(state.range(0)));
-  int level = static_cast<int>(state.range(1));
-  DeflateEngine engine;
+// Compresses `input` once; returns the processor time taken and the output size.
+std::pair<double, uint64_t> RunOurs(DeflateEngine& engine, const Bytes& input, int level) {
   static std::array<uint8_t, kDeflateOutputBufferBytes> buffer;
-  uint64_t output_bytes = 0;
-  for (auto _ : state) {
-    CountingIo io(input);
-    engine.DeflateEntry(io, buffer, level);
-    output_bytes = io.output_bytes;
-  }
-  Report(state, input.size(), output_bytes);
+  CountingIo io(input);
+  double start = ThreadSeconds();
+  engine.DeflateEntry(io, buffer, level);
+  return {ThreadSeconds() - start, io.output_bytes};
 }
 
-void BM_Zlib(benchmark::State& state) {
+std::pair<double, uint64_t> RunZlib(Bytes& output, const Bytes& input, int level) {
+  double start = ThreadSeconds();
+  z_stream z{};
+  deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  z.next_in = const_cast<Bytef*>(input.data());
+  z.avail_in = static_cast<uInt>(input.size());
+  z.next_out = output.data();
+  z.avail_out = static_cast<uInt>(output.size());
+  deflate(&z, Z_FINISH);
+  deflateEnd(&z);
+  return {ThreadSeconds() - start, z.total_out};
+}
+
+// Each iteration compresses the input with both, one right after the other
+// and taking turns at going first, so that both meet the same load of the
+// machine. Reports the processor time of each per iteration, the speed
+// ratio (zlib's time over ours: above 1 we are faster) and the size ratio
+// (our output over zlib's).
+void BM_Pair(benchmark::State& state) {
   const Bytes& input = Input(static_cast<int>(state.range(0)));
-  int level = static_cast<int>(state.range(1));
+  const int level = static_cast<int>(state.range(1));
+  DeflateEngine engine;
   Bytes output(compressBound(static_cast<uLong>(input.size())));
-  uint64_t output_bytes = 0;
+  double ours_seconds = 0, zlib_seconds = 0;
+  uint64_t ours_bytes = 0, zlib_bytes = 0;
+  bool zlib_first = false;
   for (auto _ : state) {
-    z_stream z{};
-    deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    z.next_in = const_cast<Bytef*>(input.data());
-    z.avail_in = static_cast<uInt>(input.size());
-    z.next_out = output.data();
-    z.avail_out = static_cast<uInt>(output.size());
-    deflate(&z, Z_FINISH);
-    output_bytes = z.total_out;
-    deflateEnd(&z);
+    std::pair<double, uint64_t> ours, zlib;
+    if (zlib_first) {
+      zlib = RunZlib(output, input, level);
+      ours = RunOurs(engine, input, level);
+    } else {
+      ours = RunOurs(engine, input, level);
+      zlib = RunZlib(output, input, level);
+    }
+    zlib_first = !zlib_first;
+    ours_seconds += ours.first;
+    zlib_seconds += zlib.first;
+    ours_bytes = ours.second;
+    zlib_bytes = zlib.second;
   }
-  Report(state, input.size(), output_bytes);
+  using benchmark::Counter;
+  state.counters["ours_ms"] = Counter(ours_seconds * 1e3, Counter::kAvgIterations);
+  state.counters["zlib_ms"] = Counter(zlib_seconds * 1e3, Counter::kAvgIterations);
+  state.counters["speed"] = zlib_seconds / ours_seconds;
+  state.counters["size"] = static_cast<double>(ours_bytes) / static_cast<double>(zlib_bytes);
 }
 
-// Every input at every level, ours and zlib's side by side so that both
-// meet the same load of the machine.
 void RegisterCases() {
   const char* names[] = {"text", "binary", "random"};
   for (int input = 0; input < 3; input++) {
     for (int level = 1; level <= 8; level++) {
-      using Run = void (*)(benchmark::State&);
-      for (auto [side, run] : {std::pair<const char*, Run>{"ours", BM_Ours}, std::pair<const char*, Run>{"zlib", BM_Zlib}}) {
-        std::string name = std::string(side) + "/" + names[input] + "/" + std::to_string(level);
-        benchmark::RegisterBenchmark(name.c_str(), run)->Args({input, level})->Unit(benchmark::kMillisecond);
-      }
+      std::string name = std::string(names[input]) + "/" + std::to_string(level);
+      benchmark::RegisterBenchmark(name.c_str(), BM_Pair)->Args({input, level})->Unit(benchmark::kMillisecond);
     }
   }
 }
