@@ -1,6 +1,8 @@
 #include "file/number_text.h"
 
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -82,4 +84,27 @@ int32_t int32_value(const char* text)
             value = limit;
     }
     return static_cast<int32_t>(negative ? -value : value);
+}
+
+double atof_value(const char* text)
+{
+    // from_chars rounds correctly, as strtod does; whatever it does not take
+    // whole (a '+', hexadecimal, a cut exponent, a range error) goes the
+    // slow way.
+    const char* end = text + std::strlen(text);
+    double value;
+    auto [stop, error] = std::from_chars(text, end, value);
+    if (error == std::errc() && stop == end)
+        return value;
+    return std::atof(text);
+}
+
+int64_t strtoll_value(const char* text)
+{
+    const char* end = text + std::strlen(text);
+    int64_t value;
+    auto [stop, error] = std::from_chars(text, end, value);
+    if (error == std::errc() && stop == end)
+        return value;
+    return std::strtoll(text, nullptr, 10);
 }
