@@ -86,25 +86,30 @@ int32_t int32_value(const char* text)
     return static_cast<int32_t>(negative ? -value : value);
 }
 
-double atof_value(const char* text)
+namespace {
+
+// from_chars rounds correctly, as the C library does; whatever it does not
+// take whole (a '+', hexadecimal, a cut exponent, a range error) goes the
+// slow way.
+template <typename T, typename Slow>
+T whole_token_value(const char* text, Slow slow)
 {
-    // from_chars rounds correctly, as strtod does; whatever it does not take
-    // whole (a '+', hexadecimal, a cut exponent, a range error) goes the
-    // slow way.
     const char* end = text + std::strlen(text);
-    double value;
+    T value;
     auto [stop, error] = std::from_chars(text, end, value);
     if (error == std::errc() && stop == end)
         return value;
-    return std::atof(text);
+    return slow(text);
+}
+
+}  // namespace
+
+double atof_value(const char* text)
+{
+    return whole_token_value<double>(text, [](const char* t) { return std::atof(t); });
 }
 
 int64_t strtoll_value(const char* text)
 {
-    const char* end = text + std::strlen(text);
-    int64_t value;
-    auto [stop, error] = std::from_chars(text, end, value);
-    if (error == std::errc() && stop == end)
-        return value;
-    return std::strtoll(text, nullptr, 10);
+    return whole_token_value<int64_t>(text, [](const char* t) { return int64_t(std::strtoll(t, nullptr, 10)); });
 }
