@@ -70,34 +70,28 @@ void Datafile::set_file_name(const std::string& name)
 
 void Datafile::start_reading() {}
 
-int Datafile::read_char()
-{
-    DatafileBuffer* b = current_buffer;
-    int c;
-    if (b->source) {
-        if (b->source_left == 0) {
-            c = 0;
-        } else {
-            c = static_cast<signed char>(*b->source++);
-            b->source_left--;
-        }
-    } else {
-        int byte = std::ifstream::get();
-        c = byte == traits_type::eof() ? 0 : static_cast<signed char>(byte);
-    }
-    current_char = c;
-    return c;
-}
-
 void Datafile::fill_buffer()
 {
+    current_buffer->position = 0;
+    read_block(current_buffer->data, buffer_size);
+}
+
+void Datafile::read_block(char* destination, int count)
+{
     DatafileBuffer* b = current_buffer;
-    b->position = 0;
-    for (int i = 0; i < buffer_size; i++) {
-        b->data[i] = static_cast<char>(read_char());
-        if (b->data[i] == 0)
-            break;
+    int got;
+    if (b->source) {
+        got = count < b->source_left ? count : b->source_left;
+        std::memcpy(destination, b->source, got);
+        b->source += got;
+        b->source_left -= got;
+    } else {
+        std::ifstream::read(destination, count);
+        got = static_cast<int>(gcount());
     }
+    // A 0 byte read ends the text like the end of the input does.
+    if (got < count && !std::memchr(destination, 0, got))
+        destination[got] = 0;
 }
 
 void Datafile::shift_buffer()
@@ -117,15 +111,9 @@ void Datafile::shift_buffer()
             look_ahead_.stream_seekable = look_ahead_.stream_position != std::streampos(-1);
         }
     }
-    int saved_char = current_char;
     b->keep_unread();
-    for (int i = b->position; i < buffer_size; i++) {
-        b->data[i] = static_cast<char>(read_char());
-        if (b->data[i] == 0)
-            break;
-    }
+    read_block(b->data + b->position, buffer_size - b->position);
     b->position = 0;
-    current_char = saved_char;
 }
 
 int Datafile::get_char()

@@ -106,8 +106,10 @@ protected:
     void end_look_ahead();
 
 private:
-    int read_char();
     void fill_buffer();
+    // Up to count characters of the input into destination; where the text
+    // ends first, a 0 follows what was read.
+    void read_block(char* destination, int count);
 
     // State saved by begin_look_ahead; the buffer and the input position are
     // saved only when a refill happens during the look-ahead.

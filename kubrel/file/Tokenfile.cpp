@@ -1,5 +1,6 @@
 #include "file/Tokenfile.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -73,7 +74,15 @@ int Tokenfile::is_identifier_start(int c)
 
 int Tokenfile::is_number_char(int c)
 {
-    return c == 0 || in_set(c, kNumberChars);
+    // A table: numbers are most of what model files hold.
+    static const auto table = [] {
+        std::array<bool, 256> t{};
+        t[0] = true;
+        for (const char* s = kNumberChars; *s; s++)
+            t[static_cast<unsigned char>(*s)] = true;
+        return t;
+    }();
+    return table[static_cast<unsigned char>(c)];
 }
 
 int Tokenfile::is_special_char(int c) const

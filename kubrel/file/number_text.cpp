@@ -1,6 +1,8 @@
 #include "file/number_text.h"
 
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -82,4 +84,32 @@ int32_t int32_value(const char* text)
             value = limit;
     }
     return static_cast<int32_t>(negative ? -value : value);
+}
+
+namespace {
+
+// from_chars rounds correctly, as the C library does; whatever it does not
+// take whole (a '+', hexadecimal, a cut exponent, a range error) goes the
+// slow way.
+template <typename T, typename Slow>
+T whole_token_value(const char* text, Slow slow)
+{
+    const char* end = text + std::strlen(text);
+    T value;
+    auto [stop, error] = std::from_chars(text, end, value);
+    if (error == std::errc() && stop == end)
+        return value;
+    return slow(text);
+}
+
+}  // namespace
+
+double atof_value(const char* text)
+{
+    return whole_token_value<double>(text, [](const char* t) { return std::atof(t); });
+}
+
+int64_t strtoll_value(const char* text)
+{
+    return whole_token_value<int64_t>(text, [](const char* t) { return int64_t(std::strtoll(t, nullptr, 10)); });
 }

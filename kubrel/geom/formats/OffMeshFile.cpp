@@ -1,6 +1,7 @@
 #include "geom/formats/OffMeshFile.h"
 
 #include "file/Tokenfile.h"
+#include "file/number_text.h"
 #include "geom/Mesh.h"
 #include "process/exit_program.h"
 
@@ -22,7 +23,7 @@ constexpr int kLineSize = 256;
 // of overflowing, so a count or index from the file can be checked.
 int64_t integer_from_text(const char* text)
 {
-    return std::strtoll(text, nullptr, 10);
+    return strtoll_value(text);
 }
 
 int saturate_to_int(int64_t value)
@@ -41,7 +42,7 @@ float read_float(Tokenfile& file)
 {
     char text[kNumberSize] = "";
     file.read_number(text);
-    return static_cast<float>(std::atof(text));
+    return static_cast<float>(atof_value(text));
 }
 
 void print_progress(const Tokenfile& file)
