@@ -9,10 +9,9 @@
 #include "vrml/register_vrml_mesh_files.h"
 
 #include "process/exit_program.h"
+#include "process/heap.h"
 
 #include <GL/freeglut.h>
-
-#include <malloc.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -56,10 +55,7 @@ void glut_error(const char* format, va_list args)
 
 int kubrel_main(int argc, char** argv)
 {
-    // The renderer allocates and frees large buffers on every draw: kept in
-    // the heap, they are not mapped and unmapped each time.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    tune_heap();
     print_banner();
     store_program_dir(argv[0]);
     ignore_top_nodes.clear();

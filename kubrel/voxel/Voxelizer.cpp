@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -264,7 +266,8 @@ int Voxelizer::carve_voxelize()
 int Voxelizer::fill_voxels()
 {
     std::cout << "Voxelizer::fill_voxels" << std::endl;
-    voxels->clear(1);
+    // Every voxel is written below: only the line of the clear is wanted.
+    Voxels::announce_clear();
     const int n = width;
     const int64_t nn = int64_t(n) * n;
     unsigned char* grid = voxels->voxels.get();
@@ -279,7 +282,13 @@ int Voxelizer::fill_voxels()
     // A voxel stays when it lies in [end, start) of each of its three lines.
     // The limits are gathered first so that the grid is written once, in
     // memory order (walking a line along x strides a whole slice per voxel).
-    std::vector<int> x_start(nn), x_end(nn), y_start(nn), y_end(nn), z_start(nn), z_end(nn);
+    std::unique_ptr<int[]> limits(new int[6 * size_t(nn)]);
+    int* x_start = limits.get();
+    int* x_end = x_start + nn;
+    int* y_start = x_end + nn;
+    int* y_end = y_start + nn;
+    int* z_start = y_end + nn;
+    int* z_end = z_start + nn;
     // Along x: map 0 looks from +x (columns +y), map 3 from -x (columns -y).
     for (int z = 0; z < n; z++)
         for (int y = 0; y < n; y++) {
@@ -306,9 +315,14 @@ int Voxelizer::fill_voxels()
             unsigned char* row = grid + x * nn + int64_t(z) * n;
             const int* xs = &x_start[size_t(z) * n];
             const int* xe = &x_end[size_t(z) * n];
-            const int ys = y_start[size_t(x) * n + z], ye = y_end[size_t(x) * n + z];
-            for (int y = 0; y < n; y++)
-                row[y] = x >= xe[y] && x < xs[y] && y >= ye && y < ys && z >= ze[y] && z < zs[y];
+            // The y line's limits are the same along the row.
+            const int lo = std::clamp(y_end[size_t(x) * n + z], 0, n);
+            const int hi = std::clamp(y_start[size_t(x) * n + z], lo, n);
+            std::memset(row, 0, size_t(lo));
+            // Non-short-circuit tests, so that the loop runs in vector steps.
+            for (int y = lo; y < hi; y++)
+                row[y] = (x >= xe[y]) & (x < xs[y]) & (z >= ze[y]) & (z < zs[y]);
+            std::memset(row + hi, 0, size_t(n - hi));
         }
     }
 

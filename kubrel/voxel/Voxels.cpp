@@ -1,6 +1,7 @@
 #include "voxel/Voxels.h"
 
 #include "process/exit_program.h"
+#include "process/heap.h"
 #include "voxel/VoxelRef.h"
 #include "voxel/VoxelsInternal.h"
 
@@ -13,7 +14,6 @@
 #include <iostream>
 #include <new>
 
-#include <sys/mman.h>
 
 Voxels* Voxels::current = nullptr;
 
@@ -35,12 +35,8 @@ Voxels::Bytes allocate_bytes(int64_t count)
     auto* bytes = static_cast<unsigned char*>(std::calloc(std::max<size_t>(size_t(count), 1), 1));
     // Large grids on 2 MB pages: with 4 KB pages the first touch of each page
     // of a 1024-cube costs more than the voxelization itself.
-    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
-    if (bytes && count >= int64_t(4 * kHuge)) {
-        const uintptr_t start = (reinterpret_cast<uintptr_t>(bytes) + kHuge - 1) & ~(kHuge - 1);
-        const uintptr_t end = (reinterpret_cast<uintptr_t>(bytes) + uintptr_t(count)) & ~(kHuge - 1);
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-    }
+    if (bytes && count >= int64_t(8) << 20)
+        advise_huge_pages(bytes, size_t(count));
     return Voxels::Bytes(bytes);
 }
 

@@ -41,6 +41,9 @@ public:
     // Sets every voxel to the low byte of value and every type to 0.
     void clear(unsigned value);
     void clear() { clear(0); }
+    // The line clear prints; for init, whose arrays start cleared, and for
+    // callers about to write every voxel.
+    static void announce_clear();
     void get_dimensions(int& width, int& height, int& depth) const;
     // Tells every VoxelRef of this grid (and none other) that it changed.
     void notify_refs();
@@ -171,8 +174,6 @@ private:
     void set_extents(int new_width, int new_height, int new_depth);
     // The grid's own extents and offset 0 into frame_extent and frame_offset.
     void reset_frame();
-    // The line clear prints; init prints it too, as its arrays start cleared.
-    static void announce_clear();
 };
 
 // Prints the voxel bytes (and the types, when present) slice by slice.
