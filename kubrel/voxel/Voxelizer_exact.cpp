@@ -4,6 +4,8 @@
 #include "voxel/Voxels.h"
 #include "voxel/tri_box_overlap.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 #include <iostream>
@@ -38,75 +40,160 @@ bool cell_range(double min, double max, int n, int& lo, int& hi)
     return true;
 }
 
-// The triangle's plane, for skipping the cells of a line of y that lie too
-// far from it for the overlap test to pass (one of the axes that test tries
-// is the plane's normal). Worked in double with a margin well above what
-// the test's float arithmetic can move the plane by, so no cell the test
-// would set is skipped; nearly degenerate triangles, whose normal float
-// arithmetic cannot pin down, are not used.
-struct PlaneReach {
-    bool usable = false;
-    double normal[3] = {0, 0, 0};  // unit length
-    double offset = 0;             // normal . first corner
-    double reach = 0;              // plane distance up to which a cell may overlap
-
-    // The cells [y_lo, y_hi] of the line at (x, z) the plane may reach,
-    // narrowed from the range given; false when none.
-    bool cells_along_y(int x, int z, int n, int& y_lo, int& y_hi) const
+// The overlap test's 13 axes worked in double for a whole line of y at
+// once: on each axis the cells whose centre projects inside [low, high] are
+// not separated there. The test itself runs in float; `margin` bounds, with
+// room to spare, how far its arithmetic can move a decision, so a cell
+// inside every axis by twice the margin overlaps for the test too, a cell
+// outside one axis by as much does not, and only the cells in between are
+// left to the test. The bounds follow the test's operations: shifted corners
+// rounded to float, edges and the normal formed from them, products and sums
+// rounded.
+class AxisRanges {
+public:
+    AxisRanges(const Vector triangle[3], const int lo[3], const int hi[3], int n, float half)
+        : n_(n)
     {
-        const double across = normal[0] * ((x + 0.5) / n) + normal[2] * ((z + 0.5) / n) - offset;
-        if (std::fabs(normal[1]) * n < 1e-9)
-            return std::fabs(across) <= reach;
-        // |across + normal.y (y + 0.5) / n| <= reach, solved for y.
-        double a = (-reach - across) * n / normal[1] - 0.5;
-        double b = (reach - across) * n / normal[1] - 0.5;
-        if (a > b)
-            std::swap(a, b);
-        // One cell more on each side keeps rounding here harmless.
-        if (a - 1 > y_lo)
-            y_lo = int(std::fmin(std::floor(a) - 1, double(y_hi) + 1));
-        if (b + 1 < y_hi)
-            y_hi = int(std::fmax(std::ceil(b) + 1, double(y_lo) - 1));
-        return y_lo <= y_hi;
-    }
-};
+        const double t[3][3] = {{triangle[0].x, triangle[0].y, triangle[0].z},
+                                {triangle[1].x, triangle[1].y, triangle[1].z},
+                                {triangle[2].x, triangle[2].y, triangle[2].z}};
+        const double h = half;
+        // The largest shifted corner coordinate over the cells tested.
+        double s = 0;
+        for (int q = 0; q < 3; q++) {
+            const double c_lo = (lo[q] + 0.5) / n, c_hi = (hi[q] + 0.5) / n;
+            for (const auto& corner : t)
+                s = std::fmax(s, std::fmax(std::fabs(corner[q] - c_lo), std::fabs(corner[q] - c_hi)));
+        }
+        s += 1e-6;
+        const double u = 1.0 / (1 << 24);
+        const double tiny = 1e-30;
+        // A float cell centre lies this close to its exact (y + 0.5) / n.
+        const double centre_error = 1.0 / (1 << 24);
+        const double edge_margin = 64 * u * (s * s + s * h) + tiny;
+        const double box_margin = 8 * u * s + tiny;
+        const double plane_margin = 1024 * u * s * s * (s + h) + tiny;
 
-PlaneReach plane_reach(const Vector triangle[3], const int lo[3], const int hi[3], int n, float half)
-{
-    PlaneReach plane;
-    const double p[3][3] = {{triangle[0].x, triangle[0].y, triangle[0].z},
-                            {triangle[1].x, triangle[1].y, triangle[1].z},
-                            {triangle[2].x, triangle[2].y, triangle[2].z}};
-    double e0[3], e1[3];
-    for (int a = 0; a < 3; a++) {
-        e0[a] = p[1][a] - p[0][a];
-        e1[a] = p[2][a] - p[0][a];
+        double e[3][3];
+        for (int q = 0; q < 3; q++) {
+            e[0][q] = t[1][q] - t[0][q];
+            e[1][q] = t[2][q] - t[1][q];
+            e[2][q] = t[0][q] - t[2][q];
+        }
+        // Edge axes, with the two corners the test projects on each.
+        const int xy_pair[3][2] = {{0, 2}, {0, 2}, {0, 1}};
+        const int z_pair[3][2] = {{1, 2}, {0, 1}, {1, 2}};
+        for (int i = 0; i < 3; i++) {
+            const double* ei = e[i];
+            add_projection({0, ei[2], -ei[1]}, t[xy_pair[i][0]], t[xy_pair[i][1]],
+                           h * (std::fabs(ei[2]) + std::fabs(ei[1])), edge_margin);
+            add_projection({-ei[2], 0, ei[0]}, t[xy_pair[i][0]], t[xy_pair[i][1]],
+                           h * (std::fabs(ei[2]) + std::fabs(ei[0])), edge_margin);
+            add_projection({ei[1], -ei[0], 0}, t[z_pair[i][0]], t[z_pair[i][1]],
+                           h * (std::fabs(ei[1]) + std::fabs(ei[0])), edge_margin);
+        }
+        for (int q = 0; q < 3; q++) {
+            double axis[3] = {0, 0, 0};
+            axis[q] = 1;
+            const double low = std::fmin(t[0][q], std::fmin(t[1][q], t[2][q]));
+            const double high = std::fmax(t[0][q], std::fmax(t[1][q], t[2][q]));
+            add_axis(axis, low - h, high + h, box_margin);
+        }
+        const double normal[3] = {e[0][1] * e[1][2] - e[0][2] * e[1][1],
+                                  e[0][2] * e[1][0] - e[0][0] * e[1][2],
+                                  e[0][0] * e[1][1] - e[0][1] * e[1][0]};
+        const double at = normal[0] * t[0][0] + normal[1] * t[0][1] + normal[2] * t[0][2];
+        const double reach = h * (std::fabs(normal[0]) + std::fabs(normal[1]) + std::fabs(normal[2]));
+        add_axis(normal, at - reach, at + reach, plane_margin);
+        for (Axis& axis : axes_) {
+            axis.margin += std::fabs(axis.direction[1]) * centre_error;
+            for (double v : {axis.direction[0], axis.direction[1], axis.direction[2], axis.low,
+                             axis.high, axis.margin, axis.cells_per_unit})
+                usable_ = usable_ && std::isfinite(v);
+        }
     }
-    const double cross[3] = {e0[1] * e1[2] - e0[2] * e1[1], e0[2] * e1[0] - e0[0] * e1[2],
-                             e0[0] * e1[1] - e0[1] * e1[0]};
-    const double length = std::sqrt(cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2]);
-    const double edges = std::sqrt((e0[0] * e0[0] + e0[1] * e0[1] + e0[2] * e0[2]) *
-                                   (e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2]));
-    // The sine of the corner angle: below this the float normal can turn far.
-    if (!(length > 1e-3 * edges) || !std::isfinite(length))
-        return plane;
-    double extent = 0;  // farthest a tested cell centre lies from the first corner
-    for (int a = 0; a < 3; a++) {
-        plane.normal[a] = cross[a] / length;
-        plane.offset += plane.normal[a] * p[0][a];
-        const double d = std::fmax(std::fabs((lo[a] + 0.5) / n - p[0][a]),
-                                   std::fabs((hi[a] + 0.5) / n - p[0][a]));
-        extent += d * d;
+
+    // False when a bound overflowed: every cell is then left to the test.
+    bool usable() const { return usable_; }
+
+    // For the line at float centres cx, cz: cells [sure_lo, sure_hi] overlap,
+    // cells outside [maybe_lo, maybe_hi] do not (both clipped to [y_lo, y_hi]).
+    // False when no cell may overlap.
+    bool line(double cx, double cz, int y_lo, int y_hi, int& sure_lo, int& sure_hi, int& maybe_lo,
+              int& maybe_hi) const
+    {
+        double sure[2] = {double(y_lo), double(y_hi)};
+        double maybe[2] = {double(y_lo), double(y_hi)};
+        for (const Axis& axis : axes_) {
+            const double fixed = axis.direction[0] * cx + axis.direction[2] * cz;
+            const double dy = axis.direction[1];
+            if (dy == 0) {
+                if (fixed < axis.low - 2 * axis.margin || fixed > axis.high + 2 * axis.margin)
+                    return false;
+                if (fixed < axis.low + 2 * axis.margin || fixed > axis.high - 2 * axis.margin)
+                    sure[0] = 1, sure[1] = 0;
+                continue;
+            }
+            // Cells y whose centre projection fixed + dy (y + 0.5) / n lies in [a, b].
+            // Cells y whose centre projection fixed + dy (y + 0.5) / n lies in
+            // [a, b], rounded inward: the margins dwarf the rounding here.
+            auto cells = [&](double a, double b, double range[2]) {
+                if (a > b) {
+                    range[0] = 1, range[1] = 0;
+                    return;
+                }
+                double y0 = (a - fixed) * axis.cells_per_unit - 0.5;
+                double y1 = (b - fixed) * axis.cells_per_unit - 0.5;
+                if (y0 > y1)
+                    std::swap(y0, y1);
+                range[0] = std::max(range[0], std::ceil(y0));
+                range[1] = std::min(range[1], std::floor(y1));
+            };
+            cells(axis.low - 2 * axis.margin, axis.high + 2 * axis.margin, maybe);
+            if (maybe[0] > maybe[1])
+                return false;
+            cells(axis.low + 2 * axis.margin, axis.high - 2 * axis.margin, sure);
+        }
+        maybe_lo = int(maybe[0]);
+        maybe_hi = int(maybe[1]);
+        if (sure[0] > sure[1]) {
+            sure_lo = 1;
+            sure_hi = 0;
+        } else {
+            sure_lo = int(sure[0]);
+            sure_hi = int(sure[1]);
+        }
+        return true;
     }
-    extent = std::sqrt(extent);
-    const double h = half;
-    const double sine = length / edges;
-    plane.reach = h * (std::fabs(plane.normal[0]) + std::fabs(plane.normal[1]) +
-                       std::fabs(plane.normal[2])) +
-                  0.05 * h + 1e-5 / sine * (extent + h) + 1e-6;
-    plane.usable = std::isfinite(plane.reach) && std::isfinite(plane.offset);
-    return plane;
-}
+
+private:
+    struct Axis {
+        double direction[3];
+        double low, high;  // the cell centre's projection when not separated
+        double margin;
+        double cells_per_unit;  // n / direction[1]
+    };
+
+    void add_projection(const std::array<double, 3>& axis, const double* a, const double* b,
+                        double radius, double margin)
+    {
+        const double pa = axis[0] * a[0] + axis[1] * a[1] + axis[2] * a[2];
+        const double pb = axis[0] * b[0] + axis[1] * b[1] + axis[2] * b[2];
+        const double direction[3] = {axis[0], axis[1], axis[2]};
+        add_axis(direction, std::fmin(pa, pb) - radius, std::fmax(pa, pb) + radius, margin);
+    }
+
+    void add_axis(const double direction[3], double low, double high, double margin)
+    {
+        axes_[count_++] = Axis{{direction[0], direction[1], direction[2]}, low, high, margin,
+                               direction[1] != 0 ? n_ / direction[1] : 0};
+    }
+
+    int n_;
+    Axis axes_[13];
+    int count_ = 0;
+    bool usable_ = true;
+};
 
 }  // namespace
 
@@ -161,22 +248,28 @@ void Voxelizer::voxelize_triangle(const Vector triangle[3])
     const float half_size[3] = {half, half, half};
     const int64_t nn = int64_t(n) * n;
     unsigned char* grid = voxels->voxels.get();
-    const PlaneReach plane = plane_reach(triangle, lo, hi, n, half);
+    const AxisRanges ranges(triangle, lo, hi, n, half);
     for (int x = lo[0]; x <= hi[0]; x++)
         for (int z = lo[2]; z <= hi[2]; z++) {
-            int y_lo = lo[1], y_hi = hi[1];
-            if (plane.usable && !plane.cells_along_y(x, z, n, y_lo, y_hi))
+            const float cx = float((x + 0.5) / n), cz = float((z + 0.5) / n);
+            int sure_lo = 1, sure_hi = 0, y_lo = lo[1], y_hi = hi[1];
+            if (ranges.usable() && !ranges.line(cx, cz, lo[1], hi[1], sure_lo, sure_hi, y_lo, y_hi))
                 continue;
+            // Only set voxels are written: pages the shell never reaches
+            // stay untouched.
+            unsigned char* line = grid + x * nn + int64_t(z) * n;
+            // Sure cells are written without a look: stores do not wait for
+            // the grid's cache misses.
             for (int y = y_lo; y <= y_hi; y++) {
-                unsigned char& voxel = grid[x * nn + int64_t(z) * n + y];
-                if (voxel)
+                if (y >= sure_lo && y <= sure_hi) {
+                    line[y] = 1;
                     continue;
-                const float centre[3] = {float((x + 0.5) / n), float((y + 0.5) / n),
-                                         float((z + 0.5) / n)};
-                // Only set voxels are written: pages the shell never reaches
-                // stay untouched.
+                }
+                if (line[y])
+                    continue;
+                const float centre[3] = {cx, float((y + 0.5) / n), cz};
                 if (tri_box_overlap(centre, half_size, triangle))
-                    voxel = 1;
+                    line[y] = 1;
             }
         }
 }

@@ -126,9 +126,10 @@ TEST(ExactVoxelizeTest, PolygonsAreFannedAndRemovedFacesSkipped)
     EXPECT_EQ(exact_difference(mesh, 4, [](int, int, int z) { return z == 0; }), "");
 }
 
-// Only cells near a triangle's plane are tested: the grid must be the one of
-// testing every cell. Large and small triangles, slivers, triangles in grid
-// planes and with corners on cell corners and centres.
+// Most cells are decided per line in double precision: the grid must be the
+// one of testing every cell. Large and small triangles, slivers, triangles
+// in grid planes and with corners on cell corners and centres or on the
+// faces of the test boxes.
 TEST(ExactVoxelizeTest, SetsWhatTheOverlapTestSetsOnEveryCell)
 {
     unsigned state = 7;
@@ -140,7 +141,7 @@ TEST(ExactVoxelizeTest, SetsWhatTheOverlapTestSetsOnEveryCell)
         SCOPED_TRACE(n);
         Mesh mesh("soup");
         std::vector<std::vector<Vector>> triangles;
-        for (int t = 0; t < 60; t++) {
+        for (int t = 0; t < 120; t++) {
             const double size = t % 3 == 0 ? 0.8 : t % 3 == 1 ? 0.2 : 0.05;
             Vector c(next(), next(), next());
             std::vector<Vector> corners;
@@ -156,6 +157,14 @@ TEST(ExactVoxelizeTest, SetsWhatTheOverlapTestSetsOnEveryCell)
                 for (Vector& corner : corners)
                     corner = Vector(std::round(corner.x * 2 * n) / (2 * n), std::round(corner.y * 2 * n) / (2 * n),
                                     std::round(corner.z * 2 * n) / (2 * n));
+            if (t % 4 == 3)  // corners on the faces of test boxes, where decisions tip
+                for (Vector& corner : corners) {
+                    auto on_face = [&](double v) {
+                        const double side = next() < 0.5 ? -0.51 : 0.51;
+                        return (std::floor(v * n) + 0.5 + side) / n;
+                    };
+                    corner = Vector(on_face(corner.x), on_face(corner.y), t % 8 == 3 ? corner.z : on_face(corner.z));
+                }
             triangles.push_back(corners);
             add_face(mesh, corners);
         }
