@@ -95,8 +95,7 @@ void post_process(Voxels* grid)
         grid->downsample(down_min);
     if (remove_internal)
         grid->remove_internal_voxels();
-    grid->print_filled_area();
-    grid->print_count();
+    grid->print_count(grid->print_filled_area());
     if (fit_to_bbox)
         grid->crop();
 }

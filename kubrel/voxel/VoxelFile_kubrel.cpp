@@ -44,8 +44,16 @@ int VoxelFile::write_kubrel()
     for (int64_t i = 0; i < total;) {
         const unsigned char value = data[i];
         int64_t run = 1;
-        // Whole words of the value first, then byte by byte.
+        // Four words of the value at a time, then words, then bytes.
         const uint64_t pattern = 0x0101010101010101ULL * value;
+        while (run + 32 <= kMaxRun && i + run + 32 <= total) {
+            uint64_t words[4];
+            std::memcpy(words, data + i + run, 32);
+            if ((words[0] ^ pattern) | (words[1] ^ pattern) | (words[2] ^ pattern) |
+                (words[3] ^ pattern))
+                break;
+            run += 32;
+        }
         while (run + 8 <= kMaxRun && i + run + 8 <= total) {
             uint64_t word;
             std::memcpy(&word, data + i + run, 8);

@@ -499,21 +499,26 @@ void Voxels::get_bounding_box(int min[3], int max[3]) const
     }
 }
 
-void Voxels::print_filled_area()
+int64_t Voxels::print_filled_area()
 {
     std::cout << "Voxels::print_filled_area" << std::endl;
-    compute_bounding_box();
+    const int64_t count = compute_bounding_box();
     std::cout << "  area filled: " << bbox_extent[0] << " x " << bbox_extent[1] << " x "
               << bbox_extent[2] << std::endl;
     std::cout << "  integer bounding box: [" << bbox_min[0] << "," << bbox_min[1] << ","
               << bbox_min[2] << "] - [" << bbox_max[0] << "," << bbox_max[1] << "," << bbox_max[2]
               << "]" << std::endl;
+    return count;
 }
 
 void Voxels::print_count() const
 {
+    print_count(count_nonzero(voxels.get(), size));
+}
+
+void Voxels::print_count(int64_t count) const
+{
     std::cout << "Voxels::print_count" << std::endl;
-    const int64_t count = count_nonzero(voxels.get(), size);
     std::cout << "  counted " << count << " set voxels out of " << size << std::endl;
 }
 

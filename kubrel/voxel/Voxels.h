@@ -92,8 +92,11 @@ public:
     // Returns the number of set voxels; all nine box members are 0 without one.
     int64_t compute_bounding_box();
     void get_bounding_box(int min[3], int max[3]) const;
-    void print_filled_area();
+    // Returns the number of set voxels, counted on the way.
+    int64_t print_filled_area();
     void print_count() const;
+    // Prints a count just taken, for a grid unchanged since.
+    void print_count(int64_t count) const;
     void invert();
 
     // --- post-processing (Voxels_postprocessing.cpp) ---
