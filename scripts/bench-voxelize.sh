@@ -200,12 +200,17 @@ def timed(args):
     return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024
 
 print("times in seconds, wall/processor; ratios of wall and processor times")
-print(f"{'run':<16}{'kubrel':>14}{'MB':>6}{'bare':>14}{'MB':>6}{'kubrel/bare':>14}"
+print(f"{'run':<20}{'kubrel':>14}{'MB':>6}{'bare':>14}{'MB':>6}{'kubrel/bare':>14}"
       + (f"{'baseline':>14}{'kubrel/base':>14}" if baseline else ""))
-for method, d in [("-e", dim), ("-e", "1024"), ("-c", dim), ("-v", dim), ("default", dim)]:
+# The 1024 grid runs twice: the first gigabyte a process touches after a
+# pause can cost the machine more than the voxelization (a plain 1 GB memset
+# shows the same), the second run shows the program's own time.
+runs = [("-e", dim, ""), ("-e", "1024", ""), ("-e", "1024", ", again"), ("-c", dim, ""),
+        ("-v", dim, ""), ("default", dim, "")]
+for method, d, note in runs:
     flags = [] if method == "default" else [method]
     wall, cpu, mb = timed([kubrel, "-d", d] + flags + ["model.off"])
-    line = f"{method + ' at ' + d:<16}{wall:>7.2f}/{cpu:<6.2f}{mb:>6.0f}"
+    line = f"{method + ' at ' + d + note:<20}{wall:>7.2f}/{cpu:<6.2f}{mb:>6.0f}"
     if method == "-e":
         line += f"{'':>14}{'':>6}{'':>14}"
     else:
