@@ -80,6 +80,13 @@ public:
             e[1][q] = t[2][q] - t[1][q];
             e[2][q] = t[0][q] - t[2][q];
         }
+        // The plane first: most lines it rules out end the loop at once.
+        const double normal[3] = {e[0][1] * e[1][2] - e[0][2] * e[1][1],
+                                  e[0][2] * e[1][0] - e[0][0] * e[1][2],
+                                  e[0][0] * e[1][1] - e[0][1] * e[1][0]};
+        const double at = normal[0] * t[0][0] + normal[1] * t[0][1] + normal[2] * t[0][2];
+        const double reach = h * (std::fabs(normal[0]) + std::fabs(normal[1]) + std::fabs(normal[2]));
+        add_axis(normal, at - reach, at + reach, plane_margin);
         // Edge axes, with the two corners the test projects on each.
         const int xy_pair[3][2] = {{0, 2}, {0, 2}, {0, 1}};
         const int z_pair[3][2] = {{1, 2}, {0, 1}, {1, 2}};
@@ -99,12 +106,6 @@ public:
             const double high = std::fmax(t[0][q], std::fmax(t[1][q], t[2][q]));
             add_axis(axis, low - h, high + h, box_margin);
         }
-        const double normal[3] = {e[0][1] * e[1][2] - e[0][2] * e[1][1],
-                                  e[0][2] * e[1][0] - e[0][0] * e[1][2],
-                                  e[0][0] * e[1][1] - e[0][1] * e[1][0]};
-        const double at = normal[0] * t[0][0] + normal[1] * t[0][1] + normal[2] * t[0][2];
-        const double reach = h * (std::fabs(normal[0]) + std::fabs(normal[1]) + std::fabs(normal[2]));
-        add_axis(normal, at - reach, at + reach, plane_margin);
         for (Axis& axis : axes_) {
             axis.margin += std::fabs(axis.direction[1]) * centre_error;
             for (double v : {axis.direction[0], axis.direction[1], axis.direction[2], axis.low,
