@@ -68,11 +68,12 @@ public:
         s += 1e-6;
         const double u = 1.0 / (1 << 24);
         const double tiny = 1e-30;
-        // A float cell centre lies this close to its exact (y + 0.5) / n.
-        const double centre_error = 1.0 / (1 << 24);
-        const double edge_margin = 64 * u * (s * s + s * h) + tiny;
-        const double box_margin = 8 * u * s + tiny;
-        const double plane_margin = 1024 * u * s * s * (s + h) + tiny;
+        // A float cell centre lies within 2^-25 of its exact (y + 0.5) / n;
+        // like the others below, this bound leaves room to spare.
+        const double centre_error = 2.0 / (1 << 24);
+        const double edge_margin = 128 * u * (s * s + s * h) + tiny;
+        const double box_margin = 16 * u * s + tiny;
+        const double plane_margin = 2048 * u * s * s * (s + h) + tiny;
 
         double e[3][3];
         for (int q = 0; q < 3; q++) {

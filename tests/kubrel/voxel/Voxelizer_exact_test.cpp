@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <iostream>
 #include <sstream>
 
@@ -178,6 +180,90 @@ TEST(ExactVoxelizeTest, SetsWhatTheOverlapTestSetsOnEveryCell)
             return false;
         };
         EXPECT_EQ(exact_difference(mesh, n, overlapped), "");
+    }
+}
+
+// In large grids a float cell centre is off its exact place by a larger part
+// of a cell: small triangles with corners on test-box faces, each compared
+// with the overlap test on the cells around it.
+TEST(ExactVoxelizeTest, LargeGridAgreesWithTheOverlapTestNearBoxFaces)
+{
+    const int n = 640;
+    unsigned state = 11;
+    auto next = [&] {
+        state = state * 1103515245u + 12345u;
+        return ((state >> 8) & 0xffff) / 65535.0;
+    };
+    const float half = 0.51f / n;
+    const float half_size[3] = {half, half, half};
+    Voxels grid(n, n, n, 0);
+    for (int round = 0; round < 12; round++) {
+        SCOPED_TRACE(round);
+        Mesh mesh("near faces");
+        std::vector<std::vector<Vector>> triangles;
+        for (int t = 0; t < 20; t++) {
+            const double size = (t % 3 == 0 ? 10.0 : t % 3 == 1 ? 3.0 : 0.7) / n;
+            const Vector c(0.02 + 0.96 * next(), 0.02 + 0.96 * next(), 0.02 + 0.96 * next());
+            std::vector<Vector> corners;
+            for (int k = 0; k < 3; k++) {
+                auto near_face = [&](double v) {
+                    v += size * (next() - 0.5);
+                    const double side = next() < 0.5 ? -0.51 : 0.51;
+                    return next() < 0.3 ? v : (std::floor(v * n) + 0.5 + side) / n;
+                };
+                corners.push_back(Vector(near_face(c.x), near_face(c.y), near_face(c.z)));
+            }
+            if (t % 7 == 0)  // a sliver
+                corners[2] = corners[0] + (corners[1] - corners[0]) * 0.37 + Vector(1e-9, -2e-9, 1e-9);
+            triangles.push_back(corners);
+            add_face(mesh, corners);
+        }
+        {
+            std::streambuf* old = std::cout.rdbuf();
+            std::ostringstream quiet;
+            std::cout.rdbuf(quiet.rdbuf());
+            // On the heap: a voxelizer holds its depth maps.
+            std::unique_ptr<Voxelizer> voxelizer(new Voxelizer(&grid, &mesh, nullptr));
+            voxelizer->exact_voxelize();
+            std::cout.rdbuf(old);
+        }
+        // Every cell near a triangle is compared, then cleared for the next round.
+        std::ostringstream differences;
+        for (const std::vector<Vector>& corners : triangles) {
+            int lo[3], hi[3];
+            for (int a = 0; a < 3; a++) {
+                auto coordinate = [&](const Vector& v) { return a == 0 ? v.x : a == 1 ? v.y : v.z; };
+                double min = coordinate(corners[0]), max = min;
+                for (const Vector& v : corners) {
+                    min = std::min(min, coordinate(v));
+                    max = std::max(max, coordinate(v));
+                }
+                lo[a] = std::max(0, int(std::floor(min * n)) - 2);
+                hi[a] = std::min(n - 1, int(std::floor(max * n)) + 2);
+            }
+            for (int x = lo[0]; x <= hi[0]; x++)
+                for (int y = lo[1]; y <= hi[1]; y++)
+                    for (int z = lo[2]; z <= hi[2]; z++) {
+                        const float centre[3] = {float((x + 0.5) / n), float((y + 0.5) / n),
+                                                 float((z + 0.5) / n)};
+                        bool overlapped = false;
+                        for (const std::vector<Vector>& other : triangles)
+                            overlapped = overlapped || tri_box_overlap(centre, half_size, other.data());
+                        if ((grid.voxels[grid.get_index(x, y, z)] != 0) != overlapped)
+                            differences << " (" << x << "," << y << "," << z << ")";
+                    }
+            for (int x = lo[0]; x <= hi[0]; x++)
+                for (int y = lo[1]; y <= hi[1]; y++)
+                    for (int z = lo[2]; z <= hi[2]; z++)
+                        grid.voxels[grid.get_index(x, y, z)] = 0;
+        }
+        EXPECT_EQ(differences.str(), "");
+        std::streambuf* old = std::cout.rdbuf();
+        std::ostringstream quiet;
+        std::cout.rdbuf(quiet.rdbuf());
+        const int64_t left = grid.compute_bounding_box();
+        std::cout.rdbuf(old);
+        EXPECT_EQ(left, 0) << "voxels set away from every triangle";
     }
 }
 
