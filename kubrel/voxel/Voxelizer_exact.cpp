@@ -82,7 +82,7 @@ public:
             e[2][q] = t[0][q] - t[2][q];
         }
         // The plane first: most lines it rules out end the loop at once.
-        const double normal[3] = {e[0][1] * e[1][2] - e[0][2] * e[1][1],
+        const Direction normal = {e[0][1] * e[1][2] - e[0][2] * e[1][1],
                                   e[0][2] * e[1][0] - e[0][0] * e[1][2],
                                   e[0][0] * e[1][1] - e[0][1] * e[1][0]};
         const double at = normal[0] * t[0][0] + normal[1] * t[0][1] + normal[2] * t[0][2];
@@ -101,7 +101,7 @@ public:
                            h * (std::fabs(ei[1]) + std::fabs(ei[0])), edge_margin);
         }
         for (int q = 0; q < 3; q++) {
-            double axis[3] = {0, 0, 0};
+            Direction axis = {0, 0, 0};
             axis[q] = 1;
             const double low = std::fmin(t[0][q], std::fmin(t[1][q], t[2][q]));
             const double high = std::fmax(t[0][q], std::fmax(t[1][q], t[2][q]));
@@ -169,26 +169,27 @@ public:
     }
 
 private:
+    using Direction = std::array<double, 3>;
+
     struct Axis {
-        double direction[3];
+        Direction direction;
         double low, high;  // the cell centre's projection when not separated
         double margin;
         double cells_per_unit;  // n / direction[1]
     };
 
-    void add_projection(const std::array<double, 3>& axis, const double* a, const double* b,
-                        double radius, double margin)
+    void add_projection(const Direction& axis, const double* a, const double* b, double radius,
+                        double margin)
     {
         const double pa = axis[0] * a[0] + axis[1] * a[1] + axis[2] * a[2];
         const double pb = axis[0] * b[0] + axis[1] * b[1] + axis[2] * b[2];
-        const double direction[3] = {axis[0], axis[1], axis[2]};
-        add_axis(direction, std::fmin(pa, pb) - radius, std::fmax(pa, pb) + radius, margin);
+        add_axis(axis, std::fmin(pa, pb) - radius, std::fmax(pa, pb) + radius, margin);
     }
 
-    void add_axis(const double direction[3], double low, double high, double margin)
+    void add_axis(const Direction& direction, double low, double high, double margin)
     {
-        axes_[count_++] = Axis{{direction[0], direction[1], direction[2]}, low, high, margin,
-                               direction[1] != 0 ? n_ / direction[1] : 0};
+        axes_[count_++] =
+            Axis{direction, low, high, margin, direction[1] != 0 ? n_ / direction[1] : 0};
     }
 
     int n_;

@@ -5,13 +5,14 @@
 #include "voxel/Voxels.h"
 #include "voxel/tri_box_overlap.h"
 
+#include "stdout_of.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <iostream>
 #include <sstream>
 
 namespace {
@@ -32,14 +33,12 @@ void add_face(Mesh& mesh, const std::vector<Vector>& corners, int removed = 0)
 // from the expected set.
 std::string exact_difference(Mesh& mesh, int n, const VoxelTest& expected)
 {
-    std::streambuf* old = std::cout.rdbuf();
-    std::ostringstream quiet;
-    std::cout.rdbuf(quiet.rdbuf());
     Voxels grid(n, n, n, 0);
-    Voxelizer* voxelizer = new Voxelizer(&grid, &mesh, nullptr);
-    voxelizer->exact_voxelize();
-    delete voxelizer;
-    std::cout.rdbuf(old);
+    stdout_of([&] {
+        Voxelizer* voxelizer = new Voxelizer(&grid, &mesh, nullptr);
+        voxelizer->exact_voxelize();
+        delete voxelizer;
+    });
 
     std::ostringstream differences;
     for (int x = 0; x < n; x++)
@@ -218,15 +217,11 @@ TEST(ExactVoxelizeTest, LargeGridAgreesWithTheOverlapTestNearBoxFaces)
             triangles.push_back(corners);
             add_face(mesh, corners);
         }
-        {
-            std::streambuf* old = std::cout.rdbuf();
-            std::ostringstream quiet;
-            std::cout.rdbuf(quiet.rdbuf());
+        stdout_of([&] {
             // On the heap: a voxelizer holds its depth maps.
             std::unique_ptr<Voxelizer> voxelizer(new Voxelizer(&grid, &mesh, nullptr));
             voxelizer->exact_voxelize();
-            std::cout.rdbuf(old);
-        }
+        });
         // Every cell near a triangle is compared, then cleared for the next round.
         std::ostringstream differences;
         for (const std::vector<Vector>& corners : triangles) {
@@ -258,11 +253,8 @@ TEST(ExactVoxelizeTest, LargeGridAgreesWithTheOverlapTestNearBoxFaces)
                         grid.voxels[grid.get_index(x, y, z)] = 0;
         }
         EXPECT_EQ(differences.str(), "");
-        std::streambuf* old = std::cout.rdbuf();
-        std::ostringstream quiet;
-        std::cout.rdbuf(quiet.rdbuf());
-        const int64_t left = grid.compute_bounding_box();
-        std::cout.rdbuf(old);
+        int64_t left = 0;
+        stdout_of([&] { left = grid.compute_bounding_box(); });
         EXPECT_EQ(left, 0) << "voxels set away from every triangle";
     }
 }
