@@ -423,6 +423,8 @@ int32_t SetFrequency(SoundChannel* channel, int32_t hz) {
   if (CSound* sound = SoundOf(*channel)) sound->SetFrequency(hz);
   return 0;
 }
+int32_t Volume(SoundChannel* channel) { return channel ? channel->volume : 0; }
+int32_t Pan(SoundChannel* channel) { return channel ? channel->pan : 0; }
 int32_t SetVolume(AppContext* context, SoundChannel* channel, int32_t volume) {
   if (!channel) return 0;
   channel->volume = std::clamp(volume, 0, 100);
@@ -463,13 +465,9 @@ int32_t SetChannelFrequency(AppContext* context, int32_t number, int32_t hz) {
 int32_t SetSoundFrequency(AppContext* context, int32_t kind, uintptr_t id, int32_t hz) {
   return SetFrequency(FindChannel(context, kind, id), hz);
 }
-int32_t GetChannelVolume(AppContext* context, int32_t number) {
-  SoundChannel* channel = Channel(context, number);
-  return channel ? channel->volume : 0;
-}
+int32_t GetChannelVolume(AppContext* context, int32_t number) { return Volume(Channel(context, number)); }
 int32_t GetSoundVolume(AppContext* context, int32_t kind, uintptr_t id) {
-  SoundChannel* channel = FindChannel(context, kind, id);
-  return channel ? channel->volume : 0;
+  return Volume(FindChannel(context, kind, id));
 }
 int32_t SetChannelVolume(AppContext* context, int32_t number, int32_t volume) {
   return SetVolume(context, Channel(context, number), volume);
@@ -477,13 +475,9 @@ int32_t SetChannelVolume(AppContext* context, int32_t number, int32_t volume) {
 int32_t SetSoundVolume(AppContext* context, int32_t kind, uintptr_t id, int32_t volume) {
   return SetVolume(context, FindChannel(context, kind, id), volume);
 }
-int32_t GetChannelPan(AppContext* context, int32_t number) {
-  SoundChannel* channel = Channel(context, number);
-  return channel ? channel->pan : 0;
-}
+int32_t GetChannelPan(AppContext* context, int32_t number) { return Pan(Channel(context, number)); }
 int32_t GetSoundPan(AppContext* context, int32_t kind, uintptr_t id) {
-  SoundChannel* channel = FindChannel(context, kind, id);
-  return channel ? channel->pan : 0;
+  return Pan(FindChannel(context, kind, id));
 }
 int32_t SetChannelPan(AppContext* context, int32_t number, int32_t pan) {
   return SetPan(context, Channel(context, number), pan);

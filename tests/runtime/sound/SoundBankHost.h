@@ -13,9 +13,8 @@
 #include <vector>
 
 #include "KorvexHost.h"
+#include "ScriptedSoundDevices.h"
 #include "platform/mci/Mci.h"
-#include "platform/mmtimer/MmTimer.h"
-#include "platform/sound/DirectSound.h"
 #include "runtime/sound/CSoundFilterMgr.h"
 #include "runtime/sound/SoundClasses.h"
 
@@ -69,10 +68,7 @@ class SoundBankHost : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(host.loaded());
-    platform::ResetDirectSound();
-    platform::SetDsManualMode(true);
-    platform::SetDsCapture(true);
-    platform::SetTimerManualMode(true);
+    ScriptSoundDevices();
     platform::ResetMci();
     platform::SetMciManualMode(true);
     dir = std::filesystem::temp_directory_path() /
@@ -98,8 +94,7 @@ class SoundBankHost : public testing::Test {
     EXPECT_EQ(platform::MciOpenDeviceCount(), 0);
     std::filesystem::remove_all(dir);
     platform::ResetMci();
-    platform::ResetTimerHooks();
-    platform::ResetDirectSound();
+    ResetSoundDevices();
   }
 
   std::string WriteFile(const std::string& name, const Bytes& bytes) {

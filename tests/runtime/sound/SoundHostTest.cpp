@@ -8,6 +8,7 @@
 
 #include "KorvexHost.h"
 #include "PcmTestSupport.h"
+#include "ScriptedSoundDevices.h"
 #include "platform/mmtimer/MmTimer.h"
 #include "platform/sound/DirectSound.h"
 #include "runtime/core/KorvexFiles.h"
@@ -33,17 +34,13 @@ class SoundHostTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(host.loaded());
-    platform::ResetDirectSound();
-    platform::SetDsManualMode(true);
-    platform::SetDsCapture(true);
-    platform::SetTimerManualMode(true);
+    korvex::test::ScriptSoundDevices();
     dir = fs::temp_directory_path() / ("sound-host-" + std::to_string(getpid()));
     fs::create_directories(dir);
   }
   void TearDown() override {
     fs::remove_all(dir);
-    platform::ResetTimerHooks();
-    platform::ResetDirectSound();
+    korvex::test::ResetSoundDevices();
   }
 
   KorvexHost host;
