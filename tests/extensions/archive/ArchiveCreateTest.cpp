@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ArchiveFixture.h"
+#include "case_names.h"
 
 namespace {
 
@@ -39,8 +40,7 @@ TEST_P(QueueFileTest, QueuesByWildcard) {
   EXPECT_EQ(Text(kExpLastFileQueued), c.path);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, QueueFileTest, ::testing::ValuesIn(kQueueCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, QueueFileTest, ::testing::ValuesIn(kQueueCases), CaseName());
 
 TEST_F(ArchiveFixture, EntryNameIsThePathAfterItsLastSeparator) {
   Act(kActCreate, {T(Path("names.zip"))});
@@ -154,8 +154,7 @@ TEST_P(CompressionTest, LevelReachesTheEntry) {
   EXPECT_EQ(Entries(Path("level.zip")), (std::vector<ArchivedFile>{{"text.txt", SampleText(200)}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, CompressionTest, ::testing::ValuesIn(kLevelCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Levels, CompressionTest, ::testing::ValuesIn(kLevelCases), CaseName());
 
 TEST_F(ArchiveFixture, CustomLevelZeroOrBelowFailsEveryDeflatedAdd) {
   WriteFile("text.txt", SampleText(20));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ArchiveFixture.h"
+#include "case_names.h"
 
 namespace {
 
@@ -157,8 +158,7 @@ TEST_P(NameListTest, ListsTheNamesThatPassTheWildcard) {
   EXPECT_EQ(ReadFile(Path("list.txt")), GetParam().lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(Wildcards, NameListTest, ::testing::ValuesIn(kListCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Wildcards, NameListTest, ::testing::ValuesIn(kListCases), CaseName());
 
 TEST_F(ArchiveFixture, NameListThatCannotBeWrittenIsAnError) {
   Act(kActNameList, {T(Path("in.zip")), T(Path("no/such/folder/list.txt")), T("")});

@@ -1,6 +1,7 @@
 // The command line: argv in, exit status and the key printed lines out.
 // None of these runs reaches a graphics card.
 #include "kubrel_runner.h"
+#include "case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -204,8 +205,7 @@ TEST_P(CommandLineTest, StatusAndLines)
         << result.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kubrel, CommandLineTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kubrel, CommandLineTest, ::testing::ValuesIn(kCases), CaseName());
 
 TEST_F(KubrelTest, UsageTextEndsTheOutputOfARefusedCommandLine)
 {

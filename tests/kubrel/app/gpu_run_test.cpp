@@ -1,6 +1,7 @@
 // Whole runs of the graphics-card methods, compared voxel by voxel. They
 // need an X display; grids stay at 128 or so, as software rendering is slow.
 #include "kubrel_runner.h"
+#include "case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -141,8 +142,7 @@ TEST_P(GpuRunTest, WritesTheExpectedVoxels)
                        read("model.kubrel"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kubrel, GpuRunTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kubrel, GpuRunTest, ::testing::ValuesIn(kCases), CaseName());
 
 // The quarter cube with every face drawn twice: each ray counts an even
 // number of surfaces, so voting alone loses the cube, and the default method

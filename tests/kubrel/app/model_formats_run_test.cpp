@@ -1,6 +1,7 @@
 // One model in every polygon format kubrel reads gives, in a whole exact
 // run, the very bytes of the voxel file of the same model in OFF.
 #include "kubrel_runner.h"
+#include "case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -225,8 +226,7 @@ TEST_P(ModelFormatTest, GivesTheVoxelFileOfTheOffModel)
     EXPECT_KUBREL_FILE(read("reference.kubrel"), read("model.kubrel"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ModelFormatTest, ::testing::ValuesIn(kFormats),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Formats, ModelFormatTest, ::testing::ValuesIn(kFormats), CaseName());
 
 }  // namespace
 

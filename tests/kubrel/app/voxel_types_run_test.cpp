@@ -2,6 +2,7 @@
 // model, decodes to the set voxels of the "#kubrel 1" file of that model.
 #include "kubrel_runner.h"
 #include "voxel_decoders.h"
+#include "case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +121,6 @@ TEST_P(EveryVoxelTypeTest, DecodesToTheVoxelsOfTheKubrelFile)
     EXPECT_EQ(expected, decode(type, name, placement));
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, EveryVoxelTypeTest, ::testing::ValuesIn(kTypes),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Types, EveryVoxelTypeTest, ::testing::ValuesIn(kTypes), CaseName());
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "geom/MyGrid.h"
 #include "geom/MySphere.h"
 #include "math/Matrix.h"
+#include "case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -154,8 +155,7 @@ TEST_P(ShapeTest, CountsExtentsAndWinding)
     EXPECT_EQ(degenerate, c.nr_degenerate);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tessellators, ShapeTest, testing::ValuesIn(kShapes),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tessellators, ShapeTest, testing::ValuesIn(kShapes), CaseName());
 
 TEST(TessellatorTest, VerticesFollowTheirFormulas)
 {
@@ -326,8 +326,7 @@ TEST_P(RefusalTest, PrintsItsMessageAndAddsNothing)
     EXPECT_TRUE(s->faces.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Tessellators, RefusalTest, testing::ValuesIn(kRefusals),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tessellators, RefusalTest, testing::ValuesIn(kRefusals), CaseName());
 
 TEST(TessellatorTest, TranslateMovesEveryVertexAndEmptyShapesStayEmpty)
 {

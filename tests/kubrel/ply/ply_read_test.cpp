@@ -1,6 +1,7 @@
 #include "ply/ply_trallo.h"
 
 #include "ply_test_streams.h"
+#include "case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +61,7 @@ TEST_P(HeaderTest, ReadsOrRefuses)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ply, HeaderTest, ::testing::ValuesIn(kHeaderCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ply, HeaderTest, ::testing::ValuesIn(kHeaderCases), CaseName());
 
 TEST(PlyHeader, ElementsPropertiesCommentsAndObjInfo)
 {
@@ -343,8 +343,7 @@ TEST_P(PlyStopTest, StopsWithMinusOne)
     EXPECT_EXIT(ply_get_element(handle, &face), ::testing::ExitedWithCode(255), c.message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ply, PlyStopTest, ::testing::ValuesIn(kStopCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ply, PlyStopTest, ::testing::ValuesIn(kStopCases), CaseName());
 
 TEST(PlyStop, NegativeListCountAndUnknownTypes)
 {

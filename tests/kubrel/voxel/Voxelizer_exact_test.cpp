@@ -6,6 +6,7 @@
 #include "voxel/tri_box_overlap.h"
 
 #include "stdout_of.h"
+#include "case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -87,8 +88,7 @@ TEST_P(ExactTriangleTest, SetsTheVoxelsItTouches)
     EXPECT_EQ(exact_difference(mesh, c.n, c.expected), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Voxelizer, ExactTriangleTest, ::testing::ValuesIn(kTriangles),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Voxelizer, ExactTriangleTest, ::testing::ValuesIn(kTriangles), CaseName());
 
 TEST(ExactVoxelizeTest, ClosedCubeIsAHollowShell)
 {

@@ -1,4 +1,5 @@
 #include "voxel_test_util.h"
+#include "case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +68,7 @@ TEST_P(TopologyTest, ClassifiesTheCentre)
     EXPECT_EQ(grid->is_simple_non_end(centre), c.simple && c.neighbours > 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Voxels, TopologyTest, testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Voxels, TopologyTest, testing::ValuesIn(kCases), CaseName());
 
 TEST(TopologyTest, BlockAdjacency)
 {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "RasterPicture.h"
+#include "case_names.h"
 
 namespace {
 
@@ -80,13 +81,7 @@ TEST_P(BlitExampleTest, DrawsTheExpectedBytes) {
   EXPECT_EQ(BytesOf(dst, int32_t(e.expected.size())), e.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, BlitExampleTest, ::testing::ValuesIn(kBlitExamples),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Examples, BlitExampleTest, ::testing::ValuesIn(kBlitExamples), CaseName());
 
 TEST(RasterExamplesTest, ReplaceColorClearsTheFourthByteOfReplacedPixels) {
   RasterPicture p = OnePixel(32, {0x33, 0x22, 0x11, 0x80});

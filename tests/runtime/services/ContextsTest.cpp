@@ -11,6 +11,7 @@
 #include "runtime/surface/BufferSurface.h"
 #include "runtime/surface/SurfacePrototypes.h"
 #include "ServicesFixture.h"
+#include "case_names.h"
 
 using namespace platform;
 
@@ -45,8 +46,7 @@ TEST_P(DisplayModes, RequestGivesModeBackBufferAndWindowWords) {
   EXPECT_EQ(context_->back_buffer->depth, depth);
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, DisplayModes, ::testing::ValuesIn(kModes),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Requests, DisplayModes, ::testing::ValuesIn(kModes), CaseName());
 
 TEST_F(ServicesTest, EachMissingDriverModuleIsTriedOnce) {
   UnloadDisplayDrivers();

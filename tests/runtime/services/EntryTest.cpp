@@ -9,6 +9,7 @@
 #include "platform/modules/Modules.h"
 #include "runtime/core/ModePalettes.h"
 #include "runtime/services/LibraryEntry.h"
+#include "case_names.h"
 
 using namespace platform;
 
@@ -47,8 +48,7 @@ TEST_P(ScreenDetection, ChoosesTheModeAtProcessAttach) {
   korvex::LibraryEntry(nullptr, korvex::kProcessDetach);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ScreenDetection, ::testing::ValuesIn(kScreens),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenDetection, ::testing::ValuesIn(kScreens), CaseName());
 
 struct Palette256 {
   LOGPALETTE header;

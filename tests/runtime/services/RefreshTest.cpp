@@ -15,6 +15,7 @@
 #include "runtime/surface/SurfaceLayer.h"
 #include "runtime/surface/SurfacePrototypes.h"
 #include "ServicesFixture.h"
+#include "case_names.h"
 
 using namespace platform;
 
@@ -212,7 +213,7 @@ TEST_P(RefreshDepths, ColoursReachTheScreen) {
 }
 
 // 15 and 16 bits join once their raster routines fill and read pixels.
-INSTANTIATE_TEST_SUITE_P(Depths, RefreshDepths, ::testing::Values(8, 24, 32));
+INSTANTIATE_TEST_SUITE_P(Depths, RefreshDepths, ::testing::Values(8, 24, 32), ::testing::PrintToStringParamName());
 
 // The vertical-blank wait. The window's bottom is line 74 (a 48-pixel client
 // under a 26-pixel frame at the top of the screen).
@@ -268,8 +269,7 @@ TEST_P(BeamWaits, SleepsPollsAndWaits) {
   EXPECT_EQ(w->last_frame_time, timeGetTime());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BeamWaits, ::testing::ValuesIn(kBeams),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, BeamWaits, ::testing::ValuesIn(kBeams), CaseName());
 
 TEST_F(Refresh, ARefreshWithTheWaitingFlagSetsTheFrameTime) {
   AppWindow* w = MakeClient(8, 8, -8, -8);

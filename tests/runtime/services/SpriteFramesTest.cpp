@@ -224,7 +224,11 @@ TEST_P(SeededFrames, SurfaceMatchesAFreshCompositionAfterEveryFrame) {
   EXPECT_GT(transformed, 0);  // scaled and turned sprites took part
 }
 
-INSTANTIATE_TEST_SUITE_P(SharedBackground, SeededFrames, ::testing::Combine(::testing::Bool(), ::testing::Values(0, 3)));
+INSTANTIATE_TEST_SUITE_P(SharedBackground, SeededFrames, ::testing::Combine(::testing::Bool(), ::testing::Values(0, 3)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) ? "Shared" : "Own") +
+                                  (std::get<1>(info.param) == 0 ? "OnMemory" : "OnDIBSection");
+                         });
 
 TEST_F(SpriteFrames, KeptSpritesNothingTouchesAddNoUpdateRectangle) {
   const int32_t image = AddPicture(8, 8, 0, 0, 5);

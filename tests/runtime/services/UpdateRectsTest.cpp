@@ -9,6 +9,7 @@
 
 #include "runtime/services/UpdateRects.h"
 #include "ServicesFixture.h"
+#include "case_names.h"
 
 namespace platform {
 // Found by argument lookup from the comparisons below.
@@ -58,8 +59,7 @@ TEST_P(UpdateRectExamples, ListAfterAdding) {
   EXPECT_EQ(Listed(w), GetParam().listed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, UpdateRectExamples, ::testing::ValuesIn(kRectCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Examples, UpdateRectExamples, ::testing::ValuesIn(kRectCases), CaseName());
 
 TEST_F(ServicesTest, WholeAreaClearAndWhereNoListIsKept) {
   AppWindow* w = MakeClient(64, 48, -64, -48);

@@ -8,6 +8,7 @@
 #include "platform/directdraw/DirectDraw.h"
 #include "runtime/services/SpritePool.h"
 #include "ServicesFixture.h"
+#include "case_names.h"
 
 using namespace platform;
 
@@ -66,8 +67,7 @@ TEST_P(WindowSizes, ClientAndArea) {
   EXPECT_EQ(korvex::FindAppWindow(w->window), w);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, WindowSizes, ::testing::ValuesIn(kSizes),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Examples, WindowSizes, ::testing::ValuesIn(kSizes), CaseName());
 
 TEST_F(ServicesTest, GrowingBeyondTheAreaSnapsBackOnce) {
   AppWindow* w = MakeClient(320, 200, -400, -300);

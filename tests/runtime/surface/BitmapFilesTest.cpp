@@ -20,6 +20,7 @@
 #include "runtime/surface/BufferSurface.h"
 #include "runtime/surface/SurfaceHandle.h"
 #include "runtime/surface/SurfacePrototypes.h"
+#include "case_names.h"
 
 namespace {
 
@@ -199,8 +200,7 @@ TEST_P(PeerFilesTest, LoadWithTheColoursThePeerReads) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Peers, PeerFilesTest, testing::ValuesIn(kPeerCases),
-                         [](const testing::TestParamInfo<PeerCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Peers, PeerFilesTest, testing::ValuesIn(kPeerCases), CaseName());
 
 class OurSavesTest : public InTempDir, public testing::WithParamInterface<int32_t> {};
 
@@ -273,7 +273,7 @@ TEST_P(OurSavesTest, PeersReadBackWhatTheSurfaceHolds) {
   EXPECT_EQ(again.GetDepth(), depth);
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, OurSavesTest, testing::Values(8, 15, 16, 24, 32));
+INSTANTIATE_TEST_SUITE_P(Depths, OurSavesTest, testing::Values(8, 15, 16, 24, 32), testing::PrintToStringParamName());
 
 // A small BMP file of our own: header fields can be bent per case.
 Bytes SmallBmp(int bits, int32_t w, int32_t h, uint32_t compression = 0, uint32_t used = 0) {

@@ -10,6 +10,7 @@
 #include "korvex/KorvexOrdinals.h"
 #include "runtime/core/ErrorCodes.h"
 #include "runtime/surface/SurfaceHandle.h"
+#include "case_names.h"
 
 namespace {
 
@@ -185,12 +186,7 @@ TEST_P(FacadeTableTest, ForwardsWithOriginsTakenOff) {
   EXPECT_EQ(result, row.result);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ordinals, FacadeTableTest, ::testing::ValuesIn(kRows), [](const auto& info) {
-  std::string name = info.param.name;
-  for (char& ch : name)
-    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Ordinals, FacadeTableTest, ::testing::ValuesIn(kRows), CaseName());
 
 TEST(FacadeTest, DestructionNotifiesThenDeletesOnce) {
   std::vector<std::string> log;

@@ -17,6 +17,7 @@
 #include "runtime/surface/ImageSurface.h"
 #include "runtime/surface/SurfaceHandle.h"
 #include "runtime/surface/SurfacePrototypes.h"
+#include "case_names.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         PackCase{"LongRunSplitsAt127", 1, Repeat(300, 0x42), Run300()},
         PackCase{"ThreeBytePixelsIgnoreTheRemainder", 4 | 2 | 1, {1, 2, 3, 1, 2, 3, 9}, {2, 1, 2, 3, 0}},
         PackCase{"NoDepthFlagIsJustTheTerminator", 0, {1, 2, 3}, {0}}),
-    [](const testing::TestParamInfo<PackCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(UnpackRunsTest, EmptyLiteralAndHostileStreams) {
   const Bytes empty_literal = {0x80, 0x02, 0x07, 0x00};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ZipTestFixture.h"
+#include "case_names.h"
 
 namespace {
 
@@ -83,7 +84,6 @@ TEST_P(EntrySizeTest, EverySizeExtractsWholeToFilesAndMemory) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, EntrySizeTest, ::testing::ValuesIn(kSizeTools),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tools, EntrySizeTest, ::testing::ValuesIn(kSizeTools), CaseName());
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ZipTestFixture.h"
+#include "case_names.h"
 
 namespace {
 
@@ -63,8 +64,7 @@ TEST_P(ExtractByToolTest, ExtractsEveryEntryToItsFile) {
   EXPECT_TRUE(fs::is_directory(dir_ / "out/folder"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, ExtractByToolTest, ::testing::ValuesIn(kTools),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tools, ExtractByToolTest, ::testing::ValuesIn(kTools), CaseName());
 
 class ReaderExtractTest : public ZipTestFixture {};
 
@@ -197,8 +197,7 @@ TEST_P(PasswordTest, EveryWrongPasswordIsReportedAsSuch) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, PasswordTest, ::testing::ValuesIn(kPasswordTools),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tools, PasswordTest, ::testing::ValuesIn(kPasswordTools), CaseName());
 
 TEST_F(ReaderExtractTest, NothingIsWrittenOutsideTheBaseFolder) {
   Python(R"(

@@ -18,6 +18,7 @@
 #include "archive/deflate/DeflateEngine.h"
 #include "archive/zipformat/ZipCipher.h"
 #include "archive/zipwrite/ZipWriter.h"
+#include "case_names.h"
 
 namespace {
 
@@ -179,8 +180,7 @@ TEST_P(ZipWriterFlags, HeaderIsCompletedInPlaceOrByADescriptor) {
   EXPECT_EQ(RunCommand("unzip -t" + password + " " + archive, &output), 0) << output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ZipWriterFlags, ::testing::ValuesIn(kFlagCases),
-                         [](const ::testing::TestParamInfo<FlagCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ZipWriterFlags, ::testing::ValuesIn(kFlagCases), CaseName());
 
 struct CountingRandom : ZipRandomSource {
   uint8_t next = 0x40;

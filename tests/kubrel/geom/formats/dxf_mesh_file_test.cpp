@@ -1,6 +1,7 @@
 #include "formats_test_support.h"
 
 #include "geom/formats/DxfMeshFile.h"
+#include "case_names.h"
 
 #include <gmock/gmock.h>
 
@@ -86,8 +87,7 @@ TEST_P(DxfEndTest, EndsAndLoads)
     EXPECT_EQ(model.mesh->faces.size(), GetParam().nr_faces);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dxf, DxfEndTest, ::testing::ValuesIn(kEndCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Dxf, DxfEndTest, ::testing::ValuesIn(kEndCases), CaseName());
 
 TEST(DxfMeshFileTest, WriterRepeatsTheLastVertexAsFourthCorner)
 {

@@ -1,6 +1,7 @@
 // Every format reads the unit cube into the same surface as the OFF reader.
 
 #include "formats_test_support.h"
+#include "case_names.h"
 
 #include <gmock/gmock.h>
 
@@ -96,8 +97,7 @@ TEST_P(CubeTest, SameSurfaceAsTheOffCube)
     EXPECT_EQ(model.err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, CubeTest, ::testing::ValuesIn(kCubeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Formats, CubeTest, ::testing::ValuesIn(kCubeCases), CaseName());
 
 TEST(PlyMeshFileTest, SkippedElementIsReportedWithItsSize)
 {

@@ -6,6 +6,7 @@
 
 #include "geom/formats/PlyMeshFile.h"
 #include "process/exit_program.h"
+#include "case_names.h"
 
 #include <gmock/gmock.h>
 
@@ -134,8 +135,7 @@ TEST_P(HostileInputTest, RefusedCleanly)
     EXPECT_THAT(model.out, HasSubstr(c.message));
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, HostileInputTest, ::testing::ValuesIn(kHostileCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Formats, HostileInputTest, ::testing::ValuesIn(kHostileCases), CaseName());
 
 // Every prefix of a valid binary file, and corrupted bytes of its header:
 // each loads or stops cleanly.

@@ -2,6 +2,7 @@
 
 #include "file/Tokenfile.h"
 #include "geom/formats/ObjMeshFile.h"
+#include "case_names.h"
 
 #include <gmock/gmock.h>
 
@@ -47,8 +48,7 @@ TEST_P(ObjFaceTest, ReadsTheVertexReferences)
     EXPECT_EQ(model.err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Obj, ObjFaceTest, ::testing::ValuesIn(kFaceCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Obj, ObjFaceTest, ::testing::ValuesIn(kFaceCases), CaseName());
 
 TEST(ObjMeshFileTest, KeywordsGroupsAndMessages)
 {
@@ -121,8 +121,7 @@ TEST_P(ObjBadReferenceTest, FaceIsDropped)
     EXPECT_THAT(model.out, HasSubstr(message));
 }
 
-INSTANTIATE_TEST_SUITE_P(Obj, ObjBadReferenceTest, ::testing::ValuesIn(kBadCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Obj, ObjBadReferenceTest, ::testing::ValuesIn(kBadCases), CaseName());
 
 TEST(ObjMeshFileTest, MissingFileIsReported)
 {

@@ -1,6 +1,7 @@
 #include "geom/Mesh.h"
 #include "geom/MeshFileIdentifier.h"
 #include "geom/formats/OffMeshFile.h"
+#include "case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -139,8 +140,7 @@ TEST_P(OffLoadTest, LoadsWhatTheFileHolds)
     EXPECT_EQ(off.err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OffLoadTest, testing::ValuesIn(kLoadCases),
-                         [](const testing::TestParamInfo<LoadCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, OffLoadTest, testing::ValuesIn(kLoadCases), CaseName());
 
 TEST(OffMeshFileTest, RefusedVertexShiftsTheIndicesOfLaterOnes)
 {

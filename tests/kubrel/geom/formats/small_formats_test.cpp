@@ -7,6 +7,7 @@
 #include "geom/Mesh.h"
 #include "geom/MeshFile.h"
 #include "geom/MySphere.h"
+#include "case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -123,8 +124,7 @@ TEST_P(SmallRoundTripTest, ReadsBackTheFacesThatAreNotRemoved)
     EXPECT_EQ(read.faces(), kModelFaces);
 }
 
-INSTANTIATE_TEST_SUITE_P(SmallFormats, SmallRoundTripTest, testing::ValuesIn(kRoundTrips),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SmallFormats, SmallRoundTripTest, testing::ValuesIn(kRoundTrips), CaseName());
 
 using SmallFormatTest = InTempDir;
 
@@ -438,7 +438,6 @@ TEST_P(SmallPrefixTest, EveryPrefixReadsCleanly)
     MySphere::complexity = saved;
 }
 
-INSTANTIATE_TEST_SUITE_P(SmallFormats, SmallPrefixTest, testing::ValuesIn(kPrefixCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SmallFormats, SmallPrefixTest, testing::ValuesIn(kPrefixCases), CaseName());
 
 }  // namespace

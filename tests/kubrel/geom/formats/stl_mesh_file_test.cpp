@@ -3,6 +3,7 @@
 #include "geom/formats/MeshFileSettings.h"
 #include "geom/formats/StlMeshFile.h"
 #include "process/exit_program.h"
+#include "case_names.h"
 
 #include <gmock/gmock.h>
 
@@ -53,8 +54,7 @@ TEST_P(StlTypeTest, FirstFiveBytesDecide)
     EXPECT_EQ(model.mesh->faces.size(), GetParam().nr_faces);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stl, StlTypeTest, ::testing::ValuesIn(kTypeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stl, StlTypeTest, ::testing::ValuesIn(kTypeCases), CaseName());
 
 TEST(StlMeshFileTest, AsciiFacetsKeepTheirCornersUnshared)
 {

@@ -1,6 +1,7 @@
 // Hostile voxel files are refused with a message, never read out of bounds
 // (run under the sanitizer build).
 #include "reader_test_util.h"
+#include "case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -77,8 +78,7 @@ TEST_P(HostileVoxelFileTest, IsRefused)
     EXPECT_TRUE(contains(r.printed, c.message)) << r.printed;
 }
 
-INSTANTIATE_TEST_SUITE_P(Readers, HostileVoxelFileTest, testing::ValuesIn(kHostile),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Readers, HostileVoxelFileTest, testing::ValuesIn(kHostile), CaseName());
 
 using HostileHashVoxelFileTest = InTempDir;
 

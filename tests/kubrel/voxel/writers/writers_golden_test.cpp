@@ -9,6 +9,7 @@
 //
 // All have scale 1 and translation 0.
 #include "writer_test_util.h"
+#include "case_names.h"
 
 #include <regex>
 
@@ -267,7 +268,6 @@ TEST_P(GoldenTest, WritesExactBytes)
                                std::filesystem::directory_iterator()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, GoldenTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Writers, GoldenTest, ::testing::ValuesIn(kCases), CaseName());
 
 }  // namespace
