@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and voxelizes the bundled sample model.
+# Installs what is missing, builds the voxelizer alone and voxelizes the
+# bundled sample model.
 # The voxel file is written beside the model in a fresh folder under build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-dir=$(bash scripts/build.sh | tail -n 1)
+dir=$(bash scripts/build.sh kubrel | tail -n 1)
 
 out="$dir/sample-run"
 rm -rf "$out" && mkdir -p "$out"
