@@ -6,6 +6,7 @@
 #include "ui/GLwindow.h"
 #include "math/Timer.h"
 #include "math/numeric.h"
+#include "voxel/SliceTriangles.h"
 #include "voxel/Voxels.h"
 
 #include <GL/gl.h>
@@ -73,120 +74,6 @@ void look_from(const ViewSetup& view)
               view.centre[2], view.up[0], view.up[1], view.up[2]);
 }
 
-// Voting: a face wholly behind a slice's near plane is not clipped, so it
-// makes the same fragments for every slice it lies behind; only faces that
-// cross the plane need drawing with that slice's own projection. Slices go
-// from the far end towards the eye; each face is drawn once into the running
-// count of faces left behind, plus once for every slice it crosses. The
-// saturating count does not depend on the order of the fragments. The margin
-// lies far above float rounding; faces touching the far plane, where that
-// plane's rounding decides, are drawn with every slice they reach.
-constexpr double kDepthMargin = 1.0 / 65536;
-
-// Distance from the eye's side of the cube along the view, for a point.
-double view_depth(const ViewSetup& view, const Vector& p)
-{
-    // The eye looks along one axis: a unit step along it, whatever the
-    // distance to the centre it looks at.
-    const double point[3] = {p.x, p.y, p.z};
-    double depth = 0;
-    for (int a = 0; a < 3; a++) {
-        const double along = view.centre[a] - view.eye[a];
-        depth += (point[a] - view.eye[a]) * (along > 0 ? 1 : along < 0 ? -1 : 0);
-    }
-    return depth;
-}
-
-double slice_near(int i, int n)
-{
-    return (i + 0.5) / n;
-}
-
-// Per slice i of n: the faces that lie wholly behind its near plane but not
-// behind that of slice i + 1 (behind), and the faces drawn with the slice
-// itself: those reaching behind the plane without lying wholly behind it.
-// A face crosses a run of slices; the runs are stored in a segment tree, so
-// that a face sits in a few nodes and a slice draws the nodes above its leaf.
-struct SliceFaces {
-    explicit SliceFaces(int n) : behind(n)
-    {
-        while (leaves < n)
-            leaves *= 2;
-        crossing.resize(2 * size_t(leaves));
-    }
-
-    void add_crossing(int face, int first, int last)
-    {
-        for (int l = first + leaves, r = last + leaves + 1; l < r; l /= 2, r /= 2) {
-            if (l & 1)
-                crossing[l++].push_back(face);
-            if (r & 1)
-                crossing[--r].push_back(face);
-        }
-    }
-
-    // Slice i draws the nodes on the way from its leaf to the root.
-    template <typename F>
-    void for_each_crossing_node(int i, F f) const
-    {
-        for (int k = i + leaves; k >= 1; k /= 2)
-            f(k);
-    }
-
-    std::vector<std::vector<int>> behind;
-    int leaves = 1;
-    std::vector<std::vector<int>> crossing;
-};
-
-SliceFaces sort_faces_into_slices(const Mesh& mesh, const ViewSetup& setup, int n)
-{
-    SliceFaces slices(n);
-    const int nr_vertices = int(mesh.vertices.size());
-    for (size_t f = 0; f < mesh.faces.size(); f++) {
-        const Face* face = mesh.faces[f];
-        if (face->removed)
-            continue;
-        double nearest = HUGE_VAL, farthest = -HUGE_VAL;
-        bool finite = true;
-        for (int index : face->vertex_indices)
-            if (index >= 0 && index < nr_vertices && mesh.vertices[index]) {
-                const double depth = view_depth(setup, mesh.vertices[index]->position);
-                finite = finite && std::isfinite(depth);
-                nearest = std::min(nearest, depth);
-                farthest = std::max(farthest, depth);
-            }
-        if (nearest > farthest)
-            continue;  // no vertex drawn
-        if (!finite) {
-            nearest = -HUGE_VAL;
-            farthest = HUGE_VAL;
-        }
-        // Last slice the face lies wholly behind (-1: none).
-        int behind = -1;
-        if (farthest < 1 - kDepthMargin && nearest > kDepthMargin) {
-            behind = int(std::clamp(std::ceil(n * (nearest - kDepthMargin) - 0.5) - 1, -1.0, n - 1.0));
-            while (behind >= 0 && !(slice_near(behind, n) + kDepthMargin < nearest))
-                behind--;
-            while (behind + 1 < n && slice_near(behind + 1, n) + kDepthMargin < nearest)
-                behind++;
-        }
-        // Last slice whose near plane the face can reach behind.
-        int reach = n - 1;
-        if (farthest < slice_near(n - 1, n) - kDepthMargin) {
-            reach = int(std::clamp(std::floor(n * (farthest + kDepthMargin) - 0.5), -1.0, n - 1.0));
-            while (reach >= 0 && !(slice_near(reach, n) - kDepthMargin <= farthest))
-                reach--;
-            while (reach + 1 < n && slice_near(reach + 1, n) - kDepthMargin <= farthest)
-                reach++;
-        }
-        if (behind >= 0)
-            slices.behind[behind].push_back(int(f));
-        if (behind + 1 <= reach)
-            slices.add_crossing(int(f), behind + 1, reach);
-    }
-    return slices;
-}
-
 }  // namespace
 
 Voxelizer::Voxelizer(Voxels* voxels, Mesh* new_mesh, GLwindow* new_window)
@@ -239,9 +126,9 @@ int Voxelizer::carve_voxelize()
     glOrtho(-0.5, 0.5, -0.5, 0.5, 0, 1);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glHint(0x80F0 /* GL_CLIP_VOLUME_CLIPPING_HINT_EXT */, GL_FASTEST);
-    // The mesh does not change from here on: it is sent to the renderer once.
-    if (!view->all_faces)
-        view->compile();
+    // The mesh does not change from here on: it is packed once.
+    if (!view->flat)
+        view->flatten();
 
     for (int v = 0; v < 6; v++) {
         if (window)
@@ -373,32 +260,29 @@ void Voxelizer::voxelize(int voting_only)
     // into the running count, blue those drawn for the slice alone.
     std::vector<unsigned char> pixels(size_t(n) * n * 4);
     std::vector<unsigned char> behind(size_t(n) * n);
+    if (!view->flat)
+        view->flatten();
     for (int v = 0; v < 6; v++) {
         if (kCarveViews[v].axis_line)
             std::cout << kCarveViews[v].axis_line << std::endl;
         look_from(kCarveViews[v]);
-        const SliceFaces slices = sort_faces_into_slices(*mesh, kCarveViews[v], n);
-        std::vector<unsigned> crossing_lists(slices.crossing.size());
-        for (size_t k = 0; k < crossing_lists.size(); k++)
-            if (!slices.crossing[k].empty())
-                crossing_lists[k] = view->compile_faces(slices.crossing[k]);
+        const SliceTriangles slices(view->triangles, kCarveViews[v].eye, kCarveViews[v].centre, n);
         std::fill(behind.begin(), behind.end(), 0);
         for (int i = n - 1; i >= 0; i--) {
             // Only what lies behind the plane through this slice's voxel centres.
             glMatrixMode(GL_PROJECTION);
             glLoadIdentity();
-            glOrtho(-0.5, 0.5, -0.5, 0.5, slice_near(i, n), 1);
+            glOrtho(-0.5, 0.5, -0.5, 0.5, SliceTriangles::near_plane(i, n), 1);
             if (window)
                 window->clear();
             view->set_clip_planes();
-            const unsigned behind_list = view->compile_faces(slices.behind[i]);
+            const auto draw = [](const SliceTriangles::Range& range) {
+                SimpleMeshView::draw_triangles(range.xyz, range.first, range.count);
+            };
             glColor3ub(0, 1, 0);
-            glCallList(behind_list);
+            draw(slices.behind(i));
             glColor3ub(0, 0, 1);
-            slices.for_each_crossing_node(i, [&](int k) {
-                if (crossing_lists[k])
-                    glCallList(crossing_lists[k]);
-            });
+            slices.for_each_crossing(i, draw);
             glFlush();
             glFinish();
             glReadPixels(0, 0, n, n, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
@@ -408,13 +292,9 @@ void Voxelizer::voxelize(int voting_only)
             }
             int slice = kVotes[v].from_far_end ? n - 1 - i : i;
             voxels->vote(blue_buffer, kVotes[v].axis, kVotes[v].direction, slice);
-            glDeleteLists(behind_list, 1);
             if (window)
                 window->swap_buffers();
         }
-        for (unsigned list : crossing_lists)
-            if (list)
-                glDeleteLists(list, 1);
     }
     voxels->process_votes();
     voxels->set_types_from_voxels();
