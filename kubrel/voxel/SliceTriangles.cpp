@@ -4,6 +4,10 @@
 #include <cassert>
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr size_t kFloats = 9;  // three corners of three floats
@@ -146,4 +150,34 @@ SliceTriangles::Range SliceTriangles::behind(int i) const
 {
     const size_t first = behind_start[size_t(i) + 1];
     return Range{triangles.data(), first, behind_start[size_t(i) + 2] - first};
+}
+
+void add_slice_counts(const unsigned char* pixels, unsigned char* behind, unsigned char* votes, size_t count)
+{
+    size_t p = 0;
+#ifdef __SSE2__
+    // Sixteen pixels at a time: green and blue gathered into bytes, then
+    // added with saturation.
+    const __m128i low_byte = _mm_set1_epi32(0xff);
+    const auto gather = [&](const __m128i quad[4], int shift) {
+        __m128i lanes[4];
+        for (int k = 0; k < 4; k++)
+            lanes[k] = _mm_and_si128(_mm_srli_epi32(quad[k], shift), low_byte);
+        return _mm_packus_epi16(_mm_packs_epi32(lanes[0], lanes[1]), _mm_packs_epi32(lanes[2], lanes[3]));
+    };
+    for (; p + 16 <= count; p += 16) {
+        __m128i quad[4];
+        for (int k = 0; k < 4; k++)
+            quad[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 4 * p) + k);
+        __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(behind + p));
+        now = _mm_adds_epu8(now, gather(quad, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(behind + p), now);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(votes + p), _mm_adds_epu8(now, gather(quad, 16)));
+    }
+#endif
+    for (; p < count; p++) {
+        const unsigned now = std::min(255u, unsigned(behind[p]) + pixels[4 * p + 1]);
+        behind[p] = (unsigned char)now;
+        votes[p] = (unsigned char)std::min(255u, now + pixels[4 * p + 2]);
+    }
 }

@@ -1,4 +1,5 @@
-// Internal to the voxelizer: which triangles each slice of parity voting draws.
+// Internal to the voxelizer: which triangles each slice of parity voting
+// draws, and how the counts they leave add up.
 #pragma once
 
 #include <cstddef>
@@ -60,3 +61,10 @@ private:
     // Node k's copies are [crossing_start[k], crossing_start[k + 1]).
     std::vector<size_t> crossing_start;
 };
+
+// pixels: count pixels of four bytes (red, green, blue, alpha) as read from
+// a slice, green counting the triangles newly drawn into the running count,
+// blue those drawn for the slice alone. Adds green to behind (the running
+// count) and writes behind + blue to votes, both saturating at 255 as the
+// frame buffer does. behind and votes hold count bytes.
+void add_slice_counts(const unsigned char* pixels, unsigned char* behind, unsigned char* votes, size_t count);

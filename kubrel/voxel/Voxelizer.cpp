@@ -256,8 +256,9 @@ void Voxelizer::voxelize(int voting_only)
     glDrawBuffer(GL_BACK);
     glDisable(GL_DEPTH_TEST);
 
-    // The window's pixels, four bytes each: green counts the faces drawn
-    // into the running count, blue those drawn for the slice alone.
+    // The window's pixels, four bytes each (red, green, blue, alpha): green
+    // counts the triangles drawn into the running count, blue those drawn
+    // for the slice alone.
     std::vector<unsigned char> pixels(size_t(n) * n * 4);
     std::vector<unsigned char> behind(size_t(n) * n);
     if (!view->flat)
@@ -285,11 +286,8 @@ void Voxelizer::voxelize(int voting_only)
             slices.for_each_crossing(i, draw);
             glFlush();
             glFinish();
-            glReadPixels(0, 0, n, n, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
-            for (size_t p = 0; p < behind.size(); p++) {
-                behind[p] = (unsigned char)std::min(255, behind[p] + pixels[4 * p + 1]);
-                blue_buffer[p] = (unsigned char)std::min(255, behind[p] + pixels[4 * p]);
-            }
+            glReadPixels(0, 0, n, n, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            add_slice_counts(pixels.data(), behind.data(), blue_buffer, behind.size());
             int slice = kVotes[v].from_far_end ? n - 1 - i : i;
             voxels->vote(blue_buffer, kVotes[v].axis, kVotes[v].direction, slice);
             if (window)
