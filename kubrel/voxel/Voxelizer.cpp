@@ -74,6 +74,124 @@ void look_from(const ViewSetup& view)
               view.centre[2], view.up[0], view.up[1], view.up[2]);
 }
 
+// A rectangle of window pixels.
+struct PixelRect {
+    int x, y, width, height;
+};
+
+// The pixels the triangles can cover in the current view and projection:
+// their box projected, one pixel wider on each side for rounding. The whole
+// window when a corner is not finite; nothing without triangles.
+PixelRect covered_pixels(const std::vector<float>& triangles, int n)
+{
+    if (triangles.empty())
+        return {0, 0, 0, 0};
+    float lo[3] = {HUGE_VALF, HUGE_VALF, HUGE_VALF}, hi[3] = {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF};
+    for (size_t k = 0; k < triangles.size(); k++) {
+        const float c = triangles[k];
+        if (!std::isfinite(c))
+            return {0, 0, n, n};
+        lo[k % 3] = std::min(lo[k % 3], c);
+        hi[k % 3] = std::max(hi[k % 3], c);
+    }
+    GLdouble modelview[16], projection[16];
+    const GLint viewport[4] = {0, 0, n, n};
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    double left = HUGE_VAL, right = -HUGE_VAL, bottom = HUGE_VAL, top = -HUGE_VAL;
+    for (int corner = 0; corner < 8; corner++) {
+        double x, y, z;
+        gluProject(corner & 1 ? hi[0] : lo[0], corner & 2 ? hi[1] : lo[1], corner & 4 ? hi[2] : lo[2],
+                   modelview, projection, viewport, &x, &y, &z);
+        left = std::min(left, x);
+        right = std::max(right, x);
+        bottom = std::min(bottom, y);
+        top = std::max(top, y);
+    }
+    const auto pixel = [n](double v) { return int(std::clamp(v, 0.0, double(n))); };
+    const int x0 = pixel(std::floor(left) - 1), x1 = pixel(std::ceil(right) + 1);
+    const int y0 = pixel(std::floor(bottom) - 1), y1 = pixel(std::ceil(top) + 1);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Parity voting of one view, slice by slice from the far end: the running
+// count of the triangles left behind, and the window pixels the view's
+// triangles can cover (outside them every count stays 0).
+class SliceCounter {
+public:
+    // votes: n x n bytes. Needs the view's modelview in force.
+    SliceCounter(SimpleMeshView& view, GLwindow* window, int n, unsigned char* votes)
+        : view(view), window(window), n(n), votes(votes), behind(size_t(n) * n, 0)
+    {
+        std::fill(votes, votes + behind.size(), 0);
+        set_slice_projection(n - 1);
+        rect = covered_pixels(view.triangles, n);
+        pixels.resize(4 * size_t(rect.width) * rect.height);
+    }
+
+    // Leaves the counts of slice i in votes, drawing only when the slice
+    // has triangles of its own; false while nothing has been drawn (all
+    // counts 0).
+    bool count(const SliceTriangles& slices, int i)
+    {
+        const SliceTriangles::Range new_behind = slices.behind(i);
+        bool crossing = false;
+        slices.for_each_crossing(i, [&](const SliceTriangles::Range&) { crossing = true; });
+        if (!new_behind.count && !crossing) {
+            // Nothing new: the running count is the slice's.
+            if (counted)
+                for (int row = 0; row < rect.height; row++)
+                    std::copy_n(&behind[at(row)], rect.width, &votes[at(row)]);
+            return counted;
+        }
+        set_slice_projection(i);
+        if (window)
+            window->clear();
+        view.set_clip_planes();
+        // Green goes into the running count, blue is this slice's alone.
+        glColor3ub(0, 1, 0);
+        draw(new_behind);
+        glColor3ub(0, 0, 1);
+        slices.for_each_crossing(i, draw);
+        glFlush();
+        glFinish();
+        glReadPixels(rect.x, rect.y, rect.width, rect.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        for (int row = 0; row < rect.height; row++)
+            add_slice_counts(&pixels[4 * size_t(rect.width) * row], &behind[at(row)], &votes[at(row)],
+                             size_t(rect.width));
+        if (window)
+            window->swap_buffers();
+        counted = true;
+        return true;
+    }
+
+private:
+    // Only what lies behind the plane through the slice's voxel centres.
+    void set_slice_projection(int i)
+    {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-0.5, 0.5, -0.5, 0.5, SliceTriangles::near_plane(i, n), 1);
+    }
+
+    static void draw(const SliceTriangles::Range& range)
+    {
+        SimpleMeshView::draw_triangles(range.xyz, range.first, range.count);
+    }
+
+    // Offset in an n x n image of the first pixel of a row of rect.
+    size_t at(int row) const { return size_t(rect.y + row) * n + rect.x; }
+
+    SimpleMeshView& view;
+    GLwindow* window;
+    const int n;
+    unsigned char* votes;
+    std::vector<unsigned char> behind;  // n x n running counts
+    PixelRect rect;
+    std::vector<unsigned char> pixels;  // rect as read: red, green, blue, alpha
+    bool counted = false;
+};
+
 }  // namespace
 
 Voxelizer::Voxelizer(Voxels* voxels, Mesh* new_mesh, GLwindow* new_window)
@@ -256,11 +374,6 @@ void Voxelizer::voxelize(int voting_only)
     glDrawBuffer(GL_BACK);
     glDisable(GL_DEPTH_TEST);
 
-    // The window's pixels, four bytes each (red, green, blue, alpha): green
-    // counts the triangles drawn into the running count, blue those drawn
-    // for the slice alone.
-    std::vector<unsigned char> pixels(size_t(n) * n * 4);
-    std::vector<unsigned char> behind(size_t(n) * n);
     if (!view->flat)
         view->flatten();
     for (int v = 0; v < 6; v++) {
@@ -268,31 +381,12 @@ void Voxelizer::voxelize(int voting_only)
             std::cout << kCarveViews[v].axis_line << std::endl;
         look_from(kCarveViews[v]);
         const SliceTriangles slices(view->triangles, kCarveViews[v].eye, kCarveViews[v].centre, n);
-        std::fill(behind.begin(), behind.end(), 0);
-        for (int i = n - 1; i >= 0; i--) {
-            // Only what lies behind the plane through this slice's voxel centres.
-            glMatrixMode(GL_PROJECTION);
-            glLoadIdentity();
-            glOrtho(-0.5, 0.5, -0.5, 0.5, SliceTriangles::near_plane(i, n), 1);
-            if (window)
-                window->clear();
-            view->set_clip_planes();
-            const auto draw = [](const SliceTriangles::Range& range) {
-                SimpleMeshView::draw_triangles(range.xyz, range.first, range.count);
-            };
-            glColor3ub(0, 1, 0);
-            draw(slices.behind(i));
-            glColor3ub(0, 0, 1);
-            slices.for_each_crossing(i, draw);
-            glFlush();
-            glFinish();
-            glReadPixels(0, 0, n, n, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-            add_slice_counts(pixels.data(), behind.data(), blue_buffer, behind.size());
-            int slice = kVotes[v].from_far_end ? n - 1 - i : i;
-            voxels->vote(blue_buffer, kVotes[v].axis, kVotes[v].direction, slice);
-            if (window)
-                window->swap_buffers();
-        }
+        SliceCounter counter(*view, window, n, blue_buffer);
+        for (int i = n - 1; i >= 0; i--)
+            if (counter.count(slices, i)) {
+                const int slice = kVotes[v].from_far_end ? n - 1 - i : i;
+                voxels->vote(blue_buffer, kVotes[v].axis, kVotes[v].direction, slice);
+            }
     }
     voxels->process_votes();
     voxels->set_types_from_voxels();

@@ -447,8 +447,18 @@ void Voxels::vote(const unsigned char* pixels, int axis, int direction, int slic
             const int i = direction > 0 ? column : width - 1 - column;
             line[i * column_step]++;
         };
-        // Eight pixels at a time: most of an image votes for nothing.
+        // Eight pixels a word, four words a test: most of an image votes for
+        // nothing.
         int column = 0;
+        for (; column + 32 <= width; column += 32) {
+            uint64_t words[4];
+            std::memcpy(words, row + column, 32);
+            if (!((words[0] | words[1] | words[2] | words[3]) & kLowBits))
+                continue;
+            for (int k = 0; k < 4; k++)
+                for (uint64_t odd = words[k] & kLowBits; odd; odd &= odd - 1)
+                    add_vote(column + 8 * k + std::countr_zero(odd) / 8);
+        }
         for (; column + 8 <= width; column += 8) {
             uint64_t word;
             std::memcpy(&word, row + column, 8);
