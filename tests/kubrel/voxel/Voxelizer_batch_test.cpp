@@ -165,6 +165,15 @@ protected:
         return list;
     }
 
+    // The window, filled polygons, no lighting.
+    void begin_plain()
+    {
+        window->make_current();
+        glViewport(0, 0, kDim, kDim);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glDisable(GL_LIGHTING);
+    }
+
     // Carving done plainly: the six depth images of the polygons.
     std::string plain_carve(Mesh& mesh)
     {
@@ -174,11 +183,8 @@ protected:
             grid.init(kDim, kDim, kDim, 0);
             auto voxelizer = std::make_unique<Voxelizer>(&grid, &mesh, window);
             const unsigned polygons = compile_polygons(mesh);
-            window->make_current();
-            glViewport(0, 0, kDim, kDim);
-            glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+            begin_plain();
             glDisable(GL_BLEND);
-            glDisable(GL_LIGHTING);
             glEnable(GL_DEPTH_TEST);
             glMatrixMode(GL_PROJECTION);
             glLoadIdentity();
@@ -206,11 +212,8 @@ protected:
         Voxels grid;
         stdout_of([&] { grid.init(kDim, kDim, kDim, 0); });
         const unsigned polygons = compile_polygons(mesh);
-        window->make_current();
-        glViewport(0, 0, kDim, kDim);
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        begin_plain();
         glDisable(GL_DEPTH_TEST);
-        glDisable(GL_LIGHTING);
         glDisable(GL_DITHER);
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
