@@ -5,6 +5,8 @@
 
 #include <GL/gl.h>
 
+#include <cassert>
+#include <cstdint>
 #include <iostream>
 
 double SimpleMeshView::clip_planes[6][4] = {
@@ -149,6 +151,7 @@ void SimpleMeshView::draw_triangles(const float* xyz, size_t first, size_t count
 {
     if (count == 0)
         return;
+    assert(first + count <= size_t(INT32_MAX) / 3);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, xyz);
     glDrawArrays(GL_TRIANGLES, GLint(3 * first), GLsizei(3 * count));

@@ -1,5 +1,7 @@
 #include "voxel/SliceTriangles.h"
 
+#include "geom/SimpleMeshView.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -10,7 +12,7 @@
 
 namespace {
 
-constexpr size_t kFloats = 9;  // three corners of three floats
+constexpr size_t kFloats = SimpleMeshView::kFloatsPerTriangle;
 
 // The margin lies far above float rounding; triangles touching the far
 // plane, where that plane's rounding decides, are drawn with every slice

@@ -49,9 +49,6 @@ public:
                 f(Range{crossing.data(), crossing_start[node], crossing_start[node + 1] - crossing_start[node]});
     }
 
-    // Triangles stored in the crossing copies (for the memory they cost).
-    size_t crossing_count() const { return crossing.size() / 9; }
-
 private:
     const std::vector<float>& triangles;
     // Triangles with their last behind slice b start at behind_start[b + 1].

@@ -35,6 +35,12 @@
 // the blue channel. An odd count of surfaces behind a voxel centre says the
 // centre is inside, as seen along that ray; a voxel needs three such votes
 // out of six directions. Carved voxels enter the vote with 3 already.
+//
+// The mesh is packed once into triangles. A slice draws only the triangles
+// that newly lie wholly behind its plane (into a running count kept across
+// slices) and those crossing it (SliceTriangles); a slice with neither is
+// the running count, and no count changes outside the pixels the model
+// covers, so only those are read.
 
 namespace {
 
