@@ -276,12 +276,11 @@ print(f"{'model':<15}{'run':<20}{'kubrel':>14}{'MB':>6}{'bare':>14}{'MB':>6}"
 results = []
 for model, faces, method, grid, with_bare, goal_bare, goal_base in rows:
     flags = [] if method == "default" else [method]
-    d = grid
-    programs = [("kubrel", [kubrel, "-d", d] + flags + [model])]
+    programs = [("kubrel", [kubrel, "-d", grid] + flags + [model])]
     if with_bare:
-        programs.append(("bare", ["./bare", model, rendered(d), method]))
+        programs.append(("bare", ["./bare", model, rendered(grid), method]))
     if baseline:
-        programs.append(("baseline", [baseline, "-d", d] + flags + [model]))
+        programs.append(("baseline", [baseline, "-d", grid] + flags + [model]))
     runs = {name: [] for name, _ in programs}
     for rep in range(reps):
         # Each program goes first in turn.
