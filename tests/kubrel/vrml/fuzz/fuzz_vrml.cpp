@@ -3,13 +3,15 @@
 // and conversion); any other input is a
 // field type id (its first byte) and text read as values of that type until
 // the text ends. The library's one exit (an unknown field type) throws here,
-// so an orderly stop counts as a refusal, not a crash.
+// so an orderly stop counts as a refusal, not a crash; so does a scene
+// refused while values are read outside a load (SceneRefused).
 
 #include "process/exit_program.h"
 #include "vrml/Field.h"
 #include "vrml/VrmlFile.h"
 #include "geom/Mesh.h"
 #include "vrml/VrmlMeshFile.h"
+#include "vrml/scene_limits.h"
 #include "vrml/vrml_state.h"
 
 #include <cstddef>
@@ -80,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         else
             read_values(data, size);
     } catch (const FuzzStop&) {
+    } catch (const SceneRefused&) {
     }
     reset_vrml_state();
     return 0;

@@ -7,6 +7,7 @@
 #include "vrml/MFFields.h"
 #include "vrml/Script.h"
 #include "vrml/VrmlFile.h"
+#include "vrml/scene_limits.h"
 #include "vrml/vrml_state.h"
 
 #include <cstddef>
@@ -61,6 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         run_script(std::string(reinterpret_cast<const char*>(data), size));
     } catch (const FuzzStop&) {
+    } catch (const SceneRefused&) {
+        // Nodes built from a script's text, nested too deep.
     }
     reset_vrml_state();
     return 0;

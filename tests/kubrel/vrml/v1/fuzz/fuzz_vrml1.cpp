@@ -2,13 +2,15 @@
 // scene file, loaded whole into a mesh from a file of this process (reading
 // and conversion); any other input is a field type (chosen by its first
 // byte) and text read as values of that type until the text ends. An
-// orderly stop of the program throws here, so it counts as a refusal.
+// orderly stop of the program throws here, so it counts as a refusal; so
+// does nesting refused while values are read outside a load.
 
 #include "geom/Mesh.h"
 #include "process/exit_program.h"
 #include "vrml/Vrml1MeshFile.h"
 #include "vrml/v1/Field.h"
 #include "vrml/v1/VrmlFile.h"
+#include "vrml/v1/VrmlNode.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -82,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         else
             read_values(data, size);
     } catch (const FuzzStop&) {
+    } catch (const vrml1::NestingRefused&) {
     }
     return 0;
 }
