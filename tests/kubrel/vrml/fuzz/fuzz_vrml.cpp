@@ -71,6 +71,16 @@ void exit_program(int status)
     throw FuzzStop{status};
 }
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // Low enough that an input multiplying nodes or faces is refused well
+    // within the run's bounds (10 seconds, 4 GB) under the sanitizers.
+    SceneLimits::max_nodes = 50000;
+    SceneLimits::max_converted_nodes = 200000;
+    SceneLimits::max_faces = 1000000;
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)

@@ -56,6 +56,13 @@ void exit_program(int status)
     throw FuzzStop{status};
 }
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // Nodes built from texts are refused long before the run's bounds.
+    SceneLimits::max_nodes = 50000;
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     reset_vrml_state();
