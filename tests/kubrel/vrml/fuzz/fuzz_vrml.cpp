@@ -74,10 +74,11 @@ void exit_program(int status)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Low enough that an input multiplying nodes or faces is refused well
-    // within the run's bounds (10 seconds, 4 GB) under the sanitizers.
-    SceneLimits::max_nodes = 50000;
-    SceneLimits::max_converted_nodes = 200000;
-    SceneLimits::max_faces = 1000000;
+    // within the run's bounds (10 seconds, 4 GB): under the sanitizers a
+    // node or a face costs a thousand times what it does in a plain build.
+    SceneLimits::max_nodes = 2000;
+    SceneLimits::max_converted_nodes = 20000;
+    SceneLimits::max_faces = 100000;
     return 0;
 }
 

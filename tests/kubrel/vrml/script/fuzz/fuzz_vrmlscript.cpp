@@ -59,7 +59,7 @@ void exit_program(int status)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Nodes built from texts are refused long before the run's bounds.
-    SceneLimits::max_nodes = 50000;
+    SceneLimits::max_nodes = 2000;
     return 0;
 }
 
