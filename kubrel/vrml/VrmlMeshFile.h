@@ -64,8 +64,8 @@ public:
     // refuses the scene (SceneRefused) when it would nest too deep or visit
     // too many nodes.
     void plan_conversion(const std::vector<VrmlNode*>& top_nodes);
-    // Converts the subtree of node (null allowed) into the mesh; after
-    // plan_conversion, refuses the scene when its geometry would make too
+    // Converts the subtree of node (null allowed) into the mesh, after
+    // plan_conversion; refuses the scene when its geometry would make too
     // many faces or vertices.
     void traverse_vrml_node(VrmlNode* node, int parent_def_group, int depth);
     // The node's DEF name, or "no_name", onto the mesh's def-name list; 1
@@ -109,6 +109,7 @@ private:
     // conversion, to the plan.
     void plan_geometry(const VrmlNode* geometry, int64_t faces, int64_t vertices);
     int nr_faces() const;
+    const char* def_name_of(const VrmlNode* node) const;
 
     std::vector<int> used_vertices_;
     std::vector<int> vertex_index_map_;
@@ -118,4 +119,7 @@ private:
     // Faces and vertices the geometry converted so far makes at all its uses.
     int64_t planned_faces_ = 0;
     int64_t planned_vertices_ = 0;
+    // The name of the first DEF naming each named node, as
+    // DEFTable::find_def_name gives it; made by plan_conversion.
+    std::unordered_map<const VrmlNode*, const char*> def_names_;
 };

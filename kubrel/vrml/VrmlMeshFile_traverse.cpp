@@ -234,6 +234,18 @@ void VrmlMeshFile::plan_conversion(const std::vector<VrmlNode*>& top_nodes)
     geometry_uses_ = plan.geometry_uses(top_nodes);
     planned_faces_ = 0;
     planned_vertices_ = 0;
+    // The DEF table's search goes through every name: once per name here,
+    // not once per node visited.
+    def_names_.clear();
+    for (const DEFEntry* entry : vrml_state().def_table.entries)
+        if (entry->node)
+            def_names_.emplace(entry->node, entry->name.c_str());
+}
+
+const char* VrmlMeshFile::def_name_of(const VrmlNode* node) const
+{
+    auto named = def_names_.find(node);
+    return named == def_names_.end() ? nullptr : named->second;
 }
 
 void VrmlMeshFile::plan_geometry(const VrmlNode* geometry, int64_t faces, int64_t vertices)
@@ -267,7 +279,7 @@ void VrmlMeshFile::traverse_vrml_node(VrmlNode* node, int parent_def_group, int 
 
 void VrmlMeshFile::traverse_grouping_node(VrmlNode* node, int parent_def_group, int depth)
 {
-    const char* def_name = vrml_state().def_table.find_def_name(node);
+    const char* def_name = def_name_of(node);
     int first_face = def_name ? nr_faces() : -1;
     int group = -1;
     if (use_segments && !segment_per_shape) {
@@ -311,7 +323,7 @@ void VrmlMeshFile::traverse_grouping_node(VrmlNode* node, int parent_def_group, 
 
 void VrmlMeshFile::traverse_shape(VrmlNode* shape, int depth)
 {
-    const char* def_name = vrml_state().def_table.find_def_name(shape);
+    const char* def_name = def_name_of(shape);
     std::string group_name = def_name ? def_name : "";
     int first_face = def_name ? nr_faces() : -1;
 
@@ -339,7 +351,7 @@ int VrmlMeshFile::nr_faces() const
 
 int VrmlMeshFile::add_def_name(VrmlNode* node)
 {
-    const char* name = vrml_state().def_table.find_def_name(node);
+    const char* name = def_name_of(node);
     mesh->add_def_name(name ? name : "no_name");
     return name ? 1 : 0;
 }
@@ -355,12 +367,12 @@ void VrmlMeshFile::convert_geometry(VrmlNode* geometry, VrmlNode* shape, int dep
     };
     switch (geometry->type_code) {
     case 29: {  // IndexedFaceSet
-        if (const char* name = vrml_state().def_table.find_def_name(geometry)) {
+        if (const char* name = def_name_of(geometry)) {
             *group_name = name;
             *first_face = nr_faces();
         }
         if (use_segments && segment_per_shape) {
-            if (const char* name = vrml_state().def_table.find_def_name(geometry))
+            if (const char* name = def_name_of(geometry))
                 mesh->add_def_name(name);
             else
                 add_def_name(shape);
