@@ -55,7 +55,8 @@ public:
     ~VrmlMeshFile() override;
 
     // 1 when the scene was read into the mesh; 0 when the file cannot be
-    // opened, is not VRML 2.0 or holds text no statement starts with.
+    // opened, is not VRML 2.0, holds text no statement starts with or is
+    // past a limit of SceneLimits (the mesh is then empty).
     int load() override;
     void save() override;
     int get_nr_top_nodes() const override;
