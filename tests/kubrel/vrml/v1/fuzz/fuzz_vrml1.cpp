@@ -35,6 +35,11 @@ void read_scene(const uint8_t* data, size_t size)
         return;
     std::fwrite(data, 1, size, file);
     std::fclose(file);
+    // Gone again however the load ends: no file is left behind in /tmp.
+    struct RemovedAfter {
+        const std::string& name;
+        ~RemovedAfter() { std::remove(name.c_str()); }
+    } removed{path};
     Mesh mesh("fuzz");
     Vrml1MeshFile reader(&mesh, path);
     reader.load();
