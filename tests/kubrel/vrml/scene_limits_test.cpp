@@ -184,7 +184,7 @@ TEST_F(SceneLimitsTest, SharedNodesAreConvertedAtEveryUseWithinTheLimits)
 
 TEST_F(SceneLimitsTest, SharedGroupsMultiplyingPastTheLimitAreRefusedBeforeConverting)
 {
-    // 949 bytes, a thousand million Boxes.
+    // 950 bytes, a thousand million Boxes.
     EXPECT_EQ(load(shared_levels("Shape { geometry Box { } }", 9)), 0);
     EXPECT_EQ(count("  12 lines read, and 10 top level nodes\n"
                     "Error: more than 10000000 nodes to convert, a shared node at every use, the "
@@ -209,7 +209,7 @@ TEST_F(SceneLimitsTest, PrototypesAndCopiesMultiplyingPastTheNodeLimitAreRefused
     const std::string refused = "    Error: more than 5000 nodes made, prototype instances included, the "
                                 "scene is not loaded\n";
 
-    // 955 bytes: each prototype's body holds ten instances of the one before.
+    // About 1 KB: each prototype's body holds ten instances of the one before.
     std::string prototypes = "PROTO P0 [ ] { Shape { geometry Box { } } }\n";
     for (int i = 1; i <= 9; i++)
         prototypes += "PROTO P" + std::to_string(i) + " [ ] { Group { children [ " +
