@@ -1,5 +1,6 @@
 #include "vrml/VrmlFile.h"
 #include "vrml_test_support.h"
+#include "case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,8 @@ TEST_P(HeaderTest, ReadsTheFirstLine)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, HeaderTest, testing::ValuesIn(kHeaderCases));
+INSTANTIATE_TEST_SUITE_P(Lines, HeaderTest, testing::ValuesIn(kHeaderCases),
+                         [](const auto& info) { return test_name_of(info.param.content); });
 
 TEST_F(VrmlTest, LongHeaderLineLeavesItsRestForTheTokenizer)
 {
