@@ -89,7 +89,7 @@ void SetColor(cairo_t* cr, const litehtml::web_color& c) {
 
 }  // namespace
 
-class LayoutContainer : public litehtml::document_container {
+class LayoutContainer final : public litehtml::document_container {
  public:
   LayoutContainer() { context_.load_master_stylesheet(kMasterCss); }
 
