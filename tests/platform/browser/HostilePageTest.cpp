@@ -247,9 +247,12 @@ TEST_F(PageScripts, ScriptsPastTheBudgetStopWithAScriptError) {
 }
 
 TEST_F(PageScripts, TimeInAPageDialogDoesNotCount) {
-  SetScriptBudget(std::chrono::milliseconds(100));
-  listener_.onMessage = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
-  auto page = LoadPage("<script>alert(1); confirm(2); var after = 1;</script>");
+  // Each dialog outlasts the budget; the loops after them (a few million
+  // instructions, so that the engine looks at the clock) take a part of it.
+  SetScriptBudget(std::chrono::seconds(1));
+  listener_.onMessage = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1200)); };
+  auto page = LoadPage("<script>alert(1); for (var i = 0; i < 1000000; ++i) {}\n"
+                       "confirm(2); for (var j = 0; j < 1000000; ++j) {} var after = 1;</script>");
   EXPECT_TRUE(listener_.errors.empty());
   EXPECT_EQ(Evaluate(*page, "after").number, 1);
 }
@@ -273,9 +276,7 @@ TEST_F(PageScripts, RecursionAndAllocationWithoutEndAreScriptErrors) {
     listener_.errors.clear();
     // Only the engine's limits end these, not the clock.
     SetScriptBudget(std::chrono::minutes(5));
-    auto start = std::chrono::steady_clock::now();
     page->script().Run(c.code, nullptr);
-    std::printf("%s %lld ms\n", c.name, (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
     SetScriptBudget(kDefaultScriptBudget);
     ASSERT_FALSE(listener_.errors.empty()) << c.name;
     EXPECT_EQ(listener_.errors.front().rfind(c.error, 0), 0u) << c.name << ": " << listener_.errors.front();
