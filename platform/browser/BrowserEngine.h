@@ -53,7 +53,7 @@ class Page final : public ScriptSite {
  public:
   // `html` is the decoded page; `encoding` decodes its scripts that do not
   // name their own.
-  Page(BrowserEngine& engine, std::string url, const std::string& html, std::string encoding = "UTF-8");
+  Page(BrowserEngine& engine, std::string url, const std::string& html, std::string encoding);
   ~Page();
 
   const std::string& url() const { return url_; }

@@ -3,6 +3,7 @@
 #include <duktape.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

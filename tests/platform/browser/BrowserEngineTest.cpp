@@ -120,19 +120,6 @@ const char kBoxes[] =
     "<div style=\"width:600px;height:300px;background-color:#000000\"></div>"
     "</body></html>";
 
-HBITMAP MakeSurface(HDC dc, int width, int height) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;  // bottom-up, as surfaces keep them
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  SelectObject(dc, bitmap);
-  return bitmap;
-}
-
 TEST_F(EngineDocument, BoxesDrawAtTheirPlacesAndSizeThePage) {
   IHTMLDocument2* document = Load(kBoxes);
   IHTMLElement* body = nullptr;

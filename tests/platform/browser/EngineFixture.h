@@ -13,6 +13,22 @@
 #include <vector>
 
 #include "platform/browser/BrowserEngine.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi_objects/GdiObjects.h"
+
+// A 24-bit surface selected into `dc`; the caller deletes it.
+inline platform::HBITMAP MakeSurface(platform::HDC dc, int width, int height) {
+  platform::BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(platform::BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;  // bottom-up, as surfaces keep them
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  platform::HBITMAP bitmap = platform::CreateDIBSection(dc, &info, platform::DIB_RGB_COLORS, &bits, nullptr, 0);
+  platform::SelectObject(dc, bitmap);
+  return bitmap;
+}
 
 class RecordingListener final : public platform::browser::EngineListener {
  public:

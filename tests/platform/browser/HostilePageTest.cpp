@@ -134,19 +134,6 @@ TEST_F(RemotePage, NavigatesToNoLocalFile) {
   EXPECT_EQ(engine_->LocationUrl(), local);
 }
 
-HBITMAP MakeSurface(HDC dc, int width, int height) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  SelectObject(dc, bitmap);
-  return bitmap;
-}
-
 // Draws the page's view into a memory surface; whether it drew.
 bool DrawsInto(Page& page) {
   HDC dc = CreateCompatibleDC(nullptr);
