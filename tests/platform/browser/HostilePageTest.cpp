@@ -255,6 +255,7 @@ TEST_F(PageScripts, RecursionAndAllocationWithoutEndAreScriptErrors) {
       {"through clicks", "document.getElementById('a').click();", "RangeError"},
       {"nested expression", "eval(new Array(100001).join('(') + '1' + new Array(100001).join(')'));", "RangeError"},
       {"nested pattern", "new RegExp(new Array(100001).join('(') + new Array(100001).join(')'));", "RangeError"},
+      {"pattern matched deep", "/(?:a|b)*c/.exec(new Array(100001).join('ab'));", "RangeError"},
       {"nested JSON", "JSON.parse(new Array(100001).join('[') + new Array(100001).join(']'));", "RangeError"},
       {"doubling string", "var s = 'x'; for (;;) s += s;", "Error: alloc failed"},
   };
