@@ -2,38 +2,40 @@
 
 #include <duktape.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/browser/Text.h"
+#include "platform/clock/Clock.h"
 
 namespace platform::browser {
 
-using Clock = std::chrono::steady_clock;
-
 // The user data of a page's script heap: what it holds, and the time budget
-// of the run in progress.
+// of the run in progress, on the platform clock (which tests may drive).
 struct ScriptHeap {
   size_t usedBytes = 0;  // at most kScriptHeapLimitBytes
-  Clock::time_point deadline{};
-  int runs = 0;        // runs in progress; nested ones share the outermost's budget
-  bool spent = false;  // stays set until the outermost run has returned
+  DWORD start = 0;       // when the run began, less any time it was paused
+  DWORD budget = 0;      // milliseconds
+  int runs = 0;          // runs in progress; nested ones share the outermost's budget
+  bool spent = false;    // stays set until the outermost run has returned
 };
 
 // The engine asks every so many instructions; once it is told yes it keeps
 // throwing until the run has unwound.
 bool ScriptBudgetSpent(void* heapState) {
   auto& heap = *static_cast<ScriptHeap*>(heapState);
-  if (!heap.spent && Clock::now() >= heap.deadline) heap.spent = true;
+  if (!heap.spent && GetTickCount() - heap.start >= heap.budget) heap.spent = true;
   return heap.spent;
 }
 
 namespace {
 
-std::atomic<Clock::rep> budgetTicks{std::chrono::duration_cast<Clock::duration>(kDefaultScriptBudget).count()};
+std::atomic<DWORD> budgetMs{static_cast<DWORD>(kDefaultScriptBudget.count())};
 
 // One script run: the outermost starts the budget.
 class BudgetScope {
@@ -41,7 +43,8 @@ class BudgetScope {
   explicit BudgetScope(ScriptHeap& heap) : heap_(heap) {
     if (heap_.runs++ > 0) return;
     heap_.spent = false;
-    heap_.deadline = Clock::now() + Clock::duration(budgetTicks.load());
+    heap_.start = GetTickCount();
+    heap_.budget = budgetMs.load();
   }
   ~BudgetScope() { --heap_.runs; }
   BudgetScope(const BudgetScope&) = delete;
@@ -56,13 +59,14 @@ class BudgetScope {
 class PausedBudget {
  public:
   explicit PausedBudget(ScriptHeap& heap)
-      : heap_(heap), runs_(heap.runs), spent_(heap.spent), left_(heap.deadline - Clock::now()) {
+      : heap_(heap), runs_(heap.runs), spent_(heap.spent), budget_(heap.budget), used_(GetTickCount() - heap.start) {
     heap_.runs = 0;
   }
   ~PausedBudget() {
     heap_.runs = runs_;
     heap_.spent = spent_;
-    heap_.deadline = Clock::now() + left_;
+    heap_.budget = budget_;
+    heap_.start = GetTickCount() - used_;
   }
   PausedBudget(const PausedBudget&) = delete;
   PausedBudget& operator=(const PausedBudget&) = delete;
@@ -71,7 +75,8 @@ class PausedBudget {
   ScriptHeap& heap_;
   int runs_;
   bool spent_;
-  Clock::duration left_;
+  DWORD budget_;
+  DWORD used_;
 };
 
 // The heap's allocator: each block carries its size in front, so that the
@@ -565,7 +570,7 @@ bool Protected(duk_context* ctx, ScriptHeap& heap, Work&& work, ScriptError* err
 }  // namespace
 
 void SetScriptBudget(std::chrono::milliseconds budget) {
-  budgetTicks = std::chrono::duration_cast<Clock::duration>(budget).count();
+  budgetMs = static_cast<DWORD>(std::min<std::chrono::milliseconds::rep>(budget.count(), UINT32_MAX));
 }
 
 ScriptHost::ScriptHost(Dom& dom, ScriptSite& site)

@@ -51,8 +51,9 @@ class ScriptSite {
 };
 
 // Every script run (a page's scripts, the host's calls, event handlers) stops
-// with a script error once it has run this long; nested runs share the
-// budget of the outermost, and a page dialog's time does not count.
+// with a script error once it has run this long on the platform clock;
+// nested runs share the budget of the outermost, and a page dialog's time
+// does not count.
 inline constexpr std::chrono::milliseconds kDefaultScriptBudget{5000};
 // Test seam: the budget of the runs that start from now on.
 void SetScriptBudget(std::chrono::milliseconds budget);

@@ -8,11 +8,11 @@
 #include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "EngineFixture.h"
 #include "LoopbackServer.h"
 #include "platform/browser/Script.h"
+#include "platform/clock/Clock.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi_objects/GdiObjects.h"
 
@@ -194,6 +194,7 @@ TEST_F(Engine, TreesScriptsBuildDeepAreLaidOutToTheLimit) {
 class PageScripts : public Engine {
  protected:
   void TearDown() override {
+    ResetClock();
     SetScriptBudget(kDefaultScriptBudget);
     Engine::TearDown();
   }
@@ -234,13 +235,15 @@ TEST_F(PageScripts, ScriptsPastTheBudgetStopWithAScriptError) {
 }
 
 TEST_F(PageScripts, TimeInAPageDialogDoesNotCount) {
-  // Each dialog outlasts the budget; the loops after them (a few million
-  // instructions, so that the engine looks at the clock) take a part of it.
+  // On the manual clock each dialog outlasts the budget; the loops after them
+  // run a few million instructions, so that the engine looks at the clock.
+  SetManualClock(0);
   SetScriptBudget(std::chrono::seconds(1));
-  listener_.onMessage = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1200)); };
+  listener_.onMessage = [] { AdvanceClock(1200); };
   auto page = LoadPage("<script>alert(1); for (var i = 0; i < 1000000; ++i) {}\n"
                        "confirm(2); for (var j = 0; j < 1000000; ++j) {} var after = 1;</script>");
-  EXPECT_TRUE(listener_.errors.empty());
+  ResetClock();
+  EXPECT_TRUE(listener_.errors.empty()) << listener_.errors.front();
   EXPECT_EQ(Evaluate(*page, "after").number, 1);
 }
 
