@@ -23,6 +23,7 @@ targets=(
   "fuzz_rle_block"
   "fuzz_bmp"
   "fuzz_image_bank"
+  "fuzz_page tests/platform/browser/fuzz/seeds/*"
 )
 
 seconds=${FUZZ_SECONDS:-3}

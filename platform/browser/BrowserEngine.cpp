@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/browser/BrowserInterfaces.h"
+#include "platform/browser/Charset.h"
 #include "platform/browser/Fetch.h"
 #include "platform/browser/Text.h"
 #include "platform/gdi/Gdi.h"
@@ -65,8 +66,8 @@ std::string FormQuery(Dom& dom, Node* form) {
 
 }  // namespace
 
-Page::Page(BrowserEngine& engine, std::string url, const std::string& html)
-    : engine_(engine), url_(std::move(url)), dom_(Dom::Parse(html)) {
+Page::Page(BrowserEngine& engine, std::string url, const std::string& html, std::string encoding)
+    : engine_(engine), url_(std::move(url)), encoding_(std::move(encoding)), dom_(Dom::Parse(html)) {
   script_ = std::make_unique<ScriptHost>(*dom_, *this);
 }
 
@@ -78,8 +79,13 @@ void Page::RunLoadScripts() {
   for (Node* n : dom_->Elements()) {
     if (n->tag != "script" || !IsScriptType(n->Attribute("type"))) continue;
     if (const std::string* src = n->Attribute("src")) {
-      FetchResult r = Fetch(ResolveUrl(url_, *src));
-      if (r.ok) script_->Run(r.content, nullptr);
+      std::string source = ResolveUrl(url_, *src);
+      // A file the page may not reach fails to load, as a missing one does.
+      if (!PageMayReach(url_, source)) continue;
+      FetchResult r = Fetch(source);
+      if (!r.ok) continue;
+      std::string encoding = SniffResourceEncoding(r.bytes, CharsetOfContentType(r.contentType), encoding_);
+      script_->Run(DecodeText(r.bytes, encoding), nullptr);
     } else {
       script_->Run(TextContent(n), nullptr);
     }
@@ -98,7 +104,7 @@ Layout& Page::layout() {
     std::string html = Serialize(dom_->root(), true, [&](const Node* n) {
       layoutNodes_.push_back(const_cast<Node*>(n));
       return std::string(" ") + kNodeAttribute + "=\"" + std::to_string(layoutNodes_.size() - 1) + "\"";
-    });
+    }, kMaxTreeDepth);
     layout_.Build(html, w, h);
     layoutVersion_ = dom_->version();
     layoutWidth_ = w;
@@ -157,7 +163,11 @@ Node* Page::ElementAtView(int32_t x, int32_t y) {
   return layoutNodes_[static_cast<size_t>(index)];
 }
 
-void Page::ScriptNavigate(const std::string& url) { engine_.RequestNavigation(ResolveUrl(url_, url)); }
+void Page::ScriptNavigate(const std::string& url) { Navigate(ResolveUrl(url_, url)); }
+
+void Page::Navigate(const std::string& url) {
+  if (PageMayReach(url_, url)) engine_.RequestNavigation(url);
+}
 
 void Page::Alert(const std::string& text) {
   if (engine_.listener()) engine_.listener()->ShowMessage(text, kMessageOk);
@@ -217,7 +227,7 @@ void Page::SubmitForm(Node* form) {
   std::string action = ResolveUrl(url_, actionAttr ? *actionAttr : std::string());
   action = action.substr(0, action.find_first_of("?#"));
   // Forms of any method go out as GET: the engine sends no request bodies.
-  engine_.RequestNavigation(action + "?" + FormQuery(*dom_, form));
+  Navigate(action + "?" + FormQuery(*dom_, form));
 }
 
 void Page::EnterScript() { engine_.EnterScript(); }
@@ -294,14 +304,15 @@ void BrowserEngine::Load(const Pending& p) {
     listener_->ProgressChange(0, 100);
   }
   FetchResult r = Fetch(p.url);
-  std::string html = r.content;
+  std::string encoding = SniffPageEncoding(r.bytes, CharsetOfContentType(r.contentType));
+  std::string html = DecodeText(r.bytes, encoding);
   if (!r.ok) {
     if (listener_) listener_->NavigateError(p.url, r.status);
     if (html.empty()) html = kErrorPage;
   } else if (UrlScheme(p.url) == "about" && html.empty()) {
     html = kBlankPage;
   }
-  current_ = std::make_shared<Page>(*this, p.url, html);
+  current_ = std::make_shared<Page>(*this, p.url, html, encoding);
   // Navigations the page asks for while loading wait until it has completed.
   EnterScript();
   switch (p.move) {

@@ -49,9 +49,11 @@ inline constexpr uint32_t kMessageOkCancel = 0x21;  // MB_OKCANCEL | MB_ICONQUES
 
 // One loaded document. Pages outlive their turn as the current page for as
 // long as someone holds them.
-class Page : public ScriptSite {
+class Page final : public ScriptSite {
  public:
-  Page(BrowserEngine& engine, std::string url, const std::string& html);
+  // `html` is the decoded page; `encoding` decodes its scripts that do not
+  // name their own.
+  Page(BrowserEngine& engine, std::string url, const std::string& html, std::string encoding);
   ~Page();
 
   const std::string& url() const { return url_; }
@@ -89,8 +91,12 @@ class Page : public ScriptSite {
   void LeaveScript() override;
 
  private:
+  // A navigation the page asks for; refused where it may not go.
+  void Navigate(const std::string& url);
+
   BrowserEngine& engine_;
   std::string url_;
+  std::string encoding_;
   std::unique_ptr<Dom> dom_;
   std::unique_ptr<ScriptHost> script_;
   Layout layout_;

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+
+#include "platform/browser/NestingLimit.h"
 
 namespace platform::browser {
 
@@ -49,9 +52,8 @@ Node* Dom::NewText(const std::string& text) {
   return Adopt(std::move(node));
 }
 
-Node* Dom::Convert(const void* raw, Node* parent) {
+Node* Dom::NewNode(const void* raw) {
   const auto* g = static_cast<const GumboNode*>(raw);
-  Node* node = nullptr;
   switch (g->type) {
     case GUMBO_NODE_ELEMENT:
     case GUMBO_NODE_TEMPLATE: {
@@ -64,42 +66,90 @@ Node* Dom::Convert(const void* raw, Node* parent) {
       } else {
         tag = gumbo_normalized_tagname(e.tag);
       }
-      node = NewElement(tag);
+      Node* node = NewElement(tag);
       for (unsigned i = 0; i < e.attributes.length; ++i) {
         const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
         node->attributes.emplace_back(a->name, a->value);
       }
-      for (unsigned i = 0; i < e.children.length; ++i) Convert(e.children.data[i], node);
-      break;
+      return node;
     }
     case GUMBO_NODE_TEXT:
     case GUMBO_NODE_CDATA:
     case GUMBO_NODE_WHITESPACE:
-      node = NewText(g->v.text.text);
-      break;
-    case GUMBO_NODE_COMMENT:
-      node = NewText(g->v.text.text);
+      return NewText(g->v.text.text);
+    case GUMBO_NODE_COMMENT: {
+      Node* node = NewText(g->v.text.text);
       node->kind = Node::Kind::Comment;
-      break;
+      return node;
+    }
     default:
       return nullptr;
   }
-  if (parent) {
-    node->parent = parent;
-    parent->children.push_back(node);
-  }
-  return node;
 }
+
+Node* Dom::Convert(const void* raw, Node* parent) {
+  // Depth first with a stack of its own: a tree of any depth converts.
+  struct Pending {
+    const GumboNode* from;
+    Node* into;
+  };
+  std::vector<Pending> pending{{static_cast<const GumboNode*>(raw), parent}};
+  Node* root = nullptr;
+  while (!pending.empty()) {
+    auto [from, into] = pending.back();
+    pending.pop_back();
+    Node* node = NewNode(from);
+    if (!node) continue;
+    if (!root) root = node;
+    if (into) {
+      node->parent = into;
+      into->children.push_back(node);
+    }
+    if (from->type == GUMBO_NODE_ELEMENT || from->type == GUMBO_NODE_TEMPLATE) {
+      const GumboVector& children = from->v.element.children;
+      for (unsigned i = children.length; i > 0; --i) {
+        pending.push_back({static_cast<const GumboNode*>(children.data[i - 1]), node});
+      }
+    }
+  }
+  return root;
+}
+
+namespace {
+
+// Gumbo's tree of the markup with its depth bounded (no parse errors kept).
+// The tree points into the markup, so the two live together.
+class ParsedMarkup {
+ public:
+  ParsedMarkup(const GumboOptions& options, const std::string& html, size_t maxDepth)
+      : options_(options), limited_(LimitNesting(html, maxDepth)) {
+    options_.max_errors = 0;
+    const std::string& markup = limited_ ? *limited_ : html;
+    output_ = gumbo_parse_with_options(&options_, markup.data(), markup.size());
+  }
+  ~ParsedMarkup() { gumbo_destroy_output(&options_, output_); }
+  ParsedMarkup(const ParsedMarkup&) = delete;
+  ParsedMarkup& operator=(const ParsedMarkup&) = delete;
+
+  const GumboOutput* operator->() const { return output_; }
+
+ private:
+  GumboOptions options_;
+  std::optional<std::string> limited_;
+  GumboOutput* output_;
+};
+
+}  // namespace
 
 std::unique_ptr<Dom> Dom::Parse(const std::string& html) {
   auto dom = std::make_unique<Dom>();
   auto doc = std::make_unique<Node>();
   doc->kind = Node::Kind::Document;
   dom->root_ = dom->Adopt(std::move(doc));
-  GumboOutput* out = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
+  // The page's elements open inside html and body.
+  ParsedMarkup out(kGumboDefaultOptions, html, kMaxTreeDepth - 2);
   const GumboDocument& d = out->document->v.document;
   for (unsigned i = 0; i < d.children.length; ++i) dom->Convert(d.children.data[i], dom->root_);
-  gumbo_destroy_output(&kGumboDefaultOptions, out);
   return dom;
 }
 
@@ -107,14 +157,13 @@ std::vector<Node*> Dom::ParseFragment(const std::string& html) {
   GumboOptions options = kGumboDefaultOptions;
   options.fragment_context = GUMBO_TAG_BODY;
   options.fragment_namespace = GUMBO_NAMESPACE_HTML;
-  GumboOutput* out = gumbo_parse_with_options(&options, html.data(), html.size());
+  ParsedMarkup out(options, html, kMaxTreeDepth);
   std::vector<Node*> result;
   // A fragment parse puts its nodes under a synthetic <html>.
   const GumboNode* holder = out->root;
   for (unsigned i = 0; i < holder->v.element.children.length; ++i) {
     if (Node* n = Convert(holder->v.element.children.data[i], nullptr)) result.push_back(n);
   }
-  gumbo_destroy_output(&options, out);
   return result;
 }
 
@@ -133,14 +182,40 @@ Node* Dom::Body() const { return ChildElement(DocumentElement(), "body"); }
 Node* Dom::Head() const { return ChildElement(DocumentElement(), "head"); }
 
 std::string Dom::Title() const {
-  for (Node* n : Elements()) {
-    if (n->tag == "title") return TextContent(n);
+  Node* element = FindElement([](const Node* n) { return n->tag == "title"; });
+  if (!element) return {};
+  std::string title;
+  for (char c : TextContent(element)) {
+    bool space = c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+    if (!space) {
+      title += c;
+    } else if (!title.empty() && title.back() != ' ') {
+      title += ' ';
+    }
   }
-  return {};
+  if (!title.empty() && title.back() == ' ') title.pop_back();
+  return title;
 }
 
 std::vector<Node*> Dom::Elements(const Node* from) const {
   std::vector<Node*> out;
+  VisitElements(from, [&](Node* n) {
+    out.push_back(n);
+    return false;
+  });
+  return out;
+}
+
+Node* Dom::FindElement(const std::function<bool(const Node*)>& match) const {
+  Node* found = nullptr;
+  VisitElements(nullptr, [&](Node* n) {
+    if (match(n)) found = n;
+    return found != nullptr;
+  });
+  return found;
+}
+
+void Dom::VisitElements(const Node* from, const std::function<bool(Node*)>& visit) const {
   std::vector<Node*> stack;
   const Node* start = from ? from : root_;
   for (auto it = start->children.rbegin(); it != start->children.rend(); ++it) stack.push_back(*it);
@@ -148,18 +223,16 @@ std::vector<Node*> Dom::Elements(const Node* from) const {
     Node* n = stack.back();
     stack.pop_back();
     if (!n->IsElement()) continue;
-    out.push_back(n);
+    if (visit(n)) return;
     for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(*it);
   }
-  return out;
 }
 
 Node* Dom::ElementById(const std::string& id) const {
-  for (Node* n : Elements()) {
+  return FindElement([&](const Node* n) {
     const std::string* value = n->Attribute("id");
-    if (value && *value == id) return n;
-  }
-  return nullptr;
+    return value && *value == id;
+  });
 }
 
 size_t Dom::IndexInParent(const Node* node) {
@@ -210,61 +283,94 @@ void Escape(std::string& out, const std::string& text, bool attribute) {
 
 using Extra = std::function<std::string(const Node*)>;
 
-void SerializeInto(std::string& out, const Node* n, const Extra& extra) {
-  switch (n->kind) {
-    case Node::Kind::Document:
-      for (const Node* c : n->children) SerializeInto(out, c, extra);
-      return;
-    case Node::Kind::Text:
-      if (IsRawText(n->parent)) {
-        out += n->text;
-      } else {
-        Escape(out, n->text, false);
-      }
-      return;
-    case Node::Kind::Comment:
-      out += "<!--" + n->text + "-->";
-      return;
-    case Node::Kind::Element:
-      out += "<" + n->tag;
-      for (const auto& [key, value] : n->attributes) {
-        out += " " + key + "=\"";
-        Escape(out, value, true);
-        out += "\"";
-      }
-      if (extra) out += extra(n);
-      out += ">";
-      if (IsVoid(n->tag)) return;
-      for (const Node* c : n->children) SerializeInto(out, c, extra);
-      out += "</" + n->tag + ">";
-      return;
+bool HasElementChildren(const Node* n) {
+  return std::any_of(n->children.begin(), n->children.end(), [](const Node* c) { return c->IsElement(); });
+}
+
+// Writes `roots` in order, depth first with a stack of its own. An entry
+// without a node closes the element below it.
+void SerializeInto(std::string& out, const std::vector<const Node*>& roots, const Extra& extra, size_t maxDepth) {
+  struct Step {
+    const Node* node;
+    const Node* closes;
+  };
+  std::vector<Step> steps;
+  auto pushChildren = [&](const Node* n) {
+    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) steps.push_back({*it, nullptr});
+  };
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it) steps.push_back({*it, nullptr});
+  size_t depth = 0;  // elements open in the output
+  while (!steps.empty()) {
+    Step step = steps.back();
+    steps.pop_back();
+    if (step.closes) {
+      out += "</" + step.closes->tag + ">";
+      --depth;
+      continue;
+    }
+    const Node* n = step.node;
+    switch (n->kind) {
+      case Node::Kind::Document: pushChildren(n); break;
+      case Node::Kind::Text:
+        if (IsRawText(n->parent)) {
+          out += n->text;
+        } else {
+          Escape(out, n->text, false);
+        }
+        break;
+      case Node::Kind::Comment: out += "<!--" + n->text + "-->"; break;
+      case Node::Kind::Element:
+        out += "<" + n->tag;
+        for (const auto& [key, value] : n->attributes) {
+          out += " " + key + "=\"";
+          Escape(out, value, true);
+          out += "\"";
+        }
+        if (extra) out += extra(n);
+        out += ">";
+        if (IsVoid(n->tag)) break;
+        if (depth >= maxDepth && HasElementChildren(n)) {
+          // Too deep: empty here, its children follow it at this depth.
+          out += "</" + n->tag + ">";
+        } else {
+          steps.push_back({nullptr, n});
+          ++depth;
+        }
+        pushChildren(n);
+        break;
+    }
   }
 }
 
-void TextInto(std::string& out, const Node* n, bool rendered) {
-  if (n->kind == Node::Kind::Text) {
-    out += n->text;
-    return;
-  }
-  if (n->kind == Node::Kind::Comment) return;
-  if (rendered && n->IsElement()) {
-    if (IsRawText(n) || n->tag == "head") return;
-    if (n->tag == "br") {
-      out += "\n";
-      return;
+void TextInto(std::string& out, const Node* node, bool rendered) {
+  std::vector<const Node*> stack{node};
+  while (!stack.empty()) {
+    const Node* n = stack.back();
+    stack.pop_back();
+    if (n->kind == Node::Kind::Text) {
+      out += n->text;
+      continue;
     }
+    if (n->kind == Node::Kind::Comment) continue;
+    if (rendered && n->IsElement()) {
+      if (IsRawText(n) || n->tag == "head") continue;
+      if (n->tag == "br") {
+        out += "\n";
+        continue;
+      }
+    }
+    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(*it);
   }
-  for (const Node* c : n->children) TextInto(out, c, rendered);
 }
 
 }  // namespace
 
-std::string Serialize(const Node* node, bool outer, const Extra& extra) {
+std::string Serialize(const Node* node, bool outer, const Extra& extra, size_t maxDepth) {
   std::string out;
   if (outer || node->kind != Node::Kind::Element) {
-    SerializeInto(out, node, extra);
+    SerializeInto(out, {node}, extra, maxDepth);
   } else {
-    for (const Node* c : node->children) SerializeInto(out, c, extra);
+    SerializeInto(out, std::vector<const Node*>(node->children.begin(), node->children.end()), extra, maxDepth);
   }
   return out;
 }

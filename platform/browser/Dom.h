@@ -6,6 +6,7 @@
 // Texts are UTF-8. Nodes are owned by their Dom and live as long as it does,
 // also after they are taken out of the tree (scripts may still hold them).
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,11 @@
 #include <vector>
 
 namespace platform::browser {
+
+// Elements deeper than this in a page's markup become children of the
+// element at this depth, as in browsers' parsers; the layout is given no
+// deeper tree either, whatever the page's scripts build.
+inline constexpr size_t kMaxTreeDepth = 512;
 
 struct Node {
   enum class Kind { Document, Element, Text, Comment };
@@ -39,6 +45,7 @@ class Dom {
   Node* DocumentElement() const;  // <html>
   Node* Body() const;
   Node* Head() const;
+  // The title element's text, its ASCII whitespace stripped and collapsed.
   std::string Title() const;
 
   // Parses `html` as the content of a body and returns the new, unattached nodes.
@@ -48,6 +55,8 @@ class Dom {
 
   // Elements below `from` in document order (pre-order), `from` excluded.
   std::vector<Node*> Elements(const Node* from = nullptr) const;
+  // The first element in document order that `match` accepts; null for none.
+  Node* FindElement(const std::function<bool(const Node*)>& match) const;
   Node* ElementById(const std::string& id) const;
 
   // Tree changes; `child` is detached first when it has a parent.
@@ -60,7 +69,13 @@ class Dom {
   void Touch() { ++version_; }
 
  private:
+  // Calls `visit` on the elements below `from` (null: the document) in
+  // document order until it answers true.
+  void VisitElements(const Node* from, const std::function<bool(Node*)>& visit) const;
   Node* Adopt(std::unique_ptr<Node> node);
+  // The node for a parsed one (null for a kind we keep no node of), without children.
+  Node* NewNode(const void* gumboNode);
+  // Converts the parsed subtree, appended to `parent` when given; its root.
   Node* Convert(const void* gumboNode, Node* parent);
 
   std::vector<std::unique_ptr<Node>> nodes_;
@@ -70,8 +85,12 @@ class Dom {
 
 // HTML serialisation: the node with its tags (outer) or its children only.
 // `extra` may add attribute text (" name=\"value\"") to each element written.
+// An element that would be written below `maxDepth` open elements and has
+// elements in it is written empty there, its content after it; one with
+// only text in it is written whole.
 std::string Serialize(const Node* node, bool outer,
-                      const std::function<std::string(const Node*)>& extra = nullptr);
+                      const std::function<std::string(const Node*)>& extra = nullptr,
+                      size_t maxDepth = SIZE_MAX);
 // The rendered text of a node: its text content without scripts and styles,
 // <br> as a line end.
 std::string InnerText(const Node* node);

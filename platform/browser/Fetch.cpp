@@ -101,12 +101,15 @@ FetchResult FetchHttp(const std::string& url) {
   CURLcode code = curl_easy_perform(curl);
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  const char* type = nullptr;
+  curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type);
+  if (type) result.contentType = type;
   curl_easy_cleanup(curl);
   if (code != CURLE_OK) {
     result.status = INET_E_RESOURCE_NOT_FOUND;
     return result;
   }
-  result.content = DecodePage(body);
+  result.bytes = std::move(body);
   if (status >= 400) {
     result.status = static_cast<int32_t>(status);
     return result;
@@ -167,36 +170,8 @@ std::string FormEncode(const std::string& text) {
   return out;
 }
 
-std::string DecodePage(const std::string& bytes) {
-  auto b = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  bool le = false, be = false;
-  size_t start = 0;
-  if (bytes.size() >= 2 && b(0) == 0xFF && b(1) == 0xFE) {
-    le = true;
-    start = 2;
-  } else if (bytes.size() >= 2 && b(0) == 0xFE && b(1) == 0xFF) {
-    be = true;
-    start = 2;
-  } else if (bytes.size() >= 3 && b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) {
-    return bytes.substr(3);
-  } else if (bytes.size() >= 2 && bytes.size() % 2 == 0) {
-    // No mark: markup is mostly below U+0100, so UTF-16 shows zero bytes on
-    // one side of its units; UTF-8 text has none.
-    size_t pairs = std::min<size_t>(bytes.size() / 2, 512);
-    size_t evenZeros = 0, oddZeros = 0;
-    for (size_t i = 0; i < pairs; ++i) {
-      evenZeros += b(2 * i) == 0;
-      oddZeros += b(2 * i + 1) == 0;
-    }
-    le = oddZeros > evenZeros && oddZeros * 4 >= pairs;
-    be = evenZeros > oddZeros && evenZeros * 4 >= pairs;
-  }
-  if (!le && !be) return bytes;
-  std::u16string units;
-  for (size_t i = start; i + 1 < bytes.size(); i += 2) {
-    units += static_cast<char16_t>(le ? (b(i) | b(i + 1) << 8) : (b(i) << 8 | b(i + 1)));
-  }
-  return Utf8(units);
+bool PageMayReach(const std::string& pageUrl, const std::string& url) {
+  return UrlScheme(url) != "file" || UrlScheme(pageUrl) == "file";
 }
 
 FetchResult Fetch(const std::string& url) {
@@ -222,7 +197,7 @@ FetchResult Fetch(const std::string& url) {
     std::ostringstream bytes;
     bytes << in.rdbuf();  // an empty file copies nothing: an empty page
     result.ok = true;
-    result.content = DecodePage(bytes.str());
+    result.bytes = bytes.str();
     return result;
   }
   result.status = INET_E_RESOURCE_NOT_FOUND;

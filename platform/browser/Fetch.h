@@ -17,15 +17,18 @@ std::string UrlScheme(const std::string& url);
 // "+" and %XX form encoding of a name or value.
 std::string FormEncode(const std::string& text);
 
+// A page whose URL is not a file: URL reaches no file: URL, neither as a
+// subresource nor by a navigation of its own; file: pages reach anything.
+bool PageMayReach(const std::string& pageUrl, const std::string& url);
+
 struct FetchResult {
-  bool ok = false;       // content arrived with a success status
-  int32_t status = 0;    // the navigation error: an HTTP status, or a result code
-  std::string content;   // the page as UTF-8 (sniffed from the bytes)
+  bool ok = false;          // content arrived with a success status
+  int32_t status = 0;       // the navigation error: an HTTP status, or a result code
+  std::string bytes;        // the content as it arrived
+  std::string contentType;  // the Content-Type header's value, empty for none
 };
 // Loads a file, http(s) or about: URL with the process user agent.
 FetchResult Fetch(const std::string& url);
-// UTF-16 (with or without a byte-order mark) or UTF-8 bytes, as UTF-8.
-std::string DecodePage(const std::string& bytes);
 
 std::u16string UserAgent();
 // The options every transfer of a curl handle (a CURL*) shares: the URL, the

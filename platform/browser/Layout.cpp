@@ -3,10 +3,22 @@
 #include <cairo-ft.h>
 #include <cairo.h>
 #include <litehtml/litehtml.h>
+// The element kinds below need the library's main header first.
+#include <litehtml/el_anchor.h>
+#include <litehtml/el_body.h>
+#include <litehtml/el_div.h>
+#include <litehtml/el_font.h>
+#include <litehtml/el_para.h>
+#include <litehtml/el_table.h>
+#include <litehtml/el_td.h>
+#include <litehtml/el_tr.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 
 namespace platform::browser {
 
@@ -87,9 +99,69 @@ void SetColor(cairo_t* cr, const litehtml::web_color& c) {
   cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0);
 }
 
+// A style lookup of an inherited property walks up to the element that sets
+// it, mostly the root, so the children of a wide element deep in the tree
+// (the flattened content of a page nested past the depth limit) would each
+// pay its depth for every property. Elements with many children keep the
+// answers they have given; styles stay as parsed, since every change of the
+// page builds a new layout.
+constexpr size_t kAnswersKeptFromChildren = 8;
+
+template <class Tag>
+class AnswersKeepingTag final : public Tag {
+ public:
+  using Tag::Tag;
+
+  void parse_styles(bool is_reparse) override {
+    answers_.clear();
+    Tag::parse_styles(is_reparse);
+  }
+
+  const litehtml::tchar_t* get_style_property(const litehtml::tchar_t* name, bool inherited,
+                                             const litehtml::tchar_t* def) const override {
+    if (this->m_children.size() < kAnswersKeptFromChildren) return Tag::get_style_property(name, inherited, def);
+    std::string key = name;
+    key += inherited ? '\1' : '\0';
+    if (def) key.append("=").append(def);
+    auto found = answers_.find(key);
+    if (found == answers_.end()) {
+      const litehtml::tchar_t* value = Tag::get_style_property(name, inherited, def);
+      // The default is the caller's, so it is kept as such, not as its address.
+      found = answers_.emplace(std::move(key), value == def ? nullptr : value).first;
+    }
+    return found->second ? found->second : def;
+  }
+
+ private:
+  mutable std::unordered_map<std::string, const litehtml::tchar_t*> answers_;
+};
+
+template <class Tag>
+std::shared_ptr<litehtml::element> NewTag(const std::shared_ptr<litehtml::document>& doc) {
+  return std::make_shared<AnswersKeepingTag<Tag>>(doc);
+}
+
+// The elements that hold others, as the layout library would make them.
+std::shared_ptr<litehtml::element> NewContainerTag(const char* tag, const std::shared_ptr<litehtml::document>& doc) {
+  if (std::strcmp(tag, "div") == 0) return NewTag<litehtml::el_div>(doc);
+  if (std::strcmp(tag, "p") == 0) return NewTag<litehtml::el_para>(doc);
+  if (std::strcmp(tag, "body") == 0) return NewTag<litehtml::el_body>(doc);
+  if (std::strcmp(tag, "table") == 0) return NewTag<litehtml::el_table>(doc);
+  if (std::strcmp(tag, "tr") == 0) return NewTag<litehtml::el_tr>(doc);
+  if (std::strcmp(tag, "td") == 0 || std::strcmp(tag, "th") == 0) return NewTag<litehtml::el_td>(doc);
+  if (std::strcmp(tag, "a") == 0) return NewTag<litehtml::el_anchor>(doc);
+  if (std::strcmp(tag, "font") == 0) return NewTag<litehtml::el_font>(doc);
+  // Elements of their own kind that hold no others: the library's.
+  static const char* const kLeaves[] = {"br", "img", "link", "title", "style", "base", "script"};
+  for (const char* leaf : kLeaves) {
+    if (std::strcmp(tag, leaf) == 0) return nullptr;
+  }
+  return NewTag<litehtml::html_tag>(doc);
+}
+
 }  // namespace
 
-class LayoutContainer : public litehtml::document_container {
+class LayoutContainer final : public litehtml::document_container {
  public:
   LayoutContainer() { context_.load_master_stylesheet(kMasterCss); }
 
@@ -239,9 +311,9 @@ class LayoutContainer : public litehtml::document_container {
   void get_client_rect(litehtml::position& client) const override {
     client = litehtml::position(0, 0, viewWidth, viewHeight);
   }
-  std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t*, const litehtml::string_map&,
-                                                    const std::shared_ptr<litehtml::document>&) override {
-    return nullptr;
+  std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t* tag, const litehtml::string_map&,
+                                                    const std::shared_ptr<litehtml::document>& doc) override {
+    return NewContainerTag(tag, doc);
   }
   void get_media_features(litehtml::media_features& media) const override {
     media.type = litehtml::media_type_screen;

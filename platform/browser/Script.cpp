@@ -2,13 +2,123 @@
 
 #include <duktape.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/browser/Text.h"
+#include "platform/clock/Clock.h"
 
 namespace platform::browser {
 
+// The user data of a page's script heap: what it holds, and the time budget
+// of the run in progress, on the platform clock (which tests may drive).
+struct ScriptHeap {
+  size_t usedBytes = 0;  // at most kScriptHeapLimitBytes
+  DWORD start = 0;       // when the run began, less any time it was paused
+  DWORD budget = 0;      // milliseconds
+  int runs = 0;          // runs in progress; nested ones share the outermost's budget
+  bool spent = false;    // stays set until the outermost run has returned
+};
+
+// The engine asks every so many instructions; once it is told yes it keeps
+// throwing until the run has unwound.
+bool ScriptBudgetSpent(void* heapState) {
+  auto& heap = *static_cast<ScriptHeap*>(heapState);
+  if (!heap.spent && GetTickCount() - heap.start >= heap.budget) heap.spent = true;
+  return heap.spent;
+}
+
 namespace {
+
+std::atomic<DWORD> budgetMs{static_cast<DWORD>(kDefaultScriptBudget.count())};
+
+// One script run: the outermost starts the budget.
+class BudgetScope {
+ public:
+  explicit BudgetScope(ScriptHeap& heap) : heap_(heap) {
+    if (heap_.runs++ > 0) return;
+    heap_.spent = false;
+    heap_.start = GetTickCount();
+    heap_.budget = budgetMs.load();
+  }
+  ~BudgetScope() { --heap_.runs; }
+  BudgetScope(const BudgetScope&) = delete;
+  BudgetScope& operator=(const BudgetScope&) = delete;
+
+ private:
+  ScriptHeap& heap_;
+};
+
+// A page dialog: the time the host takes does not count, and a run the host
+// starts meanwhile has a budget of its own.
+class PausedBudget {
+ public:
+  explicit PausedBudget(ScriptHeap& heap)
+      : heap_(heap), runs_(heap.runs), spent_(heap.spent), budget_(heap.budget), used_(GetTickCount() - heap.start) {
+    heap_.runs = 0;
+  }
+  ~PausedBudget() {
+    heap_.runs = runs_;
+    heap_.spent = spent_;
+    heap_.budget = budget_;
+    heap_.start = GetTickCount() - used_;
+  }
+  PausedBudget(const PausedBudget&) = delete;
+  PausedBudget& operator=(const PausedBudget&) = delete;
+
+ private:
+  ScriptHeap& heap_;
+  int runs_;
+  bool spent_;
+  DWORD budget_;
+  DWORD used_;
+};
+
+// The heap's allocator: each block carries its size in front, so that the
+// heap knows what it holds and refuses what would pass the limit.
+constexpr size_t kBlockHeader = alignof(std::max_align_t);
+static_assert(kBlockHeader >= sizeof(size_t));
+
+size_t BlockSize(const unsigned char* block) {
+  size_t size;
+  std::memcpy(&size, block, sizeof size);
+  return size;
+}
+
+void* HeapAlloc(void* state, duk_size_t size) {
+  auto& heap = *static_cast<ScriptHeap*>(state);
+  if (size > kScriptHeapLimitBytes - heap.usedBytes) return nullptr;
+  auto* block = static_cast<unsigned char*>(std::malloc(size + kBlockHeader));
+  if (!block) return nullptr;
+  std::memcpy(block, &size, sizeof size);
+  heap.usedBytes += size;
+  return block + kBlockHeader;
+}
+
+void* HeapRealloc(void* state, void* pointer, duk_size_t size) {
+  if (!pointer) return HeapAlloc(state, size);
+  auto& heap = *static_cast<ScriptHeap*>(state);
+  auto* block = static_cast<unsigned char*>(pointer) - kBlockHeader;
+  const size_t old = BlockSize(block);
+  if (size > old && size - old > kScriptHeapLimitBytes - heap.usedBytes) return nullptr;
+  auto* moved = static_cast<unsigned char*>(std::realloc(block, size + kBlockHeader));
+  if (!moved) return nullptr;
+  std::memcpy(moved, &size, sizeof size);
+  heap.usedBytes = heap.usedBytes - old + size;
+  return moved + kBlockHeader;
+}
+
+void HeapFree(void* state, void* pointer) {
+  if (!pointer) return;
+  auto* block = static_cast<unsigned char*>(pointer) - kBlockHeader;
+  static_cast<ScriptHeap*>(state)->usedBytes -= BlockSize(block);
+  std::free(block);
+}
 
 // ALGORITHM: every element the script sees is one JavaScript object per node,
 // kept in the global stash (so identity holds); it carries the node's address
@@ -21,6 +131,7 @@ struct Context {
   ScriptHost* host;
   ScriptSite* site;
   Dom* dom;
+  ScriptHeap* heap;
 };
 
 Context& ContextOf(duk_context* ctx) {
@@ -239,11 +350,19 @@ duk_ret_t DocTitle(duk_context* ctx) {
 }
 
 duk_ret_t AlertFn(duk_context* ctx) {
-  SiteOf(ctx).Alert(Arg(ctx, 0));
+  std::string text = Arg(ctx, 0);
+  PausedBudget paused(*ContextOf(ctx).heap);
+  SiteOf(ctx).Alert(text);
   return 0;
 }
 duk_ret_t ConfirmFn(duk_context* ctx) {
-  duk_push_boolean(ctx, SiteOf(ctx).Confirm(Arg(ctx, 0)));
+  std::string text = Arg(ctx, 0);
+  bool answer;
+  {
+    PausedBudget paused(*ContextOf(ctx).heap);
+    answer = SiteOf(ctx).Confirm(text);
+  }
+  duk_push_boolean(ctx, answer);
   return 1;
 }
 duk_ret_t PromptFn(duk_context* ctx) {
@@ -312,6 +431,9 @@ void InstallGlobals(duk_context* ctx) {
 
   duk_push_global_object(ctx);
   duk_idx_t global = duk_get_top_index(ctx);
+  // The engine's own object (finalizers, error hooks, heap controls) is no
+  // business of a page's: a finalizer would run while the page is torn down.
+  duk_del_prop_string(ctx, global, "Duktape");
   duk_dup(ctx, global);
   duk_put_prop_string(ctx, global, "window");
   DefineMethod(ctx, global, "alert", AlertFn, 1);
@@ -391,11 +513,70 @@ struct ScriptScope {
   ScriptSite& site;
 };
 
+// Calls `work(ctx)` as a protected call taking `arguments` values from the
+// stack; it leaves its value (or the error) on top.
+template <class Work>
+int SafeCall(duk_context* ctx, Work& work, duk_idx_t arguments) {
+  return duk_safe_call(
+      ctx,
+      [](duk_context* c, void* w) -> duk_ret_t {
+        (*static_cast<Work*>(w))(c);
+        return 1;
+      },
+      &work, arguments, 1);
+}
+
+// The message and line of the error on top; reading them may run the
+// page's code (a toString of its own), so that is protected too.
+ScriptError ErrorAt(duk_context* ctx) {
+  ScriptError error;
+  auto read = [&](duk_context* c) {
+    if (duk_is_error(c, -1)) {
+      duk_get_prop_string(c, -1, "lineNumber");
+      error.line = duk_to_int32(c, -1);
+      duk_pop(c);
+    }
+    error.message = duk_safe_to_string(c, -1);
+  };
+  duk_dup_top(ctx);
+  bool read_ok = SafeCall(ctx, read, 1) == DUK_EXEC_SUCCESS;
+  duk_pop(ctx);
+  if (!read_ok || error.message.empty()) {
+    // Too deep in nested calls to read it: the kind of error, found without running code.
+    switch (duk_get_error_code(ctx, -1)) {
+      case DUK_ERR_EVAL_ERROR: error.message = "EvalError"; break;
+      case DUK_ERR_RANGE_ERROR: error.message = "RangeError"; break;
+      case DUK_ERR_REFERENCE_ERROR: error.message = "ReferenceError"; break;
+      case DUK_ERR_SYNTAX_ERROR: error.message = "SyntaxError"; break;
+      case DUK_ERR_TYPE_ERROR: error.message = "TypeError"; break;
+      case DUK_ERR_URI_ERROR: error.message = "URIError"; break;
+      default: error.message = "Error"; break;
+    }
+  }
+  return error;
+}
+
+// Runs `work` protected and within the heap's time budget; false, with
+// *error (when given) filled, after an uncaught error.
+template <class Work>
+bool Protected(duk_context* ctx, ScriptHeap& heap, Work&& work, ScriptError* error) {
+  BudgetScope budget(heap);
+  bool ok = SafeCall(ctx, work, 0) == DUK_EXEC_SUCCESS;
+  if (!ok && error) *error = ErrorAt(ctx);
+  duk_pop(ctx);
+  return ok;
+}
+
 }  // namespace
 
-ScriptHost::ScriptHost(Dom& dom, ScriptSite& site) : dom_(dom), site_(site) {
-  ctx_ = duk_create_heap_default();
-  auto* context = new Context{this, &site_, &dom_};
+void SetScriptBudget(std::chrono::milliseconds budget) {
+  budgetMs = static_cast<DWORD>(std::min<std::chrono::milliseconds::rep>(budget.count(), UINT32_MAX));
+}
+
+ScriptHost::ScriptHost(Dom& dom, ScriptSite& site)
+    : dom_(dom), site_(site), heap_(std::make_unique<ScriptHeap>()) {
+  ctx_ = duk_create_heap(HeapAlloc, HeapRealloc, HeapFree, heap_.get(), nullptr);
+  auto* context = new Context{this, &site_, &dom_, heap_.get()};
   duk_push_global_stash(ctx_);
   duk_push_pointer(ctx_, context);
   duk_put_prop_string(ctx_, -2, DUK_HIDDEN_SYMBOL("context"));
@@ -405,67 +586,74 @@ ScriptHost::ScriptHost(Dom& dom, ScriptSite& site) : dom_(dom), site_(site) {
 }
 
 ScriptHost::~ScriptHost() {
-  delete &ContextOf(ctx_);
+  Context* context = &ContextOf(ctx_);
   duk_destroy_heap(ctx_);
+  delete context;
 }
 
-bool ScriptHost::Finish(int rc, ScriptValue* result) {
-  if (rc != DUK_EXEC_SUCCESS) {
-    ScriptError error;
-    if (duk_is_error(ctx_, -1)) {
-      duk_get_prop_string(ctx_, -1, "lineNumber");
-      error.line = duk_to_int32(ctx_, -1);
-      duk_pop(ctx_);
-    }
-    error.message = duk_safe_to_string(ctx_, -1);
-    duk_pop(ctx_);
-    site_.ReportError(error);
-    return false;
-  }
-  if (result) *result = ValueAt(ctx_, -1);
-  duk_pop(ctx_);
-  return true;
+template <class Work>
+bool ScriptHost::Execute(Work&& work, ScriptValue* result) {
+  ScriptScope scope(site_);
+  ScriptError error;
+  auto run = [&](duk_context* ctx) {
+    work(ctx);
+    if (result) *result = ValueAt(ctx, -1);
+  };
+  if (Protected(ctx_, *heap_, run, &error)) return true;
+  site_.ReportError(error);
+  return false;
 }
 
 bool ScriptHost::Run(const std::string& code, ScriptValue* result) {
-  ScriptScope scope(site_);
-  duk_push_lstring(ctx_, code.data(), code.size());
-  duk_push_string(ctx_, "page");
-  int rc = duk_pcompile(ctx_, DUK_COMPILE_EVAL);
-  if (rc == DUK_EXEC_SUCCESS) rc = duk_pcall(ctx_, 0);
-  return Finish(rc, result);
+  return Execute(
+      [&](duk_context* ctx) {
+        duk_push_lstring(ctx, code.data(), code.size());
+        duk_push_string(ctx, "page");
+        duk_compile(ctx, DUK_COMPILE_EVAL);
+        duk_call(ctx, 0);
+      },
+      result);
 }
 
 bool ScriptHost::HasFunction(const std::string& name) {
-  duk_push_global_object(ctx_);
-  bool found = duk_get_prop_lstring(ctx_, -1, name.data(), name.size()) && duk_is_function(ctx_, -1);
-  duk_pop_2(ctx_);
+  // A getter of the page's may run here.
+  ScriptScope scope(site_);
+  bool found = false;
+  Protected(
+      ctx_, *heap_,
+      [&](duk_context* ctx) {
+        duk_push_global_object(ctx);
+        found = duk_get_prop_lstring(ctx, -1, name.data(), name.size()) && duk_is_function(ctx, -1);
+      },
+      nullptr);
   return found;
 }
 
 bool ScriptHost::Call(const std::string& name, const std::vector<ScriptValue>& arguments, ScriptValue* result) {
-  ScriptScope scope(site_);
-  duk_push_global_object(ctx_);
-  duk_get_prop_lstring(ctx_, -1, name.data(), name.size());
-  duk_remove(ctx_, -2);
-  for (const ScriptValue& a : arguments) PushValue(ctx_, a);
-  int rc = duk_pcall(ctx_, static_cast<duk_idx_t>(arguments.size()));
-  return Finish(rc, result);
+  return Execute(
+      [&](duk_context* ctx) {
+        duk_push_global_object(ctx);
+        duk_get_prop_lstring(ctx, -1, name.data(), name.size());
+        duk_remove(ctx, -2);
+        for (const ScriptValue& a : arguments) PushValue(ctx, a);
+        duk_call(ctx, static_cast<duk_idx_t>(arguments.size()));
+      },
+      result);
 }
 
 bool ScriptHost::RunHandler(Node* node, const std::string& code, bool* cancel) {
-  ScriptScope scope(site_);
   std::string wrapped = "(function(event){" + code + "\n})";
-  duk_push_lstring(ctx_, wrapped.data(), wrapped.size());
-  duk_push_string(ctx_, "handler");
-  int rc = duk_pcompile(ctx_, DUK_COMPILE_EVAL);
-  if (rc == DUK_EXEC_SUCCESS) rc = duk_pcall(ctx_, 0);
-  if (rc == DUK_EXEC_SUCCESS) {
-    PushNode(ctx_, node);
-    rc = duk_pcall_method(ctx_, 0);
-  }
   ScriptValue value;
-  bool ok = Finish(rc, &value);
+  bool ok = Execute(
+      [&](duk_context* ctx) {
+        duk_push_lstring(ctx, wrapped.data(), wrapped.size());
+        duk_push_string(ctx, "handler");
+        duk_compile(ctx, DUK_COMPILE_EVAL);
+        duk_call(ctx, 0);
+        PushNode(ctx, node);
+        duk_call_method(ctx, 0);
+      },
+      &value);
   if (cancel) *cancel = ok && value.kind == ScriptValue::Kind::Bool && !value.boolean;
   return ok;
 }

@@ -4,6 +4,7 @@
 // `window`, `location` and the page dialogs; everything that leaves the page
 // (navigation, dialogs, errors, clicks) goes to the ScriptSite.
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,19 @@ class ScriptSite {
   ~ScriptSite() = default;
 };
 
+// Every script run (a page's scripts, the host's calls, event handlers) stops
+// with a script error once it has run this long on the platform clock;
+// nested runs share the budget of the outermost, and a page dialog's time
+// does not count.
+inline constexpr std::chrono::milliseconds kDefaultScriptBudget{5000};
+// Test seam: the budget of the runs that start from now on.
+void SetScriptBudget(std::chrono::milliseconds budget);
+// The most a page's script heap holds; an allocation past it fails as a
+// script error.
+inline constexpr size_t kScriptHeapLimitBytes = size_t{256} << 20;
+
+struct ScriptHeap;
+
 class ScriptHost {
  public:
   ScriptHost(Dom& dom, ScriptSite& site);
@@ -65,10 +79,14 @@ class ScriptHost {
   bool RunHandler(Node* node, const std::string& code, bool* cancel);
 
  private:
-  bool Finish(int rc, ScriptValue* result);
+  // Runs `work` (which leaves one value on the stack) protected and within
+  // the budget; the value goes to *result, an error to the site.
+  template <class Work>
+  bool Execute(Work&& work, ScriptValue* result);
 
   Dom& dom_;
   ScriptSite& site_;
+  std::unique_ptr<ScriptHeap> heap_;
   duk_hthread* ctx_;
 };
 

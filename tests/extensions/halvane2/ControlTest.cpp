@@ -219,6 +219,13 @@ TEST_F(Control, InsertHtmlAtEachPositionAndSource) {
   EXPECT_EQ(source.rfind("<html>", 0), 0u);
 }
 
+TEST_F(Control, SourceIsThePageDecodedAsItDeclares) {
+  std::u16string page = U16(WriteFile("latin1.html", "<html><head><meta charset=\"iso-8859-1\"></head>"
+                                                     "<body>Caf\xe9 \x80</body></html>"));
+  control_.LoadURL(page.c_str());
+  EXPECT_NE(U8(control_.Source()).find("<body>Caf\u00e9 \u20ac</body>"), std::string::npos) << U8(control_.Source());
+}
+
 TEST_F(Control, OverflowIsSetAndRestored) {
   control_.SetOverflow(1);
   EXPECT_NE(U8(control_.Source()).find("<html style=\"overflow-x: hidden; overflow-y: hidden;\">"), std::string::npos);

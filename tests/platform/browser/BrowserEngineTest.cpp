@@ -6,9 +6,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <random>
 
+#include "EngineFixture.h"
 #include "platform/browser/BrowserEngine.h"
 #include "platform/browser/HtmlDocument.h"
 #include "platform/browser/Text.h"
@@ -20,32 +19,16 @@ using namespace platform::browser;
 
 namespace {
 
-class Engine : public ::testing::Test {
+class EngineDocument : public Engine {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    folder_ = std::filesystem::temp_directory_path() / ("engine-test-" + std::to_string(random()));
-    std::filesystem::create_directories(folder_);
-    engine_ = std::make_shared<BrowserEngine>(nullptr);
-    engine_->SetViewSize(300, 200);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  // Loads the page (without a listener a navigation completes at once).
+  // Loads the page; its document object (one reference).
   IHTMLDocument2* Load(const std::string& html) {
-    std::filesystem::path path = folder_ / ("page" + std::to_string(++pages_) + ".html");
-    std::ofstream(path, std::ios::binary) << html;
-    engine_->Navigate(path.string(), false);
-    IDispatch* dispatch = NewHtmlDocument(engine_, engine_->current());
+    IDispatch* dispatch = NewHtmlDocument(engine_, LoadPage(html));
     IHTMLDocument2* document = nullptr;
     dispatch->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(&document));
     dispatch->Release();
     return document;
   }
-
-  std::shared_ptr<BrowserEngine> engine_;
-  std::filesystem::path folder_;
-  int pages_ = 0;
 };
 
 std::vector<std::string> AllTags(IHTMLDocument2* document) {
@@ -100,7 +83,7 @@ std::vector<std::vector<std::string>> PythonTags(const std::vector<std::string>&
   return lists;
 }
 
-TEST_F(Engine, AllIsEveryElementInDocumentOrderWithUpperCaseTags) {
+TEST_F(EngineDocument, AllIsEveryElementInDocumentOrderWithUpperCaseTags) {
   const char* fixtures[] = {
       "<html><head><title>t</title></head><body><div><p>a<b>b</b></p><ul><li>1</li><li>2</li></ul></div>"
       "<table><tbody><tr><td>x</td></tr></tbody></table></body></html>",
@@ -137,20 +120,7 @@ const char kBoxes[] =
     "<div style=\"width:600px;height:300px;background-color:#000000\"></div>"
     "</body></html>";
 
-HBITMAP MakeSurface(HDC dc, int width, int height) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;  // bottom-up, as surfaces keep them
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  SelectObject(dc, bitmap);
-  return bitmap;
-}
-
-TEST_F(Engine, BoxesDrawAtTheirPlacesAndSizeThePage) {
+TEST_F(EngineDocument, BoxesDrawAtTheirPlacesAndSizeThePage) {
   IHTMLDocument2* document = Load(kBoxes);
   IHTMLElement* body = nullptr;
   document->get_body(&body);
@@ -208,39 +178,7 @@ TEST_F(Engine, BoxesDrawAtTheirPlacesAndSizeThePage) {
   document->Release();
 }
 
-std::string Utf16Bytes(const std::u16string& text, bool bigEndian) {
-  std::string out;
-  for (char16_t c : text) {
-    char low = static_cast<char>(c & 0xFF), high = static_cast<char>(c >> 8);
-    out += bigEndian ? high : low;
-    out += bigEndian ? low : high;
-  }
-  return out;
-}
-
-TEST_F(Engine, PagesAreSniffedForUtf16WithAndWithoutAMark) {
-  struct Case {
-    std::string bytes;
-    const char* title;
-  } cases[] = {
-      {"<html><head><title>Caf\xc3\xa9</title></head></html>", "Caf\xc3\xa9"},
-      {"\xef\xbb\xbf<title>bom</title>", "bom"},
-      {Utf16Bytes(u"<title>\u4e2d\u6587</title>", false), "\xe4\xb8\xad\xe6\x96\x87"},
-      {Utf16Bytes(u"\u4e2d<title>x</title>", false), "x"},  // a first unit above U+00FF
-      {Utf16Bytes(u"\ufeff<title>A</title>", false), "A"},
-      {Utf16Bytes(u"\ufeff<title>B</title>", true), "B"},
-      {Utf16Bytes(u"<title>C</title>", true), "C"},
-  };
-  for (const Case& c : cases) {
-    std::filesystem::path path = folder_ / "sniffed.html";
-    std::ofstream(path, std::ios::binary) << c.bytes;
-    engine_->Navigate(path.string(), false);
-    EXPECT_EQ(engine_->current()->dom().Title(), c.title);
-    EXPECT_EQ(engine_->LocationUrl(), "file://" + path.string());
-  }
-}
-
-TEST_F(Engine, HistoryMovesBackAndForward) {
+TEST_F(EngineDocument, HistoryMovesBackAndForward) {
   for (const char* html : {"<html><body>1</body></html>", "<html><body>2</body></html>", "<html><body>3</body></html>"}) {
     Load(html)->Release();
   }

@@ -1,0 +1,86 @@
+#pragma once
+// A browser engine at a 300 x 200 view with a listener that records what
+// pages report, and a folder of its own for the pages a test writes.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/browser/BrowserEngine.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi_objects/GdiObjects.h"
+
+// A 24-bit surface selected into `dc`; the caller deletes it.
+inline platform::HBITMAP MakeSurface(platform::HDC dc, int width, int height) {
+  platform::BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(platform::BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;  // bottom-up, as surfaces keep them
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  platform::HBITMAP bitmap = platform::CreateDIBSection(dc, &info, platform::DIB_RGB_COLORS, &bits, nullptr, 0);
+  platform::SelectObject(dc, bitmap);
+  return bitmap;
+}
+
+class RecordingListener final : public platform::browser::EngineListener {
+ public:
+  std::vector<std::string> errors;       // script error messages, in order
+  std::vector<std::string> titles;       // TitleChange texts
+  std::vector<std::string> navigations;  // BeforeNavigate URLs
+  std::vector<std::string> completed;    // DocumentComplete URLs
+  std::function<void()> onMessage;       // runs while a page dialog is shown
+
+  void BeforeNavigate(const std::string& url, bool*) override { navigations.push_back(url); }
+  void DownloadBegin() override {}
+  void ProgressChange(int32_t, int32_t) override {}
+  void StatusTextChange(const std::string&) override {}
+  void TitleChange(const std::string& title) override { titles.push_back(title); }
+  void NavigateError(const std::string&, int32_t) override {}
+  void DocumentComplete(const std::string& url) override { completed.push_back(url); }
+  int ShowMessage(const std::string&, uint32_t) override {
+    if (onMessage) onMessage();
+    return 1;
+  }
+  void ScriptError(const platform::browser::ScriptError& error) override { errors.push_back(error.message); }
+  bool ScheduleCompletion() override { return false; }  // navigations complete at once
+};
+
+class Engine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    folder_ = std::filesystem::temp_directory_path() / ("engine-test-" + std::to_string(random()));
+    std::filesystem::create_directories(folder_);
+    engine_ = std::make_shared<platform::browser::BrowserEngine>(&listener_);
+    engine_->SetViewSize(300, 200);
+  }
+  void TearDown() override {
+    engine_.reset();
+    std::filesystem::remove_all(folder_);
+  }
+
+  // Writes `bytes` to a file of the folder; its path.
+  std::string WritePage(const std::string& name, const std::string& bytes) {
+    std::filesystem::path path = folder_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+  // Writes and loads a page; the page.
+  std::shared_ptr<platform::browser::Page> LoadPage(const std::string& bytes) {
+    engine_->Navigate(WritePage("page" + std::to_string(++pages_) + ".html", bytes), false);
+    return engine_->current();
+  }
+
+  RecordingListener listener_;
+  std::shared_ptr<platform::browser::BrowserEngine> engine_;
+  std::filesystem::path folder_;
+  int pages_ = 0;
+};

@@ -1,0 +1,285 @@
+// Pages that would hurt the host: titles padded with whitespace, remote
+// pages reaching for local files, elements nested a hundred thousand deep,
+// scripts that never end, recurse without end or allocate without end.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "EngineFixture.h"
+#include "LoopbackServer.h"
+#include "platform/browser/Script.h"
+#include "platform/clock/Clock.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi_objects/GdiObjects.h"
+
+using namespace platform;
+using namespace platform::browser;
+
+namespace {
+
+ScriptValue Evaluate(Page& page, const std::string& code) {
+  ScriptValue value;
+  page.script().Run(code, &value);
+  return value;
+}
+
+std::string Repeat(const std::string& text, size_t count) {
+  std::string out;
+  out.reserve(text.size() * count);
+  for (size_t i = 0; i < count; ++i) out += text;
+  return out;
+}
+
+TEST_F(Engine, TitlesHaveTheirWhitespaceStrippedAndCollapsed) {
+  const struct {
+    const char* title;
+    const char* expected;
+  } cases[] = {
+      {"\n a  b ", "a b"},
+      {"one\ttwo\r\nthree\f four", "one two three four"},
+      {"\t\r\n ", ""},
+      {"&#32;x&#10;y&#9;", "x y"},
+      {" a\u00a0 b", "a\u00a0 b"},  // a no-break space is no ASCII whitespace
+  };
+  for (const auto& c : cases) {
+    listener_.titles.clear();
+    auto page = LoadPage(std::string("<html><head><title>") + c.title + "</title></head><body></body></html>");
+    EXPECT_EQ(page->dom().Title(), c.expected);
+    EXPECT_EQ(Evaluate(*page, "document.title").text, c.expected);
+    std::vector<std::string> told;
+    if (*c.expected) told.push_back(c.expected);
+    EXPECT_EQ(listener_.titles, told);
+  }
+}
+
+// A page served from 127.0.0.1 next to local files of the test's folder.
+class RemotePage : public Engine {
+ protected:
+  static void SetUpTestSuite() {
+    served_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                        ("remote-page-test-" + std::to_string(getpid())));
+    std::filesystem::create_directories(*served_);
+    server_ = new LoopbackServer(served_->string());
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    std::filesystem::remove_all(*served_);
+    delete served_;
+  }
+  void SetUp() override {
+    Engine::SetUp();
+    ASSERT_TRUE(server_->running());
+  }
+  // Serves `markup` as `name`; its URL.
+  std::string Serve(const std::string& name, const std::string& markup) {
+    std::ofstream(*served_ / name, std::ios::binary) << markup;
+    return server_->Url(name);
+  }
+
+  static inline std::filesystem::path* served_ = nullptr;
+  static inline LoopbackServer* server_ = nullptr;
+};
+
+TEST_F(RemotePage, LoadsNoLocalFileAsAScript) {
+  std::string secret = WritePage("secret.js", "var leaked = 'secret';");
+  Serve("remote.js", "var remote = 'remote';");
+  std::string markup = "<script src=\"file://" + secret + "\"></script>" +
+                       "<script src=\"FILE://" + secret + "\"></script>" +
+                       "<script src=\"/redirect/file%3A%2F%2F" + secret + "\"></script>" +
+                       "<script src=\"" + server_->Url("remote.js") + "\"></script>";
+  engine_->Navigate(Serve("page.html", markup), false);
+  auto page = engine_->current();
+  EXPECT_EQ(Evaluate(*page, "typeof leaked").text, "undefined");
+  EXPECT_EQ(Evaluate(*page, "remote").text, "remote");
+
+  // A local page reaches local files and remote ones.
+  page = LoadPage(markup);
+  EXPECT_EQ(Evaluate(*page, "leaked").text, "secret");
+  EXPECT_EQ(Evaluate(*page, "remote").text, "remote");
+}
+
+TEST_F(RemotePage, NavigatesToNoLocalFile) {
+  std::string local = "file://" + WritePage("local.html", "<title>local</title>");
+  std::string markup = "<a id=\"link\" href=\"" + local + "\">x</a>"
+                       "<form id=\"form\" action=\"" + local + "\"><input name=\"q\" value=\"1\"></form>";
+  std::string remote = Serve("page.html", markup);
+  const char* scripts[] = {
+      "document.getElementById('link').click()",
+      "document.getElementById('form').submit()",
+      "location.href = '$'",
+      "location.assign('$')",
+      "location.replace('$')",
+      "window.location = '$'",
+      "document.location = '$'",
+  };
+  for (const char* script : scripts) {
+    std::string code = script;
+    if (size_t at = code.find('$'); at != std::string::npos) code.replace(at, 1, local);
+    engine_->Navigate(remote, false);
+    listener_.navigations.clear();
+    Evaluate(*engine_->current(), code);
+    EXPECT_EQ(engine_->LocationUrl(), remote) << script;
+    EXPECT_TRUE(listener_.navigations.empty()) << script;
+  }
+
+  // The host goes anywhere, and a local page goes to local files.
+  engine_->Navigate(local, false);
+  EXPECT_EQ(engine_->LocationUrl(), local);
+  LoadPage(markup);
+  Evaluate(*engine_->current(), "document.getElementById('link').click()");
+  EXPECT_EQ(engine_->LocationUrl(), local);
+}
+
+// Draws the page's view into a memory surface; whether it drew.
+bool DrawsInto(Page& page) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = MakeSurface(dc, 300, 200);
+  bool drawn = page.Draw(dc, RECT{0, 0, 300, 200});
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+  return drawn;
+}
+
+// Elements between the node and the document.
+size_t DepthOf(const Node* node) {
+  size_t depth = 0;
+  for (const Node* n = node->parent; n && n->IsElement(); n = n->parent) ++depth;
+  return depth;
+}
+
+TEST_F(Engine, NestingAHundredThousandDeepLoadsLaysOutAndDraws) {
+  constexpr size_t kLevels = 100000;
+  // A tag the parser does not know keeps its name from the markup.
+  auto page = LoadPage("<html><body>" + Repeat("<div>", kLevels) + "<x-deep>deep</x-deep>" + Repeat("</div>", kLevels) +
+                       "<p>after</p></body></html>");
+  Dom& dom = page->dom();
+  size_t divs = 0, deepest = 0;
+  const Node* paragraph = nullptr;
+  for (const Node* n : dom.Elements()) {
+    divs += n->tag == "div";
+    deepest = std::max(deepest, DepthOf(n));
+    if (n->tag == "p") paragraph = n;
+  }
+  // Every element is kept; those past the limit are children of the element there.
+  EXPECT_EQ(divs, kLevels);
+  EXPECT_EQ(deepest, kMaxTreeDepth);
+  ASSERT_NE(paragraph, nullptr);
+  EXPECT_EQ(paragraph->parent, dom.Body());
+  EXPECT_EQ(InnerText(dom.Body()), "deepafter");
+  EXPECT_EQ(Evaluate(*page, "document.getElementsByTagName('div').length").number, kLevels);
+  EXPECT_GT(page->ScrollHeight(), 0);
+  EXPECT_TRUE(DrawsInto(*page));
+}
+
+TEST_F(Engine, TreesScriptsBuildDeepAreLaidOutToTheLimit) {
+  SetScriptBudget(std::chrono::minutes(5));
+  constexpr int kLevels = 20000;
+  auto page = LoadPage("<html><body><script>var e = document.body;\n"
+                       "for (var i = 0; i < " + std::to_string(kLevels) + "; ++i) {\n"
+                       "  e.innerHTML = '<div>x</div>'; e = e.children[0]; }</script></body></html>");
+  SetScriptBudget(kDefaultScriptBudget);
+  EXPECT_TRUE(listener_.errors.empty());
+  size_t deepest = 0;
+  for (const Node* n : page->dom().Elements()) deepest = std::max(deepest, DepthOf(n));
+  EXPECT_GT(deepest, static_cast<size_t>(kLevels));  // the script's tree as built
+  EXPECT_GT(page->ScrollHeight(), 0);
+  EXPECT_TRUE(DrawsInto(*page));
+  EXPECT_EQ(InnerText(page->dom().Body()), "x");
+}
+
+class PageScripts : public Engine {
+ protected:
+  void TearDown() override {
+    ResetClock();
+    SetScriptBudget(kDefaultScriptBudget);
+    Engine::TearDown();
+  }
+};
+
+struct EndlessCase {
+  const char* name;
+  const char* markup;
+  std::function<void(Page&)> host;  // what the host does after the load
+};
+
+TEST_F(PageScripts, ScriptsPastTheBudgetStopWithAScriptError) {
+  SetScriptBudget(std::chrono::milliseconds(100));
+  const EndlessCase cases[] = {
+      {"page script", "<script>while (true) {}</script><script>var after = 1;</script>", nullptr},
+      {"caught", "<script>for (;;) { try { for (;;) {} } catch (e) {} }</script><script>var after = 1;</script>",
+       nullptr},
+      {"finally", "<script>for (;;) { try { for (;;) {} } finally { continue; } }</script><script>var after = 1;</script>",
+       nullptr},
+      {"onload", "<body onload=\"for (;;) {}\"><script>var after = 1;</script></body>", nullptr},
+      {"host call", "<script>function spin() { for (;;) {} } var after = 1;</script>",
+       [](Page& page) { page.script().Call("spin", {}, nullptr); }},
+      {"click handler", "<a id=\"a\" onclick=\"for (;;) {}\">a</a><script>var after = 1;</script>",
+       [](Page& page) { page.script().Run("document.getElementById('a').click()", nullptr); }},
+      {"getter", "<script>Object.defineProperty(window, 'spin', {get: function () { for (;;) {} }});\n"
+                 "var after = 1;</script>",
+       [](Page& page) { EXPECT_FALSE(page.script().HasFunction("spin")); }},
+  };
+  for (const EndlessCase& c : cases) {
+    listener_.errors.clear();
+    auto page = LoadPage(c.markup);
+    if (c.host) c.host(*page);
+    ASSERT_FALSE(listener_.errors.empty() && c.host == nullptr) << c.name;
+    for (const std::string& error : listener_.errors) EXPECT_EQ(error, "RangeError: execution timeout") << c.name;
+    // The page goes on, with a budget of its own for each run.
+    EXPECT_EQ(Evaluate(*page, "after").number, 1) << c.name;
+  }
+}
+
+TEST_F(PageScripts, TimeInAPageDialogDoesNotCount) {
+  // On the manual clock each dialog outlasts the budget; the loops after them
+  // run a few million instructions, so that the engine looks at the clock.
+  SetManualClock(0);
+  SetScriptBudget(std::chrono::seconds(1));
+  listener_.onMessage = [] { AdvanceClock(1200); };
+  auto page = LoadPage("<script>alert(1); for (var i = 0; i < 1000000; ++i) {}\n"
+                       "confirm(2); for (var j = 0; j < 1000000; ++j) {} var after = 1;</script>");
+  ResetClock();
+  EXPECT_TRUE(listener_.errors.empty()) << listener_.errors.front();
+  EXPECT_EQ(Evaluate(*page, "after").number, 1);
+}
+
+TEST_F(PageScripts, RecursionAndAllocationWithoutEndAreScriptErrors) {
+  const struct {
+    const char* name;
+    const char* code;
+    const char* error;  // the start of the message
+  } cases[] = {
+      {"recursion", "function f() { return f() + 1; } f();", "RangeError"},
+      {"through a native call", "function g() { [1].forEach(g); } g();", "RangeError"},
+      {"through clicks", "document.getElementById('a').click();", "RangeError"},
+      {"nested expression", "eval(new Array(100001).join('(') + '1' + new Array(100001).join(')'));", "RangeError"},
+      {"nested pattern", "new RegExp(new Array(100001).join('(') + new Array(100001).join(')'));", "RangeError"},
+      {"pattern matched deep", "/(?:a|b)*c/.exec(new Array(100001).join('ab'));", "RangeError"},
+      {"nested JSON", "JSON.parse(new Array(100001).join('[') + new Array(100001).join(']'));", "RangeError"},
+      {"doubling string", "var s = 'x'; for (;;) s += s;", "Error: alloc failed"},
+  };
+  for (const auto& c : cases) {
+    auto page = LoadPage("<a id=\"a\" onclick=\"this.click()\">a</a>");
+    listener_.errors.clear();
+    // Only the engine's limits end these, not the clock.
+    SetScriptBudget(std::chrono::minutes(5));
+    page->script().Run(c.code, nullptr);
+    SetScriptBudget(kDefaultScriptBudget);
+    ASSERT_FALSE(listener_.errors.empty()) << c.name;
+    EXPECT_EQ(listener_.errors.front().rfind(c.error, 0), 0u) << c.name << ": " << listener_.errors.front();
+    EXPECT_EQ(Evaluate(*page, "1 + 1").number, 2) << c.name;
+  }
+}
+
+TEST_F(PageScripts, AnErrorThrownByAHandlerIsReportedAndTheLoadCompletes) {
+  auto page = LoadPage("<body onload=\"throw new Error('boom')\"><script>var after = 1;</script></body>");
+  EXPECT_EQ(listener_.errors, std::vector<std::string>{"Error: boom"});
+  EXPECT_EQ(listener_.completed.size(), 1u);
+  EXPECT_EQ(Evaluate(*page, "after").number, 1);
+}
+
+}  // namespace
