@@ -24,6 +24,8 @@ targets=(
   "fuzz_bmp"
   "fuzz_image_bank"
   "fuzz_page tests/platform/browser/fuzz/seeds/*"
+  "fuzz_inflate"
+  "fuzz_midi"
 )
 
 seconds=${FUZZ_SECONDS:-3}
@@ -87,6 +89,24 @@ with zipfile.ZipFile('../python.zip', 'w', zipfile.ZIP_DEFLATED) as z:
     fuzz_image_bank)  # 3 x 2 at 32 bits: packed (one repeat), then a run-length block of 1 x 1
       printf '\002\001\004\000\001\000\006\001\002\003\004\000' > "$2/packed"
       printf '\000\000\004\000\000\001\022\000\000\000\010\000\000\000\012\000\000\000\000\001\001\002\003\004' > "$2/rle" ;;
+    fuzz_inflate)  # zlib streams: compressed, stored, empty, and one that asks for a dictionary
+      python3 -c "
+import sys, zlib
+text = b'the quick brown fox jumps over the lazy dog ' * 40
+for name, data in [('text', zlib.compress(text, 9)), ('fixed', zlib.compress(b'abcabcabd', 1)),
+                   ('stored', zlib.compress(bytes(range(256)), 0)), ('empty', zlib.compress(b''))]:
+    open(sys.argv[1] + '/' + name, 'wb').write(data)
+d = zlib.compressobj(zdict=b'quick brown')
+open(sys.argv[1] + '/dictionary', 'wb').write(d.compress(text) + d.flush())" "$2" ;;
+    fuzz_midi)  # format 1 at 96 ticks a quarter (a tempo track, then notes, running status,
+                # a program change and a system-exclusive message); format 0 at 25 frames a second
+      { printf 'MThd\x00\x00\x00\x06\x00\x01\x00\x02\x00\x60'
+        printf 'MTrk\x00\x00\x00\x0b\x00\xff\x51\x03\x07\xa1\x20\x00\xff\x2f\x00'
+        printf 'MTrk\x00\x00\x00\x19\x00\x90\x3c\x40\x60\x3c\x00\x00\xc0\x05'
+        printf '\x81\x00\x80\x3c\x40\x00\xf0\x03\x43\x12\xf7\x00\xff\x2f\x00'; } > "$2/format1.mid"
+      { printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\xe7\x28'
+        printf 'MTrk\x00\x00\x00\x0d\x00\x90\x3c\x40\x83\x60\x80\x3c\x00\x00\xff\x2f\x00'
+      } > "$2/format0.mid" ;;
   esac
 }
 

@@ -449,8 +449,17 @@ PlyPropertyDesc** copy_element_description_ply(PlyHandle* handle, const char* el
 void request_property_ply(PlyHandle* handle, const PlyPropertyDesc* desc)
 {
     PlyElementType* element = handle->current_element;
-    int index;
-    PlyPropertyDesc* prop = lookup_property_ply(element, desc->name, &index);
+    // The first property of that name and of the description's kind: a file
+    // may give two properties one name, and a value of another kind does not
+    // fit the field (a list's or string's pointer in a scalar, or the reverse).
+    int index = 0;
+    PlyPropertyDesc* prop = nullptr;
+    for (; index < element->property_count; ++index)
+        if (equal_names_ply(element->properties[index]->name, desc->name) &&
+            element->properties[index]->kind == desc->kind) {
+            prop = element->properties[index];
+            break;
+        }
     if (prop == nullptr) {
         std::fprintf(stderr, "Warning:  Can't find property '%s' in element '%s'\n", desc->name,
                      element->name);

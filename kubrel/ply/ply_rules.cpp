@@ -195,9 +195,11 @@ void* get_new_props_ply(PlyHandle* handle)
         std::floor(count * (std::rand() / (static_cast<double>(RAND_MAX) + 1.0))));
 
     for (int j = 0; j < element->property_count; ++j) {
-        if (element->store_flags[j])
-            continue;
         const PlyPropertyDesc* prop = element->properties[j];
+        // Only scalars are combined: a list's or string's slot holds a
+        // pointer, not a value, and stays null (an empty list, an empty text).
+        if (element->store_flags[j] || prop->kind != PLY_SCALAR)
+            continue;
         for (int k = 0; k < count; ++k)
             scratch_values[k] = get_item_value(
                 static_cast<const char*>(rules->sources[k]) + prop->offset, prop->external_type);

@@ -154,6 +154,9 @@ char* element_by_index_ply(PlyHandle* handle, int index, int* instance_count);
 // Owned copies of the element's property descriptions; null when there is no such element.
 PlyPropertyDesc** copy_element_description_ply(PlyHandle* handle, const char* element_name,
                                                int* instance_count, int* property_count);
+// Asks for the first property of the current element with the description's
+// name and kind, to be stored as the description says; a warning and nothing
+// more when there is none.
 void request_property_ply(PlyHandle* handle, const PlyPropertyDesc* desc);
 void request_element_property_ply(PlyHandle* handle, const char* element_name,
                                   const PlyPropertyDesc* desc);
@@ -248,4 +251,5 @@ void modify_rule_ply(PlyCombineRules* rules, const char* property_name, int rule
 void begin_new_props_ply(PlyHandle* handle, PlyCombineRules* rules);
 void add_weighted_source_ply(PlyHandle* handle, float weight, void* source_block);
 // New combined other-properties block; null when the element's other size is 0.
+// Scalars are combined; lists come out empty and strings null (written as "").
 void* get_new_props_ply(PlyHandle* handle);

@@ -44,6 +44,8 @@ void write_item(PlyHandle* handle, const void* address, int internal_type, int e
 
 void write_string(PlyHandle* handle, const char* text)
 {
+    if (text == nullptr)
+        text = "";  // a string slot left empty, as in a combined block
     if (handle->file_type == PLY_ASCII) {
         std::fprintf(handle->stream, "\"%s\"", text);
         return;

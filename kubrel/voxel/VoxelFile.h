@@ -2,6 +2,8 @@
 
 #include "voxel/VoxelRef.h"
 
+#include <climits>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -75,8 +77,8 @@ public:
     // (ASCII, and binary of unsigned chars), nrrd (cubic grids only). Each
     // reader re-initialises the grid to the sizes in the file and returns 1,
     // or 0 after a message when the file cannot be used; a file that claims
-    // more than INT32_MAX voxels is refused before anything is allocated.
-    // Every reader closes the input file.
+    // more than max_read_voxels voxels is refused before anything is
+    // allocated. Every reader closes the input file.
     int read_file(const std::string& name);
     int read_by_extension(const std::string& name, const std::string& extension);
     int read_kubrel();
@@ -86,6 +88,9 @@ public:
     int read_mira();
     int read_vtk();
     int read_nrrd();
+    // INT32_MAX; the fuzz targets lower it, as their sanitizers make a grid
+    // of a billion voxels too slow to allocate.
+    static inline int64_t max_read_voxels = INT32_MAX;
 
     // Schematic fields to output_stream, most significant byte first: an int,
     // the low 16 bits of an int, a text's length as a short and its bytes.

@@ -10,8 +10,8 @@ class Voxels;
 namespace voxel_file_reading {
 
 // True when depth x height x width is a grid a reader may allocate: no
-// negative extent and at most INT32_MAX voxels. Otherwise prints an error
-// naming the file.
+// negative extent and at most VoxelFile::max_read_voxels voxels. Otherwise
+// prints an error naming the file.
 bool dimensions_ok(int depth, int height, int width, const std::string& filespec);
 
 // Bytes from the read position to the end of a seekable stream, or -1.

@@ -4,7 +4,6 @@
 #include "voxel/VoxelFileReading.h"
 #include "voxel/Voxels.h"
 
-#include <climits>
 #include <iostream>
 
 namespace voxel_file_reading {
@@ -12,10 +11,11 @@ namespace voxel_file_reading {
 bool dimensions_ok(int depth, int height, int width, const std::string& filespec)
 {
     if (depth >= 0 && height >= 0 && width >= 0 &&
-        int64_t{depth} * height * width <= int64_t{INT32_MAX})
+        int64_t{depth} * height * width <= VoxelFile::max_read_voxels)
         return true;
     std::cout << "  error: [" << filespec << "] gives the dimensions " << depth << " x " << height
-              << " x " << width << ", not a grid of at most " << INT32_MAX << " voxels" << std::endl;
+              << " x " << width << ", not a grid of at most " << VoxelFile::max_read_voxels << " voxels"
+              << std::endl;
     return false;
 }
 

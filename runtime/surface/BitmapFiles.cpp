@@ -2,12 +2,14 @@
 // files through the C file API, both ways.
 #include "runtime/surface/BitmapFiles.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "platform/files/FileMove.h"
+#include "platform/files/Files.h"
 #include "platform/modules/BitmapResources.h"
 #include "runtime/core/ErrorCodes.h"
 #include "runtime/core/FileApi.h"
@@ -40,6 +42,19 @@ constexpr uint32_t kSaveHeaderOnly = 1;
 constexpr uint32_t kSaveAlpha = 2;
 constexpr uint32_t kBlitCopyAlpha = 2;
 constexpr int32_t kFirstLowColour = 10;  // 1- and 4-bit colours go from entry 10 on
+
+// Bytes from the file's position to its end; -1 when the handle cannot tell
+// (a pipe), whose reads then find the end themselves.
+int64_t BytesLeft(platform::HANDLE file) {
+  platform::LONG here_high = 0;
+  const platform::DWORD here = platform::SetFilePointer(file, 0, &here_high, platform::FILE_CURRENT);
+  if (here == platform::INVALID_SET_FILE_POINTER && platform::GetLastError() != 0) return -1;
+  platform::DWORD size_high = 0;
+  const platform::DWORD size = platform::GetFileSize(file, &size_high);
+  if (size == platform::INVALID_FILE_SIZE && platform::GetLastError() != 0) return -1;
+  const int64_t position = int64_t(uint64_t(uint32_t(here_high)) << 32 | here);
+  return std::max<int64_t>(int64_t(uint64_t(size_high) << 32 | size) - position, 0);
+}
 
 void Put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
 void Put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
@@ -262,8 +277,13 @@ int32_t cSurfaceHandle::LoadBMPFromHandle(platform::HANDLE file, uint32_t, uint3
     lastError = ErrPaletteDepth;
     return 0;
   }
-  Block block = verdict == dib_layout::Verdict::kOk ? NewBlock(l.packedBytes, false) : nullptr;
-  if (!block || korvex::FileRead(file, block.get() + kInfoBytes, uint32_t(l.packedBytes - kInfoBytes)) != 0) {
+  // A header may declare far more pixels than the file holds: a short file
+  // is refused before its block is allocated.
+  const int64_t body = l.packedBytes - kInfoBytes;
+  const int64_t left = BytesLeft(file);
+  const bool fits = verdict == dib_layout::Verdict::kOk && (left < 0 || body <= left);
+  Block block = fits ? NewBlock(l.packedBytes, false) : nullptr;
+  if (!block || korvex::FileRead(file, block.get() + kInfoBytes, uint32_t(body)) != 0) {
     lastError = ErrLockFailed;
     return 0;
   }

@@ -77,4 +77,35 @@ TEST(PlyRules, RuleListEntriesThatNameNoProperty)
     EXPECT_EQ(is_rule_name_ply("bogus"), 0);
 }
 
+// A list's or string's slot holds a pointer, not a value: the combined block
+// leaves it empty, and the block is written as such.
+TEST(PlyRules, ListsAndStringsAreNotCombined)
+{
+    int count;
+    PlyHandle* in = read_header_ply(
+        stream_with("ply\nformat ascii 1.0\nelement e 2\nproperty int v\n"
+                    "property list uchar int d\nproperty string s\nend_header\n"
+                    "2 2 7 8 \"ab\"\n4 1 9 \"cd\"\n"),
+        &count, nullptr);
+    int instances;
+    element_by_index_ply(in, 0, &instances);
+    PlyKeptElements* kept = keep_other_element_ply(in);
+    set_rule_list_ply(in, append_rule_ply(nullptr, "same", "e.d"));
+    begin_new_props_ply(in, init_rule_ply(in, "e"));
+    for (int k = 0; k < 2; ++k)
+        add_weighted_source_ply(in, 1.0f, kept->entries[0].instances[k]->other_props);
+    PlyOtherRecord combined{get_new_props_ply(in)};
+
+    FILE* stream = std::tmpfile();
+    const char* names[] = {"e"};
+    PlyHandle* out = begin_writing_ply(stream, 1, names, PLY_ASCII);
+    element_count_ply(out, "e", 1);
+    describe_other_properties_ply(out, kept->entries[0].other_props, 0);
+    ply_header_complete(out);
+    put_element_setup_ply(out, "e");
+    write_element_ply(out, &combined);
+    const std::string written = bytes_of(stream);
+    EXPECT_EQ(written.substr(written.find("end_header\n") + 11), "3 0 \"\"\n");
+}
+
 }  // namespace

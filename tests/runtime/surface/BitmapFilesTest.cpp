@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "InTempDir.h"
+#include "platform/base/Heap.h"
 #include "platform/files/Files.h"
 #include "platform/modules/BitmapResources.h"
 #include "runtime/core/ErrorCodes.h"
+#include "runtime/core/FileApi.h"
 #include "runtime/core/ModePalettes.h"
 #include "runtime/surface/BitmapFiles.h"
 #include "runtime/surface/BufferSurface.h"
@@ -343,6 +345,36 @@ TEST_F(BmpTest, HeaderRefusals) {
   cSurfaceHandle handle;
   EXPECT_EQ(handle.LoadBMPA("missing.bmp", 0), 0);
   EXPECT_EQ(handle.GetLastError(), korvex::ErrCannotOpen);
+}
+
+// A header that declares gigabytes of pixels over a few bytes: refused as a
+// short body before anything is allocated. The bytes left are counted from
+// the handle's position: a bitmap further into a file loads, and one cut
+// short there is refused.
+TEST_F(BmpTest, ShortFileIsRefusedBeforeItsBlockIsAllocated) {
+  Bytes huge = SmallBmp(24, 3, 2);
+  const uint32_t width = 30000, height = 20000;  // 90000 bytes a row: 1.8 GB
+  std::memcpy(&huge[18], &width, 4);
+  std::memcpy(&huge[22], &height, 4);
+  WriteAll("huge.bmp", huge);
+  cSurfaceHandle handle;
+  Prepare(handle, 32);
+  platform::ResetHeapHooks();
+  EXPECT_EQ(handle.LoadBMPA("huge.bmp", 0), 0);
+  EXPECT_EQ(handle.GetLastError(), korvex::ErrLockFailed);
+  EXPECT_EQ(platform::HeapAllocationCalls(), 0u);
+
+  Bytes placed(100, 0xEE);
+  const Bytes good = SmallBmp(24, 3, 2);
+  placed.insert(placed.end(), good.begin(), good.end());
+  for (size_t cut : {size_t(0), size_t(1)}) {
+    WriteAll("placed.bin", Bytes(placed.begin(), placed.end() - ptrdiff_t(cut)));
+    platform::HANDLE file = korvex::FileOpenA("placed.bin", 0);
+    ASSERT_NE(file, platform::INVALID_HANDLE_VALUE);
+    korvex::FileSeek(file, 100);
+    EXPECT_EQ(handle.LoadBMPFromHandle(file, 0, 0), cut ? 0 : 1) << cut;
+    korvex::FileClose(file);
+  }
 }
 
 TEST_F(BmpTest, EveryPrefixAndCorruptedHeaderByteFailsCleanly) {

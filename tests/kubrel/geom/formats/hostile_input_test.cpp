@@ -137,6 +137,68 @@ TEST_P(HostileInputTest, RefusedCleanly)
 
 INSTANTIATE_TEST_SUITE_P(Formats, HostileInputTest, ::testing::ValuesIn(kHostileCases), CaseName());
 
+// Two properties of one name in one element, the first of another kind: it
+// is reported and dropped, the second is read into its field, and the model
+// is the triangle the file holds.
+struct DuplicateNameCase {
+    const char* name;
+    const char* vertex_properties;
+    const char* face_properties;
+    const char* vertex_lines[3];
+    const char* face_line;
+    const char* message;
+};
+
+void PrintTo(const DuplicateNameCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const DuplicateNameCase kDuplicateNameCases[] = {
+    {"StringThenScalar", "property string x\nproperty float x\nproperty float y\nproperty float z\n",
+     "property list uchar int vertex_indices\n", {"s 0 0 0", "s 1 0 0", "s 0 1 0"}, "3 0 1 2",
+     "  error: property [x] of element [vertex] is not a scalar, skipping it\n"},
+    {"StringThenScalarAtTheRecordsEnd",
+     "property float x\nproperty float y\nproperty float z\nproperty string blue\n"
+     "property uchar blue\n",
+     "property list uchar int vertex_indices\n", {"0 0 0 b 7", "1 0 0 b 7", "0 1 0 b 7"}, "3 0 1 2",
+     "  error: property [blue] of element [vertex] is not a scalar, skipping it\n"},
+    {"ListThenScalar", "property list uchar float x\nproperty float x\nproperty float y\nproperty float z\n",
+     "property list uchar int vertex_indices\n", {"1 9 0 0 0", "1 9 1 0 0", "1 9 0 1 0"}, "3 0 1 2",
+     "  error: property [x] of element [vertex] is not a scalar, skipping it\n"},
+    {"ScalarThenList", "property float x\nproperty float y\nproperty float z\n",
+     "property int vertex_indices\nproperty list uchar int vertex_indices\n",
+     {"0 0 0", "1 0 0", "0 1 0"}, "5 3 0 1 2",
+     "  error: property [vertex_indices] of element [face] is not a list, skipping it\n"},
+};
+
+class DuplicateNameTest : public ::testing::TestWithParam<DuplicateNameCase> {};
+
+TEST_P(DuplicateNameTest, SecondPropertyIsRead)
+{
+    const DuplicateNameCase& c = GetParam();
+    std::string text = std::string("ply\nformat ascii 1.0\nelement vertex 3\n") + c.vertex_properties +
+                       "element face 1\n" + c.face_properties + "end_header\n";
+    for (const char* line : c.vertex_lines)
+        text += std::string(line) + "\n";
+    text += std::string(c.face_line) + "\n";
+    Loaded model(c.name + std::string(".ply"), text);
+    ASSERT_EQ(model.result, 1);
+    EXPECT_THAT(model.out, HasSubstr(c.message));
+    ASSERT_EQ(model.mesh->vertices.size(), 3u);
+    const double expected[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    for (int v = 0; v < 3; v++) {
+        const Vector& p = model.mesh->vertices[v]->position;
+        EXPECT_EQ(p.x, expected[v][0]) << v;
+        EXPECT_EQ(p.y, expected[v][1]) << v;
+        EXPECT_EQ(p.z, expected[v][2]) << v;
+    }
+    EXPECT_EQ(model.faces(), (std::vector<std::vector<int>>{{0, 1, 2}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ply, DuplicateNameTest, ::testing::ValuesIn(kDuplicateNameCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Every prefix of a valid binary file, and corrupted bytes of its header:
 // each loads or stops cleanly.
 TEST(HostileInputTest, EveryPrefixOfABinaryStl)

@@ -96,6 +96,24 @@ TEST_F(HostileHashVoxelFileTest, IsRefused)
     EXPECT_EQ(past.result, 0);
 }
 
+// The fuzz targets lower the bound on a grid's voxels: a grid of the bound
+// is read, one voxel more is refused with the bound named.
+TEST_F(HostileHashVoxelFileTest, LoweredVoxelBound)
+{
+    struct Restore {
+        int64_t kept = VoxelFile::max_read_voxels;
+        ~Restore() { VoxelFile::max_read_voxels = kept; }
+    } restore;
+    VoxelFile::max_read_voxels = 12;
+    ReadResult at = read_voxel_file(write_file("at.vt", "#vt\n2 2 3\n" + bytes({0, 12, 0, 12})));
+    EXPECT_EQ(at.result, 1) << at.printed;
+    ReadResult past = read_voxel_file(write_file("past.vt", "#vt\n1 1 13\n"));
+    EXPECT_EQ(past.result, 0);
+    EXPECT_TRUE(contains(past.printed, "error: [past.vt] gives the dimensions 1 x 1 x 13, not a grid of "
+                                       "at most 12 voxels\n"))
+        << past.printed;
+}
+
 // Every prefix of a file each writer made, and every one of its first 64
 // bytes inverted, reads cleanly: refused, or a grid of the sizes it names.
 class TruncatedVoxelFileTest : public InTempDir, public testing::WithParamInterface<int> {};

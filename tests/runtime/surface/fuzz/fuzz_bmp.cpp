@@ -35,5 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (int32_t depth : {8, 16, 24, 32}) LoadInto(depth, path, data, size);
   platform::ClearModuleBitmaps();
+  std::remove(path.c_str());
   return 0;
 }

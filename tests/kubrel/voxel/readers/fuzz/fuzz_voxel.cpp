@@ -2,7 +2,9 @@
 // the reader (modulo the number of readers); the rest is the file, written to
 // a file of this process that is removed after each input. Where the program
 // would end (exit_program), fuzz_exit.cpp throws instead: a stop counts as a
-// refusal.
+// refusal. Grids are held to 16 million voxels: a short file may declare a
+// legal grid of two billion, whose zeroed bytes take the sanitizers past the
+// time limit.
 #include "fuzz_reader.h"
 
 #include "voxel/VoxelFile.h"
@@ -20,6 +22,8 @@ constexpr size_t kNrReaders = sizeof kExtensions / sizeof kExtensions[0];
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const bool limited = (VoxelFile::max_read_voxels = int64_t(1) << 24, true);
+    (void)limited;
     if (size == 0)
         return 0;
     const size_t reader = data[0] % kNrReaders;
