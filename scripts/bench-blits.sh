@@ -6,6 +6,7 @@
 # photo (smooth shading, no key) and random (a quarter keyed). Sizes 1024^2
 # and 4096^2 at 32 bits; at 1024^2 also whole surface operations (Blit,
 # Stretch, Rotate) and the 8- and 16-bit rows. Installs the peers it needs.
+# An argument runs only the operations whose name holds it ("run-length").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,4 +22,4 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 dir=$(bash scripts/bench-build.sh korvex_blit_bench | tail -n 1)
-"$dir/tests/runtime/raster/korvex_blit_bench"
+"$dir/tests/runtime/raster/korvex_blit_bench" "$@"

@@ -1,5 +1,5 @@
 // Speed of the fills and blits against their peers doing the same work on the
-// same pixels. Every group of contenders is timed in turns (BenchTiming.h);
+// same pixels (argument: run only the operations whose name holds this text). Every group of contenders is timed in turns (BenchTiming.h);
 // each row prints our median ms per megapixel, the peer's, the median of the
 // per-round ratios peer time / ours (above 1: we are faster), the goal and
 // whether it is met.
@@ -164,10 +164,14 @@ struct Peer {
   Goal goal;
 };
 
+// Only the groups whose operation holds this text run (the program's argument).
+const char* g_only = "";
+
 // Times ours and the peers in turns and prints one row per peer; a group
 // without peers prints our time alone.
 void Compare(const char* what, const char* picture, int32_t side, double megapixels, Work ours,
              const std::vector<Peer>& peers) {
+  if (!std::strstr(what, g_only)) return;
   std::vector<Work> work{ours};
   for (const Peer& p : peers) work.push_back(p.work);
   const bench::Turns turns = bench::TimeInTurns(work);
@@ -355,7 +359,8 @@ void LowDepthRows(int32_t depth, int32_t side, const std::vector<Picture>& pictu
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) g_only = argv[1];
   std::printf(
       "Fills and blits against peers doing the same work on the same pixels, each group timed in turns\n"
       "(7 rounds, medians). ours, peer: ms per megapixel (of the source); ratio: median of the per-round\n"
