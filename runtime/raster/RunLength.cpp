@@ -109,6 +109,16 @@ inline void CopyMoves(uint8_t* d, const uint8_t* s, size_t n) {
   for (int k = 0; k < kMoves; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at[k]), v[k]);
 }
 
+// Copies n bytes, sizeof(T) <= n <= 2 * sizeof(T), in two moves that may overlap.
+template <typename T>
+inline void CopyTwoMoves(uint8_t* d, const uint8_t* s, size_t n) {
+  T a, b;
+  std::memcpy(&a, s, sizeof(T));
+  std::memcpy(&b, s + n - sizeof(T), sizeof(T));
+  std::memcpy(d, &a, sizeof(T));
+  std::memcpy(d + n - sizeof(T), &b, sizeof(T));
+}
+
 // memcpy kept a call: where the compiler can bound the size (counts are
 // bytes) it expands it into a string move, which is slow at these lengths.
 [[gnu::noinline]] void CopyLong(uint8_t* d, const uint8_t* s, size_t n) { std::memcpy(d, s, n); }
@@ -125,17 +135,9 @@ inline void CopyRun(uint8_t* d, const uint8_t* s, size_t n) {
     else
       CopyLong(d, s, n);
   } else if (n >= 8) {
-    uint64_t a, b;
-    std::memcpy(&a, s, 8);
-    std::memcpy(&b, s + n - 8, 8);
-    std::memcpy(d, &a, 8);
-    std::memcpy(d + n - 8, &b, 8);
+    CopyTwoMoves<uint64_t>(d, s, n);
   } else if (n >= 4) {
-    uint32_t a, b;
-    std::memcpy(&a, s, 4);
-    std::memcpy(&b, s + n - 4, 4);
-    std::memcpy(d, &a, 4);
-    std::memcpy(d + n - 4, &b, 4);
+    CopyTwoMoves<uint32_t>(d, s, n);
   } else {
     const uint8_t a = s[0], b = s[n / 2], c = s[n - 1];
     d[0] = a;
