@@ -64,5 +64,5 @@ for model in ["grid.off", "grid.wrl"]:
     print(f"{model:<10}{statistics.median(walls[model]):>10.2f}{statistics.median(peaks[model]):>16.1f}")
 ratio = statistics.median(ratios)
 memory = statistics.median(peaks["grid.wrl"]) / statistics.median(peaks["grid.off"])
-print(f"VRML / OFF: time {ratio:.2f} (goal <= 2.00: {'met' if ratio <= 2 else 'MISSED'}), peak memory {memory:.2f}")
+print(f"VRML / OFF: time {ratio:.2f} (goal <= 2.00: {'met' if ratio <= 2 else 'MISSED'}), peak memory {memory:.2f} (no goal)")
 PY

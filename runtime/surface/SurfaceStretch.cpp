@@ -256,8 +256,8 @@ inline __m128i TwoTapSums(__m128i pairs, const TwoTapWeights& w) {
 
 // The row pass as pairs of neighbouring source pixels: entry x weighs
 // pixels start[x] and start[x] + 1. Only for tables of at most two taps an
-// entry over at least two source pixels; a single tap on the last pixel
-// takes its left neighbour with weight 0.
+// entry over at least two source pixels (else, or without memory, empty); a
+// single tap on the last pixel takes its left neighbour with weight 0.
 struct TwoTapRow {
   std::vector<int32_t> start;
   std::vector<TwoTapWeights> weights;
@@ -268,8 +268,12 @@ TwoTapRow TwoTapRowOf(const WeightTable& table, int32_t samples) {
   if (samples < 2) return row;
   for (int32_t x = 0; x < table.count; ++x)
     if (table.entries[x].last - table.entries[x].first > 1) return row;
-  row.start.resize(size_t(table.count));
-  row.weights.resize(size_t(table.count));
+  try {
+    row.start.resize(size_t(table.count));
+    row.weights.resize(size_t(table.count));
+  } catch (const std::bad_alloc&) {
+    return TwoTapRow{};
+  }
   for (int32_t x = 0; x < table.count; ++x) {
     const ResampleWeight& e = table.entries[x];
     int32_t w[2] = {0, 0};
