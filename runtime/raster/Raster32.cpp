@@ -46,8 +46,11 @@ void BlendPackedLine(const uint8_t* s, const uint8_t* alpha, uint8_t* d, int32_t
     uint64_t a8;
     std::memcpy(&a8, alpha + i, 8);
     if (a8 == 0) continue;
-    if (a8 == ~uint64_t(0)) {
-      std::memcpy(d + 4 * i, s + 4 * i, 32);
+    if (a8 == ~uint64_t(0)) {  // loads first: a blit within one surface may overlap
+      const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
+      const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i + 16));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), lo);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i + 16), hi);
       continue;
     }
     const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha + i)), zero);
