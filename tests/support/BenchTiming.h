@@ -4,16 +4,20 @@
 // On a shared machine a change in load during one contender's run would
 // otherwise pass for a difference between contenders: every round runs each
 // contender once, starting with a different one each round, and the figures
-// are medians over the rounds.
+// are medians over the rounds. Times are the process's processor time (user
+// and system, all threads), so a contender is not charged for the time
+// another program holds the processor; on a quiet machine they equal the
+// wall-clock times of this single-threaded work.
 #pragma once
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 namespace bench {
 
@@ -28,8 +32,11 @@ inline double Median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// Processor time of the process so far, in milliseconds.
 inline double NowMs() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
 // ms[c][r]: milliseconds of one call of contender c in round r.

@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> packed(compressBound(data.size()));
   std::vector<uint8_t> back(data.size()), zlib_back(data.size());
   int failures = 0;
-  std::printf("%zu MB of mixed data, memory to file and file to memory on both sides; 5 rounds in turns, medians\n",
+  std::printf("%zu MB of mixed data, memory to file and file to memory on both sides; 5 rounds in turns, medians of\n"
+              "processor time\n",
               megabytes);
   for (int level : {1, 6, 9}) {
     uLongf packed_size = 0;

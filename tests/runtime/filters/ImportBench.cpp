@@ -117,7 +117,8 @@ int main() {
   }
   const bench::Turns turns = bench::TimeInTurns({ours16, ours8, sdl}, 7);
   const bench::Goal goal16 = bench::Goal::AtMost(1.5);
-  printf("4096x4096 24-bit BMP, 7 rounds in turns, medians (ms); ratio: median of per-round ours / SDL2\n");
+  printf("4096x4096 24-bit BMP, 7 rounds in turns, medians of processor time (ms); ratio: median of per-round\n"
+         "ours / SDL2\n");
   printf("  SDL2 load + RGB565 convert : %8.1f\n", turns.MedianMs(2));
   printf("  import into 16-bit surface : %8.1f   ours/SDL2 %.2f   %s\n", turns.MedianMs(0), turns.MedianRatio(0, 2),
          goal16.Verdict(turns.MedianRatio(0, 2)).c_str());

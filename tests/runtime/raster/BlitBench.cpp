@@ -363,8 +363,8 @@ int main(int argc, char** argv) {
   if (argc > 1) g_only = argv[1];
   std::printf(
       "Fills and blits against peers doing the same work on the same pixels, each group timed in turns\n"
-      "(7 rounds, medians). ours, peer: ms per megapixel (of the source); ratio: median of the per-round\n"
-      "ratios peer time / our time, above 1 we are faster.\n"
+      "(7 rounds, medians of processor time). ours, peer: ms per megapixel (of the source); ratio: median\n"
+      "of the per-round ratios peer time / our time, above 1 we are faster.\n"
       "Pictures: sprites = opaque shapes on the key colour, photo = smooth shading without the key,\n"
       "random = random colours with a quarter keyed.\n");
   std::mt19937 rng(1);

@@ -53,7 +53,7 @@ int main() {
     const LONG x = LONG(random() % (kWidth - 64)), y = LONG(random() % (kHeight - 64));
     rects.push_back(RECT{x, y, x + 64, y + 64});
   }
-  std::printf("%d x %d window, 32 bits; %d rounds in turns, medians\n", kWidth, kHeight, kRounds);
+  std::printf("%d x %d window, 32 bits; %d rounds in turns, medians of processor time\n", kWidth, kHeight, kRounds);
   const bench::Turns whole = bench::TimeInTurns(
       {[&] {
          korvex::AddUpdateRect(window, nullptr);

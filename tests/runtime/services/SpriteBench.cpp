@@ -160,7 +160,8 @@ int main() {
   }
   const bench::Turns turns = bench::TimeInTurns({[&] { ours.Frame(); }, [&] { sdl.Frame(); }}, kRounds);
   const double ratio = turns.MedianRatio(0, 1);
-  std::printf("%d sprites %dx%d over %dx%d, 32 bits, erase + commit + draw per frame; %d rounds in turns, medians\n",
+  std::printf("%d sprites %dx%d over %dx%d, 32 bits, erase + commit + draw per frame; %d rounds in turns, medians\n"
+              "of processor time\n",
               kSprites, kSize, kSize, kWidth, kHeight, kRounds);
   std::printf("  ours  %8.3f ms/frame\n  SDL2  %8.3f ms/frame\n  ours / SDL2 = %.2f   %s\n", turns.MedianMs(0),
               turns.MedianMs(1), ratio, bench::Goal::AtMost(1.5).Verdict(ratio).c_str());
