@@ -27,6 +27,9 @@ using namespace platform;
 namespace {
 
 constexpr int kWidth = 1024, kHeight = 768, kRounds = 9;
+// A quarter of a second of frames in a row per round, as a program would
+// refresh (see SpriteBench.cpp).
+constexpr double kRoundMs = 250;
 
 void Row(const char* what, const bench::Turns& turns, bench::Goal goal) {
   const double ratio = turns.MedianRatio(1, 0);
@@ -60,7 +63,7 @@ int main() {
          korvex::RefreshAppWindow(window);
        },
        [&] { std::memcpy(to.data(), from.data(), from.size()); }},
-      kRounds);
+      kRounds, kRoundMs);
   Row("whole area:", whole, bench::Goal::AtLeast(0.8));
   const bench::Turns scattered = bench::TimeInTurns(
       {[&] {
@@ -73,7 +76,7 @@ int main() {
              std::memcpy(to.data() + (size_t(y) * kWidth + r.left) * 4, from.data() + (size_t(y) * kWidth + r.left) * 4,
                          64 * 4);
        }},
-      kRounds);
+      kRounds, kRoundMs);
   Row("100 x 64x64:", scattered, bench::Goal::None());
   korvex::ReleaseWindowSurface(window);
   DeleteSurface(surface);

@@ -32,6 +32,10 @@ using namespace platform;
 namespace {
 
 constexpr int kWidth = 800, kHeight = 600, kSprites = 500, kSize = 32, kRounds = 9;
+// Each round runs a quarter of a second of frames in a row, as a program
+// would: shorter turns charge each side for refetching what the other
+// evicted from the caches.
+constexpr double kRoundMs = 250;
 constexpr uint32_t kKey = 0x00FF00FF;
 
 // A disc of ink in a keyed square, native 0x00RRGGBB pixels.
@@ -158,7 +162,7 @@ int main() {
     std::fprintf(stderr, "setup failed\n");
     return 1;
   }
-  const bench::Turns turns = bench::TimeInTurns({[&] { ours.Frame(); }, [&] { sdl.Frame(); }}, kRounds);
+  const bench::Turns turns = bench::TimeInTurns({[&] { ours.Frame(); }, [&] { sdl.Frame(); }}, kRounds, kRoundMs);
   const double ratio = turns.MedianRatio(0, 1);
   std::printf("%d sprites %dx%d over %dx%d, 32 bits, erase + commit + draw per frame; %d rounds in turns, medians\n"
               "of processor time\n",
