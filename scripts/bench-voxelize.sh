@@ -1,42 +1,55 @@
 #!/usr/bin/env bash
-# Voxelizes a generated model of about 52 000 triangles (a lumpy torus) with
-# kubrel's exact method, carving, voting and the default (both) at 256 (the
-# exact method also at 1024), and runs the same renders and read-backs in a
-# bare OpenGL 1.1 program (built here) that sends one GL_POLYGON per face from
-# a display list. Prints wall and processor times (user + system, all
-# threads), peak memory and the ratios kubrel / bare program, all measured in
-# this run under Mesa's software renderer; on a busy machine the processor
-# times compare better than the wall times.
-# DIM sets the grid size (256); BASELINE names another kubrel binary to time
-# beside this one (its ratio to this build is printed too). Not part of the
-# test suite.
+# Times kubrel's methods on two generated models (lumpy tori of 52 200 and
+# 500 000 triangles) against a bare OpenGL 1.1 program doing the same renders
+# and read-backs, and against BASELINE (another kubrel binary, e.g. the
+# previous build) when it is given; prints each ratio beside its goal with
+# "met" or "missed", and the peak memory per grid size and model.
+#
+# The bare program (built here) packs the faces once into one GL_TRIANGLES
+# display list in the order kubrel sends them and uses kubrel's heap
+# settings; it carves with six renders and votes by drawing every triangle
+# for every slice, reading the blue channel. So kubrel / bare measures
+# kubrel's own work, not batching or allocator settings. kubrel alone also
+# shows each drawn slice in its window (a buffer swap). Below 116 voxels a
+# side kubrel renders at the doubled size and downsamples; the bare program
+# renders at that size too.
+#
+# Runs are interleaved (kubrel, bare, baseline, in turn) and each figure is
+# the median of REPS runs (3); times are wall / processor (user + system,
+# all threads) seconds. On a busy machine the processor times compare
+# better. DIM sets the grid size of the timed runs (256; the goals are set
+# at 256). Not part of the test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 dim=${DIM:-256}
-dir=$(bash scripts/build.sh | tail -n 1)
-kubrel="$PWD/$dir/kubrel/app/kubrel"
+reps=${REPS:-3}
 baseline=${BASELINE:-}
+if [ -n "$baseline" ]; then
+  baseline=$(realpath "$baseline")
+fi
+dir=$(bash scripts/bench-build.sh kubrel | tail -n 1)
+kubrel="$PWD/$dir/kubrel/app/kubrel"
+heap_source="$PWD/kubrel/process/heap.cpp"
+include="$PWD/kubrel"
 
 work="$dir/bench-voxelize"
 rm -rf "$work" && mkdir -p "$work"
 cd "$work"
 
-# The peer: the carving and voting renders of the same views, slices, state
-# and read-backs, one GL_POLYGON per face compiled into a display list.
 cat > bare.cpp <<'CPP'
+#include "process/heap.h"
+
 #include <GL/freeglut.h>
 #include <GL/glu.h>
-#include <malloc.h>
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
-static std::vector<float> vertices;
-static std::vector<std::vector<int>> faces;
+static std::vector<float> triangles;  // (p1, p2, p0) per triangle, as kubrel sends them
 static int n;
 static std::string mode;
 
@@ -44,28 +57,33 @@ static void load(const char* name)
 {
     std::ifstream in(name);
     std::string word;
-    int nv, nf, ne;
+    size_t nv, nf, ne;
     in >> word >> nv >> nf >> ne;
-    vertices.resize(3 * size_t(nv));
-    for (float& c : vertices)
+    std::vector<double> vertices(3 * nv);
+    for (double& c : vertices)
         in >> c;
-    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
-    for (int v = 0; v < nv; v++)
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    for (size_t v = 0; v < nv; v++)
         for (int a = 0; a < 3; a++) {
             lo[a] = std::min(lo[a], vertices[3 * v + a]);
             hi[a] = std::max(hi[a], vertices[3 * v + a]);
         }
-    float side = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
-    for (int v = 0; v < nv; v++)
+    const double side = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
+    const auto corner = [&](size_t index) {
         for (int a = 0; a < 3; a++)
-            vertices[3 * v + a] = (vertices[3 * v + a] - lo[a]) / side;
-    faces.resize(nf);
-    for (auto& face : faces) {
+            triangles.push_back(float((vertices[3 * index + a] - lo[a]) / side));
+    };
+    for (size_t f = 0; f < nf; f++) {
         int count;
         in >> count;
-        face.resize(count);
-        for (int& index : face)
+        std::vector<size_t> face(count);
+        for (size_t& index : face)
             in >> index;
+        for (int j = 0; j + 2 < count; j++) {
+            corner(face[j + 1]);
+            corner(face[j + 2]);
+            corner(face[0]);
+        }
     }
 }
 
@@ -86,13 +104,12 @@ static void run()
 {
     GLuint list = glGenLists(1);
     glNewList(list, GL_COMPILE);
-    for (const auto& face : faces) {
-        glBegin(GL_POLYGON);
-        for (int index : face)
-            glVertex3fv(&vertices[3 * size_t(index)]);
-        glEnd();
-    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, triangles.data());
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(triangles.size() / 3));
+    glDisableClientState(GL_VERTEX_ARRAY);
     glEndList();
+    std::vector<float>().swap(triangles);
     glViewport(0, 0, n, n);
     glDisable(GL_LIGHTING);
     glDisable(GL_DITHER);
@@ -140,10 +157,7 @@ static void run()
 
 int main(int argc, char** argv)
 {
-    // As kubrel does: otherwise the renderer maps and unmaps buffers on
-    // every draw, which costs more than the drawing.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    tune_heap();
     glutInit(&argc, argv);
     load(argv[1]);
     n = std::atoi(argv[2]);
@@ -156,39 +170,46 @@ int main(int argc, char** argv)
     glutMainLoop();
 }
 CPP
-g++ -O2 -o bare bare.cpp -lglut -lGLU -lGL
+g++ -O2 -I"$include" -o bare bare.cpp "$heap_source" -lglut -lGLU -lGL
 
-# A torus of 180 x 145 quads split into 52 200 triangles, its tube ruffled so
-# that depths vary along every ray.
+# Lumpy tori: nu x nv quads split into 2 nu nv triangles, the tube ruffled
+# so that depths vary along every ray; and one triangle, whose peak memory
+# is what a run costs without a model.
 python3 - <<'PY'
 import math
-nu, nv, R, r = 180, 145, 1.0, 0.35
-with open("model.off", "w") as f:
-    f.write(f"OFF\n{nu * nv} {2 * nu * nv} 0\n")
-    for i in range(nu):
-        u = 2 * math.pi * i / nu
-        for j in range(nv):
-            v = 2 * math.pi * j / nv
-            t = r * (1 + 0.15 * math.sin(7 * u) * math.cos(5 * v))
-            w = R + t * math.cos(v)
-            f.write(f"{w * math.cos(u):.9g} {w * math.sin(u):.9g} {t * math.sin(v):.9g}\n")
-    for i in range(nu):
-        for j in range(nv):
-            a = i * nv + j
-            b = ((i + 1) % nu) * nv + j
-            c = ((i + 1) % nu) * nv + (j + 1) % nv
-            d = i * nv + (j + 1) % nv
-            f.write(f"3 {a} {b} {c}\n3 {a} {c} {d}\n")
+def torus(name, nu, nv):
+    R, r = 1.0, 0.35
+    with open(name, "w") as f:
+        f.write(f"OFF\n{nu * nv} {2 * nu * nv} 0\n")
+        for i in range(nu):
+            u = 2 * math.pi * i / nu
+            for j in range(nv):
+                v = 2 * math.pi * j / nv
+                t = r * (1 + 0.15 * math.sin(7 * u) * math.cos(5 * v))
+                w = R + t * math.cos(v)
+                f.write(f"{w * math.cos(u):.9g} {w * math.sin(u):.9g} {t * math.sin(v):.9g}\n")
+        for i in range(nu):
+            for j in range(nv):
+                a = i * nv + j
+                b = ((i + 1) % nu) * nv + j
+                c = ((i + 1) % nu) * nv + (j + 1) % nv
+                d = i * nv + (j + 1) % nv
+                f.write(f"3 {a} {b} {c}\n3 {a} {c} {d}\n")
+torus("torus52k.off", 180, 145)
+torus("torus500k.off", 500, 500)
+with open("triangle.off", "w") as f:
+    f.write("OFF\n3 1 0\n0 0 0\n1 0.2 0.1\n0.3 1 0.7\n3 0 1 2\n")
 PY
 
 export LIBGL_ALWAYS_SOFTWARE=1
 # One virtual screen for all runs; the peak memory is each program's own.
-xvfb-run -a -s "-screen 0 1280x1280x24" python3 - "$kubrel" "$dim" "$baseline" <<'PY'
-import glob, os, subprocess, sys, time
-kubrel, dim, baseline = sys.argv[1], sys.argv[2], sys.argv[3]
+xvfb-run -a -s "-screen 0 1280x1280x24" python3 - "$kubrel" "$dim" "$reps" "$baseline" <<'PY'
+import glob, os, statistics, subprocess, sys, time
+kubrel, dim, reps, baseline = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 
 def timed(args):
-    for old in glob.glob("model*.kubrel"):
+    """Wall and processor seconds and peak MB of one run."""
+    for old in glob.glob("*.kubrel"):
         os.remove(old)
     with open("run.txt", "w") as out:
         start = time.monotonic()
@@ -199,25 +220,118 @@ def timed(args):
         sys.exit(f"{' '.join(args)} failed, see {os.getcwd()}/run.txt")
     return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024
 
-print("times in seconds, wall/processor; ratios of wall and processor times")
-print(f"{'run':<20}{'kubrel':>14}{'MB':>6}{'bare':>14}{'MB':>6}{'kubrel/bare':>14}"
-      + (f"{'baseline':>14}{'kubrel/base':>14}" if baseline else ""))
-# The 1024 grid runs twice: the first gigabyte a process touches after a
-# pause can cost the machine more than the voxelization (a plain 1 GB memset
-# shows the same), the second run shows the program's own time.
-runs = [("-e", dim, ""), ("-e", "1024", ""), ("-e", "1024", ", again"), ("-c", dim, ""),
-        ("-v", dim, ""), ("default", dim, "")]
-for method, d, note in runs:
+def medians(runs):
+    return tuple(statistics.median(r[k] for r in runs) for k in range(3))
+
+def verdict(ratio_wall, ratio_cpu, goal):
+    if ratio_wall <= goal and ratio_cpu <= goal:
+        return "met"
+    if ratio_wall > goal and ratio_cpu > goal:
+        return "missed"
+    return "met on wall time only" if ratio_wall <= goal else "met on processor time only"
+
+def times(t):
+    return f"{t[0]:6.2f}/{t[1]:<6.2f}"
+
+def ratio(a, b):
+    return a[0] / b[0], a[1] / b[1]
+
+print(f"Each figure: median of {reps} interleaved runs; times wall/processor seconds, "
+      "memory = peak resident MB.")
+print("bare = the bare OpenGL program (same renders, triangle batch and heap settings; "
+      "votes by drawing every triangle for every slice).")
+print("baseline = " + (baseline if baseline else "none (set BASELINE to a kubrel binary)"))
+
+# (model, triangles, method, grid, bare?, goal against bare, goal against
+# baseline). Goals: faster than the bare program on the armadillo-sized
+# model, -e at 1024 on it under 2 s, and -v and the default at most half
+# of the baseline's time on both models, at 256.
+at_256 = dim == "256"
+rows = []
+for model, faces in (("torus52k.off", "52 200"), ("torus500k.off", "500 000")):
+    big = model == "torus500k.off"
+    rows.append((model, faces, "-e", dim, False, None, None))
+    if not big:
+        rows.append((model, faces, "-e", "1024", False, None, None))
+    rows.append((model, faces, "-c", dim, True, None if big else 1.0, None))
+    # Drawing every triangle for every slice takes the bare program minutes
+    # at 500 000 triangles: it runs the voting rows on the smaller model only.
+    for method in ("-v", "default"):
+        rows.append((model, faces, method, dim, not big, 1.0, 0.5 if at_256 else None))
+
+# Below 116 pixels kubrel doubles the grid (the narrowest window) and
+# downsamples the result; the bare program renders at that size too.
+def rendered(grid):
+    d = int(grid)
+    if d <= 0:
+        d = 1
+    while d < 116:
+        d *= 2
+    return str(d)
+
+print()
+print("Speed")
+print(f"{'model':<15}{'run':<20}{'kubrel':>14}{'MB':>6}{'bare':>14}{'MB':>6}"
+      f"{'baseline':>14}{'MB':>6}")
+results = []
+for model, faces, method, grid, with_bare, goal_bare, goal_base in rows:
     flags = [] if method == "default" else [method]
-    wall, cpu, mb = timed([kubrel, "-d", d] + flags + ["model.off"])
-    line = f"{method + ' at ' + d + note:<20}{wall:>7.2f}/{cpu:<6.2f}{mb:>6.0f}"
-    if method == "-e":
-        line += f"{'':>14}{'':>6}{'':>14}"
-    else:
-        bare, bare_cpu, bare_mb = timed(["./bare", "model.off", d, method])
-        line += f"{bare:>7.2f}/{bare_cpu:<6.2f}{bare_mb:>6.0f}{wall / bare:>7.2f}/{cpu / bare_cpu:<6.2f}"
+    programs = [("kubrel", [kubrel, "-d", grid] + flags + [model])]
+    if with_bare:
+        programs.append(("bare", ["./bare", model, rendered(grid), method]))
     if baseline:
-        base, base_cpu, _ = timed([baseline, "-d", d] + flags + ["model.off"])
-        line += f"{base:>7.2f}/{base_cpu:<6.2f}{wall / base:>7.2f}/{cpu / base_cpu:<6.2f}"
+        programs.append(("baseline", [baseline, "-d", grid] + flags + [model]))
+    runs = {name: [] for name, _ in programs}
+    for rep in range(reps):
+        # Each program goes first in turn.
+        order = programs[rep % len(programs):] + programs[:rep % len(programs)]
+        for name, args in order:
+            runs[name].append(timed(args))
+    m = {name: medians(r) for name, r in runs.items()}
+    line = f"{model:<15}{method + ' at ' + grid:<20}{times(m['kubrel'])}{m['kubrel'][2]:>6.0f}"
+    for name in ("bare", "baseline"):
+        line += f"{times(m[name])}{m[name][2]:>6.0f}" if name in m else f"{'-':>14}{'':>6}"
+    print(line, flush=True)
+    results.append((model, faces, method, grid, m, goal_bare, goal_base))
+
+print()
+print("Ratios (wall/processor) and goals")
+for model, faces, method, grid, m, goal_bare, goal_base in results:
+    label = f"{method} at {grid}, {faces} triangles:"
+    if method == "-e" and grid == "1024":
+        # The median leaves out the first run after a pause, in which the
+        # first touch of the 1 GB grid can cost the machine over a second.
+        goal = "under 2 s"
+        ok = "met" if m["kubrel"][0] < 2 else "missed"
+        print(f"  {label:<36} {m['kubrel'][0]:.2f} s; goal {goal}: {ok}")
+        continue
+    if "bare" in m:
+        rw, rc = ratio(m["kubrel"], m["bare"])
+        goal = (f"goal < {goal_bare:.0f} (faster than bare): {verdict(rw, rc, goal_bare - 1e-9)}"
+                if goal_bare else "no goal")
+        print(f"  {label:<36} kubrel/bare {rw:.2f}/{rc:.2f}; {goal}")
+    if "baseline" in m:
+        rw, rc = ratio(m["kubrel"], m["baseline"])
+        goal = (f"goal <= {goal_base:.2f}: {verdict(rw, rc, goal_base)}" if goal_base
+                else "no goal")
+        print(f"  {label:<36} kubrel/baseline {rw:.2f}/{rc:.2f}; {goal}")
+    elif goal_base:
+        print(f"  {label:<36} kubrel/baseline: no BASELINE given; goal <= {goal_base:.2f} not measured")
+
+# Peak memory of the default method per grid size and model, one run each;
+# the triangle's peak is the program and grid alone, so the difference is
+# what the model costs (mesh, packed triangles, the renderer's copies).
+print()
+print("Peak memory of the default method (MB), one run each; per triangle = "
+      "(model - one triangle) / triangles")
+grids = ["128", "256", "512"]
+print(f"{'model':<15}" + "".join(f"{g:>20}" for g in grids))
+alone = {g: timed([kubrel, "-d", g, "triangle.off"])[2] for g in grids}
+print(f"{'triangle.off':<15}" + "".join(f"{alone[g]:>20.0f}" for g in grids), flush=True)
+for model, count in (("torus52k.off", 52200), ("torus500k.off", 500000)):
+    line = f"{model:<15}"
+    for g in grids:
+        mb = timed([kubrel, "-d", g, model])[2]
+        line += f"{mb:>8.0f} ({(mb - alone[g]) * 1048576 / count:>4.0f} B/tri)"
     print(line, flush=True)
 PY

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <string>
 
 const std::array<std::string, MeshFileIdentifier::kNrExtensions> MeshFileIdentifier::mesh_file_extensions = {
     "ug",   "off", "raw",  "dxf", "xgl", "tri",  "mesh", "info", "obj", "pov", "vts", "wrl", "vrml",
@@ -37,6 +38,26 @@ bool read_first_line(const std::string& file_name, char (&line)[128])
         line[0] = 0;
     std::fclose(file);
     return true;
+}
+
+// The line as read, for the terminal: printable ASCII stays, other bytes
+// become \xNN (two lower-case hex digits), so that a file's bytes cannot
+// drive the terminal. A line end read with the line stays a line end.
+std::string printable_line(const char* line)
+{
+    static const char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (const char* p = line; *p; p++) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if ((c >= 0x20 && c < 0x7f) || (c == '\n' && p[1] == 0)) {
+            text += static_cast<char>(c);
+        } else {
+            text += "\\x";
+            text += kHex[c >> 4];
+            text += kHex[c & 15];
+        }
+    }
+    return text;
 }
 
 }  // namespace
@@ -105,7 +126,8 @@ MeshFile* MeshFileIdentifier::create_vrml_mesh_file(const std::string& file_name
         if (std::strncmp(line, "#VRML V1.0", 10) == 0) {
             maker = vrml1_maker;
         } else if (std::strncmp(line, "#VRML V2.0", 10) != 0) {
-            std::cout << "error: unrecognized first line in VRML file [" << line << "]" << std::endl;
+            std::cout << "error: unrecognized first line in VRML file [" << printable_line(line) << "]"
+                      << std::endl;
             return nullptr;
         }
     }

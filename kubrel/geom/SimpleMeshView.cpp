@@ -5,6 +5,8 @@
 
 #include <GL/gl.h>
 
+#include <cassert>
+#include <cstdint>
 #include <iostream>
 
 double SimpleMeshView::clip_planes[6][4] = {
@@ -79,18 +81,6 @@ void for_each_drawn_vertex(const Mesh& mesh, const Face& face, F f)
     }
 }
 
-// The number of vertices drawn for the face; the first three in drawn.
-int drawn_vertices(const Mesh& mesh, const Face& face, const Vertex* drawn[3])
-{
-    int count = 0;
-    for_each_drawn_vertex(mesh, face, [&](const Vertex* vertex) {
-        if (count < 3)
-            drawn[count] = vertex;
-        count++;
-    });
-    return count;
-}
-
 void send_vertex(const Vertex* vertex)
 {
     const Vector& p = vertex->position;
@@ -112,10 +102,10 @@ void SimpleMeshView::draw_faces()
 {
     set_clip_planes();
     GLint modes[2] = {GL_FILL, GL_FILL};
-    if (all_faces)
+    if (flat)
         glGetIntegerv(GL_POLYGON_MODE, modes);
-    if (all_faces && modes[0] == GL_FILL && modes[1] == GL_FILL) {
-        glCallList(all_faces);
+    if (flat && modes[0] == GL_FILL && modes[1] == GL_FILL) {
+        draw_triangles(triangles.data(), 0, triangles.size() / kFloatsPerTriangle);
         return;
     }
     for (const Face* face : mesh->faces)
@@ -123,68 +113,49 @@ void SimpleMeshView::draw_faces()
             send_polygon(*mesh, *face, lighting);
 }
 
-unsigned SimpleMeshView::compile_faces(const std::vector<int>& face_indices) const
-{
-    GLuint list = glGenLists(1);
-    if (!list)
-        return 0;
-    glNewList(list, GL_COMPILE);
-    // Filled faces make fragments in no particular order of their own: the
-    // depth test keeps the nearest, and the votes add. So triangles can go
-    // first, in one batch.
-    std::vector<const Face*> polygons;
-    if (batch_triangles) {
-        glBegin(GL_TRIANGLES);
-        for (int f : face_indices) {
-            const Face* face = mesh->faces[f];
-            const Vertex* drawn[3];
-            if (face->removed)
-                continue;
-            if (drawn_vertices(*mesh, *face, drawn) != 3) {
-                polygons.push_back(face);
-                continue;
-            }
-            if (lighting)
-                glNormal3f(float(face->normal.x), float(face->normal.y), float(face->normal.z));
-            // The renderer makes the triangle (p1, p2, p0) of a 3-vertex
-            // polygon; the same order gives the same fragments.
-            send_vertex(drawn[1]);
-            send_vertex(drawn[2]);
-            send_vertex(drawn[0]);
-        }
-        glEnd();
-    } else {
-        for (int f : face_indices)
-            if (!mesh->faces[f]->removed)
-                polygons.push_back(mesh->faces[f]);
-    }
-    for (const Face* face : polygons)
-        send_polygon(*mesh, *face, lighting);
-    glEndList();
-    return list;
-}
-
-void SimpleMeshView::compile()
+void SimpleMeshView::flatten()
 {
     release();
-    std::vector<int> faces(mesh->faces.size());
-    for (size_t f = 0; f < faces.size(); f++)
-        faces[f] = int(f);
-    all_faces = compile_faces(faces);
+    // Room for every face with all its vertices drawn, so that the array
+    // grows once.
+    size_t most = 0;
+    for (const Face* face : mesh->faces)
+        if (!face->removed && face->vertex_indices.size() > 2)
+            most += face->vertex_indices.size() - 2;
+    triangles.reserve(most * kFloatsPerTriangle);
+    std::vector<float> corners;
+    for (const Face* face : mesh->faces) {
+        if (face->removed)
+            continue;
+        corners.clear();
+        for_each_drawn_vertex(*mesh, *face, [&](const Vertex* vertex) {
+            const Vector& p = vertex->position;
+            corners.insert(corners.end(), {float(p.x), float(p.y), float(p.z)});
+        });
+        const float* p0 = corners.data();
+        for (size_t j = 3; j + 6 <= corners.size(); j += 3) {
+            triangles.insert(triangles.end(), p0 + j, p0 + j + 6);
+            triangles.insert(triangles.end(), p0, p0 + 3);
+        }
+    }
+    flat = true;
 }
 
 void SimpleMeshView::release()
 {
-    if (all_faces)
-        glDeleteLists(all_faces, 1);
-    all_faces = 0;
+    std::vector<float>().swap(triangles);
+    flat = false;
 }
 
-void SimpleMeshView::draw_lists(const unsigned* lists, int count)
+void SimpleMeshView::draw_triangles(const float* xyz, size_t first, size_t count)
 {
-    set_clip_planes();
-    for (int k = 0; k < count; k++)
-        glCallList(lists[k]);
+    if (count == 0)
+        return;
+    assert(first + count <= size_t(INT32_MAX) / 3);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, xyz);
+    glDrawArrays(GL_TRIANGLES, GLint(3 * first), GLsizei(3 * count));
+    glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 void SimpleMeshView::set_clip_box(const Vector& min, const Vector& max)

@@ -3,6 +3,7 @@
 #include "math/Vector.h"
 #include "ui/View.h"
 
+#include <cstddef>
 #include <vector>
 
 class Face;
@@ -27,24 +28,25 @@ public:
     void set_clip_box(const Vector& min, const Vector& max);
     void set_pass_colour();
 
-    // Compiled drawing, for views drawn many times over an unchanged mesh.
-    // Compiles the listed faces into a new display list and returns its name:
-    // faces of three vertices go in one triangle batch, the others as
-    // polygons. Removed faces and vertices that would be skipped are left
-    // out as draw_faces leaves them out.
-    unsigned compile_faces(const std::vector<int>& face_indices) const;
-    // Compiles every face into all_faces, which draw and draw_faces then
-    // call for filled passes (line passes stay immediate).
-    void compile();
-    // Frees the display lists made by compile.
+    // Filled drawing from packed arrays, for views drawn many times over an
+    // unchanged mesh. flatten packs the faces draw_faces draws into
+    // triangles, 9 floats (three corners) each: a face of k drawn vertices
+    // p0 .. p(k-1) becomes the triangles (p(j+1), p(j+2), p0), j = 0 .. k-3,
+    // the ones the renderer makes of such a polygon, so the fragments are
+    // the same. Afterwards draw and draw_faces draw filled passes from the
+    // arrays (line passes stay face by face).
+    void flatten();
+    // Frees the arrays; drawing goes face by face again.
     void release();
-    // As draw_faces, but calls the given display lists instead of the faces.
-    void draw_lists(const unsigned* lists, int count);
+    // Draws triangles [first, first + count) of a packed array (9 floats a
+    // triangle) as one batch. Needs a current GL context.
+    static void draw_triangles(const float* xyz, size_t first, size_t count);
 
-    // Whether 3-vertex faces go in one triangle batch (as (p1, p2, p0): the
-    // triangle the renderer makes of such a polygon) or each as a polygon.
-    bool batch_triangles = true;
-    unsigned all_faces = 0;  // display list of compile, 0 = none
+    static constexpr int kFloatsPerTriangle = 9;
+    // Packed by flatten; the order of the triangles carries no meaning, so
+    // callers may reorder them. Empty and flat = false until flatten.
+    std::vector<float> triangles;
+    bool flat = false;
 
     Mesh* mesh;
     int lighting = 1;     // 1 = send each face's normal before its vertices

@@ -6,6 +6,7 @@
 #include "ui/GLwindow.h"
 #include "math/Timer.h"
 #include "math/numeric.h"
+#include "voxel/SliceTriangles.h"
 #include "voxel/Voxels.h"
 
 #include <GL/gl.h>
@@ -34,6 +35,12 @@
 // the blue channel. An odd count of surfaces behind a voxel centre says the
 // centre is inside, as seen along that ray; a voxel needs three such votes
 // out of six directions. Carved voxels enter the vote with 3 already.
+//
+// The mesh is packed once into triangles. A slice draws only the triangles
+// that newly lie wholly behind its plane (into a running count kept across
+// slices) and those crossing it (SliceTriangles); a slice with neither is
+// the running count, and no count changes outside the pixels the model
+// covers, so only those are read.
 
 namespace {
 
@@ -73,119 +80,123 @@ void look_from(const ViewSetup& view)
               view.centre[2], view.up[0], view.up[1], view.up[2]);
 }
 
-// Voting: a face wholly behind a slice's near plane is not clipped, so it
-// makes the same fragments for every slice it lies behind; only faces that
-// cross the plane need drawing with that slice's own projection. Slices go
-// from the far end towards the eye; each face is drawn once into the running
-// count of faces left behind, plus once for every slice it crosses. The
-// saturating count does not depend on the order of the fragments. The margin
-// lies far above float rounding; faces touching the far plane, where that
-// plane's rounding decides, are drawn with every slice they reach.
-constexpr double kDepthMargin = 1.0 / 65536;
-
-// Distance from the eye's side of the cube along the view, for a point.
-double view_depth(const ViewSetup& view, const Vector& p)
-{
-    // The eye looks along one axis: a unit step along it, whatever the
-    // distance to the centre it looks at.
-    const double point[3] = {p.x, p.y, p.z};
-    double depth = 0;
-    for (int a = 0; a < 3; a++) {
-        const double along = view.centre[a] - view.eye[a];
-        depth += (point[a] - view.eye[a]) * (along > 0 ? 1 : along < 0 ? -1 : 0);
-    }
-    return depth;
-}
-
-double slice_near(int i, int n)
-{
-    return (i + 0.5) / n;
-}
-
-// Per slice i of n: the faces that lie wholly behind its near plane but not
-// behind that of slice i + 1 (behind), and the faces drawn with the slice
-// itself: those reaching behind the plane without lying wholly behind it.
-// A face crosses a run of slices; the runs are stored in a segment tree, so
-// that a face sits in a few nodes and a slice draws the nodes above its leaf.
-struct SliceFaces {
-    explicit SliceFaces(int n) : behind(n)
-    {
-        while (leaves < n)
-            leaves *= 2;
-        crossing.resize(2 * size_t(leaves));
-    }
-
-    void add_crossing(int face, int first, int last)
-    {
-        for (int l = first + leaves, r = last + leaves + 1; l < r; l /= 2, r /= 2) {
-            if (l & 1)
-                crossing[l++].push_back(face);
-            if (r & 1)
-                crossing[--r].push_back(face);
-        }
-    }
-
-    // Slice i draws the nodes on the way from its leaf to the root.
-    template <typename F>
-    void for_each_crossing_node(int i, F f) const
-    {
-        for (int k = i + leaves; k >= 1; k /= 2)
-            f(k);
-    }
-
-    std::vector<std::vector<int>> behind;
-    int leaves = 1;
-    std::vector<std::vector<int>> crossing;
+// A rectangle of window pixels.
+struct PixelRect {
+    int x, y, width, height;
 };
 
-SliceFaces sort_faces_into_slices(const Mesh& mesh, const ViewSetup& setup, int n)
+// The pixels the triangles can cover in the current view and projection:
+// their box projected, one pixel wider on each side for rounding. The whole
+// window when a corner is not finite; nothing without triangles.
+PixelRect covered_pixels(const std::vector<float>& triangles, int n)
 {
-    SliceFaces slices(n);
-    const int nr_vertices = int(mesh.vertices.size());
-    for (size_t f = 0; f < mesh.faces.size(); f++) {
-        const Face* face = mesh.faces[f];
-        if (face->removed)
-            continue;
-        double nearest = HUGE_VAL, farthest = -HUGE_VAL;
-        bool finite = true;
-        for (int index : face->vertex_indices)
-            if (index >= 0 && index < nr_vertices && mesh.vertices[index]) {
-                const double depth = view_depth(setup, mesh.vertices[index]->position);
-                finite = finite && std::isfinite(depth);
-                nearest = std::min(nearest, depth);
-                farthest = std::max(farthest, depth);
-            }
-        if (nearest > farthest)
-            continue;  // no vertex drawn
-        if (!finite) {
-            nearest = -HUGE_VAL;
-            farthest = HUGE_VAL;
-        }
-        // Last slice the face lies wholly behind (-1: none).
-        int behind = -1;
-        if (farthest < 1 - kDepthMargin && nearest > kDepthMargin) {
-            behind = int(std::clamp(std::ceil(n * (nearest - kDepthMargin) - 0.5) - 1, -1.0, n - 1.0));
-            while (behind >= 0 && !(slice_near(behind, n) + kDepthMargin < nearest))
-                behind--;
-            while (behind + 1 < n && slice_near(behind + 1, n) + kDepthMargin < nearest)
-                behind++;
-        }
-        // Last slice whose near plane the face can reach behind.
-        int reach = n - 1;
-        if (farthest < slice_near(n - 1, n) - kDepthMargin) {
-            reach = int(std::clamp(std::floor(n * (farthest + kDepthMargin) - 0.5), -1.0, n - 1.0));
-            while (reach >= 0 && !(slice_near(reach, n) - kDepthMargin <= farthest))
-                reach--;
-            while (reach + 1 < n && slice_near(reach + 1, n) - kDepthMargin <= farthest)
-                reach++;
-        }
-        if (behind >= 0)
-            slices.behind[behind].push_back(int(f));
-        if (behind + 1 <= reach)
-            slices.add_crossing(int(f), behind + 1, reach);
+    if (triangles.empty())
+        return {0, 0, 0, 0};
+    float lo[3] = {HUGE_VALF, HUGE_VALF, HUGE_VALF}, hi[3] = {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF};
+    for (size_t k = 0; k < triangles.size(); k++) {
+        const float c = triangles[k];
+        if (!std::isfinite(c))
+            return {0, 0, n, n};
+        lo[k % 3] = std::min(lo[k % 3], c);
+        hi[k % 3] = std::max(hi[k % 3], c);
     }
-    return slices;
+    GLdouble modelview[16], projection[16];
+    const GLint viewport[4] = {0, 0, n, n};
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    double left = HUGE_VAL, right = -HUGE_VAL, bottom = HUGE_VAL, top = -HUGE_VAL;
+    for (int corner = 0; corner < 8; corner++) {
+        double x, y, z;
+        gluProject(corner & 1 ? hi[0] : lo[0], corner & 2 ? hi[1] : lo[1], corner & 4 ? hi[2] : lo[2],
+                   modelview, projection, viewport, &x, &y, &z);
+        left = std::min(left, x);
+        right = std::max(right, x);
+        bottom = std::min(bottom, y);
+        top = std::max(top, y);
+    }
+    const auto pixel = [n](double v) { return int(std::clamp(v, 0.0, double(n))); };
+    const int x0 = pixel(std::floor(left) - 1), x1 = pixel(std::ceil(right) + 1);
+    const int y0 = pixel(std::floor(bottom) - 1), y1 = pixel(std::ceil(top) + 1);
+    return {x0, y0, x1 - x0, y1 - y0};
 }
+
+// Parity voting of one view, slice by slice from the far end: the running
+// count of the triangles left behind, and the window pixels the view's
+// triangles can cover (outside them every count stays 0).
+class SliceCounter {
+public:
+    // votes: n x n bytes. Needs the view's modelview in force.
+    SliceCounter(SimpleMeshView& view, GLwindow* window, int n, unsigned char* votes)
+        : view(view), window(window), n(n), votes(votes), behind(size_t(n) * n, 0)
+    {
+        std::fill(votes, votes + behind.size(), 0);
+        set_slice_projection(n - 1);
+        rect = covered_pixels(view.triangles, n);
+        pixels.resize(4 * size_t(rect.width) * rect.height);
+    }
+
+    // Leaves the counts of slice i in votes, drawing only when the slice
+    // has triangles of its own; false while nothing has been drawn (all
+    // counts 0).
+    bool count(const SliceTriangles& slices, int i)
+    {
+        const SliceTriangles::Range new_behind = slices.behind(i);
+        bool crossing = false;
+        slices.for_each_crossing(i, [&](const SliceTriangles::Range&) { crossing = true; });
+        if (!new_behind.count && !crossing) {
+            // Nothing new: the running count is the slice's.
+            if (counted)
+                for (int row = 0; row < rect.height; row++)
+                    std::copy_n(&behind[at(row)], rect.width, &votes[at(row)]);
+            return counted;
+        }
+        set_slice_projection(i);
+        if (window)
+            window->clear();
+        view.set_clip_planes();
+        // Green goes into the running count, blue is this slice's alone.
+        glColor3ub(0, 1, 0);
+        draw(new_behind);
+        glColor3ub(0, 0, 1);
+        slices.for_each_crossing(i, draw);
+        glFlush();
+        glFinish();
+        glReadPixels(rect.x, rect.y, rect.width, rect.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        for (int row = 0; row < rect.height; row++)
+            add_slice_counts(&pixels[4 * size_t(rect.width) * row], &behind[at(row)], &votes[at(row)],
+                             size_t(rect.width));
+        if (window)
+            window->swap_buffers();
+        counted = true;
+        return true;
+    }
+
+private:
+    // Only what lies behind the plane through the slice's voxel centres.
+    void set_slice_projection(int i)
+    {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-0.5, 0.5, -0.5, 0.5, SliceTriangles::near_plane(i, n), 1);
+    }
+
+    static void draw(const SliceTriangles::Range& range)
+    {
+        SimpleMeshView::draw_triangles(range.xyz, range.first, range.count);
+    }
+
+    // Offset in an n x n image of the first pixel of a row of rect.
+    size_t at(int row) const { return size_t(rect.y + row) * n + rect.x; }
+
+    SimpleMeshView& view;
+    GLwindow* window;
+    const int n;
+    unsigned char* votes;
+    std::vector<unsigned char> behind;  // n x n running counts
+    PixelRect rect;
+    std::vector<unsigned char> pixels;  // rect as read: red, green, blue, alpha
+    bool counted = false;
+};
 
 }  // namespace
 
@@ -239,9 +250,9 @@ int Voxelizer::carve_voxelize()
     glOrtho(-0.5, 0.5, -0.5, 0.5, 0, 1);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glHint(0x80F0 /* GL_CLIP_VOLUME_CLIPPING_HINT_EXT */, GL_FASTEST);
-    // The mesh does not change from here on: it is sent to the renderer once.
-    if (!view->all_faces)
-        view->compile();
+    // The mesh does not change from here on: it is packed once.
+    if (!view->flat)
+        view->flatten();
 
     for (int v = 0; v < 6; v++) {
         if (window)
@@ -369,52 +380,19 @@ void Voxelizer::voxelize(int voting_only)
     glDrawBuffer(GL_BACK);
     glDisable(GL_DEPTH_TEST);
 
-    // The window's pixels, four bytes each: green counts the faces drawn
-    // into the running count, blue those drawn for the slice alone.
-    std::vector<unsigned char> pixels(size_t(n) * n * 4);
-    std::vector<unsigned char> behind(size_t(n) * n);
+    if (!view->flat)
+        view->flatten();
     for (int v = 0; v < 6; v++) {
         if (kCarveViews[v].axis_line)
             std::cout << kCarveViews[v].axis_line << std::endl;
         look_from(kCarveViews[v]);
-        const SliceFaces slices = sort_faces_into_slices(*mesh, kCarveViews[v], n);
-        std::vector<unsigned> crossing_lists(slices.crossing.size());
-        for (size_t k = 0; k < crossing_lists.size(); k++)
-            if (!slices.crossing[k].empty())
-                crossing_lists[k] = view->compile_faces(slices.crossing[k]);
-        std::fill(behind.begin(), behind.end(), 0);
-        for (int i = n - 1; i >= 0; i--) {
-            // Only what lies behind the plane through this slice's voxel centres.
-            glMatrixMode(GL_PROJECTION);
-            glLoadIdentity();
-            glOrtho(-0.5, 0.5, -0.5, 0.5, slice_near(i, n), 1);
-            if (window)
-                window->clear();
-            view->set_clip_planes();
-            const unsigned behind_list = view->compile_faces(slices.behind[i]);
-            glColor3ub(0, 1, 0);
-            glCallList(behind_list);
-            glColor3ub(0, 0, 1);
-            slices.for_each_crossing_node(i, [&](int k) {
-                if (crossing_lists[k])
-                    glCallList(crossing_lists[k]);
-            });
-            glFlush();
-            glFinish();
-            glReadPixels(0, 0, n, n, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
-            for (size_t p = 0; p < behind.size(); p++) {
-                behind[p] = (unsigned char)std::min(255, behind[p] + pixels[4 * p + 1]);
-                blue_buffer[p] = (unsigned char)std::min(255, behind[p] + pixels[4 * p]);
+        const SliceTriangles slices(view->triangles, kCarveViews[v].eye, kCarveViews[v].centre, n);
+        SliceCounter counter(*view, window, n, blue_buffer);
+        for (int i = n - 1; i >= 0; i--)
+            if (counter.count(slices, i)) {
+                const int slice = kVotes[v].from_far_end ? n - 1 - i : i;
+                voxels->vote(blue_buffer, kVotes[v].axis, kVotes[v].direction, slice);
             }
-            int slice = kVotes[v].from_far_end ? n - 1 - i : i;
-            voxels->vote(blue_buffer, kVotes[v].axis, kVotes[v].direction, slice);
-            glDeleteLists(behind_list, 1);
-            if (window)
-                window->swap_buffers();
-        }
-        for (unsigned list : crossing_lists)
-            if (list)
-                glDeleteLists(list, 1);
     }
     voxels->process_votes();
     voxels->set_types_from_voxels();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -421,39 +422,62 @@ void Voxels::vote(const unsigned char* pixels, int axis, int direction, int slic
     assert(slice >= 0 && slice < (axis == 0 ? depth : axis == 1 ? width : height));
     assert(axis == 0 || width <= depth);
     assert(axis != 2 || height <= width);
+    // Voxel (column i, row j) of the image lies at base + j * row_step +
+    // i * column_step, i counted along the grid coordinate.
+    int64_t base, row_step, column_step;
+    if (axis == 0) {  // (slice, i, j)
+        base = slice * slice_size;
+        row_step = width;
+        column_step = 1;
+    } else if (axis == 1) {  // (i, slice, j)
+        base = slice;
+        row_step = width;
+        column_step = slice_size;
+    } else {  // (i, j, slice)
+        base = int64_t(slice) * width;
+        row_step = 1;
+        column_step = slice_size;
+    }
+    static_assert(std::endian::native == std::endian::little, "pixel k of a word is its byte k");
     constexpr uint64_t kLowBits = 0x0101010101010101u;
     for (int j = 0; j < height; j++) {
         const unsigned char* row = pixels + int64_t(j) * width;
-        for (int i = 0; i < width; i++) {
-            const int column = direction > 0 ? i : width - 1 - i;
-            // Eight even counts at once: most of an image votes for nothing.
-            if ((i & 7) == 0 && i + 8 <= width) {
-                uint64_t word;
-                std::memcpy(&word, row + (direction > 0 ? i : width - 8 - i), 8);
-                if (!(word & kLowBits)) {
-                    i += 7;
-                    continue;
-                }
-            }
-            if (!(row[column] & 1))
+        unsigned char* line = voxels.get() + base + j * row_step;
+        const auto add_vote = [&](int column) {
+            const int i = direction > 0 ? column : width - 1 - column;
+            line[i * column_step]++;
+        };
+        // Eight pixels a word, four words a test: most of an image votes for
+        // nothing.
+        int column = 0;
+        for (; column + 32 <= width; column += 32) {
+            uint64_t words[4];
+            std::memcpy(words, row + column, 32);
+            if (!((words[0] | words[1] | words[2] | words[3]) & kLowBits))
                 continue;
-            int64_t index;
-            if (axis == 0)
-                index = get_index(slice, i, j);
-            else if (axis == 1)
-                index = get_index(i, slice, j);
-            else
-                index = get_index(i, j, slice);
-            voxels[index]++;
+            for (int k = 0; k < 4; k++)
+                for (uint64_t odd = words[k] & kLowBits; odd; odd &= odd - 1)
+                    add_vote(column + 8 * k + std::countr_zero(odd) / 8);
         }
+        for (; column + 8 <= width; column += 8) {
+            uint64_t word;
+            std::memcpy(&word, row + column, 8);
+            for (uint64_t odd = word & kLowBits; odd; odd &= odd - 1)
+                add_vote(column + std::countr_zero(odd) / 8);
+        }
+        for (; column < width; column++)
+            if (row[column] & 1)
+                add_vote(column);
     }
 }
 
 void Voxels::process_votes()
 {
     std::cout << "Voxels::process_votes" << std::endl;
-    for (int64_t i = 0; i < size; i++)
-        voxels[i] = voxels[i] >= 3 ? 1 : 0;
+    unsigned char* grid = voxels.get();
+    const int64_t count = size;
+    for (int64_t i = 0; i < count; i++)
+        grid[i] = grid[i] >= 3 ? 1 : 0;
 }
 
 int64_t Voxels::compute_bounding_box()

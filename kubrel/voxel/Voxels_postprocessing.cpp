@@ -70,18 +70,31 @@ void Voxels::downsample(int threshold)
         return;
     }
 
-    int64_t new_index = 0;
+    // The four old rows of a new row of blocks, a row of zeros standing in
+    // for those past an odd side.
+    const std::vector<unsigned char> empty_row(size_t(width), 0);
+    const auto old_row = [&](int x, int z) {
+        return x < depth && z < height ? &voxels[get_index(x, 0, z)] : empty_row.data();
+    };
+    unsigned char* out = voxels_copy.get();
     for (int nx = 0; nx < new_depth; nx++)
-        for (int nz = 0; nz < new_height; nz++)
-            for (int ny = 0; ny < new_width; ny++, new_index++) {
+        for (int nz = 0; nz < new_height; nz++) {
+            const unsigned char* rows[4] = {old_row(2 * nx, 2 * nz), old_row(2 * nx, 2 * nz + 1),
+                                            old_row(2 * nx + 1, 2 * nz), old_row(2 * nx + 1, 2 * nz + 1)};
+            const int pairs = width / 2;
+            for (int ny = 0; ny < pairs; ny++) {
                 int count = 0;
-                for (int x = 2 * nx; x < std::min(2 * nx + 2, depth); x++)
-                    for (int z = 2 * nz; z < std::min(2 * nz + 2, height); z++)
-                        for (int y = 2 * ny; y < std::min(2 * ny + 2, width); y++)
-                            if (voxels[get_index(x, y, z)])
-                                count++;
-                voxels_copy[new_index] = count >= threshold ? 1 : 0;
+                for (const unsigned char* row : rows)
+                    count += (row[2 * ny] != 0) + (row[2 * ny + 1] != 0);
+                *out++ = count >= threshold ? 1 : 0;
             }
+            if (width % 2) {
+                int count = 0;
+                for (const unsigned char* row : rows)
+                    count += row[width - 1] != 0;
+                *out++ = count >= threshold ? 1 : 0;
+            }
+        }
 
     swap_copy();
     set_extents(new_width, new_height, new_depth);

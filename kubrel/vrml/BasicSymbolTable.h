@@ -169,8 +169,16 @@ public:
     SymbolTable(const SymbolTable& source)
     {
         Family::pause_recording();
-        for (const Symbol* entry : source.entries)
-            add(entry->create_copy());
+        try {
+            for (const Symbol* entry : source.entries)
+                add(entry->create_copy());
+        } catch (...) {
+            // A copy refused part way (a scene too large) leaves nothing behind.
+            for (Symbol* entry : entries)
+                delete entry;
+            Family::resume_recording();
+            throw;
+        }
         Family::resume_recording();
     }
 

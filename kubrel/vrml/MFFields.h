@@ -2,6 +2,7 @@
 
 #include "vrml/SFFields.h"
 
+#include <memory>
 #include <vector>
 
 // Lists of single-valued fields. A value is "[ v v ... ]" (commas are blanks),
@@ -46,10 +47,11 @@ public:
     const char* type_name() const override { return field_type_name(Id); }
     Field* create_copy() const override
     {
-        Derived* copy = new Derived;
+        // Owned until whole: copying a node element may refuse the scene.
+        std::unique_ptr<Derived> copy(new Derived);
         for (const Field* element : elements)
             copy->elements.push_back(element->create_copy());
-        return copy;
+        return copy.release();
     }
     Access* at(int i) const { return static_cast<Access*>(elements[i]); }
     void append(Element* element) { elements.push_back(element); }

@@ -4,6 +4,7 @@
 #include "vrml/VsSymbolTable.h"
 #include "vrml/field_reading.h"
 #include "vrml/parse_nodes.h"
+#include "vrml/scene_limits.h"
 #include "vrml/vrml_state.h"
 
 #include <cstring>
@@ -44,6 +45,8 @@ Field* SFNode::create_copy() const
     // Built before the copy is made: building may stop the program.
     if (!node && !node_text.empty())
         const_cast<SFNode*>(this)->instantiate();
+    // The copy recurses through the nodes below, as deep as USE leads.
+    NodeNestingLevel level;
     VrmlNode* node_copy = node ? adopt_node(node->create_copy()) : nullptr;
     SFNode* copy = new SFNode;
     copy->node = node_copy;

@@ -110,9 +110,14 @@ int Vrml1MeshFile::load()
     char token[Tokenfile::token_size];
     for (;;) {
         int more = file->get_token(token, 0);
-        if (token[0])
-            if (vrml1::VrmlNode* node = vrml1::parse_node(token, vrml1::kAnyNodeType))
-                top.nodes.push_back(node);
+        try {
+            if (token[0])
+                if (vrml1::VrmlNode* node = vrml1::parse_node(token, vrml1::kAnyNodeType))
+                    top.nodes.push_back(node);
+        } catch (const vrml1::NestingRefused&) {
+            // Too deep for the reader, the walk and the destructors.
+            return 0;
+        }
         if (file->line_number >= threshold) {
             std::cout << "\r  " << file->line_number << " lines read of main VRML file / "
                       << std::flush;

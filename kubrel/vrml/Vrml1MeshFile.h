@@ -21,7 +21,9 @@ public:
     ~Vrml1MeshFile() override;
 
     // 1 when a VRML 1.0 scene was read into the mesh; 0 when the file
-    // cannot be opened or is not VRML 1.0 (the mesh is then untouched).
+    // cannot be opened or is not VRML 1.0 (the mesh is then untouched), or
+    // nests its nodes deeper than vrml1::kMaxNodeNesting (the mesh is then
+    // empty).
     int load() override;
 
     // Converts the subtree of node (null allowed) into the mesh; the parent

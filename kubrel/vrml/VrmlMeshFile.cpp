@@ -11,6 +11,7 @@
 #include "vrml/PROTONodes.h"
 #include "vrml/VrmlFile.h"
 #include "vrml/parse_nodes.h"
+#include "vrml/scene_limits.h"
 #include "vrml/vrml_state.h"
 
 #include <cstring>
@@ -91,43 +92,27 @@ int VrmlMeshFile::load()
     clear_proto_list();
     node_counts.assign(kNrNodeCounts, 0);
 
-    // Every statement up to the end of the input; text that starts no
-    // statement fails the load rather than dropping the rest of the scene.
+    // A scene too deep or too large is refused whole, while it is read or
+    // before its conversion grows the mesh without end.
     std::vector<VrmlNode*> top_nodes;
-    int line = 0;
-    {
-        FileBeingRead reading(identity);
-        int threshold = kProgressStep;
-        char token[Tokenfile::token_size];
-        for (;;) {
-            int more = file->get_token(token, 0);
-            if (more && token[0] == 0) {
-                file->report_location(0);
-                std::cout << "Error: no statement starts with ["
-                          << static_cast<char>(file->current_char) << "], the scene is not loaded"
-                          << std::endl;
-                reset_vrml_state();
-                return 0;
-            }
-            if (token[0])
-                if (VrmlNode* node = parse_node(token, kAnyNodeType))
-                    top_nodes.push_back(node);
-            line = file->line_number;
-            if (line >= threshold) {
-                std::cout << "\r  " << line << " lines read of main VRML file / " << std::flush;
-                threshold += kProgressStep;
-            }
-            if (!more)
-                break;
+    try {
+        int line = 0;
+        if (!read_top_nodes(*file, identity, &top_nodes, &line))
+            return 0;
+        file.reset();
+        vrml_state().current_token_file = nullptr;
+        nr_top_nodes = static_cast<int>(top_nodes.size());
+        int default_material = start_traversal(line);
+        plan_conversion(top_nodes);
+        for (int i = 0; i < nr_top_nodes; i++) {
+            top_node_index = i;
+            material_index = default_material;
+            traverse_vrml_node(top_nodes[i], -1, 0);
         }
-    }
-    file.reset();
-    nr_top_nodes = static_cast<int>(top_nodes.size());
-    int default_material = start_traversal(line);
-    for (int i = 0; i < nr_top_nodes; i++) {
-        top_node_index = i;
-        material_index = default_material;
-        traverse_vrml_node(top_nodes[i], -1, 0);
+    } catch (const SceneRefused&) {
+        empty_mesh(mesh);
+        reset_vrml_state();
+        return 0;
     }
 
     if (print_hierarchy_on) {
@@ -180,6 +165,36 @@ int VrmlMeshFile::load()
     return 1;
 }
 
+int VrmlMeshFile::read_top_nodes(VrmlFile& file, const std::string& identity,
+                                 std::vector<VrmlNode*>* top_nodes, int* line)
+{
+    // Every statement up to the end of the input; text that starts no
+    // statement fails the load rather than dropping the rest of the scene.
+    FileBeingRead reading(identity);
+    int threshold = kProgressStep;
+    char token[Tokenfile::token_size];
+    for (;;) {
+        int more = file.get_token(token, 0);
+        if (more && token[0] == 0) {
+            file.report_location(0);
+            std::cout << "Error: no statement starts with [" << static_cast<char>(file.current_char)
+                      << "], the scene is not loaded" << std::endl;
+            reset_vrml_state();
+            return 0;
+        }
+        if (token[0])
+            if (VrmlNode* node = parse_node(token, kAnyNodeType))
+                top_nodes->push_back(node);
+        *line = file.line_number;
+        if (*line >= threshold) {
+            std::cout << "\r  " << *line << " lines read of main VRML file / " << std::flush;
+            threshold += kProgressStep;
+        }
+        if (!more)
+            return 1;
+    }
+}
+
 int VrmlMeshFile::get_nr_top_nodes() const
 {
     return nr_top_nodes;
@@ -187,6 +202,10 @@ int VrmlMeshFile::get_nr_top_nodes() const
 
 void VrmlMeshFile::print_hierarchy(VrmlNode* node, int depth)
 {
+    // Paths the conversion does not take (other LOD levels, Switch
+    // children) were not measured; they are not followed past the limit.
+    if (depth > SceneLimits::max_nesting)
+        return;
     std::cout << std::string(2 * depth, ' ') << depth << ": ";
     if (!node) {
         std::cout << "ERROR: missing node" << std::endl;

@@ -3,12 +3,15 @@
 #include "geom/MeshFile.h"
 #include "math/Matrix.h"
 
+#include <cstdint>
 #include <ostream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct MeshMaterial;
 class MyShape;
+class VrmlFile;
 class VrmlNode;
 
 // The mesh file of VRML 2.0 scenes. load parses the whole scene through the
@@ -52,12 +55,19 @@ public:
     ~VrmlMeshFile() override;
 
     // 1 when the scene was read into the mesh; 0 when the file cannot be
-    // opened, is not VRML 2.0 or holds text no statement starts with.
+    // opened, is not VRML 2.0, holds text no statement starts with or is
+    // past a limit of SceneLimits (the mesh is then empty).
     int load() override;
     void save() override;
     int get_nr_top_nodes() const override;
 
-    // Converts the subtree of node (null allowed) into the mesh.
+    // Measures the conversion of the top-level nodes before it is made;
+    // refuses the scene (SceneRefused) when it would nest too deep or visit
+    // too many nodes.
+    void plan_conversion(const std::vector<VrmlNode*>& top_nodes);
+    // Converts the subtree of node (null allowed) into the mesh, after
+    // plan_conversion; refuses the scene when its geometry would make too
+    // many faces or vertices.
     void traverse_vrml_node(VrmlNode* node, int parent_def_group, int depth);
     // The node's DEF name, or "no_name", onto the mesh's def-name list; 1
     // when it had a name.
@@ -78,6 +88,11 @@ protected:
     virtual const char* log_name() const { return "VrmlMeshFile"; }
 
 private:
+    // Parses the statements of the scene file after its header; 0 (after
+    // the message, with the library's state reset) for text that starts no
+    // statement. line gets the number of lines read.
+    int read_top_nodes(VrmlFile& file, const std::string& identity, std::vector<VrmlNode*>* top_nodes,
+                       int* line);
     void traverse_grouping_node(VrmlNode* node, int parent_def_group, int depth);
     void traverse_shape(VrmlNode* shape, int depth);
     void convert_geometry(VrmlNode* geometry, VrmlNode* shape, int depth,
@@ -91,7 +106,21 @@ private:
     void convert_image_texture(VrmlNode* texture);
     void write_faces(std::ostream& out, const std::vector<int>& faces, int break_every_fourth);
     void write_vrml1_file(const std::string& name, const std::vector<int>& faces, int line_breaks);
+    // Adds what all uses of a geometry will make, known from its first
+    // conversion, to the plan.
+    void plan_geometry(const VrmlNode* geometry, int64_t faces, int64_t vertices);
+    int nr_faces() const;
+    const char* def_name_of(const VrmlNode* node) const;
 
     std::vector<int> used_vertices_;
     std::vector<int> vertex_index_map_;
+    // Conversions of each geometry node still to be counted in the plan:
+    // all its uses until the first is made, then 0.
+    std::unordered_map<const VrmlNode*, int64_t> geometry_uses_;
+    // Faces and vertices the geometry converted so far makes at all its uses.
+    int64_t planned_faces_ = 0;
+    int64_t planned_vertices_ = 0;
+    // The name of the first DEF naming each named node, as
+    // DEFTable::find_def_name gives it; made by plan_conversion.
+    std::unordered_map<const VrmlNode*, const char*> def_names_;
 };

@@ -3,7 +3,11 @@
 // into their children; a Shape converts its appearance into the current
 // material and its geometry into vertices and faces under the top matrix;
 // every other node is only counted. DEF-named nodes record the range of
-// faces they produced.
+// faces they produced. A shared (USE) node is converted at every use, so
+// before converting, plan_conversion walks each distinct node once to learn
+// how deep the walk goes, how many nodes it visits and how often it
+// converts each geometry; the faces of a geometry's first conversion, times
+// that count, are the faces all its uses will make.
 
 #include "vrml/VrmlMeshFile.h"
 
@@ -20,11 +24,16 @@
 #include "vrml/GroupingNodes.h"
 #include "vrml/MFFields.h"
 #include "vrml/PROTONodes.h"
+#include "vrml/scene_limits.h"
 #include "vrml/vrml_state.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <iostream>
+#include <limits>
+#include <unordered_map>
 
 namespace {
 
@@ -33,6 +42,128 @@ const int kInline = 5;
 const int kLOD = 6;
 const int kSwitch = 7;
 const int kShape = 13;
+
+// The node a child or top-level entry converts as; null for none.
+VrmlNode* converted_node(VrmlNode* node)
+{
+    node = prototype_target(node);
+    if (!node || node->type_code < 0 || node->type_code >= VrmlMeshFile::kNrNodeCounts)
+        return nullptr;
+    return node;
+}
+
+// Calls visit with each node the walk enters from a grouping node: the
+// first level of an LOD, the chosen node of a Switch, the children of the
+// others (null ones included).
+template <class Visit>
+void for_each_converted_child(const VrmlNode* node, Visit visit)
+{
+    if (node->type_code == kLOD) {
+        const MFNode* levels = node->field_at<MFNode>(0);
+        if (levels && levels->size() > 0)
+            visit(levels->at(0)->node);
+    } else if (node->type_code == kSwitch) {
+        const MFNode* choice = node->field_at<MFNode>(5);
+        const SFInt32* which = node->field_at<SFInt32>(6);
+        if (choice && which && which->value >= 0 && which->value < choice->size())
+            visit(choice->at(which->value)->node);
+    } else {
+        const MFNode* kids = node->field_at<MFNode>(GroupingNode::kChildren);
+        for (int i = 0; kids && i < kids->size(); i++)
+            visit(kids->at(i)->node);
+    }
+}
+
+// A Shape's geometry as the conversion takes it; null for none.
+VrmlNode* shape_geometry(const VrmlNode* shape)
+{
+    return converted_node(shape->node_at(1));
+}
+
+// Counts that stop growing at a bound no limit reaches: a few shared
+// levels multiply beyond any integer.
+const int64_t kCountCap = std::numeric_limits<int64_t>::max() / 4;
+
+int64_t capped_sum(int64_t a, int64_t b)
+{
+    return std::min(a + b, kCountCap);
+}
+
+int64_t capped_product(int64_t a, int64_t b)
+{
+    return b != 0 && a > kCountCap / b ? kCountCap : a * b;
+}
+
+// The distinct nodes below the top-level nodes, each walked once.
+class ConversionPlan
+{
+public:
+    struct Extent {
+        int64_t visits = 0;  // nodes the conversion visits from this one, itself included
+        int height = 0;      // levels of the walk from this one down
+    };
+
+    // The node's extent, measured once; refuses the scene when the walk
+    // would go deeper than the limit.
+    Extent measure(VrmlNode* node, int depth)
+    {
+        auto known = extents_.find(node);
+        if (known != extents_.end()) {
+            check_depth(depth + known->second.height);
+            return known->second;
+        }
+        check_depth(depth + 1);
+        Extent extent{1, 1};
+        if (node->is_grouping_node()) {
+            for_each_converted_child(node, [&](VrmlNode* child) {
+                if (VrmlNode* target = converted_node(child)) {
+                    Extent below = measure(target, depth + 1);
+                    extent.visits = capped_sum(extent.visits, below.visits);
+                    extent.height = std::max(extent.height, below.height + 1);
+                }
+            });
+        }
+        extents_[node] = extent;
+        finished_.push_back(node);
+        return extent;
+    }
+
+    // How often the walk from the top nodes converts each geometry node.
+    std::unordered_map<const VrmlNode*, int64_t> geometry_uses(const std::vector<VrmlNode*>& top_nodes)
+    {
+        // Every node is finished after the nodes below it, so in reverse
+        // order each node's count is whole before it is handed down.
+        std::unordered_map<const VrmlNode*, int64_t> uses;
+        for (VrmlNode* top : top_nodes)
+            if (VrmlNode* target = converted_node(top))
+                uses[target]++;
+        std::unordered_map<const VrmlNode*, int64_t> geometry;
+        for (auto node = finished_.rbegin(); node != finished_.rend(); ++node) {
+            int64_t count = uses[*node];
+            if ((*node)->is_grouping_node()) {
+                for_each_converted_child(*node, [&](VrmlNode* child) {
+                    if (VrmlNode* target = converted_node(child))
+                        uses[target] = capped_sum(uses[target], count);
+                });
+            } else if ((*node)->type_code == kShape) {
+                if (VrmlNode* target = shape_geometry(*node))
+                    geometry[target] = capped_sum(geometry[target], count);
+            }
+        }
+        return geometry;
+    }
+
+private:
+    static void check_depth(int depth)
+    {
+        if (depth > SceneLimits::max_nesting)
+            refuse_scene("nodes nested more than " + std::to_string(SceneLimits::max_nesting) +
+                         " deep through USE");
+    }
+
+    std::unordered_map<const VrmlNode*, Extent> extents_;
+    std::vector<VrmlNode*> finished_;
+};
 
 bool is_finite(const Matrix& m)
 {
@@ -90,11 +221,54 @@ void walk_polygons(const MFInt32* indices, int last, const std::function<void(st
 
 }  // namespace
 
+void VrmlMeshFile::plan_conversion(const std::vector<VrmlNode*>& top_nodes)
+{
+    ConversionPlan plan;
+    int64_t visits = 0;
+    for (VrmlNode* top : top_nodes)
+        if (VrmlNode* target = converted_node(top))
+            visits = capped_sum(visits, plan.measure(target, 0).visits);
+    if (visits > SceneLimits::max_converted_nodes)
+        refuse_scene("more than " + std::to_string(SceneLimits::max_converted_nodes) +
+                     " nodes to convert, a shared node at every use");
+    geometry_uses_ = plan.geometry_uses(top_nodes);
+    planned_faces_ = 0;
+    planned_vertices_ = 0;
+    // The DEF table's search goes through every name: once per name here,
+    // not once per node visited.
+    def_names_.clear();
+    for (const DEFEntry* entry : vrml_state().def_table.entries)
+        if (entry->node)
+            def_names_.emplace(entry->node, entry->name.c_str());
+}
+
+const char* VrmlMeshFile::def_name_of(const VrmlNode* node) const
+{
+    auto named = def_names_.find(node);
+    return named == def_names_.end() ? nullptr : named->second;
+}
+
+void VrmlMeshFile::plan_geometry(const VrmlNode* geometry, int64_t faces, int64_t vertices)
+{
+    auto uses = geometry_uses_.find(geometry);
+    if (uses == geometry_uses_.end() || uses->second == 0)
+        return;
+    planned_faces_ = capped_sum(planned_faces_, capped_product(uses->second, faces));
+    planned_vertices_ = capped_sum(planned_vertices_, capped_product(uses->second, vertices));
+    // Counted once: later uses are in the plan already.
+    uses->second = 0;
+    int64_t limit = SceneLimits::max_faces;
+    if (planned_faces_ > limit)
+        refuse_scene("more than " + std::to_string(limit) + " faces to convert");
+    if (planned_vertices_ > limit)
+        refuse_scene("more than " + std::to_string(limit) + " vertices to convert");
+}
+
 void VrmlMeshFile::traverse_vrml_node(VrmlNode* node, int parent_def_group, int depth)
 {
     // A prototype instance converts as its first body node, at its depth.
-    node = prototype_target(node);
-    if (!node || node->type_code < 0 || node->type_code >= kNrNodeCounts)
+    node = converted_node(node);
+    if (!node)
         return;
     node_counts[node->type_code]++;
     if (node->is_grouping_node())
@@ -105,8 +279,8 @@ void VrmlMeshFile::traverse_vrml_node(VrmlNode* node, int parent_def_group, int 
 
 void VrmlMeshFile::traverse_grouping_node(VrmlNode* node, int parent_def_group, int depth)
 {
-    const char* def_name = vrml_state().def_table.find_def_name(node);
-    int first_face = def_name ? mesh->get_nr_faces() : -1;
+    const char* def_name = def_name_of(node);
+    int first_face = def_name ? nr_faces() : -1;
     int group = -1;
     if (use_segments && !segment_per_shape) {
         add_def_name(node);
@@ -134,59 +308,50 @@ void VrmlMeshFile::traverse_grouping_node(VrmlNode* node, int parent_def_group, 
         }
         break;
     }
-    case kLOD: {
-        const MFNode* levels = node->field_at<MFNode>(0);
-        if (levels && levels->size() > 0)
-            traverse_vrml_node(levels->at(0)->node, group, depth + 1);
-        children = false;
-        break;
-    }
-    case kSwitch: {
-        const MFNode* choice = node->field_at<MFNode>(5);
-        const SFInt32* which = node->field_at<SFInt32>(6);
-        if (choice && which && which->value >= 0 && which->value < choice->size())
-            traverse_vrml_node(choice->at(which->value)->node, group, depth + 1);
-        children = false;
-        break;
-    }
     case kInline:
         if (Inline* inline_node = dynamic_cast<Inline*>(node))
             file_names.push_back(inline_node->file_name);
         break;
     }
-    if (children) {
-        const MFNode* kids = node->field_at<MFNode>(GroupingNode::kChildren);
-        for (int i = 0; kids && i < kids->size(); i++)
-            traverse_vrml_node(kids->at(i)->node, group, depth + 1);
-    }
+    if (children)
+        for_each_converted_child(node, [&](VrmlNode* child) { traverse_vrml_node(child, group, depth + 1); });
     if (pushed)
         matrix_stack.pop_back();
     if (first_face != -1)
-        mesh->add_def_name_group(def_name, first_face, mesh->get_nr_faces() - 1, depth);
+        mesh->add_def_name_group(def_name, first_face, nr_faces() - 1, depth);
 }
 
 void VrmlMeshFile::traverse_shape(VrmlNode* shape, int depth)
 {
-    const char* def_name = vrml_state().def_table.find_def_name(shape);
+    const char* def_name = def_name_of(shape);
     std::string group_name = def_name ? def_name : "";
-    int first_face = def_name ? mesh->get_nr_faces() : -1;
+    int first_face = def_name ? nr_faces() : -1;
 
     MeshMaterial* material = new MeshMaterial;
     convert_appearance(shape->node_at(0), material);
     material_index = mesh->add_material(material);
 
-    VrmlNode* geometry = prototype_target(shape->node_at(1));
-    if (geometry && geometry->type_code < kNrNodeCounts && geometry->type_code >= 0) {
+    if (VrmlNode* geometry = shape_geometry(shape)) {
         node_counts[geometry->type_code]++;
+        int64_t faces = nr_faces();
+        int64_t vertices = static_cast<int64_t>(mesh->vertices.size());
         convert_geometry(geometry, shape, depth, &group_name, &first_face);
+        plan_geometry(geometry, nr_faces() - faces, static_cast<int64_t>(mesh->vertices.size()) - vertices);
     }
     if (first_face != -1)
-        mesh->add_def_name_group(group_name, first_face, mesh->get_nr_faces() - 1, depth);
+        mesh->add_def_name_group(group_name, first_face, nr_faces() - 1, depth);
+}
+
+int VrmlMeshFile::nr_faces() const
+{
+    // The conversion only adds faces, so none is removed yet: the same count
+    // as Mesh::get_nr_faces without walking the whole list at every node.
+    return static_cast<int>(mesh->faces.size());
 }
 
 int VrmlMeshFile::add_def_name(VrmlNode* node)
 {
-    const char* name = vrml_state().def_table.find_def_name(node);
+    const char* name = def_name_of(node);
     mesh->add_def_name(name ? name : "no_name");
     return name ? 1 : 0;
 }
@@ -202,12 +367,12 @@ void VrmlMeshFile::convert_geometry(VrmlNode* geometry, VrmlNode* shape, int dep
     };
     switch (geometry->type_code) {
     case 29: {  // IndexedFaceSet
-        if (const char* name = vrml_state().def_table.find_def_name(geometry)) {
+        if (const char* name = def_name_of(geometry)) {
             *group_name = name;
-            *first_face = mesh->get_nr_faces();
+            *first_face = nr_faces();
         }
         if (use_segments && segment_per_shape) {
-            if (const char* name = vrml_state().def_table.find_def_name(geometry))
+            if (const char* name = def_name_of(geometry))
                 mesh->add_def_name(name);
             else
                 add_def_name(shape);

@@ -12,10 +12,12 @@
 #include "vrml/Script.h"
 #include "vrml/SensorNodes.h"
 #include "vrml/field_reading.h"
+#include "vrml/scene_limits.h"
 #include "vrml/vrml_state.h"
 
 #include <cstring>
 #include <iostream>
+#include <vector>
 
 namespace {
 
@@ -111,6 +113,10 @@ VrmlNode* parse_node(const char* token, int type_filter)
     VrmlState& state = vrml_state();
     VrmlFile& file = token_file();
     state.node_from_use = 0;
+    if (equal(token, "DEF"))
+        return parse_def();
+    // Every other way in here may read a node inside this one.
+    NodeNestingLevel level;
     if (equal(token, "IS")) {
         Field* field = interface_lookup(state.proto_interface_table);
         if (!field || field->type_id() != kSFNode)
@@ -124,8 +130,6 @@ VrmlNode* parse_node(const char* token, int type_filter)
         state.proto_interface_table->reset_cache();
     if (equal(token, "NULL"))
         return adopt_node(new VrmlNode);
-    if (equal(token, "DEF"))
-        return parse_def();
     if (equal(token, "USE"))
         return parse_use(type_filter);
     for (const char* skipped : kSkippedTypes) {
@@ -174,15 +178,22 @@ VrmlNode* parse_node(const char* token, int type_filter)
 
 VrmlNode* parse_def()
 {
+    VrmlState& state = vrml_state();
     VrmlFile& file = token_file();
-    char name[Tokenfile::token_size];
-    file.get_token(name, 1);
-    DEFEntry* entry = vrml_state().def_table.add(name);
+    // "DEF a DEF b node" gives the node both names; the names are read in a
+    // loop, so that no number of them deepens the recursion.
+    std::vector<DEFEntry*> entries;
     char token[Tokenfile::token_size];
-    file.get_token(token, 0);
+    do {
+        char name[Tokenfile::token_size];
+        file.get_token(name, 1);
+        entries.push_back(state.def_table.add(name));
+        file.get_token(token, 0);
+    } while (equal(token, "DEF"));
     VrmlNode* node = parse_node(token, kAnyNodeType);
-    // The table may have grown while the node was parsed; the entry stays.
-    entry->node = node;
+    // The table may have grown while the node was parsed; the entries stay.
+    for (DEFEntry* entry : entries)
+        entry->node = node;
     return node;
 }
 

@@ -4,6 +4,7 @@
 #include "vrml/Route.h"
 #include "vrml/VrmlNode.h"
 #include "vrml/VsSymbolTable.h"
+#include "vrml/scene_limits.h"
 #include "vrml/script/VsRunState.h"
 
 #include <sys/stat.h>
@@ -41,8 +42,15 @@ void reset_vrml_state()
 
 VrmlNode* adopt_node(VrmlNode* node)
 {
-    if (node)
-        vrml_state().nodes.emplace_back(node);
+    if (!node)
+        return node;
+    std::vector<std::unique_ptr<VrmlNode>>& nodes = vrml_state().nodes;
+    nodes.emplace_back(node);
+    // Prototype instances and copied node values can multiply a small file
+    // without end.
+    if (static_cast<int64_t>(nodes.size()) > SceneLimits::max_nodes)
+        refuse_scene("more than " + std::to_string(SceneLimits::max_nodes) +
+                     " nodes made, prototype instances included");
     return node;
 }
 

@@ -55,7 +55,10 @@ struct VrmlState {
     std::unique_ptr<VsRunState> script_run;
     // One owner for every node the library creates while reading: nodes
     // reachable from several fields (USE) are freed exactly once, here.
+    // Never longer than SceneLimits::max_nodes.
     std::vector<std::unique_ptr<VrmlNode>> nodes;
+    // Levels of node nesting being read or copied (NodeNestingLevel).
+    int node_nesting = 0;
     // Identities (regular_file_identity) of the scene and Inline files being
     // read, outermost first: a file met again would be read without end.
     std::vector<std::string> files_being_read;
@@ -68,6 +71,8 @@ VrmlState& vrml_state();
 void reset_vrml_state();
 
 // Hands a node created by the library to the per-load owner; returns it.
+// Refuses the scene (SceneRefused) when it makes one node too many; the
+// node is owned all the same.
 VrmlNode* adopt_node(VrmlNode* node);
 
 // When name is a regular file (not a FIFO or device, which could block

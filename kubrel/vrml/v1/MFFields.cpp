@@ -70,9 +70,10 @@ void MFNode::parse()
     for (;;) {
         if (!file.get_token(token, 0) || (list && token[0] == ']'))
             break;
+        // Listed first: reading the node may refuse the scene.
         SFNode* element = new SFNode;
-        element->set_node(parse_node(token, 35));
         elements.push_back(element);
+        element->set_node(parse_node(token, 35));
         if (!list)
             break;
     }
@@ -84,8 +85,8 @@ void MFNode::record_texts()
     clear();
     if (file.skip_separators_and_comments() != '[') {
         SFNode* element = new SFNode;
-        element->record_text();
         elements.push_back(element);
+        element->record_text();
         return;
     }
     char token[Tokenfile::token_size];
@@ -97,8 +98,8 @@ void MFNode::record_texts()
         if (token[0] == ']')
             break;
         SFNode* element = new SFNode;
-        element->record_text();
         elements.push_back(element);
+        element->record_text();
     }
     file.get_token(token, 0);
     if (elements.empty()) {

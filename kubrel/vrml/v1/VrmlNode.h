@@ -82,10 +82,22 @@ protected:
 // 0, "Unknown field [name]" ("(unknown error)" otherwise) on standard output.
 void report_parse_error(int kind, const char* name);
 
+// Nodes inside nodes: the reader, the conversion and the destructors
+// recurse once per level (under 1 KB of stack each, a few KB under the
+// sanitizers, against the 8 MB of the main thread). Real scenes nest a few
+// dozen levels.
+const int kMaxNodeNesting = 1000;
+
+// Thrown by parse_node past kMaxNodeNesting, after its message (the
+// location and "Error: nodes nested more than 1000 deep, the scene is not
+// loaded"); Vrml1MeshFile::load catches it. Nodes read so far belong to
+// their parents or are freed on the way out.
+struct NestingRefused {};
+
 // Creates the node named by a type name just read and reads its body.
 // Returns the new node (owned by the caller), or null for a name it does
 // not know, which is left unreported and reads nothing more. The second
-// argument is ignored.
+// argument is ignored. Throws NestingRefused past kMaxNodeNesting.
 VrmlNode* parse_node(const char* type_name, int ignored);
 
 // Reads "{", child nodes and "}" into field 0 (children) of a Separator or

@@ -9,6 +9,8 @@
 #include "vrml/v1/field_reading.h"
 
 #include <cstring>
+#include <iostream>
+#include <memory>
 
 namespace vrml1 {
 
@@ -57,10 +59,35 @@ const NodeMaker kBodyNodes[] = {
 const char* const kSkippedNodes[] = {"CoKeyframeAnimation", "CoHermiteOrientationInterpolator",
                                      "CoHermitePositionInterpolator"};
 
+// Levels of parse_node under way.
+int node_nesting = 0;
+
+// Counts one level of nesting for as long as it lives; refuses the scene
+// instead of going past kMaxNodeNesting.
+class NestingLevel
+{
+public:
+    NestingLevel()
+    {
+        if (node_nesting >= kMaxNodeNesting) {
+            if (current_token_file)
+                current_token_file->report_location(0);
+            std::cout << "Error: nodes nested more than " << kMaxNodeNesting
+                      << " deep, the scene is not loaded" << std::endl;
+            throw NestingRefused{};
+        }
+        node_nesting++;
+    }
+    ~NestingLevel() { node_nesting--; }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+};
+
 }  // namespace
 
 VrmlNode* parse_node(const char* type_name, int)
 {
+    NestingLevel level;
     if (std::strcmp(type_name, "NULL") == 0)
         return new VrmlNode;
     for (const char* skipped : kSkippedNodes) {
@@ -69,20 +96,21 @@ VrmlNode* parse_node(const char* type_name, int)
             return new Separator;
         }
     }
-    VrmlNode* group = nullptr;
+    // Owned here until read whole: a child may refuse the scene.
+    std::unique_ptr<VrmlNode> group;
     if (std::strcmp(type_name, "Separator") == 0)
-        group = new Separator;
+        group = std::make_unique<Separator>();
     else if (std::strcmp(type_name, "MatrixTransform") == 0)
-        group = new MatrixTransform;
+        group = std::make_unique<MatrixTransform>();
     if (group) {
-        parse_children(group);
-        return group;
+        parse_children(group.get());
+        return group.release();
     }
     for (const NodeMaker& maker : kBodyNodes) {
         if (std::strcmp(type_name, maker.name) == 0) {
-            VrmlNode* node = maker.make();
+            std::unique_ptr<VrmlNode> node(maker.make());
             node->parse();
-            return node;
+            return node.release();
         }
     }
     return nullptr;

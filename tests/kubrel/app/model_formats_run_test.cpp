@@ -9,6 +9,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -241,6 +242,39 @@ TEST_F(KubrelTest, IgnoredVrmlTopNodeLosesItsFaces)
     ASSERT_EQ(result.status, 0) << result.out;
     EXPECT_TRUE(has_line(result.out, "  removed 12 faces before rendering")) << result.out;
     EXPECT_TRUE(has_line(result.out, "done")) << result.out;
+}
+
+// Scenes refused by their reader, nested too deep for it or multiplying
+// through shared nodes, end the run with status 1 like any unreadable model.
+TEST_F(KubrelTest, VrmlScenesPastTheReadersLimitsEndTheRun)
+{
+    std::string deep = "#VRML V1.0 ascii\n";
+    for (int i = 0; i < 20000; i++)
+        deep += "Separator {\n";
+    std::string shared = "#VRML V2.0 utf8\nDEF L0 Shape { geometry Box { } }\n";
+    for (int i = 1; i <= 9; i++) {
+        shared += "DEF L" + std::to_string(i) + " Group { children [";
+        for (int k = 0; k < 10; k++)
+            shared += " USE L" + std::to_string(i - 1);
+        shared += " ] }\n";
+    }
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+    } kScenes[] = {
+        {"deep.wrl", deep, "    Error: nodes nested more than 1000 deep, the scene is not loaded"},
+        {"shared.wrl", shared,
+         "Error: more than 10000000 nodes to convert, a shared node at every use, the scene is not "
+         "loaded"},
+    };
+    for (const auto& scene : kScenes) {
+        std::ofstream(dir / scene.name) << scene.text;
+        KubrelRun result = run({"-e", "-d", "8", scene.name});
+        EXPECT_EQ(result.status, 1) << result.out;
+        EXPECT_TRUE(has_line(result.out, scene.message)) << result.out;
+        EXPECT_FALSE(has_line(result.out, "done")) << result.out;
+    }
 }
 
 }  // namespace

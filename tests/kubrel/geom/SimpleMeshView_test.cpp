@@ -78,6 +78,7 @@ protected:
     std::streambuf* old_cout = std::cout.rdbuf();
 };
 
+// Face by face and from the packed triangles alike.
 TEST_F(SimpleMeshViewTest, SkipsRemovedFacesAndFlaggedVertices)
 {
     Mesh mesh("squares");
@@ -89,15 +90,24 @@ TEST_F(SimpleMeshViewTest, SkipsRemovedFacesAndFlaggedVertices)
     int last = add_square(mesh, 0, 0.5, 0.5, 1);
     mesh.vertices[mesh.faces[last]->vertex_indices[2]]->flag = 1;
 
-    SimpleMeshView view(&mesh);
-    view.draw();
-    std::vector<unsigned char> pixels = blue();
-    EXPECT_EQ(at(pixels, 1, 1), 1);
-    EXPECT_EQ(at(pixels, 5, 1), 0);
-    EXPECT_EQ(at(pixels, 9, 1), 0);
-    EXPECT_EQ(at(pixels, 14, 1), 1);
-    EXPECT_EQ(at(pixels, 1, 9), 1);   // below the diagonal of the last face
-    EXPECT_EQ(at(pixels, 6, 14), 0);  // above it
+    for (bool flat : {false, true}) {
+        SCOPED_TRACE(flat ? "packed" : "faces");
+        glClear(GL_COLOR_BUFFER_BIT);
+        SimpleMeshView view(&mesh);
+        if (flat) {
+            view.flatten();
+            // Two squares of two triangles and the triangle left of the last.
+            EXPECT_EQ(view.triangles.size(), 5u * SimpleMeshView::kFloatsPerTriangle);
+        }
+        view.draw();
+        std::vector<unsigned char> pixels = blue();
+        EXPECT_EQ(at(pixels, 1, 1), 1);
+        EXPECT_EQ(at(pixels, 5, 1), 0);
+        EXPECT_EQ(at(pixels, 9, 1), 0);
+        EXPECT_EQ(at(pixels, 14, 1), 1);
+        EXPECT_EQ(at(pixels, 1, 9), 1);   // below the diagonal of the last face
+        EXPECT_EQ(at(pixels, 6, 14), 0);  // above it
+    }
 }
 
 TEST_F(SimpleMeshViewTest, DoublePassDrawsLinesThenFill)

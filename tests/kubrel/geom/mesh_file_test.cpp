@@ -86,6 +86,12 @@ TEST(MeshFileIdentifierTest, VrmlFirstLineIsCheckedBeforeAnyReader)
     write_file("long.wrl", long_line + "\n");
     EXPECT_EQ(create(mesh, "long.wrl").message,
               "error: unrecognized first line in VRML file [" + long_line.substr(0, 127) + "]\n");
+
+    // Bytes that would drive the terminal are printed escaped; the line end
+    // read with the line stays one.
+    write_file("garbage.wrl", std::string("\x1b[2J\\x\x07\xff\x7f\t\r\n#VRML V2.0\n"));
+    EXPECT_EQ(create(mesh, "garbage.wrl").message,
+              "error: unrecognized first line in VRML file [\\x1b[2J\\x\\x07\\xff\\x7f\\x09\\x0d\n]\n");
 }
 
 TEST(MeshFileIdentifierTest, VrmlWithoutRegisteredReadersCannotBeLoaded)

@@ -1,7 +1,9 @@
-// The graphics-card methods send 3-vertex faces in one triangle batch, in the
-// order that reproduces the renderer's own triangle of a 3-vertex polygon.
-// That rests on how the renderer splits polygons, so the grids are compared
-// with those of faces sent one polygon each. Needs an X display.
+// The graphics-card methods draw the faces as packed triangles, in the order
+// that reproduces the renderer's own triangles of a polygon, and voting draws
+// most of them once per side rather than once per slice. Both rest on how
+// the renderer splits and clips polygons, so the grids are compared with
+// those of plain drawing: every face sent as one polygon, every face drawn
+// for every slice. Needs an X display.
 #include "voxel/Voxelizer.h"
 
 #include "geom/Mesh.h"
@@ -133,8 +135,8 @@ protected:
         stdout_of([&] { window = new GLwindow("batch", 0, 0, kDim, kDim); });
     }
 
-    // The grid of one method, with the faces batched or not.
-    std::string voxelize(Mesh& mesh, const std::string& method, bool batch)
+    // The grid of one method.
+    std::string voxelize(Mesh& mesh, const std::string& method)
     {
         Voxels grid;
         std::string bytes;
@@ -142,12 +144,62 @@ protected:
             grid.init(kDim, kDim, kDim, 0);
             // Its depth maps are too large for the stack.
             auto voxelizer = std::make_unique<Voxelizer>(&grid, &mesh, window);
-            voxelizer->view->batch_triangles = batch;
             if (method == "carve")
                 voxelizer->carve_voxelize();
             else
                 voxelizer->voxelize(method == "vote");
-            voxelizer->view->release();
+            bytes.assign(reinterpret_cast<const char*>(grid.voxels.get()), size_t(grid.size));
+        });
+        return bytes;
+    }
+
+    // Every face as one polygon, in a display list.
+    static unsigned compile_polygons(Mesh& mesh)
+    {
+        SimpleMeshView view(&mesh);
+        view.lighting = 0;
+        const unsigned list = glGenLists(1);
+        glNewList(list, GL_COMPILE);
+        view.draw_faces();
+        glEndList();
+        return list;
+    }
+
+    // The window, filled polygons, no lighting.
+    void begin_plain()
+    {
+        window->make_current();
+        glViewport(0, 0, kDim, kDim);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glDisable(GL_LIGHTING);
+    }
+
+    // Carving done plainly: the six depth images of the polygons.
+    std::string plain_carve(Mesh& mesh)
+    {
+        Voxels grid;
+        std::string bytes;
+        stdout_of([&] {
+            grid.init(kDim, kDim, kDim, 0);
+            auto voxelizer = std::make_unique<Voxelizer>(&grid, &mesh, window);
+            const unsigned polygons = compile_polygons(mesh);
+            begin_plain();
+            glDisable(GL_BLEND);
+            glEnable(GL_DEPTH_TEST);
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            glOrtho(-0.5, 0.5, -0.5, 0.5, 0, 1);
+            // Depth map k holds the view from +x, +y, +z, -x, -y, -z.
+            const int kMap[6] = {0, 3, 1, 4, 2, 5};
+            for (int s = 0; s < 6; s++) {
+                look_from(kSides[s]);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                glCallList(polygons);
+                glFinish();
+                voxelizer->read_depth(voxelizer->depth_maps[kMap[s]]);
+            }
+            glDeleteLists(polygons, 1);
+            voxelizer->fill_voxels();
             bytes.assign(reinterpret_cast<const char*>(grid.voxels.get()), size_t(grid.size));
         });
         return bytes;
@@ -157,29 +209,11 @@ protected:
     // a near plane through the slice's voxel centres, from the six sides.
     std::string plain_vote(Mesh& mesh)
     {
-        struct Side {
-            double eye[3], centre[3], up[3];
-            int axis, direction;
-            bool from_far_end;
-        };
-        const Side kSides[6] = {
-            {{1, .5, .5}, {.5, .5, .5}, {0, 0, 1}, 0, +1, true},
-            {{0, .5, .5}, {1, .5, .5}, {0, 0, 1}, 0, -1, false},
-            {{.5, 1, .5}, {.5, 0, .5}, {0, 0, 1}, 1, -1, true},
-            {{.5, 0, .5}, {.5, 1, .5}, {0, 0, 1}, 1, +1, false},
-            {{.5, .5, 1}, {.5, .5, 0}, {0, 1, 0}, 2, +1, true},
-            {{.5, .5, 0}, {.5, .5, 1}, {0, 1, 0}, 2, -1, false},
-        };
         Voxels grid;
         stdout_of([&] { grid.init(kDim, kDim, kDim, 0); });
-        SimpleMeshView view(&mesh);
-        view.lighting = 0;
-        view.compile();
-        window->make_current();
-        glViewport(0, 0, kDim, kDim);
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        const unsigned polygons = compile_polygons(mesh);
+        begin_plain();
         glDisable(GL_DEPTH_TEST);
-        glDisable(GL_LIGHTING);
         glDisable(GL_DITHER);
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
@@ -187,24 +221,45 @@ protected:
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         std::vector<unsigned char> blue(kDim * kDim);
         for (const Side& side : kSides) {
-            glMatrixMode(GL_MODELVIEW);
-            glLoadIdentity();
-            gluLookAt(side.eye[0], side.eye[1], side.eye[2], side.centre[0], side.centre[1],
-                      side.centre[2], side.up[0], side.up[1], side.up[2]);
+            look_from(side);
             for (int i = 0; i < kDim; i++) {
                 glMatrixMode(GL_PROJECTION);
                 glLoadIdentity();
                 glOrtho(-0.5, 0.5, -0.5, 0.5, (i + 0.5) / kDim, 1);
                 glClear(GL_COLOR_BUFFER_BIT);
-                glCallList(view.all_faces);
+                glCallList(polygons);
                 glFinish();
                 glReadPixels(0, 0, kDim, kDim, GL_BLUE, GL_UNSIGNED_BYTE, blue.data());
                 grid.vote(blue.data(), side.axis, side.direction, side.from_far_end ? kDim - 1 - i : i);
             }
         }
-        view.release();
+        glDeleteLists(polygons, 1);
         stdout_of([&] { grid.process_votes(); });
         return std::string(reinterpret_cast<const char*>(grid.voxels.get()), size_t(grid.size));
+    }
+
+    // The six sides: where the eye is, what it looks at, the up vector, and
+    // where a slice's votes go.
+    struct Side {
+        double eye[3], centre[3], up[3];
+        int axis, direction;
+        bool from_far_end;
+    };
+    static constexpr Side kSides[6] = {
+        {{1, .5, .5}, {.5, .5, .5}, {0, 0, 1}, 0, +1, true},
+        {{0, .5, .5}, {1, .5, .5}, {0, 0, 1}, 0, -1, false},
+        {{.5, 1, .5}, {.5, 0, .5}, {0, 0, 1}, 1, -1, true},
+        {{.5, 0, .5}, {.5, 1, .5}, {0, 0, 1}, 1, +1, false},
+        {{.5, .5, 1}, {.5, .5, 0}, {0, 1, 0}, 2, +1, true},
+        {{.5, .5, 0}, {.5, .5, 1}, {0, 1, 0}, 2, -1, false},
+    };
+
+    static void look_from(const Side& side)
+    {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(side.eye[0], side.eye[1], side.eye[2], side.centre[0], side.centre[1], side.centre[2],
+                  side.up[0], side.up[1], side.up[2]);
     }
 
     GLwindow* window = nullptr;
@@ -235,27 +290,26 @@ void expect_same_grid(const std::string& grid, const std::string& expected)
 const std::pair<const char*, std::function<void(Mesh&)>> kModels[] = {
     {"torus", make_torus}, {"soup", make_soup}, {"ball", make_ball}, {"grid soup", make_grid_soup}};
 
-// Voting draws most faces once per side rather than once per slice; the
-// grid must be the one of drawing them all for every slice.
+// Voting draws most faces once per side rather than once per slice, as
+// packed triangles; the grid must be the one of drawing every face as a
+// polygon for every slice.
 TEST_F(VoxelizerBatchTest, VotingGivesTheGridOfDrawingEveryFaceForEverySlice)
 {
     for (const auto& [name, make] : kModels) {
         SCOPED_TRACE(name);
         Mesh mesh("model");
         make_model(mesh, make);
-        expect_same_grid(voxelize(mesh, "vote", true), plain_vote(mesh));
+        expect_same_grid(voxelize(mesh, "vote"), plain_vote(mesh));
     }
 }
 
-TEST_F(VoxelizerBatchTest, TriangleBatchGivesTheGridsOfPolygons)
+TEST_F(VoxelizerBatchTest, CarvingGivesTheGridOfPolygons)
 {
     for (const auto& [name, make] : kModels) {
+        SCOPED_TRACE(name);
         Mesh mesh("model");
         make_model(mesh, make);
-        for (const char* method : {"carve", "vote"}) {
-            SCOPED_TRACE(std::string(name) + " " + method);
-            expect_same_grid(voxelize(mesh, method, true), voxelize(mesh, method, false));
-        }
+        expect_same_grid(voxelize(mesh, "carve"), plain_carve(mesh));
     }
 }
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -121,6 +123,36 @@ TEST(DownsampleTest, HalvesEachExtentOfABox)
     EXPECT_EQ(grid->depth, 3);
     EXPECT_EQ(count_set(*grid), 1);
     EXPECT_TRUE(is_set(*grid, 1, 0, 0));
+}
+
+// Against counting each block plainly, on seeded random grids of even and
+// odd sides and voxel bytes other than 1, at every threshold.
+TEST(DownsampleTest, MatchesPlainBlockCounts)
+{
+    std::mt19937 random(5);
+    const int kSides[][3] = {{6, 6, 6}, {5, 7, 3}, {8, 2, 9}, {1, 1, 1}};
+    for (const auto& side : kSides)
+        for (int threshold = 1; threshold <= 8; threshold++) {
+            SCOPED_TRACE(testing::Message() << side[0] << "x" << side[1] << "x" << side[2] << " >= " << threshold);
+            auto grid = quiet_grid(side[0], side[1], side[2]);
+            const unsigned char kBytes[] = {0, 0, 0, 1, 3, 200};
+            for (int64_t i = 0; i < grid->size; i++)
+                grid->voxels[i] = kBytes[random() % 6];
+            std::vector<unsigned char> expected;
+            for (int nx = 0; nx < (grid->depth + 1) / 2; nx++)
+                for (int nz = 0; nz < (grid->height + 1) / 2; nz++)
+                    for (int ny = 0; ny < (grid->width + 1) / 2; ny++) {
+                        int count = 0;
+                        for (int x = 2 * nx; x < std::min(2 * nx + 2, grid->depth); x++)
+                            for (int z = 2 * nz; z < std::min(2 * nz + 2, grid->height); z++)
+                                for (int y = 2 * ny; y < std::min(2 * ny + 2, grid->width); y++)
+                                    count += grid->voxels[grid->get_index(x, y, z)] != 0;
+                        expected.push_back(count >= threshold ? 1 : 0);
+                    }
+            stdout_of([&] { grid->downsample(threshold); });
+            ASSERT_EQ(grid->size, int64_t(expected.size()));
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), grid->voxels.get()));
+        }
 }
 
 TEST(RemoveInternalTest, LeavesAHollowShell)

@@ -168,30 +168,39 @@ TEST(VoxelsTest, VoteReadsMirroredWithNegativeDirection)
     EXPECT_EQ(count_set(*grid), 3);
 }
 
-// Rows are skipped eight pixels at a time where no count is odd: odd counts
-// anywhere in a row, at its ends and past the last full eight still vote.
+// Rows are skipped 32 and 8 pixels at a time where no count is odd: odd
+// counts anywhere in a row, at its ends and past the last full 32 or 8
+// still vote, on every axis.
 TEST(VoxelsTest, VoteFindsEveryOddCountInWideRows)
 {
-    for (int width : {8, 13, 21})
-        for (int direction : {1, -1}) {
-            SCOPED_TRACE(std::to_string(width) + (direction > 0 ? " forward" : " mirrored"));
-            auto grid = quiet_grid(width, 3, width);
-            std::vector<unsigned char> pixels(size_t(width) * 3, 0);
-            unsigned state = 3;
-            for (unsigned char& p : pixels) {
-                state = state * 1103515245u + 12345u;
-                p = (state >> 16) % 5 == 0 ? (unsigned char)(state >> 8) : 0;
-            }
-            pixels[0] |= 1;
-            pixels[size_t(width) * 3 - 1] |= 1;
-            grid->vote(pixels.data(), 0, direction, 1);
-            for (int j = 0; j < 3; j++)
-                for (int i = 0; i < width; i++) {
-                    const int column = direction > 0 ? i : width - 1 - i;
-                    EXPECT_EQ(grid->voxels[grid->get_index(1, i, j)], pixels[size_t(j) * width + column] & 1)
-                        << "pixel " << column << ", " << j;
+    for (int axis = 0; axis < 3; axis++)
+        for (int width : {8, 13, 21, 32, 45, 77})
+            for (int direction : {1, -1}) {
+                SCOPED_TRACE(std::to_string(width) + " on axis " + std::to_string(axis) +
+                             (direction > 0 ? " forward" : " mirrored"));
+                const int rows = 3;
+                // The image is as wide as the grid and as high as its z extent.
+                auto grid = quiet_grid(width, rows, width);
+                std::vector<unsigned char> pixels(size_t(width) * rows, 0);
+                unsigned state = 3 + unsigned(width);
+                for (unsigned char& p : pixels) {
+                    state = state * 1103515245u + 12345u;
+                    p = (state >> 16) % 5 == 0 ? (unsigned char)(state >> 8) : 0;
                 }
-        }
+                pixels[0] |= 1;
+                pixels[size_t(width) * rows - 1] |= 1;
+                const int slice = 1;
+                grid->vote(pixels.data(), axis, direction, slice);
+                for (int j = 0; j < rows; j++)
+                    for (int i = 0; i < width; i++) {
+                        const int column = direction > 0 ? i : width - 1 - i;
+                        const int64_t index = axis == 0   ? grid->get_index(slice, i, j)
+                                              : axis == 1 ? grid->get_index(i, slice, j)
+                                                          : grid->get_index(i, j, slice);
+                        EXPECT_EQ(grid->voxels[index], pixels[size_t(j) * width + column] & 1)
+                            << "pixel " << column << ", " << j;
+                    }
+            }
 }
 
 TEST(VoxelsTest, ByteMappingsOfProcessVotesAndInvert)

@@ -3,13 +3,15 @@
 // and conversion); any other input is a
 // field type id (its first byte) and text read as values of that type until
 // the text ends. The library's one exit (an unknown field type) throws here,
-// so an orderly stop counts as a refusal, not a crash.
+// so an orderly stop counts as a refusal, not a crash; so does a scene
+// refused while values are read outside a load (SceneRefused).
 
 #include "process/exit_program.h"
 #include "vrml/Field.h"
 #include "vrml/VrmlFile.h"
 #include "geom/Mesh.h"
 #include "vrml/VrmlMeshFile.h"
+#include "vrml/scene_limits.h"
 #include "vrml/vrml_state.h"
 
 #include <cstddef>
@@ -34,6 +36,11 @@ void read_scene(const uint8_t* data, size_t size)
         return;
     std::fwrite(data, 1, size, file);
     std::fclose(file);
+    // Gone again however the load ends: no file is left behind in /tmp.
+    struct RemovedAfter {
+        const std::string& name;
+        ~RemovedAfter() { std::remove(name.c_str()); }
+    } removed{path};
     Mesh mesh("fuzz");
     VrmlMeshFile reader(&mesh, path);
     reader.load();
@@ -69,6 +76,17 @@ void exit_program(int status)
     throw FuzzStop{status};
 }
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // Low enough that an input multiplying nodes or faces is refused well
+    // within the run's bounds (10 seconds, 4 GB): under the sanitizers a
+    // node or a face costs a thousand times what it does in a plain build.
+    SceneLimits::max_nodes = 2000;
+    SceneLimits::max_converted_nodes = 20000;
+    SceneLimits::max_faces = 100000;
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
@@ -80,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         else
             read_values(data, size);
     } catch (const FuzzStop&) {
+    } catch (const SceneRefused&) {
     }
     reset_vrml_state();
     return 0;

@@ -207,6 +207,49 @@ TEST_F(Vrml1MeshFileTest, SwitchConvertsOnlyTheChosenSphere)
     EXPECT_EQ(mesh.faces[0]->depth, 1);
 }
 
+std::string repeat(const std::string& text, int count)
+{
+    std::string result;
+    for (int i = 0; i < count; i++)
+        result += text;
+    return result;
+}
+
+// Nodes nested deeper than the reader, the walk and the destructors can
+// take are refused with one message; the load fails, so kubrel ends with
+// status 1. 999 Separators around a Cube are the deepest loaded.
+TEST_F(Vrml1MeshFileTest, NestingPastTheLimitIsRefused)
+{
+    ASSERT_EQ(load_scene(repeat("Separator {\n", 999) + "Cube { }\n" + repeat("}\n", 999)), 1);
+    EXPECT_EQ(mesh.faces.size(), 12u);
+
+    const char kRefused[] = "    Error: nodes nested more than 1000 deep, the scene is not loaded\n";
+    const std::string scenes[] = {
+        repeat("Separator {\n", 50000) + "Cube { }\n" + repeat("}\n", 50000),
+        repeat("Switch { whichChoice 0 choice\n", 50000) + "Cube { }\n" + repeat("}\n", 50000),
+    };
+    for (const std::string& scene : scenes) {
+        EXPECT_EQ(load_scene(scene), 0);
+        EXPECT_NE(out.find(std::string("  Error in scene.wrl at line 1002:\n") + kRefused + "Timer"),
+                  std::string::npos)
+            << out.substr(0, 2000);
+        EXPECT_EQ(out.find("Error", out.find(kRefused) + sizeof kRefused), std::string::npos);
+        EXPECT_EQ(mesh.faces.size(), 0u);
+    }
+}
+
+// There is no DEF or USE in VRML 1.0: the words are passed over, and a
+// scene that would name a node a thousand million times holds one Cube.
+TEST_F(Vrml1MeshFileTest, DefAndUseDoNotMultiplyNodes)
+{
+    std::string scene = "DEF L0 Cube { }\n";
+    for (int i = 1; i <= 9; i++)
+        scene += "DEF L" + std::to_string(i) + " Separator { " + repeat("USE L" + std::to_string(i - 1) + " ", 10) +
+                 "}\n";
+    ASSERT_EQ(load_scene(scene), 1);
+    EXPECT_EQ(mesh.faces.size(), 12u);
+}
+
 // Characters that make no token (a minus sign, '@') are passed over: the
 // rest of the scene is still read.
 TEST_F(Vrml1MeshFileTest, StrayCharactersDoNotEndTheScene)

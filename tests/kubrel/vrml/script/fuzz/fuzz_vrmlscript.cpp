@@ -7,6 +7,7 @@
 #include "vrml/MFFields.h"
 #include "vrml/Script.h"
 #include "vrml/VrmlFile.h"
+#include "vrml/scene_limits.h"
 #include "vrml/vrml_state.h"
 
 #include <cstddef>
@@ -55,12 +56,21 @@ void exit_program(int status)
     throw FuzzStop{status};
 }
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // Nodes built from texts are refused long before the run's bounds.
+    SceneLimits::max_nodes = 2000;
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     reset_vrml_state();
     try {
         run_script(std::string(reinterpret_cast<const char*>(data), size));
     } catch (const FuzzStop&) {
+    } catch (const SceneRefused&) {
+        // Nodes built from a script's text, nested too deep.
     }
     reset_vrml_state();
     return 0;

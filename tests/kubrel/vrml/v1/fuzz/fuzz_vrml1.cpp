@@ -2,13 +2,15 @@
 // scene file, loaded whole into a mesh from a file of this process (reading
 // and conversion); any other input is a field type (chosen by its first
 // byte) and text read as values of that type until the text ends. An
-// orderly stop of the program throws here, so it counts as a refusal.
+// orderly stop of the program throws here, so it counts as a refusal; so
+// does nesting refused while values are read outside a load.
 
 #include "geom/Mesh.h"
 #include "process/exit_program.h"
 #include "vrml/Vrml1MeshFile.h"
 #include "vrml/v1/Field.h"
 #include "vrml/v1/VrmlFile.h"
+#include "vrml/v1/VrmlNode.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +35,11 @@ void read_scene(const uint8_t* data, size_t size)
         return;
     std::fwrite(data, 1, size, file);
     std::fclose(file);
+    // Gone again however the load ends: no file is left behind in /tmp.
+    struct RemovedAfter {
+        const std::string& name;
+        ~RemovedAfter() { std::remove(name.c_str()); }
+    } removed{path};
     Mesh mesh("fuzz");
     Vrml1MeshFile reader(&mesh, path);
     reader.load();
@@ -82,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         else
             read_values(data, size);
     } catch (const FuzzStop&) {
+    } catch (const vrml1::NestingRefused&) {
     }
     return 0;
 }

@@ -1,0 +1,228 @@
+// VRML 2.0 scenes past the limits of the reader and the conversion: nested
+// too deep for the stack, or multiplying through DEF/USE, prototypes and
+// copied node values. Each is refused with one message and the load fails
+// (kubrel then ends with status 1) instead of crashing or growing without
+// end; scenes within the limits load as before.
+
+#include "geom/Mesh.h"
+#include "test_files.h"
+#include "vrml/VrmlMeshFile.h"
+#include "vrml/scene_limits.h"
+#include "vrml_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+const char kNestingRefused[] = "Error: nodes nested more than 1000 deep, the scene is not loaded\n";
+
+std::string repeat(const std::string& text, int count)
+{
+    std::string result;
+    for (int i = 0; i < count; i++)
+        result += text;
+    return result;
+}
+
+// levels Transforms, each on a line of its own, around a Shape with a Box:
+// levels + 2 nodes inside each other.
+std::string nested_transforms(int levels)
+{
+    return repeat("Transform { children [\n", levels) + "Shape { geometry Box { } }\n" +
+           repeat("] }\n", levels);
+}
+
+// DEF L0 <leaf>, then levels Groups, each using the one before ten times.
+std::string shared_levels(const std::string& leaf, int levels)
+{
+    std::string text = "DEF L0 " + leaf + "\n";
+    for (int i = 1; i <= levels; i++)
+        text += "DEF L" + std::to_string(i) + " Group { children [ " +
+                repeat("USE L" + std::to_string(i - 1) + " ", 10) + "] }\n";
+    return text;
+}
+
+// A chain of Groups each holding the one before through USE: every Group is
+// read at the top level, but converting or copying the last goes
+// levels deep.
+std::string use_chain(int levels)
+{
+    std::string text = "DEF A0 Group { }\n";
+    for (int i = 1; i <= levels; i++)
+        text += "DEF A" + std::to_string(i) + " Group { children USE A" + std::to_string(i - 1) + " }\n";
+    return text;
+}
+
+class SceneLimitsTest : public VrmlTest
+{
+protected:
+    void TearDown() override
+    {
+        SceneLimits::max_nodes = kept_.max_nodes;
+        SceneLimits::max_faces = kept_.max_faces;
+        VrmlTest::TearDown();
+    }
+    // Loads the scene text (after a header) into mesh; out holds what the
+    // load printed.
+    int load(const std::string& scene)
+    {
+        write_file("scene.wrl", "#VRML V2.0 utf8\n" + scene);
+        VrmlMeshFile file(&mesh, "scene.wrl");
+        CapturedOutput output;
+        int result = file.load();
+        output.finish();
+        out = output.out;
+        return result;
+    }
+    // How often the text stands in out.
+    int count(const std::string& text) const
+    {
+        int n = 0;
+        for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1))
+            n++;
+        return n;
+    }
+    Mesh mesh{"m"};
+    std::string out;
+
+private:
+    struct {
+        int64_t max_nodes = SceneLimits::max_nodes;
+        int64_t max_faces = SceneLimits::max_faces;
+    } kept_;
+};
+
+TEST_F(SceneLimitsTest, NestingUpToTheLimitLoads)
+{
+    ASSERT_EQ(load(nested_transforms(998)), 1) << out.substr(0, 2000);
+    EXPECT_EQ(mesh.faces.size(), 12u);
+
+    EXPECT_EQ(load(nested_transforms(999)), 0);
+    EXPECT_EQ(count(std::string("  Error in scene.wrl at line 1001:\n    ") + kNestingRefused), 1) << out;
+    EXPECT_EQ(mesh.faces.size(), 0u);
+}
+
+struct NestingCase {
+    const char* name;
+    std::function<std::string()> scene;
+    // The location line before the message; empty when the refusal comes
+    // after the file was read.
+    const char* location;
+    const char* message;
+};
+
+const NestingCase kNestingCases[] = {
+    {"Children", [] { return nested_transforms(20000); }, "  Error in scene.wrl at line 1002:\n",
+     kNestingRefused},
+    {"PrototypeBody",
+     [] { return "PROTO Deep [ ] {\n" + nested_transforms(5000) + "}\nDeep { }\n"; },
+     "  Error in PROTO Deep at line 1001:\n", kNestingRefused},
+    {"InterfaceDefault",
+     [] { return "PROTO Deep [ field SFNode n\n" + nested_transforms(5000) + "] { Group { } }\n"; },
+     "  Error in scene.wrl at line 1002:\n", kNestingRefused},
+    // A value standing for itself through IS.
+    {"SelfReference",
+     [] {
+         return std::string("PROTO Q [ field SFNode n NULL ] { Shape { geometry IS n } }\n"
+                            "PROTO P [ field SFNode m NULL ] { Q { n IS n } }\n"
+                            "P { m Box { } }\n");
+     },
+     "  Error in PROTO Q at line 1:\n", kNestingRefused},
+    // Read flat, walked deep by the conversion.
+    {"ConvertedUseChain", [] { return use_chain(2000); }, "",
+     "Error: nodes nested more than 1000 deep through USE, the scene is not loaded\n"},
+    // Read flat, copied deep where IS hands the value to the body.
+    {"CopiedUseChain",
+     [] {
+         return use_chain(2000) + "PROTO P [ field MFNode k [ ] ] { Group { children IS k } }\n" +
+                "P { k USE A2000 }\n";
+     },
+     "  Error in PROTO P at line 1:\n", kNestingRefused},
+};
+
+class DeepSceneTest : public SceneLimitsTest, public ::testing::WithParamInterface<NestingCase>
+{
+};
+
+TEST_P(DeepSceneTest, IsRefusedWithOneMessage)
+{
+    const NestingCase& c = GetParam();
+    EXPECT_EQ(load(c.scene()), 0);
+    EXPECT_EQ(count("Error:"), 1) << out.substr(0, 3000);
+    EXPECT_EQ(count(std::string(c.location) + (c.location[0] ? "    " : "") + c.message), 1) << out;
+    EXPECT_EQ(mesh.faces.size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, DeepSceneTest, ::testing::ValuesIn(kNestingCases),
+                         [](const ::testing::TestParamInfo<NestingCase>& info) { return info.param.name; });
+
+TEST_F(SceneLimitsTest, ChainedDefNamesNameOneNode)
+{
+    // Names are no nesting: any number of them before one node.
+    ASSERT_EQ(load(repeat("DEF a ", 200000) + "DEF b Shape { geometry Box { } }\nUSE a\n"), 1);
+    EXPECT_EQ(mesh.faces.size(), 24u);
+}
+
+TEST_F(SceneLimitsTest, SharedNodesAreConvertedAtEveryUseWithinTheLimits)
+{
+    // Each level converted at the top and in the next: 1111 uses of one Box,
+    // 13332 faces, exactly what the plan foresees.
+    const std::string scene = shared_levels("Shape { geometry Box { } }", 3);
+    SceneLimits::max_faces = 13332;
+    ASSERT_EQ(load(scene), 1) << out.substr(0, 2000);
+    EXPECT_EQ(mesh.faces.size(), 13332u);
+    EXPECT_EQ(count("Mesh::add_def_name_group(L0, "), 1111);
+
+    SceneLimits::max_faces = 13331;
+    EXPECT_EQ(load(scene), 0);
+    EXPECT_EQ(count("Error: more than 13331 faces to convert, the scene is not loaded\n"), 1) << out;
+    EXPECT_EQ(mesh.faces.size(), 0u);
+}
+
+TEST_F(SceneLimitsTest, SharedGroupsMultiplyingPastTheLimitAreRefusedBeforeConverting)
+{
+    // 950 bytes, a thousand million Boxes.
+    EXPECT_EQ(load(shared_levels("Shape { geometry Box { } }", 9)), 0);
+    EXPECT_EQ(count("  12 lines read, and 10 top level nodes\n"
+                    "Error: more than 10000000 nodes to convert, a shared node at every use, the "
+                    "scene is not loaded\n"),
+              1)
+        << out;
+    EXPECT_EQ(count("Mesh::add_def_name_group"), 0);
+    EXPECT_EQ(mesh.faces.size(), 0u);
+}
+
+TEST_F(SceneLimitsTest, SharedGeometryPastTheFaceLimitIsRefusedAtItsFirstConversion)
+{
+    // Few nodes, but 100000 Spheres of 1800 faces.
+    EXPECT_EQ(load(shared_levels("Shape { geometry Sphere { } }", 5)), 0);
+    EXPECT_EQ(count("Error: more than 50000000 faces to convert, the scene is not loaded\n"), 1) << out;
+    EXPECT_EQ(mesh.faces.size(), 0u);
+}
+
+TEST_F(SceneLimitsTest, PrototypesAndCopiesMultiplyingPastTheNodeLimitAreRefused)
+{
+    SceneLimits::max_nodes = 5000;
+    const std::string refused = "    Error: more than 5000 nodes made, prototype instances included, the "
+                                "scene is not loaded\n";
+
+    // About 1 KB: each prototype's body holds ten instances of the one before.
+    std::string prototypes = "PROTO P0 [ ] { Shape { geometry Box { } } }\n";
+    for (int i = 1; i <= 9; i++)
+        prototypes += "PROTO P" + std::to_string(i) + " [ ] { Group { children [ " +
+                      repeat("P" + std::to_string(i - 1) + " { } ", 10) + "] } }\n";
+    EXPECT_EQ(load(prototypes + "P9 { }\n"), 0);
+    EXPECT_EQ(count("Error:"), 1) << out.substr(0, 3000);
+    EXPECT_EQ(count(refused), 1) << out.substr(0, 3000);
+
+    // Shared Groups are cheap to read, but IS copies the value it hands on.
+    EXPECT_EQ(load(shared_levels("Group { }", 9) +
+                   "PROTO C [ field MFNode k [ ] ] { Group { children IS k } }\nC { k USE L9 }\n"),
+              0);
+    EXPECT_EQ(count("  Error in PROTO C at line 1:\n" + refused), 1) << out.substr(0, 3000);
+}
+
+}  // namespace
