@@ -1,9 +1,10 @@
 // Not a test: scripts/bench-sound.sh runs it. DeflateMemToFile and
 // InflateFileToMem on mixed data against zlib doing the same work through the
 // same file calls: compress2 of the block, its output written to a file in
-// one call; the file read whole, then uncompress. Levels 1, 6 and 9, timed in
-// turns (BenchTiming.h); prints median times, the median of the per-round
-// ratios ours / zlib (below 1 we are faster), the goal and whether it is met.
+// one call; the file read whole into a block kept across calls, then
+// uncompress. Levels 1, 6 and 9, timed in turns (BenchTiming.h); prints
+// median times, the median of the per-round ratios ours / zlib (below 1 we
+// are faster), the goal and whether it is met.
 // Argument: the size in MB (64).
 #include <zlib.h>
 #include <unistd.h>
@@ -56,6 +57,9 @@ int main(int argc, char** argv) {
   const std::string zlib_path = (temp / ("bench-sound-zlib-" + tag + ".z")).string();
   std::vector<uint8_t> packed(compressBound(data.size()));
   std::vector<uint8_t> back(data.size()), zlib_back(data.size());
+  // zlib's side reads the file into a block kept across calls, as ours reads
+  // into its own: a new block each call would charge it for the pages.
+  std::vector<uint8_t> zlib_file(packed.size());
   int failures = 0;
   std::printf("%zu MB of mixed data, memory to file and file to memory on both sides; 5 rounds in turns, medians of\n"
               "processor time\n",
@@ -81,9 +85,12 @@ int main(int argc, char** argv) {
       platform::CloseHandle(in);
     };
     const bench::Work zlib_inflate = [&] {
-      const std::vector<uint8_t> file = ReadWhole(zlib_path);
+      platform::HANDLE in = Open(zlib_path, false);
+      platform::DWORD read = 0;
+      platform::ReadFile(in, zlib_file.data(), platform::DWORD(zlib_file.size()), &read, nullptr);
+      platform::CloseHandle(in);
       uLongf back_size = zlib_back.size();
-      uncompress(zlib_back.data(), &back_size, file.data(), file.size());
+      uncompress(zlib_back.data(), &back_size, zlib_file.data(), read);
     };
     // Both sides must have made the same file and got the data back.
     ours_deflate();
