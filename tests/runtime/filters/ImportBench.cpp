@@ -4,6 +4,7 @@
 // in one run, timed in turns (BenchTiming.h) after checking that our imports
 // have the picture's size and the 16-bit one SDL2's pixels.
 #include <SDL2/SDL.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -78,6 +79,11 @@ bool Imported(cSurfaceHandle* s, int depth, SDL_Surface* reference) {
 }  // namespace
 
 int main() {
+  // SDL2 allocates its surfaces at every load, our import reuses the one it
+  // is given: with freed blocks kept in the heap rather than handed back to
+  // the system, neither side is charged for fresh pages at every call.
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("bench-import-" + std::to_string(getpid()));
   fs::create_directories(dir);
