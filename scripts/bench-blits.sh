@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
-# Fills and blits against their peers on 1024^2 and 4096^2 32-bit buffers:
-# ms per megapixel and peer time / ours. Goals: FillBlock and BlitOpaque at
-# least 0.8 of memset and memcpy; the keyed blit not slower than SDL2's
-# colour-key blit and Allegro 4's masked_blit; the alpha-plane blend not
-# slower than pixman's OVER with an a8 mask; at 1024^2 also whole surface
-# operations (Blit, nearest and resampled Stretch x1.5, Rotate by 30 degrees)
-# against SDL2, Allegro 4 and pixman, and 8/16-bit keyed, run-length and
-# blend rows against SDL2 and Allegro 4 at the same depth. Installs the peers
-# it needs.
+# Fills and blits against their peers doing the same work on the same pixels
+# (SDL2, Allegro 4, pixman, memset and memcpy per row), each group of
+# contenders timed in turns with medians; every row prints its goal and
+# whether it is met. Pictures: sprites (opaque shapes on the key colour),
+# photo (smooth shading, no key) and random (a quarter keyed). Sizes 1024^2
+# and 4096^2 at 32 bits; at 1024^2 also whole surface operations (Blit,
+# Stretch, Rotate) and the 8- and 16-bit rows. Installs the peers it needs.
+# An argument runs only the operations whose name holds it ("run-length").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,6 +21,5 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
-ninja -C build-bench korvex_blit_bench > /dev/null
-build-bench/tests/runtime/raster/korvex_blit_bench
+dir=$(bash scripts/bench-build.sh korvex_blit_bench | tail -n 1)
+"$dir/tests/runtime/raster/korvex_blit_bench" "$@"

@@ -6,14 +6,13 @@
 # order so that a change in the machine's load spreads over all of them.
 # Prints per input and level the median processor time of each, the median
 # of the per-repetition speed ratios (zlib's time over ours: above 1 we are
-# faster) and the size ratio (our output over zlib's).
+# faster) and the size ratio (our output over zlib's). Goal: at least zlib's
+# speed (speed x >= 1) at every level; each row says met or missed.
 # BENCH_REPETITIONS (default 9) measurements of each case.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-dir=build-bench
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$dir" -j 3 --target deflate_benchmark >/dev/null
+dir=$(bash scripts/bench-build.sh deflate_benchmark | tail -n 1)
 json=$(mktemp)
 trap 'rm -f "$json"' EXIT
 "$dir/tests/extensions/archive/deflate/benchmarks/deflate_benchmark" \
@@ -28,9 +27,11 @@ for b in json.load(open(sys.argv[1]))["benchmarks"]:
         continue
     data, level = b["run_name"].split("/")[:2]
     runs[(data, int(level))] = b
-print(f"{'input':8} {'level':>5} {'ours ms':>9} {'zlib ms':>9} {'speed x':>8} {'size ours/zlib':>15}")
+print(f"{'input':8} {'level':>5} {'ours ms':>9} {'zlib ms':>9} {'speed x':>8} {'size ours/zlib':>15}   goal")
 for data in ("text", "binary", "random"):
     for level in range(1, 9):
         b = runs[(data, level)]
-        print(f"{data:8} {level:>5} {b['ours_ms']:9.1f} {b['zlib_ms']:9.1f} {b['speed']:8.3f} {b['size']:15.4f}")
+        verdict = "met" if b['speed'] >= 1 else "MISSED"
+        print(f"{data:8} {level:>5} {b['ours_ms']:9.1f} {b['zlib_ms']:9.1f} {b['speed']:8.3f} {b['size']:15.4f}"
+              f"   speed x >= 1.00  {verdict}")
 PY

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Loads one generated mesh of one million triangles written as a VRML 2.0
 # IndexedFaceSet and as OFF, each voxelized by the exact method at a tiny
-# size so that loading dominates, and prints the wall time and peak memory of
-# both and their ratios (VRML over OFF). Not part of the test suite.
+# size so that loading dominates, in turns (ROUNDS, default 3), and prints the
+# median wall time and peak memory of both and their ratios (VRML over OFF).
+# Goal: loading VRML within 2x of OFF's time (the line says met or missed).
+# Not part of the test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-dir=$(bash scripts/build.sh | tail -n 1)
+dir=$(bash scripts/bench-build.sh kubrel | tail -n 1)
 kubrel="$PWD/$dir/kubrel/app/kubrel"
 
 work="$dir/bench-vrml"
@@ -36,23 +38,31 @@ with open("grid.wrl", "w") as f:
     f.write("  ]\n} }\n")
 PY
 
-python3 - "$kubrel" <<'PY'
-import glob, os, subprocess, sys, time
-kubrel = sys.argv[1]
-results = {}
-print(f"{'model':<10}{'wall (s)':>10}{'peak RSS (MB)':>16}")
+python3 - "$kubrel" "${ROUNDS:-3}" <<'PY'
+import glob, os, statistics, subprocess, sys, time
+kubrel, rounds = sys.argv[1], int(sys.argv[2])
+walls = {"grid.off": [], "grid.wrl": []}
+peaks = {"grid.off": [], "grid.wrl": []}
+ratios = []
+for r in range(rounds):
+    order = ["grid.off", "grid.wrl"] if r % 2 == 0 else ["grid.wrl", "grid.off"]
+    for model in order:
+        for old in glob.glob("grid*.kubrel"):
+            os.remove(old)
+        with open("run.txt", "w") as out:
+            start = time.monotonic()
+            child = subprocess.Popen([kubrel, "-e", "-d", "4", model], stdout=out, stderr=subprocess.STDOUT)
+            _, status, usage = os.wait4(child.pid, 0)
+            wall = time.monotonic() - start
+        if status != 0:
+            sys.exit(f"{model} failed, see {os.getcwd()}/run.txt")
+        walls[model].append(wall)
+        peaks[model].append(usage.ru_maxrss / 1024)
+    ratios.append(walls["grid.wrl"][-1] / walls["grid.off"][-1])
+print(f"{'model':<10}{'wall (s)':>10}{'peak RSS (MB)':>16}   (medians of {rounds} runs in turns)")
 for model in ["grid.off", "grid.wrl"]:
-    for old in glob.glob("grid*.kubrel"):
-        os.remove(old)
-    with open("run.txt", "w") as out:
-        start = time.monotonic()
-        child = subprocess.Popen([kubrel, "-e", "-d", "4", model], stdout=out, stderr=subprocess.STDOUT)
-        _, status, usage = os.wait4(child.pid, 0)
-        wall = time.monotonic() - start
-    if status != 0:
-        sys.exit(f"{model} failed, see {os.getcwd()}/run.txt")
-    results[model] = (wall, usage.ru_maxrss / 1024)
-    print(f"{model:<10}{wall:>10.2f}{usage.ru_maxrss / 1024:>16.1f}")
-(tw, mw), (to, mo) = results["grid.wrl"], results["grid.off"]
-print(f"VRML / OFF: time {tw / to:.2f}, peak memory {mw / mo:.2f}")
+    print(f"{model:<10}{statistics.median(walls[model]):>10.2f}{statistics.median(peaks[model]):>16.1f}")
+ratio = statistics.median(ratios)
+memory = statistics.median(peaks["grid.wrl"]) / statistics.median(peaks["grid.off"])
+print(f"VRML / OFF: time {ratio:.2f} (goal <= 2.00: {'met' if ratio <= 2 else 'MISSED'}), peak memory {memory:.2f} (no goal)")
 PY

@@ -21,11 +21,12 @@ constexpr uint32_t kChunkBytes = 8192;
 constexpr uint32_t kDeflateOutBytes = kChunkBytes + kChunkBytes / 4 + 12;
 static_assert(kDeflateOutBytes == 10252);
 
-// Two buffers from the library's heap, freed together.
+// Two buffers from the library's heap, freed together; an input buffer of
+// 0 bytes is not made (the input is read in place).
 class StreamBuffers {
  public:
   StreamBuffers(uint32_t in_bytes, uint32_t out_bytes) {
-    if (MemAlloc(in_bytes, &in_)) MemAlloc(out_bytes, &out_);
+    if (in_bytes == 0 || MemAlloc(in_bytes, &in_)) MemAlloc(out_bytes, &out_);
   }
   ~StreamBuffers() {
     FreeAndNull(&in_);
@@ -33,7 +34,7 @@ class StreamBuffers {
   }
   StreamBuffers(const StreamBuffers&) = delete;
   StreamBuffers& operator=(const StreamBuffers&) = delete;
-  bool ok() const { return in_ && out_; }
+  bool ok() const { return out_ != nullptr; }
   Bytef* in() const { return static_cast<Bytef*>(in_); }
   Bytef* out() const { return static_cast<Bytef*>(out_); }
 
@@ -68,10 +69,26 @@ uint32_t WriteProduced(COutputFile& output, const Bytef* buffer, uint32_t capaci
   return produced ? output.Write(buffer, produced) : 0;
 }
 
-uint32_t RunDeflate(z_stream& stream, COutputFile& output, CInputFile& input, uint32_t remaining,
-                   const StreamBuffers& buffers) {
+// The chunks of a block already in memory: handed to the stream in place,
+// min(8192, remaining) bytes at a time as Refill reads them, so the stream
+// sees the same chunks.
+bool RefillInPlace(z_stream& stream, const Bytef*& next, uint32_t& remaining) {
+  if (stream.avail_in != 0) return true;
+  if (remaining == 0) return false;
+  const uint32_t n = std::min(kChunkBytes, remaining);
+  stream.next_in = const_cast<Bytef*>(next);
+  stream.avail_in = n;
+  next += n;
+  remaining -= n;
+  return true;
+}
+
+// Compresses the chunks refill(stream, input buffer, &status) hands over,
+// then finishes.
+template <typename Refill>
+uint32_t RunDeflate(z_stream& stream, COutputFile& output, Refill refill, const StreamBuffers& buffers) {
   uint32_t status = 0;
-  while (Refill(stream, input, buffers.in(), remaining, &status)) {
+  while (refill(stream, buffers.in(), &status)) {
     stream.next_out = buffers.out();
     stream.avail_out = kDeflateOutBytes;
     const int result = deflate(&stream, Z_NO_FLUSH);
@@ -88,6 +105,20 @@ uint32_t RunDeflate(z_stream& stream, COutputFile& output, CInputFile& input, ui
     if (result != Z_OK) return ErrStream;
     if (stream.avail_out == kDeflateOutBytes) return 0;
   }
+}
+
+// DeflateStream's set-up and end around a run of chunks; in_bytes 0 when
+// the chunks are read in place.
+template <typename Refill>
+uint32_t Deflate(COutputFile& output, int32_t level, uint32_t in_bytes, Refill refill) {
+  if (level != Z_DEFAULT_COMPRESSION) level = std::clamp(level, 0, 9);
+  StreamBuffers buffers(in_bytes, kDeflateOutBytes);
+  if (!buffers.ok()) return ErrNoMemory;
+  z_stream stream{};
+  if (uint32_t error = InitResult(deflateInit(&stream, level))) return error;
+  const uint32_t result = RunDeflate(stream, output, refill, buffers);
+  deflateEnd(&stream);
+  return result;
 }
 
 uint32_t RunInflate(z_stream& stream, COutputFile& output, CInputFile& input, uint32_t remaining,
@@ -167,6 +198,9 @@ uint32_t InflateIntoBlock(uint8_t* block, uint32_t capacity, CInputFile& input, 
 // The wrappers' buffered output: 4096 bytes, flushed before the answer so
 // that a failing last write is reported.
 constexpr uint32_t kOutputBufferBytes = 4096;
+// DeflateMemToFile's: a system call per 4096 bytes written costs about as
+// much as compressing them at level 1; 64 KB writes make that cost small.
+constexpr uint32_t kBlockOutputBufferBytes = 64 * 1024;
 // InflateFileToMem's destination takes at most this much.
 constexpr uint32_t kMemoryOutputBytes = 0x7FFFFFF;
 
@@ -181,15 +215,10 @@ uint32_t Flushed(COutputFile& output, uint32_t result) {
 
 uint32_t DeflateStream(COutputFile* output, CInputFile* input, uint32_t length, int32_t level) {
   if (!output || !input) return ErrStream;
-  if (level != Z_DEFAULT_COMPRESSION) level = std::clamp(level, 0, 9);
-  StreamBuffers buffers(kChunkBytes, kDeflateOutBytes);
-  if (!buffers.ok()) return ErrNoMemory;
-  z_stream stream{};
-  if (uint32_t error = InitResult(deflateInit(&stream, level))) return error;
   if (length == kWholeInput) length = input->GetSize();
-  const uint32_t result = RunDeflate(stream, *output, *input, length, buffers);
-  deflateEnd(&stream);
-  return result;
+  return Deflate(*output, level, kChunkBytes, [&](z_stream& stream, Bytef* buffer, uint32_t* status) {
+    return Refill(stream, *input, buffer, length, status);
+  });
 }
 
 uint32_t InflateStream(COutputFile* output, CInputFile* input, uint32_t length) {
@@ -206,11 +235,12 @@ uint32_t InflateStream(COutputFile* output, CInputFile* input, uint32_t length) 
 
 uint32_t DeflateMemToFile(platform::HANDLE output, const void* source, uint32_t size, int32_t level) {
   if (NoHandle(output) || (!source && size)) return ErrStream;
-  CInputMemFile in;
-  in.Open(source, size);
   COutputBufFile out;
-  if (uint32_t error = out.Attach(output, kOutputBufferBytes)) return error;
-  return Flushed(out, DeflateStream(&out, &in, size, level));
+  if (uint32_t error = out.Attach(output, kBlockOutputBufferBytes)) return error;
+  const Bytef* next = static_cast<const Bytef*>(source);
+  return Flushed(out, Deflate(out, level, 0, [&](z_stream& stream, Bytef*, uint32_t*) {
+    return RefillInPlace(stream, next, size);
+  }));
 }
 
 uint32_t DeflateFileToFile(platform::HANDLE output, platform::HANDLE input, uint32_t length, int32_t level) {

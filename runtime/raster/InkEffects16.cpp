@@ -1,5 +1,9 @@
 // Ink effects at 15 and 16 bits: the logical effects on whole words, the
 // others on the unpacked channels with the 24-bit arithmetic, packed again.
+// The blend's Run also has a form on the words' fields, eight words at a
+// time, which gives the same words.
+#include <emmintrin.h>
+
 #include "runtime/raster/InkArithmetic.h"
 #include "runtime/raster/InkEffects.h"
 #include "runtime/raster/PackedPixels.h"
@@ -62,6 +66,53 @@ struct Effect16 {
   }
 };
 
+// The blend's weight k when it lies in 0-128, else -1. Both forms then give
+// each field f (5 or 6 bits) as (s_f * (128 - k) + d_f * k) >> 7: unpacking
+// multiplies a field by 8 or 4, no sum reaches 2^15 (so neither the packed
+// channels nor the 16-bit lanes wrap and no lane saturates), and packing
+// divides by 8 or 4 again, which the floors of the shifts absorb. Above 128
+// the forms wrap each in its own way.
+template <bool kLanes>
+int32_t FieldWeight(const EffectContext* c) {
+  const uint32_t dw = uint32_t(c->dstWeight);
+  const uint32_t k = dw & 0xFF;
+  if (k > 128) return -1;
+  if (kLanes) return dw == k * 0x010101 ? int32_t(k) : -1;
+  return dw == k && uint32_t(c->srcWeight) == 128 - k ? int32_t(k) : -1;
+}
+
+// One field of eight words: s + ((d - s) * k >> 7), which equals the sum above.
+inline __m128i BlendField(__m128i s, __m128i d, __m128i k) {
+  return _mm_add_epi16(s, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(d, s), k), 7));
+}
+
+// Effect 1's Run: eight words at a time on their fields when the weight
+// allows (FieldWeight), the rest word by word.
+template <bool kIs16, bool kLanes>
+void BlendRunWords(EffectContext* c, const uint8_t* s, uint8_t* d, int32_t count) {
+  using P = ::Pixel<2>;
+  const int32_t weight = FieldWeight<kLanes>(c);
+  int32_t i = 0;
+  if (weight >= 0) {
+    constexpr int kRedShift = kIs16 ? 11 : 10;
+    const __m128i k = _mm_set1_epi16(int16_t(weight));
+    const __m128i five = _mm_set1_epi16(0x1F), green_mask = _mm_set1_epi16(kIs16 ? 0x3F : 0x1F);
+    for (; i + 8 <= count; i += 8) {
+      const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * i));
+      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * i));
+      const __m128i r = BlendField(_mm_and_si128(_mm_srli_epi16(sv, kRedShift), five),
+                                   _mm_and_si128(_mm_srli_epi16(dv, kRedShift), five), k);
+      const __m128i g = BlendField(_mm_and_si128(_mm_srli_epi16(sv, 5), green_mask),
+                                   _mm_and_si128(_mm_srli_epi16(dv, 5), green_mask), k);
+      const __m128i b = BlendField(_mm_and_si128(sv, five), _mm_and_si128(dv, five), k);
+      const __m128i words = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, kRedShift), _mm_slli_epi16(g, 5)), b);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i), words);
+    }
+  }
+  for (; i < count; ++i)
+    P::Store(d + 2 * i, Effect16<kIs16, kEffectBlend, kLanes>::Value(c, P::Load(s + 2 * i), P::Load(d + 2 * i)));
+}
+
 template <int kEffect, bool kLanes>
 using Effect15Bits = Effect16<false, kEffect, kLanes>;
 template <int kEffect, bool kLanes>
@@ -69,12 +120,15 @@ using Effect16Bits = Effect16<true, kEffect, kLanes>;
 
 template <bool kIs16, bool kLanes>
 constexpr EffectTables MakeTables() {
+  EffectTables t{};
   if constexpr (kIs16)
-    return MakeEffectTables<Effect16Bits, kLanes, SetupNone, SetupBlend, SetupBlendLanes, SetupBlendWithColour,
-                            SetupBlendExceptKey<true>>();
+    t = MakeEffectTables<Effect16Bits, kLanes, SetupNone, SetupBlend, SetupBlendLanes, SetupBlendWithColour,
+                         SetupBlendExceptKey<true>>();
   else
-    return MakeEffectTables<Effect15Bits, kLanes, SetupNone, SetupBlend, SetupBlendLanes, SetupBlendWithColour,
-                            SetupBlendExceptKey<false>>();
+    t = MakeEffectTables<Effect15Bits, kLanes, SetupNone, SetupBlend, SetupBlendLanes, SetupBlendWithColour,
+                         SetupBlendExceptKey<false>>();
+  t.Run[kEffectBlend - 1] = BlendRunWords<kIs16, kLanes>;
+  return t;
 }
 
 constexpr EffectTables kTables15 = MakeTables<false, false>();

@@ -4,6 +4,8 @@
 // never the transparent colour.
 #include <emmintrin.h>
 
+#include <cstring>
+
 #include "runtime/raster/PixelLoops.h"
 
 namespace {
@@ -18,38 +20,45 @@ uint32_t BlendPlain(uint32_t s, uint32_t d, uint32_t a) {
   return result;
 }
 
-// Packed form, four pixels at a time: d + floor((s - d) * (a / 2) / 128) per
-// colour byte; the fourth byte of the destination stays.
+// Packed form, eight pixels at a time: d + floor((s - d) * (a / 2) / 128)
+// per colour byte, the fourth byte of the destination kept; alpha 255 takes
+// the whole source pixel. Both in one product: a lane's weight is a / 2 on
+// the colour bytes and 0 on the fourth, or 128 on all four for alpha 255,
+// which gives s exactly (alpha 0 gives d exactly).
 void BlendPackedLine(const uint8_t* s, const uint8_t* alpha, uint8_t* d, int32_t w) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i colour_lanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+  const __m128i full_alpha = _mm_set1_epi16(255), full_weight = _mm_set1_epi16(128);
+  // Four pixels from the weights of their colour bytes and of their fourth bytes.
+  auto blend4 = [&](const uint8_t* sp, uint8_t* dp, __m128i colour, __m128i fourth, bool high) {
+    const __m128i both = high ? _mm_unpackhi_epi16(colour, fourth) : _mm_unpacklo_epi16(colour, fourth);
+    const __m128i twice = high ? _mm_unpackhi_epi16(colour, colour) : _mm_unpacklo_epi16(colour, colour);
+    const __m128i k_lo = _mm_unpacklo_epi32(twice, both), k_hi = _mm_unpackhi_epi32(twice, both);  // c c c f per pixel
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp));
+    const __m128i s_lo = _mm_unpacklo_epi8(sv, zero), s_hi = _mm_unpackhi_epi8(sv, zero);
+    const __m128i d_lo = _mm_unpacklo_epi8(dv, zero), d_hi = _mm_unpackhi_epi8(dv, zero);
+    const __m128i r_lo = _mm_add_epi16(d_lo, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(s_lo, d_lo), k_lo), 7));
+    const __m128i r_hi = _mm_add_epi16(d_hi, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(s_hi, d_hi), k_hi), 7));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), _mm_packus_epi16(r_lo, r_hi));
+  };
   int32_t i = 0;
-  for (; i + 4 <= w; i += 4) {
-    uint32_t a4 = Load32(alpha + i);
-    if (a4 == 0) continue;
-    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
-    __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
-    if (a4 == 0xFFFFFFFF) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), sv);
+  for (; i + 8 <= w; i += 8) {
+    uint64_t a8;
+    std::memcpy(&a8, alpha + i, 8);
+    if (a8 == 0) continue;
+    if (a8 == ~uint64_t(0)) {  // loads first: a blit within one surface may overlap
+      const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
+      const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i + 16));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), lo);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i + 16), hi);
       continue;
     }
-    // Half alphas, each repeated over its pixel's four 16-bit lanes.
-    __m128i av = _mm_srli_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(a4)), zero), 1);
-    av = _mm_unpacklo_epi16(av, av);                        // a0 a0 a1 a1 a2 a2 a3 a3
-    __m128i a_lo = _mm_and_si128(_mm_unpacklo_epi32(av, av), colour_lanes);
-    __m128i a_hi = _mm_and_si128(_mm_unpackhi_epi32(av, av), colour_lanes);
-    __m128i s_lo = _mm_unpacklo_epi8(sv, zero), s_hi = _mm_unpackhi_epi8(sv, zero);
-    __m128i d_lo = _mm_unpacklo_epi8(dv, zero), d_hi = _mm_unpackhi_epi8(dv, zero);
-    __m128i r_lo = _mm_add_epi16(d_lo, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(s_lo, d_lo), a_lo), 7));
-    __m128i r_hi = _mm_add_epi16(d_hi, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(s_hi, d_hi), a_hi), 7));
-    __m128i r = _mm_packus_epi16(r_lo, r_hi);
-    // Alpha 0 keeps the whole destination pixel, 255 takes the whole source pixel.
-    __m128i a32 = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(a4)), zero), zero);
-    __m128i full = _mm_cmpeq_epi32(a32, _mm_set1_epi32(255));
-    __m128i none = _mm_cmpeq_epi32(a32, zero);
-    r = _mm_or_si128(_mm_and_si128(full, sv), _mm_andnot_si128(full, r));
-    r = _mm_or_si128(_mm_and_si128(none, dv), _mm_andnot_si128(none, r));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), r);
+    const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha + i)), zero);
+    const __m128i full = _mm_cmpeq_epi16(a, full_alpha);
+    const __m128i colour = _mm_sub_epi16(_mm_srli_epi16(a, 1), full);
+    const __m128i fourth = _mm_and_si128(full, full_weight);
+    blend4(s + 4 * i, d + 4 * i, colour, fourth, false);
+    blend4(s + 4 * i + 16, d + 4 * i + 16, colour, fourth, true);
   }
   for (; i < w; ++i) {
     uint32_t a = alpha[i];

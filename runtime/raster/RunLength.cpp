@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "runtime/raster/RasterRoutines.h"
 #include "runtime/raster/RleBlockCheck.h"
 
@@ -94,11 +96,112 @@ void RleCompress(uint8_t* block, const uint8_t* pixels, int32_t w, int32_t h, in
 
 enum Mode { kTransparent, kTransparentFx, kOpaque, kOpaqueFx };
 
+// Copies n bytes, 16 <= n <= 16 * kMoves, in kMoves 16-byte moves whose
+// offsets are clamped to n - 16: no branch on the length.
+template <int kMoves>
+inline void CopyMoves(uint8_t* d, const uint8_t* s, size_t n) {
+  __m128i v[kMoves];
+  size_t at[kMoves];
+  for (int k = 0; k < kMoves; ++k) {
+    at[k] = std::min<size_t>(16 * k, n - 16);
+    v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at[k]));
+  }
+  for (int k = 0; k < kMoves; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at[k]), v[k]);
+}
+
+// Copies n bytes, sizeof(T) <= n <= 2 * sizeof(T), in two moves that may overlap.
+template <typename T>
+inline void CopyTwoMoves(uint8_t* d, const uint8_t* s, size_t n) {
+  T a, b;
+  std::memcpy(&a, s, sizeof(T));
+  std::memcpy(&b, s + n - sizeof(T), sizeof(T));
+  std::memcpy(d, &a, sizeof(T));
+  std::memcpy(d + n - sizeof(T), &b, sizeof(T));
+}
+
+// memcpy kept a call: where the compiler can bound the size (counts are
+// bytes) it expands it into a string move, which is slow at these lengths.
+[[gnu::noinline]] void CopyLong(uint8_t* d, const uint8_t* s, size_t n) { std::memcpy(d, s, n); }
+
+// Copies n >= 1 bytes (whole pixels) between two buffers. Runs are mostly
+// short, of every length: below 16 bytes, and at 1 and 2 bytes per pixel up
+// to 64, the copy takes no call and few branches; longer runs go to memcpy,
+// which is quicker there.
+template <int kBytes>
+inline void CopyRun(uint8_t* d, const uint8_t* s, size_t n) {
+  if (n >= 16) {
+    if (kBytes <= 2 && n <= 64)
+      CopyMoves<4>(d, s, n);
+    else
+      CopyLong(d, s, n);
+  } else if (n >= 8) {
+    CopyTwoMoves<uint64_t>(d, s, n);
+  } else if (n >= 4) {
+    CopyTwoMoves<uint32_t>(d, s, n);
+  } else {
+    const uint8_t a = s[0], b = s[n / 2], c = s[n - 1];
+    d[0] = a;
+    d[n / 2] = b;
+    d[n - 1] = c;
+  }
+}
+
+// Writes the key into count pixels: at 1, 2 and 4 bytes sixteen bytes of it
+// at a time, the last move ending at the run's end.
+template <int kBytes>
+void FillKey(uint8_t* d, int64_t count, uint32_t key) {
+  const size_t n = size_t(count) * kBytes;
+  if (kBytes == 3 || n < 16) {
+    for (int64_t i = 0; i < count; ++i, d += kBytes) std::memcpy(d, &key, kBytes);
+    return;
+  }
+  const __m128i v = kBytes == 1 ? _mm_set1_epi8(char(key)) : kBytes == 2 ? _mm_set1_epi16(short(key))
+                                                                          : _mm_set1_epi32(int(key));
+  for (size_t i = 0; i + 16 < n; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), v);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 16), v);
+}
+
+// The plain blits of whole lines (the rectangle spans the image's width):
+// no clipping of runs, each line's runs found through the line table.
+template <int kBytes, bool kFillKey>
+void RleBlitWholeLines(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* src, int32_t sy, int32_t w,
+                       int32_t h) {
+  const uint8_t* const base = src->row0 + 4;
+  const uint32_t key = src->transparentNative;
+  uint8_t* dst_line = dst->PixelAt(dx, dy);
+  for (int32_t j = 0; j < h; ++j, dst_line += dst->rowStep) {
+    uint32_t run_offset, pixel_offset;
+    std::memcpy(&run_offset, base + 8 * (int64_t(sy) + j), 4);
+    std::memcpy(&pixel_offset, base + 8 * (int64_t(sy) + j) + 4, 4);
+    const uint8_t* runs = base + run_offset;
+    const uint8_t* pixels = base + pixel_offset;
+    uint8_t* d = dst_line;
+    int64_t left = w;  // pixels of the line not yet passed
+    while (left > 0) {
+      int64_t t = runs[0], o = runs[1];
+      runs += 2;
+      if (kFillKey) FillKey<kBytes>(d, t, key);
+      d += t * kBytes;
+      if (o) {
+        CopyRun<kBytes>(d, pixels, size_t(o) * kBytes);
+        d += o * kBytes;
+        pixels += o * kBytes;
+      }
+      left -= t + o;
+    }
+  }
+}
+
 template <int kBytes, int kMode>
 void RleBlit(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* src, int32_t sx, int32_t sy, int32_t w,
              int32_t h, int32_t effect, uint32_t parameter) {
   constexpr bool kFx = kMode == kTransparentFx || kMode == kOpaqueFx;
   constexpr bool kFillKey = kMode == kOpaque || kMode == kOpaqueFx;
+  const bool plain = !kFx || effect < 1 || effect > kEffectCount || effect == 7;  // 7 draws as a plain blit
+  if (plain && sx == 0 && w == src->width) {
+    RleBlitWholeLines<kBytes, kFillKey>(dst, dx, dy, src, sy, w, h);
+    return;
+  }
   const uint8_t* const base = src->row0 + 4;
   uint32_t run_offset, pixel_offset;
   std::memcpy(&run_offset, base + 8 * int64_t(sy), 4);
@@ -109,7 +212,6 @@ void RleBlit(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* src,
   EffectContext context{};
   EffectRunFn run = nullptr;
   EffectConstRunFn const_run = nullptr;
-  const bool plain = !kFx || effect < 1 || effect > kEffectCount || effect == 7;  // 7 draws as a plain blit
   if (!plain) {
     const EffectTables& tables = EffectTablesFor(src->depthClass, (dst->flags & kFlagMmx) != 0, src->depth);
     context.parameter = parameter;
@@ -132,7 +234,7 @@ void RleBlit(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* src,
         if (a < b) {
           uint8_t* d = line + (a - left) * kBytes;
           if (plain) {
-            for (int64_t i = a; i < b; ++i, d += kBytes) std::memcpy(d, &key, kBytes);
+            FillKey<kBytes>(d, b - a, key);
           } else {
             const_run(&context, d, int32_t(b - a));
           }
@@ -144,7 +246,7 @@ void RleBlit(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceState* src,
         uint8_t* d = line + (a - left) * kBytes;
         const uint8_t* s = pixels + (a - x) * kBytes;
         if (plain)
-          std::memcpy(d, s, size_t(b - a) * kBytes);
+          CopyRun<kBytes>(d, s, size_t(b - a) * kBytes);
         else
           run(&context, s, d, int32_t(b - a));
       }

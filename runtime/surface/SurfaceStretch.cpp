@@ -235,12 +235,121 @@ void PassRowsOpaque(const PixelView& in, int32_t lines, const OutputView& out_vi
                         : PassRowsOpaqueAs<3, 3>(in, lines, out_view, table);
 }
 
+// Sums of two taps in integer lanes, exactly: a weight (at most 1.0 =
+// 65536) is taken as high * 256 + low, both parts small enough for the
+// 16-bit multiply-add, which gives w0 * p0 + w1 * p1 of neighbouring lanes.
+struct TwoTapWeights {
+  __m128i low;   // w0 & 255 and w1 & 255 in each pair of 16-bit lanes
+  __m128i high;  // w0 >> 8 and w1 >> 8
+};
+
+TwoTapWeights SplitWeights(int32_t w0, int32_t w1) {
+  return {_mm_set1_epi32(int32_t((w0 & 255) | (w1 & 255) << 16)), _mm_set1_epi32(int32_t(w0 >> 8 | (w1 >> 8) << 16))};
+}
+
+// Pairs (p0, p1) of 16-bit lanes to the four sums from 0.5, shifted down.
+inline __m128i TwoTapSums(__m128i pairs, const TwoTapWeights& w) {
+  const __m128i high = _mm_slli_epi32(_mm_madd_epi16(pairs, w.high), 8);
+  const __m128i sum = _mm_add_epi32(_mm_add_epi32(high, _mm_madd_epi16(pairs, w.low)), _mm_set1_epi32(kOne / 2));
+  return _mm_srli_epi32(sum, 16);
+}
+
+// The row pass as pairs of neighbouring source pixels: entry x weighs
+// pixels start[x] and start[x] + 1. Only for tables of at most two taps an
+// entry over at least two source pixels (else, or without memory, empty); a
+// single tap on the last pixel takes its left neighbour with weight 0.
+struct TwoTapRow {
+  std::vector<int32_t> start;
+  std::vector<TwoTapWeights> weights;
+};
+
+TwoTapRow TwoTapRowOf(const WeightTable& table, int32_t samples) {
+  TwoTapRow row;
+  if (samples < 2) return row;
+  for (int32_t x = 0; x < table.count; ++x)
+    if (table.entries[x].last - table.entries[x].first > 1) return row;
+  try {
+    row.start.resize(size_t(table.count));
+    row.weights.resize(size_t(table.count));
+  } catch (const std::bad_alloc&) {
+    return TwoTapRow{};
+  }
+  for (int32_t x = 0; x < table.count; ++x) {
+    const ResampleWeight& e = table.entries[x];
+    int32_t w[2] = {0, 0};
+    for (int32_t k = 0; k <= e.last - e.first; ++k) w[k] = e.weights[k];
+    int32_t start = std::clamp(e.first, 0, samples - 2);
+    if (start != e.first) std::swap(w[0], w[1]);  // a single tap on the last pixel
+    row.start[size_t(x)] = start;
+    row.weights[size_t(x)] = SplitWeights(w[0], w[1]);
+  }
+  return row;
+}
+
+// One row of 3- or 4-byte pixels through the pairs, four outputs a store.
+template <int kBytes>
+void TwoTapRowPass(const uint8_t* src, uint8_t* out, const TwoTapRow& row) {
+  const __m128i zero = _mm_setzero_si128(), colour = _mm_set1_epi32(0x00FFFFFF);
+  auto sums = [&](size_t x) {
+    const uint8_t* p = src + int64_t(row.start[x]) * kBytes;
+    // The two pixels, at 3 bytes with a fourth byte of no meaning; no byte
+    // past the second pixel is read.
+    uint32_t first, second;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&second, p + (kBytes == 4 ? 4 : 2), 4);
+    if (kBytes == 3) second >>= 8;
+    const __m128i pairs = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(first)),
+                                                              _mm_cvtsi32_si128(int32_t(second))),
+                                            zero);
+    return TwoTapSums(pairs, row.weights[x]);
+  };
+  const size_t n = row.start.size();
+  size_t x = 0;
+  for (; x + 4 <= n; x += 4, out += 4 * kBytes) {
+    const __m128i ab = _mm_packs_epi32(sums(x), sums(x + 1)), cd = _mm_packs_epi32(sums(x + 2), sums(x + 3));
+    const __m128i pixels = _mm_and_si128(_mm_packus_epi16(ab, cd), colour);
+    if (kBytes == 4) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), pixels);
+    } else {
+      alignas(16) uint32_t four[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(four), pixels);
+      for (int i = 0; i < 4; ++i) std::memcpy(out + 3 * i, &four[i], 3);
+    }
+  }
+  for (; x < n; ++x, out += kBytes) {
+    const uint32_t pixel = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sums(x), zero), zero)));
+    const uint32_t bytes = pixel & 0x00FFFFFF;
+    std::memcpy(out, &bytes, kBytes);
+  }
+}
+
+// The column pass of two taps: bytes of the two rows side by side.
+void ColumnTwoRows(const uint8_t* r0, const uint8_t* r1, int32_t w0, int32_t w1, size_t row_bytes, int32_t bytes,
+                   uint8_t* out) {
+  const TwoTapWeights w = SplitWeights(w0, w1);
+  const __m128i keep = bytes == 4 ? _mm_set1_epi32(0x00FFFFFF) : _mm_set1_epi32(-1);
+  const __m128i zero = _mm_setzero_si128();
+  size_t i = 0;
+  for (; i + 16 <= row_bytes; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + i));
+    const __m128i lo = _mm_unpacklo_epi8(a, b), hi = _mm_unpackhi_epi8(a, b);
+    const __m128i s0 = TwoTapSums(_mm_unpacklo_epi8(lo, zero), w), s1 = TwoTapSums(_mm_unpackhi_epi8(lo, zero), w);
+    const __m128i s2 = TwoTapSums(_mm_unpacklo_epi8(hi, zero), w), s3 = TwoTapSums(_mm_unpackhi_epi8(hi, zero), w);
+    const __m128i bytes16 = _mm_packus_epi16(_mm_packs_epi32(s0, s1), _mm_packs_epi32(s2, s3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_and_si128(bytes16, keep));
+  }
+  for (; i < row_bytes; ++i)
+    out[i] = bytes == 4 && i % 4 == 3 ? 0 : uint8_t((uint32_t(w0) * r0[i] + uint32_t(w1) * r1[i] + kOne / 2) >> 16);
+}
+
 // One output row from input rows of equal pixel size: every byte is a
 // channel, sixteen at a time; at 4 bytes the fourth of each pixel is 0.
 // rows[k] is the input row weighed by e.weights[k].
 void ColumnOpaqueRow(const uint8_t* const* rows, const ResampleWeight& e, size_t row_bytes, int32_t bytes,
                      uint8_t* out) {
   const int32_t taps = e.last - e.first + 1;
+  if (taps == 2) return ColumnTwoRows(rows[0], rows[1], e.weights[0], e.weights[1], row_bytes, bytes, out);
   const __m128 half = _mm_set1_ps(float(kOne / 2));
   const __m128i keep = bytes == 4 ? _mm_set1_epi32(0x00FFFFFF) : _mm_set1_epi32(-1);
   const __m128i zero = _mm_setzero_si128();
@@ -515,6 +624,7 @@ int32_t ResampleBothOpaque(cSurfaceImplementation* source, int32_t sx, int32_t s
     return 0;
   }
   const PixelView in{source->PixelAt(sx, sy), source->rowStep, bytes, nullptr, 0, {}};
+  const TwoTapRow pairs = TwoTapRowOf(across, sw);
   for (int32_t y = 0; y < down.count; ++y) {
     const ResampleWeight& e = down.entries[y];
     for (int32_t k = e.first; k <= e.last; ++k) {
@@ -522,7 +632,12 @@ int32_t ResampleBothOpaque(cSurfaceImplementation* source, int32_t sx, int32_t s
       uint8_t* row = ring.data() + slot * row_bytes;
       if (ring_source[slot] != k) {
         const PixelView line{in.Row(k), 0, bytes, nullptr, 0, {}};
-        PassRowsOpaque(line, 1, OutputView{row, 0, bytes}, across);
+        if (pairs.start.empty())
+          PassRowsOpaque(line, 1, OutputView{row, 0, bytes}, across);
+        else if (bytes == 4)
+          TwoTapRowPass<4>(line.row0, row, pairs);
+        else
+          TwoTapRowPass<3>(line.row0, row, pairs);
         ring_source[slot] = k;
       }
       rows[size_t(k - e.first)] = row;

@@ -1,43 +1,26 @@
-// Times DeflateMemToFile and InflateFileToMem on mixed data against zlib's
-// one-shot compress2 and uncompress in memory, at levels 1, 6 and 9, and
-// prints each processor time (best of three) with its ratio to zlib's.
+// Not a test: scripts/bench-sound.sh runs it. DeflateMemToFile and
+// InflateFileToMem on mixed data against zlib doing the same work through the
+// same file calls: compress2 of the block, its output written to a file in
+// one call; the file read whole into a block kept across calls, then
+// uncompress. Levels 1, 6 and 9, timed in turns (BenchTiming.h); prints
+// median times, the median of the per-round ratios ours / zlib (below 1 we
+// are faster), the goal and whether it is met.
 // Argument: the size in MB (64).
 #include <zlib.h>
+#include <unistd.h>
 
-#include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
+#include "BenchTiming.h"
+#include "MixedData.h"
 #include "platform/files/Files.h"
 #include "runtime/filters/Compression.h"
-#include "MixedData.h"
 
 namespace {
-
-double CpuSeconds() {
-  timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-// Processor time (user and system, so file writes count) of the best of
-// three runs: the machine may be shared, which stretches wall-clock times.
-template <typename F>
-double Seconds(F f) {
-  double best = 1e30;
-  for (int run = 0; run < 3; ++run) {
-    const double start = CpuSeconds();
-    f();
-    best = std::min(best, CpuSeconds() - start);
-  }
-  return best;
-}
 
 platform::HANDLE Open(const std::string& path, bool create) {
   return platform::CreateFileA(path.c_str(), platform::GENERIC_READ | (create ? platform::GENERIC_WRITE : 0),
@@ -46,45 +29,85 @@ platform::HANDLE Open(const std::string& path, bool create) {
                                platform::FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+std::vector<uint8_t> ReadWhole(const std::string& path) {
+  std::vector<uint8_t> bytes(std::filesystem::file_size(path));
+  platform::HANDLE in = Open(path, false);
+  platform::DWORD read = 0;
+  platform::ReadFile(in, bytes.data(), platform::DWORD(bytes.size()), &read, nullptr);
+  platform::CloseHandle(in);
+  bytes.resize(read);
+  return bytes;
+}
+
+void Row(const char* what, int level, const bench::Turns& turns, bench::Goal goal) {
+  const double ratio = turns.MedianRatio(0, 1);
+  std::printf("%-30s level %d  ours %8.1f ms  zlib %8.1f ms  ours/zlib %5.3f   %s\n", what, level, turns.MedianMs(0),
+              turns.MedianMs(1), ratio, goal.Verdict(ratio).c_str());
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const size_t megabytes = argc > 1 ? size_t(std::atoi(argv[1])) : 64;
   const auto data = MixedData(megabytes << 20, 42);
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("bench-sound-" + std::to_string(getpid()) + ".z")).string();
+  const auto temp = std::filesystem::temp_directory_path();
+  const std::string tag = std::to_string(getpid());
+  const std::string ours_path = (temp / ("bench-sound-ours-" + tag + ".z")).string();
+  const std::string zlib_path = (temp / ("bench-sound-zlib-" + tag + ".z")).string();
   std::vector<uint8_t> packed(compressBound(data.size()));
-  std::vector<uint8_t> back(data.size());
+  std::vector<uint8_t> back(data.size()), zlib_back(data.size());
+  // zlib's side reads the file into a block kept across calls, as ours reads
+  // into its own: a new block each call would charge it for the pages.
+  std::vector<uint8_t> zlib_file(packed.size());
   int failures = 0;
-  std::printf("%zu MB of mixed data; processor seconds, ratio = ours / zlib\n", megabytes);
+  std::printf("%zu MB of mixed data, memory to file and file to memory on both sides; 5 rounds in turns, medians of\n"
+              "processor time\n",
+              megabytes);
   for (int level : {1, 6, 9}) {
     uLongf packed_size = 0;
-    const double zlib_deflate = Seconds([&] {
+    const bench::Work ours_deflate = [&] {
+      platform::HANDLE out = Open(ours_path, true);
+      failures += korvex::DeflateMemToFile(out, data.data(), uint32_t(data.size()), level) != 0;
+      platform::CloseHandle(out);
+    };
+    const bench::Work zlib_deflate = [&] {
       packed_size = packed.size();
       compress2(packed.data(), &packed_size, data.data(), data.size(), level);
-    });
-    uint32_t result = 0;
-    const double ours_deflate = Seconds([&] {
-      platform::HANDLE out = Open(path, true);
-      result |= korvex::DeflateMemToFile(out, data.data(), uint32_t(data.size()), level);
+      platform::HANDLE out = Open(zlib_path, true);
+      platform::DWORD written = 0;
+      platform::WriteFile(out, packed.data(), platform::DWORD(packed_size), &written, nullptr);
       platform::CloseHandle(out);
-    });
-    const double zlib_inflate = Seconds([&] {
-      uLongf back_size = back.size();
-      uncompress(back.data(), &back_size, packed.data(), packed_size);
-    });
-    const double ours_inflate = Seconds([&] {
-      platform::HANDLE in = Open(path, false);
-      result |= korvex::InflateFileToMem(back.data(), in, korvex::kWholeInput);
+    };
+    const bench::Work ours_inflate = [&] {
+      platform::HANDLE in = Open(ours_path, false);
+      failures += korvex::InflateFileToMem(back.data(), in, korvex::kWholeInput) != 0;
       platform::CloseHandle(in);
-    });
-    if (result != 0 || back != data) ++failures;
-    std::printf("level %d: DeflateMemToFile %.3f vs compress2 %.3f (%.2fx); "
-                "InflateFileToMem %.3f vs uncompress %.3f (%.2fx)\n",
-                level, ours_deflate, zlib_deflate, ours_deflate / zlib_deflate, ours_inflate, zlib_inflate,
-                ours_inflate / zlib_inflate);
+    };
+    const bench::Work zlib_inflate = [&] {
+      platform::HANDLE in = Open(zlib_path, false);
+      platform::DWORD read = 0;
+      platform::ReadFile(in, zlib_file.data(), platform::DWORD(zlib_file.size()), &read, nullptr);
+      platform::CloseHandle(in);
+      uLongf back_size = zlib_back.size();
+      uncompress(zlib_back.data(), &back_size, zlib_file.data(), read);
+    };
+    // Both sides must have made the same file and got the data back.
+    ours_deflate();
+    zlib_deflate();
+    ours_inflate();
+    zlib_inflate();
+    if (ReadWhole(ours_path) != ReadWhole(zlib_path) || back != data || zlib_back != data) {
+      std::printf("level %d: the files or the data read back differ\n", level);
+      ++failures;
+    }
+    const bench::Goal deflate_goal = bench::Goal::AtMost(level == 9 ? 1.1 : 1.05);
+    Row("DeflateMemToFile vs compress2", level, bench::TimeInTurns({ours_deflate, zlib_deflate}, 5), deflate_goal);
+    Row("InflateFileToMem vs uncompress", level, bench::TimeInTurns({ours_inflate, zlib_inflate}, 5),
+        bench::Goal::AtMost(1.1));
   }
-  std::filesystem::remove(path);
-  if (failures) std::printf("round trips failed: %d\n", failures);
+  std::filesystem::remove(ours_path);
+  std::filesystem::remove(zlib_path);
+  if (failures) std::printf("failures: %d\n", failures);
   return failures ? 1 : 0;
 }

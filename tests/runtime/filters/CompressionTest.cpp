@@ -158,6 +158,11 @@ TEST_F(CompressionTest, LevelsMatchZlib) {
   EXPECT_GT(stored.size(), data.size());
   ASSERT_EQ(Inflate(stored, &back), 0u);
   EXPECT_EQ(back, data);
+  // Stored blocks follow the chunks the stream is handed: a block in memory
+  // gives the same bytes as the stream routine.
+  ASSERT_EQ(IntoFile("stored.z", [&](HANDLE h) { return DeflateMemToFile(h, data.data(), uint32_t(data.size()), 0); }),
+            0u);
+  EXPECT_EQ(Contents("stored.z"), zero);
 
   Bytes empty;
   ASSERT_EQ(Deflate({}, 6, &empty), 0u);  // a complete empty stream

@@ -1,17 +1,20 @@
 // Not a test: scripts/bench-import.sh runs it. A 4096 x 4096 24-bit BMP
 // imported into a 16-bit surface and into an 8-bit surface with a palette,
 // against SDL2's SDL_LoadBMP then SDL_ConvertSurfaceFormat to RGB565, all
-// in one run; best of five each.
+// in one run, timed in turns (BenchTiming.h) after checking that our imports
+// have the picture's size and the 16-bit one SDL2's pixels.
 #include <SDL2/SDL.h>
+#include <malloc.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "korvex/KorvexOrdinals.h"
 #include "runtime/filters/CFilterMgr.h"
 
@@ -41,17 +44,6 @@ void WriteBmp(const std::string& path) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
 }
 
-template <typename Work>
-double BestSeconds(Work work) {
-  double best = 1e30;
-  for (int i = 0; i < 5; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
-}
-
 cSurfaceHandle* Surface(int depth) {
   cSurfaceHandle* prototype = nullptr;
   korvex_ord_172(&prototype, depth, 0, 0);
@@ -60,9 +52,38 @@ cSurfaceHandle* Surface(int depth) {
   return s;
 }
 
+// The import has the picture's size and depth; at 16 bits a few pixels
+// across the picture have the colours of SDL2's 5:6:5 words, at 8 bits they
+// are not all one colour.
+bool Imported(cSurfaceHandle* s, int depth, SDL_Surface* reference) {
+  if (korvex_ord_585(s) != kSide || korvex_ord_520(s) != kSide || korvex_ord_487(s) != depth) return false;
+  bool varied = false;
+  uint32_t first = 0;
+  for (int i = 0; i < 16; ++i) {
+    const int x = (i * 977) % kSide, y = (i * 1531 + 7) % kSide;
+    uint32_t got = 0;  // 0x00BBGGRR
+    if (!korvex_ord_553(s, x, y, &got)) return false;
+    if (i == 0) first = got;
+    varied |= got != first;
+    if (reference) {
+      const auto* row = static_cast<const uint8_t*>(reference->pixels) + size_t(y) * size_t(reference->pitch);
+      uint16_t want;
+      std::memcpy(&want, row + 2 * x, 2);
+      const uint32_t colour = (want & 0x1Fu) << 19 | (want >> 5 & 0x3Fu) << 10 | (want >> 11) << 3;
+      if (got != colour) return false;
+    }
+  }
+  return varied;
+}
+
 }  // namespace
 
 int main() {
+  // SDL2 allocates its surfaces at every load, our import reuses the one it
+  // is given: with freed blocks kept in the heap rather than handed back to
+  // the system, neither side is charged for fresh pages at every call.
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("bench-import-" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -80,20 +101,36 @@ int main() {
   cSurfaceHandle* s16 = Surface(16);
   cSurfaceHandle* s8 = Surface(8);
   bool ok = true;
-  const double ours16 = BestSeconds([&] { ok &= korvex_ord_1050(manager, wide.c_str(), s16, nullptr, 1) == 1; });
-  const double ours8 = BestSeconds([&] { ok &= korvex_ord_1050(manager, wide.c_str(), s8, nullptr, 1 | 2) == 1; });
-  const double sdl = BestSeconds([&] {
+  const bench::Work ours16 = [&] { ok &= korvex_ord_1050(manager, wide.c_str(), s16, nullptr, 1) == 1; };
+  const bench::Work ours8 = [&] { ok &= korvex_ord_1050(manager, wide.c_str(), s8, nullptr, 1 | 2) == 1; };
+  SDL_Surface* reference = nullptr;
+  const bench::Work sdl = [&] {
     SDL_Surface* loaded = SDL_LoadBMP(bmp.c_str());
     SDL_Surface* converted = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB565, 0) : nullptr;
     ok &= converted != nullptr;
-    SDL_FreeSurface(converted);
     SDL_FreeSurface(loaded);
-  });
+    SDL_FreeSurface(reference);
+    reference = converted;
+  };
 
-  printf("4096x4096 24-bit BMP, best of 5 (ms)\n");
-  printf("  SDL2 load + RGB565 convert : %8.1f\n", sdl * 1000);
-  printf("  import into 16-bit surface : %8.1f   ratio ours/SDL2 %.2f (goal <= 1.5)\n", ours16 * 1000, ours16 / sdl);
-  printf("  import into 8-bit surface  : %8.1f   ratio ours/SDL2 %.2f\n", ours8 * 1000, ours8 / sdl);
+  // The work is the same only if both imports read the whole picture.
+  ours16();
+  ours8();
+  sdl();
+  if (!ok || !reference || !Imported(s16, 16, reference) || !Imported(s8, 8, nullptr)) {
+    fprintf(stderr, "an import failed or does not hold the picture\n");
+    return 1;
+  }
+  const bench::Turns turns = bench::TimeInTurns({ours16, ours8, sdl}, 7);
+  const bench::Goal goal16 = bench::Goal::AtMost(1.5);
+  printf("4096x4096 24-bit BMP, 7 rounds in turns, medians of processor time (ms); ratio: median of per-round\n"
+         "ours / SDL2\n");
+  printf("  SDL2 load + RGB565 convert : %8.1f\n", turns.MedianMs(2));
+  printf("  import into 16-bit surface : %8.1f   ours/SDL2 %.2f   %s\n", turns.MedianMs(0), turns.MedianRatio(0, 2),
+         goal16.Verdict(turns.MedianRatio(0, 2)).c_str());
+  printf("  import into 8-bit surface  : %8.1f   ours/SDL2 %.2f   %s\n", turns.MedianMs(1), turns.MedianRatio(1, 2),
+         bench::Goal::None().Verdict(0).c_str());
+  SDL_FreeSurface(reference);
 
   korvex_ord_174(s16);
   korvex_ord_174(s8);

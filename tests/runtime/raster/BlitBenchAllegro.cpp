@@ -3,6 +3,7 @@
 #include <allegro.h>
 
 #include <cstring>
+#include <memory>
 
 #include "BlitBenchPeers.h"
 
@@ -13,51 +14,49 @@ bool Ready() {
   return ready;
 }
 
-BITMAP* BitmapOf(const BenchPicture& p) {
-  BITMAP* b = create_bitmap_ex(32, p.w, p.h);
-  for (int y = 0; y < p.h; ++y) std::memcpy(b->line[y], p.pixels + size_t(y) * p.w, size_t(p.w) * 4);
+using BitmapPtr = std::shared_ptr<BITMAP>;
+
+// A bitmap of the depth holding a copy of rows of w * depth / 8 bytes.
+BitmapPtr BitmapOf(const void* pixels, int w, int h, int depth) {
+  BitmapPtr b(create_bitmap_ex(depth, w, h), destroy_bitmap);
+  const size_t row = size_t(w) * size_t(depth / 8);
+  for (int y = 0; y < h; ++y) std::memcpy(b->line[y], static_cast<const uint8_t*>(pixels) + row * size_t(y), row);
   return b;
 }
 
-// Runs draw(source, destination) repeats times on copies of the pictures.
-template <typename Draw>
-void Run(const BenchPicture& src, const BenchPicture& dst, int repeats, Draw draw) {
-  if (!Ready()) return;
-  BITMAP* s = BitmapOf(src);
-  BITMAP* d = BitmapOf(dst);
-  for (int i = 0; i < repeats; ++i) draw(s, d);
-  destroy_bitmap(s);
-  destroy_bitmap(d);
+BitmapPtr BitmapOf(const BenchPicture& p) { return BitmapOf(p.pixels, p.w, p.h, 32); }
+
+// Without Allegro every call does nothing (the row then shows it).
+bench::Work Unavailable() {
+  return [] {};
 }
 
 }  // namespace
 
-void AllegroMaskedBlit(const BenchPicture& src, const BenchPicture& dst, int repeats) {
-  Run(src, dst, repeats, [&](BITMAP* s, BITMAP* d) { masked_blit(s, d, 0, 0, 0, 0, src.w, src.h); });
+bench::Work AllegroMaskedBlit(const BenchPicture& src, const BenchPicture& dst) {
+  return AllegroMaskedBlitAt(src.pixels, dst.pixels, src.w, src.h, 32);
 }
 
-void AllegroStretchBlit(const BenchPicture& src, const BenchPicture& dst, int repeats) {
-  Run(src, dst, repeats, [&](BITMAP* s, BITMAP* d) { stretch_blit(s, d, 0, 0, src.w, src.h, 0, 0, dst.w, dst.h); });
+bench::Work AllegroMaskedBlitAt(const void* src, const void* dst, int w, int h, int depth) {
+  if (!Ready()) return Unavailable();
+  BitmapPtr s = BitmapOf(src, w, h, depth), d = BitmapOf(dst, w, h, depth);
+  return [s, d, w, h] { masked_blit(s.get(), d.get(), 0, 0, 0, 0, w, h); };
 }
 
-void AllegroRotateSprite(const BenchPicture& src, const BenchPicture& dst, double degrees, int repeats) {
+bench::Work AllegroStretchBlit(const BenchPicture& src, const BenchPicture& dst) {
+  if (!Ready()) return Unavailable();
+  BitmapPtr s = BitmapOf(src), d = BitmapOf(dst);
+  return [s, d, src, dst] { stretch_blit(s.get(), d.get(), 0, 0, src.w, src.h, 0, 0, dst.w, dst.h); };
+}
+
+bench::Work AllegroRotateSprite(const BenchPicture& src, const BenchPicture& dst, double degrees) {
+  if (!Ready()) return Unavailable();
   // Allegro turns clockwise in 256ths of a circle.
   const fixed angle = ftofix(-degrees * 256 / 360);
-  Run(src, dst, repeats, [&](BITMAP* s, BITMAP* d) {
-    rotate_sprite(d, s, (dst.w - src.w) / 2, (dst.h - src.h) / 2, angle);
-  });
-}
-
-void AllegroMaskedBlitAt(const void* src, void* dst, int w, int h, int depth, int repeats) {
-  if (!Ready()) return;
-  BITMAP* s = create_bitmap_ex(depth, w, h);
-  BITMAP* d = create_bitmap_ex(depth, w, h);
-  const size_t row = size_t(w) * size_t(depth / 8);
-  for (int y = 0; y < h; ++y) {
-    std::memcpy(s->line[y], static_cast<const uint8_t*>(src) + row * y, row);
-    std::memcpy(d->line[y], static_cast<const uint8_t*>(dst) + row * y, row);
-  }
-  for (int i = 0; i < repeats; ++i) masked_blit(s, d, 0, 0, 0, 0, w, h);
-  destroy_bitmap(s);
-  destroy_bitmap(d);
+  BitmapPtr s = BitmapOf(src), d = BitmapOf(dst);
+  // As our Rotate: the corners outside the turned picture get the fill colour.
+  return [s, d, src, dst, angle] {
+    clear_to_color(d.get(), 0);
+    rotate_sprite(d.get(), s.get(), (dst.w - src.w) / 2, (dst.h - src.h) / 2, angle);
+  };
 }

@@ -210,6 +210,31 @@ TEST(IndexedAndPackedRowsTest, PackedBlendAgreesWithPlainForEveryWeight) {
       }
 }
 
+// The blend's Run takes eight words at a time on their fields; word by word
+// it must give what Pixel gives, in both forms, for every weight (those above
+// 128 wrap) and for runs that end anywhere in a block of eight.
+TEST(IndexedAndPackedRowsTest, BlendRunAgreesWithPixelAtFifteenAndSixteenBits) {
+  std::mt19937 rng(23);
+  for (int32_t depth : {15, 16})
+    for (bool packed : {false, true})
+      for (uint32_t k = 0; k <= 300; ++k) {
+        const EffectTables& t = EffectTablesFor(DepthClassOf(depth), packed, depth);
+        EffectContext c{};
+        c.parameter = k == 300 ? 0xFFFFFFFFu : k;
+        t.Setup[0](&c);
+        const int32_t n = 1 + int32_t(rng() % 40);
+        const size_t words = static_cast<size_t>(n);
+        std::vector<uint16_t> src(words), dst(words), want(words);
+        for (int32_t i = 0; i < n; ++i) {
+          src[size_t(i)] = uint16_t(rng());  // at 15 bits the top bit too, which the blend drops
+          dst[size_t(i)] = uint16_t(rng());
+          want[size_t(i)] = uint16_t(t.Pixel[0](&c, src[size_t(i)], dst[size_t(i)]));
+        }
+        t.Run[0](&c, reinterpret_cast<const uint8_t*>(src.data()), reinterpret_cast<uint8_t*>(dst.data()), n);
+        ASSERT_EQ(dst, want) << depth << " bits, " << (packed ? "packed" : "plain") << ", k " << c.parameter;
+      }
+}
+
 // The 8-bit colour effects equal the 24-bit arithmetic on the palette colours
 // followed by the palette's nearest index (its table holds the index nearest
 // to the centre of each 5:5:5 cell).

@@ -112,13 +112,27 @@ void ExpectSame(const RasterPicture& got, const RasterPicture& want) {
   ASSERT_EQ(got.bytes(), want.bytes());
 }
 
+// Alpha in runs of 0, of 255 and of other values, 1 to 20 pixels long: whole
+// groups of pixels of one kind, which the packed form takes at once.
+void AlphaRuns(RasterPicture& p, std::mt19937& rng) {
+  const SurfaceState& s = *p.state();
+  for (int32_t y = 0; y < s.height; ++y)
+    for (int32_t x = 0; x < s.width;) {
+      const uint32_t kind = rng() % 3;
+      for (uint32_t n = 1 + rng() % 20; n > 0 && x < s.width; --n, ++x)
+        *s.AlphaAt(x, y) = kind == 0 ? 0 : kind == 1 ? 255 : uint8_t(rng());
+    }
+}
+
 TEST(RasterRoutinesTest, BlitTransparentByKeyAndByAlphaMatchesReference) {
   std::mt19937 rng(1);
   for (const Shape& shape : AllShapes()) {
-    for (bool alpha : {false, true}) {
-      SCOPED_TRACE(Describe(shape) + (alpha ? ", alpha plane" : ", key"));
+    for (int mode = 0; mode < 3; ++mode) {  // key, alpha plane, alpha plane of runs
+      const bool alpha = mode > 0;
+      SCOPED_TRACE(Describe(shape) + (mode == 0 ? ", key" : mode == 1 ? ", alpha plane" : ", alpha runs"));
       BlitCase c = MakeBlitCase(shape, rng);
       if (alpha) c.src.AddAlphaPlane(rng, rng() % 2 == 1);
+      if (mode == 2) AlphaRuns(c.src, rng);
       RasterPicture want = c.dst;
       c.src.state()->rasterRow->BlitTransparent(c.dst.state(), c.dx, c.dy, c.src.state(), c.sx, c.sy, c.w, c.h);
       RefBlitTransparent(want, c.dx, c.dy, c.src, c.sx, c.sy, c.w, c.h);

@@ -90,8 +90,11 @@ TEST(RunLengthTest, BlitsEqualThePlainBlitsForRandomRectangles) {
       encoded.row0 = block.data();
       encoded.transparentNative = key;
 
-      const int32_t sx = int32_t(rng() % w), sy = int32_t(rng() % h);
-      const int32_t cw = 1 + int32_t(rng() % (w - sx)), ch = 1 + int32_t(rng() % (h - sy));
+      // Every third rectangle spans the whole width, which the plain blits
+      // take a line at a time without clipping the runs.
+      const bool whole = round % 3 == 1;
+      const int32_t sx = whole ? 0 : int32_t(rng() % w), sy = int32_t(rng() % h);
+      const int32_t cw = whole ? w : 1 + int32_t(rng() % (w - sx)), ch = 1 + int32_t(rng() % (h - sy));
       const int32_t effects = 12;
       for (int32_t slot = 3; slot <= 6; ++slot)
         for (int32_t effect = 0; effect <= effects; ++effect) {

@@ -1,28 +1,11 @@
-// Timing and the window shared by the service benchmarks.
+// The window shared by the service benchmarks.
 #pragma once
-
-#include <algorithm>
-#include <chrono>
 
 #include "platform/display/Display.h"
 #include "platform/windows/Window.h"
 #include "runtime/services/AppContexts.h"
 #include "runtime/services/AppWindow.h"
 #include "runtime/surface/SurfaceLayer.h"
-
-// Milliseconds per frame of `frames` calls of body(frame), best of `runs`:
-// the machine is shared, the best run is the one least disturbed.
-template <typename Body>
-double BestMsPerFrame(int runs, int frames, Body body) {
-  double best = 1e30;
-  for (int run = 0; run < runs; ++run) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) body(i);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    best = std::min(best, ms / frames);
-  }
-  return best;
-}
 
 inline platform::LRESULT BenchWindowProc(platform::HWND w, platform::UINT m, platform::WPARAM wp, platform::LPARAM lp) {
   return korvex::AppWindowProcW(w, m, wp, lp);

@@ -1,17 +1,18 @@
 // 500 moving 32 x 32 colour-keyed sprites over an 800 x 600 32-bit window:
 // each frame moves every sprite, then erases, commits and draws, against SDL2
 // restoring each sprite's background rectangle and colour-key blitting it at
-// its new place, in one run. Prints ms per frame and ours / SDL2 (goal: at
-// most 1.5). Each figure is the best of several runs.
+// its new place, in one run. Frames of both are timed in turns (BenchTiming.h);
+// prints median ms per frame and the median of the per-round ratios ours /
+// SDL2 (goal: at most 1.5).
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <random>
 #include <vector>
 
 #include "BenchSetup.h"
+#include "BenchTiming.h"
 #include "platform/display/Display.h"
 #include "platform/windows/Window.h"
 #include "runtime/services/AppContexts.h"
@@ -30,13 +31,12 @@ using namespace platform;
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 600, kSprites = 500, kSize = 32, kFrames = 60, kRuns = 5;
+constexpr int kWidth = 800, kHeight = 600, kSprites = 500, kSize = 32, kRounds = 9;
+// Each round runs a quarter of a second of frames in a row, as a program
+// would: shorter turns charge each side for refetching what the other
+// evicted from the caches.
+constexpr double kRoundMs = 250;
 constexpr uint32_t kKey = 0x00FF00FF;
-
-template <typename Body>
-double MsPerFrame(Body body) {
-  return BestMsPerFrame(kRuns, kFrames, body);
-}
 
 // A disc of ink in a keyed square, native 0x00RRGGBB pixels.
 std::vector<uint32_t> Picture() {
@@ -66,82 +66,108 @@ std::vector<Mover> Movers() {
   return movers;
 }
 
-double Ours(const std::vector<uint32_t>& picture) {
-  AppContext* context = nullptr;
-  AppWindow* window = OpenBenchWindow(u"SpriteBench", kWidth, kHeight, 8, &context);
-  cSurfaceHandle* prototype = nullptr;
-  GetSurfacePrototype(&prototype, 32, 0, 0);
-  cSurfaceHandle* surface = NewSurface();
-  surface->Create(kWidth, kHeight, prototype);
-  for (int y = 0; y < kHeight; y += 8) surface->FillRectColor(0, y, kWidth, 4, 0x00306090);
-  korvex::SetWindowSurface(window, surface);
-  korvex::AppWindowControl(window, 1, 0, kSprites + 1);
-  const int32_t image =
-      korvex::AddImage(context, kSize, kSize, 0, 0, 0, 0, kKey, 0, picture.data(), nullptr);
-  std::vector<Mover> movers = Movers();
-  std::vector<Sprite*> sprites;
-  for (const Mover& m : movers) sprites.push_back(korvex::CreateSprite(window, m.x, m.y, image, 0, 0, 0, 0, 0));
-  if (!image || sprites.back() == nullptr) {
-    std::fprintf(stderr, "setup failed\n");
-    return 0;
+// Our window with its sprites; Frame() moves, erases, commits and draws them.
+class OurScene {
+ public:
+  explicit OurScene(const std::vector<uint32_t>& picture) : movers_(Movers()) {
+    window_ = OpenBenchWindow(u"SpriteBench", kWidth, kHeight, 8, &context_);
+    cSurfaceHandle* prototype = nullptr;
+    GetSurfacePrototype(&prototype, 32, 0, 0);
+    surface_ = NewSurface();
+    surface_->Create(kWidth, kHeight, prototype);
+    for (int y = 0; y < kHeight; y += 8) surface_->FillRectColor(0, y, kWidth, 4, 0x00306090);
+    korvex::SetWindowSurface(window_, surface_);
+    korvex::AppWindowControl(window_, 1, 0, kSprites + 1);
+    image_ = korvex::AddImage(context_, kSize, kSize, 0, 0, 0, 0, kKey, 0, picture.data(), nullptr);
+    for (const Mover& m : movers_) sprites_.push_back(korvex::CreateSprite(window_, m.x, m.y, image_, 0, 0, 0, 0, 0));
   }
-  const double ms = MsPerFrame([&](int) {
-    for (size_t i = 0; i < movers.size(); ++i) {
-      movers[i].Step();
-      korvex::SetSpritePosition(window, sprites[i], movers[i].x, movers[i].y, image);
-    }
-    korvex::EraseSprites(window);
-    korvex::CommitSprites(window);
-    korvex::DrawSprites(window);
-    korvex::ClearUpdateRects(window);
-  });
-  korvex::DestroyAppWindow(window);
-  DeleteSurface(surface);
-  korvex::FreeAppContext(context);
-  return ms;
-}
+  ~OurScene() {
+    korvex::DestroyAppWindow(window_);
+    DeleteSurface(surface_);
+    korvex::FreeAppContext(context_);
+  }
+  bool ready() const { return image_ && sprites_.back() != nullptr; }
 
-double Sdl(const std::vector<uint32_t>& picture) {
-  SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_XRGB8888);
-  SDL_Surface* background = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_XRGB8888);
-  for (int y = 0; y < kHeight; y += 8) {
-    SDL_Rect band{0, y, kWidth, 4};
-    SDL_FillRect(background, &band, 0x00906030);
+  void Frame() {
+    for (size_t i = 0; i < movers_.size(); ++i) {
+      movers_[i].Step();
+      korvex::SetSpritePosition(window_, sprites_[i], movers_[i].x, movers_[i].y, image_);
+    }
+    korvex::EraseSprites(window_);
+    korvex::CommitSprites(window_);
+    korvex::DrawSprites(window_);
+    korvex::ClearUpdateRects(window_);
   }
-  SDL_BlitSurface(background, nullptr, screen, nullptr);
-  SDL_Surface* sprite = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(picture.data()), kSize, kSize, 32,
-                                                           kSize * 4, SDL_PIXELFORMAT_XRGB8888);
-  SDL_SetColorKey(sprite, SDL_TRUE, kKey);
-  std::vector<Mover> movers = Movers();
-  std::vector<SDL_Rect> drawn(movers.size());
-  for (size_t i = 0; i < movers.size(); ++i) drawn[i] = SDL_Rect{movers[i].x, movers[i].y, kSize, kSize};
-  const double ms = MsPerFrame([&](int) {
-    for (SDL_Rect r : drawn) {
+
+ private:
+  AppContext* context_ = nullptr;
+  AppWindow* window_ = nullptr;
+  cSurfaceHandle* surface_ = nullptr;
+  int32_t image_ = 0;
+  std::vector<Mover> movers_;
+  std::vector<Sprite*> sprites_;
+};
+
+// The same with SDL2: restore each sprite's background rectangle, then
+// colour-key blit it at its new place.
+class SdlScene {
+ public:
+  explicit SdlScene(const std::vector<uint32_t>& picture) : movers_(Movers()) {
+    screen_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_XRGB8888);
+    background_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_XRGB8888);
+    for (int y = 0; y < kHeight; y += 8) {
+      SDL_Rect band{0, y, kWidth, 4};
+      SDL_FillRect(background_, &band, 0x00906030);
+    }
+    SDL_BlitSurface(background_, nullptr, screen_, nullptr);
+    sprite_ = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(picture.data()), kSize, kSize, 32, kSize * 4,
+                                                 SDL_PIXELFORMAT_XRGB8888);
+    SDL_SetColorKey(sprite_, SDL_TRUE, kKey);
+    for (const Mover& m : movers_) drawn_.push_back(SDL_Rect{m.x, m.y, kSize, kSize});
+  }
+  ~SdlScene() {
+    SDL_FreeSurface(sprite_);
+    SDL_FreeSurface(background_);
+    SDL_FreeSurface(screen_);
+  }
+
+  void Frame() {
+    for (SDL_Rect r : drawn_) {
       SDL_Rect to = r;
-      SDL_BlitSurface(background, &r, screen, &to);
+      SDL_BlitSurface(background_, &r, screen_, &to);
     }
-    for (size_t i = 0; i < movers.size(); ++i) {
-      movers[i].Step();
-      drawn[i] = SDL_Rect{movers[i].x, movers[i].y, kSize, kSize};
-      SDL_Rect to = drawn[i];
-      SDL_BlitSurface(sprite, nullptr, screen, &to);
+    for (size_t i = 0; i < movers_.size(); ++i) {
+      movers_[i].Step();
+      drawn_[i] = SDL_Rect{movers_[i].x, movers_[i].y, kSize, kSize};
+      SDL_Rect to = drawn_[i];
+      SDL_BlitSurface(sprite_, nullptr, screen_, &to);
     }
-  });
-  SDL_FreeSurface(sprite);
-  SDL_FreeSurface(background);
-  SDL_FreeSurface(screen);
-  return ms;
-}
+  }
+
+ private:
+  SDL_Surface* screen_;
+  SDL_Surface* background_;
+  SDL_Surface* sprite_;
+  std::vector<Mover> movers_;
+  std::vector<SDL_Rect> drawn_;
+};
 
 }  // namespace
 
 int main() {
   const std::vector<uint32_t> picture = Picture();
-  const double sdl = Sdl(picture);
-  const double ours = Ours(picture);
-  std::printf("%d sprites %dx%d over %dx%d, 32 bits, erase + commit + draw per frame\n", kSprites, kSize, kSize,
-              kWidth, kHeight);
-  std::printf("  ours  %8.3f ms/frame\n  SDL2  %8.3f ms/frame\n  ours / SDL2 = %.2f (goal: at most 1.5)\n", ours,
-              sdl, sdl > 0 ? ours / sdl : 0.0);
+  OurScene ours(picture);
+  SdlScene sdl(picture);
+  if (!ours.ready()) {
+    std::fprintf(stderr, "setup failed\n");
+    return 1;
+  }
+  const bench::Turns turns = bench::TimeInTurns({[&] { ours.Frame(); }, [&] { sdl.Frame(); }}, kRounds, kRoundMs);
+  const double ratio = turns.MedianRatio(0, 1);
+  std::printf("%d sprites %dx%d over %dx%d, 32 bits, erase + commit + draw per frame; %d rounds in turns, medians\n"
+              "of processor time\n",
+              kSprites, kSize, kSize, kWidth, kHeight, kRounds);
+  std::printf("  ours  %8.3f ms/frame\n  SDL2  %8.3f ms/frame\n  ours / SDL2 = %.2f   %s\n", turns.MedianMs(0),
+              turns.MedianMs(1), ratio, bench::Goal::AtMost(1.5).Verdict(ratio).c_str());
   return 0;
 }

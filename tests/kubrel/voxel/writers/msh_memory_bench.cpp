@@ -54,6 +54,7 @@ int main(int argc, char** argv)
     double bound_mb = grid_mb + (4.0 * corners + 32.0 * corners + 4.0 * set) / 1048576.0;
     std::cout << "msh " << shape << " " << side << ": " << set << " voxels, result " << result
               << ", " << seconds << " s, peak " << peak_mb << " MB (grid " << grid_mb
-              << " MB), bound " << bound_mb << " MB" << std::endl;
+              << " MB), bound " << bound_mb << " MB, peak / bound " << peak_mb / bound_mb
+              << (peak_mb <= bound_mb ? " (goal <= 1: met)" : " (goal <= 1: MISSED)") << std::endl;
     return result == 1 && peak_mb <= bound_mb ? 0 : 1;
 }
