@@ -5,7 +5,7 @@
 #include "geom/Mesh.h"
 #include "geom/Vertex.h"
 #include "test_files.h"
-#include "vrml/Vrml1MeshFile.h"
+#include "vrml/scene/Vrml1MeshFile.h"
 #include "vrml/v1/VrmlFile.h"
 
 #include <gtest/gtest.h>
