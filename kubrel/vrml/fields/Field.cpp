@@ -1,9 +1,9 @@
 #include "vrml/fields/Field.h"
 
-#include "process/exit_program.h"
 #include "vrml/fields/MFFields.h"
 #include "vrml/nodes/Route.h"
 #include "vrml/fields/VsSymbolTable.h"
+#include "vrml/fields/field_declarations.h"
 #include "vrml/fields/field_reading.h"
 #include "vrml/scene/vrml_state.h"
 
@@ -19,8 +19,6 @@ const char* const kTypeNames[kNrFieldTypeIds] = {
     "Field",   "SFBool",     "SFColor",    "MFColor",  "SFFloat",  "MFFloat", "SFImage",
     "SFInt32", "MFInt32",    "SFNode",     "MFNode",   "SFRotation", "MFRotation", "SFString",
     "MFString", "SFTime",    "MFTime",     "SFVec2f",  "MFVec2f",  "SFVec3f", "MFVec3f"};
-
-const char* const kKindWords[] = {"eventIn", "eventOut", "exposedField", "field"};
 
 Field* make_field(int type_id)
 {
@@ -48,6 +46,26 @@ Field* make_field(int type_id)
     }
     return nullptr;
 }
+
+// What the shared declaration reading needs of VRML 2.0.
+struct Vrml2Fields {
+    using Field = ::Field;
+    using SFNode = ::SFNode;
+    using MFNode = ::MFNode;
+    using VariableNode = VsVariableNode;
+    static constexpr int kSFNode = ::kSFNode;
+    static constexpr int kMFNode = ::kMFNode;
+    static VrmlFile& token_file() { return ::token_file(); }
+    // Dispatch order: the ids run through the names in that order.
+    static int type_id_of(const char* name)
+    {
+        for (int id = 1; id < kNrFieldTypeIds; id++)
+            if (std::strcmp(name, kTypeNames[id]) == 0)
+                return id;
+        return 0;
+    }
+    static Field* new_field_of_type(int type_id) { return make_field(type_id); }
+};
 
 }  // namespace
 
@@ -117,44 +135,12 @@ const char* field_type_name(int type_id)
 
 Field* read_field_type()
 {
-    VrmlFile& file = token_file();
-    char token[Tokenfile::token_size];
-    file.get_token(token, 0);
-    // Dispatch order: the ids run through the names in that order.
-    for (int id = 1; id < kNrFieldTypeIds; id++)
-        if (std::strcmp(token, kTypeNames[id]) == 0)
-            return make_field(id);
-    file.report_location(0);
-    std::cout << "Unknown VRML type [" << token << "], aborting" << std::endl;
-    exit_program(1);
+    return vrml_fields::read_field_type<Vrml2Fields>();
 }
 
 void read_field_declaration(VsVariableNode* entry, const char* kind_word, int read_default)
 {
-    int kind = -1;
-    for (int k = 0; k < 4; k++)
-        if (std::strcmp(kind_word, kKindWords[k]) == 0)
-            kind = k;
-    if (kind < 0) {
-        token_file().report_location(0);
-        std::cout << "Error: unknown field type [" << kind_word << "]" << std::endl;
-        kind = kPlainField;
-    }
-    entry->field_kind = kind;
-    Field* field = read_field_type();
-    delete entry->field;
-    entry->field = field;
-    char name[Tokenfile::token_size];
-    token_file().get_token(name, 0);
-    entry->set_name(name);
-    if (!read_default || (kind != kExposedField && kind != kPlainField))
-        return;
-    if (field->type_id() == kSFNode)
-        static_cast<SFNode*>(field)->record_text();
-    else if (field->type_id() == kMFNode)
-        static_cast<MFNode*>(field)->record_texts();
-    else
-        field->parse();
+    vrml_fields::read_field_declaration<Vrml2Fields>(entry, kind_word, read_default);
 }
 
 // Shared readers of the field parsers.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "vrml/fields/VsSymbolTable.h"
+#include "vrml/fields/field_declarations.h"
 
 struct Route;
 
@@ -33,13 +34,8 @@ enum FieldTypeId {
 };
 const int kNrFieldTypeIds = 21;
 
-// Field kinds as node field tables and declarations keep them.
-enum FieldKind {
-    kEventIn = 0,
-    kEventOut = 1,
-    kExposedField = 2,
-    kPlainField = 3,  // the kind word "field"
-};
+using vrml_fields::FieldKind;
+using enum vrml_fields::FieldKind;
 
 // The script operators in their fixed order; the names after kOp give the
 // operator text that messages print (FieldOperatorText).
