@@ -1,8 +1,8 @@
 #include "vrml/register_vrml_mesh_files.h"
 
 #include "geom/MeshFileIdentifier.h"
-#include "vrml/Vrml1MeshFile.h"
-#include "vrml/VrmlMeshFile.h"
+#include "vrml/scene/Vrml1MeshFile.h"
+#include "vrml/scene/VrmlMeshFile.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "vrml/script/VsExprNodes.h"
-#include "vrml/SFFields.h"
+#include "vrml/fields/SFFields.h"
 
 class VsParser;
 

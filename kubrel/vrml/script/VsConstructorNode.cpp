@@ -1,7 +1,7 @@
 #include "vrml/script/VsExprNodes.h"
 
 #include "file/Tokenfile.h"
-#include "vrml/MFFields.h"
+#include "vrml/fields/MFFields.h"
 #include "vrml/script/VsRunState.h"
 
 #include <cstdio>

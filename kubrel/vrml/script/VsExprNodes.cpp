@@ -1,6 +1,6 @@
 #include "vrml/script/VsExprNodes.h"
 
-#include "vrml/MFFields.h"
+#include "vrml/fields/MFFields.h"
 #include "vrml/script/VsRunState.h"
 #include "vrml/script/VsStatements.h"
 

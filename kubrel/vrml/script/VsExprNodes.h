@@ -8,8 +8,8 @@
 // Trees own their operands except symbols (variables, parameters, functions,
 // a Script's field entries), which belong to their tables.
 
-#include "vrml/Field.h"
-#include "vrml/VsSymbolTable.h"
+#include "vrml/fields/Field.h"
+#include "vrml/fields/VsSymbolTable.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "vrml/script/VsMathCallNode.h"
 
 #include "file/Tokenfile.h"
-#include "vrml/SFFields.h"
+#include "vrml/fields/SFFields.h"
 #include "vrml/script/VsParser.h"
 
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "vrml/script/VsParser.h"
 
 #include "file/Tokenfile.h"
-#include "vrml/SFFields.h"
+#include "vrml/fields/SFFields.h"
 #include "vrml/script/VsBrowserCallNode.h"
 #include "vrml/script/VsExprNodes.h"
 #include "vrml/script/VsMathCallNode.h"
-#include "vrml/vrml_state.h"
+#include "vrml/scene/vrml_state.h"
 
 #include <cassert>
 #include <cstring>

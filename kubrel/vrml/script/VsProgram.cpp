@@ -3,7 +3,7 @@
 #include "vrml/script/VsParser.h"
 #include "vrml/script/VsRunState.h"
 #include "vrml/script/VsStatements.h"
-#include "vrml/vrml_state.h"
+#include "vrml/scene/vrml_state.h"
 
 #include <iostream>
 

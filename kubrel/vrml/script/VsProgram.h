@@ -1,7 +1,7 @@
 #pragma once
 
-#include "vrml/VrmlFile.h"
-#include "vrml/VsSymbolTable.h"
+#include "vrml/fields/VrmlFile.h"
+#include "vrml/fields/VsSymbolTable.h"
 
 #include <memory>
 #include <string>

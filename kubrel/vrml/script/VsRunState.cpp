@@ -1,7 +1,7 @@
 #include "vrml/script/VsRunState.h"
 
-#include "vrml/Field.h"
-#include "vrml/vrml_state.h"
+#include "vrml/fields/Field.h"
+#include "vrml/scene/vrml_state.h"
 
 #include <iostream>
 

@@ -1,11 +1,11 @@
 #include "vrml/script/VsStatements.h"
 
 #include "file/Tokenfile.h"
-#include "vrml/SFFields.h"
+#include "vrml/fields/SFFields.h"
 #include "vrml/script/VsExprNodes.h"
 #include "vrml/script/VsParser.h"
 #include "vrml/script/VsRunState.h"
-#include "vrml/vrml_state.h"
+#include "vrml/scene/vrml_state.h"
 
 #include <cstring>
 #include <iostream>

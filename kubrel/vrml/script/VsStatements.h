@@ -3,7 +3,7 @@
 // to go on with the next statement; a value means a return ran, and it ends
 // every enclosing list up to the function.
 
-#include "vrml/VsSymbolTable.h"
+#include "vrml/fields/VsSymbolTable.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #include "vrml/v1/Field.h"
 
-#include "process/exit_program.h"
 #include "vrml/v1/MFFields.h"
 #include "vrml/v1/VsSymbolTable.h"
+#include "vrml/fields/field_declarations.h"
 #include "vrml/v1/field_reading.h"
 
 #include <cassert>
@@ -30,7 +30,24 @@ const TypeName kTypeNames[] = {
     {"SFVec3f", kSFVec3f},     {"MFVec3f", kMFVec3f},
 };
 
-const char* const kKindWords[] = {"eventIn", "eventOut", "exposedField", "field"};
+// What the shared declaration reading needs of VRML 1.0.
+struct Vrml1Fields {
+    using Field = vrml1::Field;
+    using SFNode = vrml1::SFNode;
+    using MFNode = vrml1::MFNode;
+    using VariableNode = VsVariableNode;
+    static constexpr int kSFNode = vrml1::kSFNode;
+    static constexpr int kMFNode = vrml1::kMFNode;
+    static VrmlFile& token_file() { return vrml1::token_file(); }
+    static int type_id_of(const char* name)
+    {
+        for (const TypeName& type : kTypeNames)
+            if (std::strcmp(name, type.name) == 0)
+                return type.id;
+        return 0;
+    }
+    static Field* new_field_of_type(int type_id) { return vrml1::new_field_of_type(type_id); }
+};
 
 }  // namespace
 
@@ -97,44 +114,12 @@ Field* new_field_of_type(int type_id)
 
 Field* read_field_type()
 {
-    VrmlFile& file = token_file();
-    char token[Tokenfile::token_size];
-    file.get_token(token, 0);
-    for (const TypeName& type : kTypeNames)
-        if (std::strcmp(token, type.name) == 0)
-            return new_field_of_type(type.id);
-    file.report_location(0);
-    std::cout << "Unknown VRML type [" << token << "], aborting" << std::endl;
-    exit_program(1);
-    return nullptr;
+    return vrml_fields::read_field_type<Vrml1Fields>();
 }
 
 void read_field_declaration(VsVariableNode* entry, const char* kind_word, int read_default)
 {
-    int kind = -1;
-    for (int k = 0; k < 4; k++)
-        if (std::strcmp(kind_word, kKindWords[k]) == 0)
-            kind = k;
-    if (kind < 0) {
-        token_file().report_location(0);
-        std::cout << "Error: unknown field type [" << kind_word << "]" << std::endl;
-        kind = kPlainField;
-    }
-    entry->field_kind = kind;
-    Field* field = read_field_type();
-    delete entry->field;
-    entry->field = field;
-    char name[Tokenfile::token_size];
-    token_file().get_token(name, 0);
-    entry->set_name(name);
-    if (!read_default || (kind != kExposedField && kind != kPlainField))
-        return;
-    if (field->type_id() == kSFNode)
-        static_cast<SFNode*>(field)->record_text();
-    else if (field->type_id() == kMFNode)
-        static_cast<MFNode*>(field)->record_texts();
-    else
-        field->parse();
+    vrml_fields::read_field_declaration<Vrml1Fields>(entry, kind_word, read_default);
 }
 
 // Shared readers of the field parsers.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "vrml/fields/field_declarations.h"
 #include "vrml/v1/VsSymbolTable.h"
 
 namespace vrml1 {
@@ -28,13 +29,8 @@ enum FieldTypeId {
     kMFVec3f = 20,
 };
 
-// Field kinds as node field tables keep them.
-enum FieldKind {
-    kEventIn = 0,
-    kEventOut = 1,
-    kExposedField = 2,
-    kPlainField = 3,  // the kind word "field"
-};
+using vrml_fields::FieldKind;
+using enum vrml_fields::FieldKind;
 
 // The script operators in their fixed order.
 enum FieldOperator {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vrml/BasicSymbolTable.h"
+#include "vrml/fields/BasicSymbolTable.h"
 
 namespace vrml1 {
 

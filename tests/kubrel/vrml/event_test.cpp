@@ -2,13 +2,13 @@
 // bindable nodes, the texture list, and a route cascade that animates a
 // Transform.
 
-#include "vrml/AppearanceNodes.h"
-#include "vrml/BindableNodes.h"
-#include "vrml/MFFields.h"
-#include "vrml/Route.h"
-#include "vrml/SensorNodes.h"
-#include "vrml/TextureList.h"
-#include "vrml/read_scene.h"
+#include "vrml/nodes/AppearanceNodes.h"
+#include "vrml/nodes/BindableNodes.h"
+#include "vrml/fields/MFFields.h"
+#include "vrml/nodes/Route.h"
+#include "vrml/nodes/SensorNodes.h"
+#include "vrml/nodes/TextureList.h"
+#include "vrml/scene/read_scene.h"
 #include "vrml_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Script operators of the field classes: results, their classes and owners,
 // operand conversions and the messages of operators that do not apply.
 
-#include "vrml/MFFields.h"
-#include "vrml/SFFields.h"
+#include "vrml/fields/MFFields.h"
+#include "vrml/fields/SFFields.h"
 #include "vrml_test_support.h"
 
 #include <gtest/gtest.h>

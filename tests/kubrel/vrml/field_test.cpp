@@ -1,7 +1,7 @@
-#include "vrml/Field.h"
-#include "vrml/MFFields.h"
-#include "vrml/VrmlNode.h"
-#include "vrml/VsSymbolTable.h"
+#include "vrml/fields/Field.h"
+#include "vrml/fields/MFFields.h"
+#include "vrml/nodes/VrmlNode.h"
+#include "vrml/fields/VsSymbolTable.h"
 #include "vrml_test_support.h"
 
 #include <gtest/gtest.h>

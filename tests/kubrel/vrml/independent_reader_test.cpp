@@ -4,7 +4,7 @@
 
 #include "geom/Face.h"
 #include "geom/Mesh.h"
-#include "vrml/VrmlMeshFile.h"
+#include "vrml/scene/VrmlMeshFile.h"
 #include "vrml_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // Whole scenes from files, with Inline files, their name scopes and the
 // guards against cycles, deep nesting and files that are not regular.
 
-#include "vrml/GroupingNodes.h"
-#include "vrml/MFFields.h"
-#include "vrml/Route.h"
-#include "vrml/VrmlNode.h"
-#include "vrml/read_scene.h"
+#include "vrml/nodes/GroupingNodes.h"
+#include "vrml/fields/MFFields.h"
+#include "vrml/nodes/Route.h"
+#include "vrml/nodes/VrmlNode.h"
+#include "vrml/scene/read_scene.h"
 #include "test_files.h"
 #include "vrml_test_support.h"
 

@@ -1,9 +1,9 @@
 // Interpolators answering set_fraction events: the key search, each class's
 // blend, and the events they report.
 
-#include "vrml/InterpolatorNodes.h"
-#include "vrml/MFFields.h"
-#include "vrml/read_scene.h"
+#include "vrml/nodes/InterpolatorNodes.h"
+#include "vrml/fields/MFFields.h"
+#include "vrml/scene/read_scene.h"
 #include "vrml_test_support.h"
 
 #include <gtest/gtest.h>

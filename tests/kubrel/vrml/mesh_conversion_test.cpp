@@ -7,7 +7,7 @@
 #include "geom/MeshMaterial.h"
 #include "geom/Vertex.h"
 #include "test_files.h"
-#include "vrml/VrmlMeshFile.h"
+#include "vrml/scene/VrmlMeshFile.h"
 #include "vrml_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Every node class's field table: index, name, kind, type and default, with
 // its type code and category, against the tables of the node types.
 
-#include "vrml/SFFields.h"
-#include "vrml/VrmlNode.h"
-#include "vrml/parse_nodes.h"
+#include "vrml/fields/SFFields.h"
+#include "vrml/nodes/VrmlNode.h"
+#include "vrml/nodes/parse_nodes.h"
 #include "vrml_test_support.h"
 
 #include <gtest/gtest.h>

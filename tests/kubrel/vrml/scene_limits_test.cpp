@@ -6,8 +6,8 @@
 
 #include "geom/Mesh.h"
 #include "test_files.h"
-#include "vrml/VrmlMeshFile.h"
-#include "vrml/scene_limits.h"
+#include "vrml/scene/VrmlMeshFile.h"
+#include "vrml/scene/scene_limits.h"
 #include "vrml_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // Reading scenes: node bodies, the node factory, DEF/USE, ROUTE, Transform
 // matrices, copies and events.
 
-#include "vrml/DEFTable.h"
-#include "vrml/GroupingNodes.h"
-#include "vrml/MFFields.h"
-#include "vrml/Route.h"
-#include "vrml/VrmlNode.h"
-#include "vrml/parse_nodes.h"
+#include "vrml/nodes/DEFTable.h"
+#include "vrml/nodes/GroupingNodes.h"
+#include "vrml/fields/MFFields.h"
+#include "vrml/nodes/Route.h"
+#include "vrml/nodes/VrmlNode.h"
+#include "vrml/nodes/parse_nodes.h"
 #include "vrml_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // TimeSensor ticks and events, TouchSensor presses, and the per-frame
 // updates over the library's sensor lists.
 
-#include "vrml/Route.h"
-#include "vrml/SFFields.h"
-#include "vrml/SensorNodes.h"
-#include "vrml/read_scene.h"
+#include "vrml/nodes/Route.h"
+#include "vrml/fields/SFFields.h"
+#include "vrml/nodes/SensorNodes.h"
+#include "vrml/scene/read_scene.h"
 #include "vrml_test_support.h"
 
 #include <gtest/gtest.h>

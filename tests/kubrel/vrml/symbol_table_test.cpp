@@ -1,5 +1,5 @@
-#include "vrml/SFFields.h"
-#include "vrml/VsSymbolTable.h"
+#include "vrml/fields/SFFields.h"
+#include "vrml/fields/VsSymbolTable.h"
 #include "vrml_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "vrml/VrmlFile.h"
+#include "vrml/fields/VrmlFile.h"
 #include "vrml_test_support.h"
 #include "case_names.h"
 

@@ -5,8 +5,8 @@
 #include "geom/formats/OffMeshFile.h"
 #include "geom/formats/PlyMeshFile.h"
 #include "geom/formats/StlMeshFile.h"
-#include "vrml/Vrml1MeshFile.h"
-#include "vrml/VrmlMeshFile.h"
+#include "vrml/scene/Vrml1MeshFile.h"
+#include "vrml/scene/VrmlMeshFile.h"
 #include "vrml/register_vrml_mesh_files.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // per test, and VRML text in memory made the current token file.
 
 #include "InTempDir.h"
-#include "vrml/VrmlFile.h"
-#include "vrml/vrml_state.h"
+#include "vrml/fields/VrmlFile.h"
+#include "vrml/scene/vrml_state.h"
 
 #include <gtest/gtest.h>
 

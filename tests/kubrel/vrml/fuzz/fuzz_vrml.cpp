@@ -7,12 +7,12 @@
 // refused while values are read outside a load (SceneRefused).
 
 #include "process/exit_program.h"
-#include "vrml/Field.h"
-#include "vrml/VrmlFile.h"
+#include "vrml/fields/Field.h"
+#include "vrml/fields/VrmlFile.h"
 #include "geom/Mesh.h"
-#include "vrml/VrmlMeshFile.h"
-#include "vrml/scene_limits.h"
-#include "vrml/vrml_state.h"
+#include "vrml/scene/VrmlMeshFile.h"
+#include "vrml/scene/scene_limits.h"
+#include "vrml/scene/vrml_state.h"
 
 #include <cstddef>
 #include <cstdint>

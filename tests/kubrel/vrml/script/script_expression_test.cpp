@@ -3,7 +3,7 @@
 // the values that no expression may turn into a crash.
 
 #include "script_test_support.h"
-#include "vrml/SFFields.h"
+#include "vrml/fields/SFFields.h"
 #include "vrml/script/VsExprNodes.h"
 #include "vrml/script/VsParser.h"
 

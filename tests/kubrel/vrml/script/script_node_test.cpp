@@ -2,8 +2,8 @@
 // its script.
 
 #include "script_test_support.h"
-#include "vrml/Route.h"
-#include "vrml/read_scene.h"
+#include "vrml/nodes/Route.h"
+#include "vrml/scene/read_scene.h"
 #include "vrml/script/VsProgram.h"
 
 #include <gmock/gmock.h>

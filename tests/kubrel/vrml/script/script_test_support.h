@@ -2,8 +2,8 @@
 // Script nodes for the VrmlScript tests: declarations read from text, the
 // script text in the url, and what compiling and events print.
 
-#include "vrml/MFFields.h"
-#include "vrml/Script.h"
+#include "vrml/fields/MFFields.h"
+#include "vrml/script/Script.h"
 #include "vrml/script/VsProgram.h"
 #include "vrml/script/VsStatements.h"
 #include "vrml_test_support.h"

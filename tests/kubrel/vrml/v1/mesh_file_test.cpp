@@ -5,7 +5,8 @@
 #include "geom/Mesh.h"
 #include "geom/Vertex.h"
 #include "test_files.h"
-#include "vrml/Vrml1MeshFile.h"
+#include "vrml/scene/Vrml1MeshFile.h"
+#include "vrml/scene/VrmlMeshFile.h"
 #include "vrml/v1/VrmlFile.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,60 @@ TEST_P(Vrml1SceneTest, ConvertsTheSupportedNodes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, Vrml1SceneTest, ::testing::ValuesIn(kSceneCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A VRML 1.0 Cone or Cylinder converts to the mesh of the VRML 2.0 shape of
+// the same sizes and parts: the same faces over the same box, whose height
+// is the height given.
+struct ShapeCase {
+    const char* name;
+    const char* vrml1;
+    const char* vrml2;  // the geometry of a VRML 2.0 Shape
+    double half_height;
+};
+
+const ShapeCase kShapeCases[] = {
+    {"Cone", "Cone { bottomRadius 0.7 height 1.5 }", "Cone { bottomRadius 0.7 height 1.5 }", 0.75},
+    {"ConeSideOnly", "Cone { side TRUE bottom FALSE height 3 }", "Cone { bottom FALSE height 3 }", 1.5},
+    {"Cylinder", "Cylinder { radius 0.4 height 2.5 }", "Cylinder { radius 0.4 height 2.5 }", 1.25},
+    {"CylinderWithoutCaps", "Cylinder { top FALSE bottom FALSE }", "Cylinder { top FALSE bottom FALSE }", 1},
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class Vrml1ShapeTest : public Vrml1MeshFileTest, public ::testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(Vrml1ShapeTest, MatchesTheVrml2ShapeOfTheSameSizes)
+{
+    const ShapeCase& c = GetParam();
+    ASSERT_EQ(load_scene(c.vrml1), 1);
+    Mesh shape2("m2");
+    write_file("shape2.wrl", std::string("#VRML V2.0 utf8\nShape { geometry ") + c.vrml2 + " }\n");
+    VrmlMeshFile file2(&shape2, "shape2.wrl");
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(file2.load(), 1);
+    testing::internal::GetCapturedStdout();
+
+    ASSERT_GT(mesh.faces.size(), 0u);
+    EXPECT_EQ(mesh.faces.size(), shape2.faces.size());
+    Vector min1(0, 0, 0), max1(0, 0, 0), min2(0, 0, 0), max2(0, 0, 0);
+    mesh.compute_bounding_box(0);
+    mesh.get_bounding_box(min1, max1);
+    shape2.compute_bounding_box(0);
+    shape2.get_bounding_box(min2, max2);
+    auto text = [](const Vector& v) {
+        return std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z);
+    };
+    EXPECT_EQ(text(min1), text(min2));
+    EXPECT_EQ(text(max1), text(max2));
+    EXPECT_DOUBLE_EQ(min1.y, -c.half_height);
+    EXPECT_DOUBLE_EQ(max1.y, c.half_height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, Vrml1ShapeTest, ::testing::ValuesIn(kShapeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Vrml1MeshFileTest, SwitchConvertsOnlyTheChosenSphere)

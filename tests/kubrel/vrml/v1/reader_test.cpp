@@ -158,6 +158,71 @@ TEST(Vrml1ReaderTest, SwitchLodAndInlineStoreTheirFields)
     EXPECT_EQ(inline_node.out, "");
 }
 
+// The geometry and appearance tables: each name reaches its own slot, and
+// the slots it does not set keep their defaults.
+struct TableCase {
+    const char* name;
+    const char* text;
+    int type_code;
+    int field_count;
+    struct Slot {
+        int index;
+        const char* text;  // of the field, as to_string writes it
+    } slots[3];
+};
+
+const TableCase kTableCases[] = {
+    {"AsciiText", "AsciiText { maxExtent 3 string \"Hi\" }", 0, 4,
+     {{0, " [  \"Hi\"  ] "}, {3, " 3 "}, {2, " [  ] "}}},
+    {"Cone", "Cone { height 1.5 bottomRadius 0.7 side FALSE }", 1, 4,
+     {{0, " 0.7 "}, {1, " 1.5 "}, {2, " FALSE "}}},
+    {"ConeDefaults", "Cone { }", 1, 4, {{0, " 1 "}, {1, " 2 "}, {3, " TRUE "}}},
+    {"Cube", "Cube { size 1 2 3 }", 2, 1, {{0, " 1 2 3 "}}},
+    {"Cylinder", "Cylinder { top FALSE radius 0.4 }", 3, 5,
+     {{4, " FALSE "}, {2, " 0.4 "}, {1, " 2 "}}},
+    {"IndexedFaceSet", "IndexedFaceSet { textureCoordIndex [ 3 ] coordIndex [ 0, 1, 2, -1 ] }", 4, 4,
+     {{0, " [  0  1  2  -1  ] "}, {3, " [  3  ] "}, {1, " [  ] "}}},
+    {"IndexedLineSet", "IndexedLineSet { colorPerVertex FALSE coordIndex [ 0 1 -1 ] }", 5, 7,
+     {{6, " [  0  1  -1  ] "}, {5, " FALSE "}, {4, " [  ] "}}},
+    {"PointSet", "PointSet { }", 6, 2, {}},
+    {"Sphere", "Sphere { radius 0.8 }", 7, 1, {{0, " 0.8 "}}},
+    {"Coordinate3", "Coordinate3 { point [ 0 0 0, 1 2 3 ] }", 8, 1, {{0, " [  0 0 0  1 2 3  ] "}}},
+    {"MaterialBinding", "MaterialBinding { value \"PER_FACE\" }", 12, 1, {{0, " \"PER_FACE\" "}}},
+    {"Normal", "Normal { vector [ 0 0 1 ] }", 13, 1, {{0, " [  0 0 1  ] "}}},
+    {"Texture2", "Texture2 { url \"t.png\" repeatT FALSE }", 15, 3,
+     {{2, " [  \"t.png\"  ] "}, {1, " FALSE "}, {0, " TRUE "}}},
+    {"Texture2Transform", "Texture2Transform { scale 2 3 rotation 0.5 }", 16, 4,
+     {{2, " 2 3 "}, {1, " 0.5 "}, {3, " 0 0 "}}},
+    {"TextureCoordinate2", "TextureCoordinate2 { point [ 0 0, 1 0.5 ] }", 17, 1,
+     {{0, " [  0 0  1 0.5  ] "}}},
+};
+
+void PrintTo(const TableCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class NodeTableTest : public ::testing::TestWithParam<TableCase> {};
+
+TEST_P(NodeTableTest, NamesReachTheirSlotsAndTheRestKeepDefaults)
+{
+    const TableCase& c = GetParam();
+    Read r = read_node(c.text);
+    ASSERT_TRUE(r.node);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.rest, "");
+    EXPECT_EQ(r.node->type_code, c.type_code);
+    EXPECT_EQ(r.node->field_count(), c.field_count);
+    for (const TableCase::Slot& slot : c.slots) {
+        if (slot.text) {
+            EXPECT_EQ(r.node->get_field(slot.index)->text(), slot.text) << "slot " << slot.index;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, NodeTableTest, ::testing::ValuesIn(kTableCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Vrml1ReaderTest, MatrixTransformBodyParseComposesItsMatrix)
 {
     Vrml1Text text("{ translation 1 2 3 scale 2 2 2 }");

@@ -4,11 +4,11 @@
 // set_x and t, so the functions named after them run too.
 
 #include "process/exit_program.h"
-#include "vrml/MFFields.h"
-#include "vrml/Script.h"
-#include "vrml/VrmlFile.h"
-#include "vrml/scene_limits.h"
-#include "vrml/vrml_state.h"
+#include "vrml/fields/MFFields.h"
+#include "vrml/script/Script.h"
+#include "vrml/fields/VrmlFile.h"
+#include "vrml/scene/scene_limits.h"
+#include "vrml/scene/vrml_state.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,7 @@
 
 #include "geom/Mesh.h"
 #include "process/exit_program.h"
-#include "vrml/Vrml1MeshFile.h"
+#include "vrml/scene/Vrml1MeshFile.h"
 #include "vrml/v1/Field.h"
 #include "vrml/v1/VrmlFile.h"
 #include "vrml/v1/VrmlNode.h"

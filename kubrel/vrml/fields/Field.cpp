@@ -1,0 +1,200 @@
+#include "vrml/fields/Field.h"
+
+#include "vrml/fields/MFFields.h"
+#include "vrml/nodes/Route.h"
+#include "vrml/fields/VsSymbolTable.h"
+#include "vrml/fields/field_declarations.h"
+#include "vrml/fields/field_reading.h"
+#include "vrml/scene/vrml_state.h"
+
+#include <cassert>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+const char* const kTypeNames[kNrFieldTypeIds] = {
+    "Field",   "SFBool",     "SFColor",    "MFColor",  "SFFloat",  "MFFloat", "SFImage",
+    "SFInt32", "MFInt32",    "SFNode",     "MFNode",   "SFRotation", "MFRotation", "SFString",
+    "MFString", "SFTime",    "MFTime",     "SFVec2f",  "MFVec2f",  "SFVec3f", "MFVec3f"};
+
+Field* make_field(int type_id)
+{
+    switch (type_id) {
+    case kSFBool: return new SFBool;
+    case kSFColor: return new SFColor;
+    case kMFColor: return new MFColor;
+    case kSFFloat: return new SFFloat;
+    case kMFFloat: return new MFFloat;
+    case kSFImage: return new SFImage;
+    case kSFInt32: return new SFInt32;
+    case kMFInt32: return new MFInt32;
+    case kSFNode: return new SFNode;
+    case kMFNode: return new MFNode;
+    case kSFRotation: return new SFRotation;
+    case kMFRotation: return new MFRotation;
+    case kSFString: return new SFString;
+    case kMFString: return new MFString;
+    case kSFTime: return new SFTime;
+    case kMFTime: return new MFTime;
+    case kSFVec2f: return new SFVec2f;
+    case kMFVec2f: return new MFVec2f;
+    case kSFVec3f: return new SFVec3f;
+    case kMFVec3f: return new MFVec3f;
+    }
+    return nullptr;
+}
+
+// What the shared declaration reading needs of VRML 2.0.
+struct Vrml2Fields {
+    using Field = ::Field;
+    using SFNode = ::SFNode;
+    using MFNode = ::MFNode;
+    using VariableNode = VsVariableNode;
+    static constexpr int kSFNode = ::kSFNode;
+    static constexpr int kMFNode = ::kMFNode;
+    static VrmlFile& token_file() { return ::token_file(); }
+    // Dispatch order: the ids run through the names in that order.
+    static int type_id_of(const char* name)
+    {
+        for (int id = 1; id < kNrFieldTypeIds; id++)
+            if (std::strcmp(name, kTypeNames[id]) == 0)
+                return id;
+        return 0;
+    }
+    static Field* new_field_of_type(int type_id) { return make_field(type_id); }
+};
+
+}  // namespace
+
+Field::~Field() {}
+
+void Field::parse()
+{
+    std::cout << "Error: called Field's parse function" << std::endl;
+}
+
+int Field::type_id() const
+{
+    return kFieldTypeBase;
+}
+
+const char* Field::type_name() const
+{
+    return "Field";
+}
+
+void Field::set_value(const Field*)
+{
+    std::cerr << "Error: called Field's set_value function for a " << type_name() << std::endl;
+}
+
+void Field::to_string(std::string& out) const
+{
+    out += "Error: called Field's to_string function";
+}
+
+Field* Field::create_copy() const
+{
+    std::cerr << "Error: called Field's create_copy function for a " << type_name() << std::endl;
+    return nullptr;
+}
+
+void Field::clear() {}
+
+std::string Field::text() const
+{
+    std::string out;
+    to_string(out);
+    return out;
+}
+
+void Field::add_route(Route* route)
+{
+    vrml_state().routes.emplace_back(route);
+}
+
+int Field::send_event()
+{
+    return 1;
+}
+
+Field* new_field_of_type(int type_id)
+{
+    return make_field(type_id);
+}
+
+const char* field_type_name(int type_id)
+{
+    if (type_id < 0 || type_id >= kNrFieldTypeIds)
+        return "Field";
+    return kTypeNames[type_id];
+}
+
+Field* read_field_type()
+{
+    return vrml_fields::read_field_type<Vrml2Fields>();
+}
+
+void read_field_declaration(VsVariableNode* entry, const char* kind_word, int read_default)
+{
+    vrml_fields::read_field_declaration<Vrml2Fields>(entry, kind_word, read_default);
+}
+
+// Shared readers of the field parsers.
+
+VrmlFile& token_file()
+{
+    VrmlFile* file = vrml_state().current_token_file;
+    assert(file);
+    return *file;
+}
+
+void read_number_text(char* text)
+{
+    text[0] = 0;
+    token_file().read_number(text);
+}
+
+double read_float_number()
+{
+    char text[Tokenfile::token_size];
+    read_number_text(text);
+    return decimal_value(text);
+}
+
+int32_t read_int32_number()
+{
+    char text[Tokenfile::token_size];
+    read_number_text(text);
+    return int32_value(text);
+}
+
+bool starts_with_is(VrmlFile& file, int c)
+{
+    if (c != 'I')
+        return false;
+    char token[Tokenfile::token_size];
+    file.peek_token(token);
+    return std::strcmp(token, "IS") == 0;
+}
+
+Field* read_is_reference(int wanted_type_id)
+{
+    char token[Tokenfile::token_size];
+    token_file().get_token(token, 0);  // "IS"
+    Field* field = interface_lookup(vrml_state().proto_interface_table);
+    if (!field)
+        return nullptr;
+    int id = field->type_id();
+    auto family = [](int type) {
+        if (type == kSFTime)
+            return static_cast<int>(kSFFloat);
+        if (type == kMFTime)
+            return static_cast<int>(kMFFloat);
+        return type;
+    };
+    return family(id) == family(wanted_type_id) ? field : nullptr;
+}

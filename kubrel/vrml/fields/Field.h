@@ -1,0 +1,149 @@
+#pragma once
+
+#include <string>
+
+#include "vrml/fields/VsSymbolTable.h"
+#include "vrml/fields/field_declarations.h"
+
+struct Route;
+
+// Type ids of the field classes: the base names in alphabetical order, each
+// SF id followed by its MF partner (SFBool and SFImage have none).
+enum FieldTypeId {
+    kFieldTypeBase = 0,
+    kSFBool = 1,
+    kSFColor = 2,
+    kMFColor = 3,
+    kSFFloat = 4,
+    kMFFloat = 5,
+    kSFImage = 6,
+    kSFInt32 = 7,
+    kMFInt32 = 8,
+    kSFNode = 9,
+    kMFNode = 10,
+    kSFRotation = 11,
+    kMFRotation = 12,
+    kSFString = 13,
+    kMFString = 14,
+    kSFTime = 15,
+    kMFTime = 16,
+    kSFVec2f = 17,
+    kMFVec2f = 18,
+    kSFVec3f = 19,
+    kMFVec3f = 20,
+};
+const int kNrFieldTypeIds = 21;
+
+using vrml_fields::FieldKind;
+using enum vrml_fields::FieldKind;
+
+// The script operators in their fixed order; the names after kOp give the
+// operator text that messages print (FieldOperatorText).
+enum FieldOperator {
+    // No operand.
+    kOpNegate,       // "-"
+    kOpNot,          // "!"
+    kOpComplement,   // "~"
+    kOpPreIncrement, // "prefix ++"
+    kOpPreDecrement, // "prefix --"
+    kOpPostIncrement,// "postfix ++"
+    kOpPostDecrement,// "postfix --"
+    // Assignments.
+    kOpAssign,       // "="
+    kOpAddAssign,    // "+="
+    kOpSubAssign,    // "-="
+    kOpMulAssign,    // "*="
+    kOpDivAssign,    // "/="
+    kOpModAssign,    // "%="
+    kOpAndAssign,    // "&="
+    kOpOrAssign,     // "|="
+    kOpXorAssign,    // "^="
+    kOpShlAssign,    // "<<="
+    kOpShrAssign,    // ">>="
+    // Comparisons.
+    kOpEqual,        // "=="
+    kOpNotEqual,     // "!="
+    kOpLess,         // "<"
+    kOpLessEqual,    // "<="
+    kOpGreaterEqual, // ">="
+    kOpGreater,      // ">"
+    // Arithmetic and logic.
+    kOpAdd,          // "+"
+    kOpSubtract,     // "-"
+    kOpMultiply,     // "*"
+    kOpDivide,       // "/"
+    kOpModulo,       // "%"
+    kOpLogicalAnd,   // "&&"
+    kOpLogicalOr,    // "||"
+    kOpBitAnd,       // "&"
+    kOpBitOr,        // "|"
+    kOpBitXor,       // "^"
+    kOpShiftLeft,    // "<<"
+    kOpShiftRight,   // ">>"
+};
+const int kNrFieldOperators = 36;
+
+// The operator's text as messages print it.
+const char* field_operator_text(FieldOperator op);
+
+// Root of every VRML 2.0 value and script variable. Values are read from the
+// library's current token file (parse), written as text (to_string), copied
+// (create_copy) and taken over from another field of the same type
+// (set_value). The base operations report that a class lacks them.
+class Field
+{
+public:
+    Field() = default;
+    Field(const Field&) = default;
+    Field& operator=(const Field&) = default;
+    virtual ~Field();
+
+    virtual void parse();
+    virtual int type_id() const;
+    virtual const char* type_name() const;
+    virtual void set_value(const Field* source);
+    // Appends the value's text; each value starts and ends with a blank.
+    virtual void to_string(std::string& out) const;
+    // A new field of the same class and value, owned by the caller; null
+    // where the class cannot be copied.
+    virtual Field* create_copy() const;
+    virtual void clear();
+    // A script operator applied to this field, with the operand for the
+    // operators that take one (else null). Returns a new field the caller
+    // owns, this field itself (assignments, some steps), or null after a
+    // message on standard error. The operand is never changed or kept.
+    // The base reports every operator as not implemented.
+    virtual Field* apply_operator(FieldOperator op, const Field* operand);
+
+    // The value's text as to_string writes it.
+    std::string text() const;
+    // Receives the records of resolved routes; the library's state keeps
+    // them for the load (nothing delivers events along them).
+    void add_route(Route* route);
+    // Sends nothing; returns 1.
+    int send_event();
+};
+
+// "Error: operator <text> not implemented for <type name>" on standard error.
+void report_operator_error(FieldOperator op, const Field* field);
+// "Error: called <text> on a <type name> and a <operand type name>" on
+// standard error.
+void report_operand_error(FieldOperator op, const Field* field, const Field* operand);
+
+// The type names by id; "Field" for 0.
+const char* field_type_name(int type_id);
+
+// A new field of the type id with its starting value; null for ids that
+// name no concrete class.
+Field* new_field_of_type(int type_id);
+
+// Reads a type name from the current token file and returns a new field of
+// that type with its starting value. An unknown name is reported ("Unknown
+// VRML type [name], aborting") and ends the program with status 1.
+Field* read_field_type();
+
+// Fills a declaration entry from "<type> <name> [default]" after the kind
+// word the caller read: kind from the word (an unknown word is reported and
+// taken as "field"), the new field, its name, and with read_default set the
+// default value of an exposedField or field.
+void read_field_declaration(VsVariableNode* entry, const char* kind_word, int read_default);

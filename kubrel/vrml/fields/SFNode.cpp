@@ -1,0 +1,118 @@
+#include "vrml/fields/SFFields.h"
+
+#include "vrml/nodes/VrmlNode.h"
+#include "vrml/fields/VsSymbolTable.h"
+#include "vrml/fields/field_reading.h"
+#include "vrml/nodes/parse_nodes.h"
+#include "vrml/scene/scene_limits.h"
+#include "vrml/scene/vrml_state.h"
+
+#include <cstring>
+#include <memory>
+
+SFNode::SFNode(VrmlNode* n) : type_filter(n ? n->type_code : kAnyNodeType), node(n) {}
+
+void SFNode::parse()
+{
+    char token[Tokenfile::token_size];
+    token_file().get_token(token, 0);
+    if (std::strcmp(token, "IS") == 0) {
+        Field* source = interface_lookup(vrml_state().proto_interface_table);
+        if (source && source->type_id() == kSFNode) {
+            node_text = static_cast<const SFNode*>(source)->node_text;
+            origin = static_cast<const SFNode*>(source)->origin;
+            instantiate();
+        }
+        return;
+    }
+    node = parse_node(token, type_filter);
+    shared = vrml_state().node_from_use;
+}
+
+void SFNode::set_value(const Field* source)
+{
+    node = static_cast<const SFNode*>(source)->node;
+    shared = 1;
+}
+
+void SFNode::to_string(std::string& out) const
+{
+    out += node_text;
+}
+
+Field* SFNode::create_copy() const
+{
+    // Built before the copy is made: building may stop the program.
+    if (!node && !node_text.empty())
+        const_cast<SFNode*>(this)->instantiate();
+    // The copy recurses through the nodes below, as deep as USE leads.
+    NodeNestingLevel level;
+    VrmlNode* node_copy = node ? adopt_node(node->create_copy()) : nullptr;
+    SFNode* copy = new SFNode;
+    copy->node = node_copy;
+    copy->node_text = node_text;
+    copy->origin = origin;
+    copy->type_filter = type_filter;
+    copy->shared = 0;
+    return copy;
+}
+
+void SFNode::set_node(VrmlNode* n)
+{
+    node = n;
+    shared = vrml_state().node_from_use;
+}
+
+void SFNode::record_text()
+{
+    VrmlFile& file = token_file();
+    node_text.assign(1, ' ');
+    origin = vrml_state().text_origin;
+    file.start_recording(&node_text);
+    // Recordings nest (a value inside a value): the switch is put back as
+    // it was, not turned on.
+    int load_inlines = file.load_inlines;
+    file.load_inlines = 0;
+    char token[Tokenfile::token_size];
+    file.get_token(token, 0);
+    parse_node(token, kAnyNodeType);
+    shared = vrml_state().node_from_use;
+    file.end_recording();
+    file.load_inlines = load_inlines;
+}
+
+int SFNode::instantiate()
+{
+    if (node_text.empty())
+        return 0;
+    // Scripts build nodes from texts while no file is being read.
+    CurrentTokenFileGuard guard;
+    std::unique_ptr<VrmlFile> own;
+    if (!vrml_state().current_token_file) {
+        own.reset(new VrmlFile);
+        own->set_file_name("node text");
+        vrml_state().current_token_file = own.get();
+    }
+    VrmlFile& file = token_file();
+    // The detour through the text must not move the file's line count.
+    int line_number = file.line_number;
+    const PROTO* text_origin = vrml_state().text_origin;
+    vrml_state().text_origin = origin;
+    file.pause_recording();
+    file.push_buffer();
+    file.read_from_string(node_text.c_str());
+    char token[Tokenfile::token_size];
+    file.get_token(token, 0);
+    if (token[0]) {
+        node = parse_node(token, type_filter);
+        shared = vrml_state().node_from_use;
+    } else {
+        node = adopt_node(new VrmlNode);
+        shared = 0;
+    }
+    file.pop_buffer();
+    file.resume_recording();
+    file.line_number = line_number;
+    vrml_state().text_origin = text_origin;
+    return 1;
+}

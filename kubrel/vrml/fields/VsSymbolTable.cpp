@@ -1,0 +1,33 @@
+#include "vrml/fields/VsSymbolTable.h"
+
+#include "vrml/fields/Field.h"
+#include "vrml/fields/VrmlFile.h"
+#include "vrml/scene/vrml_state.h"
+
+void Vrml2Symbols::pause_recording()
+{
+    if (VrmlFile* file = vrml_state().current_token_file)
+        file->pause_recording();
+}
+
+void Vrml2Symbols::resume_recording()
+{
+    if (VrmlFile* file = vrml_state().current_token_file)
+        file->resume_recording();
+}
+
+Field* interface_lookup(VsSymbolTable* table)
+{
+    VrmlFile* file = vrml_state().current_token_file;
+    char token[Tokenfile::token_size] = "";
+    if (file)
+        file->get_token(token, 0);
+    if (!table)
+        return nullptr;
+    VsSymbolNode* entry = table->find(token);
+    if (!entry)
+        return nullptr;
+    if (entry->kind() == 9)
+        static_cast<VsVariableNode*>(entry)->changed = 0;
+    return entry->get_field_p();
+}

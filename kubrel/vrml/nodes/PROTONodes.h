@@ -1,0 +1,80 @@
+#pragma once
+
+#include "vrml/fields/MFFields.h"
+#include "vrml/nodes/VrmlNode.h"
+
+#include <string>
+#include <vector>
+
+// Prototypes. ALGORITHM: a declaration keeps its interface (field table with
+// defaults, node values as text) and its body as raw text. An instance is a
+// copy of the declaration that reads the values given to it (node values
+// again as text, USE deferred), puts its interface where IS finds it, and
+// reads the body text through a token file of its own; the nodes so made are
+// its body nodes, and the first one is what the instance stands for.
+//
+// Every node involved belongs to the per-load owner: copies of an instance
+// share its body nodes, and a node that IS hands to a body stays referred to
+// by the interface field too.
+
+const int kPrototypeType = 56;
+const int kExternPrototypeType = 57;
+
+class PROTO : public VrmlNode
+{
+public:
+    // From the first "{" to the matching "}" inclusive; empty without one.
+    std::string body;
+    // The nodes one instantiation made, in body order (null for a ROUTE);
+    // not owned, shared with copies.
+    std::vector<VrmlNode*> body_nodes;
+    VrmlNode* previous_instance = nullptr;
+    // The prototype whose text this instance was written in (null for scene
+    // text); declarations have none.
+    const PROTO* origin = nullptr;
+    // Declarations read from the same file before this one (an EXTERNPROTO's
+    // library file): visible while the body is read.
+    std::vector<VrmlNode*> file_prototypes;
+
+    PROTO();
+    // Type code and name, the interface with its values (node values as
+    // text and node, nothing built), the body and the body nodes.
+    PROTO(const PROTO& source);
+    ~PROTO() override;
+
+    VrmlNode* create_copy() const override;
+    // "name [ interface ] { body }" after the keyword PROTO.
+    void parse() override;
+    int category() const override;
+    void print() const override;
+
+    // Reads the instance's values "{ name value ... }" and builds the body.
+    void instantiate();
+    // Same name and body: an instance of it inside its own text never ends.
+    bool same_prototype(const PROTO& other) const;
+
+protected:
+    // The name, "[" and the declarations up to "]"; with read_default,
+    // exposedField and field declarations read their default.
+    void parse_interface(int read_default);
+    void parse_body();
+};
+
+class EXTERNPROTO : public PROTO
+{
+public:
+    MFString url;  // not in the field table
+
+    EXTERNPROTO();
+    // "name [ interface ] url": the interface and body of the PROTO the url
+    // names ("file#name", or the file's first PROTO), tried in url order.
+    void parse() override;
+
+private:
+    bool read_from_file(const std::string& name, const std::string& fragment, int own_fields);
+};
+
+// What a node stands for in a scene: a PROTO instance's first body node,
+// followed through instances whose first body node is again one; null for an
+// instance without body nodes. Other nodes stand for themselves.
+VrmlNode* prototype_target(VrmlNode* node);

@@ -1,0 +1,620 @@
+// The walk from parsed nodes to the mesh. ALGORITHM: grouping nodes push
+// their transform (Transform) or pick one child (LOD, Switch) and recurse
+// into their children; a Shape converts its appearance into the current
+// material and its geometry into vertices and faces under the top matrix;
+// every other node is only counted. DEF-named nodes record the range of
+// faces they produced. A shared (USE) node is converted at every use, so
+// before converting, plan_conversion walks each distinct node once to learn
+// how deep the walk goes, how many nodes it visits and how often it
+// converts each geometry; the faces of a geometry's first conversion, times
+// that count, are the faces all its uses will make.
+
+#include "vrml/scene/VrmlMeshFile.h"
+
+#include "geom/Face.h"
+#include "geom/Mesh.h"
+#include "geom/MeshMaterial.h"
+#include "geom/MyBox.h"
+#include "geom/MyCone.h"
+#include "geom/MyCylinder.h"
+#include "geom/MyExtrusion.h"
+#include "geom/MyGrid.h"
+#include "geom/MySphere.h"
+#include "geom/Vertex.h"
+#include "vrml/nodes/GroupingNodes.h"
+#include "vrml/fields/MFFields.h"
+#include "vrml/nodes/PROTONodes.h"
+#include "vrml/scene/scene_limits.h"
+#include "vrml/scene/vrml_state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <iostream>
+#include <limits>
+#include <unordered_map>
+
+namespace {
+
+const int kTransform = 4;
+const int kInline = 5;
+const int kLOD = 6;
+const int kSwitch = 7;
+const int kShape = 13;
+
+// The node a child or top-level entry converts as; null for none.
+VrmlNode* converted_node(VrmlNode* node)
+{
+    node = prototype_target(node);
+    if (!node || node->type_code < 0 || node->type_code >= VrmlMeshFile::kNrNodeCounts)
+        return nullptr;
+    return node;
+}
+
+// Calls visit with each node the walk enters from a grouping node: the
+// first level of an LOD, the chosen node of a Switch, the children of the
+// others (null ones included).
+template <class Visit>
+void for_each_converted_child(const VrmlNode* node, Visit visit)
+{
+    if (node->type_code == kLOD) {
+        const MFNode* levels = node->field_at<MFNode>(0);
+        if (levels && levels->size() > 0)
+            visit(levels->at(0)->node);
+    } else if (node->type_code == kSwitch) {
+        const MFNode* choice = node->field_at<MFNode>(5);
+        const SFInt32* which = node->field_at<SFInt32>(6);
+        if (choice && which && which->value >= 0 && which->value < choice->size())
+            visit(choice->at(which->value)->node);
+    } else {
+        const MFNode* kids = node->field_at<MFNode>(GroupingNode::kChildren);
+        for (int i = 0; kids && i < kids->size(); i++)
+            visit(kids->at(i)->node);
+    }
+}
+
+// A Shape's geometry as the conversion takes it; null for none.
+VrmlNode* shape_geometry(const VrmlNode* shape)
+{
+    return converted_node(shape->node_at(1));
+}
+
+// Counts that stop growing at a bound no limit reaches: a few shared
+// levels multiply beyond any integer.
+const int64_t kCountCap = std::numeric_limits<int64_t>::max() / 4;
+
+int64_t capped_sum(int64_t a, int64_t b)
+{
+    return std::min(a + b, kCountCap);
+}
+
+int64_t capped_product(int64_t a, int64_t b)
+{
+    return b != 0 && a > kCountCap / b ? kCountCap : a * b;
+}
+
+// The distinct nodes below the top-level nodes, each walked once.
+class ConversionPlan
+{
+public:
+    struct Extent {
+        int64_t visits = 0;  // nodes the conversion visits from this one, itself included
+        int height = 0;      // levels of the walk from this one down
+    };
+
+    // The node's extent, measured once; refuses the scene when the walk
+    // would go deeper than the limit.
+    Extent measure(VrmlNode* node, int depth)
+    {
+        auto known = extents_.find(node);
+        if (known != extents_.end()) {
+            check_depth(depth + known->second.height);
+            return known->second;
+        }
+        check_depth(depth + 1);
+        Extent extent{1, 1};
+        if (node->is_grouping_node()) {
+            for_each_converted_child(node, [&](VrmlNode* child) {
+                if (VrmlNode* target = converted_node(child)) {
+                    Extent below = measure(target, depth + 1);
+                    extent.visits = capped_sum(extent.visits, below.visits);
+                    extent.height = std::max(extent.height, below.height + 1);
+                }
+            });
+        }
+        extents_[node] = extent;
+        finished_.push_back(node);
+        return extent;
+    }
+
+    // How often the walk from the top nodes converts each geometry node.
+    std::unordered_map<const VrmlNode*, int64_t> geometry_uses(const std::vector<VrmlNode*>& top_nodes)
+    {
+        // Every node is finished after the nodes below it, so in reverse
+        // order each node's count is whole before it is handed down.
+        std::unordered_map<const VrmlNode*, int64_t> uses;
+        for (VrmlNode* top : top_nodes)
+            if (VrmlNode* target = converted_node(top))
+                uses[target]++;
+        std::unordered_map<const VrmlNode*, int64_t> geometry;
+        for (auto node = finished_.rbegin(); node != finished_.rend(); ++node) {
+            int64_t count = uses[*node];
+            if ((*node)->is_grouping_node()) {
+                for_each_converted_child(*node, [&](VrmlNode* child) {
+                    if (VrmlNode* target = converted_node(child))
+                        uses[target] = capped_sum(uses[target], count);
+                });
+            } else if ((*node)->type_code == kShape) {
+                if (VrmlNode* target = shape_geometry(*node))
+                    geometry[target] = capped_sum(geometry[target], count);
+            }
+        }
+        return geometry;
+    }
+
+private:
+    static void check_depth(int depth)
+    {
+        if (depth > SceneLimits::max_nesting)
+            refuse_scene("nodes nested more than " + std::to_string(SceneLimits::max_nesting) +
+                         " deep through USE");
+    }
+
+    std::unordered_map<const VrmlNode*, Extent> extents_;
+    std::vector<VrmlNode*> finished_;
+};
+
+bool is_finite(const Matrix& m)
+{
+    for (double v : m.m)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+// The points of a data node's list field (Coordinate, Normal,
+// TextureCoordinate) when the node has the expected type, else none.
+const MFField* points_of(const VrmlNode* node, int type_code)
+{
+    if (!node || node->type_code != type_code)
+        return nullptr;
+    return node->field_at<MFField>(0);
+}
+
+int count_of(const MFField* list)
+{
+    return list ? list->size() : 0;
+}
+
+const Vector& point_at(const MFField* list, int i)
+{
+    // SFVec3f and SFVec2f keep their point the same way.
+    const Field* element = list->elements[i];
+    if (element->type_id() == kSFVec2f)
+        return static_cast<const SFVec2f*>(element)->value;
+    return static_cast<const SFVec3f*>(element)->value;
+}
+
+// Walks a list of indices as polygons ended by -1: on_close gets the pending
+// indices of each polygon (also an empty one at the last position), on_empty
+// is called for a -1 with nothing pending elsewhere. last is the position
+// that closes the polygon read so far.
+void walk_polygons(const MFInt32* indices, int last, const std::function<void(std::vector<int>&)>& on_close,
+                   const std::function<void()>& on_empty)
+{
+    std::vector<int> pending;
+    for (int p = 0; p < indices->size(); p++) {
+        int entry = indices->at(p)->value;
+        if (entry != -1) {
+            pending.push_back(entry);
+            if (p != last)
+                continue;
+        }
+        if (!pending.empty() || p == last)
+            on_close(pending);
+        else
+            on_empty();
+        pending.clear();
+    }
+}
+
+}  // namespace
+
+void VrmlMeshFile::plan_conversion(const std::vector<VrmlNode*>& top_nodes)
+{
+    ConversionPlan plan;
+    int64_t visits = 0;
+    for (VrmlNode* top : top_nodes)
+        if (VrmlNode* target = converted_node(top))
+            visits = capped_sum(visits, plan.measure(target, 0).visits);
+    if (visits > SceneLimits::max_converted_nodes)
+        refuse_scene("more than " + std::to_string(SceneLimits::max_converted_nodes) +
+                     " nodes to convert, a shared node at every use");
+    geometry_uses_ = plan.geometry_uses(top_nodes);
+    planned_faces_ = 0;
+    planned_vertices_ = 0;
+    // The DEF table's search goes through every name: once per name here,
+    // not once per node visited.
+    def_names_.clear();
+    for (const DEFEntry* entry : vrml_state().def_table.entries)
+        if (entry->node)
+            def_names_.emplace(entry->node, entry->name.c_str());
+}
+
+const char* VrmlMeshFile::def_name_of(const VrmlNode* node) const
+{
+    auto named = def_names_.find(node);
+    return named == def_names_.end() ? nullptr : named->second;
+}
+
+void VrmlMeshFile::plan_geometry(const VrmlNode* geometry, int64_t faces, int64_t vertices)
+{
+    auto uses = geometry_uses_.find(geometry);
+    if (uses == geometry_uses_.end() || uses->second == 0)
+        return;
+    planned_faces_ = capped_sum(planned_faces_, capped_product(uses->second, faces));
+    planned_vertices_ = capped_sum(planned_vertices_, capped_product(uses->second, vertices));
+    // Counted once: later uses are in the plan already.
+    uses->second = 0;
+    int64_t limit = SceneLimits::max_faces;
+    if (planned_faces_ > limit)
+        refuse_scene("more than " + std::to_string(limit) + " faces to convert");
+    if (planned_vertices_ > limit)
+        refuse_scene("more than " + std::to_string(limit) + " vertices to convert");
+}
+
+void VrmlMeshFile::traverse_vrml_node(VrmlNode* node, int parent_def_group, int depth)
+{
+    // A prototype instance converts as its first body node, at its depth.
+    node = converted_node(node);
+    if (!node)
+        return;
+    node_counts[node->type_code]++;
+    if (node->is_grouping_node())
+        traverse_grouping_node(node, parent_def_group, depth);
+    else if (node->type_code == kShape)
+        traverse_shape(node, depth);
+}
+
+void VrmlMeshFile::traverse_grouping_node(VrmlNode* node, int parent_def_group, int depth)
+{
+    const char* def_name = def_name_of(node);
+    int first_face = def_name ? nr_faces() : -1;
+    int group = -1;
+    if (use_segments && !segment_per_shape) {
+        add_def_name(node);
+        def_group_index++;
+        mesh->parent_map.push_back(parent_def_group);
+        group = def_group_index;
+    }
+    bool pushed = false;
+    bool children = true;
+    switch (node->type_code) {
+    case kTransform: {
+        Transform* transform = dynamic_cast<Transform*>(node);
+        Matrix local = transform ? (transform->compute_matrix(), transform->matrix)
+                                 : transform_matrix_of(*node);
+        Matrix product = matrix_stack.back() * local;
+        if (!is_finite(product)) {
+            // A NaN or infinite transform would put such coordinates into the mesh.
+            std::cout << "  warning: Transform with a matrix that is not finite, its children are "
+                         "not converted"
+                      << std::endl;
+            children = false;
+        } else {
+            matrix_stack.push_back(product);
+            pushed = true;
+        }
+        break;
+    }
+    case kInline:
+        if (Inline* inline_node = dynamic_cast<Inline*>(node))
+            file_names.push_back(inline_node->file_name);
+        break;
+    }
+    if (children)
+        for_each_converted_child(node, [&](VrmlNode* child) { traverse_vrml_node(child, group, depth + 1); });
+    if (pushed)
+        matrix_stack.pop_back();
+    if (first_face != -1)
+        mesh->add_def_name_group(def_name, first_face, nr_faces() - 1, depth);
+}
+
+void VrmlMeshFile::traverse_shape(VrmlNode* shape, int depth)
+{
+    const char* def_name = def_name_of(shape);
+    std::string group_name = def_name ? def_name : "";
+    int first_face = def_name ? nr_faces() : -1;
+
+    MeshMaterial* material = new MeshMaterial;
+    convert_appearance(shape->node_at(0), material);
+    material_index = mesh->add_material(material);
+
+    if (VrmlNode* geometry = shape_geometry(shape)) {
+        node_counts[geometry->type_code]++;
+        int64_t faces = nr_faces();
+        int64_t vertices = static_cast<int64_t>(mesh->vertices.size());
+        convert_geometry(geometry, shape, depth, &group_name, &first_face);
+        plan_geometry(geometry, nr_faces() - faces, static_cast<int64_t>(mesh->vertices.size()) - vertices);
+    }
+    if (first_face != -1)
+        mesh->add_def_name_group(group_name, first_face, nr_faces() - 1, depth);
+}
+
+int VrmlMeshFile::nr_faces() const
+{
+    // The conversion only adds faces, so none is removed yet: the same count
+    // as Mesh::get_nr_faces without walking the whole list at every node.
+    return static_cast<int>(mesh->faces.size());
+}
+
+int VrmlMeshFile::add_def_name(VrmlNode* node)
+{
+    const char* name = def_name_of(node);
+    mesh->add_def_name(name ? name : "no_name");
+    return name ? 1 : 0;
+}
+
+void VrmlMeshFile::convert_geometry(VrmlNode* geometry, VrmlNode* shape, int depth,
+                                    std::string* group_name, int* first_face)
+{
+    auto new_segment = [&](VrmlNode* named) {
+        if (use_segments && segment_per_shape) {
+            add_def_name(named);
+            def_group_index++;
+        }
+    };
+    switch (geometry->type_code) {
+    case 29: {  // IndexedFaceSet
+        if (const char* name = def_name_of(geometry)) {
+            *group_name = name;
+            *first_face = nr_faces();
+        }
+        if (use_segments && segment_per_shape) {
+            if (const char* name = def_name_of(geometry))
+                mesh->add_def_name(name);
+            else
+                add_def_name(shape);
+            def_group_index++;
+        }
+        convert_indexed_face_set(geometry, depth);
+        break;
+    }
+    case 31:  // PointSet
+        if (!skip_point_sets)
+            convert_point_set(geometry);
+        break;
+    case 24: {  // Box
+        new_segment(geometry);
+        MyBox box(geometry->field_at<SFVec3f>(0)->value);
+        box.triangulate(0);
+        add_shape_faces(&box, depth, 0);
+        break;
+    }
+    case 32: {  // Sphere
+        new_segment(geometry);
+        MySphere sphere(geometry->field_at<SFFloat>(0)->value);
+        sphere.triangulate(0);
+        add_shape_faces(&sphere, depth, 0);
+        break;
+    }
+    case 26: {  // Cylinder
+        new_segment(geometry);
+        MyCylinder cylinder(geometry->field_at<SFFloat>(2)->value, geometry->field_at<SFFloat>(1)->value,
+                            geometry->field_at<SFBool>(4)->value, geometry->field_at<SFBool>(0)->value,
+                            geometry->field_at<SFBool>(3)->value);
+        cylinder.triangulate(0);
+        add_shape_faces(&cylinder, depth, 0);
+        break;
+    }
+    case 25: {  // Cone
+        new_segment(geometry);
+        MyCone cone(geometry->field_at<SFFloat>(0)->value, geometry->field_at<SFFloat>(1)->value,
+                    geometry->field_at<SFBool>(2)->value, geometry->field_at<SFBool>(3)->value);
+        cone.triangulate(0);
+        add_shape_faces(&cone, depth, 0);
+        break;
+    }
+    case 27:  // ElevationGrid
+        new_segment(geometry);
+        convert_elevation_grid(geometry, depth);
+        break;
+    case 28:  // Extrusion
+        new_segment(geometry);
+        convert_extrusion(geometry, depth);
+        break;
+    default:  // IndexedLineSet, Text and the rest give no faces
+        break;
+    }
+}
+
+void VrmlMeshFile::add_shape_faces(MyShape* shape, int depth, int flip)
+{
+    int first = static_cast<int>(mesh->faces.size());
+    shape->add_to_mesh(mesh, &matrix_stack.back(), material_index, texture_index, def_group_index,
+                       top_node_index, depth);
+    if (flip)
+        for (size_t i = first; i < mesh->faces.size(); i++)
+            mesh->faces[i]->flip_orientation();
+}
+
+void VrmlMeshFile::convert_indexed_face_set(VrmlNode* node, int depth)
+{
+    const Matrix& m = matrix_stack.back();
+    int base = static_cast<int>(mesh->vertices.size());
+    const MFField* points = points_of(node->node_at(5), 35);
+    int nr_points = count_of(points);
+    for (int i = 0; i < nr_points; i++) {
+        const Vector& p = point_at(points, i);
+        mesh->add_vertex(new Vertex(m * Vector(p.x, p.y, p.z)));
+    }
+
+    // Faces: polygons stay whole. A polygon naming a point that does not
+    // exist, or with fewer than three points, is dropped; faces_of keeps, per
+    // polygon, its face (or -1) for the normal and texture passes.
+    const MFInt32* coord_index = node->field_at<MFInt32>(12);
+    int last = coord_index->size() - 1;
+    int ccw = node->field_at<SFBool>(8)->value;
+    std::vector<int> faces_of;
+    walk_polygons(
+        coord_index, last,
+        [&](std::vector<int>& pending) {
+            Face* face = new Face;
+            face->top_node = top_node_index;
+            face->depth = depth;
+            face->def_group = def_group_index;
+            bool refused = false;
+            for (int i : pending) {
+                if (i >= 0 && i < nr_points) {
+                    face->vertex_indices.push_back(base + i);
+                } else {
+                    std::cout << "  warning: vertex index out of range: " << i << std::endl;
+                    refused = true;
+                }
+            }
+            if (!refused && face->nr_vertices() < 3) {
+                std::cout << "  warning: face with " << face->nr_vertices() << " vertices" << std::endl;
+                refused = true;
+            }
+            if (refused) {
+                delete face;
+                faces_of.push_back(-1);
+                return;
+            }
+            if (!ccw)
+                face->flip_orientation();
+            faces_of.push_back(mesh->add_face(face));
+        },
+        [] { std::cout << "  warning: face with 0 vertices" << std::endl; });
+    int nr_polygons = static_cast<int>(faces_of.size());
+
+    // Normals given in the scene, per face or per vertex.
+    const MFField* normals = points_of(node->node_at(6), 36);
+    int nr_normals = count_of(normals);
+    const MFInt32* normal_index = node->field_at<MFInt32>(14);
+    auto normal = [&](int i) { return i >= 0 && i < nr_normals ? point_at(normals, i) : Vector(0, 0, 0); };
+    if (nr_normals > 0 && !node->field_at<SFBool>(15)->value) {
+        int count = normal_index->size() > 0 ? normal_index->size() : nr_normals;
+        for (int k = 0; k < count; k++) {
+            if (k >= nr_polygons) {
+                std::cout << "warning: too many normals, too few faces" << std::endl;
+                continue;
+            }
+            Vector n = normal_index->size() > 0 ? normal(normal_index->at(k)->value) : normal(k);
+            if (faces_of[k] >= 0)
+                mesh->faces[faces_of[k]]->normal = n;
+        }
+    } else if (nr_normals > 0) {
+        const MFInt32* walked = normal_index->size() > 0 ? normal_index : coord_index;
+        int c = 0;
+        walk_polygons(
+            walked, last,
+            [&](std::vector<int>& pending) {
+                if (c >= nr_polygons) {
+                    std::cout << "  warning: too many normal indices" << std::endl;
+                    return;
+                }
+                if (faces_of[c] >= 0) {
+                    Face* face = mesh->faces[faces_of[c]];
+                    for (int k = 0; k < face->nr_vertices() && k < static_cast<int>(pending.size()); k++)
+                        mesh->vertices[face->vertex_indices[k]]->normal = normal(pending[k]);
+                }
+                c++;
+            },
+            [] { std::cout << "  warning: face with 0 vertices" << std::endl; });
+    }
+
+    // Texture coordinates are checked against the faces, not stored.
+    if (skip_textures)
+        return;
+    const MFField* tex_coords = points_of(node->node_at(7), 37);
+    if (count_of(tex_coords) > 0) {
+        const MFInt32* tex_index = node->field_at<MFInt32>(17);
+        const MFInt32* walked = tex_index->size() > 0 ? tex_index : coord_index;
+        int c = 0;
+        walk_polygons(
+            walked, last,
+            [&](std::vector<int>& pending) {
+                if (c == nr_polygons) {
+                    std::cout << "  warning: too many texture coordinates" << std::endl;
+                    return;
+                }
+                int vertices = faces_of[c] >= 0 ? mesh->faces[faces_of[c]]->nr_vertices() : 0;
+                if (static_cast<int>(pending.size()) < vertices)
+                    std::cout << "  warning: not enough texture coordinates for face " << c << std::endl;
+                c++;
+            },
+            [] { std::cout << "  warning: face with 0 vertices" << std::endl; });
+        if (c < nr_polygons)
+            std::cout << "  warning: not enough texture coordinate indices" << std::endl;
+    } else if (texture_index != -1) {
+        std::cout << "texture specified, but no texcoords, generating defaults" << std::endl;
+    }
+}
+
+void VrmlMeshFile::convert_point_set(VrmlNode* node)
+{
+    const Matrix& m = matrix_stack.back();
+    const MFField* points = points_of(node->node_at(1), 35);
+    int count = count_of(points);
+    std::cout << "  found PointSet with " << count << " points" << std::endl;
+    for (int i = 0; i < count; i++) {
+        const Vector& p = point_at(points, i);
+        mesh->add_vertex(new Vertex(m * Vector(p.x, p.y, p.z)));
+    }
+}
+
+void VrmlMeshFile::convert_elevation_grid(VrmlNode* node, int depth)
+{
+    MyGrid grid;
+    grid.x_dimension = node->field_at<SFInt32>(10)->value;
+    grid.z_dimension = node->field_at<SFInt32>(12)->value;
+    grid.x_spacing = node->field_at<SFFloat>(11)->value;
+    grid.z_spacing = node->field_at<SFFloat>(13)->value;
+    const MFFloat* heights = node->field_at<MFFloat>(4);
+    for (int i = 0; i < heights->size(); i++)
+        grid.heights.push_back(heights->at(i)->value);
+    int64_t expected = static_cast<int64_t>(grid.x_dimension) * grid.z_dimension;
+    if (heights->size() != expected)
+        std::cout << "  warning: ElevationGrid is [" << grid.x_dimension << " x " << grid.z_dimension
+                  << "] but has " << heights->size() << " height values" << std::endl;
+    grid.triangulate(0);
+    add_shape_faces(&grid, depth, !node->field_at<SFBool>(5)->value);
+
+    VrmlNode* colors = node->node_at(1);
+    if (!colors)
+        return;
+    int per_vertex = node->field_at<SFBool>(6)->value ? 1 : 0;
+    std::cout << "ElevationGrid has a Color node, and color_per_vertex = " << per_vertex << std::endl;
+    int64_t x = grid.x_dimension - (per_vertex ? 0 : 1);
+    int64_t z = grid.z_dimension - (per_vertex ? 0 : 1);
+    int nr_colors = count_of(points_of(colors, 34));
+    if (nr_colors != x * z)
+        std::cout << "  warning: expecting " << x * z << " colors, but found " << nr_colors << std::endl;
+    int64_t cells = grid.x_dimension >= 1 && grid.z_dimension >= 1
+                        ? static_cast<int64_t>(grid.x_dimension - 1) * (grid.z_dimension - 1)
+                        : 0;
+    std::cout << "  added " << cells << " materials" << std::endl;
+}
+
+void VrmlMeshFile::convert_extrusion(VrmlNode* node, int depth)
+{
+    MyExtrusion extrusion;
+    const MFVec2f* section = node->field_at<MFVec2f>(8);
+    for (int i = 0; i < section->size(); i++)
+        extrusion.cross_section.push_back(section->at(i)->value);
+    const MFVec3f* spine = node->field_at<MFVec3f>(13);
+    for (int i = 0; i < spine->size(); i++)
+        extrusion.spine.push_back(spine->at(i)->value);
+    const MFVec2f* scale = node->field_at<MFVec2f>(11);
+    for (int i = 0; i < scale->size(); i++)
+        extrusion.scale.push_back(scale->at(i)->value);
+    const MFRotation* orientation = node->field_at<MFRotation>(10);
+    for (int i = 0; i < orientation->size(); i++) {
+        extrusion.orientation_axes.push_back(orientation->at(i)->axis);
+        extrusion.orientation_angles.push_back(orientation->at(i)->angle);
+    }
+    extrusion.triangulate(0);
+    add_shape_faces(&extrusion, depth, !node->field_at<SFBool>(5)->value);
+}
