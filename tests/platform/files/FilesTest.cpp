@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -285,6 +286,22 @@ TEST_F(FilesTest, ReplacementFilesAppearWholeOrNotAtAll) {
   ASSERT_EQ(stat(path("a").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_FALSE(CommitReplacementFile(h));  // closed by the commit
+
+  // A process that ends while it writes one (as when it is killed) leaves
+  // the old file and nothing else.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    HANDLE orphan = CreateReplacementFileA(path("a").c_str());
+    DWORD written;
+    WriteFile(orphan, "partial", 7, &written, nullptr);
+    _exit(orphan != INVALID_HANDLE_VALUE ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(listing(), before);
+  EXPECT_EQ(content("a"), "new");
 }
 
 }  // namespace

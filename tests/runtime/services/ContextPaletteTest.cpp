@@ -23,7 +23,12 @@ TEST(ContextPaletteTest, ContextPaletteAndItsBackBuffer) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(back->palette, first);
   EXPECT_EQ(context.black_substitute, first->black_substitute);
-  EXPECT_EQ(GetModePaletteEntry(&context, 3, 255), 0xFFFFFFu);
+  // The default palette as it stands (the screen's colours may have changed
+  // its ends).
+  LogPalette256 defaults{};
+  GetDefaultPalette(reinterpret_cast<platform::LOGPALETTE*>(&defaults), 3, nullptr);
+  const platform::PALETTEENTRY last = defaults.palPalEntry[255];
+  EXPECT_EQ(GetModePaletteEntry(&context, 3, 255), uint32_t(last.peRed | last.peGreen << 8 | last.peBlue << 16));
 
   // From a handle: its first 256 entries.
   LogPalette256 grey{};
