@@ -80,6 +80,19 @@ FileObject* file_of(HANDLE handle) {
   return it == g_files.end() ? nullptr : *it;
 }
 
+// The descriptor of an open file; false with ERROR_INVALID_HANDLE for
+// anything else.
+bool descriptor_of(HANDLE handle, int* fd) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  FileObject* file = file_of(handle);
+  if (!file) {
+    t_last_error = ERROR_INVALID_HANDLE;
+    return false;
+  }
+  *fd = file->fd;
+  return true;
+}
+
 SearchObject* search_of(HANDLE handle) {
   auto it = g_searches.find(static_cast<SearchObject*>(handle));
   return it == g_searches.end() ? nullptr : *it;
@@ -378,30 +391,22 @@ BOOL CommitReplacementFile(HANDLE handle) {
 }
 
 DWORD GetFileType(HANDLE handle) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  FileObject* file = file_of(handle);
+  int fd;
   struct stat info;
-  if (!file || fstat(file->fd, &info) != 0) {
-    t_last_error = ERROR_INVALID_HANDLE;
-    return FILE_TYPE_UNKNOWN;
-  }
+  if (!descriptor_of(handle, &fd) || fstat(fd, &info) != 0) return FILE_TYPE_UNKNOWN;
   if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) return FILE_TYPE_DISK;
   if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return FILE_TYPE_PIPE;
   return FILE_TYPE_CHAR;
 }
 
 BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* out) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  FileObject* file = file_of(handle);
+  int fd;
   struct stat info;
-  if (!file || !out || fstat(file->fd, &info) != 0) {
-    t_last_error = ERROR_INVALID_HANDLE;
-    return FALSE;
-  }
+  if (!out || !descriptor_of(handle, &fd) || fstat(fd, &info) != 0) return FALSE;
   out->dwFileAttributes = AttributesOf(info);
   // The birth time where the file system keeps one, else the last write.
   struct statx birth{};
-  const bool born = statx(file->fd, "", AT_EMPTY_PATH, STATX_BTIME, &birth) == 0 && (birth.stx_mask & STATX_BTIME);
+  const bool born = statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &birth) == 0 && (birth.stx_mask & STATX_BTIME);
   out->ftCreationTime = born ? filetime_of(timespec{birth.stx_btime.tv_sec, birth.stx_btime.tv_nsec})
                              : filetime_of(info.st_mtim);
   out->ftLastAccessTime = filetime_of(info.st_atim);
@@ -418,15 +423,7 @@ BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* out) 
 
 BOOL SetFileTime(HANDLE handle, const FILETIME*, const FILETIME* access, const FILETIME* write) {
   int fd;
-  {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    FileObject* file = file_of(handle);
-    if (!file) {
-      t_last_error = ERROR_INVALID_HANDLE;
-      return FALSE;
-    }
-    fd = file->fd;
-  }
+  if (!descriptor_of(handle, &fd)) return FALSE;
   const auto spec = [](const FILETIME* t) {
     if (!t) return timespec{0, UTIME_OMIT};
     const uint64_t ticks = uint64_t(t->dwHighDateTime) << 32 | t->dwLowDateTime;
@@ -485,15 +482,7 @@ BOOL WriteFile(HANDLE handle, const void* data, DWORD bytes, DWORD* written, voi
 
 DWORD SetFilePointer(HANDLE handle, LONG distance, LONG* high, DWORD method) {
   int fd;
-  {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    FileObject* file = file_of(handle);
-    if (!file) {
-      t_last_error = ERROR_INVALID_HANDLE;
-      return INVALID_SET_FILE_POINTER;
-    }
-    fd = file->fd;
-  }
+  if (!descriptor_of(handle, &fd)) return INVALID_SET_FILE_POINTER;
   const int64_t move = high ? int64_t(uint64_t(uint32_t(*high)) << 32 | uint32_t(distance)) : int64_t(distance);
   int64_t base = 0;
   if (method == FILE_CURRENT) base = lseek(fd, 0, SEEK_CUR);
