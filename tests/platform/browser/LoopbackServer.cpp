@@ -29,7 +29,7 @@ LoopbackServer::LoopbackServer(const std::string& folder) {
       "        if self.path.startswith(('/nolength/', '/slow/')):\n"
       "            return self.send_file()\n"
       "        if self.path == '/stall':\n"
-      "            time.sleep(30)\n"
+      "            time.sleep(300)\n"
       "            return\n"
       "        if self.path != '/user-agent':\n"
       "            return super().do_GET()\n"
