@@ -5,9 +5,6 @@
 // actions hand their job (ArchiveJobs.h) to a worker when the instance's
 // multi-threading option is set.
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -19,6 +16,8 @@
 #include "archive/ArchiveWorker.h"
 #include "archive/zipread/UnzipHandle.h"
 #include "archive/zipwrite/ZipWriter.h"
+#include "platform/files/FileMove.h"
+#include "platform/files/Files.h"
 
 namespace {
 
@@ -220,7 +219,7 @@ int32_t ActQuickExtractFile(RunObjectHeader* run, intptr_t, intptr_t) {
 int32_t ActDeleteFileFromDisk(RunObjectHeader* run, intptr_t, intptr_t) {
   if (InstanceBusy(run)) return 0;
   std::string path = NextText(run);
-  const bool deleted = unlink(path.c_str()) == 0;
+  const bool deleted = platform::DeleteFileA(path.c_str()) != 0;
   SetText(&ArchiveGlobals::lastFileDeleted, std::move(path));
   if (deleted)
     Latch(run, kFileDeletedFromDisk);
@@ -229,38 +228,50 @@ int32_t ActDeleteFileFromDisk(RunObjectHeader* run, intptr_t, intptr_t) {
   return 0;
 }
 
+// Writes `text` to the list; false once a write failed.
+bool WriteLine(platform::HANDLE list, const std::string& text) {
+  const std::string line = text + kListLineEnd;
+  platform::DWORD written = 0;
+  return platform::WriteFile(list, line.data(), static_cast<platform::DWORD>(line.size()), &written, nullptr) &&
+         written == line.size();
+}
+
 // One line per entry whose name passes the wildcard (twice for a name that
 // passes both of its tests); the archive is opened into the current archive
-// and closed again.
+// and closed again. A list that cannot be written whole is reported like one
+// that cannot be created.
 int32_t ActGenerateFileNameList(RunObjectHeader* run, intptr_t, intptr_t) {
   if (InstanceBusy(run)) return 0;
   std::string archive = NextText(run);
   const std::string listPath = NextText(run);
   const std::string wildcard = NextText(run);
   SetText(&ArchiveGlobals::archiveName, std::move(archive));
-  FILE* list = std::fopen(listPath.c_str(), "wb");
-  if (list == nullptr) {
+  platform::HANDLE list = platform::CreateFileA(listPath.c_str(), platform::GENERIC_WRITE, 0, nullptr,
+                                                platform::CREATE_ALWAYS, platform::FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (list == platform::INVALID_HANDLE_VALUE) {
     ReportError(run, kFileNameListError);
     return 0;
   }
+  bool written = true;
   ArchiveGlobals& globals = Globals();
   {
     Lock lock(globals.archiveMutex);
     OpenCurrentReader(globals);
     ZipEntry entry{};
     ReaderItem(globals.currentArchive, -1, &entry);
-    for (int32_t i = 0, count = entry.index; i < count; ++i) {
+    for (int32_t i = 0, count = entry.index; i < count && written; ++i) {
       entry = ZipEntry{};
       ReaderItem(globals.currentArchive, i, &entry);
-      for (int n = WildcardTakes(wildcard, Extension(entry.name)); n > 0; --n) {
-        std::fputs(entry.name, list);
-        std::fputs(kListLineEnd, list);
-      }
+      for (int n = WildcardTakes(wildcard, Extension(entry.name)); n > 0 && written; --n)
+        written = WriteLine(list, entry.name);
     }
-    std::fclose(list);
+    platform::CloseHandle(list);
     CloseCurrentArchive(globals);
   }
-  Latch(run, kFileNameListGenerated);
+  if (written)
+    Latch(run, kFileNameListGenerated);
+  else
+    ReportError(run, kFileNameListError);
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "archive/ArchiveWorker.h"
 #include "archive/EntryDef.h"
 #include "interface/ExtensionExports.h"
+#include "interface/ObjectResources.h"
 
 namespace {
 
@@ -15,6 +16,8 @@ constexpr uint8_t kArchiveWindowProcPriority = 100;
 constexpr uint16_t kArchivePreferences = 32;
 constexpr uint32_t kArchiveIdentifier = 0x41524F42;
 constexpr uint16_t kArchiveVersion = 1;
+
+const ObjectResources resources(u"Archive Object");
 
 }  // namespace
 

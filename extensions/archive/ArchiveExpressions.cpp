@@ -10,8 +10,8 @@
 #include "archive/ArchiveGlobals.h"
 #include "archive/ArchiveRoutines.h"
 #include "archive/ArchiveRunData.h"
-#include "archive/FileSearch.h"
 #include "archive/zipread/UnzipHandle.h"
+#include "platform/files/Files.h"
 
 namespace {
 
@@ -94,12 +94,14 @@ intptr_t ExpFileNameFromIndex(RunObjectHeader* run, intptr_t param) {
 }
 
 // The low 32 bits of the size of the first file the search for the path
-// finds; 0 when none.
+// (wildcards allowed) finds; 0 when none.
 intptr_t ExpGetArchiveSize(RunObjectHeader* run, intptr_t param) {
   const std::string pattern = NextText(ResetParams(run), param);
-  uint64_t size = 0;
-  if (!FirstFileSize(pattern, &size)) return 0;
-  return static_cast<intptr_t>(static_cast<uint32_t>(size));
+  platform::WIN32_FIND_DATAA found{};
+  platform::HANDLE search = platform::FindFirstFileA(pattern.c_str(), &found);
+  if (search == platform::INVALID_HANDLE_VALUE) return 0;
+  platform::FindClose(search);
+  return static_cast<intptr_t>(found.nFileSizeLow);
 }
 
 intptr_t ExpNumberOfFilesInQueue(RunObjectHeader* run, intptr_t) {

@@ -1,7 +1,5 @@
 #include "archive/ArchiveJobs.h"
 
-#include <unistd.h>
-
 #include <optional>
 #include <string>
 
@@ -9,6 +7,7 @@
 #include "archive/RewriteArchive.h"
 #include "archive/zipread/UnzipHandle.h"
 #include "archive/zipwrite/ZipWriter.h"
+#include "platform/files/FileMove.h"
 
 // A job works one step at a time (one entry, one queued file): it holds the
 // current archive's lock for the step and the state's lock only to read or
@@ -31,7 +30,7 @@ ZipResult ExtractLocked(ArchiveGlobals& globals, ZipResult baseDir, int32_t inde
 // before creating one), closes the current archive and sets the error text.
 void ExtractionFailedLocked(ArchiveGlobals& globals, const char* message) {
   const char* created = ReaderCreatedFile(globals.currentArchive);
-  if (created[0] != '\0') unlink(created);
+  if (created[0] != '\0') platform::DeleteFileA(created);
   CloseCurrentArchive(globals);
   SetText(&ArchiveGlobals::lastError, message);
 }

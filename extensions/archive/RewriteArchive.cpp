@@ -1,23 +1,16 @@
 #include "archive/RewriteArchive.h"
 
-#include <errno.h>
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <new>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "archive/zipread/UnzipHandle.h"
 #include "archive/zipwrite/ZipWriter.h"
+#include "platform/files/Files.h"
 
 namespace {
 
@@ -28,16 +21,16 @@ std::mutex& RewriteMutex() {
 }
 
 // Size of the regular file `path`, which must open for reading.
-bool ReadableFileSize(const char* path, uint64_t* size, mode_t* mode = nullptr) {
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  close(fd);
-  if (!ok) return false;
-  *size = static_cast<uint64_t>(st.st_size);
-  if (mode != nullptr) *mode = st.st_mode & 07777;
-  return true;
+bool ReadableFileSize(const char* path, uint64_t* size) {
+  platform::HANDLE file = platform::CreateFileA(path, platform::GENERIC_READ, platform::FILE_SHARE_READ, nullptr,
+                                                platform::OPEN_EXISTING, platform::FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == platform::INVALID_HANDLE_VALUE) return false;
+  platform::DWORD high = 0;
+  const platform::DWORD low = platform::GetFileSize(file, &high);
+  const bool ok = platform::GetFileType(file) == platform::FILE_TYPE_DISK && low != platform::INVALID_FILE_SIZE;
+  platform::CloseHandle(file);
+  *size = uint64_t{high} << 32 | low;
+  return ok;
 }
 
 // Copies every entry of `reader` but those named `dropName` to `writer`.
@@ -71,65 +64,19 @@ ZipResult CopyEntries(UnzipHandle* reader, ZipWriter* writer, const std::string&
   return kZipOk;
 }
 
-bool WriteAll(int fd, const uint8_t* data, uint32_t length) {
-  while (length > 0) {
-    const ssize_t n = write(fd, data, length);
-    if (n <= 0) return false;
-    data += n;
-    length -= static_cast<uint32_t>(n);
-  }
-  return true;
-}
-
-// Writes the whole image to `fd` and makes it durable, with `mode`.
-bool WriteImage(int fd, mode_t mode, const uint8_t* image, uint32_t length) {
-  return fchmod(fd, mode) == 0 && WriteAll(fd, image, length) && fsync(fd) == 0;
-}
-
-// Gives the unnamed file `fd` a free name: `*name` with its last six
-// characters made random.
-bool LinkUnnamedFile(int fd, std::string* name) {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
-  std::random_device random;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    for (size_t i = name->size() - 6; i < name->size(); ++i) (*name)[i] = kLetters[random() % (sizeof kLetters - 1)];
-    if (linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name->c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-    if (errno != EEXIST) return false;
-  }
-  return false;
-}
-
 // Puts `image` in place of the file `path` (a symbolic link's target is
-// replaced), keeping its permissions. The new file is written unnamed in the
-// same folder and gets a name only once complete, which is then renamed over
-// the old one: a process killed part-way leaves the old archive and nothing
-// else. File systems without unnamed files get a named temporary file.
-ZipResult ReplaceFile(const std::string& path, mode_t mode, const uint8_t* image, uint32_t length) {
-  char resolved[PATH_MAX];
-  const std::string target = realpath(path.c_str(), resolved) != nullptr ? resolved : path;
-  const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temporary = folder + "/." + base + ".XXXXXX";
-
-  int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  bool ok;
-  if (fd >= 0) {
-    ok = WriteImage(fd, mode, image, length) && LinkUnnamedFile(fd, &temporary);
-    if (!ok) temporary.clear();  // nothing was named
-  } else {
-    fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return kZipWriteFailed;
-    ok = WriteImage(fd, mode, image, length);
-  }
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    if (!temporary.empty()) unlink(temporary.c_str());
+// replaced), keeping its permissions: the new file is written beside it and
+// takes its place only once complete, so a process killed part-way leaves the
+// old archive and nothing else.
+ZipResult ReplaceFile(const std::string& path, const uint8_t* image, uint32_t length) {
+  platform::HANDLE file = platform::CreateReplacementFileA(path.c_str());
+  if (file == platform::INVALID_HANDLE_VALUE) return kZipWriteFailed;
+  platform::DWORD written = 0;
+  if (!platform::WriteFile(file, image, length, &written, nullptr) || written != length) {
+    platform::CloseHandle(file);
     return kZipWriteFailed;
   }
-  return kZipOk;
+  return platform::CommitReplacementFile(file) ? kZipOk : kZipWriteFailed;
 }
 
 }  // namespace
@@ -138,8 +85,7 @@ ZipResult RewriteArchive(const std::string& archivePath, const std::string& drop
                          int32_t level) {
   std::lock_guard lock(RewriteMutex());
   uint64_t archiveSize = 0, addSize = 0;
-  mode_t mode = 0;
-  if (!ReadableFileSize(archivePath.c_str(), &archiveSize, &mode)) return kZipOpenFailed;
+  if (!ReadableFileSize(archivePath.c_str(), &archiveSize)) return kZipOpenFailed;
   if (addPath != nullptr && !ReadableFileSize(addPath, &addSize)) return kZipOpenFailed;
   // Room for the new archive: twice the old one and the added file. The
   // memory output cannot hold more than 32 bits count.
@@ -160,7 +106,7 @@ ZipResult RewriteArchive(const std::string& archivePath, const std::string& drop
   const uint8_t* image = nullptr;
   uint32_t length = 0;
   if (result == kZipOk) result = WriterMemory(writer, &image, &length);
-  if (result == kZipOk) result = ReplaceFile(archivePath, mode, image, length);
+  if (result == kZipOk) result = ReplaceFile(archivePath, image, length);
   const ZipResult writerClosed = WriterClose(writer);
   return result != kZipOk ? result : writerClosed;
 }

@@ -1,11 +1,14 @@
-// The string table the host reads from the browser object: the family marker,
-// names, and the display texts of the routines with their parameter titles
-// (action i at 25000 + 10 i, condition i at 26000 + 10 i, expression i at
-// 27000 + 10 i, titles at +1, +2, +3). Registered while the module is loaded.
+// The resources the host reads from the browser object: those of every
+// object (family marker, display name, RCDATA 200), then its own string
+// entries: the name with its version, the description, and the display texts
+// of the routines with their parameter titles (action i at 25000 + 10 i,
+// condition i at 26000 + 10 i, expression i at 27000 + 10 i, titles at +1,
+// +2, +3). Registered while the module is loaded.
 
 #include <initializer_list>
 
 #include "halvane2/VuvIWindow.h"
+#include "interface/ObjectResources.h"
 #include "platform/modules/Modules.h"
 
 namespace {
@@ -22,8 +25,6 @@ constexpr UINT kCondition = 26000;
 constexpr UINT kExpression = 27000;
 
 const Entry kEntries[] = {
-    {1, u"TZ2"},
-    {2, u"Halvane Object"},
     {4, u"Halvane Object v1.50"},
     {128, u"Halvane Object v1.50"},
     {131, u"Object to display HTML or URL links."},
@@ -132,6 +133,7 @@ struct StringTable {
   }
 };
 
+const ObjectResources resources(u"Halvane Object");
 const StringTable table;
 
 }  // namespace

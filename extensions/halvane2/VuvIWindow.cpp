@@ -1,8 +1,7 @@
 #include "halvane2/VuvIWindow.h"
 
-#include <dlfcn.h>
-
 #include "halvane2/TWebf.h"
+#include "platform/modules/Resources.h"
 
 namespace halvane2 {
 
@@ -110,9 +109,7 @@ bool RegisterVuvIClass(HINSTANCE module) {
 void UnregisterVuvIClass(HINSTANCE module) { UnregisterClassW(kVuvIClassName, module); }
 
 HINSTANCE HalvaneModule() {
-  Dl_info info{};
-  dladdr(reinterpret_cast<void*>(&HalvaneModule), &info);
-  return static_cast<HINSTANCE>(info.dli_fbase);
+  return static_cast<HINSTANCE>(platform::ModuleOfAddress(reinterpret_cast<const void*>(&HalvaneModule)));
 }
 
 }  // namespace halvane2

@@ -9,44 +9,27 @@
 
 #include "platform/codepage/CodePage.h"
 #include "platform/files/Files.h"
+#include "platform/files/FilesInternal.h"
 
 namespace platform {
 
 namespace {
 
-constexpr DWORD kErrorAlreadyExists = 183;
+using files_internal::ErrorOfErrno;
+using files_internal::NativePath;
+using files_internal::Utf8Path;
 
-std::string Native(const char* path) {
-  std::string p(path ? path : "");
-  std::replace(p.begin(), p.end(), '\\', '/');
-  return p;
-}
-
-std::string Native(const WCHAR* path) {
-  if (!path) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, path, -1, nullptr, 0, nullptr, nullptr);
-  std::string out(size_t(n > 0 ? n : 1), '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, path, -1, out.data(), n, nullptr, nullptr);
-  out.resize(out.find('\0') == std::string::npos ? out.size() : out.find('\0'));
-  return Native(out.c_str());
-}
-
-DWORD ErrorOf(int e) {
-  switch (e) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    default: return ERROR_ACCESS_DENIED;
-  }
-}
+std::string Native(const char* path) { return NativePath(path); }
+std::string Native(const WCHAR* path) { return NativePath(Utf8Path(path).c_str()); }
 
 BOOL Move(const std::string& from, const std::string& to, DWORD flags) {
   struct stat st;
   if (!(flags & MOVEFILE_REPLACE_EXISTING) && stat(to.c_str(), &st) == 0) {
-    SetLastError(kErrorAlreadyExists);
+    SetLastError(ERROR_ALREADY_EXISTS);
     return 0;
   }
   if (std::rename(from.c_str(), to.c_str()) != 0) {
-    SetLastError(ErrorOf(errno));
+    SetLastError(ErrorOfErrno(errno));
     return 0;
   }
   return 1;
@@ -54,7 +37,7 @@ BOOL Move(const std::string& from, const std::string& to, DWORD flags) {
 
 BOOL Delete(const std::string& path) {
   if (unlink(path.c_str()) != 0) {
-    SetLastError(ErrorOf(errno));
+    SetLastError(ErrorOfErrno(errno));
     return 0;
   }
   return 1;

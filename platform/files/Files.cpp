@@ -8,13 +8,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/codepage/CodePage.h"
+#include "platform/files/FilesInternal.h"
 
 namespace platform {
 namespace {
@@ -25,6 +29,10 @@ struct FileObject {
   DWORD share;
   dev_t dev;
   ino_t ino;
+  // Replacement files: the path they replace, and the name they were written
+  // under when the file system has no unnamed files.
+  std::string replaces;
+  std::string temporary;
 };
 
 struct FoundEntry {
@@ -50,35 +58,10 @@ std::set<SearchObject*> g_searches;
 FailureHook g_hooks[2];
 std::vector<DWORD> g_write_log;
 
-std::string to_utf8(const WCHAR* text) {
-  if (!text) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  std::string out(size_t(n > 0 ? n : 1), '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-  out.resize(strlen(out.c_str()));
-  return out;
-}
-
-std::string native_path(const char* path) {
-  std::string p(path);
-  std::replace(p.begin(), p.end(), '\\', '/');
-  return p;
-}
-
-DWORD error_from_errno(int e) {
-  switch (e) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS: return ERROR_ACCESS_DENIED;
-    case EEXIST: return ERROR_FILE_EXISTS;
-    case ENOSPC:
-    case EDQUOT: return ERROR_DISK_FULL;
-    default: return ERROR_ACCESS_DENIED;
-  }
-}
+using files_internal::AttributesOf;
+using files_internal::ErrorOfErrno;
+using files_internal::NativePath;
+using files_internal::Utf8Path;
 
 // Does an open handle with (access, share) on the file forbid this opening?
 bool conflicts(dev_t dev, ino_t ino, DWORD access, DWORD share) {
@@ -95,6 +78,19 @@ bool conflicts(dev_t dev, ino_t ino, DWORD access, DWORD share) {
 FileObject* file_of(HANDLE handle) {
   auto it = g_files.find(static_cast<FileObject*>(handle));
   return it == g_files.end() ? nullptr : *it;
+}
+
+// The descriptor of an open file; false with ERROR_INVALID_HANDLE for
+// anything else.
+bool descriptor_of(HANDLE handle, int* fd) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  FileObject* file = file_of(handle);
+  if (!file) {
+    t_last_error = ERROR_INVALID_HANDLE;
+    return false;
+  }
+  *fd = file->fd;
+  return true;
 }
 
 SearchObject* search_of(HANDLE handle) {
@@ -142,6 +138,8 @@ HANDLE create_file(const std::string& path, DWORD access, DWORD share, DWORD dis
               : (access & GENERIC_WRITE)                          ? O_WRONLY
                                                                   : O_RDONLY;
   flags |= O_CLOEXEC;
+  const bool no_links = (attributes & FILE_FLAG_OPEN_REPARSE_POINT) != 0;
+  if (no_links) flags |= O_NOFOLLOW;
   switch (disposition) {
     case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
     case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
@@ -151,8 +149,8 @@ HANDLE create_file(const std::string& path, DWORD access, DWORD share, DWORD dis
     default: t_last_error = ERROR_INVALID_PARAMETER; return INVALID_HANDLE_VALUE;
   }
   struct stat before;
-  if (stat(path.c_str(), &before) == 0) {
-    if (S_ISDIR(before.st_mode)) {
+  if ((no_links ? lstat(path.c_str(), &before) : stat(path.c_str(), &before)) == 0) {
+    if (S_ISDIR(before.st_mode) || S_ISLNK(before.st_mode)) {
       t_last_error = ERROR_ACCESS_DENIED;
       return INVALID_HANDLE_VALUE;
     }
@@ -165,16 +163,41 @@ HANDLE create_file(const std::string& path, DWORD access, DWORD share, DWORD dis
   const mode_t mode = attributes & FILE_ATTRIBUTE_READONLY ? 0444 : 0666;
   const int fd = open(path.c_str(), flags, mode);
   if (fd < 0) {
-    t_last_error = error_from_errno(errno);
+    t_last_error = ErrorOfErrno(errno);
     return INVALID_HANDLE_VALUE;
   }
   struct stat info;
   fstat(fd, &info);
-  auto* file = new FileObject{fd, access, share, info.st_dev, info.st_ino};
+  // An existing file emptied for a read-only creation becomes read-only too.
+  if (disposition == CREATE_ALWAYS && (attributes & FILE_ATTRIBUTE_READONLY))
+    fchmod(fd, info.st_mode & 07777 & ~mode_t(0222));
+  auto* file = new FileObject{fd, access, share, info.st_dev, info.st_ino, {}, {}};
   g_files.insert(file);
   t_last_error = ERROR_SUCCESS;
   return file;
 }
+
+// A free name in `folder` for a file replacing `base`.
+std::string temporary_name(const std::string& folder, const std::string& base) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  std::string name = folder + "/." + base + ".";
+  for (int i = 0; i < 8; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+  return name;
+}
+
+// Gives the unnamed file `fd` a free name beside `replaces`; empty on failure.
+std::string name_unnamed_file(int fd, const std::string& folder, const std::string& base) {
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = temporary_name(folder, base);
+    if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return name;
+    if (errno != EEXIST) break;
+  }
+  return {};
+}
+
+
 
 FILETIME filetime_of(const struct timespec& t) {
   // 100-nanosecond steps since 1601-01-01.
@@ -184,8 +207,7 @@ FILETIME filetime_of(const struct timespec& t) {
 
 template <typename Data>
 void fill_common(Data& data, const FoundEntry& e) {
-  data.dwFileAttributes = S_ISDIR(e.info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
-  if (!(e.info.st_mode & S_IWUSR)) data.dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
+  data.dwFileAttributes = AttributesOf(e.info);
   data.ftCreationTime = filetime_of(e.info.st_ctim);
   data.ftLastAccessTime = filetime_of(e.info.st_atim);
   data.ftLastWriteTime = filetime_of(e.info.st_mtim);
@@ -220,7 +242,7 @@ HANDLE find_first(const std::string& raw, Data* data) {
     t_last_error = ERROR_FILE_NOT_FOUND;
     return INVALID_HANDLE_VALUE;
   }
-  std::string pattern = native_path(raw.c_str());
+  std::string pattern = NativePath(raw.c_str());
   while (pattern.size() > 1 && pattern.back() == '/') pattern.pop_back();
   const size_t slash = pattern.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : pattern.substr(0, slash);
@@ -280,12 +302,12 @@ HANDLE CreateFileA(const char* path, DWORD access, DWORD share, void*, DWORD dis
     t_last_error = ERROR_PATH_NOT_FOUND;
     return INVALID_HANDLE_VALUE;
   }
-  return create_file(native_path(path), access, share, disposition, attributes);
+  return create_file(NativePath(path), access, share, disposition, attributes);
 }
 
 HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD share, void* security, DWORD disposition,
                    DWORD attributes, HANDLE template_file) {
-  const std::string utf8 = to_utf8(path);
+  const std::string utf8 = Utf8Path(path);
   return CreateFileA(path ? utf8.c_str() : nullptr, access, share, security, disposition, attributes,
                      template_file);
 }
@@ -298,8 +320,120 @@ BOOL CloseHandle(HANDLE handle) {
     return FALSE;
   }
   close(file->fd);
+  if (!file->temporary.empty()) unlink(file->temporary.c_str());  // an uncommitted replacement
   g_files.erase(file);
   delete file;
+  return TRUE;
+}
+
+HANDLE CreateReplacementFileA(const char* path) {
+  if (!path || !*path) {
+    t_last_error = ERROR_PATH_NOT_FOUND;
+    return INVALID_HANDLE_VALUE;
+  }
+  std::string target = NativePath(path);
+  char resolved[PATH_MAX];
+  if (realpath(target.c_str(), resolved)) target = resolved;
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string temporary;
+  int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    // No unnamed files here: a hidden name, removed unless committed.
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+      temporary = temporary_name(folder, base);
+      fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+      t_last_error = ErrorOfErrno(errno);
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  struct stat info;
+  fstat(fd, &info);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  auto* file = new FileObject{fd, GENERIC_WRITE, 0, info.st_dev, info.st_ino, target, temporary};
+  g_files.insert(file);
+  t_last_error = ERROR_SUCCESS;
+  return file;
+}
+
+BOOL CommitReplacementFile(HANDLE handle) {
+  FileObject* file;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    file = file_of(handle);
+    if (!file || file->replaces.empty()) {
+      t_last_error = ERROR_INVALID_HANDLE;
+      return FALSE;
+    }
+    g_files.erase(file);
+  }
+  const std::string& target = file->replaces;
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  struct stat old;
+  bool ok = stat(target.c_str(), &old) != 0 || fchmod(file->fd, old.st_mode & 07777) == 0;
+  ok = ok && fsync(file->fd) == 0;
+  if (ok && file->temporary.empty())
+    file->temporary = name_unnamed_file(file->fd, folder, target.substr(slash == std::string::npos ? 0 : slash + 1));
+  ok = ok && !file->temporary.empty();
+  ok = close(file->fd) == 0 && ok;
+  ok = ok && rename(file->temporary.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    t_last_error = ErrorOfErrno(errno);
+    if (!file->temporary.empty()) unlink(file->temporary.c_str());
+  }
+  delete file;
+  return ok ? TRUE : FALSE;
+}
+
+DWORD GetFileType(HANDLE handle) {
+  int fd;
+  struct stat info;
+  if (!descriptor_of(handle, &fd) || fstat(fd, &info) != 0) return FILE_TYPE_UNKNOWN;
+  if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) return FILE_TYPE_DISK;
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return FILE_TYPE_PIPE;
+  return FILE_TYPE_CHAR;
+}
+
+BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* out) {
+  int fd;
+  struct stat info;
+  if (!out || !descriptor_of(handle, &fd) || fstat(fd, &info) != 0) return FALSE;
+  out->dwFileAttributes = AttributesOf(info);
+  // The birth time where the file system keeps one, else the last write.
+  struct statx birth{};
+  const bool born = statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &birth) == 0 && (birth.stx_mask & STATX_BTIME);
+  out->ftCreationTime = born ? filetime_of(timespec{birth.stx_btime.tv_sec, birth.stx_btime.tv_nsec})
+                             : filetime_of(info.st_mtim);
+  out->ftLastAccessTime = filetime_of(info.st_atim);
+  out->ftLastWriteTime = filetime_of(info.st_mtim);
+  out->dwVolumeSerialNumber = DWORD(info.st_dev);
+  const uint64_t size = S_ISREG(info.st_mode) ? uint64_t(info.st_size) : 0;
+  out->nFileSizeHigh = DWORD(size >> 32);
+  out->nFileSizeLow = DWORD(size);
+  out->nNumberOfLinks = DWORD(info.st_nlink);
+  out->nFileIndexHigh = DWORD(uint64_t(info.st_ino) >> 32);
+  out->nFileIndexLow = DWORD(info.st_ino);
+  return TRUE;
+}
+
+BOOL SetFileTime(HANDLE handle, const FILETIME*, const FILETIME* access, const FILETIME* write) {
+  int fd;
+  if (!descriptor_of(handle, &fd)) return FALSE;
+  const auto spec = [](const FILETIME* t) {
+    if (!t) return timespec{0, UTIME_OMIT};
+    const uint64_t ticks = uint64_t(t->dwHighDateTime) << 32 | t->dwLowDateTime;
+    return timespec{time_t(int64_t(ticks / 10000000) - 11644473600LL), long(ticks % 10000000) * 100};
+  };
+  const timespec times[2] = {spec(access), spec(write)};
+  if (futimens(fd, times) != 0) {
+    t_last_error = ErrorOfErrno(errno);
+    return FALSE;
+  }
   return TRUE;
 }
 
@@ -348,15 +482,7 @@ BOOL WriteFile(HANDLE handle, const void* data, DWORD bytes, DWORD* written, voi
 
 DWORD SetFilePointer(HANDLE handle, LONG distance, LONG* high, DWORD method) {
   int fd;
-  {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    FileObject* file = file_of(handle);
-    if (!file) {
-      t_last_error = ERROR_INVALID_HANDLE;
-      return INVALID_SET_FILE_POINTER;
-    }
-    fd = file->fd;
-  }
+  if (!descriptor_of(handle, &fd)) return INVALID_SET_FILE_POINTER;
   const int64_t move = high ? int64_t(uint64_t(uint32_t(*high)) << 32 | uint32_t(distance)) : int64_t(distance);
   int64_t base = 0;
   if (method == FILE_CURRENT) base = lseek(fd, 0, SEEK_CUR);
@@ -395,7 +521,7 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
   return find_first(pattern ? std::string(pattern) : std::string(), data);
 }
 
-HANDLE FindFirstFileW(const WCHAR* pattern, WIN32_FIND_DATAW* data) { return find_first(to_utf8(pattern), data); }
+HANDLE FindFirstFileW(const WCHAR* pattern, WIN32_FIND_DATAW* data) { return find_first(Utf8Path(pattern), data); }
 
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data) { return find_next(search, data); }
 BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* data) { return find_next(search, data); }
@@ -434,5 +560,46 @@ int OpenFileCount() {
   std::lock_guard<std::mutex> lock(g_mutex);
   return int(g_files.size());
 }
+
+namespace files_internal {
+
+std::string NativePath(const char* path) {
+  std::string p(path ? path : "");
+  std::replace(p.begin(), p.end(), '\\', '/');
+  return p;
+}
+
+std::string Utf8Path(const WCHAR* path) {
+  if (!path) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, path, -1, nullptr, 0, nullptr, nullptr);
+  std::string out(size_t(n > 0 ? n : 1), '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, path, -1, out.data(), n, nullptr, nullptr);
+  out.resize(strlen(out.c_str()));
+  return out;
+}
+
+DWORD ErrorOfErrno(int error) {
+  switch (error) {
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ELOOP: return ERROR_ACCESS_DENIED;
+    case EEXIST: return ERROR_FILE_EXISTS;
+    case ENOSPC:
+    case EDQUOT: return ERROR_DISK_FULL;
+    default: return ERROR_ACCESS_DENIED;
+  }
+}
+
+DWORD AttributesOf(const struct stat& info) {
+  DWORD attributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+  if (!(info.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
+  return attributes;
+}
+
+}  // namespace files_internal
 
 }  // namespace platform

@@ -21,7 +21,13 @@ constexpr DWORD OPEN_ALWAYS = 4;
 constexpr DWORD TRUNCATE_EXISTING = 5;
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;  // a symbolic link
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+// CreateFile: a symbolic link at the path is neither followed nor opened (the
+// call fails with ERROR_ACCESS_DENIED).
+constexpr DWORD FILE_FLAG_OPEN_REPARSE_POINT = 0x00200000;
 constexpr DWORD FILE_BEGIN = 0;
 constexpr DWORD FILE_CURRENT = 1;
 constexpr DWORD FILE_END = 2;
@@ -42,12 +48,15 @@ constexpr DWORD ERROR_FILE_EXISTS = 80;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_DISK_FULL = 112;
 constexpr DWORD ERROR_NEGATIVE_SEEK = 131;
+constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 
 // The calling thread's last error.
 DWORD GetLastError();
 void SetLastError(DWORD error);
 
-// security and template are ignored. INVALID_HANDLE_VALUE on failure.
+// security and template are ignored. INVALID_HANDLE_VALUE on failure. A new
+// file with FILE_ATTRIBUTE_READONLY is read-only; CREATE_ALWAYS makes an
+// existing file read-only too (after opening it for writing).
 HANDLE CreateFileA(const char* path, DWORD access, DWORD share, void* security, DWORD disposition,
                    DWORD attributes, HANDLE template_file);
 HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD share, void* security, DWORD disposition,
@@ -61,6 +70,23 @@ BOOL WriteFile(HANDLE handle, const void* data, DWORD bytes, DWORD* written, voi
 // position's low word, INVALID_SET_FILE_POINTER on failure.
 DWORD SetFilePointer(HANDLE handle, LONG distance, LONG* high, DWORD method);
 DWORD GetFileSize(HANDLE handle, DWORD* high);
+// The folder holding `path` (up to the last separator, "." when none) gets a
+// new unnamed file, open for writing, that replaces `path` (a symbolic link
+// there: its target) only through CommitReplacementFile. A process that ends
+// before leaves `path` as it was and nothing else.
+HANDLE CreateReplacementFileA(const char* path);
+// Makes the file durable, gives it the permissions of the file it replaces
+// (when there is one) and puts it in its place; closes the handle, also on
+// failure (then nothing is replaced). CloseHandle instead drops the file.
+BOOL CommitReplacementFile(HANDLE file);
+
+// FILE_TYPE_DISK for regular files (they can be positioned), FILE_TYPE_PIPE
+// for pipes and FILE_TYPE_CHAR for devices, FILE_TYPE_UNKNOWN for a bad handle.
+constexpr DWORD FILE_TYPE_UNKNOWN = 0;
+constexpr DWORD FILE_TYPE_DISK = 1;
+constexpr DWORD FILE_TYPE_CHAR = 2;
+constexpr DWORD FILE_TYPE_PIPE = 3;
+DWORD GetFileType(HANDLE handle);
 
 struct FILETIME {
   DWORD dwLowDateTime;
@@ -68,6 +94,29 @@ struct FILETIME {
 };
 
 constexpr int MAX_PATH = 260;
+
+// Regular files read as FILE_ATTRIBUTE_ARCHIVE, folders as
+// FILE_ATTRIBUTE_DIRECTORY, each with FILE_ATTRIBUTE_READONLY when the owner
+// may not write (the same in the find data below). The creation time is the
+// birth time where the file system keeps one, else the last write; the find
+// data's is the last status change.
+struct BY_HANDLE_FILE_INFORMATION {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD dwVolumeSerialNumber;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD nNumberOfLinks;
+  DWORD nFileIndexHigh;
+  DWORD nFileIndexLow;
+};
+static_assert(sizeof(BY_HANDLE_FILE_INFORMATION) == 52);
+BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* info);
+// Sets the access and modification times given (null: unchanged); a
+// creation time is accepted and not kept.
+BOOL SetFileTime(HANDLE handle, const FILETIME* creation, const FILETIME* access, const FILETIME* write);
 
 struct WIN32_FIND_DATAA {
   DWORD dwFileAttributes;

@@ -635,11 +635,27 @@ INT IntersectClipRect(HDC handle, INT left, INT top, INT right, INT bottom) {
 }
 
 INT SelectClipRgn(HDC handle, HRGN region) {
+  RECT rect{};
+  if (region && !ReadRegion(region, &rect)) return ERROR_REGION;
   std::lock_guard lock(Table().mutex);
   DeviceContext* dc = FindDC(handle);
-  if (!dc || region) return ERROR_REGION;
-  dc->hasClip = false;
-  return SIMPLEREGION;
+  if (!dc) return ERROR_REGION;
+  dc->hasClip = region != nullptr;
+  if (!region) return SIMPLEREGION;
+  dc->clip = rect;
+  return rect.right > rect.left && rect.bottom > rect.top ? SIMPLEREGION : NULLREGION;
+}
+
+INT GetClipRgn(HDC handle, HRGN region) {
+  RECT clip;
+  {
+    std::lock_guard lock(Table().mutex);
+    DeviceContext* dc = FindDC(handle);
+    if (!dc) return -1;
+    if (!dc->hasClip) return 0;
+    clip = dc->clip;
+  }
+  return SetRectRgn(region, clip.left, clip.top, clip.right, clip.bottom) ? 1 : -1;
 }
 
 UINT SetDIBColorTable(HDC handle, UINT start, UINT count, const RGBQUAD* colors) {

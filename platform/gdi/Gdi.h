@@ -88,8 +88,14 @@ INT GetClipBox(HDC dc, RECT* box);
 // Shrinks the clip region (the whole area when there is none) to the
 // logical rectangle; answers the new region's kind.
 INT IntersectClipRect(HDC dc, INT left, INT top, INT right, INT bottom);
-// A null region removes the clip region; only null is taken.
+// A copy of the region (device coordinates) becomes the clip region; a null
+// region removes it. Answers the new region's kind, ERROR_REGION for a region
+// handle that is not one.
 INT SelectClipRgn(HDC dc, HRGN region);
+// Copies the DC's clip region into `region` (made by CreateRectRgn): 1 when
+// the DC has one, 0 when it has none (the region is then unchanged), -1 on
+// error.
+INT GetClipRgn(HDC dc, HRGN region);
 
 // Colour tables of 8-bit-or-less DIB sections selected in the DC.
 UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colors);

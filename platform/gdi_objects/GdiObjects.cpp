@@ -13,12 +13,13 @@ namespace platform {
 namespace {
 
 struct GdiObject {
-  enum Kind { kPalette, kFont, kPen, kBrush } kind;
+  enum Kind { kPalette, kFont, kPen, kBrush, kRegion } kind;
   std::vector<PALETTEENTRY> entries;
   LOGFONTW font{};
   bool draws = true;  // pens and brushes: false for the null ones
   INT width = 1;      // pens
   COLORREF color = 0;
+  RECT rect{0, 0, 0, 0};  // regions
 };
 
 std::mutex g_mutex;
@@ -113,6 +114,28 @@ HPEN CreatePen(INT style, INT width, COLORREF color) {
 
 HBRUSH CreateSolidBrush(COLORREF color) {
   return reinterpret_cast<HBRUSH>(add(GdiObject{GdiObject::kBrush, {}, {}, true, 1, color & 0xFFFFFF}));
+}
+
+HRGN CreateRectRgn(INT left, INT top, INT right, INT bottom) {
+  GdiObject region{GdiObject::kRegion, {}, {}};
+  region.rect = RECT{left, top, right, bottom};
+  return reinterpret_cast<HRGN>(add(std::move(region)));
+}
+
+BOOL SetRectRgn(HRGN region, INT left, INT top, INT right, INT bottom) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  GdiObject* found = find(region);
+  if (!found || found->kind != GdiObject::kRegion) return FALSE;
+  found->rect = RECT{left, top, right, bottom};
+  return TRUE;
+}
+
+bool ReadRegion(HGDIOBJ region, RECT* out) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  GdiObject* found = find(region);
+  if (!found || found->kind != GdiObject::kRegion) return false;
+  *out = found->rect;
+  return true;
 }
 
 HGDIOBJ GetStockObject(INT index) {

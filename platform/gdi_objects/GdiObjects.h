@@ -63,6 +63,13 @@ constexpr INT PS_NULL = 5;
 HPEN CreatePen(INT style, INT width, COLORREF color);
 HBRUSH CreateSolidBrush(COLORREF color);
 
+// Rectangular regions (all the clipping here needs): the rectangle is kept
+// as given, in device coordinates when it serves as a clip region.
+HRGN CreateRectRgn(INT left, INT top, INT right, INT bottom);
+BOOL SetRectRgn(HRGN region, INT left, INT top, INT right, INT bottom);
+// The region's rectangle; false for a handle that is not a region.
+bool ReadRegion(HGDIOBJ region, RECT* out);
+
 // Stock objects: never freed (DeleteObject answers TRUE and keeps them).
 constexpr INT WHITE_BRUSH = 0;
 constexpr INT BLACK_BRUSH = 4;

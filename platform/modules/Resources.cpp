@@ -1,6 +1,7 @@
 #include "platform/modules/Resources.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <map>
 #include <memory>
@@ -26,6 +27,11 @@ bool integer(const WCHAR* name) { return reinterpret_cast<uintptr_t>(name) <= 0x
 
 void SetModuleResource(HMODULE module, const WCHAR* type, const WCHAR* name, const void* bytes, size_t size) {
   if (!integer(type) || !integer(name)) return;
+  if (!bytes) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_resources.erase({module, reinterpret_cast<uintptr_t>(type), reinterpret_cast<uintptr_t>(name)});
+    return;
+  }
   auto resource = std::make_unique<Resource>();
   const auto* begin = static_cast<const uint8_t*>(bytes);
   resource->bytes.assign(begin, begin + size);
@@ -65,11 +71,13 @@ DWORD SizeofResource(HMODULE, HRSRC resource) {
 }
 
 HMODULE ModuleOfAddress(const void* address) {
+  // The loader's handle of an object is its link map (dlopen answers the same
+  // pointer, for the program too); reading it loads nothing, so it also works
+  // while the object is being loaded or unloaded.
   Dl_info info{};
-  if (!dladdr(address, &info) || !info.dli_fname) return nullptr;
-  void* handle = dlopen(info.dli_fname, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
-  if (handle) dlclose(handle);  // the object stays loaded: it holds `address`
-  return reinterpret_cast<HMODULE>(handle);
+  link_map* map = nullptr;
+  if (!address || !dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP)) return nullptr;
+  return reinterpret_cast<HMODULE>(map);
 }
 
 }  // namespace platform

@@ -13,11 +13,21 @@ using HRSRC = HRSRC__*;
 
 // Integer resource names and types.
 inline const WCHAR* MAKEINTRESOURCEW(uintptr_t id) { return reinterpret_cast<const WCHAR*>(id); }
-inline const WCHAR* const RT_BITMAP = MAKEINTRESOURCEW(2);
-inline const WCHAR* const RT_DIALOG = MAKEINTRESOURCEW(5);
+// A resource type number that reads as its integer resource name. Constant
+// data, so a module's static initialisers can use the types at any time (a
+// pointer made from an integer would be set only when its own file's
+// initialisers run).
+struct IntegerResource {
+  uintptr_t id;
+  operator const WCHAR*() const { return MAKEINTRESOURCEW(id); }
+};
+inline constexpr IntegerResource RT_BITMAP{2};
+inline constexpr IntegerResource RT_DIALOG{5};
+inline constexpr IntegerResource RT_RCDATA{10};
 
 // Registers a copy of `bytes` as resource (type, id) of the module; a later
-// registration replaces it. Types and names are integer resources.
+// registration replaces it, null bytes remove it. Types and names are
+// integer resources.
 void SetModuleResource(HMODULE module, const WCHAR* type, const WCHAR* name, const void* bytes, size_t size);
 void ClearModuleResources();
 // Forgets the resources of one type only.
@@ -31,8 +41,9 @@ HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 void* LockResource(HGLOBAL loaded);
 DWORD SizeofResource(HMODULE module, HRSRC resource);
 
-// The module handle of the shared object holding `address`: the handle
-// LoadLibrary gives for that object's path; null when not found.
+// The module handle of the shared object (or the program) holding
+// `address`: the handle LoadLibrary gives for that object's path; null when
+// not found. Safe while the object's static initialisers run.
 HMODULE ModuleOfAddress(const void* address);
 
 }  // namespace platform

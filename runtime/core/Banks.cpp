@@ -1,16 +1,15 @@
 #include "Banks.h"
 
+#include <atomic>
 #include <cstring>
 #include <initializer_list>
 
 #include "platform/global_blocks/GlobalBlocks.h"
 #include "runtime/core/Memory.h"
-// Cached surfaces are deleted through their virtual Delete; only the class
-// declaration is needed, nothing is linked from the surface layer.
-#include "runtime/surface/SurfaceImplementation.h"
 
 namespace korvex {
 namespace {
+std::atomic<CachedSurfaceRelease> g_cached_surface_release{nullptr};
 constexpr uint32_t kTableStep = 256;
 constexpr uint32_t kGlobalFlags = platform::GMEM_MOVEABLE | platform::GMEM_ZEROINIT | platform::GMEM_DDESHARE;
 
@@ -185,9 +184,10 @@ void FreeBank(AppContext* context, int32_t table) {
         if (!slot) continue;
         if (table == kBankCachedSurfaces && slot->header_bytes >= sizeof(BankEntry) + sizeof(void*)) {
           // The cached surface sits right after the four common words.
-          cSurfaceImplementation* surface;
+          void* surface;
           memcpy(&surface, slot + 1, sizeof surface);
-          if (surface) surface->Delete();
+          const CachedSurfaceRelease release = g_cached_surface_release.load();
+          if (surface && release) release(surface);
           memset(slot + 1, 0, sizeof surface);
         }
         free_entry(slot);
@@ -199,6 +199,8 @@ void FreeBank(AppContext* context, int32_t table) {
   }
   CompactHeap();
 }
+
+void SetCachedSurfaceRelease(CachedSurfaceRelease release) { g_cached_surface_release = release; }
 
 int32_t SetBankScopeFlag(AppContext* context, int32_t table) {
   if (valid_table(context, table) && context->banks[table]) context->banks[table]->flags |= 1;

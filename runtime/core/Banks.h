@@ -52,8 +52,13 @@ int32_t UnlockBankEntry(AppContext* context, int32_t table, int32_t number);
 BankEntry* GetBankEntry(AppContext* context, int32_t table, int32_t number);
 uint32_t GetBankCount(AppContext* context, int32_t table);
 // Frees a whole table (table 0 also frees 2, 3 and 4; the surfaces cached in
-// table 4 are deleted), then compacts the heap.
+// table 4 are handed to the cached-surface release), then compacts the heap.
 void FreeBank(AppContext* context, int32_t table);
+// The surfaces cached in table 4 (a pointer right after an entry's four
+// common words) belong to the surface layer, which sets the routine that
+// deletes one before it records the first.
+using CachedSurfaceRelease = void (*)(void* surface);
+void SetCachedSurfaceRelease(CachedSurfaceRelease release);
 // Set (or clear) bit 0 of a table's flags (table -1: no table), then enter
 // (or leave) a memory scope. Tables outside 0-5 are not touched. 0.
 int32_t SetBankScopeFlag(AppContext* context, int32_t table);

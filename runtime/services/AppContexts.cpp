@@ -4,7 +4,7 @@
 
 #include "platform/directdraw/DirectDraw.h"
 #include "runtime/core/Banks.h"
-#include "runtime/core/ContextPalette.h"
+#include "runtime/services/ContextPalette.h"
 #include "runtime/core/DisplayMode.h"
 #include "runtime/core/Memory.h"
 #include "runtime/core/SharedPalette.h"

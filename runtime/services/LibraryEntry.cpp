@@ -1,13 +1,12 @@
 #include "runtime/services/LibraryEntry.h"
 
-#include <pthread.h>
-
 #include <map>
 #include <mutex>
 #include <new>
 
 #include "platform/display/Display.h"
 #include "platform/modules/Modules.h"
+#include "platform/process/Process.h"
 #include "platform/windows/Window.h"
 #include "runtime/core/Memory.h"
 #include "runtime/core/ModePalettes.h"
@@ -34,8 +33,8 @@ std::map<const AppContext*, SlotList*> g_owners;
 thread_local SlotList* t_list = nullptr;
 
 // Thread state is trivially destructible (a thread-local object with a
-// destructor would keep the library loaded); thread detach runs from a
-// thread-specific key's destructor instead. The key lives until process
+// destructor would keep the library loaded); thread detach runs from the
+// end-of-thread callback of a slot instead. The slot lives until process
 // detach, so no thread calls into an unloaded library.
 struct ThreadAttachment {
   bool attached;
@@ -43,22 +42,21 @@ struct ThreadAttachment {
 };
 thread_local ThreadAttachment t_attachment{false, false};
 
-std::mutex g_key_mutex;
-bool g_key_made = false;
-pthread_key_t g_detach_key;
+std::mutex g_slot_mutex;
+platform::DWORD g_detach_slot = platform::FLS_OUT_OF_INDEXES;
 
 void DetachOnExit(void*) { LibraryEntry(g_module, kThreadDetach); }
 
 void WatchThreadExit() {
-  std::lock_guard lock(g_key_mutex);
-  if (!g_key_made) g_key_made = pthread_key_create(&g_detach_key, DetachOnExit) == 0;
-  if (g_key_made) pthread_setspecific(g_detach_key, &t_attachment);
+  std::lock_guard lock(g_slot_mutex);
+  if (g_detach_slot == platform::FLS_OUT_OF_INDEXES) g_detach_slot = platform::FlsAlloc(DetachOnExit);
+  if (g_detach_slot != platform::FLS_OUT_OF_INDEXES) platform::FlsSetValue(g_detach_slot, &t_attachment);
 }
 
 void ForgetThreadExits() {
-  std::lock_guard lock(g_key_mutex);
-  if (g_key_made) pthread_key_delete(g_detach_key);
-  g_key_made = false;
+  std::lock_guard lock(g_slot_mutex);
+  if (g_detach_slot != platform::FLS_OUT_OF_INDEXES) platform::FlsFree(g_detach_slot);
+  g_detach_slot = platform::FLS_OUT_OF_INDEXES;
 }
 
 

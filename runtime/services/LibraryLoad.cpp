@@ -1,17 +1,12 @@
 // Loading and unloading libkorvex.so runs the library's entry, as the system
 // would call it for the module: part of the shared library only, so tests
 // that link the services statically call the entry themselves.
-#include <dlfcn.h>
-
+#include "platform/modules/Resources.h"
 #include "runtime/services/LibraryEntry.h"
 
 namespace {
 
-platform::HMODULE OwnModule() {
-  Dl_info info{};
-  if (!dladdr(reinterpret_cast<const void*>(&OwnModule), &info)) return nullptr;
-  return static_cast<platform::HMODULE>(info.dli_fbase);
-}
+platform::HMODULE OwnModule() { return platform::ModuleOfAddress(reinterpret_cast<const void*>(&OwnModule)); }
 
 __attribute__((constructor)) void LibraryLoaded() { korvex::LibraryEntry(OwnModule(), korvex::kProcessAttach); }
 

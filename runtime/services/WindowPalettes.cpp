@@ -1,6 +1,6 @@
 #include "runtime/services/WindowPalettes.h"
 
-#include "runtime/core/ContextPalette.h"
+#include "runtime/services/ContextPalette.h"
 #include "runtime/core/SharedPalette.h"
 #include "runtime/services/AppWindow.h"
 #include "runtime/services/FullScreenWindow.h"

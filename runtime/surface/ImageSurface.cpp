@@ -193,6 +193,8 @@ namespace image_surfaces {
 
 namespace {
 
+void DeleteCachedSurface(void* surface) { static_cast<cSurfaceImplementation*>(surface)->Delete(); }
+
 // The driver copy made from image n and recorded in table 4; null on failure.
 cSurfaceImplementation* MakeCachedSurface(AppContext* context, int32_t number) {
   ImageEntry* entry = Image(context, number);
@@ -211,6 +213,7 @@ cSurfaceImplementation* MakeCachedSurface(AppContext* context, int32_t number) {
     made->Delete();
     return nullptr;
   }
+  korvex::SetCachedSurfaceRelease(DeleteCachedSurface);
   CachedSurfaceEntry* cached = CacheEntry(context, number);
   cached->common.refs = 1;
   cached->surface = made;

@@ -58,7 +58,9 @@ void SetPrototypeLookup(const PrototypeLookup& lookup) { prototype_lookup = look
 
 cSurfaceHandle::cSurfaceHandle() : implementation(SharedErrorSurface()), originX(0), originY(0), lastError(0) {}
 
-cSurfaceHandle::~cSurfaceHandle() {
+cSurfaceHandle::~cSurfaceHandle() { Destroy(); }
+
+void cSurfaceHandle::Destroy() {
   implementation->OnDetach(0, this, nullptr);
   ReleaseImplementation();
 }

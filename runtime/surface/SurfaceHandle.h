@@ -20,6 +20,11 @@ class cSurfaceHandle {
   cSurfaceHandle();
   // Tells the implementation the handle lets go, then releases it.
   ~cSurfaceHandle();
+  // The exported destructor (286): the same work, but the handle stays alive
+  // on the error surface. The caller's record outlives the call, and a store
+  // made by a real destructor into its dying object may be dropped by the
+  // compiler, leaving the record on a deleted implementation.
+  void Destroy();
   cSurfaceHandle(const cSurfaceHandle&) = delete;
   // CloneFrom(other, -1, -1).
   cSurfaceHandle& operator=(const cSurfaceHandle& other);
@@ -66,6 +71,10 @@ class cSurfaceHandle {
   void GetClipRect(int32_t* x, int32_t* y, int32_t* w, int32_t* h);
   void SetClipRect(int32_t x, int32_t y, int32_t w, int32_t h);
   void ResetClipRect();
+  // Saves the DC's clip region (null when it has none) and limits the DC to
+  // this surface's clip rectangle in handle coordinates. The caller hands the
+  // region back to SelectClipRegion.
+  platform::HRGN CreateClipRegion(platform::HDC dc);
 
   // Pixels.
   void SetPixel(int32_t x, int32_t y, uint32_t native);
@@ -274,6 +283,8 @@ void GetRotatedSize(int32_t* width, int32_t* height, float angle);
 cSurfaceHandle* NewSurface();             // null when memory is short
 void DeleteSurface(cSurfaceHandle* handle);  // null: nothing
 cSurfaceImplementation* GetImplementation(cSurfaceHandle* handle);
+// Makes the region (null: none) the DC's clip region again and deletes it.
+void SelectClipRegion(platform::HDC dc, platform::HRGN region);
 
 // Where Create finds the DIB-section prototype for small driver surfaces.
 // Filled when the prototype table is built; tests set their own.

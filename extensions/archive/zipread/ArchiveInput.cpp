@@ -1,9 +1,5 @@
 #include "archive/zipread/ArchiveInput.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -26,15 +22,14 @@ ArchiveInput::~ArchiveInput() { Close(); }
 ZipResult ArchiveInput::Open(const char* path) {
   Close();
   if (path == nullptr || *path == '\0') return kZipOpenFailed;
-  fd_ = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) return kZipOpenFailed;
-  struct stat st;
-  if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > kMaxArchiveSize) {
-    Close();
-    return kZipOpenFailed;
-  }
-  size_ = static_cast<uint64_t>(st.st_size);
-  if (!HasReadableEndRecord()) {
+  file_ = platform::CreateFileA(path, platform::GENERIC_READ, platform::FILE_SHARE_READ, nullptr,
+                                platform::OPEN_EXISTING, platform::FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file_ == platform::INVALID_HANDLE_VALUE) return kZipOpenFailed;
+  platform::DWORD high = 0;
+  const platform::DWORD low = platform::GetFileSize(file_, &high);
+  size_ = uint64_t{high} << 32 | low;
+  if (platform::GetFileType(file_) != platform::FILE_TYPE_DISK || low == platform::INVALID_FILE_SIZE ||
+      size_ > kMaxArchiveSize || !HasReadableEndRecord()) {
     Close();
     return kZipOpenFailed;
   }
@@ -42,21 +37,22 @@ ZipResult ArchiveInput::Open(const char* path) {
 }
 
 void ArchiveInput::Close() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
+  if (file_ != platform::INVALID_HANDLE_VALUE) platform::CloseHandle(file_);
+  file_ = platform::INVALID_HANDLE_VALUE;
   size_ = position_ = aheadStart_ = 0;
   aheadLength_ = 0;
   failed_ = false;
 }
 
-bool ArchiveInput::ReadAt(uint64_t offset, uint8_t* buffer, uint32_t size) {
-  uint32_t done = 0;
-  while (done < size) {
-    const ssize_t n = pread(fd_, buffer + done, size - done, static_cast<off_t>(offset + done));
-    if (n <= 0) return false;
-    done += static_cast<uint32_t>(n);
-  }
-  return true;
+int64_t ArchiveInput::ReadAt(uint64_t offset, uint8_t* buffer, uint32_t size) {
+  platform::LONG high = static_cast<platform::LONG>(offset >> 32);
+  if (platform::SetFilePointer(file_, static_cast<platform::LONG>(offset), &high, platform::FILE_BEGIN) ==
+          platform::INVALID_SET_FILE_POINTER &&
+      platform::GetLastError() != platform::ERROR_SUCCESS)
+    return -1;
+  platform::DWORD got = 0;
+  if (!platform::ReadFile(file_, buffer, size, &got, nullptr)) return -1;
+  return got;
 }
 
 // The last end-record signature must start a whole record (a cut archive
@@ -65,7 +61,7 @@ bool ArchiveInput::ReadAt(uint64_t offset, uint8_t* buffer, uint32_t size) {
 bool ArchiveInput::HasReadableEndRecord() {
   const uint32_t tail = static_cast<uint32_t>(std::min<uint64_t>(size_, kTailSize));
   std::vector<uint8_t> bytes(tail);
-  if (tail < 4 || !ReadAt(size_ - tail, bytes.data(), tail)) return false;
+  if (tail < 4 || ReadAt(size_ - tail, bytes.data(), tail) != tail) return false;
   for (uint32_t at = tail - 4 + 1; at-- > 0;) {
     if (ReadLE32(&bytes[at]) != kEndRecordSignature) continue;
     if (tail - at < kEndRecordSize) return false;
@@ -113,7 +109,7 @@ uLong ArchiveInput::ReadStream(voidpf, voidpf stream, void* buffer, uLong size) 
     }
     const bool small = size - done < sizeof self->ahead_;
     uint8_t* target = small ? self->ahead_ : out + done;
-    const ssize_t n = pread(self->fd_, target, small ? sizeof self->ahead_ : size - done, static_cast<off_t>(at));
+    const int64_t n = self->ReadAt(at, target, small ? uint32_t{sizeof self->ahead_} : uint32_t(size - done));
     if (n < 0) {
       self->failed_ = true;
       break;

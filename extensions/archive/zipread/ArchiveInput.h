@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "archive/zipformat/ZipResult.h"
+#include "platform/files/Files.h"
 
 class ArchiveInput {
  public:
@@ -14,7 +15,7 @@ class ArchiveInput {
   ArchiveInput& operator=(const ArchiveInput&) = delete;
   ~ArchiveInput();
 
-  // Opens an existing file for reading. kZipOpenFailed when it cannot be
+  // Opens an existing file for reading, with read sharing. kZipOpenFailed when it cannot be
   // opened, or when it is no archive this reader takes: no whole end record,
   // larger than the 32-bit offsets reach, or a zip64 archive.
   ZipResult Open(const char* path);
@@ -24,7 +25,8 @@ class ArchiveInput {
   static zlib_filefunc64_def Functions();
 
  private:
-  bool ReadAt(uint64_t offset, uint8_t* buffer, uint32_t size);
+  // Reads up to `size` bytes at `offset` into `buffer`: the count, -1 on a read error.
+  int64_t ReadAt(uint64_t offset, uint8_t* buffer, uint32_t size);
   bool HasReadableEndRecord();
 
   static voidpf OpenStream(voidpf opaque, const void* input, int mode);
@@ -35,7 +37,7 @@ class ArchiveInput {
   static int CloseStream(voidpf opaque, voidpf stream);
   static int StreamError(voidpf opaque, voidpf stream);
 
-  int fd_ = -1;
+  platform::HANDLE file_ = platform::INVALID_HANDLE_VALUE;
   uint64_t size_ = 0;
   uint64_t position_ = 0;  // from the start of the file
   bool failed_ = false;    // a read failed

@@ -1,25 +1,24 @@
 #include "archive/zipread/MakeFolders.h"
 
-#include <sys/stat.h>
-
 #include "archive/zipread/ZipNames.h"
+#include "platform/files/Files.h"
+#include "platform/files/Folders.h"
 
 namespace {
 
 bool Exists(const std::string& path) {
-  struct stat st;
-  return stat(ToNativePath(path).c_str(), &st) == 0;
+  return platform::GetFileAttributesA(path.c_str()) != platform::INVALID_FILE_ATTRIBUTES;
 }
 
 void MakeFolder(const std::string& path) {
-  if (!Exists(path)) mkdir(ToNativePath(path).c_str(), 0777);
+  if (!Exists(path)) platform::CreateDirectoryA(path.c_str(), nullptr);
 }
 
 }  // namespace
 
 bool IsFolder(const std::string& path) {
-  struct stat st;
-  return stat(ToNativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  const platform::DWORD attributes = platform::GetFileAttributesA(path.c_str());
+  return attributes != platform::INVALID_FILE_ATTRIBUTES && (attributes & platform::FILE_ATTRIBUTE_DIRECTORY);
 }
 
 void MakeFolders(const std::string& base, std::string_view path) {

@@ -1,9 +1,5 @@
 #include "archive/zipread/UnzipHandle.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <climits>
 #include <cstring>
 
@@ -11,6 +7,9 @@
 #include "archive/zipread/ZipAttributes.h"
 #include "archive/zipread/ZipNames.h"
 #include "archive/zipread/ZipTime.h"
+#include "platform/files/FileMove.h"
+#include "platform/files/Files.h"
+#include "platform/files/Folders.h"
 
 std::atomic<ZipResult> LastReaderResult{kZipOk};
 
@@ -24,27 +23,29 @@ bool TooLong(size_t length) { return length > static_cast<size_t>(kZipNameMaxLen
 
 // Creates (or replaces) the regular file `path` for writing. A symbolic link
 // in its place is replaced, never followed.
-int CreateOutputFile(const std::string& path, bool readOnly) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) unlink(path.c_str());
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, readOnly ? 0444 : 0666);
-  if (fd >= 0 && readOnly && fstat(fd, &st) == 0) fchmod(fd, st.st_mode & ~static_cast<mode_t>(0222));
-  return fd;
+platform::HANDLE CreateOutputFile(const std::string& path, bool readOnly) {
+  const platform::DWORD there = platform::GetFileAttributesA(path.c_str());
+  if (there != platform::INVALID_FILE_ATTRIBUTES && (there & platform::FILE_ATTRIBUTE_REPARSE_POINT))
+    platform::DeleteFileA(path.c_str());
+  const platform::DWORD attributes = (readOnly ? platform::FILE_ATTRIBUTE_READONLY : platform::FILE_ATTRIBUTE_NORMAL) |
+                                     platform::FILE_FLAG_OPEN_REPARSE_POINT;
+  return platform::CreateFileA(path.c_str(), platform::GENERIC_WRITE, 0, nullptr, platform::CREATE_ALWAYS, attributes,
+                               nullptr);
 }
 
-bool WriteAll(int fd, const uint8_t* data, uint32_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<uint32_t>(n);
-  }
-  return true;
+bool WriteAll(platform::HANDLE file, const uint8_t* data, uint32_t size) {
+  platform::DWORD written = 0;
+  return platform::WriteFile(file, data, size, &written, nullptr) && written == size;
 }
 
-void SetFileTimes(int fd, const ZipEntry& entry) {
-  const timespec times[2] = {FileTimeToTimespec(entry.accessTime), FileTimeToTimespec(entry.modificationTime)};
-  futimens(fd, times);
+platform::FILETIME ToFileTime(FileTime time) {
+  return platform::FILETIME{static_cast<platform::DWORD>(time), static_cast<platform::DWORD>(time >> 32)};
+}
+
+void SetFileTimes(platform::HANDLE file, const ZipEntry& entry) {
+  const platform::FILETIME creation = ToFileTime(entry.creationTime), access = ToFileTime(entry.accessTime),
+                           modification = ToFileTime(entry.modificationTime);
+  platform::SetFileTime(file, &creation, &access, &modification);
 }
 
 ZipResult Report(ZipResult result) {
@@ -59,7 +60,8 @@ UnzipHandle::~UnzipHandle() { Close(); }
 ZipResult UnzipHandle::Open(const char* fileName, const char* password) {
   if (password != nullptr) password_ = password;
   char cwd[PATH_MAX];
-  SetBaseDir(getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".");
+  const platform::DWORD length = platform::GetCurrentDirectoryA(sizeof cwd, cwd);
+  SetBaseDir(length > 0 && length < sizeof cwd ? cwd : ".");
   const ZipResult input = input_.Open(fileName);
   if (input != kZipOk) return input;
   zlib_filefunc64_def functions = ArchiveInput::Functions();
@@ -231,24 +233,24 @@ ZipResult UnzipHandle::ExtractToFile(int32_t index, const char* target) {
   MakeFolders(baseDir_, folder);
 
   const std::string path = ToNativePath(baseDir_ + relative);
-  const int fd = CreateOutputFile(path, (entry.attributes & kZipAttrReadOnly) != 0);
-  if (fd < 0) return kZipOpenFailed;
+  const platform::HANDLE file = CreateOutputFile(path, (entry.attributes & kZipAttrReadOnly) != 0);
+  if (file == platform::INVALID_HANDLE_VALUE) return kZipOpenFailed;
   createdFile_ = path;
   ZipResult result = OpenEntry(index);
-  if (result == kZipOk) result = WriteEntry(fd);
-  if (result == kZipOk) SetFileTimes(fd, entry);
-  close(fd);
+  if (result == kZipOk) result = WriteEntry(file);
+  if (result == kZipOk) SetFileTimes(file, entry);
+  platform::CloseHandle(file);
   CloseOpenEntry();
   return result;
 }
 
-ZipResult UnzipHandle::WriteEntry(int fd) {
+ZipResult UnzipHandle::WriteEntry(platform::HANDLE file) {
   if (transfer_.empty()) transfer_.resize(kTransferSize);
   for (;;) {
     uint32_t got = 0;
     const ZipResult result = stream_.Read(transfer_.data(), kTransferSize, &got);
     if (result != kZipOk) return result;
-    if (got > 0 && !WriteAll(fd, transfer_.data(), got)) return kZipWriteFailed;
+    if (got > 0 && !WriteAll(file, transfer_.data(), got)) return kZipWriteFailed;
     if (stream_.Finished()) return kZipOk;
     if (got == 0) return kZipCodecFailed;
   }

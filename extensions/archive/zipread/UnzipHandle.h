@@ -90,7 +90,7 @@ class UnzipHandle {
   ZipResult ReadLocalExtra(std::vector<uint8_t>* extra);
   ZipResult OpenEntry(int32_t index);
   void CloseOpenEntry();
-  ZipResult WriteEntry(int fd);
+  ZipResult WriteEntry(platform::HANDLE file);
 
   unzFile zip_ = nullptr;
   int32_t openEntry_ = -1;  // entry open for reading (memory extraction), -1 none

@@ -31,13 +31,6 @@ FileTime UnixSecondsToFileTime(int64_t seconds) {
   return static_cast<FileTime>((seconds + kFileTimeUnixEpochSeconds) * kFileTimeTicksPerSecond);
 }
 
-timespec FileTimeToTimespec(FileTime time) {
-  timespec ts{};
-  ts.tv_sec = static_cast<time_t>(static_cast<int64_t>(time / kFileTimeTicksPerSecond) - kFileTimeUnixEpochSeconds);
-  ts.tv_nsec = static_cast<long>(time % kFileTimeTicksPerSecond) * 100;
-  return ts;
-}
-
 void ApplyExtendedTimestamp(const uint8_t* extra, size_t length, ZipEntry& entry) {
   if (length <= kBlockHeaderSize) return;
   size_t pos = 0;

@@ -16,7 +16,6 @@ inline constexpr int64_t kFileTimeTicksPerSecond = 10000000;
 FileTime DosDateTimeToFileTime(uint32_t dosDateTime);
 
 FileTime UnixSecondsToFileTime(int64_t seconds);
-timespec FileTimeToTimespec(FileTime time);
 
 // Replaces the entry's times by those of the first extended-timestamp ("UT")
 // block of a local extra field, when there is one. Reads only within the

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
-// `fd` is the open regular file, `mode` its st_mode, `size_bytes` its size;
-// the execute probe reads the file at fixed positions and leaves its position.
-uint32_t FileExternalAttributes(int fd, uint32_t mode, uint64_t size_bytes);
+#include "platform/files/Files.h"
+
+// `file` is the open regular file, `windows_attributes` its attributes (those
+// of platform/files), `size_bytes` its size; the execute probe reads the file
+// at fixed positions and leaves it at its start.
+uint32_t FileExternalAttributes(platform::HANDLE file, uint32_t windows_attributes, uint64_t size_bytes);

@@ -1,12 +1,8 @@
 #include "archive/zipwrite/WriterInput.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -28,31 +24,41 @@ void WriterInput::SetTimesToNow() {
   dos_time_ = DosTimeFromLocal(now);
 }
 
+namespace {
+
+// Seconds since 1970 of a file time (100-nanosecond steps since 1601).
+int64_t UnixSeconds(const platform::FILETIME& time) {
+  const uint64_t ticks = uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime;
+  return static_cast<int64_t>(ticks / 10000000) - 11644473600;
+}
+
+}  // namespace
+
 ZipResult WriterInput::OpenFile(const char* path) {
   Reset();
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return kZipOpenFailed;
-  struct statx st{};
-  if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &st) != 0 || S_ISDIR(st.stx_mode)) {
-    close(fd);
-    return kZipOpenFailed;
-  }
-  fd_ = fd;
-  if (!S_ISREG(st.stx_mode)) {
+  file_ = platform::CreateFileA(path, platform::GENERIC_READ, platform::FILE_SHARE_READ, nullptr,
+                                platform::OPEN_EXISTING, platform::FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file_ == platform::INVALID_HANDLE_VALUE) return kZipOpenFailed;
+  if (platform::GetFileType(file_) != platform::FILE_TYPE_DISK) {
     external_attributes_ = kMemoryExternalAttributes;
     SetTimesToNow();
     return kZipOk;
   }
-  if (st.stx_size > kZip32Max) {
+  platform::BY_HANDLE_FILE_INFORMATION info{};
+  if (!platform::GetFileInformationByHandle(file_, &info)) {
+    Close();
+    return kZipOpenFailed;
+  }
+  const uint64_t size = uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
+  if (size > kZip32Max) {
     Close();
     return kZipBadArgument;
   }
-  announced_size_ = static_cast<int64_t>(st.stx_size);
-  external_attributes_ = FileExternalAttributes(fd_, st.stx_mode, st.stx_size);
-  times_.access = st.stx_atime.tv_sec;
-  times_.modification = st.stx_mtime.tv_sec;
-  // Not every file system keeps a creation time.
-  times_.creation = (st.stx_mask & STATX_BTIME) != 0 ? st.stx_btime.tv_sec : st.stx_mtime.tv_sec;
+  announced_size_ = static_cast<int64_t>(size);
+  external_attributes_ = FileExternalAttributes(file_, info.dwFileAttributes, size);
+  times_.access = UnixSeconds(info.ftLastAccessTime);
+  times_.modification = UnixSeconds(info.ftLastWriteTime);
+  times_.creation = UnixSeconds(info.ftCreationTime);
   dos_time_ = DosTimeFromUtc(times_.modification);
   return kZipOk;
 }
@@ -84,27 +90,27 @@ void WriterInput::OpenFolder() {
 }
 
 int32_t WriterInput::Read(uint8_t* dst, uint32_t size) {
-  ssize_t n = 0;
+  uint32_t n = 0;
   if (memory_ != nullptr) {
     n = std::min(size, memory_length_ - memory_position_);
-    std::memcpy(dst, memory_ + memory_position_, static_cast<size_t>(n));
-    memory_position_ += static_cast<uint32_t>(n);
-  } else if (fd_ >= 0) {
-    do n = read(fd_, dst, size);
-    while (n < 0 && errno == EINTR);
-    if (n < 0) return -1;
+    std::memcpy(dst, memory_ + memory_position_, n);
+    memory_position_ += n;
+  } else if (file_ != platform::INVALID_HANDLE_VALUE) {
+    platform::DWORD got = 0;
+    if (!platform::ReadFile(file_, dst, size, &got, nullptr)) return -1;
+    n = got;
   }
   if (bytes_read_ + static_cast<uint64_t>(n) > kZip32Max) {
     too_large_ = true;
     return -1;
   }
-  bytes_read_ += static_cast<uint64_t>(n);
+  bytes_read_ += n;
   crc_ = static_cast<uint32_t>(crc32(crc_, dst, static_cast<uInt>(n)));
   return static_cast<int32_t>(n);
 }
 
 void WriterInput::Close() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
+  if (file_ != platform::INVALID_HANDLE_VALUE) platform::CloseHandle(file_);
+  file_ = platform::INVALID_HANDLE_VALUE;
   memory_ = nullptr;
 }

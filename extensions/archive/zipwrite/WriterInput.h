@@ -7,6 +7,7 @@
 
 #include "archive/zipformat/ZipResult.h"
 #include "archive/zipwrite/ZipWriterEntry.h"
+#include "platform/files/Files.h"
 
 // External attributes of entries whose source has none of its own.
 inline constexpr uint32_t kMemoryExternalAttributes = 0x80000000;  // regular file, no permission bits
@@ -23,7 +24,7 @@ class WriterInput {
   WriterInput& operator=(const WriterInput&) = delete;
   ~WriterInput() { Close(); }
 
-  // Opens the file `path` for reading. A regular file gives its size,
+  // Opens the file `path` for reading, with read sharing. A regular file gives its size,
   // attributes and times; any other kind (a pipe) is read to its end with
   // none announced and the current time. kZipOpenFailed when it cannot be
   // opened or is a folder; kZipBadArgument when it is too large for a zip
@@ -54,7 +55,7 @@ class WriterInput {
   void Reset();
   void SetTimesToNow();
 
-  int fd_ = -1;
+  platform::HANDLE file_ = platform::INVALID_HANDLE_VALUE;
   const uint8_t* memory_ = nullptr;
   uint32_t memory_length_ = 0;
   uint32_t memory_position_ = 0;

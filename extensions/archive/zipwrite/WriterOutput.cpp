@@ -1,28 +1,25 @@
 #include "archive/zipwrite/WriterOutput.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+
+#include "platform/base/Heap.h"
 
 WriterOutput::~WriterOutput() { Close(); }
 
 ZipResult WriterOutput::CreateFile(const char* path) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return kZipOpenFailed;
-  fd_ = fd;
+  file_ = platform::CreateFileA(path, platform::GENERIC_WRITE, 0, nullptr, platform::CREATE_ALWAYS,
+                                platform::FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file_ == platform::INVALID_HANDLE_VALUE) return kZipOpenFailed;
   offset_ = 0;
   // A regular file always is; a pipe or device given by name is not.
-  seekable_ = lseek(fd_, 0, SEEK_CUR) >= 0;
+  seekable_ = platform::GetFileType(file_) == platform::FILE_TYPE_DISK;
   return kZipOk;
 }
 
 ZipResult WriterOutput::CreateMemory(uint32_t capacity_bytes) {
   if (capacity_bytes == 0) return kZipMemoryFull;
-  void* p = mmap(nullptr, capacity_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) return kZipNoMapping;
+  void* p = platform::HeapAlloc(platform::GetProcessHeap(), 0, capacity_bytes);
+  if (p == nullptr) return kZipNoMapping;
   memory_ = static_cast<uint8_t*>(p);
   memory_size_ = capacity_bytes;
   memory_position_ = 0;
@@ -42,15 +39,9 @@ bool WriterOutput::Write(const void* data, uint32_t size) {
     memory_position_ += size;
     return true;
   }
-  if (fd_ < 0) return Fail(kZipAlreadyOpen);
-  const uint8_t* p = static_cast<const uint8_t*>(data);
-  while (size > 0) {
-    ssize_t n = write(fd_, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return Fail(kZipWriteFailed);
-    p += n;
-    size -= static_cast<uint32_t>(n);
-  }
+  if (file_ == platform::INVALID_HANDLE_VALUE) return Fail(kZipAlreadyOpen);
+  platform::DWORD written = 0;
+  if (!platform::WriteFile(file_, data, size, &written, nullptr) || written != size) return Fail(kZipWriteFailed);
   return true;
 }
 
@@ -61,13 +52,18 @@ ZipResult WriterOutput::Seek(uint32_t position) {
     memory_position_ = position;
     return kZipOk;
   }
-  if (lseek(fd_, static_cast<off_t>(offset_) + position, SEEK_SET) < 0) return kZipNotSeekable;
+  const uint64_t target = uint64_t{offset_} + position;
+  platform::LONG high = static_cast<platform::LONG>(target >> 32);
+  if (platform::SetFilePointer(file_, static_cast<platform::LONG>(target), &high, platform::FILE_BEGIN) ==
+          platform::INVALID_SET_FILE_POINTER &&
+      platform::GetLastError() != platform::ERROR_SUCCESS)
+    return kZipNotSeekable;
   return kZipOk;
 }
 
 void WriterOutput::Close() {
-  if (memory_ != nullptr) munmap(memory_, memory_size_);
+  if (memory_ != nullptr) platform::HeapFree(platform::GetProcessHeap(), 0, memory_);
   memory_ = nullptr;
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
+  if (file_ != platform::INVALID_HANDLE_VALUE) platform::CloseHandle(file_);
+  file_ = platform::INVALID_HANDLE_VALUE;
 }

@@ -1,10 +1,11 @@
 #pragma once
 // Internal to the zip writer: where the archive goes, a file created by name
-// or a memory mapping of fixed capacity. The first failure sticks.
+// or a memory block of fixed capacity. The first failure sticks.
 
 #include <cstdint>
 
 #include "archive/zipformat/ZipResult.h"
+#include "platform/files/Files.h"
 
 class WriterOutput {
  public:
@@ -13,7 +14,7 @@ class WriterOutput {
   WriterOutput& operator=(const WriterOutput&) = delete;
   ~WriterOutput();
 
-  bool IsOpen() const { return fd_ >= 0 || memory_ != nullptr; }
+  bool IsOpen() const { return file_ != platform::INVALID_HANDLE_VALUE || memory_ != nullptr; }
   bool IsMemory() const { return memory_ != nullptr; }
   bool Seekable() const { return seekable_; }
   // The first failure (a ZipResult), kZipOk while none.
@@ -24,8 +25,8 @@ class WriterOutput {
 
   // Creates (or empties) the file `path`: kZipOpenFailed on failure.
   ZipResult CreateFile(const char* path);
-  // Maps `capacity_bytes` of private memory: kZipMemoryFull for 0 bytes,
-  // kZipNoMapping when the mapping fails.
+  // Takes `capacity_bytes` of memory from the process heap: kZipMemoryFull
+  // for 0 bytes, kZipNoMapping when there is not that much.
   ZipResult CreateMemory(uint32_t capacity_bytes);
 
   // Writes `size` bytes at the current position. On failure records the
@@ -40,17 +41,17 @@ class WriterOutput {
   // Records `error` as the output's failure unless one is recorded already.
   void MarkFailed(ZipResult error) { Fail(error); }
 
-  // Unmaps the memory and closes the file.
+  // Frees the memory and closes the file.
   void Close();
 
  private:
   bool Fail(ZipResult error);
 
-  int fd_ = -1;
+  platform::HANDLE file_ = platform::INVALID_HANDLE_VALUE;
   uint32_t offset_ = 0;
   bool seekable_ = false;
   ZipResult error_ = kZipOk;
   uint8_t* memory_ = nullptr;
   uint32_t memory_position_ = 0;
-  uint32_t memory_size_ = 0;  // capacity of the mapping in bytes
+  uint32_t memory_size_ = 0;  // capacity of the block in bytes
 };

@@ -5,6 +5,8 @@
 
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "ExportCalls.h"
 #include "TestHost.h"
@@ -34,6 +36,13 @@ TEST_F(ArchiveObjectTest, RunObjectInfosAnnounceTheObject) {
   EXPECT_EQ(infos.preferences, 32);
   EXPECT_EQ(infos.identifier, 0x41524F42u);
   EXPECT_EQ(infos.version, 1);
+}
+
+// The resources the host reads from the module: RCDATA 200 as in every object.
+TEST_F(ArchiveObjectTest, CarriesTheObjectResources) {
+  EXPECT_EQ(host.String(1), u"TZ2");
+  EXPECT_EQ(host.String(2), u"Archive Object");
+  EXPECT_EQ(host.RcData(200), (std::vector<uint8_t>{1, 0, 0, 0}));
 }
 
 // Each table: its announced routines, then null. Shared routines are the

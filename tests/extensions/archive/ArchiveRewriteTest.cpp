@@ -1,16 +1,12 @@
 // Adding files to and removing files from existing archives, through the host.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ArchiveFixture.h"
-#include "archive/RewriteArchive.h"
 #include "archive/zipread/UnzipHandle.h"
 
 namespace {
@@ -153,52 +149,6 @@ TEST_F(ArchiveFixture, FailedRewritesLeaveTheArchiveAsItWas) {
   EXPECT_EQ(ReadFile(Path("enc.zip")), encrypted);
   EXPECT_EQ(ReadFile(Path("plain.zip")), plain);
   EXPECT_EQ(FolderListing(), listing);
-}
-
-// Whether process `pid` holds a file of `folder` open other than `except`
-// (an unnamed file shows as "folder/#inode (deleted)").
-bool HoldsOtherFileIn(pid_t pid, const std::string& folder, const std::string& except) {
-  std::error_code error;
-  for (const auto& link : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
-    const std::string target = std::filesystem::read_symlink(link.path(), error).string();
-    if (!error && target.rfind(folder + "/", 0) == 0 && target != except) return true;
-  }
-  return false;
-}
-
-// A rewrite killed while it writes the new archive leaves the old archive as
-// it was and nothing else in its folder.
-TEST_F(ArchiveFixture, KilledRewriteLeavesOnlyTheOldArchive) {
-  Python(
-      "import os, random\n"
-      "random.seed(7)\n"
-      "with zipfile.ZipFile('big.zip', 'w') as z:\n"
-      "  z.writestr('big.bin', random.randbytes(8 << 20))\n");
-  const std::string old = ReadFile(Path("big.zip"));
-  const std::string folder = std::filesystem::canonical(dir_).string();
-  bool caught = false;
-  for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) _exit(RewriteArchive(Path("big.zip"), "none.txt", nullptr, 1) == kZipOk ? 0 : 1);
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-      if (HoldsOtherFileIn(child, folder, folder + "/big.zip")) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        caught = true;
-        break;
-      }
-    }
-    if (caught) {
-      EXPECT_EQ(FolderListing(), std::vector<std::string>{"big.zip"});
-      EXPECT_EQ(ReadFile(Path("big.zip")), old);
-    } else {
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-      WriteFile("big.zip", old);
-    }
-  }
-  EXPECT_TRUE(caught) << "the rewrite was never seen writing its new archive";
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // test host, with a frame window, the registry kept in a temporary folder and
 // the shell browser library's version scripted.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -11,6 +10,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "TestHost.h"
 #include "platform/browser/BrowserInterfaces.h"
@@ -315,9 +315,8 @@ TEST_F(HalvaneObject, InitializeRestoresCursorAndCapture) {
 }
 
 TEST_F(HalvaneObject, StringTableLivesWithTheModuleAndReloads) {
-  Dl_info info{};
-  ASSERT_NE(dladdr(host_->Symbol("GetInfos"), &info), 0);
-  auto module = static_cast<HMODULE>(info.dli_fbase);
+  auto module = static_cast<HMODULE>(host_->module());
+  EXPECT_EQ(host_->RcData(200), (std::vector<uint8_t>{1, 0, 0, 0}));
   const struct {
     UINT id;
     std::u16string text;

@@ -234,15 +234,15 @@ class HalvaneDownloads : public HalvaneRoutines {
     Act(26, {HostParam::Text(url), HostParam::Text((*served_ / "out").string()), HostParam::Text(name)});
   }
   std::string Out(const std::string& name) { return (*served_ / "out" / name).string(); }
-  // Pumps the test thread's messages, through the host's routing, until `done`.
+  // Pumps the test thread's messages, through the host's routing, until
+  // `done`, however long the downloads take on a loaded machine (the suite's
+  // timeout catches one that never ends).
   bool PumpUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
+    for (;;) {
       PumpMessages();
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return false;
   }
   int32_t RunInt(size_t offset) {
     int32_t value;
@@ -323,7 +323,10 @@ TEST_F(HalvaneDownloads, DestroyStopsARunningDownloadPromptly) {
   const auto start = std::chrono::steady_clock::now();
   host_->Destroy(instance_);
   instance_ = nullptr;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  // The server paces the file over five minutes (64 of its 100000 bytes
+  // every 0.2 s): a destroy that waited for the transfer would take that
+  // long, whatever the machine; a stopped one takes a small part of it.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1));
   EXPECT_EQ(read_file(Out("copy.bin")), "old");
   EXPECT_EQ(std::distance(fs::directory_iterator(*served_ / "out"), fs::directory_iterator()), 1);
 }

@@ -9,6 +9,8 @@
 #include <map>
 
 #include "korvex/KorvexOrdinals.h"
+#include "platform/modules/Modules.h"
+#include "platform/modules/Resources.h"
 #include "platform/windows/Window.h"
 #include "runtime/filters/CFilterMgr.h"
 
@@ -165,6 +167,19 @@ void TestHost::FreeImageFilters() {
 }
 
 void* TestHost::Symbol(const char* name) const { return module_ ? dlsym(module_, name) : nullptr; }
+
+std::u16string TestHost::String(uint32_t id) const {
+  char16_t text[256];
+  return platform::LoadStringW(static_cast<platform::HMODULE>(module_), id, text, 256) > 0 ? text : u"";
+}
+
+std::vector<uint8_t> TestHost::RcData(uint16_t id) const {
+  auto module = static_cast<platform::HMODULE>(module_);
+  platform::HRSRC found = platform::FindResourceW(module, platform::MAKEINTRESOURCEW(id), platform::RT_RCDATA);
+  if (!found) return {};
+  const auto* bytes = static_cast<const uint8_t*>(platform::LockResource(platform::LoadResource(module, found)));
+  return std::vector<uint8_t>(bytes, bytes + platform::SizeofResource(module, found));
+}
 
 int32_t TestHost::GetInfos(int32_t code) const {
   return reinterpret_cast<decltype(&::GetInfos)>(Symbol("GetInfos"))(code);

@@ -88,6 +88,12 @@ class TestHost {
   TestHost& operator=(const TestHost&) = delete;
 
   bool loaded() const { return module_ != nullptr; }
+  // The module's handle, as the host loaded it: what its resources are read by.
+  void* module() const { return module_; }
+  // The module's string-table entry `id` ("" when none) and the bytes of its
+  // RCDATA resource `id` (empty when none).
+  std::u16string String(uint32_t id) const;
+  std::vector<uint8_t> RcData(uint16_t id) const;
   // An export of the module by name, null when absent.
   void* Symbol(const char* name) const;
   int32_t GetInfos(int32_t code) const;

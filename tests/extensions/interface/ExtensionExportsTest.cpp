@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "ExportCalls.h"
 #include "TestHost.h"
@@ -40,6 +41,22 @@ TEST(ExtensionExports, GetRunObjectInfosFillsAllButTheHostByte) {
   EXPECT_EQ(infos.actionRoutines[4], nullptr);
   auto dataSize = reinterpret_cast<decltype(&::GetRunObjectDataSize)>(host.Symbol("GetRunObjectDataSize"));
   EXPECT_EQ(dataSize(nullptr, nullptr), 0xB8);
+}
+
+// What the host reads from the loaded module, for as long as it is loaded.
+TEST(ExtensionExports, ResourcesComeWithTheModule) {
+  std::vector<uint8_t> value;
+  {
+    TestHost host(SAMPLE_MODULE);
+    EXPECT_EQ(host.String(1), u"TZ2");
+    EXPECT_EQ(host.String(2), u"Sample Object");
+    EXPECT_EQ(host.String(3), u"");
+    value = host.RcData(200);
+    EXPECT_EQ(value, (std::vector<uint8_t>{1, 0, 0, 0}));
+    EXPECT_TRUE(host.RcData(201).empty());
+  }
+  TestHost again(SAMPLE_MODULE);
+  EXPECT_EQ(again.RcData(200), value);  // the same after a reload
 }
 
 TEST(ExtensionExports, StubsGiveTheirFixedAnswers) {

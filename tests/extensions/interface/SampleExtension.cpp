@@ -7,8 +7,11 @@
 #include <thread>
 
 #include "interface/ExtensionExports.h"
+#include "interface/ObjectResources.h"
 
 namespace {
+
+const ObjectResources resources(u"Sample Object");
 
 int32_t latch = 0;
 uint32_t lastMessage = 0;

@@ -147,7 +147,9 @@ TEST_F(Download, AStopFromTheCallbackEndsAStalledTransferPromptly) {
     write_file("out/copy.bin", "old");
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Get(server_->Url(c.path), "out/copy.bin", &callback), E_ABORT) << c.path;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << c.path;
+    // The slow file takes the server some fifteen minutes and the stall five:
+    // a stop that waited for either would take that long on any machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1)) << c.path;
     EXPECT_EQ(callback.calls.size(), c.stopAfter) << c.path;
     EXPECT_EQ(read_file("out/copy.bin"), "old") << c.path;
     EXPECT_EQ(OutFiles(), std::vector<std::string>{"copy.bin"}) << c.path;

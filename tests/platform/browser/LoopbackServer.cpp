@@ -43,7 +43,7 @@ LoopbackServer::LoopbackServer(const std::string& folder) {
       "            self.send_header('Content-Length', '0')\n"
       "            return self.end_headers()\n"
       "        if self.path == '/stall':\n"
-      "            time.sleep(30)\n"
+      "            time.sleep(300)\n"
       "            return\n"
       "        if self.path != '/user-agent':\n"
       "            return super().do_GET()\n"

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "platform/files/Folders.h"
 
 namespace platform {
 namespace {
@@ -161,6 +165,143 @@ TEST_F(FilesTest, SearchesAreSortedAndAPlainPathMatchesItself) {
   EXPECT_EQ(wide.cAlternateFileName[0], 0);
   EXPECT_FALSE(FindNextFileW(h, &wide));
   EXPECT_TRUE(FindClose(h));
+}
+
+TEST_F(FilesTest, FoldersAttributesAndTheCurrentFolder) {
+  write("f", "data");
+  chmod(path("f").c_str(), 0444);
+  symlink(path("f").c_str(), path("link").c_str());
+  symlink(dir_.c_str(), path("folder-link").c_str());
+  EXPECT_EQ(GetFileAttributesA(path("f").c_str()), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(GetFileAttributesA(dir_.c_str()), FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(GetFileAttributesA(path("link").c_str()), FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_EQ(GetFileAttributesA(path("folder-link").c_str()), FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(GetFileAttributesA(path("missing").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+  EXPECT_TRUE(CreateDirectoryA((dir_ + "\\sub").c_str(), nullptr));
+  EXPECT_FALSE(CreateDirectoryA(path("sub").c_str(), nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_FALSE(CreateDirectoryA(path("no/such").c_str(), nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+
+  char here[4096];
+  ASSERT_TRUE(getcwd(here, sizeof here));
+  char tiny[2] = {'x', 0};
+  EXPECT_EQ(GetCurrentDirectoryA(sizeof tiny, tiny), strlen(here) + 1);  // the size needed, nothing written
+  EXPECT_EQ(tiny[0], 'x');
+  char out[4096];
+  EXPECT_EQ(GetCurrentDirectoryA(sizeof out, out), strlen(here));
+  EXPECT_STREQ(out, here);
+}
+
+// Extraction needs: times set by handle, links not followed, read-only
+// creations; archives need file information and the kind of file.
+TEST_F(FilesTest, TimesLinksAndFileInformation) {
+  HANDLE h = CreateFileA(path("t").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  const uint64_t ticks = (1600000000ull + 11644473600ull) * 10000000ull + 5;  // 2020-09-13, 0.5 microsecond
+  const FILETIME modified{DWORD(ticks), DWORD(ticks >> 32)};
+  const FILETIME accessed{DWORD(ticks + 10000000), DWORD((ticks + 10000000) >> 32)};
+  EXPECT_TRUE(SetFileTime(h, &modified, &accessed, &modified));
+  DWORD n;
+  WriteFile(h, "abc", 3, &n, nullptr);
+  EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &modified));  // the write moved it
+  BY_HANDLE_FILE_INFORMATION info{};
+  ASSERT_TRUE(GetFileInformationByHandle(h, &info));
+  EXPECT_EQ(info.dwFileAttributes, FILE_ATTRIBUTE_ARCHIVE);
+  EXPECT_EQ(info.nFileSizeLow, 3u);
+  EXPECT_EQ(info.ftLastWriteTime.dwLowDateTime, modified.dwLowDateTime);
+  EXPECT_EQ(info.ftLastAccessTime.dwLowDateTime, accessed.dwLowDateTime);
+  EXPECT_EQ(GetFileType(h), FILE_TYPE_DISK);
+  CloseHandle(h);
+  struct stat st;
+  ASSERT_EQ(stat(path("t").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1600000000);
+  EXPECT_EQ(GetFileType(reinterpret_cast<HANDLE>(&st)), FILE_TYPE_UNKNOWN);
+
+  h = CreateFileA("/dev/null", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(GetFileType(h), FILE_TYPE_CHAR);
+  CloseHandle(h);
+
+  // A link is not followed when the caller says so, and a read-only creation
+  // over an existing file makes it read-only.
+  write("target", "keep");
+  symlink(path("target").c_str(), path("link").c_str());
+  const DWORD no_links = FILE_ATTRIBUTE_READONLY | FILE_FLAG_OPEN_REPARSE_POINT;
+  EXPECT_EQ(CreateFileA(path("link").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, no_links, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  h = CreateFileA(path("target").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, no_links, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  EXPECT_EQ(GetFileAttributesA(path("target").c_str()), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
+}
+
+// A replacement takes its place only when committed, with the old file's
+// permissions; abandoned or failed, it leaves the folder as it was.
+TEST_F(FilesTest, ReplacementFilesAppearWholeOrNotAtAll) {
+  write("a", "old");
+  chmod(path("a").c_str(), 0640);
+  symlink(path("a").c_str(), path("link").c_str());
+  auto listing = [&] {
+    std::vector<std::string> out;
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA(path("*").c_str(), &data);
+    if (h != INVALID_HANDLE_VALUE) {
+      do out.push_back(data.cFileName);
+      while (FindNextFileA(h, &data));
+      FindClose(h);
+    }
+    return out;
+  };
+  const std::vector<std::string> before = listing();
+  auto content = [&](const std::string& name) {
+    std::ifstream in(path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+
+  HANDLE h = CreateReplacementFileA(path("link").c_str());
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD n;
+  EXPECT_TRUE(WriteFile(h, "new", 3, &n, nullptr));
+  EXPECT_EQ(listing(), before);  // nothing to see while written
+  CloseHandle(h);                // abandoned
+  EXPECT_EQ(content("a"), "old");
+
+  h = CreateReplacementFileA(path("link").c_str());
+  SetFileFailure(FileCall::kWrite, 1, ERROR_DISK_FULL);
+  EXPECT_FALSE(WriteFile(h, "new", 3, &n, nullptr));
+  CloseHandle(h);
+  EXPECT_EQ(listing(), before);
+
+  h = CreateReplacementFileA(path("link").c_str());
+  WriteFile(h, "new", 3, &n, nullptr);
+  EXPECT_TRUE(CommitReplacementFile(h));
+  EXPECT_EQ(listing(), before);
+  EXPECT_EQ(content("a"), "new");  // through the link, which stays
+  struct stat st;
+  ASSERT_EQ(lstat(path("link").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat(path("a").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_FALSE(CommitReplacementFile(h));  // closed by the commit
+
+  // A process that ends while it writes one (as when it is killed) leaves
+  // the old file and nothing else.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    HANDLE orphan = CreateReplacementFileA(path("a").c_str());
+    DWORD written;
+    WriteFile(orphan, "partial", 7, &written, nullptr);
+    _exit(orphan != INVALID_HANDLE_VALUE ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(listing(), before);
+  EXPECT_EQ(content("a"), "new");
 }
 
 }  // namespace

@@ -303,3 +303,40 @@ TEST_F(Gdi, WindowDCsSitAtTheWindowOnTheScreen) {
 }
 
 }  // namespace
+
+// A clip region saved from a DC and selected back restores the clip exactly;
+// region rectangles are device coordinates, whatever the window origin.
+TEST_F(Gdi, ClipRegionsSaveAndRestoreTheClip) {
+  Header info = Info(8, 8, 32);
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, info.info(), DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const int objects = GdiObjectCount();
+  HRGN saved = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetClipRgn(dc, saved), 0);  // no clip yet
+
+  SetWindowOrgEx(dc, -2, -2, nullptr);
+  IntersectClipRect(dc, 0, 0, 4, 4);  // logical, so device (2, 2)-(6, 6)
+  ASSERT_EQ(GetClipRgn(dc, saved), 1);
+  RECT rect{};
+  ASSERT_TRUE(ReadRegion(saved, &rect));
+  EXPECT_EQ(rect.left, 2);
+  EXPECT_EQ(rect.bottom, 6);
+
+  IntersectClipRect(dc, 1, 1, 2, 2);
+  EXPECT_EQ(SetPixel(dc, 0, 0, RGB(1, 1, 1)), CLR_INVALID);
+  EXPECT_EQ(SelectClipRgn(dc, saved), SIMPLEREGION);
+  EXPECT_NE(SetPixel(dc, 0, 0, RGB(1, 1, 1)), CLR_INVALID);  // the saved clip is back
+  EXPECT_EQ(SetPixel(dc, 4, 4, RGB(1, 1, 1)), CLR_INVALID);
+  EXPECT_TRUE(DeleteObject(saved));  // the DC keeps a copy
+  EXPECT_NE(SetPixel(dc, 3, 3, RGB(1, 1, 1)), CLR_INVALID);
+  EXPECT_EQ(GdiObjectCount(), objects);
+
+  EXPECT_EQ(SelectClipRgn(dc, reinterpret_cast<HRGN>(bitmap)), ERROR_REGION);
+  EXPECT_EQ(SelectClipRgn(dc, nullptr), SIMPLEREGION);
+  EXPECT_NE(SetPixel(dc, 5, 5, RGB(1, 1, 1)), CLR_INVALID);  // device (7, 7)
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}

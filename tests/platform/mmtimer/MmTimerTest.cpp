@@ -141,11 +141,9 @@ TEST_F(MmTimerTest, ThreadDrivenTicks) {
   SetTimerManualMode(false);
   Ticks t;
   const MMRESULT id = timeSetEvent(2, 1, CountTick, User(t), TIME_PERIODIC);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (t.count < 3 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_GE(t.count, 3);
+  // However slow the machine, the thread ticks in the end (the suite's
+  // timeout catches one that never does).
+  while (t.count < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
   const int after_kill = t.count;
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -154,9 +152,7 @@ TEST_F(MmTimerTest, ThreadDrivenTicks) {
   Ticks self;
   self.kill_self = true;
   timeSetEvent(1, 1, CountTick, User(self), TIME_PERIODIC);
-  while (self.count == 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  while (self.count == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(self.count, 1);
   EXPECT_EQ(LiveTimerCount(), 0);

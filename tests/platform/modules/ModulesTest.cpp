@@ -1,9 +1,12 @@
 #include "platform/modules/Modules.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+
+#include "platform/modules/Resources.h"
 
 namespace platform {
 namespace {
@@ -67,6 +70,34 @@ TEST(ModulesTest, OwnPathAndErrorMode) {
 
   const UINT before = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   EXPECT_EQ(SetErrorMode(before), 0x8001u);
+}
+
+// A module finds its own handle from any of its addresses: the one a host
+// gets from LoadLibrary, so both name the same resources.
+TEST(ModulesTest, ResourcesOfTheModuleHoldingAnAddress) {
+  HMODULE maths = LoadLibraryA("libm.so.6");
+  ASSERT_NE(maths, nullptr);
+  EXPECT_EQ(ModuleOfAddress(GetProcAddress(maths, "cos")), maths);
+  void* program = dlopen(nullptr, RTLD_NOW);
+  const void* own = reinterpret_cast<const void*>(&ModuleOfAddress);
+  HMODULE platform_library = LoadLibraryA(GetOwnModulePath(own).c_str());
+  EXPECT_EQ(ModuleOfAddress(own), platform_library);
+  FreeLibrary(platform_library);
+  static const int here = 0;
+  EXPECT_EQ(ModuleOfAddress(&here), reinterpret_cast<HMODULE>(program));
+  EXPECT_EQ(ModuleOfAddress(nullptr), nullptr);
+
+  const uint8_t word[4] = {1, 2, 3, 4};
+  SetModuleResource(maths, RT_RCDATA, MAKEINTRESOURCEW(200), word, sizeof word);
+  HRSRC found = FindResourceW(maths, MAKEINTRESOURCEW(200), RT_RCDATA);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(SizeofResource(maths, found), 4u);
+  EXPECT_EQ(memcmp(LockResource(LoadResource(maths, found)), word, 4), 0);
+  EXPECT_EQ(FindResourceW(maths, MAKEINTRESOURCEW(200), RT_DIALOG), nullptr);  // another type
+  EXPECT_EQ(FindResourceW(nullptr, MAKEINTRESOURCEW(200), RT_RCDATA), nullptr);  // another module
+  SetModuleResource(maths, RT_RCDATA, MAKEINTRESOURCEW(200), nullptr, 0);
+  EXPECT_EQ(FindResourceW(maths, MAKEINTRESOURCEW(200), RT_RCDATA), nullptr);
+  FreeLibrary(maths);
 }
 
 }  // namespace

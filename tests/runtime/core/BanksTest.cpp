@@ -7,12 +7,10 @@
 
 #include "platform/base/Heap.h"
 #include "platform/global_blocks/GlobalBlocks.h"
-#include "runtime/core/ContextPalette.h"
 #include "runtime/core/FontBank.h"
 #include "runtime/core/HeapSeam.h"
 #include "runtime/core/Memory.h"
 #include "runtime/core/ModePalettes.h"
-#include "runtime/surface/BufferSurface.h"
 
 namespace korvex {
 namespace {
@@ -126,25 +124,23 @@ TEST_F(BanksTest, ChecksumAndDuplicates) {
   EXPECT_EQ(FindBankEntry(&context_, 3, e), 0);  // no such table
 }
 
-struct CountingSurface : cBufferSurface {
-  explicit CountingSurface(int* deletions) : deletions_(deletions) {}
-  void Delete() override {
-    ++*deletions_;
-    delete this;
-  }
-  int* deletions_;
-};
+// Stands for the surface layer's release: counts what it is handed.
+std::vector<void*> released;
+void CountRelease(void* surface) { released.push_back(surface); }
 
 TEST_F(BanksTest, FreeingTheImageTableFreesItsMasksAndCachedSurfaces) {
-  int deletions = 0;
+  SetCachedSurfaceRelease(CountRelease);
+  released.clear();
+  int surfaces[2];
   add(0, 1);
   add(0, 2);
   for (int32_t t : {2, 3}) EXPECT_EQ(SetBankEntry(&context_, t, 2, 16, 8, kBankZeroFill, nullptr), 2);
   for (int32_t n : {1, 2}) {
     ASSERT_EQ(SetBankEntry(&context_, 4, n, 24, 0, kBankZeroFill, nullptr), n);
-    cSurfaceImplementation* surface = new CountingSurface(&deletions);
+    void* surface = &surfaces[n - 1];
     memcpy(GetBankEntry(&context_, 4, n) + 1, &surface, sizeof surface);
   }
+  ASSERT_EQ(SetBankEntry(&context_, 4, 3, 24, 0, kBankZeroFill, nullptr), 3);  // no surface
   EXPECT_EQ(SetBankScopeFlag(&context_, 4), 0);
   EXPECT_EQ(context_.banks[4]->flags, 1u);
   const int32_t scope = GetMemoryScopeCount();
@@ -160,7 +156,7 @@ TEST_F(BanksTest, FreeingTheImageTableFreesItsMasksAndCachedSurfaces) {
 
   const uint32_t compactions = platform::HeapCompactCalls();
   FreeBank(&context_, 0);
-  EXPECT_EQ(deletions, 2);
+  EXPECT_EQ(released, (std::vector<void*>{&surfaces[0], &surfaces[1]}));
   for (int t : {0, 2, 3, 4}) EXPECT_EQ(context_.banks[t], nullptr);
   EXPECT_GT(platform::HeapCompactCalls(), compactions);
   FreeBank(&context_, 0);  // nothing left: only compacts
@@ -243,51 +239,6 @@ TEST_F(BanksTest, AFontNumberPast16BitsIsNotAdded) {
   EXPECT_EQ(GetBankCount(&context_, kBankFonts), 0xFFFFu);
   EXPECT_EQ(UnlockBankEntry(&context_, kBankFonts, 7), 0);  // frees number 7
   EXPECT_EQ(AddFontW(&context_, 0, &info), 7u);
-}
-
-TEST_F(BanksTest, ContextPaletteAndItsBackBuffer) {
-  RegisterPaletteThread();
-  cBufferSurface* back = new cBufferSurface();
-  back->SetDepth(8);
-  context_.back_buffer = back;
-  context_.mode_word = 3;
-
-  SetDisplayPalette(&context_, nullptr, nullptr);  // the default palette
-  SharedPalette* first = context_.palette;
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(back->palette, first);
-  EXPECT_EQ(context_.black_substitute, first->black_substitute);
-  EXPECT_EQ(GetModePaletteEntry(&context_, 3, 255), 0xFFFFFFu);
-
-  // From a handle: its first 256 entries.
-  LogPalette256 grey{};
-  grey.palVersion = 0x300;
-  grey.palNumEntries = 256;
-  for (int i = 0; i < 256; ++i) grey.palPalEntry[i] = {uint8_t(i), uint8_t(i), uint8_t(i), 0};
-  platform::HPALETTE handle = platform::CreatePalette(reinterpret_cast<platform::LOGPALETTE*>(&grey));
-  EXPECT_EQ(SetContextPaletteHandle(&context_, handle), 1);
-  SharedPalette* from_handle = context_.palette;
-  EXPECT_NE(from_handle, first);
-  EXPECT_EQ(from_handle->handle, handle);
-  EXPECT_EQ(from_handle->black_substitute, 1);
-  EXPECT_EQ(back->palette, from_handle);
-  EXPECT_EQ(SetContextPaletteHandle(&context_, handle), 1);  // same handle: nothing
-  EXPECT_EQ(context_.palette, from_handle);
-
-  // A given palette; giving the current one again changes nothing.
-  SetContextPalette(&context_, nullptr, first);
-  EXPECT_EQ(context_.palette, first);
-  const int32_t refs = first->refs;
-  SetContextPalette(&context_, nullptr, first);
-  EXPECT_EQ(first->refs, refs);
-  context_.mode_word = 4;
-  EXPECT_EQ(SetContextPaletteHandle(&context_, nullptr), 4);
-
-  back->Delete();
-  context_.back_buffer = nullptr;
-  ReleasePalette(context_.palette);
-  context_.palette = nullptr;
-  UnregisterPaletteThread();
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ uintptr_t Callback(Sprite*, int32_t operation, uintptr_t) {
 }
 
 TEST(SpriteExports, AHostPlacesSpritesOverAPlayfield) {
+  g_operations.clear();
   KorvexHost host;
   ASSERT_TRUE(host.loaded());
   AppContext* context = nullptr;

@@ -9,7 +9,7 @@
 #include "platform/display/Display.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi_objects/GdiObjects.h"
-#include "runtime/core/ContextPalette.h"
+#include "runtime/services/ContextPalette.h"
 #include "runtime/core/ModePalettes.h"
 #include "runtime/core/SharedPalette.h"
 #include "runtime/services/FullScreenWindow.h"

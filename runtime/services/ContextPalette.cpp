@@ -1,9 +1,7 @@
-#include "ContextPalette.h"
+#include "runtime/services/ContextPalette.h"
 
 #include "platform/gdi_objects/GdiObjects.h"
 #include "runtime/core/ModePalettes.h"
-// The back buffer gets the palette through its virtual SetPalette; only the
-// class declaration is needed, nothing is linked from the surface layer.
 #include "runtime/surface/BufferSurface.h"
 
 namespace korvex {
@@ -19,7 +17,7 @@ void adopt(AppContext* context, platform::HPALETTE handle, SharedPalette* palett
     if (palette->handle) platform::DeleteObject(palette->handle);
     palette->handle = handle;
   }
-  cSurfaceImplementation* back = context->back_buffer;
+  cBufferSurface* back = context->back_buffer;
   if (back && back->depth == 8) back->SetPalette(palette, 0);
 }
 }  // namespace
