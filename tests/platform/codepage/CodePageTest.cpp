@@ -134,8 +134,9 @@ TEST(CodePageTest, AgreesWithPythonsCodecs) {
 // Ill-formed UTF-8 gives U+FFFD for each maximal ill-formed part, as the
 // Unicode standard recommends: overlong forms (never '/'), surrogates and
 // values past U+10FFFF byte by byte. The shortest forms at each length
-// boundary still decode. Python's decoder gives the same answers.
-TEST(CodePageTest, OverlongAndOutOfRangeFormsBecomeReplacementCharacters) {
+// boundary decode, and encode back to the same bytes. Python's decoder gives
+// the same answers.
+TEST(CodePageTest, OverlongFormsAndLengthBoundaries) {
   struct Case {
     const char* bytes;
     std::u16string wide;
@@ -150,6 +151,7 @@ TEST(CodePageTest, OverlongAndOutOfRangeFormsBecomeReplacementCharacters) {
       {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},       // a surrogate
       {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
       {"\xF8\x88\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"\x7F", u"\u007F"},
       {"\xC2\x80", u"\u0080"},
       {"\xDF\xBF", u"\u07FF"},
       {"\xE0\xA0\x80", u"\u0800"},
@@ -167,6 +169,10 @@ TEST(CodePageTest, OverlongAndOutOfRangeFormsBecomeReplacementCharacters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(hex_of(c.bytes));
     for (UINT cp : {CP_ACP, CP_UTF8}) EXPECT_EQ(to_wide(cp, std::string("<") + c.bytes + ">"), u"<" + c.wide + u">");
+    // Well-formed ones, the shortest form at each length boundary, encode back.
+    if (c.wide.find(u'\uFFFD') == std::u16string::npos) {
+      EXPECT_EQ(hex_of(to_bytes(CP_UTF8, c.wide)), hex_of(c.bytes));
+    }
     const size_t end = python.find('\n', pos);
     ASSERT_NE(end, std::string::npos);
     EXPECT_EQ(from_le(from_hex(python.substr(pos, end - pos))), c.wide) << "Python reads it otherwise";

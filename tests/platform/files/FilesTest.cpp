@@ -124,6 +124,22 @@ TEST_F(FilesTest, DispositionsAndErrors) {
   unlink("/tmp/files_test_missing_\xC3\xA9");
 }
 
+// Errors the system gives, not scripted ones: a file used as a folder and a
+// write to a full device.
+TEST_F(FilesTest, SystemErrorsMapToTheirCodes) {
+  write("f", "data");
+  EXPECT_EQ(CreateFileA(path("f/x").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  HANDLE full = CreateFileA("/dev/full", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  ASSERT_NE(full, INVALID_HANDLE_VALUE);
+  DWORD n = 99;
+  EXPECT_FALSE(WriteFile(full, "x", 1, &n, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+  EXPECT_EQ(n, 0u);
+  CloseHandle(full);
+}
+
 TEST_F(FilesTest, SearchesAreSortedAndAPlainPathMatchesItself) {
   for (const char* name : {"b.txt", "a.txt", "c.dat", "noext"}) write(name, "12345");
   mkdir(path("sub").c_str(), 0755);

@@ -291,6 +291,29 @@ TEST_F(DirectSoundTest, StereoBuffersMixEachChannelToItsSide) {
       EXPECT_EQ(MixSample(wav, frame, channel), expected[frame][channel]) << "frame " << frame << ", channel " << channel;
 }
 
+// A one-shot buffer of n frames stops on the step that passes its last frame:
+// it is mixed n times, never once more, and its cursor goes back to 0.
+TEST_F(DirectSoundTest, AOneShotBufferStopsWithItsLastFrame) {
+  SetMixRate(11025);
+  std::vector<uint8_t> frames;
+  for (int16_t v : {100, 200, 300, 400}) frames.insert(frames.end(), {uint8_t(v), uint8_t(uint16_t(v) >> 8)});
+  auto* once = Make(Pcm(16, 1, 11025), frames);
+  ASSERT_EQ(once->Play(0, 0, 0), DS_OK);
+  DsMixerStep(3);
+  DWORD status = 0;
+  once->GetStatus(&status);
+  EXPECT_EQ(status, DSBSTATUS_PLAYING);
+  DsMixerStep(1);
+  once->GetStatus(&status);
+  EXPECT_EQ(status, 0u);
+  EXPECT_EQ(Cursor(once), 0u);
+  DsMixerStep(1);
+  const auto wav = DsMixWav();
+  ASSERT_EQ(wav.size(), 44u + 5 * 4);
+  for (size_t frame = 0; frame < 5; ++frame)
+    EXPECT_EQ(MixSample(wav, frame, 0), frame < 4 ? int16_t(100 * (frame + 1)) : 0) << "frame " << frame;
+}
+
 // A lost buffer stops and refuses Lock and Play until restored; the restored
 // buffer is zero-filled.
 TEST_F(DirectSoundTest, LostBuffersNeedRestoring) {
