@@ -388,6 +388,44 @@ TEST(DeflateEngine, PositionZeroIsNeverACandidateAsInZlib) {
   }
 }
 
+// Lazy levels drop a three-byte match farther than 4096 bytes; one exactly
+// 4096 back is kept. Both as zlib does.
+TEST(DeflateEngine, ThreeByteMatchesReachBack4096BytesInLazyLevels) {
+  // Runs of one byte around a three-byte string and its copy `distance` on.
+  for (size_t distance : {size_t{4096}, size_t{4097}}) {
+    Bytes input(distance + 400, 'x');
+    const uint8_t triple[3] = {0xA1, 0xB2, 0xC3};
+    std::copy(triple, triple + 3, input.begin() + 100);
+    std::copy(triple, triple + 3, input.begin() + 100 + static_cast<ptrdiff_t>(distance));
+    input[103] = 'y';  // the copy's match ends after three bytes
+    for (int level = 4; level <= 8; ++level) {
+      const Compressed z = Compress(input, level);
+      EXPECT_EQ(z.data, ZlibDeflate(input, level)) << "distance " << distance << ", level " << level;
+      EXPECT_EQ(Inflate(z.data, input.size()), input);
+    }
+  }
+}
+
+// A block is stored when that takes no more bytes than coding it: n literals
+// from 144 up, each 9 bits with the fixed codes, tie with the stored form
+// (n + 4 bytes) at n = 20 and lose to it at 23. As zlib does.
+TEST(DeflateEngine, ABlockTiedWithItsStoredFormIsStored) {
+  struct Case {
+    size_t high_literals;
+    uint8_t block_type;  // bits 1-2 of the first byte
+  };
+  for (const Case& c : {Case{14, 1}, Case{20, 0}, Case{23, 0}}) {
+    Bytes input;
+    for (size_t i = 0; i < c.high_literals; ++i) input.push_back(static_cast<uint8_t>(200 + i));
+    for (int level = 1; level <= 8; ++level) {
+      const Compressed z = Compress(input, level);
+      ASSERT_FALSE(z.data.empty());
+      EXPECT_EQ((z.data[0] >> 1) & 3, c.block_type) << c.high_literals << " literals, level " << level;
+      EXPECT_EQ(z.data, ZlibDeflate(input, level)) << c.high_literals << " literals, level " << level;
+    }
+  }
+}
+
 TEST(DeflateEngine, LongRunAtLevelOneTakesAHandfulOfBytes) {
   Bytes run(1000, 0x55);
   Compressed z = Compress(run, 1);
