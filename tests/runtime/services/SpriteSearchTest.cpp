@@ -88,6 +88,7 @@ TEST_F(SpriteSearch, PointsAndRectanglesOnTheEdges) {
       {19, 15, 1, 1, false, true}, {9, 12, 1, 1, false, false},  {21, 12, 1, 1, false, false},
       {5, 12, 5, 1, false, false},  // ends where the sprite starts
       {5, 12, 6, 1, false, true},   {12, 5, 1, 6, false, true},   {12, 16, 1, 1, false, false},
+      {12, 5, 1, 5, false, false},  // ends where the sprite starts, above it
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FindSpriteAtPoint(window_, nullptr, -1, c.x, c.y, 0) != nullptr, c.point) << c.x << "," << c.y;
