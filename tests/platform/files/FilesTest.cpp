@@ -128,7 +128,8 @@ TEST_F(FilesTest, DispositionsAndErrors) {
 // write to a full device.
 TEST_F(FilesTest, SystemErrorsMapToTheirCodes) {
   write("f", "data");
-  EXPECT_EQ(CreateFileA(path("f/x").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(CreateFileA(path("f/x").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+            INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
   HANDLE full = CreateFileA("/dev/full", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
                             nullptr);

@@ -264,7 +264,8 @@ TEST_F(DirectSoundTest, StereoBuffersMixEachChannelToItsSide) {
   SetMixRate(11025);
   std::vector<uint8_t> sixteen;
   for (int i = 0; i < 8; ++i)
-    for (int16_t v : {int16_t(1000), int16_t(-2000)}) sixteen.insert(sixteen.end(), {uint8_t(v), uint8_t(uint16_t(v) >> 8)});
+    for (int16_t v : {int16_t(1000), int16_t(-2000)})
+      sixteen.insert(sixteen.end(), {uint8_t(v), uint8_t(uint16_t(v) >> 8)});
   std::vector<uint8_t> eight;
   for (int i = 0; i < 8; ++i) eight.insert(eight.end(), {0x90, 0x60});  // +16 and -32, centred on 128
   auto* a = Make(Pcm(16, 2, 11025), sixteen);
@@ -288,7 +289,8 @@ TEST_F(DirectSoundTest, StereoBuffersMixEachChannelToItsSide) {
   };
   for (size_t frame = 0; frame < 5; ++frame)
     for (int channel = 0; channel < 2; ++channel)
-      EXPECT_EQ(MixSample(wav, frame, channel), expected[frame][channel]) << "frame " << frame << ", channel " << channel;
+      EXPECT_EQ(MixSample(wav, frame, channel), expected[frame][channel])
+          << "frame " << frame << ", channel " << channel;
 }
 
 // A one-shot buffer of n frames stops on the step that passes its last frame:

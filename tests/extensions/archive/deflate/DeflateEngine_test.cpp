@@ -372,9 +372,9 @@ TEST(DeflateEngine, SearchesEndAtExactlyTheNiceLength) {
   }
 }
 
-// Position 0 is never a match candidate (0 is the empty chain), as in zlib:
-// a run at the very start is found again only from its second byte on, and
-// our output equals zlib's at every level.
+// Position 0 is never a match candidate (0 ends a chain), as in zlib: a run
+// at the very start is matched again only from its second byte on. Our output
+// on such an input equals zlib's at every level.
 TEST(DeflateEngine, PositionZeroIsNeverACandidateAsInZlib) {
   const Bytes run = Random(200, 50);
   const Bytes gap = Random(40, 51);
@@ -406,9 +406,9 @@ TEST(DeflateEngine, ThreeByteMatchesReachBack4096BytesInLazyLevels) {
   }
 }
 
-// A block is stored when that takes no more bytes than coding it: n literals
-// from 144 up, each 9 bits with the fixed codes, tie with the stored form
-// (n + 4 bytes) at n = 20 and lose to it at 23. As zlib does.
+// A block is stored when that takes no more bytes than coding it, as zlib
+// does: n literals from 144 up, 9 bits each with the fixed codes, beat the
+// stored form (n + 4 bytes) at n = 14, tie with it at 20 and lose at 23.
 TEST(DeflateEngine, ABlockTiedWithItsStoredFormIsStored) {
   struct Case {
     size_t high_literals;
