@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -178,6 +179,32 @@ TEST_F(FilesTest, SearchesAreSortedAndAPlainPathMatchesItself) {
   EXPECT_EQ(wide.cAlternateFileName[0], 0);
   EXPECT_FALSE(FindNextFileW(h, &wide));
   EXPECT_TRUE(FindClose(h));
+}
+
+// A found entry's attributes: a folder, a plain file, a file its owner cannot
+// write (read-only) and one he cannot read (still writable, so not read-only).
+TEST_F(FilesTest, FoundEntriesCarryTheirAttributes) {
+  write("plain", "1");
+  write("locked", "12");
+  write("unreadable", "123");
+  chmod(path("locked").c_str(), 0444);
+  chmod(path("unreadable").c_str(), 0200);
+  mkdir(path("sub").c_str(), 0755);
+  struct Case {
+    const char* name;
+    DWORD attributes;
+  };
+  const Case cases[] = {{"plain", FILE_ATTRIBUTE_NORMAL},
+                        {"locked", FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_READONLY},
+                        {"unreadable", FILE_ATTRIBUTE_NORMAL},
+                        {"sub", FILE_ATTRIBUTE_DIRECTORY}};
+  for (const Case& c : cases) {
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA(path(c.name).c_str(), &data);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << c.name;
+    EXPECT_EQ(data.dwFileAttributes, c.attributes) << c.name;
+    FindClose(h);
+  }
 }
 
 }  // namespace
