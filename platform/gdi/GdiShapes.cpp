@@ -81,8 +81,9 @@ bool Polyline(DeviceContext& dc, const POINT* points, int count, bool closed) {
 }
 
 // Rectangles and ellipses: each pixel of the box is either pen, fill or
-// untouched, decided by `inside`(x, y, inset) for the path (inset 0) and the
-// pen's inner edge (inset w).
+// untouched, decided by `inside`(box, x, y, inset) for the path (inset 0)
+// and the pen's inner edge (inset w). The box has its corners in order
+// whichever way the caller gave them.
 template <typename Inside>
 BOOL BoxShape(HDC handle, int left, int top, int right, int bottom, Inside inside) {
   std::lock_guard lock(Table().mutex);
@@ -90,6 +91,7 @@ BOOL BoxShape(HDC handle, int left, int top, int right, int bottom, Inside insid
   if (!dc) return FALSE;
   if (right < left) std::swap(left, right);
   if (bottom < top) std::swap(top, bottom);
+  const RECT box{left, top, right, bottom};
   const PenInfo pen = CurrentPen(*dc);
   const BrushInfo brush = CurrentBrush(*dc);
   const int w = pen.draws ? pen.width : 0;
@@ -102,14 +104,14 @@ BOOL BoxShape(HDC handle, int left, int top, int right, int bottom, Inside insid
     for (int64_t x = x0; x < x1; ++x) {
       const int xi = int(x), yi = int(y);
       if (pen.draws) {
-        if (!inside(xi, yi, -(w / 2), -(w - 1 - w / 2))) continue;
-        const bool within = inside(xi, yi, w - w / 2, w / 2 + 1);
+        if (!inside(box, xi, yi, -(w / 2), -(w - 1 - w / 2))) continue;
+        const bool within = inside(box, xi, yi, w - w / 2, w / 2 + 1);
         if (!within) {
           PlotPixel(*dc, limits, dc->X(xi), dc->Y(yi), pen.color, true);
         } else if (brush.draws) {
           PlotPixel(*dc, limits, dc->X(xi), dc->Y(yi), brush.color, true);
         }
-      } else if (brush.draws && inside(xi, yi, 0, 1)) {
+      } else if (brush.draws && inside(box, xi, yi, 0, 1)) {
         PlotPixel(*dc, limits, dc->X(xi), dc->Y(yi), brush.color, true);
       }
     }
@@ -207,14 +209,14 @@ BOOL Polygon(HDC handle, const POINT* points, INT count) {
 BOOL Rectangle(HDC dc, INT left, INT top, INT right, INT bottom) {
   // inset_lo moves the left and top edges in, inset_hi the right and bottom
   // ones (measured from right and bottom themselves).
-  return BoxShape(dc, left, top, right, bottom, [=](int x, int y, int inset_lo, int inset_hi) {
-    return x >= left + inset_lo && x < right - inset_hi + 0 && y >= top + inset_lo && y < bottom - inset_hi;
+  return BoxShape(dc, left, top, right, bottom, [](const RECT& b, int x, int y, int inset_lo, int inset_hi) {
+    return x >= b.left + inset_lo && x < b.right - inset_hi && y >= b.top + inset_lo && y < b.bottom - inset_hi;
   });
 }
 
 BOOL Ellipse(HDC dc, INT left, INT top, INT right, INT bottom) {
-  return BoxShape(dc, left, top, right, bottom, [=](int x, int y, int inset_lo, int inset_hi) {
-    const double l = left + inset_lo, r = right - inset_hi, t = top + inset_lo, b = bottom - inset_hi;
+  return BoxShape(dc, left, top, right, bottom, [](const RECT& box, int x, int y, int inset_lo, int inset_hi) {
+    const double l = box.left + inset_lo, r = box.right - inset_hi, t = box.top + inset_lo, b = box.bottom - inset_hi;
     if (r <= l || b <= t) return false;
     const double cx = (l + r) / 2, cy = (t + b) / 2, a = (r - l) / 2, c = (b - t) / 2;
     const double u = (x + 0.5 - cx) / a, v = (y + 0.5 - cy) / c;

@@ -18,9 +18,13 @@ void ArchiveFixture::SetUp() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(info->test_suite_name()) + "." + info->name();
   std::replace(name.begin(), name.end(), '/', '_');
-  dir_ = fs::current_path() / "archive-work" / name;
-  fs::remove_all(dir_);
-  fs::create_directories(dir_);
+  // A folder of its own on every run, so that runs of one test side by side
+  // (two builds, a rerun while one goes on) never meet in it.
+  const fs::path work = fs::current_path() / "archive-work";
+  fs::create_directories(work);
+  std::string folder = (work / (name + "-XXXXXX")).string();
+  ASSERT_NE(mkdtemp(folder.data()), nullptr) << "cannot make a folder from " << folder;
+  dir_ = folder;
 
   object_ = MakeInstance(false);
   ASSERT_NE(object_, nullptr);

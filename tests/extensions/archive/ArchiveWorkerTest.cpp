@@ -127,16 +127,23 @@ TEST_F(WorkerTest, DestroyWaitsForTheWorker) {
 }
 
 // The same queue through an instance without and one with workers: the same
-// archive, byte for byte, and the same reports.
+// archive, byte for byte, and the same reports. Entries keep their files'
+// access times, which the first pass's reads move on (by a second or more on
+// a loaded machine), so each pass starts from the same fixed times.
 TEST_F(WorkerTest, SameArchiveAndReportsWithAndWithoutWorkers) {
+  const std::vector<std::string> files = {"a.txt", "b.txt", "c.txt"};
   WriteFile("a.txt", SampleText(300, "a"));
   WriteFile("b.txt", "b");
   WriteFile("c.txt", SampleText(10, "c"));
   std::vector<std::string> reports;
   for (HostInstance* instance : {object_, worker_}) {
+    for (const std::string& file : files) {
+      const timespec times[2] = {{1600000000, 0}, {1600000000, 0}};  // access, modification
+      ASSERT_EQ(utimensat(AT_FDCWD, Path(file).c_str(), times, 0), 0) << file;
+    }
     const std::string archive = instance == object_ ? "caller.zip" : "worker.zip";
     Act(kActCreate, {T(Path(archive))}, instance);
-    QueueFiles({"a.txt", "b.txt", "c.txt"}, instance);
+    QueueFiles(files, instance);
     Events(instance);
     Act(kActAddFilesToNew, {}, instance);
     reports.push_back(Events(instance));

@@ -95,6 +95,7 @@ TEST_F(Control, CallFunctionArgumentsAsThePageSeesThem) {
       {u"30/02/2020", "string:30/02/2020"},
       {u"02/29/2021", "string:02/29/2021"},
       {u"2/29/2024", "date:2024-02-29"},
+      {u"2/29/1900", "string:2/29/1900"},  // a century not divisible by 400 has no leap day
       {u"1/2/1581", "string:1/2/1581"},
       {u"99999999999999999999/1/2020", "string:99999999999999999999/1/2020"},
       {u"1,,2", "number:1|number:2|undefined:undefined"},

@@ -131,6 +131,55 @@ TEST(CodePageTest, AgreesWithPythonsCodecs) {
   EXPECT_EQ(to_wide(1252, all), all_expected);
 }
 
+// Ill-formed UTF-8 gives U+FFFD for each maximal ill-formed part, as the
+// Unicode standard recommends: overlong forms (never '/'), surrogates and
+// values past U+10FFFF byte by byte. The shortest forms at each length
+// boundary decode, and encode back to the same bytes. Python's decoder gives
+// the same answers.
+TEST(CodePageTest, OverlongFormsAndLengthBoundaries) {
+  struct Case {
+    const char* bytes;
+    std::u16string wide;
+  };
+  const Case cases[] = {
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},
+      {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
+      {"\xF0\x80\x80\xAF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"\xC1\xBF", u"\uFFFD\uFFFD"},
+      {"\xE0\x9F\xBF", u"\uFFFD\uFFFD\uFFFD"},       // U+07FF in three bytes
+      {"\xF0\x8F\xBF\xBF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // U+FFFF in four bytes
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},       // a surrogate
+      {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+      {"\xF8\x88\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"\x7F", u"\u007F"},
+      {"\xC2\x80", u"\u0080"},
+      {"\xDF\xBF", u"\u07FF"},
+      {"\xE0\xA0\x80", u"\u0800"},
+      {"\xED\x9F\xBF", u"\uD7FF"},
+      {"\xEE\x80\x80", u"\uE000"},
+      {"\xEF\xBF\xBF", u"\uFFFF"},
+      {"\xF0\x90\x80\x80", u"\U00010000"},
+      {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
+  };
+  std::string list;
+  for (const Case& c : cases) list += "'" + hex_of(c.bytes) + "',";
+  const std::string python = run_python("for h in [" + list + "]: print(bytes.fromhex(h).decode('utf-8', "
+                                        "'replace').encode('utf-16-le').hex())");
+  size_t pos = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(hex_of(c.bytes));
+    for (UINT cp : {CP_ACP, CP_UTF8}) EXPECT_EQ(to_wide(cp, std::string("<") + c.bytes + ">"), u"<" + c.wide + u">");
+    // Well-formed ones, the shortest form at each length boundary, encode back.
+    if (c.wide.find(u'\uFFFD') == std::u16string::npos) {
+      EXPECT_EQ(hex_of(to_bytes(CP_UTF8, c.wide)), hex_of(c.bytes));
+    }
+    const size_t end = python.find('\n', pos);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(from_le(from_hex(python.substr(pos, end - pos))), c.wide) << "Python reads it otherwise";
+    pos = end + 1;
+  }
+}
+
 TEST(CodePageTest, BadInputAndSmallBuffers) {
   EXPECT_EQ(IsValidCodePage(1252), TRUE);
   EXPECT_EQ(IsValidCodePage(54321), FALSE);

@@ -128,6 +128,23 @@ TEST_F(FilesTest, DispositionsAndErrors) {
   unlink("/tmp/files_test_missing_\xC3\xA9");
 }
 
+// Errors the system gives, not scripted ones: a file used as a folder and a
+// write to a full device.
+TEST_F(FilesTest, SystemErrorsMapToTheirCodes) {
+  write("f", "data");
+  EXPECT_EQ(CreateFileA(path("f/x").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  HANDLE full = CreateFileA("/dev/full", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  ASSERT_NE(full, INVALID_HANDLE_VALUE);
+  DWORD n = 99;
+  EXPECT_FALSE(WriteFile(full, "x", 1, &n, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+  EXPECT_EQ(n, 0u);
+  CloseHandle(full);
+}
+
 TEST_F(FilesTest, SearchesAreSortedAndAPlainPathMatchesItself) {
   for (const char* name : {"b.txt", "a.txt", "c.dat", "noext"}) write(name, "12345");
   mkdir(path("sub").c_str(), 0755);
@@ -302,6 +319,32 @@ TEST_F(FilesTest, ReplacementFilesAppearWholeOrNotAtAll) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(listing(), before);
   EXPECT_EQ(content("a"), "new");
+}
+
+// A found entry's attributes: a folder, a plain file, a file its owner cannot
+// write (read-only) and one he cannot read (still writable, so not read-only).
+TEST_F(FilesTest, FoundEntriesCarryTheirAttributes) {
+  write("plain", "1");
+  write("locked", "12");
+  write("unreadable", "123");
+  chmod(path("locked").c_str(), 0444);
+  chmod(path("unreadable").c_str(), 0200);
+  mkdir(path("sub").c_str(), 0755);
+  struct Case {
+    const char* name;
+    DWORD attributes;
+  };
+  const Case cases[] = {{"plain", FILE_ATTRIBUTE_NORMAL},
+                        {"locked", FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_READONLY},
+                        {"unreadable", FILE_ATTRIBUTE_NORMAL},
+                        {"sub", FILE_ATTRIBUTE_DIRECTORY}};
+  for (const Case& c : cases) {
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA(path(c.name).c_str(), &data);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << c.name;
+    EXPECT_EQ(data.dwFileAttributes, c.attributes) << c.name;
+    FindClose(h);
+  }
 }
 
 }  // namespace

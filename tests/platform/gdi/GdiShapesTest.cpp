@@ -79,6 +79,9 @@ TEST(GdiShapes, RectanglesWithPensAndBrushes) {
        Rows({"........", ".PPPP...", ".PBBP...", ".PBBP...", ".PPPP...", "........", "........", "........"})},
       {"null pen", 0, true, {1, 1, 5, 5},
        Rows({"........", ".BBB....", ".BBB....", ".BBB....", "........", "........", "........", "........"})},
+      // Corners in either order make the same box.
+      {"corners swapped", 1, true, {5, 5, 1, 1},
+       Rows({"........", ".PPPP...", ".PBBP...", ".PBBP...", ".PPPP...", "........", "........", "........"})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -95,6 +98,24 @@ TEST(GdiShapes, RectanglesWithPensAndBrushes) {
     DeleteObject(pen);
     DeleteObject(brush);
   }
+}
+
+// A steep line and its mirror across the diagonal take mirrored pixels, ties
+// on a half step included: a line steps ahead on both axes alike.
+TEST(GdiShapes, SteepAndShallowLinesMirrorEachOther) {
+  Canvas shallow(5, 5), steep(5, 5);
+  HPEN pen = CreatePen(PS_SOLID, 1, kPen);
+  HGDIOBJ old_shallow = SelectObject(shallow.dc(), pen);
+  HGDIOBJ old_steep = SelectObject(steep.dc(), pen);
+  const POINT across[] = {{0, 0}, {4, 2}};
+  const POINT down[] = {{0, 0}, {2, 4}};
+  EXPECT_TRUE(Polyline(shallow.dc(), across, 2));
+  EXPECT_TRUE(Polyline(steep.dc(), down, 2));
+  EXPECT_EQ(shallow.Sketch(), Rows({"P....", ".PP..", "...P.", ".....", "....."}));
+  EXPECT_EQ(steep.Sketch(), Rows({"P....", ".P...", ".P...", "..P..", "....."}));
+  SelectObject(shallow.dc(), old_shallow);
+  SelectObject(steep.dc(), old_steep);
+  DeleteObject(pen);
 }
 
 TEST(GdiShapes, PolylineCopiesOrXors) {
@@ -155,6 +176,11 @@ TEST(GdiShapes, EllipsesAndPolygonsStayInsideTheirBox) {
   EXPECT_EQ(ellipse[4 * 10 + 1], 'P');                              // the left edge's middle
   EXPECT_EQ(ellipse[4 * 10 + 4], 'B');                              // the centre
   EXPECT_EQ(ellipse[1 * 10 + 1], '.');                              // the corner
+  Canvas reversed(9, 9);  // corners given the other way round
+  SelectObject(reversed.dc(), pen);
+  SelectObject(reversed.dc(), brush);
+  EXPECT_TRUE(Ellipse(reversed.dc(), 8, 8, 1, 1));
+  EXPECT_EQ(reversed.Sketch(), ellipse);
   Canvas triangle(5, 5);
   SelectObject(triangle.dc(), pen);
   SelectObject(triangle.dc(), brush);
@@ -165,6 +191,8 @@ TEST(GdiShapes, EllipsesAndPolygonsStayInsideTheirBox) {
   SelectObject(canvas.dc(), GetStockObject(WHITE_BRUSH));
   SelectObject(triangle.dc(), GetStockObject(BLACK_PEN));
   SelectObject(triangle.dc(), GetStockObject(WHITE_BRUSH));
+  SelectObject(reversed.dc(), GetStockObject(BLACK_PEN));
+  SelectObject(reversed.dc(), GetStockObject(WHITE_BRUSH));
   DeleteObject(pen);
   DeleteObject(brush);
 }

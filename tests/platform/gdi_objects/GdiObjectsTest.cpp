@@ -30,6 +30,23 @@ TEST(GdiObjectsTest, PalettesKeepTheirEntries) {
   EXPECT_EQ(GdiObjectCount(), before);
 }
 
+// A palette holds 1 to 256 entries: 256 are kept, 257 refused.
+TEST(GdiObjectsTest, PalettesHoldAtMost256Entries) {
+  const int before = GdiObjectCount();
+  alignas(4) unsigned char block[4 + 257 * 4] = {};
+  auto* log = reinterpret_cast<LOGPALETTE*>(block);
+  log->palVersion = 0x300;
+  log->palNumEntries = 257;
+  EXPECT_EQ(CreatePalette(log), nullptr);
+  log->palNumEntries = 256;
+  HPALETTE p = CreatePalette(log);
+  ASSERT_NE(p, nullptr);
+  PALETTEENTRY out[257];
+  EXPECT_EQ(GetPaletteEntries(p, 0, 257, out), 256u);
+  EXPECT_TRUE(DeleteObject(p));
+  EXPECT_EQ(GdiObjectCount(), before);
+}
+
 TEST(GdiObjectsTest, FontsRecordTheirFaceWithinItsSize) {
   LOGFONTA a{};
   a.lfHeight = -16;

@@ -19,6 +19,9 @@ TEST(GlobalBlocksTest, LockUnlockAndFree) {
   EXPECT_EQ(GlobalLock(block), bytes);
   EXPECT_TRUE(GlobalUnlock(block));   // still locked once
   EXPECT_FALSE(GlobalUnlock(block));  // now unlocked
+  EXPECT_FALSE(GlobalUnlock(block));  // and stays so
+  EXPECT_EQ(GlobalLock(block), bytes);
+  EXPECT_FALSE(GlobalUnlock(block));  // one lock, one unlock
   EXPECT_EQ(GlobalFree(block), nullptr);
   EXPECT_EQ(GlobalBlockCount(), before);
   EXPECT_EQ(GlobalLock(nullptr), nullptr);

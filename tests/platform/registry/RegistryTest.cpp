@@ -128,4 +128,24 @@ TEST_F(Registry, StoreFileCarriesEveryChange) {
   EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Kept", 0, KEY_READ, &other), ERROR_FILE_NOT_FOUND);
 }
 
+// Empty pieces of a path name no key: an empty sub-key opens the key itself,
+// and a doubled or trailing backslash leads where the single one does.
+TEST_F(Registry, EmptyPathPiecesNameNoKey) {
+  HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Piece");
+  ASSERT_EQ(SetText(key, u"v", u"x"), ERROR_SUCCESS);
+  for (const char16_t* path : {u"Software\\Piece\\", u"Software\\\\Piece"}) {
+    HKEY same = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &same), ERROR_SUCCESS);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExW(same, u"v", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    RegCloseKey(same);
+  }
+  HKEY self = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(key, u"", 0, KEY_READ, &self), ERROR_SUCCESS);
+  DWORD size = 0;
+  EXPECT_EQ(RegQueryValueExW(self, u"v", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+  RegCloseKey(self);
+  RegCloseKey(key);
+}
+
 }  // namespace

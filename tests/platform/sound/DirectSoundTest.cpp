@@ -258,6 +258,64 @@ TEST_F(DirectSoundTest, MixAppliesGainsAndSaturates) {
   EXPECT_EQ(a->SetPan(-10001), DSERR_INVALIDPARAM);
 }
 
+// Stereo buffers keep their channels apart: left samples go left, right
+// samples right, at 16 and 8 bits, and pan scales each side on its own.
+TEST_F(DirectSoundTest, StereoBuffersMixEachChannelToItsSide) {
+  SetMixRate(11025);
+  std::vector<uint8_t> sixteen;
+  for (int i = 0; i < 8; ++i)
+    for (int16_t v : {int16_t(1000), int16_t(-2000)})
+      sixteen.insert(sixteen.end(), {uint8_t(v), uint8_t(uint16_t(v) >> 8)});
+  std::vector<uint8_t> eight;
+  for (int i = 0; i < 8; ++i) eight.insert(eight.end(), {0x90, 0x60});  // +16 and -32, centred on 128
+  auto* a = Make(Pcm(16, 2, 11025), sixteen);
+  auto* b = Make(Pcm(8, 2, 11025), eight);
+  a->Play(0, 0, DSBPLAY_LOOPING);
+  DsMixerStep(1);
+  ASSERT_EQ(a->SetPan(DSBPAN_RIGHT), DS_OK);
+  DsMixerStep(1);
+  ASSERT_EQ(a->SetPan(DSBPAN_LEFT), DS_OK);
+  DsMixerStep(1);
+  ASSERT_EQ(a->SetPan(0), DS_OK);
+  b->Play(0, 0, DSBPLAY_LOOPING);
+  DsMixerStep(1);
+  a->Stop();
+  DsMixerStep(1);
+
+  const auto wav = DsMixWav();
+  ASSERT_EQ(wav.size(), 44u + 5 * 4);
+  const int16_t expected[5][2] = {
+      {1000, -2000}, {0, -2000}, {1000, 0}, {1000 + 4096, -2000 - 8192}, {4096, -8192},
+  };
+  for (size_t frame = 0; frame < 5; ++frame)
+    for (int channel = 0; channel < 2; ++channel)
+      EXPECT_EQ(MixSample(wav, frame, channel), expected[frame][channel])
+          << "frame " << frame << ", channel " << channel;
+}
+
+// A one-shot buffer of n frames stops on the step that passes its last frame:
+// it is mixed n times, never once more, and its cursor goes back to 0.
+TEST_F(DirectSoundTest, AOneShotBufferStopsWithItsLastFrame) {
+  SetMixRate(11025);
+  std::vector<uint8_t> frames;
+  for (int16_t v : {100, 200, 300, 400}) frames.insert(frames.end(), {uint8_t(v), uint8_t(uint16_t(v) >> 8)});
+  auto* once = Make(Pcm(16, 1, 11025), frames);
+  ASSERT_EQ(once->Play(0, 0, 0), DS_OK);
+  DsMixerStep(3);
+  DWORD status = 0;
+  once->GetStatus(&status);
+  EXPECT_EQ(status, DSBSTATUS_PLAYING);
+  DsMixerStep(1);
+  once->GetStatus(&status);
+  EXPECT_EQ(status, 0u);
+  EXPECT_EQ(Cursor(once), 0u);
+  DsMixerStep(1);
+  const auto wav = DsMixWav();
+  ASSERT_EQ(wav.size(), 44u + 5 * 4);
+  for (size_t frame = 0; frame < 5; ++frame)
+    EXPECT_EQ(MixSample(wav, frame, 0), frame < 4 ? int16_t(100 * (frame + 1)) : 0) << "frame " << frame;
+}
+
 // A lost buffer stops and refuses Lock and Play until restored; the restored
 // buffer is zero-filled.
 TEST_F(DirectSoundTest, LostBuffersNeedRestoring) {

@@ -157,6 +157,28 @@ TEST_F(Windows, PostFromAnyThreadAndSendAcrossThreads) {
   EXPECT_FALSE(PostMessageW(w, WM_USER, 1, 0));
 }
 
+// A message range includes both its ends; a window filter passes only that
+// window's messages; what is left stays queued in order.
+TEST_F(Windows, PeekTakesOnlyMessagesInItsRangeAndWindow) {
+  HWND w = Make(1), other = Make(2);
+  PostMessageW(w, WM_USER + 2, 1, 0);
+  PostMessageW(other, WM_USER + 1, 2, 0);
+  PostMessageW(w, WM_USER, 3, 0);
+  PostMessageW(w, WM_USER + 1, 4, 0);
+  MSG msg{};
+  std::vector<WPARAM> taken;
+  while (PeekMessageW(&msg, w, WM_USER + 1, WM_USER + 2, PM_REMOVE)) taken.push_back(msg.wParam);
+  EXPECT_EQ(taken, (std::vector<WPARAM>{1, 4}));
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_USER + 1, WM_USER + 1, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 2u);
+  EXPECT_EQ(msg.hwnd, other);
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 3u);
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_USER, WM_USER + 2, PM_REMOVE));
+  DestroyWindow(w);
+  DestroyWindow(other);
+}
+
 TEST_F(Windows, TimersFireOnTheManualClockOncePerPump) {
   SetManualClock(1000);
   HWND w = Make(1);

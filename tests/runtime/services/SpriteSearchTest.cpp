@@ -88,6 +88,7 @@ TEST_F(SpriteSearch, PointsAndRectanglesOnTheEdges) {
       {19, 15, 1, 1, false, true}, {9, 12, 1, 1, false, false},  {21, 12, 1, 1, false, false},
       {5, 12, 5, 1, false, false},  // ends where the sprite starts
       {5, 12, 6, 1, false, true},   {12, 5, 1, 6, false, true},   {12, 16, 1, 1, false, false},
+      {12, 5, 1, 5, false, false},  // ends where the sprite starts, above it
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FindSpriteAtPoint(window_, nullptr, -1, c.x, c.y, 0) != nullptr, c.point) << c.x << "," << c.y;
@@ -97,6 +98,39 @@ TEST_F(SpriteSearch, PointsAndRectanglesOnTheEdges) {
   EXPECT_EQ(FindSpriteAtPoint(window_, nullptr, -1, 12, 12, 0), nullptr);
   EXPECT_EQ(FindSpriteAtPoint(window_, nullptr, -1, 12, 12, kSearchAll), s);
   EXPECT_EQ(FindSpriteInRect(window_, nullptr, -1, 12, 12, 1, 1, kSearchAll), s);
+}
+
+// Plain sprites (no masks: rectangles only, or drawn by their owner without
+// a mask) collide by their boxes alone: boxes that share an edge or lie a
+// pixel apart do not meet; one pixel of overlap does. A 4 x 4 mover around a
+// 10 x 10 candidate at 20..30, on each side.
+TEST_F(SpriteSearch, PlainSpritesTouchingOnAnEdgeDoNotCollide) {
+  struct Case {
+    const char* side;
+    int32_t x, y;
+    bool hit;
+  } cases[] = {
+      {"left, apart", 15, 22, false},   {"left, touching", 16, 22, false},   {"left, overlap", 17, 22, true},
+      {"right, apart", 31, 22, false},  {"right, touching", 30, 22, false},  {"right, overlap", 29, 22, true},
+      {"top, apart", 22, 15, false},    {"top, touching", 22, 16, false},    {"top, overlap", 22, 17, true},
+      {"bottom, apart", 22, 31, false}, {"bottom, touching", 22, 30, false}, {"bottom, overlap", 22, 29, true},
+  };
+  const std::string line(4, '#');
+  const int32_t block = Picture(std::vector<const char*>(4, line.c_str()), 0, 0);
+  Sprite* mover = CreateSprite(window_, 0, 0, block, 0, 0, 0, kSpriteCollides | 0x100, 0);
+  Sprite* boxed = Solid(20, 20, 10, 10, 0, kSpriteCollides | 0x100);  // rectangles only
+  Sprite* owned = CreateOwnerDrawnSprite(window_, 20, 20, 30, 30, 1, 0, 0, kSpriteCollides, 0, nullptr);
+  Sprite* owned_mover = CreateOwnerDrawnSprite(window_, 0, 0, 4, 4, 1, 0, 0, kSpriteCollides, 0, nullptr);
+  ASSERT_EQ(GetSpriteMask(window_, owned, 0, 0), nullptr);
+  for (uint16_t mode : {0, 1}) {
+    SetCollisionMode(window_, mode);
+    for (const Case& c : cases) {
+      EXPECT_EQ(FindSpriteCollision(window_, mover, block, c.x, c.y, 0, 1, 1, 0, 0) == boxed, c.hit)
+          << c.side << ", mode " << mode;
+      EXPECT_EQ(FindSpriteCollision(window_, owned_mover, 0, c.x, c.y, 0, 1, 1, 0, 0) == owned, c.hit)
+          << c.side << ", owner drawn, mode " << mode;
+    }
+  }
 }
 
 TEST_F(SpriteSearch, LayersKindsAndStartSprites) {

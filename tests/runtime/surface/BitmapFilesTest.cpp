@@ -328,8 +328,11 @@ TEST_F(BmpTest, HeaderRefusals) {
       {"negative width", bent(good, 18, uint32_t(-3)), korvex::ErrLockFailed},
       {"negative height", bent(good, 22, uint32_t(-2)), korvex::ErrLockFailed},
       {"12 bits", bent(good, 28, 12, 2), korvex::ErrLockFailed},
-      {"bit fields at 24 bits", bent(good, 30, 3), korvex::ErrLockFailed},
-      {"too many colours", bent(SmallBmp(4, 4, 2), 46, 17), korvex::ErrLockFailed},
+      // Each file is complete for what its header declares, so that it is
+      // refused for the one bent field alone.
+      {"bit fields at 24 bits", SmallBmp(24, 3, 2, 3), korvex::ErrLockFailed},
+      {"too many colours", SmallBmp(4, 4, 2, 0, 17), korvex::ErrLockFailed},
+      {"zero height", bent(good, 22, 0), korvex::ErrLockFailed},
       {"huge", bent(bent(good, 18, 0x7FFFFFFF), 22, 0x7FFFFFFF), korvex::ErrLockFailed},
       {"short body", Bytes(good.begin(), good.end() - 1), korvex::ErrLockFailed},
       {"not a bitmap", bent(good, 0, 0x5A4D, 2), korvex::ErrLockFailed},

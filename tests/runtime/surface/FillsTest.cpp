@@ -95,6 +95,9 @@ TEST(FillDirTest, BandColours) {
       {0x000001, 0xFF0001, 1, 0, 0x000008},  // all channels <= 7: red gets 8
       {0x020100, 0x020100, 1, 0, 0x080100},  // blue greatest: blue gets 8
       {0x000300, 0x000300, 1, 0, 0x000800},  // green greatest
+      {0x070605, 0x070605, 1, 0, 0x080605},  // 7 is still near-black
+      {0x000007, 0x000007, 1, 0, 0x000008},
+      {0x080000, 0x080000, 1, 0, 0x080000},  // 8 is not
   };
   for (const Row& r : rows) {
     CFillDir fill(1, 1, 0, 0, 0);

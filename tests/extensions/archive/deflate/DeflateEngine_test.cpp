@@ -301,6 +301,131 @@ TEST(DeflateEngine, OutputOfEveryLevelIsPinned) {
   }
 }
 
+// Raw deflate output of the system zlib at `level` (its default memory level,
+// whose hash has our 15 bits).
+Bytes ZlibDeflate(const Bytes& input, int level) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  Bytes out(deflateBound(&z, static_cast<uLong>(input.size())));
+  z.next_in = const_cast<Bytef*>(input.data());
+  z.avail_in = static_cast<uInt>(input.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// The nice length of each level: a match this long ends the search.
+constexpr uint32_t kNiceLength[9] = {0, 8, 16, 32, 16, 32, 128, 128, 258};
+
+// Two earlier copies of a run of 300 random bytes, the later copy agreeing
+// with it for `newer_length` bytes only, then the run itself, all apart by
+// random gaps of their own. Searching there, the chain offers the later copy
+// first and the full one after it: a nice length of at most `newer_length`
+// stops at the later copy.
+Bytes NewerCandidateOfLength(uint32_t newer_length) {
+  const Bytes run = Random(300, 40);
+  Bytes b;
+  auto gap = [&b](uint32_t seed) {
+    const Bytes g = Random(64, seed);
+    b.insert(b.end(), g.begin(), g.end());
+  };
+  gap(41);
+  b.insert(b.end(), run.begin(), run.end());
+  gap(42);
+  b.insert(b.end(), run.begin(), run.begin() + newer_length);
+  b.push_back(static_cast<uint8_t>(run[newer_length] ^ 0x80));
+  gap(43);
+  b.insert(b.end(), run.begin(), run.end());
+  gap(44);
+  return b;
+}
+
+// Per level, the output where the newer candidate agrees for exactly the nice
+// length and for one byte less: the first ends the search there, the second
+// goes on to the full run. The zlib of Debian 12 (1.2.13) gives the same bytes
+// for these single-block inputs; the pins keep them should it change.
+TEST(DeflateEngine, SearchesEndAtExactlyTheNiceLength) {
+  struct Pin {
+    int level;
+    uint32_t length;
+    size_t size;
+    uint32_t crc;
+  };
+  const Pin kPins[] = {
+      {1, 7, 598, 0x788A3CF0},   {1, 8, 600, 0x4E2CEFB2},   {2, 15, 598, 0x26ACA5C4},  {2, 16, 600, 0xBB113CE8},
+      {3, 31, 598, 0xF7F24EB1},  {3, 32, 600, 0x070D0C75},  {4, 15, 598, 0x26ACA5C4},  {4, 16, 600, 0xBB113CE8},
+      {5, 31, 598, 0xF7F24EB1},  {5, 32, 600, 0x070D0C75},  {6, 127, 599, 0xC6D86A42}, {6, 128, 600, 0xBDCF29A7},
+      {7, 127, 599, 0xC6D86A42}, {7, 128, 600, 0xBDCF29A7}, {8, 257, 599, 0xD5FDE6FB}, {8, 258, 598, 0xDF2AC188},
+  };
+  for (const Pin& pin : kPins) {
+    SCOPED_TRACE("level " + std::to_string(pin.level) + ", newer candidate of " + std::to_string(pin.length));
+    ASSERT_TRUE(pin.length == kNiceLength[pin.level] || pin.length + 1 == kNiceLength[pin.level]);
+    const Bytes input = NewerCandidateOfLength(pin.length);
+    const Compressed z = Compress(input, pin.level);
+    EXPECT_EQ(z.data.size(), pin.size);
+    EXPECT_EQ(crc32(0, z.data.data(), static_cast<uInt>(z.data.size())), pin.crc);
+    EXPECT_EQ(z.data, ZlibDeflate(input, pin.level));
+    EXPECT_EQ(Inflate(z.data, input.size()), input);
+  }
+}
+
+// Position 0 is never a match candidate (0 ends a chain), as in zlib: a run
+// at the very start is matched again only from its second byte on. Our output
+// on such an input equals zlib's at every level.
+TEST(DeflateEngine, PositionZeroIsNeverACandidateAsInZlib) {
+  const Bytes run = Random(200, 50);
+  const Bytes gap = Random(40, 51);
+  Bytes input = run;
+  input.insert(input.end(), gap.begin(), gap.end());
+  input.insert(input.end(), run.begin(), run.end());
+  for (int level = 1; level <= 8; ++level) {
+    const Compressed z = Compress(input, level);
+    EXPECT_EQ(z.data, ZlibDeflate(input, level)) << "level " << level;
+    EXPECT_EQ(Inflate(z.data, input.size()), input);
+  }
+}
+
+// Lazy levels drop a three-byte match farther than 4096 bytes; one exactly
+// 4096 back is kept. Both as zlib does.
+TEST(DeflateEngine, ThreeByteMatchesReachBack4096BytesInLazyLevels) {
+  // Runs of one byte around a three-byte string and its copy `distance` on.
+  for (size_t distance : {size_t{4096}, size_t{4097}}) {
+    Bytes input(distance + 400, 'x');
+    const uint8_t triple[3] = {0xA1, 0xB2, 0xC3};
+    std::copy(triple, triple + 3, input.begin() + 100);
+    std::copy(triple, triple + 3, input.begin() + 100 + static_cast<ptrdiff_t>(distance));
+    input[103] = 'y';  // the copy's match ends after three bytes
+    for (int level = 4; level <= 8; ++level) {
+      const Compressed z = Compress(input, level);
+      EXPECT_EQ(z.data, ZlibDeflate(input, level)) << "distance " << distance << ", level " << level;
+      EXPECT_EQ(Inflate(z.data, input.size()), input);
+    }
+  }
+}
+
+// A block is stored when that takes no more bytes than coding it, as zlib
+// does: n literals from 144 up, 9 bits each with the fixed codes, beat the
+// stored form (n + 4 bytes) at n = 14, tie with it at 20 and lose at 23.
+TEST(DeflateEngine, ABlockTiedWithItsStoredFormIsStored) {
+  struct Case {
+    size_t high_literals;
+    uint8_t block_type;  // bits 1-2 of the first byte
+  };
+  for (const Case& c : {Case{14, 1}, Case{20, 0}, Case{23, 0}}) {
+    Bytes input;
+    for (size_t i = 0; i < c.high_literals; ++i) input.push_back(static_cast<uint8_t>(200 + i));
+    for (int level = 1; level <= 8; ++level) {
+      const Compressed z = Compress(input, level);
+      ASSERT_FALSE(z.data.empty());
+      EXPECT_EQ((z.data[0] >> 1) & 3, c.block_type) << c.high_literals << " literals, level " << level;
+      EXPECT_EQ(z.data, ZlibDeflate(input, level)) << c.high_literals << " literals, level " << level;
+    }
+  }
+}
+
 TEST(DeflateEngine, LongRunAtLevelOneTakesAHandfulOfBytes) {
   Bytes run(1000, 0x55);
   Compressed z = Compress(run, 1);

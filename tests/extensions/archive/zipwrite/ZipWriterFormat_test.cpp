@@ -269,6 +269,37 @@ TEST(ZipWriterFormat, FileEntryTakesTheFileTimesAndAttributes) {
   EXPECT_EQ(e[4].external_attributes, 0x41C00010u);
 }
 
+// DOS fields hold the years 1980 to 2107: a file time before or after them
+// takes the nearest end, one inside them is kept, also in 2107 itself.
+TEST(ZipWriterFormat, FileTimesOutsideTheDosYearsTakeTheNearestEnd) {
+  ZoneEastOfUtc zone;
+  ScratchDir dir;
+  struct Case {
+    const char* name;
+    time_t modification;
+    uint32_t dos_time;
+  };
+  const Case cases[] = {
+      {"1979.txt", 315532799, 0x00210000u},   // 1979-12-31 23:59:59 UTC: 1980-01-01 00:00:00
+      {"2107.txt", 4337576431, 0xFECF528Fu},  // 2107-06-15 10:20:31 UTC: 10:20:30
+      {"2108.txt", 4354819200, 0xFF9FBF7Du},  // 2108-01-01 00:00:00 UTC: 2107-12-31 23:59:58
+  };
+  for (const Case& c : cases) {
+    WriteFile(dir.Path(c.name), ToBytes("t"));
+    const timespec times[2] = {{c.modification, 0}, {c.modification, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.Path(c.name).c_str(), times, 0), 0) << c.name;
+    struct stat st{};
+    ASSERT_EQ(stat(dir.Path(c.name).c_str(), &st), 0);
+    if (st.st_mtime != c.modification) GTEST_SKIP() << "the file system keeps no time like " << c.name;
+  }
+  Bytes a = WriteArchive(Output::kFile, nullptr, dir, [&](ZipWriter* h) {
+    for (const Case& c : cases) EXPECT_EQ(ZipWriterAddFile(h, c.name, dir.Path(c.name).c_str(), 4), kZipOk);
+  });
+  auto e = ParseArchive(a);
+  ASSERT_EQ(e.size(), std::size(cases));
+  for (size_t i = 0; i < e.size(); ++i) EXPECT_EQ(e[i].dos_time, cases[i].dos_time) << cases[i].name;
+}
+
 TEST(ZipWriterFormat, NamesGetForwardSlashesAndArchivesAreStored) {
   struct NameCase {
     const char* given;

@@ -99,6 +99,26 @@ TEST(StlMeshFileDeathTest, ReadOnlyFileLoads)
     unlink(name.c_str());
 }
 
+// Records past the header's count are not faces: a writer that appends
+// (or a count lowered by hand) must not add them.
+TEST(StlMeshFileTest, BinaryReadsExactlyTheHeadersCountOfRecords)
+{
+    std::string bytes(80, '\0');
+    put_le(bytes, 1, 4);
+    for (float z : {0.f, 5.f}) {  // the second record lies past the count
+        for (float c : {0.f, 0.f, 1.f, 0.f, 0.f, z, 1.f, 0.f, z, 0.f, 1.f, z})
+            put_le(bytes, float_bits(c), 4);
+        bytes += std::string(2, '\0');
+    }
+    Loaded model("two_records_count_one.stl", bytes);
+    EXPECT_EQ(model.result, 1);
+    EXPECT_EQ(model.faces(), (std::vector<std::vector<int>>{{0, 1, 2}}));
+    EXPECT_EQ(model.mesh->vertices.size(), 3u);
+    EXPECT_THAT(model.out, HasSubstr("  will read 1 triangles\n"));
+    EXPECT_THAT(model.out, HasSubstr("\nread 1 triangles\n"));
+    EXPECT_THAT(model.out, ::testing::Not(HasSubstr("error:")));
+}
+
 Mesh* one_quad_mesh(Mesh& mesh)
 {
     for (const auto& p : {Vector(0, 0, 0), Vector(1, 0, 0), Vector(1, 1, 0), Vector(0, 1, 0)})
