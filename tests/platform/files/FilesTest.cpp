@@ -334,9 +334,9 @@ TEST_F(FilesTest, FoundEntriesCarryTheirAttributes) {
     const char* name;
     DWORD attributes;
   };
-  const Case cases[] = {{"plain", FILE_ATTRIBUTE_NORMAL},
-                        {"locked", FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_READONLY},
-                        {"unreadable", FILE_ATTRIBUTE_NORMAL},
+  const Case cases[] = {{"plain", FILE_ATTRIBUTE_ARCHIVE},
+                        {"locked", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY},
+                        {"unreadable", FILE_ATTRIBUTE_ARCHIVE},
                         {"sub", FILE_ATTRIBUTE_DIRECTORY}};
   for (const Case& c : cases) {
     WIN32_FIND_DATAA data;
