@@ -424,12 +424,12 @@ BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* out) 
 BOOL SetFileTime(HANDLE handle, const FILETIME*, const FILETIME* access, const FILETIME* write) {
   int fd;
   if (!descriptor_of(handle, &fd)) return FALSE;
-  const auto spec = [](const FILETIME* t) {
+  const auto to_timespec = [](const FILETIME* t) {
     if (!t) return timespec{0, UTIME_OMIT};
     const uint64_t ticks = uint64_t(t->dwHighDateTime) << 32 | t->dwLowDateTime;
     return timespec{time_t(int64_t(ticks / 10000000) - 11644473600LL), long(ticks % 10000000) * 100};
   };
-  const timespec times[2] = {spec(access), spec(write)};
+  const timespec times[2] = {to_timespec(access), to_timespec(write)};
   if (futimens(fd, times) != 0) {
     t_last_error = ErrorOfErrno(errno);
     return FALSE;
