@@ -5,6 +5,7 @@
 #include "vrml/fields/VsSymbolTable.h"
 #include "vrml/fields/field_declarations.h"
 #include "vrml/fields/field_reading.h"
+#include "vrml/fields/field_values.h"
 #include "vrml/scene/vrml_state.h"
 
 #include <cassert>
@@ -152,24 +153,14 @@ VrmlFile& token_file()
     return *file;
 }
 
-void read_number_text(char* text)
-{
-    text[0] = 0;
-    token_file().read_number(text);
-}
-
 double read_float_number()
 {
-    char text[Tokenfile::token_size];
-    read_number_text(text);
-    return decimal_value(text);
+    return vrml_fields::read_float_number(token_file());
 }
 
 int32_t read_int32_number()
 {
-    char text[Tokenfile::token_size];
-    read_number_text(text);
-    return int32_value(text);
+    return vrml_fields::read_int32_number(token_file());
 }
 
 bool starts_with_is(VrmlFile& file, int c)

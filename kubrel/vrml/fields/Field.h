@@ -4,6 +4,7 @@
 
 #include "vrml/fields/VsSymbolTable.h"
 #include "vrml/fields/field_declarations.h"
+#include "vrml/fields/field_operators.h"
 
 struct Route;
 
@@ -37,54 +38,10 @@ const int kNrFieldTypeIds = 21;
 using vrml_fields::FieldKind;
 using enum vrml_fields::FieldKind;
 
-// The script operators in their fixed order; the names after kOp give the
-// operator text that messages print (FieldOperatorText).
-enum FieldOperator {
-    // No operand.
-    kOpNegate,       // "-"
-    kOpNot,          // "!"
-    kOpComplement,   // "~"
-    kOpPreIncrement, // "prefix ++"
-    kOpPreDecrement, // "prefix --"
-    kOpPostIncrement,// "postfix ++"
-    kOpPostDecrement,// "postfix --"
-    // Assignments.
-    kOpAssign,       // "="
-    kOpAddAssign,    // "+="
-    kOpSubAssign,    // "-="
-    kOpMulAssign,    // "*="
-    kOpDivAssign,    // "/="
-    kOpModAssign,    // "%="
-    kOpAndAssign,    // "&="
-    kOpOrAssign,     // "|="
-    kOpXorAssign,    // "^="
-    kOpShlAssign,    // "<<="
-    kOpShrAssign,    // ">>="
-    // Comparisons.
-    kOpEqual,        // "=="
-    kOpNotEqual,     // "!="
-    kOpLess,         // "<"
-    kOpLessEqual,    // "<="
-    kOpGreaterEqual, // ">="
-    kOpGreater,      // ">"
-    // Arithmetic and logic.
-    kOpAdd,          // "+"
-    kOpSubtract,     // "-"
-    kOpMultiply,     // "*"
-    kOpDivide,       // "/"
-    kOpModulo,       // "%"
-    kOpLogicalAnd,   // "&&"
-    kOpLogicalOr,    // "||"
-    kOpBitAnd,       // "&"
-    kOpBitOr,        // "|"
-    kOpBitXor,       // "^"
-    kOpShiftLeft,    // "<<"
-    kOpShiftRight,   // ">>"
-};
-const int kNrFieldOperators = 36;
-
-// The operator's text as messages print it.
-const char* field_operator_text(FieldOperator op);
+using vrml_fields::FieldOperator;
+using enum vrml_fields::FieldOperator;
+using vrml_fields::field_operator_text;
+using vrml_fields::kNrFieldOperators;
 
 // Root of every VRML 2.0 value and script variable. Values are read from the
 // library's current token file (parse), written as text (to_string), copied
@@ -123,12 +80,6 @@ public:
     // Sends nothing; returns 1.
     int send_event();
 };
-
-// "Error: operator <text> not implemented for <type name>" on standard error.
-void report_operator_error(FieldOperator op, const Field* field);
-// "Error: called <text> on a <type name> and a <operand type name>" on
-// standard error.
-void report_operand_error(FieldOperator op, const Field* field, const Field* operand);
 
 // The type names by id; "Field" for 0.
 const char* field_type_name(int type_id);

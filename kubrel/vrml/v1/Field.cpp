@@ -6,8 +6,6 @@
 #include "vrml/v1/field_reading.h"
 
 #include <cassert>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -128,31 +126,6 @@ VrmlFile& token_file()
 {
     assert(current_token_file);
     return *current_token_file;
-}
-
-double read_float_number()
-{
-    char text[Tokenfile::token_size] = "";
-    token_file().read_number(text);
-    return decimal_value(text);
-}
-
-int32_t read_int32_number()
-{
-    char text[Tokenfile::token_size] = "";
-    token_file().read_number(text);
-    return int32_value(text);
-}
-
-void append_format(std::string& out, const char* format, ...)
-{
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    int n = std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    if (n > 0)
-        out.append(text, std::min<size_t>(static_cast<size_t>(n), sizeof text - 1));
 }
 
 }  // namespace vrml1

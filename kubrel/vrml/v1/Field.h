@@ -3,6 +3,7 @@
 #include <string>
 
 #include "vrml/fields/field_declarations.h"
+#include "vrml/fields/field_operators.h"
 #include "vrml/v1/VsSymbolTable.h"
 
 namespace vrml1 {
@@ -32,20 +33,10 @@ enum FieldTypeId {
 using vrml_fields::FieldKind;
 using enum vrml_fields::FieldKind;
 
-// The script operators in their fixed order.
-enum FieldOperator {
-    kOpNegate, kOpNot, kOpComplement, kOpPreIncrement, kOpPreDecrement, kOpPostIncrement,
-    kOpPostDecrement,
-    kOpAssign, kOpAddAssign, kOpSubAssign, kOpMulAssign, kOpDivAssign, kOpModAssign,
-    kOpAndAssign, kOpOrAssign, kOpXorAssign, kOpShlAssign, kOpShrAssign,
-    kOpEqual, kOpNotEqual, kOpLess, kOpLessEqual, kOpGreaterEqual, kOpGreater,
-    kOpAdd, kOpSubtract, kOpMultiply, kOpDivide, kOpModulo, kOpLogicalAnd, kOpLogicalOr,
-    kOpBitAnd, kOpBitOr, kOpBitXor, kOpShiftLeft, kOpShiftRight,
-};
-const int kNrFieldOperators = 36;
-
-// The operator's text as messages print it ("-", "prefix ++", "<<=", ...).
-const char* field_operator_text(FieldOperator op);
+using vrml_fields::FieldOperator;
+using enum vrml_fields::FieldOperator;
+using vrml_fields::field_operator_text;
+using vrml_fields::kNrFieldOperators;
 
 // Root of every VRML 1.0 value. Values are read from
 // vrml1::current_token_file (parse), written as text (to_string) and copied
@@ -76,12 +67,6 @@ public:
     // The value's text as to_string writes it.
     std::string text() const;
 };
-
-// "Error: operator <text> not implemented for <type name>" on standard error.
-void report_operator_error(FieldOperator op, const Field* field);
-// "Error: called <text> on a <type name> and a <operand type name>" on
-// standard error.
-void report_operand_error(FieldOperator op, const Field* field, const Field* operand);
 
 // A new field of the type id with its starting value; null for ids that
 // name no class.
