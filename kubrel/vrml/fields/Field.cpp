@@ -70,23 +70,6 @@ struct Vrml2Fields {
 
 }  // namespace
 
-Field::~Field() {}
-
-void Field::parse()
-{
-    std::cout << "Error: called Field's parse function" << std::endl;
-}
-
-int Field::type_id() const
-{
-    return kFieldTypeBase;
-}
-
-const char* Field::type_name() const
-{
-    return "Field";
-}
-
 void Field::set_value(const Field*)
 {
     std::cerr << "Error: called Field's set_value function for a " << type_name() << std::endl;
@@ -95,21 +78,6 @@ void Field::set_value(const Field*)
 void Field::to_string(std::string& out) const
 {
     out += "Error: called Field's to_string function";
-}
-
-Field* Field::create_copy() const
-{
-    std::cerr << "Error: called Field's create_copy function for a " << type_name() << std::endl;
-    return nullptr;
-}
-
-void Field::clear() {}
-
-std::string Field::text() const
-{
-    std::string out;
-    to_string(out);
-    return out;
 }
 
 void Field::add_route(Route* route)

@@ -4,6 +4,7 @@
 
 #include "vrml/fields/VsSymbolTable.h"
 #include "vrml/fields/field_declarations.h"
+#include "vrml/fields/FieldRoot.h"
 #include "vrml/fields/field_operators.h"
 
 struct Route;
@@ -47,33 +48,12 @@ using vrml_fields::kNrFieldOperators;
 // library's current token file (parse), written as text (to_string), copied
 // (create_copy) and taken over from another field of the same type
 // (set_value). The base operations report that a class lacks them.
-class Field
+class Field : public vrml_fields::FieldRoot<Field>
 {
 public:
-    Field() = default;
-    Field(const Field&) = default;
-    Field& operator=(const Field&) = default;
-    virtual ~Field();
-
-    virtual void parse();
-    virtual int type_id() const;
-    virtual const char* type_name() const;
     virtual void set_value(const Field* source);
     // Appends the value's text; each value starts and ends with a blank.
     virtual void to_string(std::string& out) const;
-    // A new field of the same class and value, owned by the caller; null
-    // where the class cannot be copied.
-    virtual Field* create_copy() const;
-    virtual void clear();
-    // A script operator applied to this field, with the operand for the
-    // operators that take one (else null). Returns a new field the caller
-    // owns, this field itself (assignments, some steps), or null after a
-    // message on standard error. The operand is never changed or kept.
-    // The base reports every operator as not implemented.
-    virtual Field* apply_operator(FieldOperator op, const Field* operand);
-
-    // The value's text as to_string writes it.
-    std::string text() const;
     // Receives the records of resolved routes; the library's state keeps
     // them for the load (nothing delivers events along them).
     void add_route(Route* route);

@@ -49,41 +49,9 @@ struct Vrml1Fields {
 
 }  // namespace
 
-Field::~Field() {}
-
-void Field::parse()
-{
-    std::cout << "Error: called Field's parse function" << std::endl;
-}
-
-int Field::type_id() const
-{
-    return kFieldTypeBase;
-}
-
-const char* Field::type_name() const
-{
-    return "Field";
-}
-
 void Field::to_string(std::string&) const
 {
     std::cout << "Error: called Field's to_string function" << std::endl;
-}
-
-Field* Field::create_copy() const
-{
-    std::cerr << "Error: called Field's create_copy function for a " << type_name() << std::endl;
-    return nullptr;
-}
-
-void Field::clear() {}
-
-std::string Field::text() const
-{
-    std::string out;
-    to_string(out);
-    return out;
 }
 
 Field* new_field_of_type(int type_id)

@@ -29,12 +29,6 @@ namespace rules = field_operator_rules;
 
 }  // namespace
 
-Field* Field::apply_operator(FieldOperator op, const Field*)
-{
-    vrml_fields::print_operator_error<Field>(op, this);
-    return nullptr;
-}
-
 // SFBool
 
 Field* SFBool::apply_operator(FieldOperator op, const Field* operand)
