@@ -5,6 +5,7 @@
 #include "vrml/fields/VsSymbolTable.h"
 #include "vrml/fields/field_declarations.h"
 #include "vrml/fields/field_reading.h"
+#include "vrml/fields/field_values.h"
 #include "vrml/scene/vrml_state.h"
 
 #include <cassert>
@@ -69,23 +70,6 @@ struct Vrml2Fields {
 
 }  // namespace
 
-Field::~Field() {}
-
-void Field::parse()
-{
-    std::cout << "Error: called Field's parse function" << std::endl;
-}
-
-int Field::type_id() const
-{
-    return kFieldTypeBase;
-}
-
-const char* Field::type_name() const
-{
-    return "Field";
-}
-
 void Field::set_value(const Field*)
 {
     std::cerr << "Error: called Field's set_value function for a " << type_name() << std::endl;
@@ -94,21 +78,6 @@ void Field::set_value(const Field*)
 void Field::to_string(std::string& out) const
 {
     out += "Error: called Field's to_string function";
-}
-
-Field* Field::create_copy() const
-{
-    std::cerr << "Error: called Field's create_copy function for a " << type_name() << std::endl;
-    return nullptr;
-}
-
-void Field::clear() {}
-
-std::string Field::text() const
-{
-    std::string out;
-    to_string(out);
-    return out;
 }
 
 void Field::add_route(Route* route)
@@ -152,24 +121,14 @@ VrmlFile& token_file()
     return *file;
 }
 
-void read_number_text(char* text)
-{
-    text[0] = 0;
-    token_file().read_number(text);
-}
-
 double read_float_number()
 {
-    char text[Tokenfile::token_size];
-    read_number_text(text);
-    return decimal_value(text);
+    return vrml_fields::read_float_number(token_file());
 }
 
 int32_t read_int32_number()
 {
-    char text[Tokenfile::token_size];
-    read_number_text(text);
-    return int32_value(text);
+    return vrml_fields::read_int32_number(token_file());
 }
 
 bool starts_with_is(VrmlFile& file, int c)

@@ -4,6 +4,8 @@
 
 #include "vrml/fields/VsSymbolTable.h"
 #include "vrml/fields/field_declarations.h"
+#include "vrml/fields/FieldRoot.h"
+#include "vrml/fields/field_operators.h"
 
 struct Route;
 
@@ -37,98 +39,27 @@ const int kNrFieldTypeIds = 21;
 using vrml_fields::FieldKind;
 using enum vrml_fields::FieldKind;
 
-// The script operators in their fixed order; the names after kOp give the
-// operator text that messages print (FieldOperatorText).
-enum FieldOperator {
-    // No operand.
-    kOpNegate,       // "-"
-    kOpNot,          // "!"
-    kOpComplement,   // "~"
-    kOpPreIncrement, // "prefix ++"
-    kOpPreDecrement, // "prefix --"
-    kOpPostIncrement,// "postfix ++"
-    kOpPostDecrement,// "postfix --"
-    // Assignments.
-    kOpAssign,       // "="
-    kOpAddAssign,    // "+="
-    kOpSubAssign,    // "-="
-    kOpMulAssign,    // "*="
-    kOpDivAssign,    // "/="
-    kOpModAssign,    // "%="
-    kOpAndAssign,    // "&="
-    kOpOrAssign,     // "|="
-    kOpXorAssign,    // "^="
-    kOpShlAssign,    // "<<="
-    kOpShrAssign,    // ">>="
-    // Comparisons.
-    kOpEqual,        // "=="
-    kOpNotEqual,     // "!="
-    kOpLess,         // "<"
-    kOpLessEqual,    // "<="
-    kOpGreaterEqual, // ">="
-    kOpGreater,      // ">"
-    // Arithmetic and logic.
-    kOpAdd,          // "+"
-    kOpSubtract,     // "-"
-    kOpMultiply,     // "*"
-    kOpDivide,       // "/"
-    kOpModulo,       // "%"
-    kOpLogicalAnd,   // "&&"
-    kOpLogicalOr,    // "||"
-    kOpBitAnd,       // "&"
-    kOpBitOr,        // "|"
-    kOpBitXor,       // "^"
-    kOpShiftLeft,    // "<<"
-    kOpShiftRight,   // ">>"
-};
-const int kNrFieldOperators = 36;
-
-// The operator's text as messages print it.
-const char* field_operator_text(FieldOperator op);
+using vrml_fields::FieldOperator;
+using enum vrml_fields::FieldOperator;
+using vrml_fields::field_operator_text;
+using vrml_fields::kNrFieldOperators;
 
 // Root of every VRML 2.0 value and script variable. Values are read from the
 // library's current token file (parse), written as text (to_string), copied
 // (create_copy) and taken over from another field of the same type
 // (set_value). The base operations report that a class lacks them.
-class Field
+class Field : public vrml_fields::FieldRoot<Field>
 {
 public:
-    Field() = default;
-    Field(const Field&) = default;
-    Field& operator=(const Field&) = default;
-    virtual ~Field();
-
-    virtual void parse();
-    virtual int type_id() const;
-    virtual const char* type_name() const;
     virtual void set_value(const Field* source);
     // Appends the value's text; each value starts and ends with a blank.
     virtual void to_string(std::string& out) const;
-    // A new field of the same class and value, owned by the caller; null
-    // where the class cannot be copied.
-    virtual Field* create_copy() const;
-    virtual void clear();
-    // A script operator applied to this field, with the operand for the
-    // operators that take one (else null). Returns a new field the caller
-    // owns, this field itself (assignments, some steps), or null after a
-    // message on standard error. The operand is never changed or kept.
-    // The base reports every operator as not implemented.
-    virtual Field* apply_operator(FieldOperator op, const Field* operand);
-
-    // The value's text as to_string writes it.
-    std::string text() const;
     // Receives the records of resolved routes; the library's state keeps
     // them for the load (nothing delivers events along them).
     void add_route(Route* route);
     // Sends nothing; returns 1.
     int send_event();
 };
-
-// "Error: operator <text> not implemented for <type name>" on standard error.
-void report_operator_error(FieldOperator op, const Field* field);
-// "Error: called <text> on a <type name> and a <operand type name>" on
-// standard error.
-void report_operand_error(FieldOperator op, const Field* field, const Field* operand);
 
 // The type names by id; "Field" for 0.
 const char* field_type_name(int type_id);

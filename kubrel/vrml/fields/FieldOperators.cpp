@@ -4,20 +4,11 @@
 // operator.
 
 #include "vrml/fields/SFFields.h"
-#include "vrml/v1/field_operator_rules.h"
+#include "vrml/fields/field_operator_rules.h"
 
 #include <iostream>
 
 namespace {
-
-const char* const kOperatorTexts[] = {
-    "-",  "!",  "~",  "prefix ++", "prefix --", "postfix ++", "postfix --", "=",  "+=",
-    "-=", "*=", "/=", "%=",        "&=",        "|=",         "^=",         "<<=", ">>=",
-    "==", "!=", "<",  "<=",        ">=",        ">",          "+",          "-",  "*",
-    "/",  "%",  "&&", "||",        "&",         "|",          "^",          "<<", ">>",
-};
-static_assert(sizeof(kOperatorTexts) / sizeof(kOperatorTexts[0]) == kNrFieldOperators,
-              "one text per operator");
 
 // The VRML 2.0 family as the shared operator rules see it.
 struct Vrml2Fields {
@@ -30,40 +21,11 @@ struct Vrml2Fields {
     static constexpr int kFloat = kSFFloat;
     static constexpr int kTime = kSFTime;
     static constexpr int kInt = kSFInt32;
-    static const char* text(Op op) { return field_operator_text(op); }
-    static void report_operator_error(Op op, const Field* field) { ::report_operator_error(op, field); }
-    static void report_operand_error(Op op, const Field* field, const Field* operand)
-    {
-        ::report_operand_error(op, field, operand);
-    }
 };
 
 namespace rules = field_operator_rules;
 
 }  // namespace
-
-const char* field_operator_text(FieldOperator op)
-{
-    return kOperatorTexts[op];
-}
-
-void report_operator_error(FieldOperator op, const Field* field)
-{
-    std::cerr << "Error: operator " << field_operator_text(op) << " not implemented for "
-              << field->type_name() << std::endl;
-}
-
-void report_operand_error(FieldOperator op, const Field* field, const Field* operand)
-{
-    std::cerr << "Error: called " << field_operator_text(op) << " on a " << field->type_name()
-              << " and a " << operand->type_name() << std::endl;
-}
-
-Field* Field::apply_operator(FieldOperator op, const Field*)
-{
-    report_operator_error(op, this);
-    return nullptr;
-}
 
 // SFBool
 

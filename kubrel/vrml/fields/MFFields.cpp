@@ -3,39 +3,11 @@
 #include "vrml/nodes/VrmlNode.h"
 #include "vrml/fields/VsSymbolTable.h"
 #include "vrml/fields/field_reading.h"
+#include "vrml/fields/field_values.h"
 #include "vrml/nodes/parse_nodes.h"
 #include "vrml/scene/vrml_state.h"
 
 #include <cstring>
-
-MFField::~MFField()
-{
-    clear();
-}
-
-void MFField::clear()
-{
-    for (Field* element : elements)
-        delete element;
-    elements.clear();
-}
-
-void MFField::to_string(std::string& out) const
-{
-    out += " [ ";
-    for (const Field* element : elements)
-        element->to_string(out);
-    out += " ] ";
-}
-
-void MFField::assign_copies(const MFField* source)
-{
-    if (source == this)
-        return;
-    clear();
-    for (const Field* element : source->elements)
-        elements.push_back(element->create_copy());
-}
 
 void MFField::parse_is()
 {
@@ -52,24 +24,7 @@ void MFField::parse()
         parse_is();
         return;
     }
-    if (c != '[') {
-        Field* element = new_element();
-        element->parse();
-        elements.push_back(element);
-        return;
-    }
-    char token[Tokenfile::token_size];
-    file.get_token(token, 0);
-    for (;;) {
-        // The end of the input ends the list as well as its ']'.
-        c = file.skip_separators_and_comments();
-        if (c == 0 || c == ']')
-            break;
-        Field* element = new_element();
-        element->parse();
-        elements.push_back(element);
-    }
-    file.get_token(token, 0);
+    vrml_fields::read_elements(file, c, elements, [this] { return new_element(); });
 }
 
 void MFNode::parse()

@@ -2,6 +2,7 @@
 
 #include "vrml/fields/VsSymbolTable.h"
 #include "vrml/fields/field_reading.h"
+#include "vrml/fields/field_values.h"
 #include "vrml/scene/vrml_state.h"
 
 #include <algorithm>
@@ -12,26 +13,14 @@
 
 namespace {
 
-// Appends a printf-formatted value; the texts are short numbers.
-template <typename... Args>
-void append_format(std::string& out, const char* format, Args... args)
-{
-    char text[256];
-    int n = std::snprintf(text, sizeof text, format, args...);
-    if (n > 0)
-        out.append(text, std::min<size_t>(static_cast<size_t>(n), sizeof text - 1));
-}
-
 bool is_is(const char* token)
 {
     return std::strcmp(token, "IS") == 0;
 }
 
-// The first character of a value after separators and comments, which are
-// consumed (every reader of a value skips them); 0 at the end of the input.
 int next_char()
 {
-    return token_file().skip_separators_and_comments();
+    return vrml_fields::next_value_char(token_file());
 }
 
 bool starts_with_is(int c)
@@ -39,16 +28,9 @@ bool starts_with_is(int c)
     return ::starts_with_is(token_file(), c);
 }
 
-// One component of a vector, rotation or colour: a component whose place
-// holds ']' (a list ending inside a value) is not read and is 0.
-double read_component()
-{
-    if (next_char() == ']')
-        return 0;
-    return read_float_number();
-}
-
 }  // namespace
+
+using vrml_fields::read_component;
 
 // SFBool
 
@@ -61,12 +43,8 @@ void SFBool::parse()
         Field* source = interface_lookup(vrml_state().proto_interface_table);
         if (source && source->type_id() == kSFBool)
             set_value(source);
-    } else if (std::strcmp(token, "TRUE") == 0) {
-        value = 1;
-    } else if (std::strcmp(token, "FALSE") == 0) {
-        value = 0;
     } else {
-        std::cout << "Error: wrong value " << token << " for SFBool" << std::endl;
+        vrml_fields::read_bool_word(token, value);
     }
 }
 
@@ -77,7 +55,7 @@ void SFBool::set_value(const Field* source)
 
 void SFBool::to_string(std::string& out) const
 {
-    out += value ? " TRUE " : " FALSE ";
+    vrml_fields::write_bool(out, value);
 }
 
 Field* SFBool::create_copy() const
@@ -94,9 +72,9 @@ void SFColor::parse()
             set_value(source);
         return;
     }
-    r = static_cast<float>(read_component());
-    g = static_cast<float>(read_component());
-    b = static_cast<float>(read_component());
+    r = static_cast<float>(read_component(token_file()));
+    g = static_cast<float>(read_component(token_file()));
+    b = static_cast<float>(read_component(token_file()));
 }
 
 void SFColor::set_value(const Field* source)
@@ -109,8 +87,7 @@ void SFColor::set_value(const Field* source)
 
 void SFColor::to_string(std::string& out) const
 {
-    append_format(out, " %g %g %g ", static_cast<double>(r), static_cast<double>(g),
-                  static_cast<double>(b));
+    vrml_fields::write_color(out, r, g, b);
 }
 
 Field* SFColor::create_copy() const
@@ -140,7 +117,7 @@ void SFFloat::set_value(const Field* source)
 
 void SFFloat::to_string(std::string& out) const
 {
-    append_format(out, " %.12g ", value);
+    vrml_fields::write_float(out, value);
 }
 
 Field* SFFloat::create_copy() const
@@ -167,34 +144,7 @@ void SFImage::parse()
         read_is_reference(kSFImage);
         return;
     }
-    int64_t width = read_int32_number();
-    int64_t height = read_int32_number();
-    int64_t components = read_int32_number();
-    if (width <= 0 || height <= 0)
-        return;
-    // Refuse sizes no image can have before reading a single pixel.
-    int64_t pixels = width * height;
-    if (pixels > INT32_MAX || (components > 0 && pixels > INT32_MAX / components)) {
-        std::cout << "Error: SFImage size [" << width << " " << height << " " << components
-                  << "] is too large" << std::endl;
-        return;
-    }
-    for (int64_t i = 0; i < pixels; i++) {
-        // A pixel list shorter than the size ends at the first text that is
-        // not a number, which stays unread for the node body.
-        int c = file.skip_separators_and_comments();
-        if (c == 0)
-            return;
-        if (!Tokenfile::is_number_char(c)) {
-            std::cout << "breaking out of SFImage::parse at " << i << "/" << pixels << std::endl;
-            return;
-        }
-        read_int32_number();
-        if (file.error) {
-            std::cout << "breaking out of SFImage::parse at " << i << "/" << pixels << std::endl;
-            return;
-        }
-    }
+    vrml_fields::read_image(file);
 }
 
 void SFImage::set_value(const Field*)
@@ -223,7 +173,7 @@ void SFInt32::set_value(const Field* source)
 
 void SFInt32::to_string(std::string& out) const
 {
-    append_format(out, " %d ", value);
+    vrml_fields::write_int32(out, value);
 }
 
 Field* SFInt32::create_copy() const
@@ -240,11 +190,11 @@ void SFRotation::parse()
             set_value(source);
         return;
     }
-    double x = read_component();
-    double y = read_component();
-    double z = read_component();
+    double x = read_component(token_file());
+    double y = read_component(token_file());
+    double z = read_component(token_file());
     axis.set(x, y, z);
-    angle = read_component();
+    angle = read_component(token_file());
 }
 
 void SFRotation::set_value(const Field* source)
@@ -256,7 +206,7 @@ void SFRotation::set_value(const Field* source)
 
 void SFRotation::to_string(std::string& out) const
 {
-    append_format(out, " %g %g %g %g ", axis.x, axis.y, axis.z, angle);
+    vrml_fields::write_rotation(out, axis, angle);
 }
 
 Field* SFRotation::create_copy() const
@@ -283,22 +233,7 @@ void SFString::read_quoted(char quote)
             set_value(source);
         return;
     }
-    char token[Tokenfile::token_size];
-    if (next != static_cast<signed char>(quote)) {
-        file.get_token(token, 0);
-        file.report_location(0);
-        std::cout << "Expected a string, got a [" << token << "]" << std::endl;
-        return;
-    }
-    file.get_token(token, 0);
-    value.clear();
-    for (;;) {
-        int c = file.get_char();
-        if (c == 0 || c == static_cast<signed char>(quote))
-            break;
-        value += c == '\\' ? '/' : static_cast<char>(c);
-    }
-    file.current_char = file.current_char == 0 ? 0 : ' ';
+    vrml_fields::read_quoted(file, next, quote, value);
 }
 
 void SFString::set_value(const Field* source)
@@ -308,9 +243,7 @@ void SFString::set_value(const Field* source)
 
 void SFString::to_string(std::string& out) const
 {
-    out += " \"";
-    out += value;
-    out += "\" ";
+    vrml_fields::write_string(out, value);
 }
 
 Field* SFString::create_copy() const
@@ -329,8 +262,8 @@ void SFVec2f::parse()
             set_value(source);
         return;
     }
-    double x = read_component();
-    double y = read_component();
+    double x = read_component(token_file());
+    double y = read_component(token_file());
     value.set(x, y, 0);
 }
 
@@ -341,7 +274,7 @@ void SFVec2f::set_value(const Field* source)
 
 void SFVec2f::to_string(std::string& out) const
 {
-    append_format(out, " %g %g ", value.x, value.y);
+    vrml_fields::write_vec2(out, value);
 }
 
 Field* SFVec2f::create_copy() const
@@ -358,9 +291,9 @@ void SFVec3f::parse()
             set_value(source);
         return;
     }
-    double x = read_component();
-    double y = read_component();
-    double z = read_component();
+    double x = read_component(token_file());
+    double y = read_component(token_file());
+    double z = read_component(token_file());
     value.set(x, y, z);
 }
 
@@ -371,7 +304,7 @@ void SFVec3f::set_value(const Field* source)
 
 void SFVec3f::to_string(std::string& out) const
 {
-    append_format(out, " %g %g %g ", value.x, value.y, value.z);
+    vrml_fields::write_vec3(out, value);
 }
 
 Field* SFVec3f::create_copy() const

@@ -12,8 +12,8 @@ class Field;
 // The library's current token file; there must be one.
 VrmlFile& token_file();
 
-// read_number into a cleared buffer, so the end of the input gives "".
-void read_number_text(char* text);
+// A number token converted (vrml_fields::read_float_number on the current
+// token file).
 double read_float_number();
 int32_t read_int32_number();
 

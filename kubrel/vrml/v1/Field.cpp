@@ -6,8 +6,6 @@
 #include "vrml/v1/field_reading.h"
 
 #include <cassert>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -51,41 +49,9 @@ struct Vrml1Fields {
 
 }  // namespace
 
-Field::~Field() {}
-
-void Field::parse()
-{
-    std::cout << "Error: called Field's parse function" << std::endl;
-}
-
-int Field::type_id() const
-{
-    return kFieldTypeBase;
-}
-
-const char* Field::type_name() const
-{
-    return "Field";
-}
-
 void Field::to_string(std::string&) const
 {
     std::cout << "Error: called Field's to_string function" << std::endl;
-}
-
-Field* Field::create_copy() const
-{
-    std::cerr << "Error: called Field's create_copy function for a " << type_name() << std::endl;
-    return nullptr;
-}
-
-void Field::clear() {}
-
-std::string Field::text() const
-{
-    std::string out;
-    to_string(out);
-    return out;
 }
 
 Field* new_field_of_type(int type_id)
@@ -128,31 +94,6 @@ VrmlFile& token_file()
 {
     assert(current_token_file);
     return *current_token_file;
-}
-
-double read_float_number()
-{
-    char text[Tokenfile::token_size] = "";
-    token_file().read_number(text);
-    return decimal_value(text);
-}
-
-int32_t read_int32_number()
-{
-    char text[Tokenfile::token_size] = "";
-    token_file().read_number(text);
-    return int32_value(text);
-}
-
-void append_format(std::string& out, const char* format, ...)
-{
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    int n = std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    if (n > 0)
-        out.append(text, std::min<size_t>(static_cast<size_t>(n), sizeof text - 1));
 }
 
 }  // namespace vrml1

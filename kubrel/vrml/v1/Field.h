@@ -3,6 +3,8 @@
 #include <string>
 
 #include "vrml/fields/field_declarations.h"
+#include "vrml/fields/FieldRoot.h"
+#include "vrml/fields/field_operators.h"
 #include "vrml/v1/VsSymbolTable.h"
 
 namespace vrml1 {
@@ -32,56 +34,20 @@ enum FieldTypeId {
 using vrml_fields::FieldKind;
 using enum vrml_fields::FieldKind;
 
-// The script operators in their fixed order.
-enum FieldOperator {
-    kOpNegate, kOpNot, kOpComplement, kOpPreIncrement, kOpPreDecrement, kOpPostIncrement,
-    kOpPostDecrement,
-    kOpAssign, kOpAddAssign, kOpSubAssign, kOpMulAssign, kOpDivAssign, kOpModAssign,
-    kOpAndAssign, kOpOrAssign, kOpXorAssign, kOpShlAssign, kOpShrAssign,
-    kOpEqual, kOpNotEqual, kOpLess, kOpLessEqual, kOpGreaterEqual, kOpGreater,
-    kOpAdd, kOpSubtract, kOpMultiply, kOpDivide, kOpModulo, kOpLogicalAnd, kOpLogicalOr,
-    kOpBitAnd, kOpBitOr, kOpBitXor, kOpShiftLeft, kOpShiftRight,
-};
-const int kNrFieldOperators = 36;
-
-// The operator's text as messages print it ("-", "prefix ++", "<<=", ...).
-const char* field_operator_text(FieldOperator op);
+using vrml_fields::FieldOperator;
+using enum vrml_fields::FieldOperator;
+using vrml_fields::field_operator_text;
+using vrml_fields::kNrFieldOperators;
 
 // Root of every VRML 1.0 value. Values are read from
 // vrml1::current_token_file (parse), written as text (to_string) and copied
 // (create_copy). The base operations report that a class lacks them.
-class Field
+class Field : public vrml_fields::FieldRoot<Field>
 {
 public:
-    Field() = default;
-    Field(const Field&) = default;
-    Field& operator=(const Field&) = default;
-    virtual ~Field();
-
-    virtual void parse();
-    virtual int type_id() const;
-    virtual const char* type_name() const;
-    // Appends the value's text; each value starts and ends with a blank.
+    // Prints an error on standard output; the classes append their text.
     virtual void to_string(std::string& out) const;
-    // A new field of the same class and value, owned by the caller; null
-    // (after a message on standard error) where the class has no copy.
-    virtual Field* create_copy() const;
-    virtual void clear();
-    // A script operator with its operand (null for the unary ones). Returns
-    // a new field the caller owns, this field itself (assignments, prefix
-    // steps), or null after a message on standard error. The base reports
-    // every operator as not implemented.
-    virtual Field* apply_operator(FieldOperator op, const Field* operand);
-
-    // The value's text as to_string writes it.
-    std::string text() const;
 };
-
-// "Error: operator <text> not implemented for <type name>" on standard error.
-void report_operator_error(FieldOperator op, const Field* field);
-// "Error: called <text> on a <type name> and a <operand type name>" on
-// standard error.
-void report_operand_error(FieldOperator op, const Field* field, const Field* operand);
 
 // A new field of the type id with its starting value; null for ids that
 // name no class.

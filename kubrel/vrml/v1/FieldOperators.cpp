@@ -4,22 +4,13 @@
 // operator.
 
 #include "vrml/v1/SFFields.h"
-#include "vrml/v1/field_operator_rules.h"
+#include "vrml/fields/field_operator_rules.h"
 
 #include <iostream>
 
 namespace vrml1 {
 
 namespace {
-
-const char* const kOperatorTexts[] = {
-    "-",  "!",  "~",  "prefix ++", "prefix --", "postfix ++", "postfix --", "=",  "+=",
-    "-=", "*=", "/=", "%=",        "&=",        "|=",         "^=",         "<<=", ">>=",
-    "==", "!=", "<",  "<=",        ">=",        ">",          "+",          "-",  "*",
-    "/",  "%",  "&&", "||",        "&",         "|",          "^",          "<<", ">>",
-};
-static_assert(sizeof(kOperatorTexts) / sizeof(kOperatorTexts[0]) == kNrFieldOperators,
-              "one text per operator");
 
 // The VRML 1.0 family as the shared operator rules see it.
 struct Vrml1Fields {
@@ -32,43 +23,11 @@ struct Vrml1Fields {
     static constexpr int kFloat = kSFFloat;
     static constexpr int kTime = -1;
     static constexpr int kInt = kSFLong;
-    static const char* text(Op op) { return field_operator_text(op); }
-    static void report_operator_error(Op op, const Field* field)
-    {
-        vrml1::report_operator_error(op, field);
-    }
-    static void report_operand_error(Op op, const Field* field, const Field* operand)
-    {
-        vrml1::report_operand_error(op, field, operand);
-    }
 };
 
 namespace rules = field_operator_rules;
 
 }  // namespace
-
-const char* field_operator_text(FieldOperator op)
-{
-    return kOperatorTexts[op];
-}
-
-void report_operator_error(FieldOperator op, const Field* field)
-{
-    std::cerr << "Error: operator " << field_operator_text(op) << " not implemented for "
-              << field->type_name() << std::endl;
-}
-
-void report_operand_error(FieldOperator op, const Field* field, const Field* operand)
-{
-    std::cerr << "Error: called " << field_operator_text(op) << " on a " << field->type_name()
-              << " and a " << operand->type_name() << std::endl;
-}
-
-Field* Field::apply_operator(FieldOperator op, const Field*)
-{
-    report_operator_error(op, this);
-    return nullptr;
-}
 
 // SFBool
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vrml/fields/FieldList.h"
 #include "vrml/v1/SFFields.h"
 
 #include <vector>
@@ -9,28 +10,10 @@ namespace vrml1 {
 // Lists of single-valued fields: "[ v v ... ]" (commas are blanks) or a
 // single value without brackets. Every parse empties the list first; a list
 // cut off by the end of the input keeps the elements read so far.
-class MFField : public Field
+class MFField : public vrml_fields::FieldList<Field>
 {
 public:
-    std::vector<Field*> elements;  // owned, in text order
-
-    MFField() = default;
-    MFField(const MFField&) = delete;
-    MFField& operator=(const MFField&) = delete;
-    ~MFField() override;
-
     void parse() override;
-    // " [ " each element's text " ] ".
-    void to_string(std::string& out) const override;
-    void clear() override;
-
-    // Replaces the elements with copies of the source's.
-    void assign_copies(const MFField* source);
-    int size() const { return static_cast<int>(elements.size()); }
-
-protected:
-    // A new element with its starting value.
-    virtual Field* new_element() const { return nullptr; }
 };
 
 // The MF classes differ only in their element class, id and name.

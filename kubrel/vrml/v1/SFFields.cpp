@@ -1,6 +1,7 @@
 #include "vrml/v1/SFFields.h"
 
 #include "vrml/v1/VrmlNode.h"
+#include "vrml/fields/field_values.h"
 #include "vrml/v1/field_reading.h"
 
 #include <cstdint>
@@ -9,25 +10,7 @@
 
 namespace vrml1 {
 
-namespace {
-
-// The first character of a value after separators and comments, which are
-// consumed; 0 at the end of the input.
-int next_char()
-{
-    return token_file().skip_separators_and_comments();
-}
-
-// One component of a vector, rotation or colour: a component whose place
-// holds ']' (a list ending inside a value) is not read and is 0.
-double read_component()
-{
-    if (next_char() == ']')
-        return 0;
-    return read_float_number();
-}
-
-}  // namespace
+using vrml_fields::read_component;
 
 // SFBool
 
@@ -35,17 +18,12 @@ void SFBool::parse()
 {
     char token[Tokenfile::token_size];
     token_file().get_token(token, 0);
-    if (std::strcmp(token, "TRUE") == 0)
-        value = 1;
-    else if (std::strcmp(token, "FALSE") == 0)
-        value = 0;
-    else
-        std::cout << "Error: wrong value " << token << " for SFBool" << std::endl;
+    vrml_fields::read_bool_word(token, value);
 }
 
 void SFBool::to_string(std::string& out) const
 {
-    out += value ? " TRUE " : " FALSE ";
+    vrml_fields::write_bool(out, value);
 }
 
 Field* SFBool::create_copy() const
@@ -57,15 +35,14 @@ Field* SFBool::create_copy() const
 
 void SFColor::parse()
 {
-    r = static_cast<float>(read_component());
-    g = static_cast<float>(read_component());
-    b = static_cast<float>(read_component());
+    r = static_cast<float>(read_component(token_file()));
+    g = static_cast<float>(read_component(token_file()));
+    b = static_cast<float>(read_component(token_file()));
 }
 
 void SFColor::to_string(std::string& out) const
 {
-    append_format(out, " %g %g %g ", static_cast<double>(r), static_cast<double>(g),
-                  static_cast<double>(b));
+    vrml_fields::write_color(out, r, g, b);
 }
 
 Field* SFColor::create_copy() const
@@ -77,14 +54,14 @@ Field* SFColor::create_copy() const
 
 void SFFloat::parse()
 {
-    if (next_char() == ']')
+    if (vrml_fields::next_value_char(token_file()) == ']')
         return;
-    value = read_float_number();
+    value = vrml_fields::read_float_number(token_file());
 }
 
 void SFFloat::to_string(std::string& out) const
 {
-    append_format(out, " %.12g ", value);
+    vrml_fields::write_float(out, value);
 }
 
 Field* SFFloat::create_copy() const
@@ -96,35 +73,7 @@ Field* SFFloat::create_copy() const
 
 void SFImage::parse()
 {
-    VrmlFile& file = token_file();
-    int64_t width = read_int32_number();
-    int64_t height = read_int32_number();
-    int64_t components = read_int32_number();
-    if (width <= 0 || height <= 0)
-        return;
-    // Refuse sizes no image can have before reading a single pixel.
-    int64_t pixels = width * height;
-    if (pixels > INT32_MAX || (components > 0 && pixels > INT32_MAX / components)) {
-        std::cout << "Error: SFImage size [" << width << " " << height << " " << components
-                  << "] is too large" << std::endl;
-        return;
-    }
-    for (int64_t i = 0; i < pixels; i++) {
-        // A short pixel list ends at the first text that is not a number,
-        // which stays unread for the node body.
-        int c = file.skip_separators_and_comments();
-        if (c == 0)
-            return;
-        if (!Tokenfile::is_number_char(c)) {
-            std::cout << "breaking out of SFImage::parse at " << i << "/" << pixels << std::endl;
-            return;
-        }
-        read_int32_number();
-        if (file.error) {
-            std::cout << "breaking out of SFImage::parse at " << i << "/" << pixels << std::endl;
-            return;
-        }
-    }
+    vrml_fields::read_image(token_file());
 }
 
 void SFImage::to_string(std::string&) const {}
@@ -133,12 +82,12 @@ void SFImage::to_string(std::string&) const {}
 
 void SFLong::parse()
 {
-    value = read_int32_number();
+    value = vrml_fields::read_int32_number(token_file());
 }
 
 void SFLong::to_string(std::string& out) const
 {
-    append_format(out, " %d ", value);
+    vrml_fields::write_int32(out, value);
 }
 
 Field* SFLong::create_copy() const
@@ -222,16 +171,16 @@ int SFNode::instantiate()
 
 void SFRotation::parse()
 {
-    double x = read_component();
-    double y = read_component();
-    double z = read_component();
+    double x = read_component(token_file());
+    double y = read_component(token_file());
+    double z = read_component(token_file());
     axis.set(x, y, z);
-    angle = read_component();
+    angle = read_component(token_file());
 }
 
 void SFRotation::to_string(std::string& out) const
 {
-    append_format(out, " %g %g %g %g ", axis.x, axis.y, axis.z, angle);
+    vrml_fields::write_rotation(out, axis, angle);
 }
 
 Field* SFRotation::create_copy() const
@@ -249,30 +198,12 @@ void SFString::parse()
 void SFString::read_quoted(char quote)
 {
     VrmlFile& file = token_file();
-    int next = next_char();
-    char token[Tokenfile::token_size];
-    if (next != static_cast<signed char>(quote)) {
-        file.get_token(token, 0);
-        file.report_location(0);
-        std::cout << "Expected a string, got a [" << token << "]" << std::endl;
-        return;
-    }
-    file.get_token(token, 0);
-    value.clear();
-    for (;;) {
-        int c = file.get_char();
-        if (c == 0 || c == static_cast<signed char>(quote))
-            break;
-        value += c == '\\' ? '/' : static_cast<char>(c);
-    }
-    file.current_char = file.current_char == 0 ? 0 : ' ';
+    vrml_fields::read_quoted(file, vrml_fields::next_value_char(file), quote, value);
 }
 
 void SFString::to_string(std::string& out) const
 {
-    out += " \"";
-    out += value;
-    out += "\" ";
+    vrml_fields::write_string(out, value);
 }
 
 Field* SFString::create_copy() const
@@ -284,14 +215,14 @@ Field* SFString::create_copy() const
 
 void SFVec2f::parse()
 {
-    double x = read_component();
-    double y = read_component();
+    double x = read_component(token_file());
+    double y = read_component(token_file());
     value.set(x, y, 0);
 }
 
 void SFVec2f::to_string(std::string& out) const
 {
-    append_format(out, " %g %g ", value.x, value.y);
+    vrml_fields::write_vec2(out, value);
 }
 
 Field* SFVec2f::create_copy() const
@@ -301,15 +232,15 @@ Field* SFVec2f::create_copy() const
 
 void SFVec3f::parse()
 {
-    double x = read_component();
-    double y = read_component();
-    double z = read_component();
+    double x = read_component(token_file());
+    double y = read_component(token_file());
+    double z = read_component(token_file());
     value.set(x, y, z);
 }
 
 void SFVec3f::to_string(std::string& out) const
 {
-    append_format(out, " %g %g %g ", value.x, value.y, value.z);
+    vrml_fields::write_vec3(out, value);
 }
 
 Field* SFVec3f::create_copy() const

@@ -1,5 +1,6 @@
 #include "vrml/v1/VsExprNodes.h"
 
+#include "file/number_text.h"
 #include "vrml/v1/field_reading.h"
 
 #include <cstring>

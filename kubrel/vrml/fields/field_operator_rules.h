@@ -3,15 +3,15 @@
 // VRML field families. A family describes itself in a traits struct:
 //
 //   Field, SFBool, SFFloat, SFInt     its classes
-//   Op                                its operator enum (fixed order)
+//   Op                                the operator enum (fixed order)
 //   kBool, kFloat, kTime, kInt        its type ids (kTime -1 where none)
-//   text(op), report_operator_error(op, field),
-//   report_operand_error(op, field, operand)    its messages
 //
 // Only SFBool, the integer class and SFFloat compute; SFColor and
 // SFRotation assign. An operand is converted before anything else happens,
 // so its message comes first. Results are new fields the caller owns, or the
 // field itself for assignments and SFFloat's prefix steps.
+
+#include "vrml/fields/field_operators.h"
 
 #include <cmath>
 #include <cstdint>
@@ -58,7 +58,7 @@ bool operand_missing(typename T::Op op, const typename T::Field* field,
 {
     if (operand)
         return false;
-    std::cerr << "Error: called " << T::text(op) << " on a " << field->type_name()
+    std::cerr << "Error: called " << vrml_fields::field_operator_text(op) << " on a " << field->type_name()
               << " without an operand" << std::endl;
     return true;
 }
@@ -90,7 +90,7 @@ typename T::Field* bool_operator(typename T::SFBool* self, typename T::Op op,
         else if (id == T::kInt)
             self->value = static_cast<const typename T::SFInt*>(operand)->value != 0;
         else
-            T::report_operand_error(op, self, operand);
+            vrml_fields::print_operand_error<typename T::Field>(op, self, operand);
         return self;
     }
     case Op::kOpEqual:
@@ -102,13 +102,13 @@ typename T::Field* bool_operator(typename T::SFBool* self, typename T::Op op,
     case Op::kOpBitXor:
         break;
     default:
-        T::report_operator_error(op, self);
+        vrml_fields::print_operator_error<typename T::Field>(op, self);
         return nullptr;
     }
     if (operand_missing<T>(op, self, operand))
         return nullptr;
     if (operand->type_id() != T::kBool) {
-        T::report_operand_error(op, self, operand);
+        vrml_fields::print_operand_error<typename T::Field>(op, self, operand);
         return nullptr;
     }
     const int v = self->value;
@@ -137,7 +137,7 @@ typename T::Field* assign_operator(Self* self, typename T::Op op, const typename
                                    int own_id, Copy copy)
 {
     if (op != T::Op::kOpAssign) {
-        T::report_operator_error(op, self);
+        vrml_fields::print_operator_error<typename T::Field>(op, self);
         return nullptr;
     }
     if (operand_missing<T>(op, self, operand))
@@ -145,7 +145,7 @@ typename T::Field* assign_operator(Self* self, typename T::Op op, const typename
     if (operand->type_id() == own_id)
         copy(static_cast<const Self*>(operand));
     else
-        T::report_operand_error(op, self, operand);
+        vrml_fields::print_operand_error<typename T::Field>(op, self, operand);
     return self;
 }
 
@@ -200,7 +200,7 @@ typename T::Field* float_operator(typename T::SFFloat* self, typename T::Op op,
     default:
         if (is_comparison(op))
             break;
-        T::report_operator_error(op, self);
+        vrml_fields::print_operator_error<typename T::Field>(op, self);
         return nullptr;
     }
     if (operand_missing<T>(op, self, operand))
@@ -291,7 +291,7 @@ typename T::Field* int_operator(typename T::SFInt* self, typename T::Op op,
     default:
         if (is_comparison(op))
             break;
-        T::report_operator_error(op, self);
+        vrml_fields::print_operator_error<typename T::Field>(op, self);
         return nullptr;
     }
     if (operand_missing<T>(op, self, operand))
