@@ -2,77 +2,54 @@
 
 #include "math/Vector.h"
 #include "vrml/fields/Field.h"
+#include "vrml/fields/sf_field_bases.h"
 
 #include <cstdint>
 #include <string>
 
 class VrmlNode;
 class PROTO;
+class SFBool;
+class SFFloat;
+class SFInt32;
+
+// The classes and ids the shared bases and operator rules see.
+using Vrml2SFClasses =
+    vrml_fields::SFClasses<Field, SFBool, SFFloat, SFInt32, kSFBool, kSFFloat, kSFTime, kSFInt32>;
 
 // The single-valued fields. Each parse recognises "IS <interface name>"
 // first (inside a PROTO body: the value of that interface field when it has
 // the same type; SFFloat and SFTime accept each other).
 
-class SFBool : public Field
+class SFBool : public vrml_fields::SFBoolBase<Vrml2SFClasses>
 {
 public:
-    int value = 0;  // 0 false, non-zero true
-
-    SFBool() = default;
-    explicit SFBool(int v) : value(v) {}
-    // TRUE or FALSE; any other word is reported and leaves the value.
+    using SFBoolBase::SFBoolBase;
     void parse() override;
-    int type_id() const override { return kSFBool; }
-    const char* type_name() const override { return "SFBool"; }
     void set_value(const Field* source) override;
     void to_string(std::string& out) const override;
     Field* create_copy() const override;
-    // ! ~ (both logical not), = (numbers count as their != 0), == != && ||
-    // & | ^ with SFBool operands only.
-    Field* apply_operator(FieldOperator op, const Field* operand) override;
 };
 
-class SFColor : public Field
+class SFColor : public vrml_fields::SFColorBase<Vrml2SFClasses, kSFColor>
 {
 public:
-    float r = 0;
-    float g = 0;
-    float b = 0;
-
-    SFColor() = default;
-    SFColor(float r, float g, float b) : r(r), g(g), b(b) {}
+    using SFColorBase::SFColorBase;
     void parse() override;
-    int type_id() const override { return kSFColor; }
-    const char* type_name() const override { return "SFColor"; }
     void set_value(const Field* source) override;
     void to_string(std::string& out) const override;
     Field* create_copy() const override;
-    // "=" from another SFColor only.
-    Field* apply_operator(FieldOperator op, const Field* operand) override;
 };
 
-// Decimal numbers only: "0x10" reads as 0, and "inf" or "nan" are no numbers.
-class SFFloat : public Field
+// A value whose first token starts with ']' is left as it is, unread.
+class SFFloat : public vrml_fields::SFFloatBase<Vrml2SFClasses>
 {
 public:
-    double value = 0;
-
-    SFFloat() = default;
-    explicit SFFloat(double v) : value(v) {}
-    // A value whose first token starts with ']' is left as it is, unread.
+    using SFFloatBase::SFFloatBase;
     void parse() override;
-    int type_id() const override { return kSFFloat; }
-    const char* type_name() const override { return "SFFloat"; }
     void set_value(const Field* source) override;
     void to_string(std::string& out) const override;
     Field* create_copy() const override;
-    // Unary - ! (an SFFloat 0 or 1), the four steps, = += -=, the
-    // comparisons (SFBool) and + - * / (IEEE). Results are SFFloat, also
-    // for SFTime; the prefix steps and assignments return the field itself.
-    Field* apply_operator(FieldOperator op, const Field* operand) override;
-    // The operand as a number: SFBool, SFFloat, SFTime and SFInt32 values;
-    // any other type is reported and counts as -1.
-    double operand_value(const Field* operand) const;
 };
 
 class SFTime : public SFFloat
@@ -86,41 +63,24 @@ public:
     Field* create_copy() const override;
 };
 
-// Reads "width height components" and width x height pixel integers and
-// keeps none of them.
-class SFImage : public Field
+class SFImage : public vrml_fields::SFImageBase<Vrml2SFClasses, kSFImage>
 {
 public:
+    using SFImageBase::SFImageBase;
     void parse() override;
-    int type_id() const override { return kSFImage; }
-    const char* type_name() const override { return "SFImage"; }
     void set_value(const Field* source) override;
     void to_string(std::string& out) const override;
 };
 
-// Decimal, or hexadecimal after "0x" (a 32-bit pattern: 0xFFFFFFFF is -1).
-// Decimal values beyond the int32 range saturate at its ends; hexadecimal
-// values beyond 32 bits saturate at 0xFFFFFFFF.
-class SFInt32 : public Field
+class SFInt32 : public vrml_fields::SFIntBase<Vrml2SFClasses>
 {
 public:
-    int32_t value = 0;
-
-    SFInt32() = default;
-    explicit SFInt32(int32_t v) : value(v) {}
-    void parse() override;
-    int type_id() const override { return kSFInt32; }
+    using SFIntBase::SFIntBase;
     const char* type_name() const override { return "SFInt32"; }
+    void parse() override;
     void set_value(const Field* source) override;
     void to_string(std::string& out) const override;
     Field* create_copy() const override;
-    // Unary - ! (SFBool) ~, the four steps (new fields), =, the comparisons
-    // and + - * / in 32-bit two's complement. Division by 0 and INT32_MIN / -1
-    // are reported and give null.
-    Field* apply_operator(FieldOperator op, const Field* operand) override;
-    // The operand as an int: SFBool and SFInt32 values, SFFloat and SFTime
-    // truncated toward zero; any other type is reported and counts as -1.
-    int32_t operand_value(const Field* operand) const;
 };
 
 // A node value. Nodes belong to the per-load owner (adopt_node), so a field
@@ -159,69 +119,44 @@ public:
     int instantiate();
 };
 
-class SFRotation : public Field
+class SFRotation : public vrml_fields::SFRotationBase<Vrml2SFClasses, kSFRotation>
 {
 public:
-    Vector axis{0, 0, 1};  // not normalised
-    double angle = 0;      // radians
-
-    SFRotation() = default;
-    SFRotation(double x, double y, double z, double a) : axis(x, y, z), angle(a) {}
+    using SFRotationBase::SFRotationBase;
     void parse() override;
-    int type_id() const override { return kSFRotation; }
-    const char* type_name() const override { return "SFRotation"; }
     void set_value(const Field* source) override;
     void to_string(std::string& out) const override;
     Field* create_copy() const override;
-    // "=" from another SFRotation only.
-    Field* apply_operator(FieldOperator op, const Field* operand) override;
 };
 
-// A quoted string; every '\' is stored as '/', and there are no escapes.
-class SFString : public Field
+class SFString : public vrml_fields::SFStringBase<Vrml2SFClasses, kSFString>
 {
 public:
-    std::string value;
-
-    SFString() = default;
-    explicit SFString(const char* text) : value(text) {}
+    using SFStringBase::SFStringBase;
     void parse() override;
-    int type_id() const override { return kSFString; }
-    const char* type_name() const override { return "SFString"; }
     void set_value(const Field* source) override;
     void to_string(std::string& out) const override;
     Field* create_copy() const override;
 
-    void assign(const char* text) { value = text; }
     // The parse with the given quote character.
     void read_quoted(char quote);
 };
 
-class SFVec2f : public Field
+class SFVec2f : public vrml_fields::SFVec2fBase<Vrml2SFClasses, kSFVec2f>
 {
 public:
-    Vector value{0, 0, 0};  // z = 0
-
-    SFVec2f() = default;
-    SFVec2f(double x, double y) : value(x, y, 0) {}
+    using SFVec2fBase::SFVec2fBase;
     void parse() override;
-    int type_id() const override { return kSFVec2f; }
-    const char* type_name() const override { return "SFVec2f"; }
     void set_value(const Field* source) override;
     void to_string(std::string& out) const override;
     Field* create_copy() const override;
 };
 
-class SFVec3f : public Field
+class SFVec3f : public vrml_fields::SFVec3fBase<Vrml2SFClasses, kSFVec3f>
 {
 public:
-    Vector value{0, 0, 0};
-
-    SFVec3f() = default;
-    SFVec3f(double x, double y, double z) : value(x, y, z) {}
+    using SFVec3fBase::SFVec3fBase;
     void parse() override;
-    int type_id() const override { return kSFVec3f; }
-    const char* type_name() const override { return "SFVec3f"; }
     void set_value(const Field* source) override;
     void to_string(std::string& out) const override;
     Field* create_copy() const override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "math/Vector.h"
+#include "vrml/fields/sf_field_bases.h"
 #include "vrml/v1/Field.h"
 
 #include <cstdint>
@@ -9,93 +10,62 @@
 namespace vrml1 {
 
 class VrmlNode;
+class SFBool;
+class SFFloat;
+class SFLong;
+
+// The classes and ids the shared bases and operator rules see (no SFTime).
+using Vrml1SFClasses =
+    vrml_fields::SFClasses<Field, SFBool, SFFloat, SFLong, kSFBool, kSFFloat, -1, kSFLong>;
 
 // The single-valued VRML 1.0 fields. No value is ever written as IS: the
 // first token of a value is the value itself.
 
-class SFBool : public Field
+class SFBool : public vrml_fields::SFBoolBase<Vrml1SFClasses>
 {
 public:
-    int value = 0;  // 0 false, non-zero true
-
-    SFBool() = default;
-    explicit SFBool(int v) : value(v) {}
-    // TRUE or FALSE; any other word is reported and leaves the value.
+    using SFBoolBase::SFBoolBase;
     void parse() override;
-    int type_id() const override { return kSFBool; }
-    const char* type_name() const override { return "SFBool"; }
     void to_string(std::string& out) const override;
     Field* create_copy() const override;
-    Field* apply_operator(FieldOperator op, const Field* operand) override;
 };
 
-class SFColor : public Field
+class SFColor : public vrml_fields::SFColorBase<Vrml1SFClasses, kSFColor>
 {
 public:
-    float r = 0;
-    float g = 0;
-    float b = 0;
-
-    SFColor() = default;
-    SFColor(float r, float g, float b) : r(r), g(g), b(b) {}
+    using SFColorBase::SFColorBase;
     void parse() override;
-    int type_id() const override { return kSFColor; }
-    const char* type_name() const override { return "SFColor"; }
     void to_string(std::string& out) const override;
     Field* create_copy() const override;
-    Field* apply_operator(FieldOperator op, const Field* operand) override;
 };
 
-// Decimal numbers only: "0x10" reads as 0, "inf" and "nan" are no numbers.
-class SFFloat : public Field
+// A value whose first token starts with ']' is left unread.
+class SFFloat : public vrml_fields::SFFloatBase<Vrml1SFClasses>
 {
 public:
-    double value = 0;
-
-    SFFloat() = default;
-    explicit SFFloat(double v) : value(v) {}
-    // A value whose first token starts with ']' is left unread.
+    using SFFloatBase::SFFloatBase;
     void parse() override;
-    int type_id() const override { return kSFFloat; }
-    const char* type_name() const override { return "SFFloat"; }
     void to_string(std::string& out) const override;
     Field* create_copy() const override;
-    Field* apply_operator(FieldOperator op, const Field* operand) override;
-    // The operand as a number: SFFloat, SFLong and SFBool values; any other
-    // type is reported and counts as -1.
-    double operand_value(const Field* operand) const;
 };
 
-// Reads "width height components" and width x height pixel numbers and
-// keeps none of them.
-class SFImage : public Field
+class SFImage : public vrml_fields::SFImageBase<Vrml1SFClasses, kSFImage>
 {
 public:
+    using SFImageBase::SFImageBase;
     void parse() override;
-    int type_id() const override { return kSFImage; }
-    const char* type_name() const override { return "SFImage"; }
     void to_string(std::string& out) const override;
 };
 
-// Decimal, or hexadecimal after a lower-case "0x" (a 32-bit pattern).
-// Values beyond the int32 range saturate at its ends (hexadecimal at
-// 0xFFFFFFFF).
-class SFLong : public Field
+// Hexadecimal only after a lower-case "0x".
+class SFLong : public vrml_fields::SFIntBase<Vrml1SFClasses>
 {
 public:
-    int32_t value = 0;
-
-    SFLong() = default;
-    explicit SFLong(int32_t v) : value(v) {}
-    void parse() override;
-    int type_id() const override { return kSFLong; }
+    using SFIntBase::SFIntBase;
     const char* type_name() const override { return "SFLong"; }
+    void parse() override;
     void to_string(std::string& out) const override;
     Field* create_copy() const override;
-    Field* apply_operator(FieldOperator op, const Field* operand) override;
-    // The operand as an int: SFLong and SFBool values, SFFloat truncated
-    // toward zero; any other type is reported and counts as -1.
-    int32_t operand_value(const Field* operand) const;
 };
 
 // A node value; the field always owns its node.
@@ -130,65 +100,41 @@ public:
     int instantiate();
 };
 
-class SFRotation : public Field
+class SFRotation : public vrml_fields::SFRotationBase<Vrml1SFClasses, kSFRotation>
 {
 public:
-    Vector axis{0, 0, 1};  // not normalised
-    double angle = 0;      // radians
-
-    SFRotation() = default;
-    SFRotation(double x, double y, double z, double a) : axis(x, y, z), angle(a) {}
+    using SFRotationBase::SFRotationBase;
     void parse() override;
-    int type_id() const override { return kSFRotation; }
-    const char* type_name() const override { return "SFRotation"; }
     void to_string(std::string& out) const override;
     Field* create_copy() const override;
-    Field* apply_operator(FieldOperator op, const Field* operand) override;
 };
 
-// A double-quoted string; every '\' is stored as '/'.
-class SFString : public Field
+class SFString : public vrml_fields::SFStringBase<Vrml1SFClasses, kSFString>
 {
 public:
-    std::string value;
-
-    SFString() = default;
-    explicit SFString(const char* text) : value(text) {}
+    using SFStringBase::SFStringBase;
     void parse() override;
-    int type_id() const override { return kSFString; }
-    const char* type_name() const override { return "SFString"; }
     void to_string(std::string& out) const override;
     Field* create_copy() const override;
 
-    void assign(const char* text) { value = text; }
     // The parse with the given quote character.
     void read_quoted(char quote);
 };
 
-class SFVec2f : public Field
+class SFVec2f : public vrml_fields::SFVec2fBase<Vrml1SFClasses, kSFVec2f>
 {
 public:
-    Vector value{0, 0, 0};  // z = 0
-
-    SFVec2f() = default;
-    SFVec2f(double x, double y) : value(x, y, 0) {}
+    using SFVec2fBase::SFVec2fBase;
     void parse() override;
-    int type_id() const override { return kSFVec2f; }
-    const char* type_name() const override { return "SFVec2f"; }
     void to_string(std::string& out) const override;
     Field* create_copy() const override;
 };
 
-class SFVec3f : public Field
+class SFVec3f : public vrml_fields::SFVec3fBase<Vrml1SFClasses, kSFVec3f>
 {
 public:
-    Vector value{0, 0, 0};
-
-    SFVec3f() = default;
-    SFVec3f(double x, double y, double z) : value(x, y, z) {}
+    using SFVec3fBase::SFVec3fBase;
     void parse() override;
-    int type_id() const override { return kSFVec3f; }
-    const char* type_name() const override { return "SFVec3f"; }
     void to_string(std::string& out) const override;
     Field* create_copy() const override;
 };
