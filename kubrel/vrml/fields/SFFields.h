@@ -87,13 +87,9 @@ public:
 // never deletes its node; `shared` still tells whether the node came from
 // USE. PROTO interfaces and Script declarations keep the value as recorded
 // text (node_text), from which every copy builds its own node.
-class SFNode : public Field
+class SFNode : public vrml_fields::SFNodeBase<Vrml2SFClasses, kSFNode, VrmlNode, 59>
 {
 public:
-    int type_filter = 59;  // type code a USE must find; 59 for any
-    VrmlNode* node = nullptr;
-    std::string node_text;
-    int shared = 0;
     // The prototype whose text node_text was recorded from (vrml_state's
     // text_origin at the time); it is current again while the text is built.
     const PROTO* origin = nullptr;
@@ -102,8 +98,6 @@ public:
     // Holds the node (owned), with the node's type code as filter.
     explicit SFNode(VrmlNode* node);
     void parse() override;
-    int type_id() const override { return kSFNode; }
-    const char* type_name() const override { return "SFNode"; }
     void set_value(const Field* source) override;
     void to_string(std::string& out) const override;
     // A deep copy of the node (built from node_text first when there is no

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-SFNode::SFNode(VrmlNode* n) : type_filter(n ? n->type_code : kAnyNodeType), node(n) {}
+SFNode::SFNode(VrmlNode* n) : SFNodeBase(n ? n->type_code : kAnyNodeType, n) {}
 
 void SFNode::parse()
 {

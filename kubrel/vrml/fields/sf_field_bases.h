@@ -142,6 +142,25 @@ public:
     }
 };
 
+// A node value: what both languages keep of it. node_text holds the value as
+// recorded text where a copy is to build its own node from it.
+template <class L, int id, class Node, int any_type>
+class SFNodeBase : public L::Field
+{
+public:
+    int type_filter = any_type;  // type code a USE must find; any_type for any
+    Node* node = nullptr;
+    std::string node_text;
+    int shared = 0;  // whether the node came from USE
+
+    int type_id() const override { return id; }
+    const char* type_name() const override { return "SFNode"; }
+
+protected:
+    SFNodeBase() = default;
+    SFNodeBase(int filter, Node* n) : type_filter(filter), node(n) {}
+};
+
 template <class L, int id>
 class SFRotationBase : public L::Field
 {

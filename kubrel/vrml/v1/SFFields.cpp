@@ -97,7 +97,7 @@ Field* SFLong::create_copy() const
 
 // SFNode
 
-SFNode::SFNode(VrmlNode* n) : type_filter(n ? n->type_code : 35), node(n) {}
+SFNode::SFNode(VrmlNode* n) : SFNodeBase(n ? n->type_code : 35, n) {}
 
 SFNode::~SFNode()
 {

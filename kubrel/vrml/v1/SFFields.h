@@ -68,15 +68,11 @@ public:
     Field* create_copy() const override;
 };
 
-// A node value; the field always owns its node.
-class SFNode : public Field
+// A node value; the field always owns its node. type_filter is only kept for
+// copies (the VRML 1.0 factory ignores it) and nothing sets shared.
+class SFNode : public vrml_fields::SFNodeBase<Vrml1SFClasses, kSFNode, VrmlNode, 35>
 {
 public:
-    int type_filter = 35;  // kept for copies; the VRML 1.0 factory ignores it
-    VrmlNode* node = nullptr;
-    std::string node_text;
-    int shared = 0;  // nothing in VRML 1.0 sets it
-
     SFNode() = default;
     explicit SFNode(VrmlNode* node);
     SFNode(const SFNode&) = delete;
@@ -84,8 +80,6 @@ public:
     ~SFNode() override;
     // One token, handed to vrml1::parse_node.
     void parse() override;
-    int type_id() const override { return kSFNode; }
-    const char* type_name() const override { return "SFNode"; }
     void to_string(std::string& out) const override;
     // A plain copy of the node (built from node_text first when there is
     // none); the copy owns it.
