@@ -2,6 +2,7 @@
 
 #include "vrml/fields/field_values.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ template <class Field>
 class FieldList : public Field
 {
 public:
+    using FieldType = Field;
+
     std::vector<Field*> elements;  // owned, in text order
 
     FieldList() = default;
@@ -32,6 +35,33 @@ public:
 protected:
     // A new element with its starting value.
     virtual Field* new_element() const { return nullptr; }
+};
+
+// The MF classes differ only in their element class, id and name. List is
+// the language's MFField (a FieldList that names its types by id with
+// type_name_of); Access the class elements are read as (SFFloat for MFTime,
+// whose list may hold SFFloat elements copied from an MFFloat).
+template <class List, class Derived, class Element, int Id, class Access = Element>
+class MFFieldOf : public List
+{
+public:
+    using typename List::FieldType;
+
+    int type_id() const override { return Id; }
+    const char* type_name() const override { return List::type_name_of(Id); }
+    FieldType* create_copy() const override
+    {
+        // Owned until whole: copying a node element may refuse the scene.
+        std::unique_ptr<Derived> copy(new Derived);
+        for (const FieldType* element : this->elements)
+            copy->elements.push_back(element->create_copy());
+        return copy.release();
+    }
+    Access* at(int i) const { return static_cast<Access*>(this->elements[i]); }
+    void append(Element* element) { this->elements.push_back(element); }
+
+protected:
+    FieldType* new_element() const override { return new Element; }
 };
 
 }  // namespace vrml_fields

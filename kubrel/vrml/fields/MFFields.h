@@ -3,7 +3,6 @@
 #include "vrml/fields/FieldList.h"
 #include "vrml/fields/SFFields.h"
 
-#include <memory>
 #include <vector>
 
 // Lists of single-valued fields. A value is "[ v v ... ]" (commas are blanks),
@@ -14,6 +13,7 @@ class MFField : public vrml_fields::FieldList<Field>
 {
 public:
     void parse() override;
+    static const char* type_name_of(int type_id) { return field_type_name(type_id); }
 
 protected:
     // IS: the interface field of the same type (MFFloat and MFTime accept
@@ -21,40 +21,16 @@ protected:
     void parse_is();
 };
 
-// The MF classes differ only in their element class, id and name.
-// Access is the class elements are read as (SFFloat for MFTime, whose list
-// may hold SFFloat elements copied from an MFFloat).
-template <class Derived, class Element, int Id, class Access = Element>
-class MFFieldOf : public MFField
-{
-public:
-    int type_id() const override { return Id; }
-    const char* type_name() const override { return field_type_name(Id); }
-    Field* create_copy() const override
-    {
-        // Owned until whole: copying a node element may refuse the scene.
-        std::unique_ptr<Derived> copy(new Derived);
-        for (const Field* element : elements)
-            copy->elements.push_back(element->create_copy());
-        return copy.release();
-    }
-    Access* at(int i) const { return static_cast<Access*>(elements[i]); }
-    void append(Element* element) { elements.push_back(element); }
+class MFColor : public vrml_fields::MFFieldOf<MFField, MFColor, SFColor, kMFColor> {};
+class MFFloat : public vrml_fields::MFFieldOf<MFField, MFFloat, SFFloat, kMFFloat> {};
+class MFInt32 : public vrml_fields::MFFieldOf<MFField, MFInt32, SFInt32, kMFInt32> {};
+class MFRotation : public vrml_fields::MFFieldOf<MFField, MFRotation, SFRotation, kMFRotation> {};
+class MFString : public vrml_fields::MFFieldOf<MFField, MFString, SFString, kMFString> {};
+class MFTime : public vrml_fields::MFFieldOf<MFField, MFTime, SFTime, kMFTime, SFFloat> {};
+class MFVec2f : public vrml_fields::MFFieldOf<MFField, MFVec2f, SFVec2f, kMFVec2f> {};
+class MFVec3f : public vrml_fields::MFFieldOf<MFField, MFVec3f, SFVec3f, kMFVec3f> {};
 
-protected:
-    Field* new_element() const override { return new Element; }
-};
-
-class MFColor : public MFFieldOf<MFColor, SFColor, kMFColor> {};
-class MFFloat : public MFFieldOf<MFFloat, SFFloat, kMFFloat> {};
-class MFInt32 : public MFFieldOf<MFInt32, SFInt32, kMFInt32> {};
-class MFRotation : public MFFieldOf<MFRotation, SFRotation, kMFRotation> {};
-class MFString : public MFFieldOf<MFString, SFString, kMFString> {};
-class MFTime : public MFFieldOf<MFTime, SFTime, kMFTime, SFFloat> {};
-class MFVec2f : public MFFieldOf<MFVec2f, SFVec2f, kMFVec2f> {};
-class MFVec3f : public MFFieldOf<MFVec3f, SFVec3f, kMFVec3f> {};
-
-class MFNode : public MFFieldOf<MFNode, SFNode, kMFNode>
+class MFNode : public vrml_fields::MFFieldOf<MFField, MFNode, SFNode, kMFNode>
 {
 public:
     void parse() override;

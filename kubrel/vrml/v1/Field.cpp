@@ -49,6 +49,14 @@ struct Vrml1Fields {
 
 }  // namespace
 
+const char* field_type_name(int type_id)
+{
+    for (const TypeName& type : kTypeNames)
+        if (type.id == type_id)
+            return type.name;
+    return "Field";
+}
+
 void Field::to_string(std::string&) const
 {
     std::cout << "Error: called Field's to_string function" << std::endl;

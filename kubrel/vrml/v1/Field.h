@@ -49,6 +49,9 @@ public:
     virtual void to_string(std::string& out) const;
 };
 
+// The type names by id; "Field" for ids that name no class.
+const char* field_type_name(int type_id);
+
 // A new field of the type id with its starting value; null for ids that
 // name no class.
 Field* new_field_of_type(int type_id);
