@@ -70,11 +70,6 @@ struct Vrml2Fields {
 
 }  // namespace
 
-void Field::set_value(const Field*)
-{
-    std::cerr << "Error: called Field's set_value function for a " << type_name() << std::endl;
-}
-
 void Field::to_string(std::string& out) const
 {
     out += "Error: called Field's to_string function";
@@ -119,16 +114,6 @@ VrmlFile& token_file()
     VrmlFile* file = vrml_state().current_token_file;
     assert(file);
     return *file;
-}
-
-double read_float_number()
-{
-    return vrml_fields::read_float_number(token_file());
-}
-
-int32_t read_int32_number()
-{
-    return vrml_fields::read_int32_number(token_file());
 }
 
 bool starts_with_is(VrmlFile& file, int c)

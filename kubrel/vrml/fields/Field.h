@@ -45,13 +45,10 @@ using vrml_fields::field_operator_text;
 using vrml_fields::kNrFieldOperators;
 
 // Root of every VRML 2.0 value and script variable. Values are read from the
-// library's current token file (parse), written as text (to_string), copied
-// (create_copy) and taken over from another field of the same type
-// (set_value). The base operations report that a class lacks them.
+// library's current token file.
 class Field : public vrml_fields::FieldRoot<Field>
 {
 public:
-    virtual void set_value(const Field* source);
     // Appends the value's text; each value starts and ends with a blank.
     virtual void to_string(std::string& out) const;
     // Receives the records of resolved routes; the library's state keeps

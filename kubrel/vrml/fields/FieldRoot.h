@@ -9,8 +9,9 @@ namespace vrml_fields {
 
 // What the root Field of both languages shares; Field is that language's
 // class, derived from FieldRoot<Field>, and declares to_string (the two
-// languages' bases differ there). The base operations report that a class
-// lacks them.
+// languages' bases differ there). Values are read (parse), copied
+// (create_copy) and taken over from another field of the same type
+// (set_value). The base operations report that a class lacks them.
 template <class Field>
 class FieldRoot
 {
@@ -30,6 +31,11 @@ public:
         std::cerr << "Error: called Field's create_copy function for a " << type_name()
                   << std::endl;
         return nullptr;
+    }
+    virtual void set_value(const Field*)
+    {
+        std::cerr << "Error: called Field's set_value function for a " << type_name()
+                  << std::endl;
     }
     virtual void clear() {}
     // A script operator applied to this field, with the operand for the

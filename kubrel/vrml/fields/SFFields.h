@@ -13,43 +13,40 @@ class SFBool;
 class SFFloat;
 class SFInt32;
 
+// How values are read in VRML 2.0: from the library's current token file,
+// and any value may be "IS <interface name>" inside a PROTO body (the value
+// of that interface field when it has the same type; SFFloat and SFTime
+// accept each other).
+struct Vrml2FieldReading {
+    static constexpr bool kIsReferences = true;
+    static constexpr const char* kIntTypeName = "SFInt32";
+    static Tokenfile& token_file();
+    static bool starts_with_is(int c);
+    static Field* read_is_reference(int wanted_type_id);
+    static Field* interface_after_is();
+};
+
 // The classes and ids the shared bases and operator rules see.
-using Vrml2SFClasses =
-    vrml_fields::SFClasses<Field, SFBool, SFFloat, SFInt32, kSFBool, kSFFloat, kSFTime, kSFInt32>;
+using Vrml2SFClasses = vrml_fields::SFClasses<Field, SFBool, SFFloat, SFInt32, kSFBool, kSFFloat,
+                                              kSFTime, kSFInt32, Vrml2FieldReading>;
 
-// The single-valued fields. Each parse recognises "IS <interface name>"
-// first (inside a PROTO body: the value of that interface field when it has
-// the same type; SFFloat and SFTime accept each other).
-
+// The single-valued fields.
 class SFBool : public vrml_fields::SFBoolBase<Vrml2SFClasses>
 {
 public:
     using SFBoolBase::SFBoolBase;
-    void parse() override;
-    void set_value(const Field* source) override;
-    void to_string(std::string& out) const override;
-    Field* create_copy() const override;
 };
 
-class SFColor : public vrml_fields::SFColorBase<Vrml2SFClasses, kSFColor>
+class SFColor : public vrml_fields::SFColorBase<Vrml2SFClasses, SFColor, kSFColor>
 {
 public:
     using SFColorBase::SFColorBase;
-    void parse() override;
-    void set_value(const Field* source) override;
-    void to_string(std::string& out) const override;
-    Field* create_copy() const override;
 };
 
-// A value whose first token starts with ']' is left as it is, unread.
 class SFFloat : public vrml_fields::SFFloatBase<Vrml2SFClasses>
 {
 public:
     using SFFloatBase::SFFloatBase;
-    void parse() override;
-    void set_value(const Field* source) override;
-    void to_string(std::string& out) const override;
-    Field* create_copy() const override;
 };
 
 class SFTime : public SFFloat
@@ -59,28 +56,15 @@ public:
     explicit SFTime(double v) : SFFloat(v) {}
     int type_id() const override { return kSFTime; }
     const char* type_name() const override { return "SFTime"; }
-    void set_value(const Field* source) override;
-    Field* create_copy() const override;
+    Field* create_copy() const override { return new SFTime(value); }
 };
 
-class SFImage : public vrml_fields::SFImageBase<Vrml2SFClasses, kSFImage>
-{
-public:
-    using SFImageBase::SFImageBase;
-    void parse() override;
-    void set_value(const Field* source) override;
-    void to_string(std::string& out) const override;
-};
+class SFImage : public vrml_fields::SFImageBase<Vrml2SFClasses, kSFImage> {};
 
 class SFInt32 : public vrml_fields::SFIntBase<Vrml2SFClasses>
 {
 public:
     using SFIntBase::SFIntBase;
-    const char* type_name() const override { return "SFInt32"; }
-    void parse() override;
-    void set_value(const Field* source) override;
-    void to_string(std::string& out) const override;
-    Field* create_copy() const override;
 };
 
 // A node value. Nodes belong to the per-load owner (adopt_node), so a field
@@ -99,7 +83,6 @@ public:
     explicit SFNode(VrmlNode* node);
     void parse() override;
     void set_value(const Field* source) override;
-    void to_string(std::string& out) const override;
     // A deep copy of the node (built from node_text first when there is no
     // node); the copy owns it.
     Field* create_copy() const override;
@@ -113,45 +96,26 @@ public:
     int instantiate();
 };
 
-class SFRotation : public vrml_fields::SFRotationBase<Vrml2SFClasses, kSFRotation>
+class SFRotation : public vrml_fields::SFRotationBase<Vrml2SFClasses, SFRotation, kSFRotation>
 {
 public:
     using SFRotationBase::SFRotationBase;
-    void parse() override;
-    void set_value(const Field* source) override;
-    void to_string(std::string& out) const override;
-    Field* create_copy() const override;
 };
 
-class SFString : public vrml_fields::SFStringBase<Vrml2SFClasses, kSFString>
+class SFString : public vrml_fields::SFStringBase<Vrml2SFClasses, SFString, kSFString>
 {
 public:
     using SFStringBase::SFStringBase;
-    void parse() override;
-    void set_value(const Field* source) override;
-    void to_string(std::string& out) const override;
-    Field* create_copy() const override;
-
-    // The parse with the given quote character.
-    void read_quoted(char quote);
 };
 
-class SFVec2f : public vrml_fields::SFVec2fBase<Vrml2SFClasses, kSFVec2f>
+class SFVec2f : public vrml_fields::SFVec2fBase<Vrml2SFClasses, SFVec2f, kSFVec2f>
 {
 public:
     using SFVec2fBase::SFVec2fBase;
-    void parse() override;
-    void set_value(const Field* source) override;
-    void to_string(std::string& out) const override;
-    Field* create_copy() const override;
 };
 
-class SFVec3f : public vrml_fields::SFVec3fBase<Vrml2SFClasses, kSFVec3f>
+class SFVec3f : public vrml_fields::SFVec3fBase<Vrml2SFClasses, SFVec3f, kSFVec3f>
 {
 public:
     using SFVec3fBase::SFVec3fBase;
-    void parse() override;
-    void set_value(const Field* source) override;
-    void to_string(std::string& out) const override;
-    Field* create_copy() const override;
 };

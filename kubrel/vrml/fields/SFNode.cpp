@@ -35,11 +35,6 @@ void SFNode::set_value(const Field* source)
     shared = 1;
 }
 
-void SFNode::to_string(std::string& out) const
-{
-    out += node_text;
-}
-
 Field* SFNode::create_copy() const
 {
     // Built before the copy is made: building may stop the program.

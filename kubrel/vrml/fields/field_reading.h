@@ -12,11 +12,6 @@ class Field;
 // The library's current token file; there must be one.
 VrmlFile& token_file();
 
-// A number token converted (vrml_fields::read_float_number on the current
-// token file).
-double read_float_number();
-int32_t read_int32_number();
-
 // Whether the value ahead, whose first character c the caller skipped to,
 // is "IS <name>"; nothing is consumed.
 bool starts_with_is(VrmlFile& file, int c);

@@ -14,58 +14,44 @@ class SFBool;
 class SFFloat;
 class SFLong;
 
+// How values are read in VRML 1.0: from vrml1::current_token_file, and no
+// value is ever written as IS (the first token of a value is the value).
+struct Vrml1FieldReading {
+    static constexpr bool kIsReferences = false;
+    static constexpr const char* kIntTypeName = "SFLong";
+    static Tokenfile& token_file();
+};
+
 // The classes and ids the shared bases and operator rules see (no SFTime).
-using Vrml1SFClasses =
-    vrml_fields::SFClasses<Field, SFBool, SFFloat, SFLong, kSFBool, kSFFloat, -1, kSFLong>;
+using Vrml1SFClasses = vrml_fields::SFClasses<Field, SFBool, SFFloat, SFLong, kSFBool, kSFFloat,
+                                              -1, kSFLong, Vrml1FieldReading>;
 
-// The single-valued VRML 1.0 fields. No value is ever written as IS: the
-// first token of a value is the value itself.
-
+// The single-valued VRML 1.0 fields.
 class SFBool : public vrml_fields::SFBoolBase<Vrml1SFClasses>
 {
 public:
     using SFBoolBase::SFBoolBase;
-    void parse() override;
-    void to_string(std::string& out) const override;
-    Field* create_copy() const override;
 };
 
-class SFColor : public vrml_fields::SFColorBase<Vrml1SFClasses, kSFColor>
+class SFColor : public vrml_fields::SFColorBase<Vrml1SFClasses, SFColor, kSFColor>
 {
 public:
     using SFColorBase::SFColorBase;
-    void parse() override;
-    void to_string(std::string& out) const override;
-    Field* create_copy() const override;
 };
 
-// A value whose first token starts with ']' is left unread.
 class SFFloat : public vrml_fields::SFFloatBase<Vrml1SFClasses>
 {
 public:
     using SFFloatBase::SFFloatBase;
-    void parse() override;
-    void to_string(std::string& out) const override;
-    Field* create_copy() const override;
 };
 
-class SFImage : public vrml_fields::SFImageBase<Vrml1SFClasses, kSFImage>
-{
-public:
-    using SFImageBase::SFImageBase;
-    void parse() override;
-    void to_string(std::string& out) const override;
-};
+class SFImage : public vrml_fields::SFImageBase<Vrml1SFClasses, kSFImage> {};
 
 // Hexadecimal only after a lower-case "0x".
 class SFLong : public vrml_fields::SFIntBase<Vrml1SFClasses>
 {
 public:
     using SFIntBase::SFIntBase;
-    const char* type_name() const override { return "SFLong"; }
-    void parse() override;
-    void to_string(std::string& out) const override;
-    Field* create_copy() const override;
 };
 
 // A node value; the field always owns its node. type_filter is only kept for
@@ -80,7 +66,6 @@ public:
     ~SFNode() override;
     // One token, handed to vrml1::parse_node.
     void parse() override;
-    void to_string(std::string& out) const override;
     // A plain copy of the node (built from node_text first when there is
     // none); the copy owns it.
     Field* create_copy() const override;
@@ -94,43 +79,28 @@ public:
     int instantiate();
 };
 
-class SFRotation : public vrml_fields::SFRotationBase<Vrml1SFClasses, kSFRotation>
+class SFRotation : public vrml_fields::SFRotationBase<Vrml1SFClasses, SFRotation, kSFRotation>
 {
 public:
     using SFRotationBase::SFRotationBase;
-    void parse() override;
-    void to_string(std::string& out) const override;
-    Field* create_copy() const override;
 };
 
-class SFString : public vrml_fields::SFStringBase<Vrml1SFClasses, kSFString>
+class SFString : public vrml_fields::SFStringBase<Vrml1SFClasses, SFString, kSFString>
 {
 public:
     using SFStringBase::SFStringBase;
-    void parse() override;
-    void to_string(std::string& out) const override;
-    Field* create_copy() const override;
-
-    // The parse with the given quote character.
-    void read_quoted(char quote);
 };
 
-class SFVec2f : public vrml_fields::SFVec2fBase<Vrml1SFClasses, kSFVec2f>
+class SFVec2f : public vrml_fields::SFVec2fBase<Vrml1SFClasses, SFVec2f, kSFVec2f>
 {
 public:
     using SFVec2fBase::SFVec2fBase;
-    void parse() override;
-    void to_string(std::string& out) const override;
-    Field* create_copy() const override;
 };
 
-class SFVec3f : public vrml_fields::SFVec3fBase<Vrml1SFClasses, kSFVec3f>
+class SFVec3f : public vrml_fields::SFVec3fBase<Vrml1SFClasses, SFVec3f, kSFVec3f>
 {
 public:
     using SFVec3fBase::SFVec3fBase;
-    void parse() override;
-    void to_string(std::string& out) const override;
-    Field* create_copy() const override;
 };
 
 }  // namespace vrml1
