@@ -23,29 +23,10 @@ const char* const kTypeNames[kNrFieldTypeIds] = {
 
 Field* make_field(int type_id)
 {
-    switch (type_id) {
-    case kSFBool: return new SFBool;
-    case kSFColor: return new SFColor;
-    case kMFColor: return new MFColor;
-    case kSFFloat: return new SFFloat;
-    case kMFFloat: return new MFFloat;
-    case kSFImage: return new SFImage;
-    case kSFInt32: return new SFInt32;
-    case kMFInt32: return new MFInt32;
-    case kSFNode: return new SFNode;
-    case kMFNode: return new MFNode;
-    case kSFRotation: return new SFRotation;
-    case kMFRotation: return new MFRotation;
-    case kSFString: return new SFString;
-    case kMFString: return new MFString;
-    case kSFTime: return new SFTime;
-    case kMFTime: return new MFTime;
-    case kSFVec2f: return new SFVec2f;
-    case kMFVec2f: return new MFVec2f;
-    case kSFVec3f: return new SFVec3f;
-    case kMFVec3f: return new MFVec3f;
-    }
-    return nullptr;
+    return vrml_fields::new_field_of<Field, SFBool, SFColor, MFColor, SFFloat, MFFloat, SFImage,
+                                     SFInt32, MFInt32, SFNode, MFNode, SFRotation, MFRotation,
+                                     SFString, MFString, SFTime, MFTime, SFVec2f, MFVec2f, SFVec3f,
+                                     MFVec3f>(type_id);
 }
 
 // What the shared declaration reading needs of VRML 2.0.

@@ -9,13 +9,17 @@
 namespace vrml_fields {
 
 // What the MF fields of both languages share over their language's Field:
-// the owned elements, their text, copies and clearing. Each language's
-// MFField adds the parse.
-template <class Field>
+// the owned elements, their text, copies and clearing, and the parse. A
+// value is "[ v v ... ]" (commas are blanks), a single value without
+// brackets, or, where Reading (the language's SFClasses::Reading) has IS
+// references, "IS <interface name>". Every parse empties the list first; a
+// list cut off by the end of the input keeps the elements read so far.
+template <class Field, class Reading>
 class FieldList : public Field
 {
 public:
     using FieldType = Field;
+    using ReadingType = Reading;
 
     std::vector<Field*> elements;  // owned, in text order
 
@@ -27,6 +31,14 @@ public:
     // " [ " each element's text " ] ".
     void to_string(std::string& out) const override { write_elements(out, elements); }
     void clear() override { delete_elements(elements); }
+    void parse() override
+    {
+        auto& file = Reading::token_file();
+        clear();
+        int c = file.skip_separators_and_comments();
+        if (!read_is_list(c))
+            read_elements(file, c, elements, [this] { return new_element(); });
+    }
 
     // Replaces the elements with copies of the source's.
     void assign_copies(const FieldList* source) { copy_elements(elements, source->elements); }
@@ -35,6 +47,23 @@ public:
 protected:
     // A new element with its starting value.
     virtual Field* new_element() const { return nullptr; }
+
+    // Where the value ahead (c its first character) is "IS <name>": reads
+    // it, copies the interface field when it has this type (MFFloat and
+    // MFTime accept each other; the list stays empty otherwise) and returns
+    // true. Otherwise, and always in a language without IS, false.
+    bool read_is_list(int c)
+    {
+        if constexpr (!Reading::kIsReferences) {
+            return false;
+        } else {
+            if (!Reading::starts_with_is(c))
+                return false;
+            if (Field* source = Reading::read_is_reference(this->type_id()))
+                assign_copies(static_cast<const FieldList*>(source));
+            return true;
+        }
+    }
 };
 
 // The MF classes differ only in their element class, id and name. List is
@@ -47,7 +76,8 @@ class MFFieldOf : public List
 public:
     using typename List::FieldType;
 
-    int type_id() const override { return Id; }
+    static constexpr int kTypeId = Id;
+    int type_id() const override { return kTypeId; }
     const char* type_name() const override { return List::type_name_of(Id); }
     FieldType* create_copy() const override
     {
@@ -63,5 +93,88 @@ public:
 protected:
     FieldType* new_element() const override { return new Element; }
 };
+
+// MFNode of both languages. Element is the language's SFNode, which reads
+// the node a type name just read names (read_named), records one node value
+// as text (record_text) and holds an empty node (set_empty_node). Reading
+// says where the languages part: whether a single value at the end of the
+// input still reads a node (kNodeAtEndOfInput), and how a list of node
+// texts finds the end of the input (node_texts_end).
+template <class List, class Derived, class Element, int Id>
+class MFNodeOf : public MFFieldOf<List, Derived, Element, Id>
+{
+public:
+    using Reading = typename List::ReadingType;
+
+    // Elements are node type names (or DEF, USE, NULL) read by Element.
+    void parse() override
+    {
+        auto& file = Reading::token_file();
+        this->clear();
+        int c = file.skip_separators_and_comments();
+        if (this->read_is_list(c))
+            return;
+        char token[Tokenfile::token_size];
+        bool list = c == '[';
+        if (list)
+            file.get_token(token, 0);
+        for (;;) {
+            if (list && file.skip_separators_and_comments() == 0)
+                break;
+            if (!file.get_token(token, 0) && !Reading::kNodeAtEndOfInput)
+                break;
+            if (list && token[0] == ']')
+                break;
+            // Listed first: reading the node may refuse the scene.
+            Element* element = add_element();
+            element->read_named(token);
+            if (!list)
+                break;
+        }
+    }
+
+    // Reads the default of an MFNode declaration, recording each element's
+    // text; "[ ]" gives one element holding an empty node.
+    void record_texts()
+    {
+        auto& file = Reading::token_file();
+        this->clear();
+        if (file.skip_separators_and_comments() != '[') {
+            add_element()->record_text();
+            return;
+        }
+        char token[Tokenfile::token_size];
+        file.get_token(token, 0);
+        for (;;) {
+            if (Reading::node_texts_end(file))
+                break;
+            file.peek_token(token);
+            if (token[0] == ']')
+                break;
+            add_element()->record_text();
+        }
+        file.get_token(token, 0);
+        if (this->elements.empty())
+            add_element()->set_empty_node();
+    }
+
+private:
+    Element* add_element()
+    {
+        Element* element = new Element;
+        this->elements.push_back(element);
+        return element;
+    }
+};
+
+// A new field of the class among Classes whose kTypeId is type_id, with its
+// starting value; null where none is.
+template <class Field, class... Classes>
+Field* new_field_of(int type_id)
+{
+    Field* field = nullptr;
+    static_cast<void>(((type_id == Classes::kTypeId && (field = new Classes)) || ...));
+    return field;
+}
 
 }  // namespace vrml_fields

@@ -5,20 +5,11 @@
 
 #include <vector>
 
-// Lists of single-valued fields. A value is "[ v v ... ]" (commas are blanks),
-// a single value without brackets, or "IS <interface name>". Every parse
-// empties the list first; a list cut off by the end of the input keeps the
-// elements read so far.
-class MFField : public vrml_fields::FieldList<Field>
+// Lists of single-valued fields (vrml_fields::FieldList).
+class MFField : public vrml_fields::FieldList<Field, Vrml2FieldReading>
 {
 public:
-    void parse() override;
     static const char* type_name_of(int type_id) { return field_type_name(type_id); }
-
-protected:
-    // IS: the interface field of the same type (MFFloat and MFTime accept
-    // each other) is copied; the list stays empty otherwise.
-    void parse_is();
 };
 
 class MFColor : public vrml_fields::MFFieldOf<MFField, MFColor, SFColor, kMFColor> {};
@@ -30,11 +21,4 @@ class MFTime : public vrml_fields::MFFieldOf<MFField, MFTime, SFTime, kMFTime, S
 class MFVec2f : public vrml_fields::MFFieldOf<MFField, MFVec2f, SFVec2f, kMFVec2f> {};
 class MFVec3f : public vrml_fields::MFFieldOf<MFField, MFVec3f, SFVec3f, kMFVec3f> {};
 
-class MFNode : public vrml_fields::MFFieldOf<MFField, MFNode, SFNode, kMFNode>
-{
-public:
-    void parse() override;
-    // Reads the default of an MFNode declaration, recording each element's
-    // text; "[ ]" gives one element holding an empty node.
-    void record_texts();
-};
+class MFNode : public vrml_fields::MFNodeOf<MFField, MFNode, SFNode, kMFNode> {};

@@ -4,7 +4,7 @@
 #include "vrml/fields/field_reading.h"
 #include "vrml/scene/vrml_state.h"
 
-Tokenfile& Vrml2FieldReading::token_file()
+VrmlFile& Vrml2FieldReading::token_file()
 {
     return ::token_file();
 }

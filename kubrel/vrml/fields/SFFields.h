@@ -2,6 +2,7 @@
 
 #include "math/Vector.h"
 #include "vrml/fields/Field.h"
+#include "vrml/fields/VrmlFile.h"
 #include "vrml/fields/sf_field_bases.h"
 
 #include <cstdint>
@@ -16,11 +17,15 @@ class SFInt32;
 // How values are read in VRML 2.0: from the library's current token file,
 // and any value may be "IS <interface name>" inside a PROTO body (the value
 // of that interface field when it has the same type; SFFloat and SFTime
-// accept each other).
+// accept each other). A node value at the end of the input is still read
+// (and reported as an unknown type); the texts of a node list end where
+// only separators and comments are left, which stay in the texts.
 struct Vrml2FieldReading {
     static constexpr bool kIsReferences = true;
     static constexpr const char* kIntTypeName = "SFInt32";
-    static Tokenfile& token_file();
+    static constexpr bool kNodeAtEndOfInput = true;
+    static VrmlFile& token_file();
+    static bool node_texts_end(VrmlFile& file) { return file.at_end(); }
     static bool starts_with_is(int c);
     static Field* read_is_reference(int wanted_type_id);
     static Field* interface_after_is();
@@ -54,7 +59,8 @@ class SFTime : public SFFloat
 public:
     SFTime() = default;
     explicit SFTime(double v) : SFFloat(v) {}
-    int type_id() const override { return kSFTime; }
+    static constexpr int kTypeId = kSFTime;
+    int type_id() const override { return kTypeId; }
     const char* type_name() const override { return "SFTime"; }
     Field* create_copy() const override { return new SFTime(value); }
 };
@@ -89,6 +95,10 @@ public:
 
     // node = the argument, shared = node_from_use.
     void set_node(VrmlNode* node);
+    // The node a type name just read names (parse_node).
+    void read_named(const char* type_name);
+    // An empty node of the load.
+    void set_empty_node();
     // Reads one node value while recording its text into node_text; Inline
     // nodes inside it do not read their files. The node built is not kept.
     void record_text();

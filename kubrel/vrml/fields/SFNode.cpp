@@ -25,8 +25,7 @@ void SFNode::parse()
         }
         return;
     }
-    node = parse_node(token, type_filter);
-    shared = vrml_state().node_from_use;
+    read_named(token);
 }
 
 void SFNode::set_value(const Field* source)
@@ -56,6 +55,16 @@ void SFNode::set_node(VrmlNode* n)
 {
     node = n;
     shared = vrml_state().node_from_use;
+}
+
+void SFNode::read_named(const char* type_name)
+{
+    set_node(parse_node(type_name, type_filter));
+}
+
+void SFNode::set_empty_node()
+{
+    set_node(adopt_node(new VrmlNode));
 }
 
 void SFNode::record_text()

@@ -84,7 +84,8 @@ public:
 
     SFBoolBase() = default;
     explicit SFBoolBase(int v) : value(v) {}
-    int type_id() const override { return L::kBool; }
+    static constexpr int kTypeId = L::kBool;
+    int type_id() const override { return kTypeId; }
     const char* type_name() const override { return "SFBool"; }
     void parse() override
     {
@@ -122,7 +123,8 @@ public:
 
     SFColorBase() = default;
     SFColorBase(float r, float g, float b) : r(r), g(g), b(b) {}
-    int type_id() const override { return id; }
+    static constexpr int kTypeId = id;
+    int type_id() const override { return kTypeId; }
     const char* type_name() const override { return "SFColor"; }
     void parse() override
     {
@@ -164,7 +166,8 @@ public:
 
     SFFloatBase() = default;
     explicit SFFloatBase(double v) : value(v) {}
-    int type_id() const override { return L::kFloat; }
+    static constexpr int kTypeId = L::kFloat;
+    int type_id() const override { return kTypeId; }
     const char* type_name() const override { return "SFFloat"; }
     void parse() override
     {
@@ -201,7 +204,8 @@ class SFImageBase : public L::Field
 public:
     using Field = typename L::Field;
 
-    int type_id() const override { return id; }
+    static constexpr int kTypeId = id;
+    int type_id() const override { return kTypeId; }
     const char* type_name() const override { return "SFImage"; }
     void parse() override
     {
@@ -225,7 +229,8 @@ public:
 
     SFIntBase() = default;
     explicit SFIntBase(int32_t v) : value(v) {}
-    int type_id() const override { return L::kInt; }
+    static constexpr int kTypeId = L::kInt;
+    int type_id() const override { return kTypeId; }
     const char* type_name() const override { return L::Reading::kIntTypeName; }
     void parse() override
     {
@@ -262,7 +267,8 @@ public:
     std::string node_text;
     int shared = 0;  // whether the node came from USE
 
-    int type_id() const override { return id; }
+    static constexpr int kTypeId = id;
+    int type_id() const override { return kTypeId; }
     const char* type_name() const override { return "SFNode"; }
     void to_string(std::string& out) const override { out += node_text; }
 
@@ -281,7 +287,8 @@ public:
 
     SFRotationBase() = default;
     SFRotationBase(double x, double y, double z, double a) : axis(x, y, z), angle(a) {}
-    int type_id() const override { return id; }
+    static constexpr int kTypeId = id;
+    int type_id() const override { return kTypeId; }
     const char* type_name() const override { return "SFRotation"; }
     void parse() override
     {
@@ -330,7 +337,8 @@ public:
 
     SFStringBase() = default;
     explicit SFStringBase(const char* text) : value(text) {}
-    int type_id() const override { return id; }
+    static constexpr int kTypeId = id;
+    int type_id() const override { return kTypeId; }
     const char* type_name() const override { return "SFString"; }
     void parse() override { read_quoted('"'); }
     // The parse with the given quote character.
@@ -362,7 +370,8 @@ public:
 
     SFVec2fBase() = default;
     SFVec2fBase(double x, double y) : value(x, y, 0) {}
-    int type_id() const override { return id; }
+    static constexpr int kTypeId = id;
+    int type_id() const override { return kTypeId; }
     const char* type_name() const override { return "SFVec2f"; }
     void parse() override
     {
@@ -387,7 +396,8 @@ public:
 
     SFVec3fBase() = default;
     SFVec3fBase(double x, double y, double z) : value(x, y, z) {}
-    int type_id() const override { return id; }
+    static constexpr int kTypeId = id;
+    int type_id() const override { return kTypeId; }
     const char* type_name() const override { return "SFVec3f"; }
     void parse() override
     {

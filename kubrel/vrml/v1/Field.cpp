@@ -64,26 +64,9 @@ void Field::to_string(std::string&) const
 
 Field* new_field_of_type(int type_id)
 {
-    switch (type_id) {
-    case kSFBool: return new SFBool;
-    case kSFColor: return new SFColor;
-    case kMFColor: return new MFColor;
-    case kSFFloat: return new SFFloat;
-    case kMFFloat: return new MFFloat;
-    case kSFImage: return new SFImage;
-    case kSFLong: return new SFLong;
-    case kMFLong: return new MFLong;
-    case kSFNode: return new SFNode;
-    case kMFNode: return new MFNode;
-    case kSFRotation: return new SFRotation;
-    case kSFString: return new SFString;
-    case kMFString: return new MFString;
-    case kSFVec2f: return new SFVec2f;
-    case kMFVec2f: return new MFVec2f;
-    case kSFVec3f: return new SFVec3f;
-    case kMFVec3f: return new MFVec3f;
-    }
-    return nullptr;
+    return vrml_fields::new_field_of<Field, SFBool, SFColor, MFColor, SFFloat, MFFloat, SFImage,
+                                     SFLong, MFLong, SFNode, MFNode, SFRotation, SFString,
+                                     MFString, SFVec2f, MFVec2f, SFVec3f, MFVec3f>(type_id);
 }
 
 Field* read_field_type()

@@ -31,13 +31,9 @@ enum FieldTypeId {
     kMFVec3f = 20,
 };
 
-using vrml_fields::FieldKind;
 using enum vrml_fields::FieldKind;
-
 using vrml_fields::FieldOperator;
 using enum vrml_fields::FieldOperator;
-using vrml_fields::field_operator_text;
-using vrml_fields::kNrFieldOperators;
 
 // Root of every VRML 1.0 value. Values are read from
 // vrml1::current_token_file (parse), written as text (to_string) and copied

@@ -7,13 +7,10 @@
 
 namespace vrml1 {
 
-// Lists of single-valued fields: "[ v v ... ]" (commas are blanks) or a
-// single value without brackets. Every parse empties the list first; a list
-// cut off by the end of the input keeps the elements read so far.
-class MFField : public vrml_fields::FieldList<Field>
+// Lists of single-valued fields (vrml_fields::FieldList).
+class MFField : public vrml_fields::FieldList<Field, Vrml1FieldReading>
 {
 public:
-    void parse() override;
     static const char* type_name_of(int type_id) { return field_type_name(type_id); }
 };
 
@@ -24,14 +21,6 @@ class MFString : public vrml_fields::MFFieldOf<MFField, MFString, SFString, kMFS
 class MFVec2f : public vrml_fields::MFFieldOf<MFField, MFVec2f, SFVec2f, kMFVec2f> {};
 class MFVec3f : public vrml_fields::MFFieldOf<MFField, MFVec3f, SFVec3f, kMFVec3f> {};
 
-class MFNode : public vrml_fields::MFFieldOf<MFField, MFNode, SFNode, kMFNode>
-{
-public:
-    // Elements are node type names read by vrml1::parse_node.
-    void parse() override;
-    // Reads the default of an MFNode declaration, recording each element's
-    // text; "[ ]" gives one element holding an empty node.
-    void record_texts();
-};
+class MFNode : public vrml_fields::MFNodeOf<MFField, MFNode, SFNode, kMFNode> {};
 
 }  // namespace vrml1

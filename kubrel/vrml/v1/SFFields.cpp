@@ -10,7 +10,7 @@
 
 namespace vrml1 {
 
-Tokenfile& Vrml1FieldReading::token_file()
+VrmlFile& Vrml1FieldReading::token_file()
 {
     return vrml1::token_file();
 }
@@ -28,7 +28,17 @@ void SFNode::parse()
 {
     char token[Tokenfile::token_size];
     token_file().get_token(token, 0);
-    set_node(parse_node(token, type_filter));
+    read_named(token);
+}
+
+void SFNode::read_named(const char* type_name)
+{
+    set_node(parse_node(type_name, type_filter));
+}
+
+void SFNode::set_empty_node()
+{
+    set_node(new VrmlNode);
 }
 
 Field* SFNode::create_copy() const

@@ -3,6 +3,7 @@
 #include "math/Vector.h"
 #include "vrml/fields/sf_field_bases.h"
 #include "vrml/v1/Field.h"
+#include "vrml/v1/VrmlFile.h"
 
 #include <cstdint>
 #include <string>
@@ -15,11 +16,16 @@ class SFFloat;
 class SFLong;
 
 // How values are read in VRML 1.0: from vrml1::current_token_file, and no
-// value is ever written as IS (the first token of a value is the value).
+// value is ever written as IS (the first token of a value is the value). A
+// single node value at the end of the input reads nothing; the texts of a
+// node list end at the end of the input, separators and comments before
+// each text skipped.
 struct Vrml1FieldReading {
     static constexpr bool kIsReferences = false;
     static constexpr const char* kIntTypeName = "SFLong";
-    static Tokenfile& token_file();
+    static constexpr bool kNodeAtEndOfInput = false;
+    static VrmlFile& token_file();
+    static bool node_texts_end(VrmlFile& file) { return file.skip_separators_and_comments() == 0; }
 };
 
 // The classes and ids the shared bases and operator rules see (no SFTime).
@@ -72,6 +78,10 @@ public:
 
     // Stores the node (owned from now on), deleting a node held before.
     void set_node(VrmlNode* node);
+    // The node a type name just read names (vrml1::parse_node).
+    void read_named(const char* type_name);
+    // An empty node.
+    void set_empty_node();
     // Reads one node value while recording its text into node_text; the
     // node built is not kept.
     void record_text();
