@@ -1,13 +1,10 @@
 #pragma once
 
 // Expression roots, symbols and symbol tables, written once for both field
-// families (VRML 2.0 and VRML 1.0). A family supplies its Field class and
-// the recording switch of its current token file:
-//   struct Family {
-//       using Field = ...;
-//       static void pause_recording();
-//       static void resume_recording();
-//   };
+// families (VRML 2.0 and VRML 1.0). A family (Family below) supplies its
+// Field class and the recording switch of its current token file.
+
+#include "file/Datafile.h"
 
 #include <cstring>
 #include <iostream>
@@ -15,6 +12,23 @@
 #include <vector>
 
 namespace vrml_symbols {
+
+// A field family: its Field class, and its current token file (null when
+// there is none), whose recording pauses while a table is copied.
+template <class FieldClass, Datafile* (*current_file)()>
+struct Family {
+    using Field = FieldClass;
+    static void pause_recording()
+    {
+        if (Datafile* file = current_file())
+            file->pause_recording();
+    }
+    static void resume_recording()
+    {
+        if (Datafile* file = current_file())
+            file->resume_recording();
+    }
+};
 
 // Root of the expression nodes; symbols derive from it.
 template <class Family>
@@ -33,6 +47,29 @@ public:
 
     // Expression kind; 0 for the root.
     virtual int kind() const { return 0; }
+};
+
+// An operator with its operands. Prefix forms have the constant 0 on the
+// left; postfix ++ and -- have no right operand. Each language's class
+// evaluates it and frees the operands it owns.
+template <class Family>
+class OperatorNode : public ExprNode<Family>
+{
+public:
+    using Expr = ExprNode<Family>;
+
+    Expr* left;   // owned unless a symbol
+    Expr* right;  // likewise; null for postfix ++ and --
+    char op[5];   // "+", ">>=", ">>>=", ... (cut to 4 characters)
+
+    OperatorNode(Expr* l, const char* text, Expr* r) : left(l), right(r)
+    {
+        size_t length = strnlen(text, sizeof op - 1);
+        std::memcpy(op, text, length);
+        op[length] = 0;
+    }
+    OperatorNode(const OperatorNode&) = delete;
+    OperatorNode& operator=(const OperatorNode&) = delete;
 };
 
 // A named symbol of a symbol table.

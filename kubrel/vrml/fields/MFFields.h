@@ -5,20 +5,10 @@
 
 #include <vector>
 
-// Lists of single-valued fields (vrml_fields::FieldList).
-class MFField : public vrml_fields::FieldList<Field, Vrml2FieldReading>
-{
-public:
-    static const char* type_name_of(int type_id) { return field_type_name(type_id); }
-};
+// Lists of single-valued fields: those named as in VRML 1.0, and the ones
+// below.
+#include "vrml/fields/shared_mf_classes.inc"
 
-class MFColor : public vrml_fields::MFFieldOf<MFField, MFColor, SFColor, kMFColor> {};
-class MFFloat : public vrml_fields::MFFieldOf<MFField, MFFloat, SFFloat, kMFFloat> {};
 class MFInt32 : public vrml_fields::MFFieldOf<MFField, MFInt32, SFInt32, kMFInt32> {};
 class MFRotation : public vrml_fields::MFFieldOf<MFField, MFRotation, SFRotation, kMFRotation> {};
-class MFString : public vrml_fields::MFFieldOf<MFField, MFString, SFString, kMFString> {};
 class MFTime : public vrml_fields::MFFieldOf<MFField, MFTime, SFTime, kMFTime, SFFloat> {};
-class MFVec2f : public vrml_fields::MFFieldOf<MFField, MFVec2f, SFVec2f, kMFVec2f> {};
-class MFVec3f : public vrml_fields::MFFieldOf<MFField, MFVec3f, SFVec3f, kMFVec3f> {};
-
-class MFNode : public vrml_fields::MFNodeOf<MFField, MFNode, SFNode, kMFNode> {};

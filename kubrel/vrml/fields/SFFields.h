@@ -10,9 +10,6 @@
 
 class VrmlNode;
 class PROTO;
-class SFBool;
-class SFFloat;
-class SFInt32;
 
 // How values are read in VRML 2.0: from the library's current token file,
 // and any value may be "IS <interface name>" inside a PROTO body (the value
@@ -22,37 +19,23 @@ class SFInt32;
 // only separators and comments are left, which stay in the texts.
 struct Vrml2FieldReading {
     static constexpr bool kIsReferences = true;
-    static constexpr const char* kIntTypeName = "SFInt32";
-    static constexpr bool kNodeAtEndOfInput = true;
-    static VrmlFile& token_file();
-    static bool node_texts_end(VrmlFile& file) { return file.at_end(); }
     static bool starts_with_is(int c);
     static Field* read_is_reference(int wanted_type_id);
     static Field* interface_after_is();
+
+    static VrmlFile& token_file();
+    static constexpr bool kNodeAtEndOfInput = true;
+    static bool node_texts_end(VrmlFile& file) { return file.at_end(); }
 };
 
-// The classes and ids the shared bases and operator rules see.
-using Vrml2SFClasses = vrml_fields::SFClasses<Field, SFBool, SFFloat, SFInt32, kSFBool, kSFFloat,
-                                              kSFTime, kSFInt32, Vrml2FieldReading>;
+// The classes and ids the shared bases and operator rules see (declaring
+// the classes named here).
+using SFFieldClasses = vrml_fields::SFClasses<Field, class SFBool, class SFFloat, class SFInt32,
+                                              kSFBool, kSFFloat, kSFTime, kSFInt32,
+                                              Vrml2FieldReading, field_type_name>;
 
-// The single-valued fields.
-class SFBool : public vrml_fields::SFBoolBase<Vrml2SFClasses>
-{
-public:
-    using SFBoolBase::SFBoolBase;
-};
-
-class SFColor : public vrml_fields::SFColorBase<Vrml2SFClasses, SFColor, kSFColor>
-{
-public:
-    using SFColorBase::SFColorBase;
-};
-
-class SFFloat : public vrml_fields::SFFloatBase<Vrml2SFClasses>
-{
-public:
-    using SFFloatBase::SFFloatBase;
-};
+// The single-valued fields: those named as in VRML 1.0, and the ones below.
+#include "vrml/fields/shared_sf_classes.inc"
 
 class SFTime : public SFFloat
 {
@@ -65,9 +48,7 @@ public:
     Field* create_copy() const override { return new SFTime(value); }
 };
 
-class SFImage : public vrml_fields::SFImageBase<Vrml2SFClasses, kSFImage> {};
-
-class SFInt32 : public vrml_fields::SFIntBase<Vrml2SFClasses>
+class SFInt32 : public vrml_fields::SFIntBase<SFFieldClasses>
 {
 public:
     using SFIntBase::SFIntBase;
@@ -77,7 +58,7 @@ public:
 // never deletes its node; `shared` still tells whether the node came from
 // USE. PROTO interfaces and Script declarations keep the value as recorded
 // text (node_text), from which every copy builds its own node.
-class SFNode : public vrml_fields::SFNodeBase<Vrml2SFClasses, kSFNode, VrmlNode, 59>
+class SFNode : public vrml_fields::SFNodeBase<SFFieldClasses, kSFNode, VrmlNode, 59>
 {
 public:
     // The prototype whose text node_text was recorded from (vrml_state's
@@ -87,45 +68,23 @@ public:
     SFNode() = default;
     // Holds the node (owned), with the node's type code as filter.
     explicit SFNode(VrmlNode* node);
-    void parse() override;
-    void set_value(const Field* source) override;
-    // A deep copy of the node (built from node_text first when there is no
-    // node); the copy owns it.
-    Field* create_copy() const override;
 
-    // node = the argument, shared = node_from_use.
-    void set_node(VrmlNode* node);
+    void parse() override;
     // The node a type name just read names (parse_node).
     void read_named(const char* type_name);
-    // An empty node of the load.
-    void set_empty_node();
     // Reads one node value while recording its text into node_text; Inline
     // nodes inside it do not read their files. The node built is not kept.
     void record_text();
     // Builds node from node_text; 0 when the text is empty, else 1.
     int instantiate();
+
+    // node = the argument, shared = node_from_use.
+    void set_node(VrmlNode* node);
+    // An empty node of the load.
+    void set_empty_node();
+    void set_value(const Field* source) override;
+    // A deep copy of the node (built from node_text first when there is no
+    // node); the copy owns it.
+    Field* create_copy() const override;
 };
 
-class SFRotation : public vrml_fields::SFRotationBase<Vrml2SFClasses, SFRotation, kSFRotation>
-{
-public:
-    using SFRotationBase::SFRotationBase;
-};
-
-class SFString : public vrml_fields::SFStringBase<Vrml2SFClasses, SFString, kSFString>
-{
-public:
-    using SFStringBase::SFStringBase;
-};
-
-class SFVec2f : public vrml_fields::SFVec2fBase<Vrml2SFClasses, SFVec2f, kSFVec2f>
-{
-public:
-    using SFVec2fBase::SFVec2fBase;
-};
-
-class SFVec3f : public vrml_fields::SFVec3fBase<Vrml2SFClasses, SFVec3f, kSFVec3f>
-{
-public:
-    using SFVec3fBase::SFVec3fBase;
-};

@@ -4,16 +4,9 @@
 #include "vrml/fields/VrmlFile.h"
 #include "vrml/scene/vrml_state.h"
 
-void Vrml2Symbols::pause_recording()
+Datafile* recording_file()
 {
-    if (VrmlFile* file = vrml_state().current_token_file)
-        file->pause_recording();
-}
-
-void Vrml2Symbols::resume_recording()
-{
-    if (VrmlFile* file = vrml_state().current_token_file)
-        file->resume_recording();
+    return vrml_state().current_token_file;
 }
 
 Field* interface_lookup(VsSymbolTable* table)

@@ -45,6 +45,14 @@ double read_component(Tokenfile& file)
     return read_float_number(file);
 }
 
+void read_components(Tokenfile& file, Vector& vector)
+{
+    double x = read_component(file);
+    double y = read_component(file);
+    double z = read_component(file);
+    vector.set(x, y, z);
+}
+
 void read_bool_word(const char* token, int& value)
 {
     if (std::strcmp(token, "TRUE") == 0)

@@ -26,6 +26,8 @@ int32_t read_int32_number(Tokenfile& file);
 // One component of a vector, rotation or colour: a component whose place
 // holds ']' (a list ending inside a value) is not read and is 0.
 double read_component(Tokenfile& file);
+// Three components, x y z, set into the vector.
+void read_components(Tokenfile& file, Vector& vector);
 
 // TRUE or FALSE into value; any other word is reported and leaves it.
 void read_bool_word(const char* token, int& value);

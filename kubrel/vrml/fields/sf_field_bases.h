@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace vrml_fields {
 
@@ -18,17 +20,19 @@ namespace vrml_fields {
 
 // What the bases and the operator rules need of one language: its root
 // class, the classes that compute and their type ids (time_id -1 where the
-// language has no SFTime), and Reading, how values are read there:
-//   kIsReferences      whether a value may be "IS <interface name>"
-//   kIntTypeName       the integer class's name
+// language has no SFTime), its type names by id, and Reading, how values are
+// read there:
 //   token_file()       the file values are read from
+//   kIsReferences      whether a value may be "IS <interface name>"
 // and where kIsReferences is set:
 //   starts_with_is(c)  whether the value ahead, c its first character, is IS
 //   read_is_reference(id)  reads "IS <name>": the interface field when it has
 //                      the type, else null
 //   interface_after_is()   the interface field named after an IS already read
+// (FieldList.h adds what MFNode needs of it.)
 template <class FieldClass, class SFBoolClass, class SFFloatClass, class SFIntClass, int bool_id,
-          int float_id, int time_id, int int_id, class ReadingClass>
+          int float_id, int time_id, int int_id, class ReadingClass,
+          const char* (*type_name_by_id)(int)>
 struct SFClasses {
     using Field = FieldClass;
     using SFBool = SFBoolClass;
@@ -40,6 +44,8 @@ struct SFClasses {
     static constexpr int kFloat = float_id;
     static constexpr int kTime = time_id;
     static constexpr int kInt = int_id;
+    // The language's type names by id.
+    static const char* type_name_of(int type_id) { return type_name_by_id(type_id); }
 };
 
 // Where the value ahead (c its first character) is "IS <name>": reads it,
@@ -73,19 +79,79 @@ bool read_is_value(typename L::Field* field, int id, bool assign = true)
         return read_is_value<L>(field, next_value_char(R::token_file()), id, assign);
 }
 
+// A field of one value of type V: its type id, copies and assignment. Self
+// is the language's class.
+template <class L, class Self, class V, int id>
+class SFValueBase : public L::Field
+{
+public:
+    using Field = typename L::Field;
+    V value;
+
+    explicit SFValueBase(V v) : value(std::move(v)) {}
+    static constexpr int kTypeId = id;
+    int type_id() const override { return kTypeId; }
+    void set_value(const Field* source) override { value = static_cast<const Self*>(source)->value; }
+    Field* create_copy() const override
+    {
+        Self* copy = new Self;
+        copy->value = value;
+        return copy;
+    }
+};
+
+// SFFloat and the integer class, the numbers scripts compute with.
+//
+// SFFloat: unary - ! (an SFFloat 0 or 1), the four steps, = += -=, the
+// comparisons (SFBool) and + - * / (IEEE). Results are SFFloat, also for
+// SFTime; the prefix steps and assignments return the field itself. Its
+// operands count as numbers: SFBool, SFFloat, SFTime and the integer class.
+//
+// The integer class: unary - ! (SFBool) ~, the four steps (new fields), =,
+// the comparisons and + - * / in 32-bit two's complement. Division by 0 and
+// INT32_MIN / -1 are reported and give null. Its operands: SFBool and integer
+// values, SFFloat and SFTime truncated toward zero.
+//
+// Any other operand type is reported and counts as -1.
+template <class L, class Self, class V, int id>
+class SFNumberBase : public SFValueBase<L, Self, V, id>
+{
+public:
+    using Field = typename L::Field;
+    using SFValueBase<L, Self, V, id>::SFValueBase;
+
+    Field* apply_operator(typename L::Op op, const Field* operand) override
+    {
+        if constexpr (std::is_floating_point_v<V>)
+            return field_operator_rules::float_operator<L>(self(), op, operand);
+        else
+            return field_operator_rules::int_operator<L>(self(), op, operand);
+    }
+    // The operand as this class's number.
+    V operand_value(const Field* operand) const
+    {
+        if constexpr (std::is_floating_point_v<V>)
+            return field_operator_rules::float_operand_value<L>(self(), operand);
+        else
+            return field_operator_rules::int_operand_value<L>(self(), operand);
+    }
+
+private:
+    Self* self() { return static_cast<Self*>(this); }
+    const Self* self() const { return static_cast<const Self*>(this); }
+};
+
 // Reads TRUE or FALSE; any other word is reported and leaves the value.
 template <class L>
-class SFBoolBase : public L::Field
+class SFBoolBase : public SFValueBase<L, typename L::SFBool, int, L::kBool>
 {
 public:
     using Self = typename L::SFBool;
     using Field = typename L::Field;
-    int value = 0;  // 0 false, non-zero true
+    using SFValueBase<L, Self, int, L::kBool>::value;  // 0 false, non-zero true
 
-    SFBoolBase() = default;
-    explicit SFBoolBase(int v) : value(v) {}
-    static constexpr int kTypeId = L::kBool;
-    int type_id() const override { return kTypeId; }
+    SFBoolBase() : SFBoolBase(0) {}
+    explicit SFBoolBase(int v) : SFValueBase<L, Self, int, L::kBool>(v) {}
     const char* type_name() const override { return "SFBool"; }
     void parse() override
     {
@@ -101,9 +167,7 @@ public:
         }
         read_bool_word(token, value);
     }
-    void set_value(const Field* source) override { value = static_cast<const Self*>(source)->value; }
     void to_string(std::string& out) const override { write_bool(out, value); }
-    Field* create_copy() const override { return new Self(value); }
     // ! ~ (both logical not), = (numbers count as their != 0), == != && ||
     // & | ^ with SFBool operands only.
     Field* apply_operator(typename L::Op op, const Field* operand) override
@@ -112,19 +176,44 @@ public:
     }
 };
 
+// A value of several numbers that scripts only assign: "=" from a field of
+// the same class only. Self copies one with assign(source).
 template <class L, class Self, int id>
-class SFColorBase : public L::Field
+class SFCompositeBase : public L::Field
 {
 public:
     using Field = typename L::Field;
+
+    static constexpr int kTypeId = id;
+    int type_id() const override { return kTypeId; }
+    void set_value(const Field* source) override { self()->assign(*static_cast<const Self*>(source)); }
+    Field* create_copy() const override
+    {
+        Self* copy = new Self;
+        copy->assign(*self());
+        return copy;
+    }
+    Field* apply_operator(typename L::Op op, const Field* operand) override
+    {
+        return field_operator_rules::assign_operator<L>(
+            self(), op, operand, id, [this](const Self* source) { self()->assign(*source); });
+    }
+
+private:
+    Self* self() { return static_cast<Self*>(this); }
+    const Self* self() const { return static_cast<const Self*>(this); }
+};
+
+template <class L, class Self, int id>
+class SFColorBase : public SFCompositeBase<L, Self, id>
+{
+public:
     float r = 0;
     float g = 0;
     float b = 0;
 
     SFColorBase() = default;
     SFColorBase(float r, float g, float b) : r(r), g(g), b(b) {}
-    static constexpr int kTypeId = id;
-    int type_id() const override { return kTypeId; }
     const char* type_name() const override { return "SFColor"; }
     void parse() override
     {
@@ -135,39 +224,25 @@ public:
         g = static_cast<float>(read_component(file));
         b = static_cast<float>(read_component(file));
     }
-    void set_value(const Field* source) override { assign(static_cast<const SFColorBase*>(source)); }
     void to_string(std::string& out) const override { write_color(out, r, g, b); }
-    Field* create_copy() const override { return new Self(r, g, b); }
-    // "=" from another SFColor only.
-    Field* apply_operator(typename L::Op op, const Field* operand) override
+    void assign(const SFColorBase& source)
     {
-        return field_operator_rules::assign_operator<L>(
-            this, op, operand, id, [this](const SFColorBase* c) { assign(c); });
-    }
-
-private:
-    void assign(const SFColorBase* c)
-    {
-        r = c->r;
-        g = c->g;
-        b = c->b;
+        r = source.r;
+        g = source.g;
+        b = source.b;
     }
 };
 
 // Decimal numbers only: "0x10" reads as 0, and "inf" or "nan" are no numbers.
 // A value whose first token starts with ']' is left as it is, unread.
 template <class L>
-class SFFloatBase : public L::Field
+class SFFloatBase : public SFNumberBase<L, typename L::SFFloat, double, L::kFloat>
 {
 public:
-    using Self = typename L::SFFloat;
-    using Field = typename L::Field;
-    double value = 0;
+    using SFNumberBase<L, typename L::SFFloat, double, L::kFloat>::value;
 
-    SFFloatBase() = default;
-    explicit SFFloatBase(double v) : value(v) {}
-    static constexpr int kTypeId = L::kFloat;
-    int type_id() const override { return kTypeId; }
+    SFFloatBase() : SFFloatBase(0) {}
+    explicit SFFloatBase(double v) : SFNumberBase<L, typename L::SFFloat, double, L::kFloat>(v) {}
     const char* type_name() const override { return "SFFloat"; }
     void parse() override
     {
@@ -177,23 +252,7 @@ public:
             return;
         value = read_float_number(file);
     }
-    void set_value(const Field* source) override { value = static_cast<const Self*>(source)->value; }
     void to_string(std::string& out) const override { write_float(out, value); }
-    Field* create_copy() const override { return new Self(value); }
-    // Unary - ! (an SFFloat 0 or 1), the four steps, = += -=, the
-    // comparisons (SFBool) and + - * / (IEEE). Results are SFFloat, also
-    // for SFTime; the prefix steps and assignments return the field itself.
-    Field* apply_operator(typename L::Op op, const Field* operand) override
-    {
-        return field_operator_rules::float_operator<L>(static_cast<Self*>(this), op, operand);
-    }
-    // The operand as a number: SFBool, SFFloat, SFTime and the integer
-    // class's values; any other type is reported and counts as -1.
-    double operand_value(const Field* operand) const
-    {
-        return field_operator_rules::float_operand_value<L>(static_cast<const Self*>(this),
-                                                            operand);
-    }
 };
 
 // Reads "width height components" and width x height pixel integers and
@@ -220,40 +279,20 @@ public:
 // Decimal values beyond the int32 range saturate at its ends; hexadecimal
 // values beyond 32 bits saturate at 0xFFFFFFFF.
 template <class L>
-class SFIntBase : public L::Field
+class SFIntBase : public SFNumberBase<L, typename L::SFInt, int32_t, L::kInt>
 {
 public:
-    using Self = typename L::SFInt;
-    using Field = typename L::Field;
-    int32_t value = 0;
+    using SFNumberBase<L, typename L::SFInt, int32_t, L::kInt>::value;
 
-    SFIntBase() = default;
-    explicit SFIntBase(int32_t v) : value(v) {}
-    static constexpr int kTypeId = L::kInt;
-    int type_id() const override { return kTypeId; }
-    const char* type_name() const override { return L::Reading::kIntTypeName; }
+    SFIntBase() : SFIntBase(0) {}
+    explicit SFIntBase(int32_t v) : SFNumberBase<L, typename L::SFInt, int32_t, L::kInt>(v) {}
+    const char* type_name() const override { return L::type_name_of(L::kInt); }
     void parse() override
     {
         if (!read_is_value<L>(this, L::kInt))
             value = read_int32_number(L::Reading::token_file());
     }
-    void set_value(const Field* source) override { value = static_cast<const Self*>(source)->value; }
     void to_string(std::string& out) const override { write_int32(out, value); }
-    Field* create_copy() const override { return new Self(value); }
-    // Unary - ! (SFBool) ~, the four steps (new fields), =, the comparisons
-    // and + - * / in 32-bit two's complement. Division by 0 and INT32_MIN / -1
-    // are reported and give null.
-    Field* apply_operator(typename L::Op op, const Field* operand) override
-    {
-        return field_operator_rules::int_operator<L>(static_cast<Self*>(this), op, operand);
-    }
-    // The operand as an int: SFBool and integer values, SFFloat and SFTime
-    // truncated toward zero; any other type is reported and counts as -1.
-    int32_t operand_value(const Field* operand) const
-    {
-        return field_operator_rules::int_operand_value<L>(static_cast<const Self*>(this),
-                                                          operand);
-    }
 };
 
 // A node value: what both languages keep of it. node_text holds the value as
@@ -278,67 +317,40 @@ protected:
 };
 
 template <class L, class Self, int id>
-class SFRotationBase : public L::Field
+class SFRotationBase : public SFCompositeBase<L, Self, id>
 {
 public:
-    using Field = typename L::Field;
     Vector axis{0, 0, 1};  // not normalised
     double angle = 0;      // radians
 
     SFRotationBase() = default;
     SFRotationBase(double x, double y, double z, double a) : axis(x, y, z), angle(a) {}
-    static constexpr int kTypeId = id;
-    int type_id() const override { return kTypeId; }
     const char* type_name() const override { return "SFRotation"; }
     void parse() override
     {
         if (read_is_value<L>(this, id))
             return;
         Tokenfile& file = L::Reading::token_file();
-        double x = read_component(file);
-        double y = read_component(file);
-        double z = read_component(file);
-        axis.set(x, y, z);
+        read_components(file, axis);
         angle = read_component(file);
     }
-    void set_value(const Field* source) override
-    {
-        assign(static_cast<const SFRotationBase*>(source));
-    }
     void to_string(std::string& out) const override { write_rotation(out, axis, angle); }
-    Field* create_copy() const override
+    void assign(const SFRotationBase& source)
     {
-        Self* copy = new Self;
-        copy->assign(this);
-        return copy;
-    }
-    // "=" from another SFRotation only.
-    Field* apply_operator(typename L::Op op, const Field* operand) override
-    {
-        return field_operator_rules::assign_operator<L>(
-            this, op, operand, id, [this](const SFRotationBase* source) { assign(source); });
-    }
-
-private:
-    void assign(const SFRotationBase* source)
-    {
-        axis = source->axis;
-        angle = source->angle;
+        axis = source.axis;
+        angle = source.angle;
     }
 };
 
 // A quoted string; every '\' is stored as '/', and there are no escapes.
 template <class L, class Self, int id>
-class SFStringBase : public L::Field
+class SFStringBase : public SFValueBase<L, Self, std::string, id>
 {
 public:
-    using Field = typename L::Field;
-    std::string value;
+    using SFValueBase<L, Self, std::string, id>::value;
 
-    SFStringBase() = default;
-    explicit SFStringBase(const char* text) : value(text) {}
-    static constexpr int kTypeId = id;
-    int type_id() const override { return kTypeId; }
+    SFStringBase() : SFStringBase("") {}
+    explicit SFStringBase(const char* text) : SFValueBase<L, Self, std::string, id>(text) {}
     const char* type_name() const override { return "SFString"; }
     void parse() override { read_quoted('"'); }
     // The parse with the given quote character.
@@ -349,29 +361,19 @@ public:
         if (!read_is_value<L>(this, next, id))
             vrml_fields::read_quoted(file, next, quote, value);
     }
-    void set_value(const Field* source) override { value = static_cast<const Self*>(source)->value; }
     void to_string(std::string& out) const override { write_string(out, value); }
-    Field* create_copy() const override
-    {
-        Self* copy = new Self;
-        copy->value = value;
-        return copy;
-    }
 
     void assign(const char* text) { value = text; }
 };
 
 template <class L, class Self, int id>
-class SFVec2fBase : public L::Field
+class SFVec2fBase : public SFValueBase<L, Self, Vector, id>
 {
 public:
-    using Field = typename L::Field;
-    Vector value{0, 0, 0};  // z = 0
+    using SFValueBase<L, Self, Vector, id>::value;  // z = 0
 
-    SFVec2fBase() = default;
-    SFVec2fBase(double x, double y) : value(x, y, 0) {}
-    static constexpr int kTypeId = id;
-    int type_id() const override { return kTypeId; }
+    SFVec2fBase() : SFVec2fBase(0, 0) {}
+    SFVec2fBase(double x, double y) : SFValueBase<L, Self, Vector, id>(Vector(x, y, 0)) {}
     const char* type_name() const override { return "SFVec2f"; }
     void parse() override
     {
@@ -382,36 +384,24 @@ public:
         double y = read_component(file);
         value.set(x, y, 0);
     }
-    void set_value(const Field* source) override { value = static_cast<const Self*>(source)->value; }
     void to_string(std::string& out) const override { write_vec2(out, value); }
-    Field* create_copy() const override { return new Self(value.x, value.y); }
 };
 
 template <class L, class Self, int id>
-class SFVec3fBase : public L::Field
+class SFVec3fBase : public SFValueBase<L, Self, Vector, id>
 {
 public:
-    using Field = typename L::Field;
-    Vector value{0, 0, 0};
+    using SFValueBase<L, Self, Vector, id>::value;
 
-    SFVec3fBase() = default;
-    SFVec3fBase(double x, double y, double z) : value(x, y, z) {}
-    static constexpr int kTypeId = id;
-    int type_id() const override { return kTypeId; }
+    SFVec3fBase() : SFVec3fBase(0, 0, 0) {}
+    SFVec3fBase(double x, double y, double z) : SFValueBase<L, Self, Vector, id>(Vector(x, y, z)) {}
     const char* type_name() const override { return "SFVec3f"; }
     void parse() override
     {
-        if (read_is_value<L>(this, id))
-            return;
-        Tokenfile& file = L::Reading::token_file();
-        double x = read_component(file);
-        double y = read_component(file);
-        double z = read_component(file);
-        value.set(x, y, z);
+        if (!read_is_value<L>(this, id))
+            read_components(L::Reading::token_file(), value);
     }
-    void set_value(const Field* source) override { value = static_cast<const Self*>(source)->value; }
     void to_string(std::string& out) const override { write_vec3(out, value); }
-    Field* create_copy() const override { return new Self(value.x, value.y, value.z); }
 };
 
 }  // namespace vrml_fields

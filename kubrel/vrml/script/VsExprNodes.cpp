@@ -134,9 +134,8 @@ Field* VsStringConstantNode::evaluate()
 // Operators
 
 VsBinaryExprNode::VsBinaryExprNode(VsExprNode* l, const char* token, VsExprNode* r)
-    : left(l), right(r)
+    : OperatorNode(l, token, r)
 {
-    std::snprintf(op, sizeof op, "%s", token);
     const int below = std::max(expression_depth(left), expression_depth(right));
     depth = below + 1;
 }

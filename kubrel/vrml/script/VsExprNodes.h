@@ -78,20 +78,13 @@ public:
     int kind() const override { return kVsExprStringConstant; }
 };
 
-// An operator with its operands. Prefix forms have the constant 0 on the
-// left; postfix ++ and -- have no right operand.
-class VsBinaryExprNode : public VsExprNode
+class VsBinaryExprNode : public vrml_symbols::OperatorNode<VsSymbols>
 {
 public:
-    VsExprNode* left;   // owned unless a symbol
-    VsExprNode* right;  // likewise; null for postfix ++ and --
-    char op[5];         // "+", ">>=", ">>>=", ...
     int depth;
 
     VsBinaryExprNode(VsExprNode* left, const char* op, VsExprNode* right);
     ~VsBinaryExprNode() override;
-    VsBinaryExprNode(const VsBinaryExprNode&) = delete;
-    VsBinaryExprNode& operator=(const VsBinaryExprNode&) = delete;
     Field* evaluate() override;
 
 private:

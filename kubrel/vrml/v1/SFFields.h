@@ -11,9 +11,6 @@
 namespace vrml1 {
 
 class VrmlNode;
-class SFBool;
-class SFFloat;
-class SFLong;
 
 // How values are read in VRML 1.0: from vrml1::current_token_file, and no
 // value is ever written as IS (the first token of a value is the value). A
@@ -22,39 +19,23 @@ class SFLong;
 // each text skipped.
 struct Vrml1FieldReading {
     static constexpr bool kIsReferences = false;
-    static constexpr const char* kIntTypeName = "SFLong";
     static constexpr bool kNodeAtEndOfInput = false;
     static VrmlFile& token_file();
     static bool node_texts_end(VrmlFile& file) { return file.skip_separators_and_comments() == 0; }
 };
 
-// The classes and ids the shared bases and operator rules see (no SFTime).
-using Vrml1SFClasses = vrml_fields::SFClasses<Field, SFBool, SFFloat, SFLong, kSFBool, kSFFloat,
-                                              -1, kSFLong, Vrml1FieldReading>;
+// The classes and ids the shared bases and operator rules see (declaring
+// the classes named here; no SFTime).
+using SFFieldClasses = vrml_fields::SFClasses<Field, class SFBool, class SFFloat, class SFLong,
+                                              kSFBool, kSFFloat, -1, kSFLong, Vrml1FieldReading,
+                                              field_type_name>;
 
-// The single-valued VRML 1.0 fields.
-class SFBool : public vrml_fields::SFBoolBase<Vrml1SFClasses>
-{
-public:
-    using SFBoolBase::SFBoolBase;
-};
-
-class SFColor : public vrml_fields::SFColorBase<Vrml1SFClasses, SFColor, kSFColor>
-{
-public:
-    using SFColorBase::SFColorBase;
-};
-
-class SFFloat : public vrml_fields::SFFloatBase<Vrml1SFClasses>
-{
-public:
-    using SFFloatBase::SFFloatBase;
-};
-
-class SFImage : public vrml_fields::SFImageBase<Vrml1SFClasses, kSFImage> {};
+// The single-valued VRML 1.0 fields: those named as in VRML 2.0, and the
+// ones below.
+#include "vrml/fields/shared_sf_classes.inc"
 
 // Hexadecimal only after a lower-case "0x".
-class SFLong : public vrml_fields::SFIntBase<Vrml1SFClasses>
+class SFLong : public vrml_fields::SFIntBase<SFFieldClasses>
 {
 public:
     using SFIntBase::SFIntBase;
@@ -62,7 +43,7 @@ public:
 
 // A node value; the field always owns its node. type_filter is only kept for
 // copies (the VRML 1.0 factory ignores it) and nothing sets shared.
-class SFNode : public vrml_fields::SFNodeBase<Vrml1SFClasses, kSFNode, VrmlNode, 35>
+class SFNode : public vrml_fields::SFNodeBase<SFFieldClasses, kSFNode, VrmlNode, 35>
 {
 public:
     SFNode() = default;
@@ -87,30 +68,6 @@ public:
     void record_text();
     // Builds node from node_text; 0 when the text is empty, else 1.
     int instantiate();
-};
-
-class SFRotation : public vrml_fields::SFRotationBase<Vrml1SFClasses, SFRotation, kSFRotation>
-{
-public:
-    using SFRotationBase::SFRotationBase;
-};
-
-class SFString : public vrml_fields::SFStringBase<Vrml1SFClasses, SFString, kSFString>
-{
-public:
-    using SFStringBase::SFStringBase;
-};
-
-class SFVec2f : public vrml_fields::SFVec2fBase<Vrml1SFClasses, SFVec2f, kSFVec2f>
-{
-public:
-    using SFVec2fBase::SFVec2fBase;
-};
-
-class SFVec3f : public vrml_fields::SFVec3fBase<Vrml1SFClasses, SFVec3f, kSFVec3f>
-{
-public:
-    using SFVec3fBase::SFVec3fBase;
 };
 
 }  // namespace vrml1

@@ -53,14 +53,6 @@ int VsConstantNode::kind() const
     return 1;
 }
 
-VsBinaryExprNode::VsBinaryExprNode(VsExprNode* l, const char* text, VsExprNode* r)
-    : left(l), right(r)
-{
-    size_t length = strnlen(text, sizeof op - 1);
-    std::memcpy(op, text, length);
-    op[length] = 0;
-}
-
 VsBinaryExprNode::~VsBinaryExprNode()
 {
     if (!is_symbol(left))

@@ -22,20 +22,13 @@ public:
     int kind() const override;  // 1
 };
 
-// An operator with its operands. Prefix forms have the constant 0 on the
-// left; postfix ++ and -- have no right operand. Evaluates = + - += -= * /
-// == < > ! ++ --; every other operator is reported and gives an SFLong -1.
-class VsBinaryExprNode : public VsExprNode
+// Evaluates = + - += -= * / == < > ! ++ --; every other operator is
+// reported and gives an SFLong -1.
+class VsBinaryExprNode : public vrml_symbols::OperatorNode<VsSymbols>
 {
 public:
-    VsExprNode* left;   // owned unless a symbol (kind 3 or 9)
-    VsExprNode* right;  // likewise; null for postfix ++ and --
-    char op[5];         // "+", ">>=", ">>>=", ...
-
-    VsBinaryExprNode(VsExprNode* left, const char* op, VsExprNode* right);
+    using OperatorNode::OperatorNode;
     ~VsBinaryExprNode() override;
-    VsBinaryExprNode(const VsBinaryExprNode&) = delete;
-    VsBinaryExprNode& operator=(const VsBinaryExprNode&) = delete;
     // The result, which the caller does not own: an operand's own field or
     // a value this node made, kept until its next evaluation. Null when an
     // operator failed (reported by the field classes).

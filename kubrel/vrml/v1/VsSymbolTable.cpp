@@ -4,16 +4,9 @@
 
 namespace vrml1 {
 
-void Vrml1Symbols::pause_recording()
+Datafile* recording_file()
 {
-    if (current_token_file)
-        current_token_file->pause_recording();
-}
-
-void Vrml1Symbols::resume_recording()
-{
-    if (current_token_file)
-        current_token_file->resume_recording();
+    return current_token_file;
 }
 
 }  // namespace vrml1

@@ -3,7 +3,9 @@
 
 #include "v1/vrml1_text.h"
 #include "vrml/fields/Field.h"
+#include "vrml/fields/MFFields.h"
 #include "vrml/v1/Field.h"
+#include "vrml/v1/MFFields.h"
 #include "vrml_test_support.h"
 
 #include <gtest/gtest.h>
@@ -120,5 +122,44 @@ INSTANTIATE_TEST_SUITE_P(BothLanguages, SharedFieldTest,
                          testing::Combine(testing::Values(Language::kVrml2, Language::kVrml1),
                                           testing::ValuesIn(kSharedCases)),
                          case_name);
+
+// Where node lists read apart: a single value at the end of the input
+// (VRML 2.0 still reads a node, and reports its empty name; 1.0 reads none),
+// and recorded texts (2.0 keeps the blanks before each node).
+TEST_F(VrmlTest, NodeListsReadApartAtTheEndAndInRecordedTexts)
+{
+    {
+        TextInput text("");
+        CapturedOutput output;
+        MFNode list;
+        list.parse();
+        output.finish();
+        EXPECT_EQ(list.size(), 1);
+        EXPECT_NE(output.out.find("Unknown node type []"), std::string::npos) << output.out;
+    }
+    {
+        Vrml1Text text("");
+        CapturedOutput output;
+        vrml1::MFNode list;
+        list.parse();
+        output.finish();
+        EXPECT_EQ(list.size(), 0);
+        EXPECT_EQ(output.out, "");
+    }
+    {
+        TextInput text("[ Group { } ]");
+        MFNode list;
+        list.record_texts();
+        ASSERT_EQ(list.size(), 1);
+        EXPECT_EQ(list.at(0)->node_text, "  Group { }");
+    }
+    {
+        Vrml1Text text("[ Separator { } ]");
+        vrml1::MFNode list;
+        list.record_texts();
+        ASSERT_EQ(list.size(), 1);
+        EXPECT_EQ(list.at(0)->node_text, " Separator { }");
+    }
+}
 
 }  // namespace
