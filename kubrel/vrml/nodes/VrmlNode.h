@@ -3,8 +3,6 @@
 #include "vrml/fields/VsSymbolTable.h"
 #include "vrml/nodes/NodeRoot.h"
 
-#include <cstddef>
-
 class Field;
 class VrmlFile;
 class VrmlNode;

@@ -3,8 +3,6 @@
 #include "vrml/nodes/NodeRoot.h"
 #include "vrml/v1/VsSymbolTable.h"
 
-#include <cstddef>
-
 namespace vrml1 {
 
 class Field;
