@@ -9,65 +9,18 @@
 
 #include <cstring>
 #include <iostream>
-#include <map>
-#include <memory>
-#include <vector>
+#include <string>
 
-namespace {
+template class vrml_nodes::NodeRoot<Vrml2Nodes>;
 
-void copy_type_name(char* destination, const char* name)
+Field* Vrml2Nodes::new_field_of_type(int type_id)
 {
-    size_t length = strnlen(name, VrmlNode::type_name_size - 1);
-    std::memcpy(destination, name, length);
-    destination[length] = 0;
+    return ::new_field_of_type(type_id);
 }
 
-// Default values parsed once per field table and copied into every node.
-const std::vector<std::unique_ptr<Field>>& default_fields(const FieldSpec* specs, size_t count)
+VrmlFile*& Vrml2Nodes::current_token_file()
 {
-    static std::map<const FieldSpec*, std::vector<std::unique_ptr<Field>>> cache;
-    auto found = cache.find(specs);
-    if (found != cache.end())
-        return found->second;
-    std::vector<std::unique_ptr<Field>>& fields = cache[specs];
-    for (size_t i = 0; i < count; i++) {
-        Field* field = new_field_of_type(specs[i].type_id);
-        if (specs[i].default_text)
-            parse_field_text(field, specs[i].default_text);
-        fields.emplace_back(field);
-    }
-    return fields;
-}
-
-}  // namespace
-
-VrmlNode::VrmlNode() : fields(new VsSymbolTable)
-{
-    copy_type_name(type_name, "Empty");
-}
-
-VrmlNode::VrmlNode(const VrmlNode& source)
-{
-    if (source.type_code == kEmptyNodeType) {
-        fields = new VsSymbolTable;
-        copy_type_name(type_name, "Empty");
-        return;
-    }
-    copy_type_name(type_name, source.type_name);
-    type_code = source.type_code;
-    fields = new VsSymbolTable(*source.fields);
-}
-
-VrmlNode::~VrmlNode()
-{
-    for (VsSymbolNode* entry : fields->entries)
-        delete entry;
-    delete fields;
-}
-
-VrmlNode* VrmlNode::create_copy() const
-{
-    return new VrmlNode(*this);
+    return vrml_state().current_token_file;
 }
 
 void VrmlNode::parse()
@@ -94,10 +47,8 @@ void VrmlNode::parse()
         // Resolve the name, reducing event names to their exposedField.
         std::string name = token;
         for (;;) {
-            if (VsSymbolNode* entry = fields->find(name.c_str())) {
-                entry->get_field_p()->parse();
+            if (parse_named_field(name.c_str()))
                 break;
-            }
             if (name == "ROUTE") {
                 parse_route();
                 break;
@@ -111,8 +62,7 @@ void VrmlNode::parse()
                 name.erase(0, 4);
                 continue;
             }
-            report_parse_error(0, name.c_str());
-            file.read_until('}');
+            refuse_unknown_field(name.c_str());
             return;
         }
     }
@@ -129,26 +79,9 @@ void VrmlNode::event_in(int field_index, Field* value)
         field->set_value(value);
 }
 
-void VrmlNode::print() const
-{
-    std::cout << type_name << " ";
-}
-
-void VrmlNode::add_field(const char* name, Field* field, int kind)
-{
-    fields->add(new VsVariableNode(name, field, kind, false));
-}
-
 void VrmlNode::add_field(VsVariableNode* entry)
 {
     fields->add(entry);
-}
-
-Field* VrmlNode::get_field(int index) const
-{
-    if (index < 0 || index >= fields->size())
-        return nullptr;
-    return fields->entry(index)->get_field_p();
 }
 
 VrmlNode* VrmlNode::node_at(int index) const
@@ -175,36 +108,12 @@ void VrmlNode::report_no_event_fields() const
     std::cout << "Event error: no eventIn/exposedField fields in node " << type_name << std::endl;
 }
 
-void VrmlNode::set_type(int code, const char* name)
-{
-    type_code = code;
-    copy_type_name(type_name, name);
-}
-
-void VrmlNode::add_fields(const FieldSpec* specs, size_t count)
-{
-    const std::vector<std::unique_ptr<Field>>& defaults = default_fields(specs, count);
-    for (size_t i = 0; i < count; i++)
-        fields->add(new VsVariableNode(specs[i].name, defaults[i]->create_copy(), specs[i].kind));
-}
-
 void report_parse_error(int kind, const char* name)
 {
-    std::cout << "Parse error: ";
-    if (VrmlFile* file = vrml_state().current_token_file)
-        file->report_location(0);
-    if (kind == 0)
-        std::cout << "Unknown field [" << name << "]";
-    else
-        std::cout << "(unknown error)";
-    std::cout << std::endl;
+    vrml_nodes::report_parse_error<Vrml2Nodes>(kind, name);
 }
 
 void parse_field_text(Field* field, const char* text)
 {
-    CurrentTokenFileGuard guard;
-    VrmlFile file;
-    file.read_from_string(text);
-    vrml_state().current_token_file = &file;
-    field->parse();
+    vrml_nodes::parse_field_text<Vrml2Nodes>(field, text);
 }

@@ -5,6 +5,7 @@
 #include "vrml/nodes/GeometryNodes.h"
 #include "vrml/nodes/GroupingNodes.h"
 #include "vrml/nodes/InterpolatorNodes.h"
+#include "vrml/nodes/NodeMaker.h"
 #include "vrml/fields/MFFields.h"
 #include "vrml/nodes/PROTOList.h"
 #include "vrml/nodes/PROTONodes.h"
@@ -21,77 +22,64 @@
 
 namespace {
 
-template <class Node>
-VrmlNode* make()
-{
-    return new Node;
-}
+using Maker = vrml_nodes::NodeMaker<VrmlNode>;
 
-struct BuiltinType {
-    const char* name;
-    VrmlNode* (*create)();
+const Maker kBuiltinTypes[] = {
+    {"Anchor", Maker::of<Anchor>},
+    {"Billboard", Maker::of<Billboard>},
+    {"Collision", Maker::of<Collision>},
+    {"Group", Maker::of<Group>},
+    {"Transform", Maker::of<Transform>},
+    {"DirectionalLight", Maker::of<DirectionalLight>},
+    {"PointLight", Maker::of<PointLight>},
+    {"SpotLight", Maker::of<SpotLight>},
+    {"Inline", Maker::of<Inline>},
+    {"LOD", Maker::of<LOD>},
+    {"Switch", Maker::of<Switch>},
+    {"CylinderSensor", Maker::of<CylinderSensor>},
+    {"PlaneSensor", Maker::of<PlaneSensor>},
+    {"ProximitySensor", Maker::of<ProximitySensor>},
+    {"SphereSensor", Maker::of<SphereSensor>},
+    {"TimeSensor", Maker::of<TimeSensor>},
+    {"TouchSensor", Maker::of<TouchSensor>},
+    {"VisibilitySensor", Maker::of<VisibilitySensor>},
+    {"Box", Maker::of<Box>},
+    {"Cone", Maker::of<Cone>},
+    {"Cylinder", Maker::of<Cylinder>},
+    {"ElevationGrid", Maker::of<ElevationGrid>},
+    {"Extrusion", Maker::of<Extrusion>},
+    {"IndexedFaceSet", Maker::of<IndexedFaceSet>},
+    {"IndexedLineSet", Maker::of<IndexedLineSet>},
+    {"PointSet", Maker::of<PointSet>},
+    {"Sphere", Maker::of<Sphere>},
+    {"Text", Maker::of<Text>},
+    {"FontStyle", Maker::of<FontStyle>},
+    {"Shape", Maker::of<Shape>},
+    {"Appearance", Maker::of<Appearance>},
+    {"ImageTexture", Maker::of<ImageTexture>},
+    {"Material", Maker::of<Material>},
+    {"MovieTexture", Maker::of<MovieTexture>},
+    {"PixelTexture", Maker::of<PixelTexture>},
+    {"TextureTransform", Maker::of<TextureTransform>},
+    {"Color", Maker::of<Color>},
+    {"Coordinate", Maker::of<Coordinate>},
+    {"Normal", Maker::of<Normal>},
+    {"TextureCoordinate", Maker::of<TextureCoordinate>},
+    {"ColorInterpolator", Maker::of<ColorInterpolator>},
+    {"CoordinateInterpolator", Maker::of<CoordinateInterpolator>},
+    {"NormalInterpolator", Maker::of<NormalInterpolator>},
+    {"OrientationInterpolator", Maker::of<OrientationInterpolator>},
+    {"PositionInterpolator", Maker::of<PositionInterpolator>},
+    {"ScalarInterpolator", Maker::of<ScalarInterpolator>},
+    {"AudioClip", Maker::of<AudioClip>},
+    {"Sound", Maker::of<Sound>},
+    {"WorldInfo", Maker::of<WorldInfo>},
+    {"Background", Maker::of<Background>},
+    {"Fog", Maker::of<Fog>},
+    {"NavigationInfo", Maker::of<NavigationInfo>},
+    {"Viewpoint", Maker::of<Viewpoint>},
+    {"Script", Maker::of<Script>},
 };
-
-const BuiltinType kBuiltinTypes[] = {
-    {"Anchor", make<Anchor>},
-    {"Billboard", make<Billboard>},
-    {"Collision", make<Collision>},
-    {"Group", make<Group>},
-    {"Transform", make<Transform>},
-    {"DirectionalLight", make<DirectionalLight>},
-    {"PointLight", make<PointLight>},
-    {"SpotLight", make<SpotLight>},
-    {"Inline", make<Inline>},
-    {"LOD", make<LOD>},
-    {"Switch", make<Switch>},
-    {"CylinderSensor", make<CylinderSensor>},
-    {"PlaneSensor", make<PlaneSensor>},
-    {"ProximitySensor", make<ProximitySensor>},
-    {"SphereSensor", make<SphereSensor>},
-    {"TimeSensor", make<TimeSensor>},
-    {"TouchSensor", make<TouchSensor>},
-    {"VisibilitySensor", make<VisibilitySensor>},
-    {"Box", make<Box>},
-    {"Cone", make<Cone>},
-    {"Cylinder", make<Cylinder>},
-    {"ElevationGrid", make<ElevationGrid>},
-    {"Extrusion", make<Extrusion>},
-    {"IndexedFaceSet", make<IndexedFaceSet>},
-    {"IndexedLineSet", make<IndexedLineSet>},
-    {"PointSet", make<PointSet>},
-    {"Sphere", make<Sphere>},
-    {"Text", make<Text>},
-    {"FontStyle", make<FontStyle>},
-    {"Shape", make<Shape>},
-    {"Appearance", make<Appearance>},
-    {"ImageTexture", make<ImageTexture>},
-    {"Material", make<Material>},
-    {"MovieTexture", make<MovieTexture>},
-    {"PixelTexture", make<PixelTexture>},
-    {"TextureTransform", make<TextureTransform>},
-    {"Color", make<Color>},
-    {"Coordinate", make<Coordinate>},
-    {"Normal", make<Normal>},
-    {"TextureCoordinate", make<TextureCoordinate>},
-    {"ColorInterpolator", make<ColorInterpolator>},
-    {"CoordinateInterpolator", make<CoordinateInterpolator>},
-    {"NormalInterpolator", make<NormalInterpolator>},
-    {"OrientationInterpolator", make<OrientationInterpolator>},
-    {"PositionInterpolator", make<PositionInterpolator>},
-    {"ScalarInterpolator", make<ScalarInterpolator>},
-    {"AudioClip", make<AudioClip>},
-    {"Sound", make<Sound>},
-    {"WorldInfo", make<WorldInfo>},
-    {"Background", make<Background>},
-    {"Fog", make<Fog>},
-    {"NavigationInfo", make<NavigationInfo>},
-    {"Viewpoint", make<Viewpoint>},
-    {"Script", make<Script>},
-};
-
-// Animation types read but not built: their block is skipped.
-const char* const kSkippedTypes[] = {"CoKeyframeAnimation", "CoHermiteOrientationInterpolator",
-                                     "CoHermitePositionInterpolator"};
 
 bool equal(const char* a, const char* b)
 {
@@ -102,10 +90,7 @@ bool equal(const char* a, const char* b)
 
 VrmlNode* create_builtin_node(const char* type_name)
 {
-    for (const BuiltinType& type : kBuiltinTypes)
-        if (equal(type_name, type.name))
-            return type.create();
-    return nullptr;
+    return vrml_nodes::make_named_node(kBuiltinTypes, type_name);
 }
 
 VrmlNode* parse_node(const char* token, int type_filter)
@@ -132,11 +117,9 @@ VrmlNode* parse_node(const char* token, int type_filter)
         return adopt_node(new VrmlNode);
     if (equal(token, "USE"))
         return parse_use(type_filter);
-    for (const char* skipped : kSkippedTypes) {
-        if (equal(token, skipped)) {
-            file.skip_block();
-            return adopt_node(new Group);
-        }
+    if (vrml_nodes::is_skipped_node_type(token)) {
+        file.skip_block();
+        return adopt_node(new Group);
     }
     if (VrmlNode* node = create_builtin_node(token)) {
         adopt_node(node);

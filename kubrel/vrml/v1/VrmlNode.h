@@ -1,12 +1,14 @@
 #pragma once
 
+#include "vrml/nodes/NodeRoot.h"
 #include "vrml/v1/VsSymbolTable.h"
-
-#include <cstddef>
 
 namespace vrml1 {
 
 class Field;
+class VrmlFile;
+class VrmlNode;
+class CurrentTokenFileGuard;
 
 // Type code of a node no class has claimed: NULL values, copies of empty
 // nodes, bases before their class sets its code.
@@ -16,66 +18,42 @@ const int kAnyNodeType = 35;
 // Entries of Vrml1MeshFile's node counts: one per type code 0-35.
 const int kNrNodeTypeCodes = 36;
 
-// One row of a node class's field table: the field's VRML name, its kind,
-// its type id and its default as VRML text (null: the type's starting
-// value; node fields always start without a node).
-struct FieldSpec {
-    const char* name;
-    int kind;
-    int type_id;
-    const char* default_text;
+using vrml_nodes::FieldSpec;
+
+// What the shared node root takes from VRML 1.0.
+struct Vrml1Nodes
+{
+    using Node = VrmlNode;
+    using Field = vrml1::Field;
+    using SymbolTable = VsSymbolTable;
+    using VariableNode = VsVariableNode;
+    using TokenFile = VrmlFile;
+    using TokenFileGuard = CurrentTokenFileGuard;
+    static constexpr int kEmptyNodeType = vrml1::kEmptyNodeType;
+    static Field* new_field_of_type(int type_id);
+    // vrml1::current_token_file.
+    static VrmlFile*& current_token_file();
 };
 
-// Root of the VRML 1.0 node classes: a type code, a type name and a field
-// table. A field's index is its position in the table; base classes add
-// their fields first. Copies (create_copy) are plain VrmlNodes with the
-// type code, the type name and copies of the fields.
-class VrmlNode
+}  // namespace vrml1
+
+extern template class vrml_nodes::NodeRoot<vrml1::Vrml1Nodes>;
+
+namespace vrml1 {
+
+// Root of the VRML 1.0 node classes (see NodeRoot).
+class VrmlNode : public vrml_nodes::NodeRoot<Vrml1Nodes>
 {
 public:
-    static const int type_name_size = 64;
+    VrmlNode() = default;
+    VrmlNode(const VrmlNode& source) = default;
 
-    VsSymbolTable* fields;  // owned, with its entries
-    int type_code = kEmptyNodeType;
-    char type_name[type_name_size];
-
-    VrmlNode();
-    // From a node of type code 34: a fresh empty node. Otherwise the type
-    // code and name and a copy of every field.
-    VrmlNode(const VrmlNode& source);
-    VrmlNode& operator=(const VrmlNode&) = delete;
-    virtual ~VrmlNode();
-
-    virtual VrmlNode* create_copy() const;
     // Reads "{", field names with their values, and "}" from
     // vrml1::current_token_file. An unknown name is reported and the body
     // skipped to the next '}'.
     virtual void parse();
-    // The type name and a blank on standard output.
-    virtual void print() const;
-
-    // Registers a field the node holds as a member (not owned by the entry).
-    void add_field(const char* name, Field* field, int kind);
-    // The field at the index, null outside the table.
-    Field* get_field(int index) const;
-    template <class F>
-    F* field_at(int index) const
-    {
-        return static_cast<F*>(get_field(index));
-    }
-    int field_count() const { return fields->size(); }
     // 1 for type codes 24-27 (Separator, Switch, 26, LOD), else 0.
     int is_grouping_node() const;
-
-protected:
-    void set_type(int code, const char* name);
-    // Adds one owned field per row, with its default.
-    void add_fields(const FieldSpec* specs, size_t count);
-    template <size_t N>
-    void add_fields(const FieldSpec (&specs)[N])
-    {
-        add_fields(specs, N);
-    }
 };
 
 // "Parse error: ", the location of vrml1::current_token_file and, for kind

@@ -3,6 +3,7 @@
 // reads field names and values. Unknown type names make no node and read
 // nothing, so their bodies are met by the caller as further tokens.
 
+#include "vrml/nodes/NodeMaker.h"
 #include "vrml/v1/GeometryNodes.h"
 #include "vrml/v1/GroupingNodes.h"
 #include "vrml/v1/MFFields.h"
@@ -16,48 +17,35 @@ namespace vrml1 {
 
 namespace {
 
-template <class Node>
-VrmlNode* make()
-{
-    return new Node;
-}
-
-struct NodeMaker {
-    const char* name;
-    VrmlNode* (*make)();
-};
+using Maker = vrml_nodes::NodeMaker<VrmlNode>;
 
 // The classes whose bodies are read by their own parse, in the order the
 // names are tested.
-const NodeMaker kBodyNodes[] = {
-    {"DirectionalLight", make<DirectionalLight>},
-    {"PointLight", make<PointLight>},
-    {"SpotLight", make<SpotLight>},
-    {"Cube", make<Cube>},
-    {"Cone", make<Cone>},
-    {"Cylinder", make<Cylinder>},
-    {"IndexedFaceSet", make<IndexedFaceSet>},
-    {"IndexedLineSet", make<IndexedLineSet>},
-    {"PointSet", make<PointSet>},
-    {"Sphere", make<Sphere>},
-    {"AsciiText", make<AsciiText>},
-    {"WWWInline", make<WWWInline>},
-    {"LOD", make<LOD>},
-    {"Switch", make<Switch>},
-    {"Coordinate3", make<Coordinate3>},
-    {"Normal", make<Normal>},
-    {"TextureCoordinate2", make<TextureCoordinate2>},
-    {"FontStyle", make<FontStyle>},
-    {"Texture2", make<Texture2>},
-    {"Material", make<Material>},
-    {"MaterialBinding", make<MaterialBinding>},
-    {"Texture2Transform", make<Texture2Transform>},
-    {"PerspectiveCamera", make<PerspectiveCamera>},
+const Maker kBodyNodes[] = {
+    {"DirectionalLight", Maker::of<DirectionalLight>},
+    {"PointLight", Maker::of<PointLight>},
+    {"SpotLight", Maker::of<SpotLight>},
+    {"Cube", Maker::of<Cube>},
+    {"Cone", Maker::of<Cone>},
+    {"Cylinder", Maker::of<Cylinder>},
+    {"IndexedFaceSet", Maker::of<IndexedFaceSet>},
+    {"IndexedLineSet", Maker::of<IndexedLineSet>},
+    {"PointSet", Maker::of<PointSet>},
+    {"Sphere", Maker::of<Sphere>},
+    {"AsciiText", Maker::of<AsciiText>},
+    {"WWWInline", Maker::of<WWWInline>},
+    {"LOD", Maker::of<LOD>},
+    {"Switch", Maker::of<Switch>},
+    {"Coordinate3", Maker::of<Coordinate3>},
+    {"Normal", Maker::of<Normal>},
+    {"TextureCoordinate2", Maker::of<TextureCoordinate2>},
+    {"FontStyle", Maker::of<FontStyle>},
+    {"Texture2", Maker::of<Texture2>},
+    {"Material", Maker::of<Material>},
+    {"MaterialBinding", Maker::of<MaterialBinding>},
+    {"Texture2Transform", Maker::of<Texture2Transform>},
+    {"PerspectiveCamera", Maker::of<PerspectiveCamera>},
 };
-
-// Animation nodes of another program: skipped whole.
-const char* const kSkippedNodes[] = {"CoKeyframeAnimation", "CoHermiteOrientationInterpolator",
-                                     "CoHermitePositionInterpolator"};
 
 // Levels of parse_node under way.
 int node_nesting = 0;
@@ -90,11 +78,9 @@ VrmlNode* parse_node(const char* type_name, int)
     NestingLevel level;
     if (std::strcmp(type_name, "NULL") == 0)
         return new VrmlNode;
-    for (const char* skipped : kSkippedNodes) {
-        if (std::strcmp(type_name, skipped) == 0) {
-            token_file().skip_block();
-            return new Separator;
-        }
+    if (vrml_nodes::is_skipped_node_type(type_name)) {
+        token_file().skip_block();
+        return new Separator;
     }
     // Owned here until read whole: a child may refuse the scene.
     std::unique_ptr<VrmlNode> group;
@@ -106,14 +92,10 @@ VrmlNode* parse_node(const char* type_name, int)
         parse_children(group.get());
         return group.release();
     }
-    for (const NodeMaker& maker : kBodyNodes) {
-        if (std::strcmp(type_name, maker.name) == 0) {
-            std::unique_ptr<VrmlNode> node(maker.make());
-            node->parse();
-            return node.release();
-        }
-    }
-    return nullptr;
+    std::unique_ptr<VrmlNode> node(vrml_nodes::make_named_node(kBodyNodes, type_name));
+    if (node)
+        node->parse();
+    return node.release();
 }
 
 void parse_children(VrmlNode* group)
