@@ -23,6 +23,17 @@ public:
     // 1 when only separators and comments are left of the input; nothing
     // is consumed.
     int at_end();
+    // Reads "{", then hands each token up to "}" or the end of the input to
+    // take(token), which returns false to stop there.
+    template <class Take>
+    void read_braced_tokens(Take take)
+    {
+        expect_char('{');
+        char token[token_size];
+        while (get_token(token, 0) && token[0] != '}')
+            if (!take(token))
+                return;
+    }
 };
 
 #include "vrml/fields/VrmlSyntax.h"

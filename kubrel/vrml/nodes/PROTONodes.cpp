@@ -276,11 +276,7 @@ void PROTO::instantiate()
     {
         Restore<int> reading(state.reading_instance_fields, 1);
         Restore<int> defer(file.defer_use, 1);
-        file.expect_char('{');
-        char token[Tokenfile::token_size];
-        for (;;) {
-            if (!file.get_token(token, 0) || token[0] == '}')
-                break;
+        file.read_braced_tokens([this, &file](const char* token) {
             VsSymbolNode* entry = fields->find(token);
             Field* field = entry ? entry->get_field_p() : nullptr;
             if (field) {
@@ -301,7 +297,8 @@ void PROTO::instantiate()
                 std::cout << "Unknown field [" << token << "], in PROTO, aborting" << std::endl;
                 exit_program(1);
             }
-        }
+            return true;
+        });
     }
 
     VsSymbolTable* interfaces = state.proto_interface_table;
@@ -320,14 +317,11 @@ void PROTO::instantiate()
         for (VrmlNode* declaration : file_prototypes)
             list.add(declaration);
 
-        reader.expect_char('{');
         body_nodes.clear();
-        char token[Tokenfile::token_size];
-        for (;;) {
-            if (!reader.get_token(token, 0) || token[0] == '}')
-                break;
+        reader.read_braced_tokens([this](const char* token) {
             body_nodes.push_back(parse_node(token, kAnyNodeType));
-        }
+            return true;
+        });
         // Values the body never used by IS are built all the same.
         for (VsSymbolNode* entry : fields->entries) {
             if (entry->kind() != 9 || !static_cast<VsVariableNode*>(entry)->changed)

@@ -18,17 +18,12 @@ VrmlFile*& Vrml1Nodes::current_token_file()
 
 void VrmlNode::parse()
 {
-    VrmlFile& file = token_file();
-    file.expect_char('{');
-    char token[Tokenfile::token_size];
-    for (;;) {
-        if (!file.get_token(token, 0) || token[0] == '}')
-            return;
-        if (!parse_named_field(token)) {
-            refuse_unknown_field(token);
-            return;
-        }
-    }
+    token_file().read_braced_tokens([this](const char* token) {
+        if (parse_named_field(token))
+            return true;
+        refuse_unknown_field(token);
+        return false;
+    });
 }
 
 int VrmlNode::is_grouping_node() const

@@ -101,16 +101,12 @@ VrmlNode* parse_node(const char* type_name, int)
 void parse_children(VrmlNode* group)
 {
     MFNode* children = group->field_at<MFNode>(GroupingNode::kChildren);
-    VrmlFile& file = token_file();
-    file.expect_char('{');
-    char token[Tokenfile::token_size];
-    for (;;) {
-        if (!file.get_token(token, 0) || token[0] == '}')
-            return;
+    token_file().read_braced_tokens([children](const char* token) {
         SFNode* child = new SFNode;
         children->append(child);
         child->set_node(parse_node(token, kAnyNodeType));
-    }
+        return true;
+    });
 }
 
 }  // namespace vrml1
