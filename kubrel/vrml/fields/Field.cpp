@@ -96,30 +96,3 @@ VrmlFile& token_file()
     assert(file);
     return *file;
 }
-
-bool starts_with_is(VrmlFile& file, int c)
-{
-    if (c != 'I')
-        return false;
-    char token[Tokenfile::token_size];
-    file.peek_token(token);
-    return std::strcmp(token, "IS") == 0;
-}
-
-Field* read_is_reference(int wanted_type_id)
-{
-    char token[Tokenfile::token_size];
-    token_file().get_token(token, 0);  // "IS"
-    Field* field = interface_lookup(vrml_state().proto_interface_table);
-    if (!field)
-        return nullptr;
-    int id = field->type_id();
-    auto family = [](int type) {
-        if (type == kSFTime)
-            return static_cast<int>(kSFFloat);
-        if (type == kMFTime)
-            return static_cast<int>(kMFFloat);
-        return type;
-    };
-    return family(id) == family(wanted_type_id) ? field : nullptr;
-}

@@ -3,8 +3,6 @@
 #include "vrml/fields/FieldList.h"
 #include "vrml/fields/SFFields.h"
 
-#include <vector>
-
 // Lists of single-valued fields: those named as in VRML 1.0, and the ones
 // below.
 #include "vrml/fields/shared_mf_classes.inc"

@@ -3,8 +3,6 @@
 #include "vrml/fields/FieldList.h"
 #include "vrml/v1/SFFields.h"
 
-#include <vector>
-
 namespace vrml1 {
 
 // Lists of single-valued fields: those named as in VRML 2.0, and MFLong.
