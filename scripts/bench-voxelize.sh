@@ -5,14 +5,23 @@
 # previous build) when it is given; prints each ratio beside its goal with
 # "met" or "missed", and the peak memory per grid size and model.
 #
-# The bare program (built here) packs the faces once into one GL_TRIANGLES
-# display list in the order kubrel sends them and uses kubrel's heap
-# settings; it carves with six renders and votes by drawing every triangle
-# for every slice, reading the blue channel. So kubrel / bare measures
-# kubrel's own work, not batching or allocator settings. kubrel alone also
-# shows each drawn slice in its window (a buffer swap). Below 116 voxels a
-# side kubrel renders at the doubled size and downsamples; the bare program
-# renders at that size too.
+# What each side does. kubrel reads the model, scales it into the unit cube
+# and packs its faces into triangles; it carves with six depth renders and
+# votes slice by slice from the far end of each of the six views: the
+# triangles are sorted per view by the slices their depth extent spans, each
+# slice draws the triangles newly lying behind its near plane into a running
+# count and those crossing that plane on their own, a slice with neither
+# draws nothing, and only the pixels the model can cover are read back; it
+# then processes the votes and writes the voxel file, and shows each drawn
+# slice in its window (a buffer swap). The bare program (built here) reads
+# the same model, packs the same triangles in the order kubrel sends them
+# and uses kubrel's heap settings; it carves with the same six renders (one
+# GL_TRIANGLES display list) and votes with the same per-slice triangle
+# ranges (kubrel's own sorting code), draws, read-backs and count sums; it
+# keeps no voxel grid, writes no file and swaps no buffers. So kubrel / bare
+# measures kubrel's own work around equal renders: not batching, allocator
+# settings or which triangles a slice draws. Below 116 voxels a side kubrel renders at the doubled size and
+# downsamples; the bare program renders at that size too.
 #
 # Runs are interleaved (kubrel, bare, baseline, in turn) and each figure is
 # the median of REPS runs (3); times are wall / processor (user + system,
@@ -31,6 +40,7 @@ fi
 dir=$(bash scripts/bench-build.sh kubrel | tail -n 1)
 kubrel="$PWD/$dir/kubrel/app/kubrel"
 heap_source="$PWD/kubrel/process/heap.cpp"
+slices_source="$PWD/kubrel/voxel/SliceTriangles.cpp"
 include="$PWD/kubrel"
 
 work="$dir/bench-voxelize"
@@ -39,10 +49,12 @@ cd "$work"
 
 cat > bare.cpp <<'CPP'
 #include "process/heap.h"
+#include "voxel/SliceTriangles.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -87,6 +99,7 @@ static void load(const char* name)
     }
 }
 
+// Eye, centre and up vector; kubrel's views.
 static const double kViews[6][9] = {
     {1, .5, .5, .5, .5, .5, 0, 0, 1}, {0, .5, .5, 1, .5, .5, 0, 0, 1},
     {.5, 1, .5, .5, 0, .5, 0, 0, 1}, {.5, 0, .5, .5, 1, .5, 0, 0, 1},
@@ -100,24 +113,66 @@ static void look(int v)
     gluLookAt(s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8]);
 }
 
+// Only what lies behind the plane through slice i's voxel centres.
+static void slice_projection(int i)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-0.5, 0.5, -0.5, 0.5, SliceTriangles::near_plane(i, n), 1);
+}
+
+static void draw(const SliceTriangles::Range& range)
+{
+    if (!range.count)
+        return;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, range.xyz);
+    glDrawArrays(GL_TRIANGLES, GLint(3 * range.first), GLsizei(3 * range.count));
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+// The window pixels the triangles' box covers in the current view, one
+// pixel wider on each side: the part of each slice kubrel reads back.
+struct Rect {
+    int x, y, width, height;
+};
+
+static Rect covered()
+{
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    for (size_t k = 0; k < triangles.size(); k++) {
+        lo[k % 3] = std::min(lo[k % 3], triangles[k]);
+        hi[k % 3] = std::max(hi[k % 3], triangles[k]);
+    }
+    GLdouble modelview[16], projection[16];
+    const GLint viewport[4] = {0, 0, n, n};
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+    for (int c = 0; c < 8; c++) {
+        double x, y, z;
+        gluProject(c & 1 ? hi[0] : lo[0], c & 2 ? hi[1] : lo[1], c & 4 ? hi[2] : lo[2], modelview,
+                   projection, viewport, &x, &y, &z);
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+    const auto pixel = [](double v) { return int(std::clamp(v, 0.0, double(n))); };
+    const int left = pixel(std::floor(x0) - 1), bottom = pixel(std::floor(y0) - 1);
+    return {left, bottom, pixel(std::ceil(x1) + 1) - left, pixel(std::ceil(y1) + 1) - bottom};
+}
+
 static void run()
 {
-    GLuint list = glGenLists(1);
-    glNewList(list, GL_COMPILE);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, triangles.data());
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(triangles.size() / 3));
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glEndList();
-    std::vector<float>().swap(triangles);
     glViewport(0, 0, n, n);
     glDisable(GL_LIGHTING);
     glDisable(GL_DITHER);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    std::vector<float> depth(size_t(n) * n);
-    std::vector<unsigned char> blue(size_t(n) * n);
     long sum = 0;
     if (mode != "-v") {
+        GLuint list = glGenLists(1);
+        glNewList(list, GL_COMPILE);
+        draw(SliceTriangles::Range{triangles.data(), 0, triangles.size() / 9});
+        glEndList();
+        std::vector<float> depth(size_t(n) * n);
         glEnable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
         glMatrixMode(GL_PROJECTION);
@@ -133,21 +188,48 @@ static void run()
         }
     }
     if (mode != "-c") {
+        // Per view, slice by slice from the far end: green adds the
+        // triangles newly behind the slice to a running count, blue those
+        // crossing it; a slice with neither is the running count.
         glDisable(GL_DEPTH_TEST);
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
-        glColor3ub(255, 128, 1);
+        const size_t nn = size_t(n) * n;
+        std::vector<unsigned char> behind(nn), votes(nn), pixels;
         for (int v = 0; v < 6; v++) {
             look(v);
-            for (int i = 0; i < n; i++) {
-                glMatrixMode(GL_PROJECTION);
-                glLoadIdentity();
-                glOrtho(-0.5, 0.5, -0.5, 0.5, (i + 0.5) / n, 1);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                glCallList(list);
-                glFinish();
-                glReadPixels(0, 0, n, n, GL_BLUE, GL_UNSIGNED_BYTE, blue.data());
-                sum += blue[size_t(n) * n / 2];
+            slice_projection(n - 1);
+            const Rect rect = covered();
+            pixels.resize(4 * size_t(rect.width) * rect.height);
+            const SliceTriangles slices(triangles, kViews[v], kViews[v] + 3, n);
+            std::fill(behind.begin(), behind.end(), 0);
+            std::fill(votes.begin(), votes.end(), 0);
+            bool counted = false;
+            for (int i = n - 1; i >= 0; i--) {
+                const SliceTriangles::Range new_behind = slices.behind(i);
+                bool crossing = false;
+                slices.for_each_crossing(i, [&](const SliceTriangles::Range&) { crossing = true; });
+                const auto at = [&](int row) { return size_t(rect.y + row) * n + rect.x; };
+                if (new_behind.count || crossing) {
+                    slice_projection(i);
+                    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                    glColor3ub(0, 1, 0);
+                    draw(new_behind);
+                    glColor3ub(0, 0, 1);
+                    slices.for_each_crossing(i, draw);
+                    glFinish();
+                    glReadPixels(rect.x, rect.y, rect.width, rect.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                                 pixels.data());
+                    for (int row = 0; row < rect.height; row++)
+                        add_slice_counts(&pixels[4 * size_t(rect.width) * row], &behind[at(row)],
+                                         &votes[at(row)], size_t(rect.width));
+                    counted = true;
+                } else if (counted) {
+                    for (int row = 0; row < rect.height; row++)
+                        std::copy_n(&behind[at(row)], rect.width, &votes[at(row)]);
+                }
+                if (counted)
+                    sum += votes[nn / 2 + size_t(n) / 2];
             }
         }
     }
@@ -170,7 +252,7 @@ int main(int argc, char** argv)
     glutMainLoop();
 }
 CPP
-g++ -O2 -I"$include" -o bare bare.cpp "$heap_source" -lglut -lGLU -lGL
+g++ -O3 -DNDEBUG -I"$include" -o bare bare.cpp "$heap_source" "$slices_source" -lglut -lGLU -lGL
 
 # Lumpy tori: nu x nv quads split into 2 nu nv triangles, the tube ruffled
 # so that depths vary along every ray; and one triangle, whose peak memory
@@ -238,8 +320,8 @@ def ratio(a, b):
 
 print(f"Each figure: median of {reps} interleaved runs; times wall/processor seconds, "
       "memory = peak resident MB.")
-print("bare = the bare OpenGL program (same renders, triangle batch and heap settings; "
-      "votes by drawing every triangle for every slice).")
+print("bare = the bare OpenGL program (same renders, per-slice triangle ranges, read-backs, "
+      "triangle batch and heap settings).")
 print("baseline = " + (baseline if baseline else "none (set BASELINE to a kubrel binary)"))
 
 # (model, triangles, method, grid, bare?, goal against bare, goal against
@@ -254,10 +336,8 @@ for model, faces in (("torus52k.off", "52 200"), ("torus500k.off", "500 000")):
     if not big:
         rows.append((model, faces, "-e", "1024", False, None, None))
     rows.append((model, faces, "-c", dim, True, None if big else 1.0, None))
-    # Drawing every triangle for every slice takes the bare program minutes
-    # at 500 000 triangles: it runs the voting rows on the smaller model only.
     for method in ("-v", "default"):
-        rows.append((model, faces, method, dim, not big, 1.0, 0.5 if at_256 else None))
+        rows.append((model, faces, method, dim, True, None if big else 1.0, 0.5 if at_256 else None))
 
 # Below 116 pixels kubrel doubles the grid (the narrowest window) and
 # downsamples the result; the bare program renders at that size too.

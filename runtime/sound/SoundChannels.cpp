@@ -434,8 +434,7 @@ int32_t SetVolume(AppContext* context, SoundChannel* channel, int32_t volume) {
 int32_t SetPan(AppContext* context, SoundChannel* channel, int32_t pan) {
   if (!channel) return 0;
   channel->pan = std::clamp(pan, -100, 100);
-  const int32_t sum = channel->pan + context->sample_pan;
-  if (CSound* sound = SoundOf(*channel)) sound->SetPan(sum < -100 ? -1000 : std::min(sum, 100) * 10);
+  if (CSound* sound = SoundOf(*channel)) sound->SetPan(SoundPan(context, *channel));
   return 0;
 }
 

@@ -231,6 +231,40 @@ TEST_F(SoundBankTest, VolumePanAndFrequencyReachTheSound) {
   EXPECT_EQ(KORVEX_ORD(192)(context, 40), 32);
 }
 
+// The pan a buffer gets when its sound starts and when the sample pan then
+// changes: channel pan plus sample pan, clamped to -100..100, sent as
+// hundredths of a decibel. The channel is asked for, so it keeps its pan.
+TEST_F(SoundBankTest, PansLeftAndRightAtPlayAndAfterASamplePanChange) {
+  struct Case {
+    const char* name;
+    int32_t channel_pan, sample_pan, new_sample_pan;
+    platform::LONG at_play, after_change;
+  };
+  const Case cases[] = {
+      {"left by the sample pan", 0, -60, -20, -6000, -2000},
+      {"right by the sample pan", 0, 60, 20, 6000, 2000},
+      {"left by the channel pan", -40, 0, -30, -4000, -7000},
+      {"left beyond -100, then less left", -70, -60, 30, -10000, -4000},
+      {"right beyond 100, then less right", 70, 60, -30, 10000, 4000},
+      {"right, then left by the sample pan", 30, 50, -100, 8000, -7000},
+  };
+  const int32_t sound = AddSample("s", Wav(8, 1, 8000, Samples(32000, 10)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KORVEX_ORD(807)(context, 2, c.channel_pan);
+    KORVEX_ORD(810)(context, 1, c.sample_pan);
+    ASSERT_EQ(Play(uintptr_t(sound), 0, 0, 2), 0);
+    const int id = platform::DsBufferRecords().back().id;
+    KORVEX_ORD(810)(context, 1, c.new_sample_pan);
+    const std::vector<platform::LONG> pans = platform::DsBufferRecords().back().pans;
+    ASSERT_EQ(platform::DsBufferRecords().back().id, id);
+    ASSERT_EQ(pans.size(), 2u);
+    EXPECT_EQ(pans[0], c.at_play);
+    EXPECT_EQ(pans[1], c.after_change);
+    KORVEX_ORD(201)(context, 2);
+  }
+}
+
 TEST_F(SoundBankTest, LoopCountsPauseAndStop) {
   const Bytes samples = Samples(3000, 5);
   const int32_t sound = AddSample("s", Wav(8, 1, 8000, samples));
