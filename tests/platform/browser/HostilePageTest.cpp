@@ -200,22 +200,30 @@ TEST_F(RemotePage, BlanksAroundUrlsAndLineBreaksInsideDoNotCount) {
   }
 }
 
-// A page that navigates from every load: within ten seconds the engine
-// takes 200 of the page's navigations and drops the rest; the host's own
-// always go.
+// Pages that navigate from every load: within ten seconds the engine takes
+// 200 of a page's navigations and drops the rest; the host's own always go.
 TEST_F(Engine, APageNavigatingFromEveryLoadIsThrottled) {
+  const char* pages[] = {
+      "<script>location.href = location.href;</script>",
+      "<form id=\"f\" action=\"self.html\"></form><script>document.getElementById('f').submit();</script>",
+  };
   SetManualClock(0);
-  std::string self = WritePage("self.html", "<script>location.href = location.href;</script>");
-  engine_->Navigate(self, false);
-  EXPECT_EQ(listener_.completed.size(), 1 + kMaxPageNavigations);
-  EXPECT_EQ(listener_.navigations.size(), 1 + kMaxPageNavigations);
-  for (uint32_t advance : {kPageNavigationWindowMs - 1, 1u}) {
-    AdvanceClock(advance);
+  for (const char* markup : pages) {
+    AdvanceClock(kPageNavigationWindowMs);  // past the navigations of the page before
+    std::string self = WritePage("self.html", markup);
     listener_.completed.clear();
+    listener_.navigations.clear();
     engine_->Navigate(self, false);
-    // Short of the window the page's 200 still count; past it, 200 more go.
-    size_t expected = advance == 1 ? 1 + kMaxPageNavigations : 1;
-    EXPECT_EQ(listener_.completed.size(), expected) << advance;
+    EXPECT_EQ(listener_.completed.size(), 1 + kMaxPageNavigations) << markup;
+    EXPECT_EQ(listener_.navigations.size(), 1 + kMaxPageNavigations) << markup;
+    for (uint32_t advance : {kPageNavigationWindowMs - 1, 1u}) {
+      AdvanceClock(advance);
+      listener_.completed.clear();
+      engine_->Navigate(self, false);
+      // Short of the window the page's 200 still count; past it, 200 more go.
+      size_t expected = advance == 1 ? 1 + kMaxPageNavigations : 1;
+      EXPECT_EQ(listener_.completed.size(), expected) << markup << " " << advance;
+    }
   }
   ResetClock();
 }
