@@ -8,6 +8,7 @@
 #include "platform/browser/Charset.h"
 #include "platform/browser/Fetch.h"
 #include "platform/browser/Text.h"
+#include "platform/clock/Clock.h"
 #include "platform/gdi/Gdi.h"
 
 namespace platform::browser {
@@ -66,8 +67,24 @@ std::string FormQuery(Dom& dom, Node* form) {
 
 }  // namespace
 
-Page::Page(BrowserEngine& engine, std::string url, const std::string& html, std::string encoding)
-    : engine_(engine), url_(std::move(url)), encoding_(std::move(encoding)), dom_(Dom::Parse(html)) {
+std::unique_ptr<Dom> ParsePage(const std::string& html, std::string_view bytes, std::string* encoding,
+                               bool tentative) {
+  std::unique_ptr<Dom> dom = Dom::Parse(html);
+  // Text read as UTF-16 cannot have read its declaration wrongly.
+  if (!tentative || *encoding == "UTF-16LE" || *encoding == "UTF-16BE") return dom;
+  std::string declared;
+  dom->FindElement([&](const Node* n) {
+    if (n->tag != "meta") return false;
+    declared = EncodingOfMeta(n->Attribute("charset"), n->Attribute("http-equiv"), n->Attribute("content"));
+    return !declared.empty();
+  });
+  if (declared.empty() || declared == *encoding) return dom;
+  *encoding = declared;
+  return Dom::Parse(DecodeText(bytes, declared));
+}
+
+Page::Page(BrowserEngine& engine, std::string url, std::unique_ptr<Dom> dom, std::string encoding)
+    : engine_(engine), url_(std::move(url)), encoding_(std::move(encoding)), dom_(std::move(dom)) {
   script_ = std::make_unique<ScriptHost>(*dom_, *this);
 }
 
@@ -79,7 +96,7 @@ void Page::RunLoadScripts() {
   for (Node* n : dom_->Elements()) {
     if (n->tag != "script" || !IsScriptType(n->Attribute("type"))) continue;
     if (const std::string* src = n->Attribute("src")) {
-      std::string source = ResolveUrl(url_, *src);
+      std::string source = Resolve(*src);
       // A file the page may not reach fails to load, as a missing one does.
       if (!PageMayReach(url_, source)) continue;
       FetchResult r = Fetch(source);
@@ -163,7 +180,19 @@ Node* Page::ElementAtView(int32_t x, int32_t y) {
   return layoutNodes_[static_cast<size_t>(index)];
 }
 
-void Page::ScriptNavigate(const std::string& url) { Navigate(ResolveUrl(url_, url)); }
+void Page::ScriptNavigate(const std::string& url) { Navigate(Resolve(url)); }
+
+std::string Page::Resolve(const std::string& url) {
+  if (baseVersion_ != dom_->version()) {
+    Node* base = dom_->FindElement([](const Node* n) { return n->tag == "base" && n->Attribute("href"); });
+    base_ = base ? ResolveUrl(url_, *base->Attribute("href")) : url_;
+    // A base that names no place of its own (a script or inline data) is none.
+    std::string scheme = UrlScheme(base_);
+    if (scheme == "javascript" || scheme == "data") base_ = url_;
+    baseVersion_ = dom_->version();
+  }
+  return ResolveUrl(base_, url);
+}
 
 void Page::Navigate(const std::string& url) {
   if (PageMayReach(url_, url)) engine_.RequestNavigation(url);
@@ -224,7 +253,8 @@ void Page::SubmitForm(Node* form) {
     if (cancel) return;
   }
   const std::string* actionAttr = form->Attribute("action");
-  std::string action = ResolveUrl(url_, actionAttr ? *actionAttr : std::string());
+  // An empty action is the page itself, whatever its base.
+  std::string action = actionAttr && !actionAttr->empty() ? Resolve(*actionAttr) : ResolveUrl(url_, "");
   action = action.substr(0, action.find_first_of("?#"));
   // Forms of any method go out as GET: the engine sends no request bodies.
   Navigate(action + "?" + FormQuery(*dom_, form));
@@ -262,7 +292,17 @@ void BrowserEngine::Refresh() {
   if (current_) Begin(current_->url(), Move::Reload, historyIndex_, false);
 }
 
-void BrowserEngine::RequestNavigation(const std::string& url) { Begin(url, Move::New, -1, true); }
+void BrowserEngine::RequestNavigation(const std::string& url) {
+  // A page that navigates from every load (or every handler) would keep the
+  // host loading for good.
+  uint32_t now = GetTickCount();
+  while (!pageNavigations_.empty() && now - pageNavigations_.front() >= kPageNavigationWindowMs) {
+    pageNavigations_.pop_front();
+  }
+  if (pageNavigations_.size() >= kMaxPageNavigations) return;
+  pageNavigations_.push_back(now);
+  Begin(url, Move::New, -1, true);
+}
 
 void BrowserEngine::Begin(const std::string& url, Move move, int32_t historyIndex, bool fireBefore) {
   bool cancel = false;
@@ -291,11 +331,17 @@ void BrowserEngine::Schedule() {
 void BrowserEngine::CompletePending() {
   scheduled_ = false;
   // A pump inside a running script (a page dialog's loop) must not replace
-  // the page under it: the script's end schedules the navigation again.
-  if (!pending_.active || scriptDepth_ > 0) return;
-  Pending p = pending_;
-  pending_ = Pending{};
-  Load(p);
+  // the page under it: the script's end schedules the navigation again. What
+  // a loading page asks for is loaded by this loop once that load is done,
+  // or at the next scheduled completion.
+  if (loading_ || scriptDepth_ > 0) return;
+  loading_ = true;
+  while (pending_.active && !scheduled_) {
+    Pending p = pending_;
+    pending_ = Pending{};
+    Load(p);
+  }
+  loading_ = false;
 }
 
 void BrowserEngine::Load(const Pending& p) {
@@ -304,7 +350,8 @@ void BrowserEngine::Load(const Pending& p) {
     listener_->ProgressChange(0, 100);
   }
   FetchResult r = Fetch(p.url);
-  std::string encoding = SniffPageEncoding(r.bytes, CharsetOfContentType(r.contentType));
+  bool tentative = false;
+  std::string encoding = SniffPageEncoding(r.bytes, CharsetOfContentType(r.contentType), &tentative);
   std::string html = DecodeText(r.bytes, encoding);
   if (!r.ok) {
     if (listener_) listener_->NavigateError(p.url, r.status);
@@ -312,21 +359,24 @@ void BrowserEngine::Load(const Pending& p) {
   } else if (UrlScheme(p.url) == "about" && html.empty()) {
     html = kBlankPage;
   }
-  current_ = std::make_shared<Page>(*this, p.url, html, encoding);
+  // After a redirect the page, its history entry and its base are where it came from.
+  const std::string& url = r.url;
+  std::unique_ptr<Dom> dom = ParsePage(html, r.bytes, &encoding, tentative);
+  current_ = std::make_shared<Page>(*this, url, std::move(dom), encoding);
   // Navigations the page asks for while loading wait until it has completed.
   EnterScript();
   switch (p.move) {
     case Move::New:
       if (historyIndex_ >= 0) history_.resize(static_cast<size_t>(historyIndex_ + 1));
-      history_.push_back(p.url);
+      history_.push_back(url);
       historyIndex_ = static_cast<int32_t>(history_.size()) - 1;
       break;
     case Move::Replace:
       if (historyIndex_ < 0) {
-        history_.push_back(p.url);
+        history_.push_back(url);
         historyIndex_ = 0;
       } else {
-        history_[static_cast<size_t>(historyIndex_)] = p.url;
+        history_[static_cast<size_t>(historyIndex_)] = url;
       }
       break;
     case Move::Back:
@@ -340,7 +390,7 @@ void BrowserEngine::Load(const Pending& p) {
   if (listener_) {
     listener_->ProgressChange(-1, 100);
     listener_->StatusTextChange("Done");
-    listener_->DocumentComplete(p.url);
+    listener_->DocumentComplete(url);
   }
   LeaveScript();
 }

@@ -7,11 +7,16 @@
 // navigation, clicked or scripted links, form GET submits, location changes).
 // It then completes inside the call (Synchronous) or when the listener's
 // scheduled completion runs (AtNextPump); one that a script asks for waits
-// until the outermost script has returned.
+// until the outermost script has returned. One that a page asks for while it
+// loads is scheduled anew, so that each scheduled completion loads one page.
+// Navigations pages ask for are throttled per engine: past
+// kMaxPageNavigations within kPageNavigationWindowMs they are dropped.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/Types.h"
@@ -46,14 +51,21 @@ class EngineListener {
 
 inline constexpr uint32_t kMessageOk = 0x30;        // MB_OK | MB_ICONWARNING
 inline constexpr uint32_t kMessageOkCancel = 0x21;  // MB_OKCANCEL | MB_ICONQUESTION
+inline constexpr size_t kMaxPageNavigations = 200;
+inline constexpr uint32_t kPageNavigationWindowMs = 10000;
+
+// Parses a page's decoded text. While its encoding is `tentative`, the first
+// <meta> that declares another encoding has `bytes` decoded again in that
+// one, which *encoding becomes.
+std::unique_ptr<Dom> ParsePage(const std::string& html, std::string_view bytes, std::string* encoding,
+                               bool tentative);
 
 // One loaded document. Pages outlive their turn as the current page for as
 // long as someone holds them.
 class Page final : public ScriptSite {
  public:
-  // `html` is the decoded page; `encoding` decodes its scripts that do not
-  // name their own.
-  Page(BrowserEngine& engine, std::string url, const std::string& html, std::string encoding);
+  // `encoding` decodes its scripts that do not name their own.
+  Page(BrowserEngine& engine, std::string url, std::unique_ptr<Dom> dom, std::string encoding);
   ~Page();
 
   const std::string& url() const { return url_; }
@@ -93,6 +105,8 @@ class Page final : public ScriptSite {
  private:
   // A navigation the page asks for; refused where it may not go.
   void Navigate(const std::string& url);
+  // `url` read against the page's base: its first <base href>, else its own URL.
+  std::string Resolve(const std::string& url);
 
   BrowserEngine& engine_;
   std::string url_;
@@ -107,6 +121,8 @@ class Page final : public ScriptSite {
   int32_t scrollX_ = 0;
   int32_t scrollY_ = 0;
   const platform::browser::ScriptError* currentError_ = nullptr;
+  std::string base_;
+  unsigned baseVersion_ = ~0u;
 };
 
 class BrowserEngine {
@@ -163,6 +179,8 @@ class BrowserEngine {
   int32_t historyIndex_ = -1;
   Pending pending_;
   bool scheduled_ = false;
+  bool loading_ = false;
+  std::deque<uint32_t> pageNavigations_;  // when the recent ones were asked for
   int scriptDepth_ = 0;
   int32_t viewWidth_ = 0;
   int32_t viewHeight_ = 0;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/browser/Text.h"
+
 namespace platform::browser {
 
 namespace {
@@ -85,6 +87,7 @@ const std::vector<Encoding>& Encodings() {
       {"UTF-16BE", "UTF-16BE", {"unicodefffe", "utf-16be"}},
       {"UTF-16LE", "UTF-16LE",
        {"csunicode", "iso-10646-ucs-2", "ucs-2", "unicode", "unicodefeff", "utf-16", "utf-16le"}},
+      {"x-user-defined", nullptr, {"x-user-defined"}},  // decoded by DecodeUserDefined
   };
   return kEncodings;
 }
@@ -140,6 +143,14 @@ std::string GuessUtf16(std::string_view bytes) {
   if (oddZeros > evenZeros && oddZeros * 4 >= pairs) return "UTF-16LE";
   if (evenZeros > oddZeros && evenZeros * 4 >= pairs) return "UTF-16BE";
   return {};
+}
+
+// What a <meta> declaring `encoding` means: UTF-16 there can only be a
+// mislabel of bytes that read as ASCII, and x-user-defined reads as windows-1252.
+std::string DeclaredInMeta(const std::string& encoding) {
+  if (encoding == "UTF-16LE" || encoding == "UTF-16BE") return "UTF-8";
+  if (encoding == "x-user-defined") return "windows-1252";
+  return encoding;
 }
 
 // ALGORITHM: the prescan of the HTML standard. It walks the first 1024
@@ -207,10 +218,10 @@ class Prescan {
       }
     }
     if (needPragma == -1 || (needPragma == 1 && !gotPragma) || charset.empty()) return {};
-    if (charset == "UTF-16LE" || charset == "UTF-16BE") return "UTF-8";
-    return charset;
+    return DeclaredInMeta(charset);
   }
 
+ public:
   // "charset=..." in a content attribute's value (already lower case).
   static std::string CharsetOfMetaContent(const std::string& content) {
     size_t at = 0;
@@ -234,6 +245,7 @@ class Prescan {
     return content.substr(at, end - at);
   }
 
+ private:
   // One attribute (name and value in lower case); false at the tag's end.
   bool Attribute(std::string* name, std::string* value) {
     name->clear();
@@ -323,6 +335,14 @@ std::string Convert(std::string_view bytes, const Encoding& encoding) {
   return out;
 }
 
+// ASCII as it is, the other bytes into a private-use block.
+std::string DecodeUserDefined(std::string_view bytes) {
+  std::u16string text;
+  text.reserve(bytes.size());
+  for (unsigned char b : bytes) text += static_cast<char16_t>(b < 0x80 ? b : 0xF700 + b);
+  return Utf8(text);
+}
+
 }  // namespace
 
 std::string EncodingOfLabel(std::string_view label) {
@@ -358,10 +378,19 @@ std::string CharsetOfContentType(std::string_view contentType) {
 
 std::string PrescanForEncoding(std::string_view bytes) { return Prescan(bytes).Run(); }
 
-std::string SniffPageEncoding(std::string_view bytes, std::string_view transportLabel) {
+std::string EncodingOfMeta(const std::string* charset, const std::string* httpEquiv, const std::string* content) {
+  std::string encoding = charset ? EncodingOfLabel(*charset) : std::string();
+  if (encoding.empty() && httpEquiv && content && Lower(*httpEquiv) == "content-type") {
+    encoding = EncodingOfLabel(Prescan::CharsetOfMetaContent(Lower(*content)));
+  }
+  return encoding.empty() ? encoding : DeclaredInMeta(encoding);
+}
+
+std::string SniffPageEncoding(std::string_view bytes, std::string_view transportLabel, bool* tentative) {
   size_t mark;
   std::string encoding = EncodingOfMark(bytes, &mark);
   if (encoding.empty()) encoding = EncodingOfLabel(transportLabel);
+  if (tentative) *tentative = encoding.empty();
   if (encoding.empty()) encoding = PrescanForEncoding(bytes);
   if (encoding.empty()) encoding = GuessUtf16(bytes);
   return encoding.empty() ? "UTF-8" : encoding;
@@ -378,6 +407,7 @@ std::string SniffResourceEncoding(std::string_view bytes, std::string_view trans
 std::string DecodeText(std::string_view bytes, const std::string& encoding) {
   size_t mark;
   if (EncodingOfMark(bytes, &mark) == encoding) bytes.remove_prefix(mark);
+  if (encoding == "x-user-defined") return DecodeUserDefined(bytes);
   const Encoding* e = FindEncoding(encoding);
   if (!e || !e->iconv) return std::string(bytes);
   return Convert(bytes, *e);

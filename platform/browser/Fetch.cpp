@@ -58,8 +58,9 @@ std::string CleanPath(const std::string& path) {
   }
   std::string out;
   for (const auto& p : parts) out += "/" + p;
-  bool trailing = !path.empty() && (path.back() == '/' || path.ends_with("/.") || path.ends_with("/.."));
-  if (out.empty() || trailing) out += "/";
+  // An empty last segment already ends the path with "/".
+  bool trailing = path.ends_with("/.") || path.ends_with("/..");
+  if (out.empty() || (trailing && out.back() != '/')) out += "/";
   return out;
 }
 
@@ -87,6 +88,7 @@ FetchResult FetchHttp(const std::string& url) {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   FetchResult result;
+  result.url = url;
   CURL* curl = curl_easy_init();
   if (!curl) {
     result.status = INET_E_RESOURCE_NOT_FOUND;
@@ -104,6 +106,12 @@ FetchResult FetchHttp(const std::string& url) {
   const char* type = nullptr;
   curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type);
   if (type) result.contentType = type;
+  // The library writes URLs its own way: only a redirect replaces the one asked for.
+  long redirects = 0;
+  const char* effective = nullptr;
+  curl_easy_getinfo(curl, CURLINFO_REDIRECT_COUNT, &redirects);
+  curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
+  if (redirects > 0 && effective) result.url = effective;
   curl_easy_cleanup(curl);
   if (code != CURLE_OK) {
     result.status = INET_E_RESOURCE_NOT_FOUND;
@@ -136,7 +144,16 @@ std::string NormalizeUrl(const std::string& target) {
   return target;
 }
 
-std::string ResolveUrl(const std::string& base, const std::string& relative) {
+std::string ResolveUrl(const std::string& base, const std::string& text) {
+  // As URL parsers read them: C0 controls and spaces around go, tabs and
+  // line breaks inside too.
+  size_t first = 0, last = text.size();
+  while (first < last && static_cast<unsigned char>(text[first]) <= 0x20) ++first;
+  while (last > first && static_cast<unsigned char>(text[last - 1]) <= 0x20) --last;
+  std::string relative;
+  for (size_t i = first; i < last; ++i) {
+    if (text[i] != '\t' && text[i] != '\n' && text[i] != '\r') relative += text[i];
+  }
   if (!UrlScheme(relative).empty()) return relative;
   if (UrlScheme(base).empty()) return NormalizeUrl(relative);
   std::string origin, rest;
@@ -177,6 +194,7 @@ bool PageMayReach(const std::string& pageUrl, const std::string& url) {
 FetchResult Fetch(const std::string& url) {
   std::string scheme = UrlScheme(url);
   FetchResult result;
+  result.url = url;
   if (scheme == "about") {
     result.ok = true;
     return result;

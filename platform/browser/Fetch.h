@@ -9,9 +9,10 @@ namespace platform::browser {
 
 // A path becomes a file URL; about:, file:, http(s): and other schemes stay.
 std::string NormalizeUrl(const std::string& target);
-// `relative` read against `base` (scheme-relative, absolute and relative
-// paths, queries and fragments; "." and ".." segments removed).
-std::string ResolveUrl(const std::string& base, const std::string& relative);
+// `text` read against `base` (scheme-relative, absolute and relative paths,
+// queries and fragments; "." and ".." segments removed). Blanks around
+// `text` and tabs and line breaks inside it do not count.
+std::string ResolveUrl(const std::string& base, const std::string& text);
 // The scheme in lower case, empty when there is none.
 std::string UrlScheme(const std::string& url);
 // "+" and %XX form encoding of a name or value.
@@ -26,6 +27,7 @@ struct FetchResult {
   int32_t status = 0;       // the navigation error: an HTTP status, or a result code
   std::string bytes;        // the content as it arrived
   std::string contentType;  // the Content-Type header's value, empty for none
+  std::string url;          // where the content came from, after redirects
 };
 // Loads a file, http(s) or about: URL with the process user agent.
 FetchResult Fetch(const std::string& url);

@@ -19,8 +19,10 @@ namespace platform::browser {
 namespace {
 
 constexpr char16_t kViewClass[] = u"BrowserEngineView";
-// Posted to the view: run the navigation waiting for this pump.
-constexpr UINT kCompleteMessage = WM_APP + 0x101;
+// The view's timer that runs the navigation waiting for the next pump. A
+// timer fires once per pump, where a posted message would let a page that
+// navigates from every load keep one pump call loading for good.
+constexpr uintptr_t kCompletionTimer = 1;
 constexpr DWORD kEventCookie = 1;
 
 HINSTANCE ModuleInstance() {
@@ -276,7 +278,10 @@ class WebBrowser final : public ComObject<IWebBrowser2, IOleObject, IOleInPlaceO
     target->Release();
   }
   bool ScheduleCompletion() override {
-    return view_ && PostMessageW(view_, kCompleteMessage, 0, 0);
+    // A timer still running takes the navigation at its next firing; set
+    // anew, it would fire again in the pump that is running.
+    if (view_ && !completionTimer_) completionTimer_ = SetTimer(view_, kCompletionTimer, 0, nullptr) != 0;
+    return completionTimer_;
   }
 
  private:
@@ -326,7 +331,17 @@ class WebBrowser final : public ComObject<IWebBrowser2, IOleObject, IOleInPlaceO
     auto* self = reinterpret_cast<WebBrowser*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self) {
       switch (message) {
-        case kCompleteMessage: self->engine_->CompletePending(); return 0;
+        case WM_TIMER: {
+          if (wParam != kCompletionTimer) break;
+          self->AddRef();
+          self->engine_->CompletePending();
+          if (!self->engine_->pending() && self->view_ == window) {
+            KillTimer(window, kCompletionTimer);
+            self->completionTimer_ = false;
+          }
+          self->Release();
+          return 0;
+        }
         case WM_LBUTTONUP: {
           self->AddRef();
           self->engine_->Click(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
@@ -374,6 +389,7 @@ class WebBrowser final : public ComObject<IWebBrowser2, IOleObject, IOleInPlaceO
     if (!view_) return;
     HWND view = view_;
     view_ = nullptr;
+    completionTimer_ = false;  // the window's timers go with it
     SetWindowLongPtrW(view, GWLP_USERDATA, 0);
     DestroyWindow(view);
   }
@@ -382,6 +398,7 @@ class WebBrowser final : public ComObject<IWebBrowser2, IOleObject, IOleInPlaceO
   IOleClientSite* site_ = nullptr;
   IDispatch* sink_ = nullptr;
   HWND view_ = nullptr;
+  bool completionTimer_ = false;
   bool silent_ = false;
   DWORD hostFlags_ = 0;
 };

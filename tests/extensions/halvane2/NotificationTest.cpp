@@ -8,6 +8,8 @@
 #include "BrowserFixture.h"
 #include "LoopbackServer.h"
 #include "halvane2/VuvIWindow.h"
+#include "platform/browser/BrowserEngine.h"
+#include "platform/clock/Clock.h"
 #include "platform/windows/Window.h"
 
 using namespace platform;
@@ -121,6 +123,33 @@ TEST_P(Notifications, ScriptedAndClickedLinksRaiseBeforeNavigateThenComplete) {
   SendMessageW(view, WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
   EXPECT_EQ(Steps(TakeNotifications()), std::vector<int>({2, 3}));
   EXPECT_EQ(U8(control_.QueryValue(u"from")), "link");
+}
+
+// A page that navigates from every load: each pump loads one page and
+// returns with the page's next navigation asked for (2), until the throttle
+// drops one.
+TEST_P(Notifications, APageNavigatingFromEveryLoadLoadsOnePagePerPump) {
+  SetManualClock(0);
+  const size_t loads = 1 + platform::browser::kMaxPageNavigations;  // the host's and the page's
+  std::u16string self = U16(WriteFile("self.html", "<script>location.href = location.href;</script>"));
+  control_.LoadURL(self.c_str());
+  auto count = [](const std::vector<int>& steps, int code) {
+    return static_cast<size_t>(std::count(steps.begin(), steps.end(), code));
+  };
+  if (sync()) {
+    // Inside the call every load completes (7) before the call returns (3).
+    std::vector<int> steps = Steps(TakeNotifications());
+    EXPECT_EQ(count(steps, 7), loads);
+    EXPECT_EQ(count(steps, 2), loads - 1);
+  } else {
+    for (size_t pump = 0; pump < loads; ++pump) {
+      std::vector<int> steps = Steps(TakeNotifications());
+      EXPECT_EQ(count(steps, 3), 1u) << pump;
+      EXPECT_EQ(count(steps, 2), pump + 1 < loads ? 1u : 0u) << pump;
+    }
+  }
+  EXPECT_TRUE(Steps(TakeNotifications()).empty());
+  ResetClock();
 }
 
 TEST_P(Notifications, FormSubmitNavigatesWithItsPairs) {

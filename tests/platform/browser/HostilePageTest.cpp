@@ -134,6 +134,100 @@ TEST_F(RemotePage, NavigatesToNoLocalFile) {
   EXPECT_EQ(engine_->LocationUrl(), local);
 }
 
+// Relative URLs of pages and their scripts: against the URL a redirect ended
+// at, against the first <base href>, and without the blanks around them.
+TEST_F(RemotePage, RelativeUrlsResolveAgainstTheRedirectsEnd) {
+  std::filesystem::create_directories(*served_ / "sub");
+  Serve("rel.js", "var from = 'top';");
+  Serve("sub/rel.js", "var from = 'sub';");
+  Serve("sub/page.html", "<script src=\"rel.js\"></script>");
+  engine_->Navigate(server_->Url("redirect/%2Fsub%2Fpage.html"), false);
+  auto page = engine_->current();
+  EXPECT_EQ(Evaluate(*page, "from").text, "sub");
+  EXPECT_EQ(Evaluate(*page, "location.href").text, server_->Url("sub/page.html"));
+  EXPECT_EQ(listener_.completed, std::vector<std::string>{server_->Url("sub/page.html")});
+  Evaluate(*page, "location = 'next.html'");
+  EXPECT_EQ(engine_->LocationUrl(), server_->Url("sub/next.html"));
+}
+
+TEST_F(RemotePage, TheFirstBaseWithAnHrefIsTheBaseOfThePageAndItsScripts) {
+  std::filesystem::create_directories(*served_ / "sub");
+  Serve("rel.js", "var from = 'top';");
+  Serve("sub/rel.js", "var from = 'sub';");
+  WritePage("rel.js", "var leaked = 'secret';");
+  const struct {
+    const char* name;
+    std::string bases;
+    const char* from;      // what rel.js set; null: nothing loaded
+    std::string location;  // where location = 'next.html' goes
+  } cases[] = {
+      {"relative", "<base target=\"x\"><base href=\"sub/\"><base href=\"/\">", "sub", server_->Url("sub/next.html")},
+      {"absolute", "<base href=\"" + server_->Url("sub/x.html") + "\">", "sub", server_->Url("sub/next.html")},
+      {"empty is the page", "<base href=\"\">", "top", server_->Url("next.html")},
+      // A remote page's base names a local folder: nothing local loads.
+      {"local folder", "<base href=\"file://" + folder_.string() + "/\">", nullptr, server_->Url("page.html")},
+  };
+  for (const auto& c : cases) {
+    engine_->Navigate(Serve("page.html", "<head>" + c.bases + "<script src=\"rel.js\"></script></head>"), false);
+    auto page = engine_->current();
+    EXPECT_EQ(Evaluate(*page, "typeof leaked").text, "undefined") << c.name;
+    EXPECT_EQ(Evaluate(*page, "typeof from == 'string' ? from : ''").text, c.from ? c.from : "") << c.name;
+    Evaluate(*page, "location = 'next.html'");
+    EXPECT_EQ(engine_->LocationUrl(), c.location) << c.name;
+  }
+  // An href a script gives a base counts from then on.
+  engine_->Navigate(Serve("page.html", "<base id=\"b\">"), false);
+  Evaluate(*engine_->current(), "document.getElementById('b').setAttribute('href', 'sub/'); location = 'next.html'");
+  EXPECT_EQ(engine_->LocationUrl(), server_->Url("sub/next.html"));
+}
+
+TEST_F(RemotePage, BlanksAroundUrlsAndLineBreaksInsideDoNotCount) {
+  Serve("rel.js", "var from = 'rel';");
+  const struct {
+    const char* src;
+    const char* location;  // in script string syntax
+  } cases[] = {
+      {"  rel.js\n", " next.html"},
+      {"\t\frel.js\r\n ", "\\x01\\nnext.html\\r\\n\\x1f"},  // the parser keeps no other controls
+      {"r\tel\n.js", "ne\\txt.h\\ntml"},
+  };
+  for (const auto& c : cases) {
+    engine_->Navigate(Serve("page.html", std::string("<script src=\"") + c.src + "\"></script>"), false);
+    auto page = engine_->current();
+    EXPECT_EQ(Evaluate(*page, "typeof from == 'string' ? from : ''").text, "rel") << c.location;
+    Evaluate(*page, std::string("location = '") + c.location + "'");
+    EXPECT_EQ(engine_->LocationUrl(), server_->Url("next.html")) << c.location;
+  }
+}
+
+// Pages that navigate from every load: within ten seconds the engine takes
+// 200 of a page's navigations and drops the rest; the host's own always go.
+TEST_F(Engine, APageNavigatingFromEveryLoadIsThrottled) {
+  const char* pages[] = {
+      "<script>location.href = location.href;</script>",
+      "<form id=\"f\" action=\"self.html\"></form><script>document.getElementById('f').submit();</script>",
+  };
+  SetManualClock(0);
+  for (const char* markup : pages) {
+    AdvanceClock(kPageNavigationWindowMs);  // past the navigations of the page before
+    std::string self = WritePage("self.html", markup);
+    listener_.completed.clear();
+    listener_.navigations.clear();
+    engine_->Navigate(self, false);
+    EXPECT_EQ(listener_.completed.size(), 1 + kMaxPageNavigations) << markup;
+    EXPECT_EQ(listener_.navigations.size(), 1 + kMaxPageNavigations) << markup;
+    for (uint32_t advance : {kPageNavigationWindowMs - 1, 1u}) {
+      AdvanceClock(advance);
+      listener_.completed.clear();
+      engine_->Navigate(self, false);
+      // Short of the window the page's 200 still count; past it, 200 more go.
+      size_t expected = advance == 1 ? 1 + kMaxPageNavigations : 1;
+      EXPECT_EQ(listener_.completed.size(), expected) << markup << " " << advance;
+    }
+  }
+  ResetClock();
+}
+
 // Draws the page's view into a memory surface; whether it drew.
 bool DrawsInto(Page& page) {
   HDC dc = CreateCompatibleDC(nullptr);

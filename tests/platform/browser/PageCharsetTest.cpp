@@ -1,5 +1,5 @@
 // Pages in the encodings they declare: a byte order mark, the charset of the
-// HTTP Content-Type, a <meta> in the first 1024 bytes, or none. Python's
+// HTTP Content-Type, a <meta> in the first 1024 bytes or later, or none. Python's
 // codecs write the fixtures; the page's title, text and source must come
 // back as the text Python encoded.
 
@@ -74,13 +74,22 @@ const Case kCases[] = {
     {"HttpBeforeMeta", "<meta charset=\"iso-8859-1\">", "cp1251", "\u041c\u0438\u0440", false, "windows-1251",
      nullptr},
     {"HttpQuoted", "", "iso8859_15", "\u20ac", false, "%22ISO-8859-15%22", nullptr},
+    {"HttpBeforeLateMeta", "<meta charset=\"iso-8859-1\">", "cp1251", "\u041c\u0438\u0440", false, "windows-1251",
+     nullptr, true},
+    // x-user-defined keeps ASCII and reads the other bytes as U+F780-U+F7FF.
+    {"HttpUserDefined", "", "latin-1", "A\u00e9\u00ff", false, "x-user-defined", "A\uf7e9\uf7ff"},
     // A byte order mark comes before everything.
     {"MarkBeforeHttp", "<meta charset=\"iso-8859-1\">", "utf-8", "\u00e9\u20ac", true, "iso-8859-1", nullptr},
     {"MarkUtf16Le", "", "utf-16-le", "\u00e9\u4e2d", true, nullptr, nullptr},
     {"MarkUtf16Be", "<meta charset=\"iso-8859-1\">", "utf-16-be", "\u00e9\u4e2d", true, nullptr, nullptr},
-    // Without a declaration, UTF-8; declarations the prescan does not see count for nothing.
+    // Without a declaration, UTF-8; one past the prescan's bytes is read
+    // again in the encoding it declares.
     {"NoneIsUtf8", "", "utf-8", "\u00e9\u4e2d", false, nullptr, nullptr},
-    {"MetaPast1024Bytes", "<meta charset=\"iso-8859-1\">", "cp1252", "Caf\u00e9", false, nullptr, "Caf\ufffd", true},
+    {"MetaPast1024Bytes", "<meta charset=\"iso-8859-1\">", "cp1252", "Caf\u00e9", false, nullptr, nullptr, true},
+    {"HttpEquivPast1024Bytes", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\">", "koi8_r",
+     "\u041f\u0440\u0438\u0432\u0435\u0442", false, nullptr, nullptr, true},
+    {"MetaUserDefinedIsWindows1252", "<meta charset=\"x-user-defined\">", "cp1252", "Caf\u00e9 \u20ac", false, nullptr,
+     nullptr},
     {"MetaInAComment", "<!-- <meta charset=\"iso-8859-1\"> -->", "utf-8", "\u00e9", false, nullptr, nullptr},
     {"ContentWithoutHttpEquiv", "<meta content=\"text/html; charset=iso-8859-1\">", "utf-8", "\u00e9", false,
      nullptr, nullptr},
