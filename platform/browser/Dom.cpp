@@ -122,7 +122,7 @@ namespace {
 class ParsedMarkup {
  public:
   ParsedMarkup(const GumboOptions& options, const std::string& html, size_t maxDepth)
-      : options_(options), limited_(LimitNesting(html, maxDepth)) {
+      : options_(options), limited_(LimitNesting(html, maxDepth, kMaxAttributes)) {
     options_.max_errors = 0;
     const std::string& markup = limited_ ? *limited_ : html;
     output_ = gumbo_parse_with_options(&options_, markup.data(), markup.size());
@@ -283,6 +283,38 @@ void Escape(std::string& out, const std::string& text, bool attribute) {
 
 using Extra = std::function<std::string(const Node*)>;
 
+// HTML's rules for parsing non-negative integers: blanks, an optional '+',
+// digits; -1 when there are none. Large values stop at `max`.
+int64_t NonNegativeInteger(const std::string& text, int64_t max) {
+  size_t i = text.find_first_not_of(" \t\n\f\r");
+  if (i == std::string::npos) return -1;
+  if (text[i] == '+') ++i;
+  if (i >= text.size() || text[i] < '0' || text[i] > '9') return -1;
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = std::min(value * 10 + (text[i] - '0'), max + 1);
+  return std::min(value, max);
+}
+
+// The rows of the cell's row group from the cell's row on.
+int64_t RowsToGroupEnd(const Node* cell) {
+  const Node* row = cell->parent;
+  if (!row || row->tag != "tr" || !row->parent) return 1;
+  const auto& rows = row->parent->children;
+  auto at = std::find(rows.begin(), rows.end(), row);
+  return std::count_if(at, rows.end(), [](const Node* n) { return n->IsElement() && n->tag == "tr"; });
+}
+
+// A cell's span as the layout is given it.
+std::string ClampedSpan(const Node* cell, const std::string& name, const std::string& value) {
+  if (name == "colspan") {
+    int64_t span = NonNegativeInteger(value, kMaxColspan);
+    return std::to_string(span < 1 ? 1 : span);
+  }
+  int64_t span = NonNegativeInteger(value, kMaxRowspan);
+  if (span == 0) span = std::min<int64_t>(RowsToGroupEnd(cell), kMaxRowspan);
+  return std::to_string(span < 0 ? 1 : span);
+}
+
 bool HasElementChildren(const Node* n) {
   return std::any_of(n->children.begin(), n->children.end(), [](const Node* c) { return c->IsElement(); });
 }
@@ -290,6 +322,7 @@ bool HasElementChildren(const Node* n) {
 // Writes `roots` in order, depth first with a stack of its own. An entry
 // without a node closes the element below it.
 void SerializeInto(std::string& out, const std::vector<const Node*>& roots, const Extra& extra, size_t maxDepth) {
+  const bool forLayout = maxDepth != SIZE_MAX;
   struct Step {
     const Node* node;
     const Node* closes;
@@ -321,9 +354,11 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
       case Node::Kind::Comment: out += "<!--" + n->text + "-->"; break;
       case Node::Kind::Element:
         out += "<" + n->tag;
-        for (const auto& [key, value] : n->attributes) {
+        for (size_t i = 0; i < n->attributes.size() && !(forLayout && i == kMaxAttributes); ++i) {
+          const auto& [key, value] = n->attributes[i];
           out += " " + key + "=\"";
-          Escape(out, value, true);
+          const bool span = forLayout && (n->tag == "td" || n->tag == "th") && (key == "colspan" || key == "rowspan");
+          Escape(out, span ? ClampedSpan(n, key, value) : value, true);
           out += "\"";
         }
         if (extra) out += extra(n);
