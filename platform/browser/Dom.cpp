@@ -319,10 +319,33 @@ bool HasElementChildren(const Node* n) {
   return std::any_of(n->children.begin(), n->children.end(), [](const Node* c) { return c->IsElement(); });
 }
 
+// The length of the start of `text` that holds at most `words` words (and
+// the blanks after them); *count is the words it holds.
+size_t WordsPrefix(const std::string& text, size_t words, size_t* count) {
+  *count = 0;
+  size_t i = 0;
+  const char* blanks = " \t\n\f\r";
+  for (;;) {
+    i = text.find_first_not_of(blanks, i);
+    if (i == std::string::npos) return text.size();
+    if (*count == words) return i;
+    ++*count;
+    i = text.find_first_of(blanks, i);
+    if (i == std::string::npos) return text.size();
+  }
+}
+
 // Writes `roots` in order, depth first with a stack of its own. An entry
 // without a node closes the element below it.
 void SerializeInto(std::string& out, const std::vector<const Node*>& roots, const Extra& extra, size_t maxDepth) {
   const bool forLayout = maxDepth != SIZE_MAX;
+  size_t items = 0;  // elements, comments and words written, for the layout
+  auto take = [&](size_t count) {
+    if (!forLayout) return true;
+    if (items + count > kMaxLaidOutItems) return false;
+    items += count;
+    return true;
+  };
   struct Step {
     const Node* node;
     const Node* closes;
@@ -346,13 +369,21 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
       case Node::Kind::Document: pushChildren(n); break;
       case Node::Kind::Text:
         if (IsRawText(n->parent)) {
-          out += n->text;
+          if (take(1)) out += n->text;
+        } else if (forLayout) {
+          size_t words;
+          size_t length = WordsPrefix(n->text, kMaxLaidOutItems - items, &words);
+          items += words;
+          Escape(out, length == n->text.size() ? n->text : n->text.substr(0, length), false);
         } else {
           Escape(out, n->text, false);
         }
         break;
-      case Node::Kind::Comment: out += "<!--" + n->text + "-->"; break;
+      case Node::Kind::Comment:
+        if (take(1)) out += "<!--" + n->text + "-->";
+        break;
       case Node::Kind::Element:
+        if (!take(1)) break;
         out += "<" + n->tag;
         for (size_t i = 0; i < n->attributes.size() && !(forLayout && i == kMaxAttributes); ++i) {
           const auto& [key, value] = n->attributes[i];

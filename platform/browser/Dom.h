@@ -27,6 +27,11 @@ inline constexpr size_t kMaxAttributes = 1024;
 // 1..1000, rowspan 0..65534, with 0 spanning to the end of the row group.
 inline constexpr int32_t kMaxColspan = 1000;
 inline constexpr int32_t kMaxRowspan = 65534;
+// The layout takes about a second and a gigabyte for each few hundred
+// thousand elements and words it is given: it is given a page's first ones
+// (elements, comments and words of text) up to this many, which a script
+// setting a few megabytes of markup would pass.
+inline constexpr size_t kMaxLaidOutItems = 200000;
 
 struct Node {
   enum class Kind { Document, Element, Text, Comment };
@@ -97,7 +102,8 @@ class Dom {
 // elements in it is written empty there, its content after it; one with
 // only text in it is written whole. A serialisation so bounded is the
 // layout's: it also writes at most kMaxAttributes of an element's
-// attributes, and table cells' spans clamped.
+// attributes, table cells' spans clamped, and no more than
+// kMaxLaidOutItems elements, comments and words.
 std::string Serialize(const Node* node, bool outer,
                       const std::function<std::string(const Node*)>& extra = nullptr,
                       size_t maxDepth = SIZE_MAX);

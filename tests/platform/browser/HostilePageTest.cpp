@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -175,6 +176,31 @@ TEST_F(Engine, NestingAHundredThousandDeepLoadsLaysOutAndDraws) {
   EXPECT_EQ(Evaluate(*page, "document.getElementsByTagName('div').length").number, kLevels);
   EXPECT_GT(page->ScrollHeight(), 0);
   EXPECT_TRUE(DrawsInto(*page));
+}
+
+TEST(LaidOutPage, TheLayoutIsGivenTheFirstElementsAndWords) {
+  // html, head, body and p come first.
+  const struct {
+    const char* name;
+    size_t words;
+    size_t elements;
+    size_t wordsLaidOut;
+    size_t elementsLaidOut;
+  } cases[] = {
+      {"all", 1000, 1000, 1000, 1000},
+      {"elements past the limit", 150000, 100000, 150000, kMaxLaidOutItems - 150000 - 4},
+      {"words past the limit", 250000, 10, kMaxLaidOutItems - 4, 0},
+  };
+  for (const auto& c : cases) {
+    auto dom = Dom::Parse("<p>" + Repeat("w ", c.words) + "</p>" + Repeat("<b></b>", c.elements));
+    std::string laidOut = Serialize(dom->root(), true, nullptr, kMaxTreeDepth);
+    EXPECT_EQ(static_cast<size_t>(std::count(laidOut.begin(), laidOut.end(), 'w')), c.wordsLaidOut) << c.name;
+    size_t bold = 0;
+    for (size_t at = laidOut.find("<b>"); at != std::string::npos; at = laidOut.find("<b>", at + 1)) ++bold;
+    EXPECT_EQ(bold, c.elementsLaidOut) << c.name;
+    // The page keeps them all.
+    EXPECT_EQ(dom->Elements().size(), c.elements + 4) << c.name;
+  }
 }
 
 TEST_F(Engine, TreesScriptsBuildDeepAreLaidOutToTheLimit) {
