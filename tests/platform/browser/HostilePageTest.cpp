@@ -203,6 +203,22 @@ TEST(LaidOutPage, TheLayoutIsGivenTheFirstElementsAndWords) {
   }
 }
 
+TEST_F(Engine, MarkupAScriptSetsIsNestedToTheLimit) {
+  constexpr size_t kLevels = 100000;
+  auto page = LoadPage("<body><p id=\"p\">p</p><script>document.getElementById('p').innerHTML = "
+                       "new Array(" + std::to_string(kLevels + 1) + ").join('<div>') + 'deep';</script></body>");
+  Node* holder = page->dom().ElementById("p");
+  size_t divs = 0, deepest = 0;
+  for (const Node* n : page->dom().Elements(holder)) {
+    divs += n->tag == "div";
+    deepest = std::max(deepest, DepthOf(n) - DepthOf(holder));
+  }
+  // As in a page: 512 open below the holder, the rest children of the 512th.
+  EXPECT_EQ(divs, kLevels);
+  EXPECT_EQ(deepest, kMaxTreeDepth + 1);
+  EXPECT_EQ(InnerText(holder), "deep");
+}
+
 TEST_F(Engine, TreesScriptsBuildDeepAreLaidOutToTheLimit) {
   SetScriptBudget(std::chrono::minutes(5));
   constexpr int kLevels = 20000;
