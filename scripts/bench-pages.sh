@@ -9,7 +9,8 @@
 # Each page runs under a 4 GiB address-space cap and a time-out (TIMEOUT
 # seconds, default 120), so that a page that misses cannot hurt the machine.
 # PAGE_BENCH names another build's driver (to measure an older build).
-# An argument runs only the pages whose name holds it. Not part of the suite.
+# An argument runs only the pages whose name holds one of its comma-separated
+# parts. Not part of the suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,7 +21,7 @@ if [ -n "${PAGE_BENCH:-}" ]; then
 else
   dir=$(bash scripts/bench-build.sh browser_page_bench | tail -n 1)
   driver="$PWD/$dir/tests/platform/browser/browser_page_bench"
-  work="$dir/bench-pages"
+  work="$PWD/$dir/bench-pages"
   rm -rf "$work" && mkdir -p "$work"
 fi
 
@@ -48,23 +49,25 @@ pages = [
     ("nested tables 16", nested_tables(16), 15),
     ("nested tables 30", nested_tables(30), 15),
     ("nested tables 30, 64 KB", padded(nested_tables(30, "x " * 2000), 64 * KB), 15),
+    ("nested tables 30, 64 KB inside", nested_tables(30, "x " * 31000), 15),
     ("descendant selector, 60 divs", "<style>p div div div div div div {color: red}</style>" +
                                       "<div>" * 60 + "x" + "</div>" * 60, 15),
     ("descendant selectors, 64 KB", padded("<style>" + "".join("x%d div div div div div div div div div {}\n" % i
                                                                for i in range(100)) + "</style>" +
                                            "<div>" * 400 + "x", 64 * KB), 15),
     ("100000 attributes (1 MB)", "<div " + " ".join("a%d=1" % i for i in range(100000)) + ">x</div>", 20),
-    ("innerHTML 10^6 nested divs", script("document.body.innerHTML = new Array(1000001).join('<div>');"), 15),
+    ("innerHTML 10^6 nested divs", script("document.body.innerHTML = '<div>'.repeat(1000000);"), 15),
     ("nesting 100000 (1 MB)", "<div>" * 100000 + "x" + "</div>" * 100000, 20),
     ("join over 10^9 holes", script("new Array(1e9).join('');"), 6),
     ("indexOf over length 10^10", script("Array.prototype.indexOf.call({length: 1e10}, 1);"), 6),
-    ("regexp /^(a+)+$/", script("/^(a+)+$/.test('aaaaaaaaaaaaaaaaaaaaaaaaab');"), 6),
+    ("regexp /^(a+)+$/", script("/^(a+)+$/.test('" + "a" * 30 + "b');"), 6),
+    ("script writes 10^6 words", script("document.body.textContent = 'w '.repeat(1000000);"), 15),
     ("endless loop", script("for (;;) {}"), 6),
 ]
 
 print(f"{'page':<32}{'bytes':>9}{'time (s)':>10}{'peak (MB)':>11}   goal")
 for name, markup, goal in pages:
-    if only and only not in name:
+    if only and not any(part in name for part in only.split(",")):
         continue
     path = os.path.join(work, "page.html")
     with open(path, "w") as f:

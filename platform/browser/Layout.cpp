@@ -108,11 +108,12 @@ void SetColor(cairo_t* cr, const litehtml::web_color& c) {
 constexpr size_t kAnswersKeptFromChildren = 8;
 
 // The library lays out a table by laying out each cell for its narrowest and
-// widest, then at its width, so each table inside a cell doubles the work of
-// what it holds: 16 levels took seconds, 30 more than a minute. Tables (and
-// the anonymous tables that loose rows and cells stand for) nested deeper
-// than this are laid out as blocks, rows and cells alike.
-constexpr int kMaxTableNesting = 8;
+// widest, then at its width, so each table inside a cell multiplies the work
+// of what it holds about three times: 16 levels took seconds, 30 more than
+// a minute. Tables (and the anonymous tables that loose rows and cells stand
+// for) nested deeper than this are laid out as blocks, rows and cells alike,
+// so that the text of a page is laid out at most 3^3 times.
+constexpr int kMaxTableNesting = 3;
 
 // Where a box of this display sits in a table: 0 the table, 1 its row
 // groups, captions and column groups, 2 rows and columns, 3 cells; -1 for

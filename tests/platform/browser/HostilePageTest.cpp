@@ -258,9 +258,9 @@ TEST_F(Engine, TablesNestedPastTheLimitAreLaidOutAsBlocks) {
     int levels;
     bool stacked;
   } cases[] = {
-      {"tables 8 deep", "<table><tr><td>", "</td></tr></table>", 7, false},
-      {"tables 12 deep", "<table><tr><td>", "</td></tr></table>", 11, true},
-      {"loose cells 12 deep", "<div style=\"display: table-cell\">", "</div>", 11, true},
+      {"tables 3 deep", "<table><tr><td>", "</td></tr></table>", 2, false},
+      {"tables 4 deep", "<table><tr><td>", "</td></tr></table>", 3, true},
+      {"loose cells 4 deep", "<div style=\"display: table-cell\">", "</div>", 3, true},
   };
   for (const auto& c : cases) {
     auto page = LoadPage("<body style=\"margin: 0\">" + Repeat(c.open, c.levels) +

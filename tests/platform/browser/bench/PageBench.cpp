@@ -21,12 +21,13 @@ namespace {
 class QuietListener final : public EngineListener {
  public:
   int errors = 0;
+  bool failed = false;
   void BeforeNavigate(const std::string&, bool*) override {}
   void DownloadBegin() override {}
   void ProgressChange(int32_t, int32_t) override {}
   void StatusTextChange(const std::string&) override {}
   void TitleChange(const std::string&) override {}
-  void NavigateError(const std::string&, int32_t) override {}
+  void NavigateError(const std::string&, int32_t) override { failed = true; }
   void DocumentComplete(const std::string&) override {}
   int ShowMessage(const std::string&, uint32_t) override { return 1; }
   void ScriptError(const platform::browser::ScriptError&) override { ++errors; }
@@ -48,8 +49,8 @@ int main(int argc, char** argv) {
     engine->SetViewSize(kWidth, kHeight);
     engine->Navigate(argv[1], false);
     auto page = engine->current();
-    if (!page) {
-      std::fprintf(stderr, "no page\n");
+    if (!page || listener.failed) {
+      std::fprintf(stderr, "%s did not load\n", argv[1]);
       return 1;
     }
     page->ScrollHeight();
