@@ -31,7 +31,7 @@ inline constexpr int32_t kMaxRowspan = 65534;
 // thousand elements and words it is given: it is given a page's first ones
 // (elements, comments and words of text) up to this many, which a script
 // setting a few megabytes of markup would pass.
-inline constexpr size_t kMaxLaidOutItems = 200000;
+inline constexpr size_t kMaxLaidOutItems = 150000;
 
 struct Node {
   enum class Kind { Document, Element, Text, Comment };

@@ -188,7 +188,7 @@ TEST(LaidOutPage, TheLayoutIsGivenTheFirstElementsAndWords) {
     size_t elementsLaidOut;
   } cases[] = {
       {"all", 1000, 1000, 1000, 1000},
-      {"elements past the limit", 150000, 100000, 150000, kMaxLaidOutItems - 150000 - 4},
+      {"elements past the limit", 100000, 100000, 100000, kMaxLaidOutItems - 100000 - 4},
       {"words past the limit", 250000, 10, kMaxLaidOutItems - 4, 0},
   };
   for (const auto& c : cases) {
