@@ -122,7 +122,7 @@ namespace {
 class ParsedMarkup {
  public:
   ParsedMarkup(const GumboOptions& options, const std::string& html, size_t maxDepth)
-      : options_(options), limited_(LimitNesting(html, maxDepth)) {
+      : options_(options), limited_(LimitNesting(html, maxDepth, kMaxAttributes)) {
     options_.max_errors = 0;
     const std::string& markup = limited_ ? *limited_ : html;
     output_ = gumbo_parse_with_options(&options_, markup.data(), markup.size());
@@ -283,13 +283,69 @@ void Escape(std::string& out, const std::string& text, bool attribute) {
 
 using Extra = std::function<std::string(const Node*)>;
 
+// HTML's rules for parsing non-negative integers: blanks, an optional '+',
+// digits; -1 when there are none. Large values stop at `max`.
+int64_t NonNegativeInteger(const std::string& text, int64_t max) {
+  size_t i = text.find_first_not_of(" \t\n\f\r");
+  if (i == std::string::npos) return -1;
+  if (text[i] == '+') ++i;
+  if (i >= text.size() || text[i] < '0' || text[i] > '9') return -1;
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = std::min(value * 10 + (text[i] - '0'), max + 1);
+  return std::min(value, max);
+}
+
+// The rows of the cell's row group from the cell's row on.
+int64_t RowsToGroupEnd(const Node* cell) {
+  const Node* row = cell->parent;
+  if (!row || row->tag != "tr" || !row->parent) return 1;
+  const auto& rows = row->parent->children;
+  auto at = std::find(rows.begin(), rows.end(), row);
+  return std::count_if(at, rows.end(), [](const Node* n) { return n->IsElement() && n->tag == "tr"; });
+}
+
+// A cell's span as the layout is given it.
+std::string ClampedSpan(const Node* cell, const std::string& name, const std::string& value) {
+  if (name == "colspan") {
+    int64_t span = NonNegativeInteger(value, kMaxColspan);
+    return std::to_string(span < 1 ? 1 : span);
+  }
+  int64_t span = NonNegativeInteger(value, kMaxRowspan);
+  if (span == 0) span = std::min<int64_t>(RowsToGroupEnd(cell), kMaxRowspan);
+  return std::to_string(span < 0 ? 1 : span);
+}
+
 bool HasElementChildren(const Node* n) {
   return std::any_of(n->children.begin(), n->children.end(), [](const Node* c) { return c->IsElement(); });
+}
+
+// The length of the start of `text` that holds at most `words` words (and
+// the blanks after them); *count is the words it holds.
+size_t WordsPrefix(const std::string& text, size_t words, size_t* count) {
+  *count = 0;
+  size_t i = 0;
+  const char* blanks = " \t\n\f\r";
+  for (;;) {
+    i = text.find_first_not_of(blanks, i);
+    if (i == std::string::npos) return text.size();
+    if (*count == words) return i;
+    ++*count;
+    i = text.find_first_of(blanks, i);
+    if (i == std::string::npos) return text.size();
+  }
 }
 
 // Writes `roots` in order, depth first with a stack of its own. An entry
 // without a node closes the element below it.
 void SerializeInto(std::string& out, const std::vector<const Node*>& roots, const Extra& extra, size_t maxDepth) {
+  const bool forLayout = maxDepth != SIZE_MAX;
+  size_t items = 0;  // elements, comments and words written, for the layout
+  auto take = [&](size_t count) {
+    if (!forLayout) return true;
+    if (items + count > kMaxLaidOutItems) return false;
+    items += count;
+    return true;
+  };
   struct Step {
     const Node* node;
     const Node* closes;
@@ -313,17 +369,27 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
       case Node::Kind::Document: pushChildren(n); break;
       case Node::Kind::Text:
         if (IsRawText(n->parent)) {
-          out += n->text;
+          if (take(1)) out += n->text;
+        } else if (forLayout) {
+          size_t words;
+          size_t length = WordsPrefix(n->text, kMaxLaidOutItems - items, &words);
+          items += words;
+          Escape(out, length == n->text.size() ? n->text : n->text.substr(0, length), false);
         } else {
           Escape(out, n->text, false);
         }
         break;
-      case Node::Kind::Comment: out += "<!--" + n->text + "-->"; break;
+      case Node::Kind::Comment:
+        if (take(1)) out += "<!--" + n->text + "-->";
+        break;
       case Node::Kind::Element:
+        if (!take(1)) break;
         out += "<" + n->tag;
-        for (const auto& [key, value] : n->attributes) {
+        for (size_t i = 0; i < n->attributes.size() && !(forLayout && i == kMaxAttributes); ++i) {
+          const auto& [key, value] = n->attributes[i];
           out += " " + key + "=\"";
-          Escape(out, value, true);
+          const bool span = forLayout && (n->tag == "td" || n->tag == "th") && (key == "colspan" || key == "rowspan");
+          Escape(out, span ? ClampedSpan(n, key, value) : value, true);
           out += "\"";
         }
         if (extra) out += extra(n);

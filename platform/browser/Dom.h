@@ -19,6 +19,19 @@ namespace platform::browser {
 // element at this depth, as in browsers' parsers; the layout is given no
 // deeper tree either, whatever the page's scripts build.
 inline constexpr size_t kMaxTreeDepth = 512;
+// A tag's attributes past this many are dropped by the parser, and the
+// layout is given no more of an element's, whatever its scripts set: the
+// parsers compare each attribute of a tag with every one before it.
+inline constexpr size_t kMaxAttributes = 1024;
+// Table cells' spans as the layout is given them (HTML's limits): colspan
+// 1..1000, rowspan 0..65534, with 0 spanning to the end of the row group.
+inline constexpr int32_t kMaxColspan = 1000;
+inline constexpr int32_t kMaxRowspan = 65534;
+// The layout takes about a second and a gigabyte for each few hundred
+// thousand elements and words it is given: it is given a page's first ones
+// (elements, comments and words of text) up to this many, which a script
+// setting a few megabytes of markup would pass.
+inline constexpr size_t kMaxLaidOutItems = 150000;
 
 struct Node {
   enum class Kind { Document, Element, Text, Comment };
@@ -87,7 +100,10 @@ class Dom {
 // `extra` may add attribute text (" name=\"value\"") to each element written.
 // An element that would be written below `maxDepth` open elements and has
 // elements in it is written empty there, its content after it; one with
-// only text in it is written whole.
+// only text in it is written whole. A serialisation so bounded is the
+// layout's: it also writes at most kMaxAttributes of an element's
+// attributes, table cells' spans clamped, and no more than
+// kMaxLaidOutItems elements, comments and words.
 std::string Serialize(const Node* node, bool outer,
                       const std::function<std::string(const Node*)>& extra = nullptr,
                       size_t maxDepth = SIZE_MAX);

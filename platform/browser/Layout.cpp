@@ -107,14 +107,103 @@ void SetColor(cairo_t* cr, const litehtml::web_color& c) {
 // page builds a new layout.
 constexpr size_t kAnswersKeptFromChildren = 8;
 
+// The library lays out a table by laying out each cell for its narrowest and
+// widest, then at its width, so each table inside a cell multiplies the work
+// of what it holds about three times: 16 levels took seconds, 30 more than
+// a minute. Tables (and the anonymous tables that loose rows and cells stand
+// for) nested deeper than this are laid out as blocks, rows and cells alike,
+// so that the text of a page is laid out at most 3^3 times.
+constexpr int kMaxTableNesting = 3;
+
+// Where a box of this display sits in a table: 0 the table, 1 its row
+// groups, captions and column groups, 2 rows and columns, 3 cells; -1 for
+// none.
+int TableRank(litehtml::style_display d) {
+  switch (d) {
+    case litehtml::display_table:
+    case litehtml::display_inline_table: return 0;
+    case litehtml::display_table_caption:
+    case litehtml::display_table_column_group:
+    case litehtml::display_table_footer_group:
+    case litehtml::display_table_header_group:
+    case litehtml::display_table_row_group: return 1;
+    case litehtml::display_table_column:
+    case litehtml::display_table_row: return 2;
+    case litehtml::display_table_cell: return 3;
+    default: return -1;
+  }
+}
+
+// Whether a box opens a table: a table does, and so does a row or cell
+// that is not inside a part of a table above its own kind, since the
+// layout wraps it in an anonymous table.
+bool OpensTable(litehtml::style_display display, litehtml::style_display around) {
+  const int rank = TableRank(display);
+  const int aroundRank = TableRank(around);
+  return rank == 0 || (rank > 0 && !(aroundRank >= 0 && aroundRank < rank));
+}
+
+// What an element keeps while styles are matched and parsed.
+class StyledElement {
+ public:
+  virtual ~StyledElement() = default;
+  // Tables around the element and its own, counted with their display as
+  // parsed.
+  virtual int TableLevel() const = 0;
+};
+
+int TableLevelOf(const litehtml::element& e);
+
+// The table level of an element of this display under `parent`.
+int TableLevelAt(litehtml::style_display display, const litehtml::element::ptr& parent) {
+  if (!parent) return OpensTable(display, litehtml::display_block) ? 1 : 0;
+  return TableLevelOf(*parent) + (OpensTable(display, parent->get_display()) ? 1 : 0);
+}
+
+int TableLevelOf(const litehtml::element& e) {
+  if (const auto* styled = dynamic_cast<const StyledElement*>(&e)) return styled->TableLevel();
+  return TableLevelAt(e.get_display(), e.parent());
+}
+
 template <class Tag>
-class AnswersKeepingTag final : public Tag {
+class AnswersKeepingTag final : public Tag, public StyledElement {
  public:
   using Tag::Tag;
 
   void parse_styles(bool is_reparse) override {
     answers_.clear();
+    ancestors_.clear();
+    tableLevel_ = -1;
+    // The element's own display, then its children's.
     Tag::parse_styles(is_reparse);
+    if (TableLevel() > kMaxTableNesting && TableRank(this->m_display) >= 0) {
+      this->m_display = litehtml::display_block;
+    }
+  }
+
+  int TableLevel() const override {
+    if (tableLevel_ < 0) tableLevel_ = TableLevelAt(this->m_display, this->parent());
+    return tableLevel_;
+  }
+
+  // A descendant selector asks each ancestor in turn whether it or one of
+  // its own ancestors matches the part on the left, and that part's own
+  // left part the same, so "p div div div div div div" over 60 nested divs
+  // made tens of millions of such walks. Elements with children keep the
+  // answers while styles are matched (they do not change before styles are
+  // parsed, and every change of the page builds a new layout).
+  litehtml::element::ptr find_ancestor(const litehtml::css_selector& selector, bool apply_pseudo,
+                                       bool* is_pseudo) override {
+    if (this->m_children.empty()) return Tag::find_ancestor(selector, apply_pseudo, is_pseudo);
+    auto key = std::make_pair(&selector, apply_pseudo);
+    auto found = ancestors_.find(key);
+    if (found == ancestors_.end()) {
+      bool pseudo = false;
+      litehtml::element::ptr ancestor = Tag::find_ancestor(selector, apply_pseudo, &pseudo);
+      found = ancestors_.emplace(key, Ancestor{ancestor.get(), pseudo}).first;
+    }
+    if (is_pseudo && found->second.element) *is_pseudo = found->second.pseudo;
+    return found->second.element ? found->second.element->shared_from_this() : nullptr;
   }
 
   const litehtml::tchar_t* get_style_property(const litehtml::tchar_t* name, bool inherited,
@@ -134,6 +223,17 @@ class AnswersKeepingTag final : public Tag {
 
  private:
   mutable std::unordered_map<std::string, const litehtml::tchar_t*> answers_;
+  struct Ancestor {
+    litehtml::element* element;  // the tree holds it
+    bool pseudo;
+  };
+  struct SelectorHash {
+    size_t operator()(const std::pair<const litehtml::css_selector*, bool>& key) const {
+      return std::hash<const void*>()(key.first) ^ key.second;
+    }
+  };
+  std::unordered_map<std::pair<const litehtml::css_selector*, bool>, Ancestor, SelectorHash> ancestors_;
+  mutable int tableLevel_ = -1;
 };
 
 template <class Tag>

@@ -21,6 +21,9 @@ namespace {
 //
 // Every question about the stack ("is a p open in button scope?") is an
 // O(1) look at the last position of a name or of a class of names.
+//
+// A tag's attributes past the limit are cut from the first of them to the
+// tag's end.
 
 enum Class : uint16_t {
   kSpecial = 1,        // the tree builder's special elements
@@ -93,7 +96,8 @@ constexpr size_t kNone = SIZE_MAX;
 
 class Limiter {
  public:
-  Limiter(std::string_view html, size_t maxDepth) : s_(html), maxDepth_(maxDepth) {
+  Limiter(std::string_view html, size_t maxDepth, size_t maxAttributes)
+      : s_(html), maxDepth_(maxDepth), maxAttributes_(maxAttributes) {
     for (const char* name : {"p", "li", "dd", "dt", "button", "td", "th", "tr", "tbody", "thead", "tfoot", "option",
                              "a", "nobr"}) {
       Intern(name);
@@ -183,27 +187,35 @@ class Limiter {
     return true;
   }
 
-  // Moves *at past the tag's '>'; false when the input ends first.
+  // Moves *at past the tag's '>'; false when the input ends first. The
+  // attributes past the limit are cut.
   bool SkipAttributes(size_t* at, bool* selfClosing) {
     size_t& i = *at;
     const size_t n = s_.size();
+    size_t attributes = 0;
+    size_t cutFrom = kNone;
+    auto end = [&](size_t tagEnd) {
+      if (cutFrom != kNone) Cut(cutFrom, tagEnd);
+      return true;
+    };
     for (;;) {
       while (i < n && IsSpace(s_[i])) ++i;
       if (i >= n) return false;
       if (s_[i] == '>') {
         ++i;
-        return true;
+        return end(i - 1);
       }
       if (s_[i] == '/') {
         ++i;
         if (i < n && s_[i] == '>') {
           *selfClosing = true;
           ++i;
-          return true;
+          return end(i - 2);
         }
         continue;
       }
       // The name ('=' may begin it), then an optional value.
+      if (attributes++ == maxAttributes_) cutFrom = i;
       ++i;
       while (i < n && !IsSpace(s_[i]) && s_[i] != '/' && s_[i] != '>' && s_[i] != '=') ++i;
       while (i < n && IsSpace(s_[i])) ++i;
@@ -376,14 +388,16 @@ class Limiter {
     copied_ = at;
     changed_ = true;
   }
+  // A cut may hold one made already (an end tag's attributes).
   void Cut(size_t from, size_t to) {
-    out_.append(s_.substr(copied_, from - copied_));
-    copied_ = to;
+    if (from > copied_) out_.append(s_.substr(copied_, from - copied_));
+    copied_ = std::max(copied_, to);
     changed_ = true;
   }
 
   std::string_view s_;
   size_t maxDepth_;
+  size_t maxAttributes_;
   size_t pos_ = 0;
   std::string out_;
   size_t copied_ = 0;  // input before this is in out_ (or cut)
@@ -400,10 +414,14 @@ class Limiter {
 
 }  // namespace
 
-std::optional<std::string> LimitNesting(std::string_view html, size_t maxDepth) {
-  // No element can open deeper than there are tags.
-  if (static_cast<size_t>(std::count(html.begin(), html.end(), '<')) <= maxDepth) return std::nullopt;
-  return Limiter(html, maxDepth).Run();
+std::optional<std::string> LimitNesting(std::string_view html, size_t maxDepth, size_t maxAttributes) {
+  // No element can open deeper than there are tags, and each attribute
+  // takes two characters at least.
+  if (static_cast<size_t>(std::count(html.begin(), html.end(), '<')) <= maxDepth &&
+      html.size() / 2 <= maxAttributes) {
+    return std::nullopt;
+  }
+  return Limiter(html, maxDepth, maxAttributes).Run();
 }
 
 }  // namespace platform::browser

@@ -23,7 +23,16 @@ struct ScriptHeap {
   DWORD budget = 0;      // milliseconds
   int runs = 0;          // runs in progress; nested ones share the outermost's budget
   bool spent = false;    // stays set until the outermost run has returned
+  uint32_t builtInChecks = 0;  // checks from built-ins in this run
 };
+
+namespace {
+// The heap whose run is in progress on this thread: built-ins ask about it.
+thread_local ScriptHeap* runningHeap = nullptr;
+// Built-ins ask often (every native call, every index walked), so the
+// clock is read on every so many of their checks.
+constexpr uint32_t kBuiltInChecksPerClockRead = 1024;
+}  // namespace
 
 // The engine asks every so many instructions; once it is told yes it keeps
 // throwing until the run has unwound.
@@ -33,6 +42,14 @@ bool ScriptBudgetSpent(void* heapState) {
   return heap.spent;
 }
 
+bool ScriptBudgetSpentInBuiltIn() {
+  ScriptHeap* heap = runningHeap;
+  if (!heap || heap->runs == 0) return false;  // no run, or a page dialog's pause
+  if (heap->spent) return true;
+  if (++heap->builtInChecks % kBuiltInChecksPerClockRead != 0) return false;
+  return ScriptBudgetSpent(heap);
+}
+
 namespace {
 
 std::atomic<DWORD> budgetMs{static_cast<DWORD>(kDefaultScriptBudget.count())};
@@ -40,18 +57,24 @@ std::atomic<DWORD> budgetMs{static_cast<DWORD>(kDefaultScriptBudget.count())};
 // One script run: the outermost starts the budget.
 class BudgetScope {
  public:
-  explicit BudgetScope(ScriptHeap& heap) : heap_(heap) {
+  explicit BudgetScope(ScriptHeap& heap) : heap_(heap), outerHeap_(runningHeap) {
+    runningHeap = &heap_;
     if (heap_.runs++ > 0) return;
     heap_.spent = false;
+    heap_.builtInChecks = 0;
     heap_.start = GetTickCount();
     heap_.budget = budgetMs.load();
   }
-  ~BudgetScope() { --heap_.runs; }
+  ~BudgetScope() {
+    --heap_.runs;
+    runningHeap = outerHeap_;
+  }
   BudgetScope(const BudgetScope&) = delete;
   BudgetScope& operator=(const BudgetScope&) = delete;
 
  private:
   ScriptHeap& heap_;
+  ScriptHeap* outerHeap_;  // another page's run that this one interrupts (from a dialog)
 };
 
 // A page dialog: the time the host takes does not count, and a run the host
@@ -562,7 +585,9 @@ template <class Work>
 bool Protected(duk_context* ctx, ScriptHeap& heap, Work&& work, ScriptError* error) {
   BudgetScope budget(heap);
   bool ok = SafeCall(ctx, work, 0) == DUK_EXEC_SUCCESS;
-  if (!ok && error) *error = ErrorAt(ctx);
+  // Past the budget nothing of the page's runs any more, not even to read
+  // the error, and the error is the budget's, wherever it was thrown.
+  if (!ok && error) *error = heap.spent ? ScriptError{"RangeError: execution timeout"} : ErrorAt(ctx);
   duk_pop(ctx);
   return ok;
 }

@@ -1,10 +1,13 @@
 // Pages that would hurt the host: titles padded with whitespace, remote
 // pages reaching for local files, elements nested a hundred thousand deep,
-// scripts that never end, recurse without end or allocate without end.
+// tables nested deep or spanning without end, selectors that backtrack,
+// tags with thousands of attributes, scripts that never end (also inside
+// built-ins), recurse without end or allocate without end.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -269,6 +272,47 @@ TEST_F(Engine, NestingAHundredThousandDeepLoadsLaysOutAndDraws) {
   EXPECT_TRUE(DrawsInto(*page));
 }
 
+TEST(LaidOutPage, TheLayoutIsGivenTheFirstElementsAndWords) {
+  // html, head, body and p come first.
+  const struct {
+    const char* name;
+    size_t words;
+    size_t elements;
+    size_t wordsLaidOut;
+    size_t elementsLaidOut;
+  } cases[] = {
+      {"all", 1000, 1000, 1000, 1000},
+      {"elements past the limit", 100000, 100000, 100000, kMaxLaidOutItems - 100000 - 4},
+      {"words past the limit", 250000, 10, kMaxLaidOutItems - 4, 0},
+  };
+  for (const auto& c : cases) {
+    auto dom = Dom::Parse("<p>" + Repeat("w ", c.words) + "</p>" + Repeat("<b></b>", c.elements));
+    std::string laidOut = Serialize(dom->root(), true, nullptr, kMaxTreeDepth);
+    EXPECT_EQ(static_cast<size_t>(std::count(laidOut.begin(), laidOut.end(), 'w')), c.wordsLaidOut) << c.name;
+    size_t bold = 0;
+    for (size_t at = laidOut.find("<b>"); at != std::string::npos; at = laidOut.find("<b>", at + 1)) ++bold;
+    EXPECT_EQ(bold, c.elementsLaidOut) << c.name;
+    // The page keeps them all.
+    EXPECT_EQ(dom->Elements().size(), c.elements + 4) << c.name;
+  }
+}
+
+TEST_F(Engine, MarkupAScriptSetsIsNestedToTheLimit) {
+  constexpr size_t kLevels = 100000;
+  auto page = LoadPage("<body><p id=\"p\">p</p><script>document.getElementById('p').innerHTML = "
+                       "new Array(" + std::to_string(kLevels + 1) + ").join('<div>') + 'deep';</script></body>");
+  Node* holder = page->dom().ElementById("p");
+  size_t divs = 0, deepest = 0;
+  for (const Node* n : page->dom().Elements(holder)) {
+    divs += n->tag == "div";
+    deepest = std::max(deepest, DepthOf(n) - DepthOf(holder));
+  }
+  // As in a page: 512 open below the holder, the rest children of the 512th.
+  EXPECT_EQ(divs, kLevels);
+  EXPECT_EQ(deepest, kMaxTreeDepth + 1);
+  EXPECT_EQ(InnerText(holder), "deep");
+}
+
 TEST_F(Engine, TreesScriptsBuildDeepAreLaidOutToTheLimit) {
   SetScriptBudget(std::chrono::minutes(5));
   constexpr int kLevels = 20000;
@@ -283,6 +327,119 @@ TEST_F(Engine, TreesScriptsBuildDeepAreLaidOutToTheLimit) {
   EXPECT_GT(page->ScrollHeight(), 0);
   EXPECT_TRUE(DrawsInto(*page));
   EXPECT_EQ(InnerText(page->dom().Body()), "x");
+}
+
+// The view's bounding box of where `node` is the element hit; empty when
+// it is nowhere.
+RECT BoxAt(Page& page, const Node* node) {
+  RECT box{INT32_MAX, INT32_MAX, -1, -1};
+  for (int32_t y = 0; y < 200; ++y) {
+    for (int32_t x = 0; x < 300; ++x) {
+      if (page.ElementAtView(x, y) != node) continue;
+      box = RECT{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
+    }
+  }
+  return box;
+}
+
+TEST_F(Engine, TablesNestedPastTheLimitAreLaidOutAsBlocks) {
+  // Two cells side by side in a table, stacked once it is nested too deep.
+  // Rows and cells without a table count as one, as the layout makes one.
+  const struct {
+    const char* name;
+    const char* open;
+    const char* close;
+    int levels;
+    bool stacked;
+  } cases[] = {
+      {"tables 3 deep", "<table><tr><td>", "</td></tr></table>", 2, false},
+      {"tables 4 deep", "<table><tr><td>", "</td></tr></table>", 3, true},
+      {"loose cells 4 deep", "<div style=\"display: table-cell\">", "</div>", 3, true},
+  };
+  for (const auto& c : cases) {
+    auto page = LoadPage("<body style=\"margin: 0\">" + Repeat(c.open, c.levels) +
+                         "<table><tr><td id=\"a\">a</td><td id=\"b\">b</td></tr></table>" + Repeat(c.close, c.levels));
+    RECT a = BoxAt(*page, page->dom().ElementById("a"));
+    RECT b = BoxAt(*page, page->dom().ElementById("b"));
+    ASSERT_LT(a.left, a.right) << c.name;
+    ASSERT_LT(b.left, b.right) << c.name;
+    if (c.stacked) {
+      EXPECT_GE(b.top, a.bottom) << c.name;
+    } else {
+      EXPECT_GE(b.left, a.right) << c.name;
+      EXPECT_EQ(b.top, a.top) << c.name;
+    }
+  }
+}
+
+TEST_F(Engine, TableSpansReachTheLayoutClamped) {
+  const struct {
+    const char* attribute;
+    const char* value;
+    const char* laidOut;
+  } cases[] = {
+      {"colspan", "2147483647", "1000"}, {"colspan", "1001", "1000"}, {"colspan", "1000", "1000"},
+      {"colspan", "0", "1"},             {"colspan", "-3", "1"},      {"colspan", " +7x", "7"},
+      {"colspan", "x", "1"},             {"rowspan", "99999999999", "65534"}, {"rowspan", "65535", "65534"},
+      {"rowspan", "3", "3"},             {"rowspan", "x", "1"},       {"rowspan", "-1", "1"},
+      {"rowspan", "0", "3"},  // the rows to the end of the group: this one and two after it
+  };
+  for (const auto& c : cases) {
+    std::string cell = std::string("<td id=\"c\" ") + c.attribute + "=\"" + c.value + "\">c</td>";
+    auto page = LoadPage("<table><tr><td>a</td></tr><tr>" + cell + "</tr><tr><td>d</td></tr><tr><td>e</td></tr>"
+                         "<tbody><tr><td>f</td></tr></tbody></table>");
+    Node* node = page->dom().ElementById("c");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(*node->Attribute(c.attribute), c.value);  // the page's scripts see the value as written
+    std::string laidOut = Serialize(node, true, nullptr, kMaxTreeDepth);
+    std::string expected = std::string(" ") + c.attribute + "=\"" + c.laidOut + "\"";
+    ASSERT_NE(laidOut.find(expected), std::string::npos) << c.attribute << "=" << c.value << ": " << laidOut;
+    EXPECT_GT(page->ScrollHeight(), 0);
+    EXPECT_TRUE(DrawsInto(*page));
+  }
+}
+
+TEST_F(Engine, DescendantSelectorsDoNotBacktrackThroughDeepTrees) {
+  // Ten descendant steps over 200 nested divs: matching by trying every
+  // chain of ancestors would not end. The rule hides a tall block, so
+  // whether it matched shows in the page's height.
+  const std::string tree = Repeat("<div>", 200) + "<div class=\"t\" style=\"height: 3000px\"></div>" +
+                           Repeat("</div>", 200);
+  const std::string steps = Repeat(" div", 10) + " .t { display: none }";
+  auto unmatched = LoadPage("<style>p" + steps + "</style><body>" + tree + "</body>");
+  EXPECT_GT(unmatched->ScrollHeight(), 3000);
+  auto matched = LoadPage("<style>body" + steps + "</style><body>" + tree + "</body>");
+  EXPECT_EQ(matched->ScrollHeight(), 200);
+}
+
+TEST_F(Engine, TagsKeepTheirFirstAttributes) {
+  auto attributes = [](size_t count) {
+    std::string out;
+    for (size_t i = 0; i < count; ++i) out += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    return out;
+  };
+  const std::string many = attributes(5000);
+  auto page = LoadPage("<div id=\"x\"" + many + ">one</div><br" + many + "/><p" + many + ">two</p" + many +
+                       "><span id=\"after\">three</span>");
+  for (const char* tag : {"div", "br", "p"}) {
+    Node* node = page->dom().FindElement([&](const Node* n) { return n->tag == tag; });
+    ASSERT_NE(node, nullptr) << tag;
+    EXPECT_EQ(node->attributes.size(), kMaxAttributes) << tag;
+    EXPECT_EQ(node->attributes.back().first, "a" + std::to_string(kMaxAttributes - (tag == std::string("div") ? 2 : 1)))
+        << tag;
+  }
+  EXPECT_EQ(InnerText(page->dom().Body()), "one\ntwothree");
+  EXPECT_NE(page->dom().ElementById("after"), nullptr);
+
+  // A script may set more; the layout is given the first ones.
+  Evaluate(*page, "var e = document.getElementById('after');\n"
+                  "for (var i = 0; i < 5000; ++i) e.setAttribute('b' + i, i);");
+  Node* after = page->dom().ElementById("after");
+  EXPECT_EQ(after->attributes.size(), 5001u);
+  std::string laidOut = Serialize(after, true, nullptr, kMaxTreeDepth);
+  EXPECT_NE(laidOut.find(" b" + std::to_string(kMaxAttributes - 2) + "="), std::string::npos);
+  EXPECT_EQ(laidOut.find(" b" + std::to_string(kMaxAttributes - 1) + "="), std::string::npos);
+  EXPECT_TRUE(DrawsInto(*page));
 }
 
 class PageScripts : public Engine {
@@ -325,6 +482,34 @@ TEST_F(PageScripts, ScriptsPastTheBudgetStopWithAScriptError) {
     for (const std::string& error : listener_.errors) EXPECT_EQ(error, "RangeError: execution timeout") << c.name;
     // The page goes on, with a budget of its own for each run.
     EXPECT_EQ(Evaluate(*page, "after").number, 1) << c.name;
+  }
+}
+
+TEST_F(PageScripts, BuiltInsStopAtTheBudget) {
+  // Each would run for many seconds at full size (a billion holes, an
+  // array-like of length 1e10, 25 a's and a b); here they are small enough
+  // to end at once without the budget. The host calls each on a spent
+  // budget (the clock stands still): bound, it runs no instruction, so only
+  // the built-in can look at the clock.
+  const struct {
+    const char* name;
+    const char* bound;
+  } cases[] = {
+      {"join over holes", "Array.prototype.join.bind(new Array(1e6), '')"},
+      {"indexOf over an array-like", "Array.prototype.indexOf.bind({length: 1e6}, 1)"},
+      {"backtracking pattern", "RegExp.prototype.test.bind(/^(a+)+$/, 'aaaaaaaaaaaaaaaaaab')"},
+      {"sort of an array-like", "Array.prototype.sort.bind({length: 1e5})"},
+  };
+  SetManualClock(0);
+  for (const auto& c : cases) {
+    auto page = LoadPage(std::string("<script>var spin = ") + c.bound + ";</script>");
+    ASSERT_TRUE(listener_.errors.empty()) << c.name;
+    SetScriptBudget(std::chrono::milliseconds(0));
+    page->script().Call("spin", {}, nullptr);
+    SetScriptBudget(kDefaultScriptBudget);
+    EXPECT_EQ(listener_.errors, std::vector<std::string>{"RangeError: execution timeout"}) << c.name;
+    listener_.errors.clear();
+    EXPECT_EQ(Evaluate(*page, "1 + 1").number, 2) << c.name;
   }
 }
 

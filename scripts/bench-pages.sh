@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Small hostile pages through the web view's engine as a host shows them
+# (loaded from a file with their scripts, laid out at 800 x 600, drawn once),
+# one process per page, and prints each page's wall time and peak memory
+# beside its goal with met or missed. Goals: a page under 64 KB in under 10 s
+# beyond its scripts' 5 s budget (15 s in all), a 1 MB page in under 20 s,
+# a page whose script only spins in a built-in within the budget plus a
+# second (6 s); every page under 1 GiB.
+# Each page runs under a 4 GiB address-space cap and a time-out (TIMEOUT
+# seconds, default 120), so that a page that misses cannot hurt the machine.
+# PAGE_BENCH names another build's driver (to measure an older build).
+# An argument runs only the pages whose name holds one of its comma-separated
+# parts. Not part of the suite.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ -n "${PAGE_BENCH:-}" ]; then
+  driver=$PAGE_BENCH
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+else
+  dir=$(bash scripts/bench-build.sh browser_page_bench | tail -n 1)
+  driver="$PWD/$dir/tests/platform/browser/browser_page_bench"
+  work="$PWD/$dir/bench-pages"
+  rm -rf "$work" && mkdir -p "$work"
+fi
+
+python3 - "$driver" "$work" "${TIMEOUT:-120}" "${1:-}" <<'PY'
+import os, subprocess, sys
+
+driver, work, timeout, only = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+KB, MB = 1024, 1024 * 1024
+
+def nested_tables(levels, inner="x"):
+    return "<table><tr><td>" * levels + inner + "</td></tr></table>" * levels
+
+def script(code):
+    return "<html><body><p>page</p><script>" + code + "</script><p>after</p></body></html>"
+
+def padded(markup, size):
+    # Text after the markup up to `size` bytes, so that each row is the size it names.
+    return markup + "<p>" + "x" * max(0, size - len(markup) - 3)
+
+# (name, markup, time goal in seconds)
+pages = [
+    ("colspan 2^31-1", "<html><body><table><tr><td colspan=2147483647>wide</td><td>b</td></tr>"
+                       "<tr><td rowspan=2147483647>tall</td></tr></table></body></html>", 15),
+    ("spans 1000 x 65534 ", "<table>" + "<tr><td colspan=99999 rowspan=99999>x</td></tr>" * 20 + "</table>", 15),
+    ("nested tables 16", nested_tables(16), 15),
+    ("nested tables 30", nested_tables(30), 15),
+    ("nested tables 30, 64 KB", padded(nested_tables(30, "x " * 2000), 64 * KB), 15),
+    ("nested tables 30, 64 KB inside", nested_tables(30, "x " * 31000), 15),
+    ("descendant selector, 60 divs", "<style>p div div div div div div {color: red}</style>" +
+                                      "<div>" * 60 + "x" + "</div>" * 60, 15),
+    ("descendant selectors, 64 KB", padded("<style>" + "".join("x%d div div div div div div div div div {}\n" % i
+                                                               for i in range(100)) + "</style>" +
+                                           "<div>" * 400 + "x", 64 * KB), 15),
+    ("100000 attributes (1 MB)", "<div " + " ".join("a%d=1" % i for i in range(100000)) + ">x</div>", 20),
+    ("innerHTML 10^6 nested divs", script("document.body.innerHTML = '<div>'.repeat(1000000);"), 15),
+    ("nesting 100000 (1 MB)", "<div>" * 100000 + "x" + "</div>" * 100000, 20),
+    ("join over 10^9 holes", script("new Array(1e9).join('');"), 6),
+    ("indexOf over length 10^10", script("Array.prototype.indexOf.call({length: 1e10}, 1);"), 6),
+    ("regexp /^(a+)+$/", script("/^(a+)+$/.test('" + "a" * 30 + "b');"), 6),
+    ("script writes 10^6 words", script("document.body.textContent = 'w '.repeat(1000000);"), 15),
+    ("endless loop", script("for (;;) {}"), 6),
+]
+
+print(f"{'page':<32}{'bytes':>9}{'time (s)':>10}{'peak (MB)':>11}   goal")
+for name, markup, goal in pages:
+    if only and not any(part in name for part in only.split(",")):
+        continue
+    path = os.path.join(work, "page.html")
+    with open(path, "w") as f:
+        f.write(markup)
+    cap = 4 * 1024 * 1024  # KiB: 4 GiB of address space
+    cmd = f"ulimit -v {cap}; exec timeout -s KILL {timeout} '{driver}' '{path}'"
+    run = subprocess.run(["bash", "-c", cmd], capture_output=True, text=True)
+    fields = run.stdout.split()
+    if run.returncode == 0 and len(fields) == 3:
+        seconds, peak = float(fields[0]), float(fields[1])
+        met = seconds < goal and peak < 1024
+        time_text, peak_text = f"{seconds:.2f}", f"{peak:.0f}"
+    else:
+        met = False
+        time_text = f">{timeout}" if run.returncode in (124, 137, -9) else "failed"
+        peak_text = ">4096" if "bad_alloc" in run.stderr or "memory" in run.stderr else "-"
+    print(f"{name:<32}{len(markup.encode()):>9}{time_text:>10}{peak_text:>11}   < {goal} s, < 1024 MB: "
+          f"{'met' if met else 'MISSED'}", flush=True)
+PY

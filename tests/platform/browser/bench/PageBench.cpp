@@ -1,0 +1,76 @@
+// One page through the engine as a host shows it: loaded from a file (its
+// scripts run), laid out at 800 x 600 and drawn once into a memory surface.
+// Prints "<seconds> <peak resident MB> <script errors>" on one line; the
+// bench script runs one process per page. Not a test.
+// Usage: browser_page_bench PAGE.html
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "platform/browser/BrowserEngine.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi_objects/GdiObjects.h"
+
+using namespace platform;
+using namespace platform::browser;
+
+namespace {
+
+class QuietListener final : public EngineListener {
+ public:
+  int errors = 0;
+  bool failed = false;
+  void BeforeNavigate(const std::string&, bool*) override {}
+  void DownloadBegin() override {}
+  void ProgressChange(int32_t, int32_t) override {}
+  void StatusTextChange(const std::string&) override {}
+  void TitleChange(const std::string&) override {}
+  void NavigateError(const std::string&, int32_t) override { failed = true; }
+  void DocumentComplete(const std::string&) override {}
+  int ShowMessage(const std::string&, uint32_t) override { return 1; }
+  void ScriptError(const platform::browser::ScriptError&) override { ++errors; }
+  bool ScheduleCompletion() override { return false; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s PAGE.html\n", argv[0]);
+    return 2;
+  }
+  constexpr int kWidth = 800, kHeight = 600;
+  QuietListener listener;
+  auto start = std::chrono::steady_clock::now();
+  {
+    auto engine = std::make_shared<BrowserEngine>(&listener);
+    engine->SetViewSize(kWidth, kHeight);
+    engine->Navigate(argv[1], false);
+    auto page = engine->current();
+    if (!page || listener.failed) {
+      std::fprintf(stderr, "%s did not load\n", argv[1]);
+      return 1;
+    }
+    page->ScrollHeight();
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = kWidth;
+    info.bmiHeader.biHeight = kHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    SelectObject(dc, bitmap);
+    page->Draw(dc, RECT{0, 0, kWidth, kHeight});
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("%.2f %.0f %d\n", seconds, usage.ru_maxrss / 1024.0, listener.errors);
+  return 0;
+}
