@@ -119,19 +119,30 @@ inline void CopyTwoMoves(uint8_t* d, const uint8_t* s, size_t n) {
   std::memcpy(d + n - sizeof(T), &b, sizeof(T));
 }
 
+// Copies n >= 16 bytes in 16-byte moves, the last one ending at n.
+inline void CopyLoop(uint8_t* d, const uint8_t* s, size_t n) {
+  for (size_t i = 0; i + 16 < n; i += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 16),
+                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 16)));
+}
+
 // memcpy kept a call: where the compiler can bound the size (counts are
 // bytes) it expands it into a string move, which is slow at these lengths.
 [[gnu::noinline]] void CopyLong(uint8_t* d, const uint8_t* s, size_t n) { std::memcpy(d, s, n); }
 
 // Copies n >= 1 bytes (whole pixels) between two buffers. Runs are mostly
 // short, of every length: below 16 bytes, and at 1 and 2 bytes per pixel up
-// to 64, the copy takes no call and few branches; longer runs go to memcpy,
-// which is quicker there.
+// to 64, the copy takes no call and few branches; up to 256 bytes (sprite
+// runs at 24 and 32 bits) a loop of moves beats the call; longer runs go to
+// memcpy, which is quicker there.
 template <int kBytes>
 inline void CopyRun(uint8_t* d, const uint8_t* s, size_t n) {
   if (n >= 16) {
     if (kBytes <= 2 && n <= 64)
       CopyMoves<4>(d, s, n);
+    else if (n <= 256)
+      CopyLoop(d, s, n);
     else
       CopyLong(d, s, n);
   } else if (n >= 8) {
@@ -178,16 +189,24 @@ void RleBlitWholeLines(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceS
     uint8_t* d = dst_line;
     int64_t left = w;  // pixels of the line not yet passed
     while (left > 0) {
-      int64_t t = runs[0], o = runs[1];
+      const int64_t t = runs[0];
+      int64_t o = runs[1];
       runs += 2;
       if (kFillKey) FillKey<kBytes>(d, t, key);
       d += t * kBytes;
+      left -= t;
+      // Pairs of the line with no transparent pixels continue the opaque
+      // run (a run split at 255): one copy for all of it.
+      while (o < left && runs[0] == 0) {
+        o += runs[1];
+        runs += 2;
+      }
       if (o) {
         CopyRun<kBytes>(d, pixels, size_t(o) * kBytes);
         d += o * kBytes;
         pixels += o * kBytes;
       }
-      left -= t + o;
+      left -= o;
     }
   }
 }
