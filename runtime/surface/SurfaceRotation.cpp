@@ -180,37 +180,83 @@ inline void StepColumns(const RotationFrame& f, int32_t x0, int32_t x1, __m128 v
   for (int32_t x = x0; x < x1; ++x, vx = _mm_add_ps(vx, c), vy = _mm_add_ps(vy, s)) column(x, vx, vy);
 }
 
+// The columns [first, last) of x0 to x1 outside which no lane of a strip can
+// round into the source (w x h), from the lanes' points at x0: each addition
+// strays from the exact line by at most half a unit in the last place of the
+// largest value on the way.
+void PossibleColumns(__m128 vx, __m128 vy, const RotationFrame& f, double w, double h, int32_t x0, int32_t x1,
+                     int32_t& first, int32_t& last) {
+  alignas(16) float px[4], py[4];
+  _mm_store_ps(px, vx);
+  _mm_store_ps(py, vy);
+  const double steps = double(x1 - x0);
+  // Steps k (from x0) where p + k * step can round to 0 .. limit - 1; false when none.
+  auto range = [&](double p, double step, double limit, double& a, double& b) {
+    const double far = std::max(std::abs(p), std::abs(p + steps * step)) + 1;
+    const double margin = 1 + steps * std::ldexp(1.0, std::ilogb(far) - 23);
+    const double low = -0.5 - margin, high = limit - 0.5 + margin;
+    if (step == 0) {
+      a = -steps, b = 2 * steps;
+      return p >= low && p <= high;
+    }
+    a = (low - p) / step, b = (high - p) / step;
+    if (a > b) std::swap(a, b);
+    return true;
+  };
+  double lo = INFINITY, hi = -INFINITY;
+  for (int32_t r = 0; r < kStrip; ++r) {
+    double ax, bx, ay, by;
+    if (!range(px[r], f.c, w, ax, bx) || !range(py[r], f.s, h, ay, by)) continue;
+    const double a = std::max(ax, ay), b = std::min(bx, by);
+    if (a > b) continue;
+    lo = std::min(lo, a), hi = std::max(hi, b);
+  }
+  if (lo > hi) {
+    first = last = x0;
+    return;
+  }
+  first = int32_t(std::clamp(double(x0) + std::floor(lo) - 1, double(x0), double(x1)));
+  last = int32_t(std::clamp(double(x0) + std::ceil(hi) + 2, double(first), double(x1)));
+}
+
 // Columns between a fetch of a source line and its use (measured: 32 and 64
 // were slower at 1024 x 1024).
 constexpr int32_t kAhead = 48;
 
 // Four destination rows of fast columns with the pixel offsets through
-// 16-bit products: everything the loop reads stays in registers (a store
-// through a byte pointer would make the compiler reload whatever it can
-// reach in memory).
+// 16-bit products (src_pitch in pixels): everything the loop reads stays in
+// registers (a store through a byte pointer would make the compiler reload
+// whatever it can reach in memory).
 template <int kBytes>
-void NearestFullStrip(const uint8_t* src_row0, __m128i pitch_pairs, __m128 width, __m128 height,
+void NearestFullStrip(const uint8_t* src_row0, int32_t src_pitch, float src_width, float src_height,
                       uint32_t fill_native, uint8_t* o0, uint8_t* o1, uint8_t* o2, uint8_t* o3,
                       const RotationFrame& f, int32_t x0, int32_t x1, __m128 vx, __m128 vy) {
   const __m128 magic = _mm_set1_ps(12582912.0f), zero = _mm_setzero_ps();
+  const __m128 width = _mm_set1_ps(src_width), height = _mm_set1_ps(src_height);
+  const __m128i pitch_pairs = _mm_set1_epi32(int32_t(uint32_t(uint16_t(src_pitch)) << 16 | 1));
   auto load = [](const uint8_t* p) {
     uint32_t v = 0;
     std::memcpy(&v, p, kBytes);
     return v;
   };
   auto store = [](uint8_t* p, uint32_t v) { std::memcpy(p, &v, kBytes); };
-  // The last row of a strip meets the source lines first: its point
-  // kAhead columns on is fetched while the columns before it are copied.
-  const __m128 ahead_x = _mm_set1_ps(f.c * kAhead), ahead_y = _mm_set1_ps(f.s * kAhead);
-  StepColumns(f, x0, x1, vx, vy, [&](int32_t x, __m128 px, __m128 py) __attribute__((always_inline)) {
-    {
-      const __m128i ax = _mm_cvttps_epi32(_mm_add_ps(px, ahead_x)), ay = _mm_cvttps_epi32(_mm_add_ps(py, ahead_y));
-      const __m128i pairs = _mm_or_si128(_mm_and_si128(ax, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(ay, 16));
-      const __m128i pixels = _mm_madd_epi16(pairs, pitch_pairs);
-      // Past the source the address is of no use but harmless: a prefetch never faults.
-      const int64_t pixel = _mm_cvtsi128_si64(_mm_unpackhi_epi64(pixels, pixels)) >> 32;
-      _mm_prefetch(reinterpret_cast<const char*>(uintptr_t(src_row0) + uintptr_t(pixel * kBytes)), _MM_HINT_T0);
+  // Columns no lane can reach get the fill without a look; their points
+  // are still stepped one by one to reach the others.
+  int32_t first = x0, last = x1;
+  if (x1 - x0 >= 16) {
+    PossibleColumns(vx, vy, f, double(src_width), double(src_height), x0, x1, first, last);
+    for (uint8_t* o : {o0, o1, o2, o3}) {
+      for (int32_t x = x0; x < first; ++x) store(o + size_t(x) * kBytes, fill_native);
+      for (int32_t x = last; x < x1; ++x) store(o + size_t(x) * kBytes, fill_native);
     }
+    const __m128 c = _mm_set1_ps(f.c), s = _mm_set1_ps(f.s);
+    for (int32_t x = x0; x < first; ++x) vx = _mm_add_ps(vx, c), vy = _mm_add_ps(vy, s);
+  }
+  // The last row of a strip meets the source lines first: the pixel about
+  // kAhead columns on from its point is fetched while the columns before it
+  // are copied.
+  const int64_t ahead = std::lrint(f.s * kAhead) * int64_t(src_pitch) + std::lrint(f.c * kAhead);
+  StepColumns(f, first, last, vx, vy, [&](int32_t x, __m128 px, __m128 py) __attribute__((always_inline)) {
     const __m128 rx = _mm_sub_ps(_mm_add_ps(px, magic), magic), ry = _mm_sub_ps(_mm_add_ps(py, magic), magic);
     const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(rx, zero), _mm_cmpge_ps(ry, zero)),
                                      _mm_and_ps(_mm_cmplt_ps(rx, width), _mm_cmplt_ps(ry, height)));
@@ -226,6 +272,9 @@ void NearestFullStrip(const uint8_t* src_row0, __m128i pitch_pairs, __m128 width
     const __m128i pairs = _mm_or_si128(_mm_and_si128(ix, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(iy, 16));
     const __m128i pixels = _mm_madd_epi16(pairs, pitch_pairs);
     const int64_t low = _mm_cvtsi128_si64(pixels), high = _mm_cvtsi128_si64(_mm_unpackhi_epi64(pixels, pixels));
+    // Past the source the address is of no use but harmless: a prefetch never faults.
+    _mm_prefetch(reinterpret_cast<const char*>(uintptr_t(src_row0) + uintptr_t(((high >> 32) + ahead) * kBytes)),
+                 _MM_HINT_T0);
     auto source = [&](int64_t pixel, int r) {
       return mask >> r & 1 ? load(src_row0 + int64_t(int32_t(pixel)) * kBytes) : fill_native;
     };
@@ -259,7 +308,6 @@ void RotateNearest(const SurfaceState& src, SurfaceState& dst, const RotationFra
   // in pixels fit them.
   const bool small_pitch = src.width <= 32768 && src.height <= 32768 && src_step % kBytes == 0 &&
                            src_step / kBytes >= -32768 && src_step / kBytes <= 32767;
-  const __m128i pitch_pairs = _mm_set1_epi32(int32_t(uint32_t(uint16_t(int16_t(src_step / kBytes))) << 16 | 1));
   // RoundEven's magic-number rounding in four lanes.
   const __m128 magic = _mm_set1_ps(12582912.0f), zero = _mm_setzero_ps();
   const __m128 w = _mm_set1_ps(width), h = _mm_set1_ps(height);
@@ -277,8 +325,8 @@ void RotateNearest(const SurfaceState& src, SurfaceState& dst, const RotationFra
   };
   auto columns = [&](const Strip& strip, int32_t x0, int32_t x1, __m128 vx, __m128 vy) {
     if (small_pitch && strip.rows == kStrip)
-      return NearestFullStrip<kBytes>(src_row0, pitch_pairs, w, h, fill_native, strip.out[0], strip.out[1],
-                                      strip.out[2], strip.out[3], f, x0, x1, vx, vy);
+      return NearestFullStrip<kBytes>(src_row0, int32_t(src_step / kBytes), width, height, fill_native,
+                                      strip.out[0], strip.out[1], strip.out[2], strip.out[3], f, x0, x1, vx, vy);
     StepColumns(f, x0, x1, vx, vy, [&](int32_t x, __m128 px, __m128 py) { column(strip, x, px, py); });
   };
   ForEachColumn(src, dst, f, columns, nearest);
