@@ -119,32 +119,39 @@ inline void CopyTwoMoves(uint8_t* d, const uint8_t* s, size_t n) {
   std::memcpy(d + n - sizeof(T), &b, sizeof(T));
 }
 
-// Copies n >= 16 bytes in 16-byte moves, the last one ending at n.
+// Copies n >= 16 bytes in 16-byte moves, four at a time while 64 bytes are
+// left, the last one ending at n.
 inline void CopyLoop(uint8_t* d, const uint8_t* s, size_t n) {
-  for (size_t i = 0; i + 16 < n; i += 16)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 16),
-                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 16)));
+  auto move = [&](size_t at) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at)));
+  };
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 32));
+    const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 48));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 16), b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 32), c);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 48), e);
+  }
+  for (; i + 16 < n; i += 16) move(i);
+  move(n - 16);
 }
-
-// memcpy kept a call: where the compiler can bound the size (counts are
-// bytes) it expands it into a string move, which is slow at these lengths.
-[[gnu::noinline]] void CopyLong(uint8_t* d, const uint8_t* s, size_t n) { std::memcpy(d, s, n); }
 
 // Copies n >= 1 bytes (whole pixels) between two buffers. Runs are mostly
 // short, of every length: below 16 bytes, and at 1 and 2 bytes per pixel up
-// to 64, the copy takes no call and few branches; up to 256 bytes (sprite
-// runs at 24 and 32 bits) a loop of moves beats the call; longer runs go to
-// memcpy, which is quicker there.
+// to 64, the copy takes no call and few branches. Longer runs take a loop of
+// moves, measured quicker than a memcpy call on sprite runs and on whole
+// lines alike.
 template <int kBytes>
 inline void CopyRun(uint8_t* d, const uint8_t* s, size_t n) {
   if (n >= 16) {
     if (kBytes <= 2 && n <= 64)
       CopyMoves<4>(d, s, n);
-    else if (n <= 256)
-      CopyLoop(d, s, n);
     else
-      CopyLong(d, s, n);
+      CopyLoop(d, s, n);
   } else if (n >= 8) {
     CopyTwoMoves<uint64_t>(d, s, n);
   } else if (n >= 4) {
