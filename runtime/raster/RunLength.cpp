@@ -119,23 +119,26 @@ inline void CopyTwoMoves(uint8_t* d, const uint8_t* s, size_t n) {
   std::memcpy(d + n - sizeof(T), &b, sizeof(T));
 }
 
-// Copies n >= 16 bytes in 16-byte moves, four at a time while 64 bytes are
-// left, the last one ending at n.
+// Copies n >= 16 bytes in 16-byte moves, the last one ending at n; with
+// kWide four at a time while 64 bytes are left (a branch that short runs of
+// random lengths cannot afford).
+template <bool kWide>
 inline void CopyLoop(uint8_t* d, const uint8_t* s, size_t n) {
   auto move = [&](size_t at) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at)));
   };
   size_t i = 0;
-  for (; i + 64 <= n; i += 64) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 16));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 32));
-    const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 48));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), a);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 16), b);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 32), c);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 48), e);
-  }
+  if (kWide)
+    for (; i + 64 <= n; i += 64) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 16));
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 32));
+      const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 48));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), a);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 16), b);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 32), c);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 48), e);
+    }
   for (; i + 16 < n; i += 16) move(i);
   move(n - 16);
 }
@@ -150,8 +153,10 @@ inline void CopyRun(uint8_t* d, const uint8_t* s, size_t n) {
   if (n >= 16) {
     if (kBytes <= 2 && n <= 64)
       CopyMoves<4>(d, s, n);
+    else if (n <= 256)
+      CopyLoop<false>(d, s, n);
     else
-      CopyLoop(d, s, n);
+      CopyLoop<true>(d, s, n);
   } else if (n >= 8) {
     CopyTwoMoves<uint64_t>(d, s, n);
   } else if (n >= 4) {
