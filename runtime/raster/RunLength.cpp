@@ -143,6 +143,9 @@ inline void CopyLoop(uint8_t* d, const uint8_t* s, size_t n) {
   move(n - 16);
 }
 
+// Long runs out of line: the loops that inline CopyRun stay small.
+[[gnu::noinline]] void CopyLong(uint8_t* d, const uint8_t* s, size_t n) { CopyLoop<true>(d, s, n); }
+
 // Copies n >= 1 bytes (whole pixels) between two buffers. Runs are mostly
 // short, of every length: below 16 bytes, and at 1 and 2 bytes per pixel up
 // to 64, the copy takes no call and few branches. Longer runs take a loop of
@@ -156,7 +159,7 @@ inline void CopyRun(uint8_t* d, const uint8_t* s, size_t n) {
     else if (n <= 256)
       CopyLoop<false>(d, s, n);
     else
-      CopyLoop<true>(d, s, n);
+      CopyLong(d, s, n);
   } else if (n >= 8) {
     CopyTwoMoves<uint64_t>(d, s, n);
   } else if (n >= 4) {
@@ -207,12 +210,13 @@ void RleBlitWholeLines(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceS
       if (kFillKey) FillKey<kBytes>(d, t, key);
       d += t * kBytes;
       left -= t;
-      // Pairs of the line with no transparent pixels continue the opaque
-      // run (a run split at 255): one copy for all of it.
-      while (o < left && runs[0] == 0) {
-        o += runs[1];
-        runs += 2;
-      }
+      // A run split at 255 goes on in the pairs (0, n) that follow: one copy
+      // for all of it. Other runs pay one comparison.
+      if (o == 255)
+        while (o < left && runs[0] == 0) {
+          o += runs[1];
+          runs += 2;
+        }
       if (o) {
         CopyRun<kBytes>(d, pixels, size_t(o) * kBytes);
         d += o * kBytes;
