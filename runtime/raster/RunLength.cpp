@@ -119,19 +119,45 @@ inline void CopyTwoMoves(uint8_t* d, const uint8_t* s, size_t n) {
   std::memcpy(d + n - sizeof(T), &b, sizeof(T));
 }
 
-// memcpy kept a call: where the compiler can bound the size (counts are
-// bytes) it expands it into a string move, which is slow at these lengths.
-[[gnu::noinline]] void CopyLong(uint8_t* d, const uint8_t* s, size_t n) { std::memcpy(d, s, n); }
+// Copies n >= 16 bytes in 16-byte moves, the last one ending at n; with
+// kWide four at a time while 64 bytes are left (a branch that short runs of
+// random lengths cannot afford).
+template <bool kWide>
+inline void CopyLoop(uint8_t* d, const uint8_t* s, size_t n) {
+  auto move = [&](size_t at) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at)));
+  };
+  size_t i = 0;
+  if (kWide)
+    for (; i + 64 <= n; i += 64) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 16));
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 32));
+      const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 48));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), a);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 16), b);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 32), c);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 48), e);
+    }
+  for (; i + 16 < n; i += 16) move(i);
+  move(n - 16);
+}
+
+// Long runs out of line: the loops that inline CopyRun stay small.
+[[gnu::noinline]] void CopyLong(uint8_t* d, const uint8_t* s, size_t n) { CopyLoop<true>(d, s, n); }
 
 // Copies n >= 1 bytes (whole pixels) between two buffers. Runs are mostly
 // short, of every length: below 16 bytes, and at 1 and 2 bytes per pixel up
-// to 64, the copy takes no call and few branches; longer runs go to memcpy,
-// which is quicker there.
+// to 64, the copy takes no call and few branches. Longer runs take a loop of
+// moves, measured quicker than a memcpy call on sprite runs and on whole
+// lines alike.
 template <int kBytes>
 inline void CopyRun(uint8_t* d, const uint8_t* s, size_t n) {
   if (n >= 16) {
     if (kBytes <= 2 && n <= 64)
       CopyMoves<4>(d, s, n);
+    else if (n <= 256)
+      CopyLoop<false>(d, s, n);
     else
       CopyLong(d, s, n);
   } else if (n >= 8) {
@@ -178,16 +204,25 @@ void RleBlitWholeLines(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceS
     uint8_t* d = dst_line;
     int64_t left = w;  // pixels of the line not yet passed
     while (left > 0) {
-      int64_t t = runs[0], o = runs[1];
+      const int64_t t = runs[0];
+      int64_t o = runs[1];
       runs += 2;
       if (kFillKey) FillKey<kBytes>(d, t, key);
       d += t * kBytes;
+      left -= t;
+      // A run split at 255 goes on in the pairs (0, n) that follow: one copy
+      // for all of it. Other runs pay one comparison.
+      if (o == 255)
+        while (o < left && runs[0] == 0) {
+          o += runs[1];
+          runs += 2;
+        }
       if (o) {
         CopyRun<kBytes>(d, pixels, size_t(o) * kBytes);
         d += o * kBytes;
         pixels += o * kBytes;
       }
-      left -= t + o;
+      left -= o;
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 #include "runtime/raster/FloatToInt.h"
 #include "runtime/surface/AlphaBufferSurface.h"
@@ -87,23 +88,13 @@ RotationFrame FrameOf(const SurfaceState& src, const SurfaceState& dst, float c,
 // rows measured slower on a 4 KB pitch). Row starts advance by (-s, c),
 // points by (c, s) along a row; every row adds its steps in the same order
 // whatever the walk. A surface turned onto itself goes row by row.
-constexpr int32_t kStrip = 4;  // ForEachRow unrolls four
+constexpr int32_t kStrip = 4;  // NearestFullStrip takes four rows
 
 struct Strip {
   int32_t y0, rows;            // first row, rows in the strip (1 to kStrip)
   alignas(16) float px[kStrip], py[kStrip];  // the points of column 0; unused lanes 0
   uint8_t* out[kStrip];
 };
-
-// Calls f(r) for every row of the strip; a full strip unrolled.
-template <typename F>
-inline void ForEachRow(const Strip& strip, F f) {
-  if (strip.rows == kStrip) {
-    f(0), f(1), f(2), f(3);
-    return;
-  }
-  for (int32_t r = 0; r < strip.rows; ++r) f(r);
-}
 
 // Calls walk(strip) for every strip of the destination.
 template <typename Walk>
@@ -148,11 +139,12 @@ inline bool AllFast(__m128 vx, __m128 vy) {
 }
 
 // A strip's rows as four lanes: the same additions as the scalar walk in
-// every lane. Columns whose points all lie in the fast range go to
-// column(strip, x, vx, vy); the others, and a surface turned onto itself,
-// through visit(row, x, y, sx, sy) point by point.
-template <typename Column, typename Visit>
-void ForEachColumn(const SurfaceState& src, SurfaceState& dst, const RotationFrame& f, Column column, Visit visit) {
+// every lane. Runs of columns whose points all lie in the fast range go to
+// columns(strip, x0, x1, vx, vy) with the points of column x0; the other
+// points, and a surface turned onto itself, through visit(row, x, y, sx, sy)
+// point by point.
+template <typename Columns, typename Visit>
+void ForEachColumn(const SurfaceState& src, SurfaceState& dst, const RotationFrame& f, Columns columns, Visit visit) {
   if (src.row0 == dst.row0) return ForEachPoint(src, dst, f, visit);
   const __m128 c = _mm_set1_ps(f.c), s = _mm_set1_ps(f.s);
   // A row whose line from the first to the last point stays inside the fast
@@ -167,13 +159,10 @@ void ForEachColumn(const SurfaceState& src, SurfaceState& dst, const RotationFra
     __m128 vx = _mm_load_ps(strip.px), vy = _mm_load_ps(strip.py);
     bool fast = true;
     for (int32_t r = 0; r < strip.rows; ++r) fast = fast && row_fast(strip.px[r], f.c) && row_fast(strip.py[r], f.s);
-    if (fast) {
-      for (int32_t x = 0; x < dst.width; ++x, vx = _mm_add_ps(vx, c), vy = _mm_add_ps(vy, s)) column(strip, x, vx, vy);
-      return;
-    }
+    if (fast) return columns(strip, 0, dst.width, vx, vy);
     for (int32_t x = 0; x < dst.width; ++x, vx = _mm_add_ps(vx, c), vy = _mm_add_ps(vy, s)) {
       if (AllFast(vx, vy)) {
-        column(strip, x, vx, vy);
+        columns(strip, x, x + 1, vx, vy);
         continue;
       }
       alignas(16) float lx[4], ly[4];
@@ -181,6 +170,123 @@ void ForEachColumn(const SurfaceState& src, SurfaceState& dst, const RotationFra
       _mm_store_ps(ly, vy);
       for (int32_t r = 0; r < strip.rows; ++r) visit(strip.out[r], x, strip.y0 + r, lx[r], ly[r]);
     }
+  });
+}
+
+// Calls column(x, vx, vy) for the columns x0 to x1, stepping the points.
+template <typename Column>
+inline void StepColumns(const RotationFrame& f, int32_t x0, int32_t x1, __m128 vx, __m128 vy, Column column) {
+  const __m128 c = _mm_set1_ps(f.c), s = _mm_set1_ps(f.s);
+  for (int32_t x = x0; x < x1; ++x, vx = _mm_add_ps(vx, c), vy = _mm_add_ps(vy, s)) column(x, vx, vy);
+}
+
+// The columns [first, last) of x0 to x1 outside which no lane of a strip can
+// round into the source (w x h), from the lanes' points at x0: each addition
+// strays from the exact line by at most half a unit in the last place of the
+// largest value on the way.
+void PossibleColumns(__m128 vx, __m128 vy, const RotationFrame& f, double w, double h, int32_t x0, int32_t x1,
+                     int32_t& first, int32_t& last) {
+  alignas(16) float px[4], py[4];
+  _mm_store_ps(px, vx);
+  _mm_store_ps(py, vy);
+  const double steps = double(x1 - x0);
+  // Steps k (from x0) where p + k * step can round to 0 .. limit - 1; false when none.
+  auto range = [&](double p, double step, double limit, double& a, double& b) {
+    const double far = std::max(std::abs(p), std::abs(p + steps * step)) + 1;
+    const double margin = 1 + steps * std::ldexp(1.0, std::ilogb(far) - 23);
+    const double low = -0.5 - margin, high = limit - 0.5 + margin;
+    if (step == 0) {
+      a = -steps, b = 2 * steps;
+      return p >= low && p <= high;
+    }
+    a = (low - p) / step, b = (high - p) / step;
+    if (a > b) std::swap(a, b);
+    return true;
+  };
+  double lo = INFINITY, hi = -INFINITY;
+  for (int32_t r = 0; r < kStrip; ++r) {
+    double ax, bx, ay, by;
+    if (!range(px[r], f.c, w, ax, bx) || !range(py[r], f.s, h, ay, by)) continue;
+    const double a = std::max(ax, ay), b = std::min(bx, by);
+    if (a > b) continue;
+    lo = std::min(lo, a), hi = std::max(hi, b);
+  }
+  if (lo > hi) {
+    first = last = x0;
+    return;
+  }
+  first = int32_t(std::clamp(double(x0) + std::floor(lo) - 1, double(x0), double(x1)));
+  last = int32_t(std::clamp(double(x0) + std::ceil(hi) + 2, double(first), double(x1)));
+}
+
+// Columns between a fetch of a source line and its use (measured: 32 and 64
+// were slower at 1024 x 1024).
+constexpr int32_t kAhead = 48;
+
+// Four destination rows of fast columns with the pixel offsets through
+// 16-bit products (src_pitch in pixels): everything the loop reads stays in
+// registers (a store through a byte pointer would make the compiler reload
+// whatever it can reach in memory).
+template <int kBytes>
+void NearestFullStrip(const uint8_t* src_row0, int32_t src_pitch, float src_width, float src_height,
+                      uint32_t fill_native, uint8_t* o0, uint8_t* o1, uint8_t* o2, uint8_t* o3,
+                      const RotationFrame& f, int32_t x0, int32_t x1, __m128 vx, __m128 vy) {
+  const __m128 magic = _mm_set1_ps(12582912.0f), zero = _mm_setzero_ps();
+  const __m128 width = _mm_set1_ps(src_width), height = _mm_set1_ps(src_height);
+  const __m128i pitch_pairs = _mm_set1_epi32(int32_t(uint32_t(uint16_t(src_pitch)) << 16 | 1));
+  auto load = [](const uint8_t* p) {
+    uint32_t v = 0;
+    std::memcpy(&v, p, kBytes);
+    return v;
+  };
+  auto store = [](uint8_t* p, uint32_t v) { std::memcpy(p, &v, kBytes); };
+  // Columns no lane can reach get the fill without a look; their points
+  // are still stepped one by one to reach the others.
+  int32_t first = x0, last = x1;
+  if (x1 - x0 >= 16) {
+    PossibleColumns(vx, vy, f, double(src_width), double(src_height), x0, x1, first, last);
+    for (uint8_t* o : {o0, o1, o2, o3}) {
+      for (int32_t x = x0; x < first; ++x) store(o + size_t(x) * kBytes, fill_native);
+      for (int32_t x = last; x < x1; ++x) store(o + size_t(x) * kBytes, fill_native);
+    }
+    const __m128 c = _mm_set1_ps(f.c), s = _mm_set1_ps(f.s);
+    for (int32_t x = x0; x < first; ++x) vx = _mm_add_ps(vx, c), vy = _mm_add_ps(vy, s);
+  }
+  // The last row of a strip meets the source lines first: the pixel about
+  // kAhead columns on from its point is fetched while the columns before it
+  // are copied.
+  const int64_t ahead = std::lrint(f.s * kAhead) * int64_t(src_pitch) + std::lrint(f.c * kAhead);
+  StepColumns(f, first, last, vx, vy, [&](int32_t x, __m128 px, __m128 py) __attribute__((always_inline)) {
+    const __m128 rx = _mm_sub_ps(_mm_add_ps(px, magic), magic), ry = _mm_sub_ps(_mm_add_ps(py, magic), magic);
+    const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(rx, zero), _mm_cmpge_ps(ry, zero)),
+                                     _mm_and_ps(_mm_cmplt_ps(rx, width), _mm_cmplt_ps(ry, height)));
+    const int mask = _mm_movemask_ps(inside);
+    const size_t at = size_t(x) * kBytes;
+    if (mask == 0) {  // all four outside: no source to read
+      store(o0 + at, fill_native), store(o1 + at, fill_native);
+      store(o2 + at, fill_native), store(o3 + at, fill_native);
+      return;
+    }
+    // Column and row as one pair of 16-bit numbers per lane, weighed (1, pitch).
+    const __m128i ix = _mm_cvttps_epi32(rx), iy = _mm_cvttps_epi32(ry);
+    const __m128i pairs = _mm_or_si128(_mm_and_si128(ix, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(iy, 16));
+    const __m128i pixels = _mm_madd_epi16(pairs, pitch_pairs);
+    const int64_t low = _mm_cvtsi128_si64(pixels), high = _mm_cvtsi128_si64(_mm_unpackhi_epi64(pixels, pixels));
+    // Past the source the address is of no use but harmless: a prefetch never faults.
+    _mm_prefetch(reinterpret_cast<const char*>(uintptr_t(src_row0) + uintptr_t(((high >> 32) + ahead) * kBytes)),
+                 _MM_HINT_T0);
+    auto source = [&](int64_t pixel, int r) {
+      return mask >> r & 1 ? load(src_row0 + int64_t(int32_t(pixel)) * kBytes) : fill_native;
+    };
+    if (mask == 0xF) {
+      store(o0 + at, load(src_row0 + int64_t(int32_t(low)) * kBytes));
+      store(o1 + at, load(src_row0 + (low >> 32) * kBytes));
+      store(o2 + at, load(src_row0 + int64_t(int32_t(high)) * kBytes));
+      store(o3 + at, load(src_row0 + (high >> 32) * kBytes));
+      return;
+    }
+    store(o0 + at, source(low, 0)), store(o1 + at, source(low >> 32, 1));
+    store(o2 + at, source(high, 2)), store(o3 + at, source(high >> 32, 3));
   });
 }
 
@@ -202,42 +308,28 @@ void RotateNearest(const SurfaceState& src, SurfaceState& dst, const RotationFra
   // in pixels fit them.
   const bool small_pitch = src.width <= 32768 && src.height <= 32768 && src_step % kBytes == 0 &&
                            src_step / kBytes >= -32768 && src_step / kBytes <= 32767;
-  const __m128i pitch_pairs = _mm_set1_epi32(int32_t(uint32_t(uint16_t(int16_t(src_step / kBytes))) << 16 | 1));
   // RoundEven's magic-number rounding in four lanes.
   const __m128 magic = _mm_set1_ps(12582912.0f), zero = _mm_setzero_ps();
   const __m128 w = _mm_set1_ps(width), h = _mm_set1_ps(height);
-  auto column = [&](const Strip& strip, int32_t x, __m128 vx, __m128 vy) __attribute__((always_inline)) {
+  // Any strip, point by point from the rounded lanes.
+  auto column = [&](const Strip& strip, int32_t x, __m128 vx, __m128 vy) {
     const __m128 rx = _mm_sub_ps(_mm_add_ps(vx, magic), magic), ry = _mm_sub_ps(_mm_add_ps(vy, magic), magic);
-    const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(rx, zero), _mm_cmpge_ps(ry, zero)),
-                                     _mm_and_ps(_mm_cmplt_ps(rx, w), _mm_cmplt_ps(ry, h)));
-    const int mask = _mm_movemask_ps(inside);
-    const size_t at = size_t(x) * kBytes;
-    if (mask == 0) {  // all four outside: no source to read
-      ForEachRow(strip, [&](int32_t r) { std::memcpy(strip.out[r] + at, fill, kBytes); });
-      return;
-    }
-    auto copy = [&](auto source_of) {
-      if (mask == 0xF) {
-        ForEachRow(strip, [&](int32_t r) { std::memcpy(strip.out[r] + at, source_of(r), kBytes); });
-        return;
-      }
-      ForEachRow(strip, [&](int32_t r) { std::memcpy(strip.out[r] + at, mask >> r & 1 ? source_of(r) : fill, kBytes); });
-    };
-    const __m128i ix = _mm_cvttps_epi32(rx), iy = _mm_cvttps_epi32(ry);
-    if (small_pitch) {
-      // Column and row as one pair of 16-bit numbers per lane, weighed (1, pitch).
-      const __m128i pairs = _mm_or_si128(_mm_and_si128(ix, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(iy, 16));
-      alignas(16) int32_t pixels[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(pixels), _mm_madd_epi16(pairs, pitch_pairs));
-      copy([&](int32_t r) { return src_row0 + int64_t(pixels[r]) * kBytes; });
-    } else {
-      alignas(16) int32_t lx[4], ly[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(lx), ix);
-      _mm_store_si128(reinterpret_cast<__m128i*>(ly), iy);
-      copy([&](int32_t r) { return src_row0 + int64_t(ly[r]) * src_step + int64_t(lx[r]) * kBytes; });
-    }
+    const int mask = _mm_movemask_ps(_mm_and_ps(_mm_and_ps(_mm_cmpge_ps(rx, zero), _mm_cmpge_ps(ry, zero)),
+                                                _mm_and_ps(_mm_cmplt_ps(rx, w), _mm_cmplt_ps(ry, h))));
+    alignas(16) int32_t lx[4], ly[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lx), _mm_cvttps_epi32(rx));
+    _mm_store_si128(reinterpret_cast<__m128i*>(ly), _mm_cvttps_epi32(ry));
+    for (int32_t r = 0; r < strip.rows; ++r)
+      std::memcpy(strip.out[r] + size_t(x) * kBytes,
+                  mask >> r & 1 ? src_row0 + int64_t(ly[r]) * src_step + int64_t(lx[r]) * kBytes : fill, kBytes);
   };
-  ForEachColumn(src, dst, f, column, nearest);
+  auto columns = [&](const Strip& strip, int32_t x0, int32_t x1, __m128 vx, __m128 vy) {
+    if (small_pitch && strip.rows == kStrip)
+      return NearestFullStrip<kBytes>(src_row0, int32_t(src_step / kBytes), width, height, fill_native,
+                                      strip.out[0], strip.out[1], strip.out[2], strip.out[3], f, x0, x1, vx, vy);
+    StepColumns(f, x0, x1, vx, vy, [&](int32_t x, __m128 px, __m128 py) { column(strip, x, px, py); });
+  };
+  ForEachColumn(src, dst, f, columns, nearest);
 }
 
 // The three colour bytes of four neighbours weighed in one register: per
@@ -356,7 +448,10 @@ void RotateFiltered(cSurfaceImplementation& src, cSurfaceImplementation& dst, co
     for (int32_t r = 0; r < strip.rows; ++r)
       point(strip.out[r], x, strip.y0 + r, lx[r], ly[r], fx[r], fy[r], mask >> r & 1);
   };
-  ForEachColumn(src, dst, f, column, visit);
+  auto columns = [&](const Strip& strip, int32_t x0, int32_t x1, __m128 vx, __m128 vy) {
+    StepColumns(f, x0, x1, vx, vy, [&](int32_t x, __m128 px, __m128 py) { column(strip, x, px, py); });
+  };
+  ForEachColumn(src, dst, f, columns, visit);
 }
 
 void RotatePixels(cSurfaceImplementation& src, cSurfaceImplementation& dst, float c, float s, bool antialias,

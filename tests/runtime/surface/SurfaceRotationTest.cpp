@@ -117,10 +117,12 @@ TEST(SurfaceRotationTest, FilteredRotationKeepsKeyedBackgroundExact) {
 
 // Source points of a turned picture, row by row as a plain loop steps them:
 // row starts by (-s, c) from the corner, points by (c, s) along the row.
+// Exactly 90 and 270 are exact quarter turns.
 template <typename Visit>
 void PlainRotationPoints(int32_t sw, int32_t sh, int32_t dw, int32_t dh, float angle, Visit visit) {
-  const float c = float(std::cos(double(angle) * 3.141592653589 / 180));
-  const float s = float(std::sin(double(angle) * 3.141592653589 / 180));
+  const bool quarter = angle == 90.0f || angle == 270.0f;
+  const float c = quarter ? 0.0f : float(std::cos(double(angle) * 3.141592653589 / 180));
+  const float s = quarter ? (angle == 90.0f ? 1.0f : -1.0f) : float(std::sin(double(angle) * 3.141592653589 / 180));
   float row_x = float(sw) / 2 - float(dw) / 2 * c + float(dh) / 2 * s;
   float row_y = float(sh) / 2 - float(dw) / 2 * s - float(dh) / 2 * c;
   for (int32_t y = 0; y < dh; ++y, row_x -= s, row_y += c) {
@@ -130,14 +132,16 @@ void PlainRotationPoints(int32_t sw, int32_t sh, int32_t dw, int32_t dh, float a
 }
 
 TEST(SurfaceRotationTest, NearestRotationPicksTheRoundedSourcePointOfEveryPixel) {
-  // Heights 1 to 9 leave every count of rows after groups of four.
+  // Heights 1 to 9 leave every count of rows after groups of four; wide
+  // destinations have columns no point of a row reaches on both sides, and
+  // the angles include rows parallel to an axis and nearly so.
   PaletteThreadScope palettes;
   std::mt19937 rng(17);
-  const int32_t sizes[][4] = {{5, 4, 6, 1}, {9, 7, 11, 2}, {6, 6, 7, 3}, {13, 5, 9, 5},
-                              {8, 11, 14, 6}, {17, 9, 20, 7}, {3, 3, 5, 9}, {40, 23, 47, 41}};
+  const int32_t sizes[][4] = {{5, 4, 6, 1},   {9, 7, 11, 2},   {6, 6, 7, 3},   {13, 5, 9, 5},   {8, 11, 14, 6},
+                              {17, 9, 20, 7}, {3, 3, 5, 9},    {40, 23, 47, 41}, {21, 13, 67, 12}, {7, 30, 90, 33}};
   for (int32_t depth : {8, 16, 24, 32})
     for (const auto& size : sizes)
-      for (float angle : {1.0f, 30.0f, 45.0f, 127.5f, 200.0f, 333.3f, -0.25f}) {
+      for (float angle : {1.0f, 30.0f, 45.0f, 127.5f, 200.0f, 333.3f, -0.25f, 90.0f, 270.0f, 0.01f, 359.99f}) {
         SurfacePtr src = MakeSurface(depth, size[0], size[1]), dst = MakeSurface(depth, size[2], size[3]);
         FillRandomPixels(*src, rng);
         FillRandomPixels(*dst, rng);
