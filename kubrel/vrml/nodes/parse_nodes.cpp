@@ -93,6 +93,11 @@ VrmlNode* create_builtin_node(const char* type_name)
     return vrml_nodes::make_named_node(kBuiltinTypes, type_name);
 }
 
+bool is_builtin_node_type(const char* type_name)
+{
+    return vrml_nodes::find_named_maker(kBuiltinTypes, type_name) != nullptr;
+}
+
 VrmlNode* parse_node(const char* token, int type_filter)
 {
     VrmlState& state = vrml_state();
