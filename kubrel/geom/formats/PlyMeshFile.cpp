@@ -1,4 +1,5 @@
 #include "geom/formats/PlyMeshFile.h"
+#include "file/printable_text.h"
 
 #include "geom/Mesh.h"
 #include "geom/formats/MeshFileSettings.h"
@@ -371,7 +372,7 @@ void load_texture_transforms(LoadState& state, const ElementInfo& element)
 // list or a string cannot be stepped over and ends the program.
 void skip_element(LoadState& state, const ElementInfo& element)
 {
-    std::cout << "skipping " << element.count << " instances of element " << element.name
+    std::cout << "skipping " << element.count << " instances of element " << printable_text(element.name)
               << std::endl;
     int size = 0;
     for (int k = 0; k < element.nr_props; k++) {
@@ -394,7 +395,7 @@ bool load_element(LoadState& state, int i, int file_type)
 {
     ElementInfo element{};
     element.name = element_by_index_ply(state.ply, i, &element.count);
-    std::cout << "  reading element [" << element.name << "], count " << element.count
+    std::cout << "  reading element [" << printable_text(element.name) << "], count " << element.count
               << std::endl;
     element.props =
         copy_element_description_ply(state.ply, element.name, &element.count, &element.nr_props);

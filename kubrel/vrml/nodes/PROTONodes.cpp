@@ -1,4 +1,5 @@
 #include "vrml/nodes/PROTONodes.h"
+#include "file/printable_text.h"
 
 #include "process/exit_program.h"
 #include "vrml/nodes/PROTOList.h"
@@ -390,7 +391,7 @@ void PROTO::instantiate()
     for (const PROTO* text = state.text_origin; text; text = text->origin) {
         if (same_prototype(*text)) {
             file.report_location(0);
-            std::cout << "PROTO [" << type_name << "] instantiates itself, not built" << std::endl;
+            std::cout << "PROTO [" << printable_text(type_name) << "] instantiates itself, not built" << std::endl;
             file.skip_block();
             return;
         }
@@ -401,7 +402,7 @@ void PROTO::instantiate()
         depth++;
     if (depth >= kMaxInstanceDepth) {
         file.report_location(0);
-        std::cout << "PROTO [" << type_name << "] nested more than " << kMaxInstanceDepth
+        std::cout << "PROTO [" << printable_text(type_name) << "] nested more than " << kMaxInstanceDepth
                   << " deep, not built" << std::endl;
         file.skip_block();
         return;
@@ -434,7 +435,7 @@ void PROTO::instantiate()
                 parse_route();
             } else {
                 file.report_location(0);
-                std::cout << "Unknown field [" << token << "], in PROTO, aborting" << std::endl;
+                std::cout << "Unknown field [" << printable_text(token) << "], in PROTO, aborting" << std::endl;
                 exit_program(1);
             }
             return true;

@@ -1,4 +1,5 @@
 #include "vrml/nodes/parse_nodes.h"
+#include "file/printable_text.h"
 
 #include "vrml/nodes/AppearanceNodes.h"
 #include "vrml/nodes/BindableNodes.h"
@@ -155,7 +156,7 @@ VrmlNode* parse_node(const char* token, int type_filter)
     if (ExtensionNodeType* type = find_extension_node_type(token))
         return adopt_node(type->create());
     file.report_location(0);
-    std::cout << "Unknown node type [" << token << "]" << std::endl;
+    std::cout << "Unknown node type [" << printable_text(token) << "]" << std::endl;
     // The unknown node's body is not left for the caller to read as nodes.
     char next[Tokenfile::token_size];
     file.peek_token(next);
@@ -200,7 +201,7 @@ VrmlNode* parse_use(int type_filter)
         return node;
     }
     file.report_location(0);
-    std::cout << "  couldn't find DEF for this id: " << name << std::endl;
+    std::cout << "  couldn't find DEF for this id: " << printable_text(name) << std::endl;
     return nullptr;
 }
 

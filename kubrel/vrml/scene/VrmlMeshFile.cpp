@@ -1,4 +1,5 @@
 #include "vrml/scene/VrmlMeshFile.h"
+#include "file/printable_text.h"
 
 #include "geom/FaceGroup.h"
 #include "geom/Mesh.h"
@@ -177,7 +178,8 @@ int VrmlMeshFile::read_top_nodes(VrmlFile& file, const std::string& identity,
         int more = file.get_token(token, 0);
         if (more && token[0] == 0) {
             file.report_location(0);
-            std::cout << "Error: no statement starts with [" << static_cast<char>(file.current_char)
+            std::cout << "Error: no statement starts with ["
+                      << printable_text(std::string(1, static_cast<char>(file.current_char)))
                       << "], the scene is not loaded" << std::endl;
             reset_vrml_state();
             return 0;
