@@ -52,7 +52,8 @@ bool set_type(char** values)
     voxel_file_type = VoxelFile::filetype_index(lookup);
     if (voxel_file_type != -1)
         return true;
-    std::cout << "Error: unknown voxel file type [" << printable_text(voxel_file_type_name) << "]" << std::endl;
+    std::cout << "Error: unknown voxel file type [" << printable_text(voxel_file_type_name) << "]"
+              << std::endl;
     return false;
 }
 
@@ -72,7 +73,8 @@ bool set_bounding_box(char** values)
 {
     for (int k = 0; k < 6; k++)
         if (!std::isfinite(std::atof(values[k]))) {
-            std::cout << "Error: the corners of -bb must be finite numbers, not [" << printable_text(values[k])
+            std::cout << "Error: the corners of -bb must be finite numbers, not ["
+                      << printable_text(values[k])
                       << "]" << std::endl;
             return false;
         }
@@ -156,7 +158,8 @@ const Option kOptions[] = {
      [](char** values) {
          rot_y_degrees = float(std::atof(values[0]));
          if (!std::isfinite(rot_y_degrees)) {
-             std::cout << "Error: the angle of -ary must be a finite number, not [" << printable_text(values[0])
+             std::cout << "Error: the angle of -ary must be a finite number, not ["
+                       << printable_text(values[0])
                        << "]" << std::endl;
              return false;
          }

@@ -76,7 +76,7 @@ int MeshFileIdentifier::identify(std::string extension)
 
 MeshFile* MeshFileIdentifier::create_mesh_file(const std::string& file_name, bool force_vrml2)
 {
-    std::cout << "MeshFileIdentifier::*create_mesh_file(" << file_name << ")" << std::endl;
+    std::cout << "MeshFileIdentifier::*create_mesh_file(" << printable_text(file_name) << ")" << std::endl;
     size_t dot = file_name.rfind('.');
     identify(dot == std::string::npos ? file_name : file_name.substr(dot + 1));
 
@@ -112,7 +112,7 @@ MeshFile* MeshFileIdentifier::create_vrml_mesh_file(const std::string& file_name
     if (!force_vrml2) {
         char line[128];
         if (!read_first_line(file_name, line)) {
-            std::cout << "error: cannot open VRML file [" << file_name << "]" << std::endl;
+            std::cout << "error: cannot open VRML file [" << printable_text(file_name) << "]" << std::endl;
             return nullptr;
         }
         if (std::strncmp(line, "#VRML V1.0", 10) == 0) {

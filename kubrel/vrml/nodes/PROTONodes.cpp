@@ -190,8 +190,9 @@ int64_t count_nodes(const std::vector<std::string_view>& tokens, size_t from, si
             size_t last = closing(tokens, i + 2, end);
             if (word == "PROTO" && last + 1 < end && tokens[last + 1] == "{")
                 last = closing(tokens, last + 1, end);
-            int64_t count = depth < kMaxCountedDeclarationDepth ? count_nodes(tokens, i + 3, last, nullptr, depth + 1)
-                                                                : 0;
+            int64_t count = 0;
+            if (depth < kMaxCountedDeclarationDepth)
+                count = count_nodes(tokens, i + 3, last, nullptr, depth + 1);
             declared.emplace_back(tokens[i + 1], count);
             i = last;
         } else if (i + 1 < end && tokens[i + 1] == "{") {
@@ -391,7 +392,8 @@ void PROTO::instantiate()
     for (const PROTO* text = state.text_origin; text; text = text->origin) {
         if (same_prototype(*text)) {
             file.report_location(0);
-            std::cout << "PROTO [" << printable_text(type_name) << "] instantiates itself, not built" << std::endl;
+            std::cout << "PROTO [" << printable_text(type_name) << "] instantiates itself, not built"
+                      << std::endl;
             file.skip_block();
             return;
         }
@@ -435,7 +437,8 @@ void PROTO::instantiate()
                 parse_route();
             } else {
                 file.report_location(0);
-                std::cout << "Unknown field [" << printable_text(token) << "], in PROTO, aborting" << std::endl;
+                std::cout << "Unknown field [" << printable_text(token) << "], in PROTO, aborting"
+                          << std::endl;
                 exit_program(1);
             }
             return true;
@@ -513,7 +516,7 @@ void EXTERNPROTO::parse()
     // Alternatives are tried in order; the first one read wins.
     for (int i = 0; i < url.size(); i++) {
         std::string location = url.at(i)->value;
-        std::cout << "EXTERNPROTO in [" << location << "]" << std::endl;
+        std::cout << "EXTERNPROTO in [" << printable_text(location) << "]" << std::endl;
         std::string fragment;
         size_t hash = location.find('#');
         if (hash != std::string::npos) {
@@ -539,12 +542,13 @@ bool EXTERNPROTO::read_from_file(const std::string& name, const std::string& fra
     std::vector<std::string>& chain = state.files_being_read;
     if (regular && std::find(chain.begin(), chain.end(), identity) != chain.end()) {
         reader.report_location(0);
-        std::cout << "EXTERNPROTO file [" << name << "] refers to itself, not read again" << std::endl;
+        std::cout << "EXTERNPROTO file [" << printable_text(name)
+                  << "] refers to itself, not read again" << std::endl;
         return false;
     }
     if (!regular || !reader.open(name)) {
         reader.report_location(0);
-        std::cout << "could not open EXTERNPROTO file [" << name << "]" << std::endl;
+        std::cout << "could not open EXTERNPROTO file [" << printable_text(name) << "]" << std::endl;
         return false;
     }
     FileBeingRead reading(identity);
@@ -574,7 +578,8 @@ bool EXTERNPROTO::read_from_file(const std::string& name, const std::string& fra
     state.proto_list->restore_state();
     if (!chosen) {
         reader.report_location(0);
-        std::cout << "no PROTO [" << fragment << "] in EXTERNPROTO file [" << name << "]" << std::endl;
+        std::cout << "no PROTO [" << printable_text(fragment) << "] in EXTERNPROTO file ["
+                  << printable_text(name) << "]" << std::endl;
         return false;
     }
 

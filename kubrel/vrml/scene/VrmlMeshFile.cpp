@@ -73,14 +73,14 @@ VrmlMeshFile::~VrmlMeshFile() = default;
 
 int VrmlMeshFile::load()
 {
-    std::cout << "VrmlMeshFile::load(" << file_name << ")" << std::endl;
+    std::cout << "VrmlMeshFile::load(" << printable_text(file_name) << ")" << std::endl;
     // Nothing of an earlier load (DEF names, nodes, prototypes) is visible.
     reset_vrml_state();
     std::string identity;
     CurrentTokenFileGuard guard;
     auto file = std::make_unique<VrmlFile>();
     if (!regular_file_identity(file_name, &identity) || !file->open(file_name)) {
-        std::cout << "  error opening file [" << file_name << "]" << std::endl;
+        std::cout << "  error opening file [" << printable_text(file_name) << "]" << std::endl;
         return 0;
     }
     Timer timer("load_vrml", 1);
@@ -131,7 +131,7 @@ int VrmlMeshFile::load()
             for (char& c : name)
                 if (c == '\\')
                     c = '/';
-            std::cout << i << ": [" << name << "]" << std::endl;
+            std::cout << i << ": [" << printable_text(name) << "]" << std::endl;
             if (!name.empty())
                 names << name << std::endl;
         }
@@ -226,7 +226,7 @@ void VrmlMeshFile::print_hierarchy(VrmlNode* node, int depth)
     }
     std::cout << node->type_name;
     if (const char* name = vrml_state().def_table.find_def_name(node))
-        std::cout << " DEF [" << name << "]";
+        std::cout << " DEF [" << printable_text(name) << "]";
     if (node->type_code == 13)
         std::cout << " id " << shape_id_counter++;
     if (!node->is_grouping_node()) {
