@@ -4,7 +4,10 @@
 # size so that loading dominates, in turns (ROUNDS, default 3), and prints the
 # median wall time and peak memory of both and their ratios (VRML over OFF).
 # Goal: loading VRML within 2x of OFF's time (the line says met or missed).
-# Not part of the test suite.
+# Then two small scenes that multiply (22 prototypes, each making the one
+# before twice, with an empty Group or one triangle at the leaf) must be
+# refused within 10 s and 1 GiB; each runs once under a 6 GB address-space
+# cap and a 120 s timeout. Not part of the test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,6 +39,15 @@ with open("grid.wrl", "w") as f:
     f.write("  ] }\n  coordIndex [\n")
     f.writelines(f"    {a}, {b}, {c}, -1,\n" for a, b, c in faces)
     f.write("  ]\n} }\n")
+leaves = {"doubling.wrl": "Group { }",
+          "doubling_face.wrl": "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] }"
+                               " coordIndex [ 0 1 2 -1 ] } }"}
+for name, leaf in leaves.items():
+    with open(name, "w") as f:
+        f.write(f"#VRML V2.0 utf8\nPROTO P0 [ ] {{ {leaf} }}\n")
+        for i in range(1, 23):
+            f.write(f"PROTO P{i} [ ] {{ Group {{ children [ P{i - 1} {{ }} P{i - 1} {{ }} ] }} }}\n")
+        f.write("P22 { }\n")
 PY
 
 python3 - "$kubrel" "${ROUNDS:-3}" <<'PY'
@@ -65,4 +77,23 @@ for model in ["grid.off", "grid.wrl"]:
 ratio = statistics.median(ratios)
 memory = statistics.median(peaks["grid.wrl"]) / statistics.median(peaks["grid.off"])
 print(f"VRML / OFF: time {ratio:.2f} (goal <= 2.00: {'met' if ratio <= 2 else 'MISSED'}), peak memory {memory:.2f} (no goal)")
+PY
+
+python3 - "$kubrel" <<'PY'
+import os, resource, subprocess, sys, time
+kubrel = sys.argv[1]
+def cap():
+    resource.setrlimit(resource.RLIMIT_AS, (6 * 10**9, 6 * 10**9))
+print(f"{'refused scene':<20}{'wall (s)':>10}{'peak RSS (MB)':>16}   (goal: refused, <= 10 s and 1024 MB)")
+for model in ["doubling.wrl", "doubling_face.wrl"]:
+    with open("run.txt", "w") as out:
+        start = time.monotonic()
+        child = subprocess.Popen(["timeout", "120", kubrel, "-e", model], stdout=out, stderr=subprocess.STDOUT,
+                                 preexec_fn=cap)
+        _, status, usage = os.wait4(child.pid, 0)
+        wall = time.monotonic() - start
+    refused = "nodes made, prototype instances included" in open("run.txt").read()
+    peak = usage.ru_maxrss / 1024
+    met = refused and wall <= 10 and peak <= 1024
+    print(f"{model:<20}{wall:>10.2f}{peak:>16.1f}   {'met' if met else 'MISSED'}")
 PY

@@ -1,4 +1,5 @@
 #include "app/load_model_file.h"
+#include "file/printable_text.h"
 
 #include "app/driver_settings.h"
 #include "app/usage.h"
@@ -102,13 +103,13 @@ int load_model_file()
 {
     split_model_filespec();
     if (model_extension.empty()) {
-        std::cout << "load_model_file error: missing extension in [" << model_filespec << "]"
+        std::cout << "load_model_file error: missing extension in [" << printable_text(model_filespec) << "]"
                   << std::endl;
         return 0;
     }
     struct stat status;
     if (stat(model_filespec.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-        std::cout << "Error: [" << model_filespec << "] is not a regular file" << std::endl;
+        std::cout << "Error: [" << printable_text(model_filespec) << "] is not a regular file" << std::endl;
         return 0;
     }
     uint32_t free_before = get_free_memory();

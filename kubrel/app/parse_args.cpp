@@ -1,4 +1,5 @@
 #include "app/parse_args.h"
+#include "file/printable_text.h"
 
 #include "app/driver_settings.h"
 #include "voxel/VoxelFile.h"
@@ -51,7 +52,8 @@ bool set_type(char** values)
     voxel_file_type = VoxelFile::filetype_index(lookup);
     if (voxel_file_type != -1)
         return true;
-    std::cout << "Error: unknown voxel file type [" << voxel_file_type_name << "]" << std::endl;
+    std::cout << "Error: unknown voxel file type [" << printable_text(voxel_file_type_name) << "]"
+              << std::endl;
     return false;
 }
 
@@ -71,7 +73,8 @@ bool set_bounding_box(char** values)
 {
     for (int k = 0; k < 6; k++)
         if (!std::isfinite(std::atof(values[k]))) {
-            std::cout << "Error: the corners of -bb must be finite numbers, not [" << values[k]
+            std::cout << "Error: the corners of -bb must be finite numbers, not ["
+                      << printable_text(values[k])
                       << "]" << std::endl;
             return false;
         }
@@ -155,7 +158,8 @@ const Option kOptions[] = {
      [](char** values) {
          rot_y_degrees = float(std::atof(values[0]));
          if (!std::isfinite(rot_y_degrees)) {
-             std::cout << "Error: the angle of -ary must be a finite number, not [" << values[0]
+             std::cout << "Error: the angle of -ary must be a finite number, not ["
+                       << printable_text(values[0])
                        << "]" << std::endl;
              return false;
          }
@@ -206,12 +210,12 @@ int parse_args(int argc, char** argv)
         }
         const Option* option = find_option(argument);
         if (!option) {
-            std::cout << "Error: invalid program argument: [" << argument << "]" << std::endl;
+            std::cout << "Error: invalid program argument: [" << printable_text(argument) << "]" << std::endl;
             return 0;
         }
         // Values are taken whatever they look like, but never past the end.
         if (option->nr_values > argc - 1 - i) {
-            std::cout << "Error: missing value for option [" << argument << "]" << std::endl;
+            std::cout << "Error: missing value for option [" << printable_text(argument) << "]" << std::endl;
             return 0;
         }
         if (option->line)

@@ -1,4 +1,5 @@
 #include "file/Datafile.h"
+#include "file/printable_text.h"
 
 #include <cassert>
 #include <cstring>
@@ -263,7 +264,7 @@ void Datafile::end_recording()
 
 void Datafile::report_location(int warning)
 {
-    std::cout << (warning ? "  Warning" : "  Error") << " in " << file_name << " at line "
+    std::cout << (warning ? "  Warning" : "  Error") << " in " << printable_text(file_name) << " at line "
               << line_number << ":" << std::endl
               << "    ";
 }

@@ -1,4 +1,5 @@
 #include "file/Tokenfile.h"
+#include "file/printable_text.h"
 
 #include <array>
 #include <cstdio>
@@ -205,7 +206,7 @@ int Tokenfile::expect_token(const char* expected)
     if (std::strcmp(token, expected) == 0)
         return 1;
     report_location(0);
-    std::cerr << "Expected [" << expected << "], read [" << token << "]" << std::endl;
+    std::cerr << "Expected [" << expected << "], read [" << printable_text(token) << "]" << std::endl;
     error = 1;
     return 0;
 }

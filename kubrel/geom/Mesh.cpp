@@ -1,4 +1,5 @@
 #include "geom/Mesh.h"
+#include "file/printable_text.h"
 
 #include "img/Image.h"
 
@@ -176,7 +177,7 @@ int Mesh::add_material(MeshMaterial* m)
 
 void Mesh::add_texture_filespec(const std::string& file_name)
 {
-    std::cout << "adding texture filespec [" << file_name << "]" << std::endl;
+    std::cout << "adding texture filespec [" << printable_text(file_name) << "]" << std::endl;
     texture_filespecs.push_back(file_name);
 }
 
@@ -206,7 +207,7 @@ void Mesh::load_texture_files(const std::vector<std::string>& file_names)
         image->name = name;
         add_texture_filespec(name);
         if (image->load_jpg_file(name)) {
-            std::cout << "loaded [" << name << "]" << std::endl;
+            std::cout << "loaded [" << printable_text(name) << "]" << std::endl;
             add_texture(image);
         } else {
             delete image;
@@ -238,7 +239,8 @@ void Mesh::add_def_name(const std::string& def_name)
 
 void Mesh::add_def_name_group(const std::string& group_name, int first_face, int last_face, int depth)
 {
-    std::cout << "Mesh::add_def_name_group(" << group_name << ", " << first_face << ", " << last_face
+    std::cout << "Mesh::add_def_name_group(" << printable_text(group_name) << ", " << first_face
+              << ", " << last_face
               << ", " << depth << ")" << std::endl;
     def_name_groups.push_back(DefNameGroup{group_name, first_face, last_face, depth});
 }
@@ -283,7 +285,7 @@ void Mesh::init_face_groups()
             } else {
                 assert(gi >= 0 && gi < static_cast<int>(def_names.size()));
                 group->name = def_names[gi];
-                std::cout << "setting name to " << group->name << std::endl;
+                std::cout << "setting name to " << printable_text(group->name) << std::endl;
             }
             face_groups.push_back(group);
             nr_face_groups++;

@@ -1,4 +1,5 @@
 #include "geom/MeshFileIdentifier.h"
+#include "file/printable_text.h"
 
 #include "geom/formats/DxfMeshFile.h"
 #include "geom/formats/ObjMeshFile.h"
@@ -40,24 +41,15 @@ bool read_first_line(const std::string& file_name, char (&line)[128])
     return true;
 }
 
-// The line as read, for the terminal: printable ASCII stays, other bytes
-// become \xNN (two lower-case hex digits), so that a file's bytes cannot
-// drive the terminal. A line end read with the line stays a line end.
+// The line as read, for the terminal; a line end read with the line stays
+// a line end.
 std::string printable_line(const char* line)
 {
-    static const char kHex[] = "0123456789abcdef";
-    std::string text;
-    for (const char* p = line; *p; p++) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        if ((c >= 0x20 && c < 0x7f) || (c == '\n' && p[1] == 0)) {
-            text += static_cast<char>(c);
-        } else {
-            text += "\\x";
-            text += kHex[c >> 4];
-            text += kHex[c & 15];
-        }
-    }
-    return text;
+    std::string_view text(line);
+    bool line_end = !text.empty() && text.back() == '\n';
+    if (line_end)
+        text.remove_suffix(1);
+    return printable_text(text) + (line_end ? "\n" : "");
 }
 
 }  // namespace
@@ -84,7 +76,7 @@ int MeshFileIdentifier::identify(std::string extension)
 
 MeshFile* MeshFileIdentifier::create_mesh_file(const std::string& file_name, bool force_vrml2)
 {
-    std::cout << "MeshFileIdentifier::*create_mesh_file(" << file_name << ")" << std::endl;
+    std::cout << "MeshFileIdentifier::*create_mesh_file(" << printable_text(file_name) << ")" << std::endl;
     size_t dot = file_name.rfind('.');
     identify(dot == std::string::npos ? file_name : file_name.substr(dot + 1));
 
@@ -120,7 +112,7 @@ MeshFile* MeshFileIdentifier::create_vrml_mesh_file(const std::string& file_name
     if (!force_vrml2) {
         char line[128];
         if (!read_first_line(file_name, line)) {
-            std::cout << "error: cannot open VRML file [" << file_name << "]" << std::endl;
+            std::cout << "error: cannot open VRML file [" << printable_text(file_name) << "]" << std::endl;
             return nullptr;
         }
         if (std::strncmp(line, "#VRML V1.0", 10) == 0) {

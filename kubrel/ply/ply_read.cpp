@@ -2,6 +2,7 @@
 // element and property queries, instance reading and the other-properties block.
 
 #include "ply/ply_internal.h"
+#include "file/printable_text.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -78,7 +79,7 @@ bool read_header_line(PlyHandle* handle, char** words, int count, const char* li
         int instance_count = std::atoi(words[2]);
         if (instance_count < 0) {
             std::fprintf(stderr, "read_header_ply: bad instance count %d of element '%s'\n",
-                         instance_count, words[1]);
+                         instance_count, printable_text(words[1]).c_str());
             return false;
         }
         ply_append_pointer(reinterpret_cast<void***>(&handle->elements), &handle->element_count,
@@ -270,7 +271,7 @@ void read_binary_element_ply(PlyHandle* handle, char* record)
 
 void report_missing_element(const char* operation, const char* name)
 {
-    std::fprintf(stderr, "%s: can't find element '%s'\n", operation, name);
+    std::fprintf(stderr, "%s: can't find element '%s'\n", operation, printable_text(name).c_str());
 }
 
 }  // namespace
@@ -462,7 +463,7 @@ void request_property_ply(PlyHandle* handle, const PlyPropertyDesc* desc)
         }
     if (prop == nullptr) {
         std::fprintf(stderr, "Warning:  Can't find property '%s' in element '%s'\n", desc->name,
-                     element->name);
+                     printable_text(element->name).c_str());
         return;
     }
     prop->internal_type = desc->internal_type;
@@ -555,7 +556,8 @@ PlyOtherProps* ply_get_other_properties(PlyHandle* handle, const char* element_n
 {
     PlyElementType* element = lookup_element_ply(handle, element_name);
     if (element == nullptr) {
-        std::fprintf(stderr, "ply_get_other_properties: Can't find element '%s'\n", element_name);
+        std::fprintf(stderr, "ply_get_other_properties: Can't find element '%s'\n",
+                     printable_text(element_name).c_str());
         return nullptr;
     }
     return collect_other_properties_ply(handle, element, offset);

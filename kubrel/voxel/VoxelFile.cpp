@@ -1,4 +1,5 @@
 #include "voxel/VoxelFile.h"
+#include "file/printable_text.h"
 
 #include <filesystem>
 #include <iostream>
@@ -96,7 +97,7 @@ int VoxelFile::open_stream(std::unique_ptr<Stream>& stream, int type, bool for_w
     stream = std::make_unique<Stream>(filespec, (for_writing ? std::ios::out : std::ios::in) |
                                                     std::ios::binary);
     if (!stream->good()) {
-        std::cout << failure << " [" << filespec << "]" << std::endl;
+        std::cout << failure << " [" << printable_text(filespec) << "]" << std::endl;
         stream.reset();
         return 0;
     }
@@ -127,7 +128,7 @@ void VoxelFile::close()
 
 int VoxelFile::write_file()
 {
-    std::cout << "VoxelFile::write_file(" << filespec << ")" << std::endl;
+    std::cout << "VoxelFile::write_file(" << printable_text(filespec) << ")" << std::endl;
     if (!output_open())
         return 0;
     const Writer writer = filetype >= 0 && filetype <= kWrlFiletype ? kWriters[filetype] : nullptr;
@@ -143,7 +144,7 @@ bool VoxelFile::output_open() const
 {
     if (output_stream)
         return true;
-    std::cout << "  error: no output file open for [" << filespec << "]" << std::endl;
+    std::cout << "  error: no output file open for [" << printable_text(filespec) << "]" << std::endl;
     return false;
 }
 
@@ -153,6 +154,6 @@ bool VoxelFile::finish_output()
     const bool written = !output_stream->fail();
     output_stream.reset();
     if (!written)
-        std::cout << "  error: could not write [" << filespec << "]" << std::endl;
+        std::cout << "  error: could not write [" << printable_text(filespec) << "]" << std::endl;
     return written;
 }

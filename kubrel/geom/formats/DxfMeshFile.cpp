@@ -6,6 +6,7 @@
 // other group code is read as one token and dropped.
 
 #include "geom/formats/DxfMeshFile.h"
+#include "file/printable_text.h"
 
 #include "file/Tokenfile.h"
 #include "geom/Mesh.h"
@@ -92,7 +93,7 @@ int DxfMeshFile::load()
             }
         } else if (std::strcmp(token, "POLYLINE") == 0) {
             file.report_location(0);
-            std::cout << "  " << token << " not supported" << std::endl;
+            std::cout << "  " << printable_text(token) << " not supported" << std::endl;
         } else if (std::strcmp(token, "POINT") == 0) {
             Vector corners[4] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
             if (read_corners(file, corners, kLastPointCode, true)) {

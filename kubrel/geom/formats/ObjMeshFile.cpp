@@ -1,4 +1,5 @@
 #include "geom/formats/ObjMeshFile.h"
+#include "file/printable_text.h"
 
 #include "file/Tokenfile.h"
 #include "geom/Mesh.h"
@@ -66,7 +67,7 @@ Face* read_face(Tokenfile& file, int nr_vertices, bool& bad)
         }
         if (!is_digits(token)) {
             file.report_location(0);
-            std::cout << "bad vertex reference [" << (sign < 0 ? "-" : "") << token << "]"
+            std::cout << "bad vertex reference [" << (sign < 0 ? "-" : "") << printable_text(token) << "]"
                       << std::endl;
             bad = true;
         }
@@ -102,10 +103,10 @@ ObjMeshFile::ObjMeshFile(Mesh* mesh, const std::string& file_name) : MeshFile(me
 
 int ObjMeshFile::load()
 {
-    std::cout << "ObjMeshFile::load(" << file_name << ")" << std::endl;
+    std::cout << "ObjMeshFile::load(" << printable_text(file_name) << ")" << std::endl;
     Tokenfile file;
     if (!file.open(file_name)) {
-        std::cout << "Error: could not find the file [" << file_name << "]" << std::endl;
+        std::cout << "Error: could not find the file [" << printable_text(file_name) << "]" << std::endl;
         return 0;
     }
     // Face entries such as 1//2 hold a double slash.
@@ -151,7 +152,8 @@ int ObjMeshFile::load()
             file.read_until('\n');
         } else if (std::strcmp(keyword, "s") == 0) {
             file.get_token(token, 0);
-            std::cout << "  ignoring smooth shading directive [s " << token << "]" << std::endl;
+            std::cout << "  ignoring smooth shading directive [s " << printable_text(token) << "]"
+                      << std::endl;
         } else if (std::strcmp(keyword, "mtllib") == 0) {
             char library[256];
             file.read_line(library, sizeof library);
@@ -215,7 +217,7 @@ void ObjMeshFile::write_faces(std::ostream& out, int offset)
 
 void ObjMeshFile::save()
 {
-    std::cout << "ObjMeshFile::save(" << file_name << ")" << std::endl;
+    std::cout << "ObjMeshFile::save(" << printable_text(file_name) << ")" << std::endl;
     if (segment_mode) {
         save_segments();
         return;
@@ -295,7 +297,7 @@ void ObjMeshFile::save_segments()
                 file_name.replace(at, 4, suffix);
             else
                 file_name += suffix;
-            std::cout << "  writing to [" << file_name << "]" << std::endl;
+            std::cout << "  writing to [" << printable_text(file_name) << "]" << std::endl;
             file_number++;
             if (!write_file(false))
                 return;

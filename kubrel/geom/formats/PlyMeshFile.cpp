@@ -1,4 +1,5 @@
 #include "geom/formats/PlyMeshFile.h"
+#include "file/printable_text.h"
 
 #include "geom/Mesh.h"
 #include "geom/formats/MeshFileSettings.h"
@@ -156,8 +157,8 @@ void request_known_properties(PlyHandle* ply, const char* element_name, PlyPrope
             if (props[i]->kind == known[k].kind)
                 request_property_ply(ply, &known[k]);
             else
-                std::cout << "  error: property [" << props[i]->name << "] of element ["
-                          << element_name << "] is not a " << kKindNames[known[k].kind]
+                std::cout << "  error: property [" << printable_text(props[i]->name) << "] of element ["
+                          << printable_text(element_name) << "] is not a " << kKindNames[known[k].kind]
                           << ", skipping it" << std::endl;
         }
 }
@@ -275,8 +276,8 @@ bool request_face_list(PlyHandle* ply, const ElementInfo& element)
             if (std::strcmp(prop->name, name) != 0)
                 continue;
             if (prop->kind != PLY_LIST) {
-                std::cout << "  error: property [" << prop->name << "] of element ["
-                          << element.name << "] is not a list, skipping it" << std::endl;
+                std::cout << "  error: property [" << printable_text(prop->name) << "] of element ["
+                          << printable_text(element.name) << "] is not a list, skipping it" << std::endl;
             } else if (!found) {
                 PlyPropertyDesc desc = kFaceProps[0];
                 desc.name = name;
@@ -291,7 +292,7 @@ bool request_face_list(PlyHandle* ply, const ElementInfo& element)
 void load_faces(LoadState& state, const ElementInfo& element)
 {
     if (!request_face_list(state.ply, element))
-        std::cout << "  warning: element [" << element.name << "] has no list named "
+        std::cout << "  warning: element [" << printable_text(element.name) << "] has no list named "
                   << kFaceListNames[0] << " or " << kFaceListNames[1]
                   << ", its faces get no vertices" << std::endl;
     request_known_properties(state.ply, element.name, element.props, element.nr_props,
@@ -371,7 +372,7 @@ void load_texture_transforms(LoadState& state, const ElementInfo& element)
 // list or a string cannot be stepped over and ends the program.
 void skip_element(LoadState& state, const ElementInfo& element)
 {
-    std::cout << "skipping " << element.count << " instances of element " << element.name
+    std::cout << "skipping " << element.count << " instances of element " << printable_text(element.name)
               << std::endl;
     int size = 0;
     for (int k = 0; k < element.nr_props; k++) {
@@ -394,7 +395,7 @@ bool load_element(LoadState& state, int i, int file_type)
 {
     ElementInfo element{};
     element.name = element_by_index_ply(state.ply, i, &element.count);
-    std::cout << "  reading element [" << element.name << "], count " << element.count
+    std::cout << "  reading element [" << printable_text(element.name) << "], count " << element.count
               << std::endl;
     element.props =
         copy_element_description_ply(state.ply, element.name, &element.count, &element.nr_props);
@@ -406,7 +407,7 @@ bool load_element(LoadState& state, int i, int file_type)
     // A binary instance without properties takes no byte of the file, so
     // nothing bounds such a count: its instances are not made.
     if (file_type != PLY_ASCII && element.nr_props == 0 && element.count > 0) {
-        std::cout << "  error: element [" << element.name << "] has no properties, its "
+        std::cout << "  error: element [" << printable_text(element.name) << "] has no properties, its "
                   << element.count << " instances hold nothing" << std::endl;
         return true;
     }
@@ -537,16 +538,16 @@ PlyMeshFile::PlyMeshFile(Mesh* mesh, const std::string& file_name) : MeshFile(me
 
 int PlyMeshFile::load()
 {
-    std::cout << "PlyMeshFile::load(" << file_name << ")" << std::endl;
+    std::cout << "PlyMeshFile::load(" << printable_text(file_name) << ")" << std::endl;
     Timer timer("load", 1);
     PlyGuard guard{std::fopen(file_name.c_str(), "rb")};
     if (!guard.stream) {
-        std::cout << "Error opening [" << file_name << "]" << std::endl;
+        std::cout << "Error opening [" << printable_text(file_name) << "]" << std::endl;
         return 0;
     }
     PlyHandle* ply = guard.ply = begin_reading_ply(guard.stream);
     if (!ply) {
-        std::cout << "Error: [" << file_name
+        std::cout << "Error: [" << printable_text(file_name)
                   << "] is not a PLY file: its header is missing or cannot be read" << std::endl;
         return 0;
     }
@@ -594,7 +595,7 @@ int PlyMeshFile::load()
 
 void PlyMeshFile::save()
 {
-    std::cout << "PlyMeshFile::save(" << file_name << ")" << std::endl;
+    std::cout << "PlyMeshFile::save(" << printable_text(file_name) << ")" << std::endl;
     const int nr_materials = static_cast<int>(mesh->materials.size());
     if (ply_texture_mode) {
         std::vector<Vector> tex_coords;  // asked for, not written
@@ -684,7 +685,7 @@ void PlyMeshFile::save()
 
         close_ply(ply);
         if (segment_separate_files)
-            std::cout << "wrote part " << j << " to [" << file_name << "], ";
+            std::cout << "wrote part " << j << " to [" << printable_text(file_name) << "], ";
         std::cout << "wrote " << nr_faces << " faces, and " << nr_used << " vertices" << std::endl;
     }
 }

@@ -1,4 +1,5 @@
 #include "geom/formats/StlMeshFile.h"
+#include "file/printable_text.h"
 
 #include "file/Tokenfile.h"
 #include "geom/Mesh.h"
@@ -74,7 +75,7 @@ StlMeshFile::StlMeshFile(Mesh* mesh, const std::string& file_name) : MeshFile(me
 
 int StlMeshFile::load()
 {
-    std::cout << "StlMeshFile::load(" << file_name << ")" << std::endl;
+    std::cout << "StlMeshFile::load(" << printable_text(file_name) << ")" << std::endl;
     // The model is only read: a read-only file must load.
     std::ifstream probe(file_name, std::ios::in | std::ios::binary);
     if (!probe) {
@@ -100,10 +101,10 @@ int StlMeshFile::load()
 
 int StlMeshFile::load_ascii(const std::string& name)
 {
-    std::cout << "StlMeshFile::load_ascii(" << name << ")" << std::endl;
+    std::cout << "StlMeshFile::load_ascii(" << printable_text(name) << ")" << std::endl;
     Tokenfile file;
     if (!file.open(name)) {
-        std::cout << "Error opening [" << name << "]" << std::endl;
+        std::cout << "Error opening [" << printable_text(name) << "]" << std::endl;
         return 0;
     }
     mesh->clear();
@@ -142,7 +143,7 @@ int StlMeshFile::load_ascii(const std::string& name)
 
 int StlMeshFile::load_binary(const std::string& name)
 {
-    std::cout << "StlMeshFile::load_binary(" << name << ")" << std::endl;
+    std::cout << "StlMeshFile::load_binary(" << printable_text(name) << ")" << std::endl;
     std::ifstream in(name, std::ios::in | std::ios::binary);
     unsigned char head[kHeaderSize + kCountSize];
     bool have_count = in && in.read(reinterpret_cast<char*>(head), sizeof head);
@@ -178,7 +179,7 @@ int StlMeshFile::load_binary(const std::string& name)
 
 void StlMeshFile::save()
 {
-    std::cout << "StlMeshFile::save(" << file_name << ")" << std::endl;
+    std::cout << "StlMeshFile::save(" << printable_text(file_name) << ")" << std::endl;
     size_t dot = file_name.rfind('.');
     std::string base = dot == std::string::npos ? file_name : file_name.substr(0, dot);
     std::cout << "  filename [" << base << "]" << std::endl;
@@ -307,7 +308,7 @@ void StlMeshFile::write_group(std::ostream& out, int group)
         if (static_cast<size_t>(group) < mesh->def_name_flags.size())
             mesh->def_name_flags[group] = 1;
     }
-    std::cout << "StlMeshFile::write_group(out, " << group << "), name [" << name << "]"
+    std::cout << "StlMeshFile::write_group(out, " << group << "), name [" << printable_text(name) << "]"
               << std::endl;
     out << "solid " << mesh->name << "\n";
     int written = 0;

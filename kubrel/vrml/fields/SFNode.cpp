@@ -2,13 +2,50 @@
 
 #include "vrml/nodes/VrmlNode.h"
 #include "vrml/fields/VsSymbolTable.h"
+#include "vrml/fields/MFFields.h"
 #include "vrml/fields/field_reading.h"
+#include "vrml/nodes/PROTONodes.h"
 #include "vrml/nodes/parse_nodes.h"
 #include "vrml/scene/scene_limits.h"
 #include "vrml/scene/vrml_state.h"
 
 #include <cstring>
 #include <memory>
+#include <unordered_map>
+
+namespace {
+
+// The nodes a deep copy of node makes: a shared node once at every path to
+// it, a prototype instance as one node (its copy shares what it holds).
+// Below the nesting limit only: a copy deeper than that is refused anyway.
+int64_t nodes_a_copy_makes(const VrmlNode* node, std::unordered_map<const VrmlNode*, int64_t>& known,
+                           int depth)
+{
+    if (!node)
+        return 0;
+    auto found = known.find(node);
+    if (found != known.end())
+        return found->second;
+    int64_t count = 1;
+    if (node->type_code != kPrototypeType && node->type_code != kExternPrototypeType &&
+        depth < SceneLimits::max_nesting) {
+        for (int i = 0; i < node->field_count(); i++) {
+            const Field* field = node->get_field(i);
+            if (field && field->type_id() == kSFNode) {
+                count = capped_sum(count, nodes_a_copy_makes(static_cast<const SFNode*>(field)->node, known,
+                                                             depth + 1));
+            } else if (field && field->type_id() == kMFNode) {
+                for (const Field* element : static_cast<const MFNode*>(field)->elements)
+                    count = capped_sum(count, nodes_a_copy_makes(static_cast<const SFNode*>(element)->node,
+                                                                 known, depth + 1));
+            }
+        }
+    }
+    known[node] = count;
+    return count;
+}
+
+}  // namespace
 
 SFNode::SFNode(VrmlNode* n) : SFNodeBase(n ? n->type_code : kAnyNodeType, n) {}
 
@@ -39,6 +76,14 @@ Field* SFNode::create_copy() const
     // Built before the copy is made: building may stop the program.
     if (!node && !node_text.empty())
         const_cast<SFNode*>(this)->instantiate();
+    // Shared nodes below are copied at every use: the whole copy is
+    // weighed before its first node is made.
+    VrmlState& state = vrml_state();
+    if (!state.copy_foreseen && node) {
+        std::unordered_map<const VrmlNode*, int64_t> known;
+        expect_nodes(nodes_a_copy_makes(node, known, state.node_nesting));
+    }
+    Restore<bool> inside_copy(state.copy_foreseen, true);
     // The copy recurses through the nodes below, as deep as USE leads.
     NodeNestingLevel level;
     VrmlNode* node_copy = node ? adopt_node(node->create_copy()) : nullptr;

@@ -8,6 +8,7 @@
 //   new_field_of_type(id)                 a new field with its starting value
 
 #include "file/Tokenfile.h"
+#include "file/printable_text.h"
 #include "process/exit_program.h"
 
 #include <cstring>
@@ -35,7 +36,7 @@ typename Language::Field* read_field_type()
     if (int id = Language::type_id_of(token))
         return Language::new_field_of_type(id);
     file.report_location(0);
-    std::cout << "Unknown VRML type [" << token << "], aborting" << std::endl;
+    std::cout << "Unknown VRML type [" << printable_text(token) << "], aborting" << std::endl;
     exit_program(1);
 }
 
@@ -54,7 +55,7 @@ void read_field_declaration(typename Language::VariableNode* entry, const char* 
             kind = k;
     if (kind < 0) {
         Language::token_file().report_location(0);
-        std::cout << "Error: unknown field type [" << kind_word << "]" << std::endl;
+        std::cout << "Error: unknown field type [" << printable_text(kind_word) << "]" << std::endl;
         kind = kPlainField;
     }
     entry->field_kind = kind;

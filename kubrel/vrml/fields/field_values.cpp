@@ -1,4 +1,5 @@
 #include "vrml/fields/field_values.h"
+#include "file/printable_text.h"
 
 #include "vrml/fields/field_operators.h"
 
@@ -60,7 +61,7 @@ void read_bool_word(const char* token, int& value)
     else if (std::strcmp(token, "FALSE") == 0)
         value = 0;
     else
-        std::cout << "Error: wrong value " << token << " for SFBool" << std::endl;
+        std::cout << "Error: wrong value " << printable_text(token) << " for SFBool" << std::endl;
 }
 
 void read_image(Tokenfile& file)
@@ -101,7 +102,7 @@ void read_quoted(Tokenfile& file, int next, char quote, std::string& value)
     if (next != static_cast<signed char>(quote)) {
         file.get_token(token, 0);
         file.report_location(0);
-        std::cout << "Expected a string, got a [" << token << "]" << std::endl;
+        std::cout << "Expected a string, got a [" << printable_text(token) << "]" << std::endl;
         return;
     }
     file.get_token(token, 0);

@@ -1,4 +1,5 @@
 #include "vrml/nodes/GroupingNodes.h"
+#include "file/printable_text.h"
 
 #include "math/transform_matrix.h"
 #include "vrml/nodes/PROTOList.h"
@@ -169,23 +170,25 @@ void Inline::parse()
     if (name.compare(0, 2, "//") == 0)
         name.erase(0, 2);
     file_name = name;
-    std::cout << "Inline::parse, file [" << name << "]" << std::endl;
+    std::cout << "Inline::parse, file [" << printable_text(name) << "]" << std::endl;
 
     // Only regular files are opened (a FIFO or a device would block), and a
     // file already being read, or one nested too deeply, is not read again.
     std::string identity;
     if (!regular_file_identity(name, &identity)) {
-        std::cout << "  error opening file [" << name << "]" << std::endl;
+        std::cout << "  error opening file [" << printable_text(name) << "]" << std::endl;
         return;
     }
     VrmlState& state = vrml_state();
     std::vector<std::string>& chain = state.files_being_read;
     if (std::find(chain.begin(), chain.end(), identity) != chain.end()) {
-        std::cout << "  error: Inline file [" << name << "] includes itself, not read" << std::endl;
+        std::cout << "  error: Inline file [" << printable_text(name)
+                  << "] includes itself, not read" << std::endl;
         return;
     }
     if (static_cast<int>(chain.size()) >= kMaxInlineDepth) {
-        std::cout << "  error: Inline file [" << name << "] nested more than " << kMaxInlineDepth
+        std::cout << "  error: Inline file [" << printable_text(name) << "] nested more than "
+                  << kMaxInlineDepth
                   << " deep, not read" << std::endl;
         return;
     }
@@ -193,7 +196,7 @@ void Inline::parse()
     CurrentTokenFileGuard guard;
     VrmlFile file;
     if (!file.open(name)) {
-        std::cout << "  error opening file [" << name << "]" << std::endl;
+        std::cout << "  error opening file [" << printable_text(name) << "]" << std::endl;
         return;
     }
     FileBeingRead reading(identity);

@@ -23,15 +23,23 @@ struct NodeMaker {
     }
 };
 
+// The row of the named type; null for a name the table does not hold.
+template <class Root, size_t N>
+const NodeMaker<Root>* find_named_maker(const NodeMaker<Root> (&makers)[N], const char* name)
+{
+    for (const NodeMaker<Root>& maker : makers)
+        if (std::strcmp(name, maker.name) == 0)
+            return &maker;
+    return nullptr;
+}
+
 // A new node of the named type, not parsed (owned by the caller); null for
 // a name the table does not hold.
 template <class Root, size_t N>
 Root* make_named_node(const NodeMaker<Root> (&makers)[N], const char* name)
 {
-    for (const NodeMaker<Root>& maker : makers)
-        if (std::strcmp(name, maker.name) == 0)
-            return maker.make();
-    return nullptr;
+    const NodeMaker<Root>* maker = find_named_maker(makers, name);
+    return maker ? maker->make() : nullptr;
 }
 
 // Animation types of another program: their block is skipped and an empty

@@ -17,6 +17,7 @@
 // its VrmlNode.h declares that instantiation extern.
 
 #include <cstddef>
+#include "file/printable_text.h"
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -56,7 +57,7 @@ void report_parse_error(int kind, const char* name)
     if (auto* file = Language::current_token_file())
         file->report_location(0);
     if (kind == 0)
-        std::cout << "Unknown field [" << name << "]";
+        std::cout << "Unknown field [" << printable_text(name) << "]";
     else
         std::cout << "(unknown error)";
     std::cout << std::endl;

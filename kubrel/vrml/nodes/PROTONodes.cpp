@@ -1,4 +1,5 @@
 #include "vrml/nodes/PROTONodes.h"
+#include "file/printable_text.h"
 
 #include "process/exit_program.h"
 #include "vrml/nodes/PROTOList.h"
@@ -6,11 +7,13 @@
 #include "vrml/fields/VrmlFile.h"
 #include "vrml/fields/field_reading.h"
 #include "vrml/nodes/parse_nodes.h"
+#include "vrml/scene/scene_limits.h"
 #include "vrml/scene/vrml_state.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iostream>
+#include <string_view>
 
 namespace {
 
@@ -112,20 +115,121 @@ void skip_statement_part(VrmlFile& file)
     }
 }
 
-// Puts a value back on every path out of a nested read.
-template <class T>
-class Restore
+// The words, braces and brackets of VRML text. Strings and comments are
+// left out: no word in them makes a node.
+std::vector<std::string_view> text_tokens(std::string_view text)
 {
-public:
-    Restore(T& place, T value) : place_(place), saved_(place) { place = value; }
-    ~Restore() { place_ = saved_; }
-    Restore(const Restore&) = delete;
-    Restore& operator=(const Restore&) = delete;
+    auto is_space = [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == ','; };
+    auto ends_word = [&](char c) { return is_space(c) || std::strchr("#\"{}[]", c); };
+    std::vector<std::string_view> tokens;
+    size_t i = 0;
+    while (i < text.size()) {
+        char c = text[i];
+        if (is_space(c)) {
+            i++;
+        } else if (c == '#') {
+            while (i < text.size() && text[i] != '\n')
+                i++;
+        } else if (c == '"') {
+            for (i++; i < text.size() && text[i] != '"'; i++)
+                if (text[i] == '\\')
+                    i++;
+            i++;
+        } else if (ends_word(c)) {
+            tokens.push_back(text.substr(i++, 1));
+        } else {
+            size_t start = i;
+            while (i < text.size() && !ends_word(text[i]))
+                i++;
+            tokens.push_back(text.substr(start, i - start));
+        }
+    }
+    return tokens;
+}
 
-private:
-    T& place_;
-    T saved_;
-};
+// The index of the bracket or brace that closes the one at open, or end.
+size_t closing(const std::vector<std::string_view>& tokens, size_t open, size_t end)
+{
+    const std::string_view opening = tokens[open];
+    const std::string_view closer = opening == "[" ? "]" : "}";
+    int depth = 0;
+    for (size_t i = open; i < end; i++) {
+        if (tokens[i] == opening)
+            depth++;
+        else if (tokens[i] == closer && --depth == 0)
+            return i;
+    }
+    return end;
+}
+
+// Declarations inside a body are counted this deep, and as nothing below.
+const int kMaxCountedDeclarationDepth = 8;
+
+// The nodes the tokens from..end make when read: one per node type followed
+// by "{", an instance at what its prototype makes; USE shares a node. IS
+// references are counted by field name into is_uses (when given).
+int64_t count_nodes(const std::vector<std::string_view>& tokens, size_t from, size_t end,
+                    std::vector<std::pair<std::string, int64_t>>* is_uses, int depth)
+{
+    // Declarations in the text, counted once each: interface and body.
+    std::vector<std::pair<std::string_view, int64_t>> declared;
+    int64_t nodes = 0;
+    for (size_t i = from; i < end; i++) {
+        const std::string_view word = tokens[i];
+        if ((word == "USE" || word == "IS") && i + 1 < end) {
+            i++;
+            if (word == "IS" && is_uses) {
+                auto use = std::find_if(is_uses->begin(), is_uses->end(),
+                                        [&](const auto& entry) { return entry.first == tokens[i]; });
+                if (use == is_uses->end())
+                    is_uses->emplace_back(std::string(tokens[i]), 1);
+                else
+                    use->second++;
+            }
+        } else if ((word == "PROTO" || word == "EXTERNPROTO") && i + 2 < end && tokens[i + 2] == "[") {
+            size_t last = closing(tokens, i + 2, end);
+            if (word == "PROTO" && last + 1 < end && tokens[last + 1] == "{")
+                last = closing(tokens, last + 1, end);
+            int64_t count = 0;
+            if (depth < kMaxCountedDeclarationDepth)
+                count = count_nodes(tokens, i + 3, last, nullptr, depth + 1);
+            declared.emplace_back(tokens[i + 1], count);
+            i = last;
+        } else if (i + 1 < end && tokens[i + 1] == "{") {
+            const std::string name(word);
+            auto local = std::find_if(declared.rbegin(), declared.rend(),
+                                      [&](const auto& entry) { return entry.first == word; });
+            if (local != declared.rend()) {
+                nodes = capped_sum(nodes, capped_sum(local->second, 1));
+            } else if (is_builtin_node_type(name.c_str())) {
+                nodes = capped_sum(nodes, 1);
+            } else if (VrmlNode* declaration = vrml_state().proto_list->find(name.c_str())) {
+                nodes = capped_sum(nodes, static_cast<PROTO*>(declaration)->nodes_an_instance_makes());
+            }
+        }
+    }
+    return nodes;
+}
+
+int64_t nodes_in_text(const std::string& text)
+{
+    std::vector<std::string_view> tokens = text_tokens(text);
+    return count_nodes(tokens, 0, tokens.size(), nullptr, 0);
+}
+
+// The nodes building a node value makes (none for other values).
+int64_t nodes_in_value(const Field* field)
+{
+    if (!field)
+        return 0;
+    if (field->type_id() == kSFNode)
+        return nodes_in_text(static_cast<const SFNode*>(field)->node_text);
+    int64_t nodes = 0;
+    if (field->type_id() == kMFNode)
+        for (const Field* element : static_cast<const MFNode*>(field)->elements)
+            nodes = capped_sum(nodes, nodes_in_value(element));
+    return nodes;
+}
 
 }  // namespace
 
@@ -140,7 +244,10 @@ PROTO::PROTO(const PROTO& source)
       body(source.body),
       body_nodes(source.body_nodes),
       origin(source.origin),
-      file_prototypes(source.file_prototypes)
+      file_prototypes(source.file_prototypes),
+      body_node_count(source.body_node_count),
+      is_uses(source.is_uses),
+      value_node_counts(source.value_node_counts)
 {
     set_type(source.type_code, source.type_name);
     for (const VsSymbolNode* entry : source.fields->entries)
@@ -168,6 +275,41 @@ void PROTO::parse()
 {
     parse_interface(type_code == kPrototypeType);
     parse_body();
+    foresee_instances();
+}
+
+void PROTO::foresee_instances()
+{
+    std::vector<std::string_view> tokens = text_tokens(body);
+    is_uses.clear();
+    body_node_count = count_nodes(tokens, 0, tokens.size(), &is_uses, 0);
+    value_node_counts.clear();
+    for (const VsSymbolNode* entry : fields->entries)
+        value_node_counts.push_back(nodes_in_value(entry->get_field_p()));
+}
+
+int64_t PROTO::nodes_an_instance_makes() const
+{
+    int64_t nodes = capped_sum(body_node_count, 1);
+    for (size_t i = 0; i < fields->entries.size() && i < value_node_counts.size(); i++) {
+        const VsSymbolNode* entry = fields->entries[i];
+        auto use = std::find_if(is_uses.begin(), is_uses.end(),
+                                [&](const auto& named) { return equal(named.first.c_str(), entry->name); });
+        int64_t uses = use == is_uses.end() ? 0 : use->second;
+        const Field* field = entry->get_field_p();
+        // A list is built in the interface once and copied at every use.
+        if (uses > 0 && field && field->type_id() == kMFNode)
+            uses++;
+        // A value given is built once even where the body never uses it.
+        bool given = entry->kind() == 9 && static_cast<const VsVariableNode*>(entry)->changed;
+        if (given)
+            uses = std::max<int64_t>(uses, 1);
+        if (uses > 0) {
+            int64_t value = given ? nodes_in_value(field) : value_node_counts[i];
+            nodes = capped_sum(nodes, capped_product(uses, value));
+        }
+    }
+    return nodes;
 }
 
 void PROTO::parse_interface(int read_default)
@@ -250,7 +392,8 @@ void PROTO::instantiate()
     for (const PROTO* text = state.text_origin; text; text = text->origin) {
         if (same_prototype(*text)) {
             file.report_location(0);
-            std::cout << "PROTO [" << type_name << "] instantiates itself, not built" << std::endl;
+            std::cout << "PROTO [" << printable_text(type_name) << "] instantiates itself, not built"
+                      << std::endl;
             file.skip_block();
             return;
         }
@@ -261,7 +404,7 @@ void PROTO::instantiate()
         depth++;
     if (depth >= kMaxInstanceDepth) {
         file.report_location(0);
-        std::cout << "PROTO [" << type_name << "] nested more than " << kMaxInstanceDepth
+        std::cout << "PROTO [" << printable_text(type_name) << "] nested more than " << kMaxInstanceDepth
                   << " deep, not built" << std::endl;
         file.skip_block();
         return;
@@ -294,12 +437,17 @@ void PROTO::instantiate()
                 parse_route();
             } else {
                 file.report_location(0);
-                std::cout << "Unknown field [" << token << "], in PROTO, aborting" << std::endl;
+                std::cout << "Unknown field [" << printable_text(token) << "], in PROTO, aborting"
+                          << std::endl;
                 exit_program(1);
             }
             return true;
         });
     }
+
+    // Refused before the first body node when the whole would pass the
+    // limit: doubling prototypes make millions of nodes from a few lines.
+    expect_nodes(nodes_an_instance_makes() - 1);
 
     VsSymbolTable* interfaces = state.proto_interface_table;
     interfaces->store_state();
@@ -368,7 +516,7 @@ void EXTERNPROTO::parse()
     // Alternatives are tried in order; the first one read wins.
     for (int i = 0; i < url.size(); i++) {
         std::string location = url.at(i)->value;
-        std::cout << "EXTERNPROTO in [" << location << "]" << std::endl;
+        std::cout << "EXTERNPROTO in [" << printable_text(location) << "]" << std::endl;
         std::string fragment;
         size_t hash = location.find('#');
         if (hash != std::string::npos) {
@@ -394,12 +542,13 @@ bool EXTERNPROTO::read_from_file(const std::string& name, const std::string& fra
     std::vector<std::string>& chain = state.files_being_read;
     if (regular && std::find(chain.begin(), chain.end(), identity) != chain.end()) {
         reader.report_location(0);
-        std::cout << "EXTERNPROTO file [" << name << "] refers to itself, not read again" << std::endl;
+        std::cout << "EXTERNPROTO file [" << printable_text(name)
+                  << "] refers to itself, not read again" << std::endl;
         return false;
     }
     if (!regular || !reader.open(name)) {
         reader.report_location(0);
-        std::cout << "could not open EXTERNPROTO file [" << name << "]" << std::endl;
+        std::cout << "could not open EXTERNPROTO file [" << printable_text(name) << "]" << std::endl;
         return false;
     }
     FileBeingRead reading(identity);
@@ -429,7 +578,8 @@ bool EXTERNPROTO::read_from_file(const std::string& name, const std::string& fra
     state.proto_list->restore_state();
     if (!chosen) {
         reader.report_location(0);
-        std::cout << "no PROTO [" << fragment << "] in EXTERNPROTO file [" << name << "]" << std::endl;
+        std::cout << "no PROTO [" << printable_text(fragment) << "] in EXTERNPROTO file ["
+                  << printable_text(name) << "]" << std::endl;
         return false;
     }
 
@@ -443,6 +593,9 @@ bool EXTERNPROTO::read_from_file(const std::string& name, const std::string& fra
         add_field(copy_interface_entry(entry));
     body = chosen->body;
     file_prototypes = chosen->file_prototypes;
+    body_node_count = chosen->body_node_count;
+    is_uses = chosen->is_uses;
+    value_node_counts = chosen->value_node_counts;
     return true;
 }
 

@@ -3,7 +3,9 @@
 #include "vrml/fields/MFFields.h"
 #include "vrml/nodes/VrmlNode.h"
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Prototypes. ALGORITHM: a declaration keeps its interface (field table with
@@ -35,6 +37,13 @@ public:
     // Declarations read from the same file before this one (an EXTERNPROTO's
     // library file): visible while the body is read.
     std::vector<VrmlNode*> file_prototypes;
+    // What one instance makes, foreseen from the declaration's text: the
+    // nodes of the body (an instance in it at its prototype's count), how
+    // often the body hands each interface field on by IS, and the nodes of
+    // each interface field's value, in field order.
+    int64_t body_node_count = 0;
+    std::vector<std::pair<std::string, int64_t>> is_uses;
+    std::vector<int64_t> value_node_counts;
 
     PROTO();
     // Type code and name, the interface with its values (node values as
@@ -52,12 +61,16 @@ public:
     void instantiate();
     // Same name and body: an instance of it inside its own text never ends.
     bool same_prototype(const PROTO& other) const;
+    // The nodes an instance with these values makes, itself included.
+    int64_t nodes_an_instance_makes() const;
 
 protected:
     // The name, "[" and the declarations up to "]"; with read_default,
     // exposedField and field declarations read their default.
     void parse_interface(int read_default);
     void parse_body();
+    // Sets the counts above from the interface and the body.
+    void foresee_instances();
 };
 
 class EXTERNPROTO : public PROTO

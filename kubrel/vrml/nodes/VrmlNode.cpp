@@ -1,4 +1,5 @@
 #include "vrml/nodes/VrmlNode.h"
+#include "file/printable_text.h"
 
 #include "vrml/fields/Field.h"
 #include "vrml/fields/SFFields.h"
@@ -34,7 +35,7 @@ void VrmlNode::parse()
             report_parse_error(0, "DEF");
             char name[Tokenfile::token_size];
             file.get_token(name, 0);
-            std::cout << "Warning: cannot handle DEF (id [" << name << "]) of node fields yet"
+            std::cout << "Warning: cannot handle DEF (id [" << printable_text(name) << "]) of node fields yet"
                       << std::endl;
             file.get_token(name, 0);
             file.read_until('}');

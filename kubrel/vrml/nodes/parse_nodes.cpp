@@ -1,4 +1,5 @@
 #include "vrml/nodes/parse_nodes.h"
+#include "file/printable_text.h"
 
 #include "vrml/nodes/AppearanceNodes.h"
 #include "vrml/nodes/BindableNodes.h"
@@ -93,6 +94,11 @@ VrmlNode* create_builtin_node(const char* type_name)
     return vrml_nodes::make_named_node(kBuiltinTypes, type_name);
 }
 
+bool is_builtin_node_type(const char* type_name)
+{
+    return vrml_nodes::find_named_maker(kBuiltinTypes, type_name) != nullptr;
+}
+
 VrmlNode* parse_node(const char* token, int type_filter)
 {
     VrmlState& state = vrml_state();
@@ -150,7 +156,7 @@ VrmlNode* parse_node(const char* token, int type_filter)
     if (ExtensionNodeType* type = find_extension_node_type(token))
         return adopt_node(type->create());
     file.report_location(0);
-    std::cout << "Unknown node type [" << token << "]" << std::endl;
+    std::cout << "Unknown node type [" << printable_text(token) << "]" << std::endl;
     // The unknown node's body is not left for the caller to read as nodes.
     char next[Tokenfile::token_size];
     file.peek_token(next);
@@ -195,7 +201,7 @@ VrmlNode* parse_use(int type_filter)
         return node;
     }
     file.report_location(0);
-    std::cout << "  couldn't find DEF for this id: " << name << std::endl;
+    std::cout << "  couldn't find DEF for this id: " << printable_text(name) << std::endl;
     return nullptr;
 }
 

@@ -27,3 +27,4 @@ VrmlNode* parse_use(int type_filter);
 ExtensionNodeType* find_extension_node_type(const char* name);
 // A new node of a built-in type name, not parsed; null for other names.
 VrmlNode* create_builtin_node(const char* type_name);
+bool is_builtin_node_type(const char* type_name);

@@ -5,6 +5,7 @@
 // IndexedFaceSet faces index that whole list.
 
 #include "vrml/scene/Vrml1MeshFile.h"
+#include "file/printable_text.h"
 
 #include "geom/Face.h"
 #include "geom/Mesh.h"
@@ -83,11 +84,11 @@ Vrml1MeshFile::~Vrml1MeshFile() = default;
 
 int Vrml1MeshFile::load()
 {
-    std::cout << "Vrml1MeshFile::load(" << file_name << ")" << std::endl;
+    std::cout << "Vrml1MeshFile::load(" << printable_text(file_name) << ")" << std::endl;
     vrml1::CurrentTokenFileGuard guard;
     auto file = std::make_unique<vrml1::VrmlFile>();
     if (!file->open(file_name)) {
-        std::cout << "  error opening file [" << file_name << "]" << std::endl;
+        std::cout << "  error opening file [" << printable_text(file_name) << "]" << std::endl;
         return 0;
     }
     Timer timer("load_vrml", 1);

@@ -1,4 +1,5 @@
 #include "vrml/scene/VrmlMeshFile.h"
+#include "file/printable_text.h"
 
 #include "geom/FaceGroup.h"
 #include "geom/Mesh.h"
@@ -72,14 +73,14 @@ VrmlMeshFile::~VrmlMeshFile() = default;
 
 int VrmlMeshFile::load()
 {
-    std::cout << "VrmlMeshFile::load(" << file_name << ")" << std::endl;
+    std::cout << "VrmlMeshFile::load(" << printable_text(file_name) << ")" << std::endl;
     // Nothing of an earlier load (DEF names, nodes, prototypes) is visible.
     reset_vrml_state();
     std::string identity;
     CurrentTokenFileGuard guard;
     auto file = std::make_unique<VrmlFile>();
     if (!regular_file_identity(file_name, &identity) || !file->open(file_name)) {
-        std::cout << "  error opening file [" << file_name << "]" << std::endl;
+        std::cout << "  error opening file [" << printable_text(file_name) << "]" << std::endl;
         return 0;
     }
     Timer timer("load_vrml", 1);
@@ -130,7 +131,7 @@ int VrmlMeshFile::load()
             for (char& c : name)
                 if (c == '\\')
                     c = '/';
-            std::cout << i << ": [" << name << "]" << std::endl;
+            std::cout << i << ": [" << printable_text(name) << "]" << std::endl;
             if (!name.empty())
                 names << name << std::endl;
         }
@@ -177,7 +178,8 @@ int VrmlMeshFile::read_top_nodes(VrmlFile& file, const std::string& identity,
         int more = file.get_token(token, 0);
         if (more && token[0] == 0) {
             file.report_location(0);
-            std::cout << "Error: no statement starts with [" << static_cast<char>(file.current_char)
+            std::cout << "Error: no statement starts with ["
+                      << printable_text(std::string(1, static_cast<char>(file.current_char)))
                       << "], the scene is not loaded" << std::endl;
             reset_vrml_state();
             return 0;
@@ -224,7 +226,7 @@ void VrmlMeshFile::print_hierarchy(VrmlNode* node, int depth)
     }
     std::cout << node->type_name;
     if (const char* name = vrml_state().def_table.find_def_name(node))
-        std::cout << " DEF [" << name << "]";
+        std::cout << " DEF [" << printable_text(name) << "]";
     if (node->type_code == 13)
         std::cout << " id " << shape_id_counter++;
     if (!node->is_grouping_node()) {

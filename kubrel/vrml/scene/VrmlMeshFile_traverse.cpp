@@ -80,20 +80,6 @@ VrmlNode* shape_geometry(const VrmlNode* shape)
     return converted_node(shape->node_at(1));
 }
 
-// Counts that stop growing at a bound no limit reaches: a few shared
-// levels multiply beyond any integer.
-const int64_t kCountCap = std::numeric_limits<int64_t>::max() / 4;
-
-int64_t capped_sum(int64_t a, int64_t b)
-{
-    return std::min(a + b, kCountCap);
-}
-
-int64_t capped_product(int64_t a, int64_t b)
-{
-    return b != 0 && a > kCountCap / b ? kCountCap : a * b;
-}
-
 // The distinct nodes below the top-level nodes, each walked once.
 class ConversionPlan
 {

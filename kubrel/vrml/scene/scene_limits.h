@@ -14,13 +14,30 @@ struct SceneLimits {
     // main thread.
     static inline int max_nesting = 1000;
     // Nodes one load makes: those of the files and of every prototype
-    // instance and copied node value. Each takes 1 to 2 KB.
-    static inline int64_t max_nodes = 5000000;
+    // instance and copied node value. Each takes 0.7 to 1.1 KB (measured),
+    // so the limit holds a load to about half a GB; real scenes stay well
+    // below it. Instances and copies are weighed before they are made.
+    static inline int64_t max_nodes = 500000;
     // Nodes the conversion walks, a shared (USE) node once per use.
     static inline int64_t max_converted_nodes = 10000000;
-    // Faces the conversion makes, about 250 bytes each with their vertices.
-    static inline int64_t max_faces = 50000000;
+    // Faces the conversion makes, about 185 bytes each with their vertices
+    // (measured): under 1 GB. Weighed before the first one is made.
+    static inline int64_t max_faces = 5000000;
 };
+
+// Counts that stop growing at a bound no limit reaches: a few shared
+// levels multiply beyond any integer.
+const int64_t kCountCap = INT64_MAX / 4;
+
+inline int64_t capped_sum(int64_t a, int64_t b)
+{
+    return a + b < kCountCap ? a + b : kCountCap;
+}
+
+inline int64_t capped_product(int64_t a, int64_t b)
+{
+    return b != 0 && a > kCountCap / b ? kCountCap : a * b;
+}
 
 // Thrown after the message of a refused scene; VrmlMeshFile::load catches
 // it and fails. Every node made before belongs to the per-load owner, so

@@ -46,12 +46,17 @@ VrmlNode* adopt_node(VrmlNode* node)
         return node;
     std::vector<std::unique_ptr<VrmlNode>>& nodes = vrml_state().nodes;
     nodes.emplace_back(node);
+    expect_nodes(0);
+    return node;
+}
+
+void expect_nodes(int64_t more)
+{
     // Prototype instances and copied node values can multiply a small file
     // without end.
-    if (static_cast<int64_t>(nodes.size()) > SceneLimits::max_nodes)
+    if (capped_sum(static_cast<int64_t>(vrml_state().nodes.size()), more) > SceneLimits::max_nodes)
         refuse_scene("more than " + std::to_string(SceneLimits::max_nodes) +
                      " nodes made, prototype instances included");
-    return node;
 }
 
 CurrentTokenFileGuard::CurrentTokenFileGuard() : saved_(vrml_state().current_token_file) {}

@@ -3,6 +3,7 @@
 #include "vrml/nodes/DEFTable.h"
 #include "vrml/fields/VsSymbolTable.h"
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -57,6 +58,8 @@ struct VrmlState {
     // reachable from several fields (USE) are freed exactly once, here.
     // Never longer than SceneLimits::max_nodes.
     std::vector<std::unique_ptr<VrmlNode>> nodes;
+    // Set while a node value is copied, whose size was foreseen at its top.
+    bool copy_foreseen = false;
     // Levels of node nesting being read or copied (NodeNestingLevel).
     int node_nesting = 0;
     // Identities (regular_file_identity) of the scene and Inline files being
@@ -74,6 +77,10 @@ void reset_vrml_state();
 // Refuses the scene (SceneRefused) when it makes one node too many; the
 // node is owned all the same.
 VrmlNode* adopt_node(VrmlNode* node);
+// Refuses the scene, as adopt_node does, when more nodes than the count
+// foreseen would pass the limit: asked before a prototype instance or a
+// node copy is made, so that what multiplies is refused before it costs.
+void expect_nodes(int64_t more);
 
 // When name is a regular file (not a FIFO or device, which could block
 // reading), its device and inode as text; false otherwise.
@@ -100,4 +107,19 @@ public:
 
 private:
     VrmlFile* saved_;
+};
+
+// Sets a value and puts the old one back on every path out of a nested read.
+template <class T>
+class Restore
+{
+public:
+    Restore(T& place, T value) : place_(place), saved_(place) { place = value; }
+    ~Restore() { place_ = saved_; }
+    Restore(const Restore&) = delete;
+    Restore& operator=(const Restore&) = delete;
+
+private:
+    T& place_;
+    T saved_;
 };

@@ -37,6 +37,16 @@ TEST(PlyMeshFileTest, AsciiCubeReportsWhatItRead)
                           "Done, read 8 vertices, 6 faces, and 0 materials\n"));
 }
 
+TEST(PlyMeshFileTest, ElementNamesReachTheTerminalEscaped)
+{
+    // Read and skipped alike.
+    Loaded model("bytes.ply", ascii_ply(kTriangleVertices + "element \xff\xfe\x1b[2J 1\nproperty float a\n",
+                                        kTriangleData + "1\n"));
+    EXPECT_THAT(model.out, HasSubstr("  reading element [\\xff\\xfe\\x1b[2J], count 1\n"));
+    EXPECT_THAT(model.out, HasSubstr("skipping 1 instances of element \\xff\\xfe\\x1b[2J\n"));
+    EXPECT_EQ(model.out.find('\x1b'), std::string::npos);
+}
+
 TEST(PlyMeshFileTest, DoubleCoordinatesArriveInSinglePrecision)
 {
     Loaded model("double.ply",

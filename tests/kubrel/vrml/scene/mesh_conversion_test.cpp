@@ -249,6 +249,11 @@ TEST_F(MeshConversionTest, LoadMessagesAndFailures)
                        "is not loaded\n"),
               std::string::npos)
         << out;
+    // A byte that is no text reaches the terminal escaped.
+    EXPECT_EQ(load("Shape { geometry Box { } }\n\x1b Shape { geometry Box { } }"), 0);
+    EXPECT_NE(out.find("    Error: no statement starts with [\\x1b], the scene is not loaded\n"),
+              std::string::npos)
+        << out;
 
     // A file of 250 lines prints the progress line at lines 100 and 200.
     std::string lines;

@@ -7,6 +7,7 @@
 #include "geom/Mesh.h"
 #include "test_files.h"
 #include "vrml/scene/VrmlMeshFile.h"
+#include "vrml/scene/read_scene.h"
 #include "vrml/scene/scene_limits.h"
 #include "vrml_test_support.h"
 
@@ -199,8 +200,112 @@ TEST_F(SceneLimitsTest, SharedGeometryPastTheFaceLimitIsRefusedAtItsFirstConvers
 {
     // Few nodes, but 100000 Spheres of 1800 faces.
     EXPECT_EQ(load(shared_levels("Shape { geometry Sphere { } }", 5)), 0);
-    EXPECT_EQ(count("Error: more than 50000000 faces to convert, the scene is not loaded\n"), 1) << out;
+    EXPECT_EQ(count("Error: more than 5000000 faces to convert, the scene is not loaded\n"), 1) << out;
     EXPECT_EQ(mesh.faces.size(), 0u);
+}
+
+// Prototypes P1 to P<levels>, each making the one before twice, then one
+// instance of the last: 1.3 KB for 22 levels, 2^22 leaves. The body of
+// P<i> is made from the names of the two before it.
+std::string doubling_prototypes(const std::string& leaf, int levels,
+                                const std::function<std::string(const std::string&, const std::string&)>& body)
+{
+    std::string text = "PROTO P0 [ ] { " + leaf + " }\n";
+    for (int i = 1; i <= levels; i++)
+        text += "PROTO P" + std::to_string(i) + " " + body(std::to_string(i), "P" + std::to_string(i - 1)) + "\n";
+    return text + "P" + std::to_string(levels) + " { }\n";
+}
+
+std::string doubling_in_body(const std::string& leaf, int levels)
+{
+    return doubling_prototypes(leaf, levels, [](const std::string&, const std::string& before) {
+        return "[ ] { Group { children [ " + before + " { } " + before + " { } ] } }";
+    });
+}
+
+const char kTriangle[] = "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] }"
+                         " coordIndex [ 0 1 2 -1 ] } }";
+
+struct MultiplyingCase {
+    const char* name;
+    std::function<std::string()> scene;
+};
+
+const MultiplyingCase kMultiplyingCases[] = {
+    {"PrototypeBodies", [] { return doubling_in_body("Group { }", 22); }},
+    {"PrototypeBodiesOfATriangle", [] { return doubling_in_body(kTriangle, 22); }},
+    // What the body hands on by IS is made wherever it lands.
+    {"InterfaceDefaults",
+     [] {
+         return doubling_prototypes("Group { }", 22, [](const std::string&, const std::string& before) {
+             return "[ field MFNode c [ " + before + " { } " + before + " { } ] ] { Group { children IS c } }";
+         });
+     }},
+    {"ValuesGiven",
+     [] {
+         return "PROTO H [ field MFNode c [ ] ] { Group { children IS c } }\n" +
+                doubling_prototypes("Group { }", 22, [](const std::string&, const std::string& before) {
+                    return "[ ] { H { c [ " + before + " { } " + before + " { } ] } }";
+                });
+     }},
+    {"DeclaredInTheBody",
+     [] {
+         return doubling_prototypes("Group { }", 22, [](const std::string& i, const std::string& before) {
+             return "[ ] { PROTO Q" + i + " [ ] { Group { children [ " + before + " { } " + before +
+                    " { } ] } } Q" + i + " { } }";
+         });
+     }},
+    // Shared Groups are cheap to read, but IS copies the value it hands on,
+    // a shared node at every use.
+    {"CopiedSharedGroups",
+     [] {
+         return shared_levels("Group { }", 9) +
+                "PROTO C [ field MFNode k [ ] ] { Group { children IS k } }\nC { k USE L9 }\n";
+     }},
+};
+
+class MultiplyingSceneTest : public SceneLimitsTest, public ::testing::WithParamInterface<MultiplyingCase>
+{
+};
+
+TEST_P(MultiplyingSceneTest, IsRefusedBeforeItsNodesAreMade)
+{
+    // Read without the load, which frees the nodes: what was made at the
+    // refusal stays to be counted.
+    std::vector<VrmlNode*> top_nodes;
+    CapturedOutput output;
+    EXPECT_THROW(read_scene_text(GetParam().scene().c_str(), &top_nodes), SceneRefused);
+    output.finish();
+    // Far below the limit: only what stays within it was made (a
+    // declaration builds its default values once).
+    EXPECT_LT(vrml_state().nodes.size(), 10000u);
+    EXPECT_NE(output.out.find("    Error: more than 500000 nodes made, prototype instances included, the scene "
+                              "is not loaded\n"),
+              std::string::npos)
+        << output.out.substr(0, 3000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, MultiplyingSceneTest, ::testing::ValuesIn(kMultiplyingCases),
+                         [](const ::testing::TestParamInfo<MultiplyingCase>& info) { return info.param.name; });
+
+TEST_F(SceneLimitsTest, PrototypesMakingExactlyTheNodeLimitLoad)
+{
+    // What an instance will make is foreseen exactly, not overestimated.
+    const std::string scene = doubling_in_body(kTriangle, 10);
+    std::vector<VrmlNode*> top_nodes;
+    read_scene_text(scene.c_str(), &top_nodes);
+    const int64_t made = static_cast<int64_t>(vrml_state().nodes.size());
+
+    SceneLimits::max_nodes = made;
+    ASSERT_EQ(load(scene), 1) << out.substr(0, 2000);
+    EXPECT_EQ(mesh.faces.size(), 1024u);
+
+    SceneLimits::max_nodes = made - 1;
+    EXPECT_EQ(load(scene), 0);
+    EXPECT_EQ(count("  Error in scene.wrl at line 13:\n    Error: more than " + std::to_string(made - 1) +
+                    " nodes made, prototype instances included, the scene is not loaded\n"),
+              1)
+        << out.substr(0, 3000);
 }
 
 TEST_F(SceneLimitsTest, PrototypesAndCopiesMultiplyingPastTheNodeLimitAreRefused)
