@@ -20,8 +20,9 @@
 # ranges (kubrel's own sorting code), draws, read-backs and count sums; it
 # keeps no voxel grid, writes no file and swaps no buffers. So kubrel / bare
 # measures kubrel's own work around equal renders: not batching, allocator
-# settings or which triangles a slice draws. Below 116 voxels a side kubrel renders at the doubled size and
-# downsamples; the bare program renders at that size too.
+# settings or which triangles a slice draws. Below 116 voxels a side kubrel
+# renders at the doubled size and downsamples; the bare program renders at
+# that size too.
 #
 # Runs are interleaved (kubrel, bare, baseline, in turn) and each figure is
 # the median of REPS runs (3); times are wall / processor (user + system,

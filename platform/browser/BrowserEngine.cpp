@@ -359,7 +359,7 @@ void BrowserEngine::Load(const Pending& p) {
   } else if (UrlScheme(p.url) == "about" && html.empty()) {
     html = kBlankPage;
   }
-  // After a redirect the page, its history entry and its base are where it came from.
+  // After a redirect the page, its history entry and its base are where the redirects ended.
   const std::string& url = r.url;
   std::unique_ptr<Dom> dom = ParsePage(html, r.bytes, &encoding, tentative);
   current_ = std::make_shared<Page>(*this, url, std::move(dom), encoding);

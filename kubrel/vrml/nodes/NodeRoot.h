@@ -16,8 +16,9 @@
 // Each language instantiates NodeRoot<Language> once, in its VrmlNode.cpp;
 // its VrmlNode.h declares that instantiation extern.
 
-#include <cstddef>
 #include "file/printable_text.h"
+
+#include <cstddef>
 #include <cstring>
 #include <iostream>
 #include <map>

@@ -245,9 +245,7 @@ PROTO::PROTO(const PROTO& source)
       body_nodes(source.body_nodes),
       origin(source.origin),
       file_prototypes(source.file_prototypes),
-      body_node_count(source.body_node_count),
-      is_uses(source.is_uses),
-      value_node_counts(source.value_node_counts)
+      foreseen(source.foreseen)
 {
     set_type(source.type_code, source.type_name);
     for (const VsSymbolNode* entry : source.fields->entries)
@@ -281,15 +279,15 @@ void PROTO::parse()
 void PROTO::foresee_instances()
 {
     std::vector<std::string_view> tokens = text_tokens(body);
-    is_uses.clear();
-    body_node_count = count_nodes(tokens, 0, tokens.size(), &is_uses, 0);
-    value_node_counts.clear();
+    foreseen = Foreseen{};
+    foreseen.body_node_count = count_nodes(tokens, 0, tokens.size(), &foreseen.is_uses, 0);
     for (const VsSymbolNode* entry : fields->entries)
-        value_node_counts.push_back(nodes_in_value(entry->get_field_p()));
+        foreseen.value_node_counts.push_back(nodes_in_value(entry->get_field_p()));
 }
 
 int64_t PROTO::nodes_an_instance_makes() const
 {
+    const auto& [body_node_count, is_uses, value_node_counts] = foreseen;
     int64_t nodes = capped_sum(body_node_count, 1);
     for (size_t i = 0; i < fields->entries.size() && i < value_node_counts.size(); i++) {
         const VsSymbolNode* entry = fields->entries[i];
@@ -593,9 +591,7 @@ bool EXTERNPROTO::read_from_file(const std::string& name, const std::string& fra
         add_field(copy_interface_entry(entry));
     body = chosen->body;
     file_prototypes = chosen->file_prototypes;
-    body_node_count = chosen->body_node_count;
-    is_uses = chosen->is_uses;
-    value_node_counts = chosen->value_node_counts;
+    foreseen = chosen->foreseen;
     return true;
 }
 

@@ -41,9 +41,12 @@ public:
     // nodes of the body (an instance in it at its prototype's count), how
     // often the body hands each interface field on by IS, and the nodes of
     // each interface field's value, in field order.
-    int64_t body_node_count = 0;
-    std::vector<std::pair<std::string, int64_t>> is_uses;
-    std::vector<int64_t> value_node_counts;
+    struct Foreseen {
+        int64_t body_node_count = 0;
+        std::vector<std::pair<std::string, int64_t>> is_uses;
+        std::vector<int64_t> value_node_counts;
+    };
+    Foreseen foreseen;
 
     PROTO();
     // Type code and name, the interface with its values (node values as
