@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 
-#include <emmintrin.h>
-#include <xmmintrin.h>
+#include <immintrin.h>
+#include <sys/platform/x86.h>
 
 #include "runtime/raster/FloatToInt.h"
 #include "runtime/surface/AlphaBufferSurface.h"
@@ -83,28 +83,31 @@ RotationFrame FrameOf(const SurfaceState& src, const SurfaceState& dst, float c,
           float(src.height) / 2 - float(dst.width) / 2 * s - float(dst.height) / 2 * c};
 }
 
-// Destination rows go in strips of four walked column by column, so that
-// neighbouring rows read the source while its lines are still cached (eight
-// rows measured slower on a 4 KB pitch). Row starts advance by (-s, c),
-// points by (c, s) along a row; every row adds its steps in the same order
-// whatever the walk. A surface turned onto itself goes row by row.
-constexpr int32_t kStrip = 4;  // NearestFullStrip takes four rows
+// Destination rows go in strips walked column by column, so that
+// neighbouring rows read the source while its lines are still cached: four
+// rows with four lanes (eight measured slower on a 4 KB pitch), eight with
+// eight lanes. Row starts advance by (-s, c), points by (c, s) along a row; every row adds
+// its steps in the same order whatever the walk. A surface turned onto itself
+// goes row by row.
+constexpr int32_t kStrip = 4;      // NearestFullStrip takes four rows
+constexpr int32_t kWideStrip = 8;  // NearestWideStrip takes eight
 
 struct Strip {
-  int32_t y0, rows;            // first row, rows in the strip (1 to kStrip)
-  alignas(16) float px[kStrip], py[kStrip];  // the points of column 0; unused lanes 0
-  uint8_t* out[kStrip];
+  int32_t y0, rows;  // first row, rows in the strip (1 to kWideStrip)
+  alignas(32) float px[kWideStrip], py[kWideStrip];  // the points of column 0; unused lanes 0
+  uint8_t* out[kWideStrip];
 };
 
-// Calls walk(strip) for every strip of the destination.
+// Calls walk(strip) for every strip of the destination, strips of `height`
+// rows (one for a surface turned onto itself).
 template <typename Walk>
-void ForEachStrip(const SurfaceState& src, SurfaceState& dst, const RotationFrame& f, Walk walk) {
-  const int32_t height = src.row0 == dst.row0 ? 1 : kStrip;
+void ForEachStrip(const SurfaceState& src, SurfaceState& dst, const RotationFrame& f, int32_t height, Walk walk) {
+  if (src.row0 == dst.row0) height = 1;
   float row_x = f.xs0, row_y = f.ys0;
   Strip strip{};
   for (strip.y0 = 0; strip.y0 < dst.height; strip.y0 += height) {
     strip.rows = std::min(height, dst.height - strip.y0);
-    for (int32_t r = 0; r < kStrip; ++r) {
+    for (int32_t r = 0; r < kWideStrip; ++r) {
       strip.px[r] = strip.py[r] = 0;
       strip.out[r] = nullptr;
     }
@@ -120,7 +123,7 @@ void ForEachStrip(const SurfaceState& src, SurfaceState& dst, const RotationFram
 // Calls visit(row, x, y, sx, sy) for every destination pixel with its source point.
 template <typename Visit>
 void ForEachPoint(const SurfaceState& src, SurfaceState& dst, const RotationFrame& f, Visit visit) {
-  ForEachStrip(src, dst, f, [&](Strip& strip) {
+  ForEachStrip(src, dst, f, kStrip, [&](Strip& strip) {
     for (int32_t x = 0; x < dst.width; ++x)
       for (int32_t r = 0; r < strip.rows; ++r) {
         visit(strip.out[r], x, strip.y0 + r, strip.px[r], strip.py[r]);
@@ -138,39 +141,48 @@ inline bool AllFast(__m128 vx, __m128 vy) {
   return _mm_movemask_ps(fast) == 0xF;
 }
 
-// A strip's rows as four lanes: the same additions as the scalar walk in
-// every lane. Runs of columns whose points all lie in the fast range go to
-// columns(strip, x0, x1, vx, vy) with the points of column x0; the other
-// points, and a surface turned onto itself, through visit(row, x, y, sx, sy)
-// point by point.
+// Whether every point of a row from p by width - 1 steps lies in the fast
+// range: its line from the first to the last point stays inside it by more
+// than a quarter per step (the most the additions can stray while it does).
+inline bool RowFast(float p, float step, int32_t width) {
+  const double steps = double(width) - 1, margin = 0.25 * double(width) + 2;
+  const double first = std::abs(double(p)), last = std::abs(double(p) + steps * double(step));
+  return std::max(first, last) + margin < 4194304.0;
+}
+
+inline bool StripFast(const Strip& strip, const RotationFrame& f, int32_t width) {
+  for (int32_t r = 0; r < strip.rows; ++r)
+    if (!RowFast(strip.px[r], f.c, width) || !RowFast(strip.py[r], f.s, width)) return false;
+  return true;
+}
+
+// A strip of up to four rows as four lanes: the same additions as the scalar
+// walk in every lane. Runs of columns whose points all lie in the fast range
+// go to columns(strip, x0, x1, vx, vy) with the points of column x0; the
+// other points through visit(row, x, y, sx, sy) point by point.
+template <typename Columns, typename Visit>
+void StripColumns(const Strip& strip, const RotationFrame& f, int32_t width, Columns& columns, Visit& visit) {
+  const __m128 c = _mm_set1_ps(f.c), s = _mm_set1_ps(f.s);
+  __m128 vx = _mm_load_ps(strip.px), vy = _mm_load_ps(strip.py);
+  if (StripFast(strip, f, width)) return columns(strip, 0, width, vx, vy);
+  for (int32_t x = 0; x < width; ++x, vx = _mm_add_ps(vx, c), vy = _mm_add_ps(vy, s)) {
+    if (AllFast(vx, vy)) {
+      columns(strip, x, x + 1, vx, vy);
+      continue;
+    }
+    alignas(16) float lx[4], ly[4];
+    _mm_store_ps(lx, vx);
+    _mm_store_ps(ly, vy);
+    for (int32_t r = 0; r < strip.rows; ++r) visit(strip.out[r], x, strip.y0 + r, lx[r], ly[r]);
+  }
+}
+
+// Every strip of four rows through StripColumns; a surface turned onto
+// itself point by point.
 template <typename Columns, typename Visit>
 void ForEachColumn(const SurfaceState& src, SurfaceState& dst, const RotationFrame& f, Columns columns, Visit visit) {
   if (src.row0 == dst.row0) return ForEachPoint(src, dst, f, visit);
-  const __m128 c = _mm_set1_ps(f.c), s = _mm_set1_ps(f.s);
-  // A row whose line from the first to the last point stays inside the fast
-  // range by more than a quarter per step (the most the additions can stray
-  // while it does) has every point inside it.
-  const double steps = double(dst.width) - 1, margin = 0.25 * double(dst.width) + 2;
-  auto row_fast = [&](float p, float step) {
-    const double first = std::abs(double(p)), last = std::abs(double(p) + steps * double(step));
-    return std::max(first, last) + margin < 4194304.0;
-  };
-  ForEachStrip(src, dst, f, [&](Strip& strip) {
-    __m128 vx = _mm_load_ps(strip.px), vy = _mm_load_ps(strip.py);
-    bool fast = true;
-    for (int32_t r = 0; r < strip.rows; ++r) fast = fast && row_fast(strip.px[r], f.c) && row_fast(strip.py[r], f.s);
-    if (fast) return columns(strip, 0, dst.width, vx, vy);
-    for (int32_t x = 0; x < dst.width; ++x, vx = _mm_add_ps(vx, c), vy = _mm_add_ps(vy, s)) {
-      if (AllFast(vx, vy)) {
-        columns(strip, x, x + 1, vx, vy);
-        continue;
-      }
-      alignas(16) float lx[4], ly[4];
-      _mm_store_ps(lx, vx);
-      _mm_store_ps(ly, vy);
-      for (int32_t r = 0; r < strip.rows; ++r) visit(strip.out[r], x, strip.y0 + r, lx[r], ly[r]);
-    }
-  });
+  ForEachStrip(src, dst, f, kStrip, [&](Strip& strip) { StripColumns(strip, f, dst.width, columns, visit); });
 }
 
 // Calls column(x, vx, vy) for the columns x0 to x1, stepping the points.
@@ -290,6 +302,94 @@ void NearestFullStrip(const uint8_t* src_row0, int32_t src_pitch, float src_widt
   });
 }
 
+// Eight destination rows of 32-bit pixels in eight lanes of 256 bits: each
+// column's eight source pixels in one gather, eight columns at a time turned
+// into eight row stores. Lanes are rounded by the conversion (to nearest,
+// ties to even, as RoundEven in the fast range) and weighed (1, pitch) as
+// in NearestFullStrip. Every row of the strip lies in the fast range.
+constexpr int32_t kWideAhead = 96;  // columns between a prefetch and its use
+
+__attribute__((target("avx2"))) void NearestWideStrip(const uint8_t* src_row0, int32_t src_pitch, int32_t src_width,
+                                                      int32_t src_height, uint32_t fill_native, const Strip& strip,
+                                                      const RotationFrame& f, int32_t width) {
+  uint32_t* out[kWideStrip];
+  for (int32_t r = 0; r < kWideStrip; ++r) out[r] = reinterpret_cast<uint32_t*>(strip.out[r]);
+  // Columns no lane can reach get the fill without a look.
+  int32_t first = 0, last = width;
+  if (width >= 16) {
+    int32_t first_low, last_low, first_high, last_high;
+    PossibleColumns(_mm_load_ps(strip.px), _mm_load_ps(strip.py), f, double(src_width), double(src_height), 0,
+                    width, first_low, last_low);
+    PossibleColumns(_mm_load_ps(strip.px + 4), _mm_load_ps(strip.py + 4), f, double(src_width), double(src_height),
+                    0, width, first_high, last_high);
+    if (first_low == last_low) first_low = width, last_low = 0;
+    if (first_high == last_high) first_high = width, last_high = 0;
+    first = std::min(first_low, first_high), last = std::max(last_low, last_high);
+    if (first >= last) first = last = width;
+    for (uint32_t* o : out) {
+      std::fill(o, o + first, fill_native);
+      std::fill(o + last, o + width, fill_native);
+    }
+  }
+  const __m256 c = _mm256_set1_ps(f.c), s = _mm256_set1_ps(f.s);
+  __m256 vx = _mm256_load_ps(strip.px), vy = _mm256_load_ps(strip.py);
+  for (int32_t x = 0; x < first; ++x) vx = _mm256_add_ps(vx, c), vy = _mm256_add_ps(vy, s);
+  const __m256i w = _mm256_set1_epi32(src_width), h = _mm256_set1_epi32(src_height);
+  const __m256i fill = _mm256_set1_epi32(int32_t(fill_native)), low_half = _mm256_set1_epi32(0xFFFF);
+  const __m256i pitch_pairs = _mm256_set1_epi32(int32_t(uint32_t(uint16_t(src_pitch)) << 16 | 1));
+  const int32_t* const base = reinterpret_cast<const int32_t*>(src_row0);
+  // The last row's pixel about kWideAhead columns on is fetched ahead, as in
+  // NearestFullStrip.
+  const int64_t ahead = std::lrint(f.s * kWideAhead) * int64_t(src_pitch) + std::lrint(f.c * kWideAhead);
+  // The eight source pixels of the next column, its points stepped on.
+  auto column = [&](bool fetch) __attribute__((target("avx2"), always_inline)) {
+    const __m256i ix = _mm256_cvtps_epi32(vx), iy = _mm256_cvtps_epi32(vy);
+    const __m256i inside = _mm256_andnot_si256(_mm256_srai_epi32(_mm256_or_si256(ix, iy), 31),
+                                               _mm256_and_si256(_mm256_cmpgt_epi32(w, ix), _mm256_cmpgt_epi32(h, iy)));
+    const __m256i pixels = _mm256_madd_epi16(
+        _mm256_or_si256(_mm256_and_si256(ix, low_half), _mm256_slli_epi32(iy, 16)), pitch_pairs);
+    vx = _mm256_add_ps(vx, c), vy = _mm256_add_ps(vy, s);
+    // Past the source the address is of no use but harmless: a prefetch never faults.
+    if (fetch)
+      _mm_prefetch(reinterpret_cast<const char*>(
+                       uintptr_t(src_row0) + uintptr_t((int64_t(_mm256_extract_epi32(pixels, 7)) + ahead) * 4)),
+                   _MM_HINT_T0);
+    if (_mm256_testz_si256(inside, inside)) return fill;
+    return _mm256_mask_i32gather_epi32(fill, base, pixels, inside, 4);
+  };
+  int32_t x = first;
+  for (; x + 8 <= last; x += 8) {
+    __m256i g[8];
+    for (int32_t j = 0; j < 8; ++j) g[j] = column(j % 2 == 0);
+    // Eight columns of eight rows into eight rows of eight columns.
+    const __m256i t0 = _mm256_unpacklo_epi32(g[0], g[1]), t1 = _mm256_unpackhi_epi32(g[0], g[1]);
+    const __m256i t2 = _mm256_unpacklo_epi32(g[2], g[3]), t3 = _mm256_unpackhi_epi32(g[2], g[3]);
+    const __m256i t4 = _mm256_unpacklo_epi32(g[4], g[5]), t5 = _mm256_unpackhi_epi32(g[4], g[5]);
+    const __m256i t6 = _mm256_unpacklo_epi32(g[6], g[7]), t7 = _mm256_unpackhi_epi32(g[6], g[7]);
+    const __m256i u[8] = {_mm256_unpacklo_epi64(t0, t2), _mm256_unpackhi_epi64(t0, t2),
+                          _mm256_unpacklo_epi64(t1, t3), _mm256_unpackhi_epi64(t1, t3),
+                          _mm256_unpacklo_epi64(t4, t6), _mm256_unpackhi_epi64(t4, t6),
+                          _mm256_unpacklo_epi64(t5, t7), _mm256_unpackhi_epi64(t5, t7)};
+    for (int32_t r = 0; r < 4; ++r) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[r] + x), _mm256_permute2x128_si256(u[r], u[r + 4], 0x20));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[r + 4] + x),
+                          _mm256_permute2x128_si256(u[r], u[r + 4], 0x31));
+    }
+  }
+  for (; x < last; ++x) {
+    alignas(32) uint32_t lanes[kWideStrip];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), column(false));
+    for (int32_t r = 0; r < kWideStrip; ++r) out[r][x] = lanes[r];
+  }
+}
+
+// The eight-lane walk wherever the processor has it (and the system lets
+// it be used).
+bool WideLanes() {
+  static const bool available = CPU_FEATURE_ACTIVE(AVX2);
+  return available;
+}
+
 template <int kBytes>
 void RotateNearest(const SurfaceState& src, SurfaceState& dst, const RotationFrame& f, uint32_t fill_native) {
   const float width = float(src.width), height = float(src.height);
@@ -329,6 +429,27 @@ void RotateNearest(const SurfaceState& src, SurfaceState& dst, const RotationFra
                                       strip.out[0], strip.out[1], strip.out[2], strip.out[3], f, x0, x1, vx, vy);
     StepColumns(f, x0, x1, vx, vy, [&](int32_t x, __m128 px, __m128 py) { column(strip, x, px, py); });
   };
+  if constexpr (kBytes == 4) {
+    if (small_pitch && src.row0 != dst.row0 && WideLanes()) {
+      // Full strips of eight rows in the fast range take the eight lanes;
+      // the rest go as strips of four.
+      return ForEachStrip(src, dst, f, kWideStrip, [&](const Strip& strip) {
+        if (strip.rows == kWideStrip && StripFast(strip, f, dst.width))
+          return NearestWideStrip(src_row0, int32_t(src_step / kBytes), src.width, src.height, fill_native, strip,
+                                  f, dst.width);
+        for (int32_t y = 0; y < strip.rows; y += kStrip) {
+          Strip part{};
+          part.y0 = strip.y0 + y;
+          part.rows = std::min(kStrip, strip.rows - y);
+          for (int32_t r = 0; r < part.rows; ++r) {
+            part.px[r] = strip.px[y + r], part.py[r] = strip.py[y + r];
+            part.out[r] = strip.out[y + r];
+          }
+          StripColumns(part, f, dst.width, columns, nearest);
+        }
+      });
+    }
+  }
   ForEachColumn(src, dst, f, columns, nearest);
 }
 
