@@ -143,19 +143,39 @@ inline void CopyLoop(uint8_t* d, const uint8_t* s, size_t n) {
   move(n - 16);
 }
 
+// Copies n >= 64 bytes in blocks of four 16-byte moves, the last block
+// ending at n: a loop of at most a few rounds whatever the length.
+inline void CopyBlocks(uint8_t* d, const uint8_t* s, size_t n) {
+  auto block = [&](size_t at) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + 32));
+    const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + 48));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at + 16), b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at + 32), c);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at + 48), e);
+  };
+  for (size_t i = 0; i + 64 < n; i += 64) block(i);
+  block(n - 64);
+}
+
 // Long runs out of line: the loops that inline CopyRun stay small.
 [[gnu::noinline]] void CopyLong(uint8_t* d, const uint8_t* s, size_t n) { CopyLoop<true>(d, s, n); }
 
 // Copies n >= 1 bytes (whole pixels) between two buffers. Runs are mostly
-// short, of every length: below 16 bytes, and at 1 and 2 bytes per pixel up
-// to 64, the copy takes no call and few branches. Longer runs take a loop of
-// moves, measured quicker than a memcpy call on sprite runs and on whole
-// lines alike.
+// short, of every length: up to 64 bytes the copy takes no call and few
+// branches, and at 4 bytes per pixel up to 256 a loop of at most four
+// rounds. Longer runs take a loop of moves, measured quicker than a memcpy
+// call on sprite runs (runs of 255 pixels or more in blits of whole lines
+// go through JoinedCopies).
 template <int kBytes>
 inline void CopyRun(uint8_t* d, const uint8_t* s, size_t n) {
   if (n >= 16) {
-    if (kBytes <= 2 && n <= 64)
+    if (n <= 64)
       CopyMoves<4>(d, s, n);
+    else if (kBytes == 4 && n <= 256)
+      CopyBlocks(d, s, n);
     else if (n <= 256)
       CopyLoop<false>(d, s, n);
     else
@@ -187,6 +207,37 @@ void FillKey(uint8_t* d, int64_t count, uint32_t key) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 16), v);
 }
 
+// Long copies that go on where the last one ended, in both the pixels and
+// the destination (a line's last run and the next line's first, with no gap
+// between destination lines), are made as one: fewer, longer copies keep
+// the memory streams going. Capped, so a copy stays far below the sizes
+// that change how the processor's copy routines write.
+class JoinedCopies {
+ public:
+  static constexpr size_t kMost = 64 * 1024;
+
+  ~JoinedCopies() { Flush(); }
+
+  void Add(uint8_t* d, const uint8_t* s, size_t n) {
+    if (n_ && d == d_ + n_ && s == s_ + n_ && n_ + n <= kMost) {
+      n_ += n;
+      return;
+    }
+    Flush();
+    d_ = d, s_ = s, n_ = n;
+  }
+
+  void Flush() {
+    if (n_) std::memcpy(d_, s_, n_);
+    n_ = 0;
+  }
+
+ private:
+  uint8_t* d_ = nullptr;
+  const uint8_t* s_ = nullptr;
+  size_t n_ = 0;
+};
+
 // The plain blits of whole lines (the rectangle spans the image's width):
 // no clipping of runs, each line's runs found through the line table.
 template <int kBytes, bool kFillKey>
@@ -195,6 +246,7 @@ void RleBlitWholeLines(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceS
   const uint8_t* const base = src->row0 + 4;
   const uint32_t key = src->transparentNative;
   uint8_t* dst_line = dst->PixelAt(dx, dy);
+  JoinedCopies joined;
   for (int32_t j = 0; j < h; ++j, dst_line += dst->rowStep) {
     uint32_t run_offset, pixel_offset;
     std::memcpy(&run_offset, base + 8 * (int64_t(sy) + j), 4);
@@ -211,17 +263,19 @@ void RleBlitWholeLines(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceS
       d += t * kBytes;
       left -= t;
       // A run split at 255 goes on in the pairs (0, n) that follow: one copy
-      // for all of it. Other runs pay one comparison.
-      if (o == 255)
+      // for all of it, perhaps joined to the next. Other runs pay one
+      // comparison.
+      if (o == 255) {
         while (o < left && runs[0] == 0) {
           o += runs[1];
           runs += 2;
         }
-      if (o) {
+        joined.Add(d, pixels, size_t(o) * kBytes);
+      } else if (o) {
         CopyRun<kBytes>(d, pixels, size_t(o) * kBytes);
-        d += o * kBytes;
-        pixels += o * kBytes;
       }
+      d += o * kBytes;
+      pixels += o * kBytes;
       left -= o;
     }
   }

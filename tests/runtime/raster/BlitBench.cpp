@@ -215,11 +215,13 @@ void FillAndCopyRows(int32_t side, const Pixels& src) {
             Goal::AtLeast(0.8)}});
 }
 
-// Keyed and run-length keyed blits of one 32-bit picture.
+// Keyed and run-length keyed blits of one 32-bit picture. Every contender
+// draws into the same destination (all draw the same pixels): where the work
+// is bound by memory, separate buffers would measure where each one landed.
 void KeyedRows32(int32_t side, const Picture& picture) {
   const size_t n = size_t(side) * side;
   const double mp = double(n) / 1e6;
-  Pixels dst(n, 0x00306090), peer(n, 0x00306090);
+  Pixels dst(n, 0x00306090);
   SurfaceState s = StateOf(const_cast<uint32_t*>(picture.pixels.data()), side, side, 32);
   SurfaceState d = StateOf(dst.data(), side, side, 32);
   s.transparentNative = kKey32;
@@ -228,7 +230,7 @@ void KeyedRows32(int32_t side, const Picture& picture) {
   e.row0 = block.data();
   const RasterRow& row = RasterRowOf(4);
   const RleRasterRow& rle = RleRasterRowOf(4);
-  BenchPicture ps{const_cast<uint32_t*>(picture.pixels.data()), side, side}, pd{peer.data(), side, side};
+  BenchPicture ps{const_cast<uint32_t*>(picture.pixels.data()), side, side}, pd{dst.data(), side, side};
   const Work keyed = [&] { row.BlitTransparent(&d, 0, 0, &s, 0, 0, side, side); };
   Compare("keyed blit 32", picture.name, side, mp, keyed,
           {{"SDL2", SdlKeyedBlit(ps, pd, kKey32, false), kNotSlower},

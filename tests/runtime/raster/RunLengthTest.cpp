@@ -142,6 +142,57 @@ TEST(RunLengthTest, BlitsEqualThePlainBlitsForRandomRectangles) {
     }
 }
 
+// Whole-line blits into rows that touch (no bytes between them) and rows
+// that do not: long runs that go on from one line into the next, and runs of
+// every length up to 70 pixels and around the split at 255.
+TEST(RunLengthTest, RunsOfEveryLengthAndAcrossLinesIntoTouchingRows) {
+  std::mt19937 rng(23);
+  constexpr uint32_t kKey = 5;
+  constexpr int32_t w = 600;
+  std::vector<uint32_t> values;
+  auto put = [&](int32_t count, bool opaque) {
+    for (int32_t i = 0; i < count; ++i) values.push_back(opaque ? 6 + rng() % 250 : kKey);
+  };
+  put(2 * w, true);  // two whole opaque lines
+  put(7, false);     // a line that starts with the key, then two opaque to their ends
+  put(2 * w - 7, true);
+  for (int32_t n = 1; n <= 70; ++n) put(n, true), put(1, false);
+  for (int32_t n = 250; n <= 260; ++n) put(n, true), put(1, false);
+  values.resize((values.size() + w - 1) / w * w, kKey);
+  const int32_t h = int32_t(values.size() / w);
+  for (int32_t bytes = 1; bytes <= 4; ++bytes)
+    for (int32_t gap : {0, 3})
+      for (bool fill_key : {false, true}) {
+        SCOPED_TRACE(std::to_string(bytes) + " bytes, gap " + std::to_string(gap) + (fill_key ? ", opaque" : ""));
+        const int32_t depth = DepthOfSize(bytes);
+        std::vector<uint8_t> block = Encode(values, w, h, bytes, kKey);
+        RasterPicture image(w, h, depth, false);
+        SurfaceState encoded = *image.state();
+        encoded.row0 = block.data();
+        encoded.transparentNative = kKey;
+        // Rows of w + gap pixels one after another, and bytes past the last.
+        const int32_t row_bytes = (w + gap) * bytes;
+        std::vector<uint8_t> out(size_t(row_bytes) * h + 64);
+        for (uint8_t& b : out) b = uint8_t(rng());
+        std::vector<uint8_t> want = out;
+        SurfaceState dst = *image.state();
+        dst.width = dst.clipRight = w + gap;
+        dst.buffer = dst.row0 = out.data();
+        dst.pitch = dst.rowStep = row_bytes;
+        const RleRasterRow& rle = RleRasterRowOf(DepthClassOf(depth));
+        if (fill_key)
+          rle.BlitOpaque(&dst, 0, 0, &encoded, 0, 0, w, h);
+        else
+          rle.BlitTransparent(&dst, 0, 0, &encoded, 0, 0, w, h);
+        for (int32_t y = 0; y < h; ++y)
+          for (int32_t x = 0; x < w; ++x) {
+            const uint32_t v = values[size_t(y) * w + x];
+            if (v != kKey || fill_key) std::memcpy(&want[size_t(y) * row_bytes + size_t(x) * bytes], &v, size_t(bytes));
+          }
+        ASSERT_EQ(out, want);
+      }
+}
+
 TEST(RunLengthTest, AllTransparentImageDrawsNothingOrTheKey) {
   const uint32_t key = 0x00FF00FF;
   std::vector<uint8_t> block = Encode(std::vector<uint32_t>(12, key), 4, 3, 4, key);
