@@ -143,9 +143,9 @@ inline void CopyLoop(uint8_t* d, const uint8_t* s, size_t n) {
   move(n - 16);
 }
 
-// Copies n >= 64 bytes in blocks of four 16-byte moves, the last block
-// ending at n: a loop of at most a few rounds whatever the length.
-inline void CopyBlocks(uint8_t* d, const uint8_t* s, size_t n) {
+// Copies 64 <= n <= 128 bytes in two blocks of four 16-byte moves, the
+// second ending at n.
+inline void CopyTwoBlocks(uint8_t* d, const uint8_t* s, size_t n) {
   auto block = [&](size_t at) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + 16));
@@ -156,7 +156,7 @@ inline void CopyBlocks(uint8_t* d, const uint8_t* s, size_t n) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at + 32), c);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at + 48), e);
   };
-  for (size_t i = 0; i + 64 < n; i += 64) block(i);
+  block(0);
   block(n - 64);
 }
 
@@ -165,17 +165,18 @@ inline void CopyBlocks(uint8_t* d, const uint8_t* s, size_t n) {
 
 // Copies n >= 1 bytes (whole pixels) between two buffers. Runs are mostly
 // short, of every length: up to 64 bytes the copy takes no call and few
-// branches, and at 4 bytes per pixel up to 256 a loop of at most four
-// rounds. Longer runs take a loop of moves, measured quicker than a memcpy
-// call on sprite runs (runs of 255 pixels or more in blits of whole lines
-// go through JoinedCopies).
+// branches, and at 4 bytes per pixel up to 128 two blocks of moves (blocks
+// for longer runs, which overlap more, measured slower where the
+// destination is far larger than the caches). Longer runs take a loop of moves, measured
+// quicker than a memcpy call on sprite runs (runs of 255 pixels or more in
+// blits of whole lines go through JoinedCopies).
 template <int kBytes>
 inline void CopyRun(uint8_t* d, const uint8_t* s, size_t n) {
   if (n >= 16) {
     if (n <= 64)
       CopyMoves<4>(d, s, n);
-    else if (kBytes == 4 && n <= 256)
-      CopyBlocks(d, s, n);
+    else if (kBytes == 4 && n <= 128)
+      CopyTwoBlocks(d, s, n);
     else if (n <= 256)
       CopyLoop<false>(d, s, n);
     else
@@ -263,14 +264,18 @@ void RleBlitWholeLines(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceS
       d += t * kBytes;
       left -= t;
       // A run split at 255 goes on in the pairs (0, n) that follow: one copy
-      // for all of it, perhaps joined to the next. Other runs pay one
-      // comparison.
+      // for all of it, at 32 bits perhaps joined to the next (at 8 and 16
+      // bits, whose pictures stay in the nearer caches, measured slower).
+      // Other runs pay one comparison.
       if (o == 255) {
         while (o < left && runs[0] == 0) {
           o += runs[1];
           runs += 2;
         }
-        joined.Add(d, pixels, size_t(o) * kBytes);
+        if constexpr (kBytes == 4)
+          joined.Add(d, pixels, size_t(o) * kBytes);
+        else
+          CopyRun<kBytes>(d, pixels, size_t(o) * kBytes);
       } else if (o) {
         CopyRun<kBytes>(d, pixels, size_t(o) * kBytes);
       }
