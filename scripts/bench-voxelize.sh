@@ -12,15 +12,17 @@
 # slice draws the triangles newly lying behind its near plane into a running
 # count and those crossing that plane on their own, a slice with neither
 # draws nothing, and only the pixels the model can cover are read back; it
-# then processes the votes and writes the voxel file, and shows each drawn
-# slice in its window (a buffer swap). The bare program (built here) reads
-# the same model, packs the same triangles in the order kubrel sends them
-# and uses kubrel's heap settings; it carves with the same six renders (one
+# shows each render in its window (a buffer swap), then processes the votes
+# and writes the voxel file. The bare program (built here) reads the same
+# model, packs the same triangles in the order kubrel sends them and uses
+# kubrel's heap settings; it carves with the same six renders (one
 # GL_TRIANGLES display list) and votes with the same per-slice triangle
-# ranges (kubrel's own sorting code), draws, read-backs and count sums; it
-# keeps no voxel grid, writes no file and swaps no buffers. So kubrel / bare
+# ranges (kubrel's own sorting code), draws, read-backs, count sums and
+# buffer swaps; it keeps no voxel grid and writes no file. So kubrel / bare
 # measures kubrel's own work around equal renders: not batching, allocator
-# settings or which triangles a slice draws. Below 116 voxels a side kubrel
+# settings, which triangles a slice draws or what the window shows. Since
+# the bare program's work is a part of kubrel's, a ratio below 1 can only
+# come from kubrel drawing or reading back more cheaply. Below 116 voxels a side kubrel
 # renders at the doubled size and downsamples; the bare program renders at
 # that size too.
 #
@@ -185,6 +187,7 @@ static void run()
             glCallList(list);
             glFinish();
             glReadPixels(0, 0, n, n, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+            glutSwapBuffers();
             sum += long(depth[size_t(n) * n / 2] * 1000);
         }
     }
@@ -224,6 +227,7 @@ static void run()
                     for (int row = 0; row < rect.height; row++)
                         add_slice_counts(&pixels[4 * size_t(rect.width) * row], &behind[at(row)],
                                          &votes[at(row)], size_t(rect.width));
+                    glutSwapBuffers();
                     counted = true;
                 } else if (counted) {
                     for (int row = 0; row < rect.height; row++)
@@ -322,7 +326,7 @@ def ratio(a, b):
 print(f"Each figure: median of {reps} interleaved runs; times wall/processor seconds, "
       "memory = peak resident MB.")
 print("bare = the bare OpenGL program (same renders, per-slice triangle ranges, read-backs, "
-      "triangle batch and heap settings).")
+      "buffer swaps, triangle batch and heap settings).")
 print("baseline = " + (baseline if baseline else "none (set BASELINE to a kubrel binary)"))
 
 # (model, triangles, method, grid, bare?, goal against bare, goal against
