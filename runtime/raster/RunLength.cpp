@@ -272,15 +272,19 @@ void RleBlitWholeLines(SurfaceState* dst, int32_t dx, int32_t dy, const SurfaceS
           o += runs[1];
           runs += 2;
         }
-        if constexpr (kBytes == 4)
+        if constexpr (kBytes == 4) {
           joined.Add(d, pixels, size_t(o) * kBytes);
-        else
-          CopyRun<kBytes>(d, pixels, size_t(o) * kBytes);
-      } else if (o) {
-        CopyRun<kBytes>(d, pixels, size_t(o) * kBytes);
+          d += o * kBytes;
+          pixels += o * kBytes;
+          left -= o;
+          continue;
+        }
       }
-      d += o * kBytes;
-      pixels += o * kBytes;
+      if (o) {
+        CopyRun<kBytes>(d, pixels, size_t(o) * kBytes);
+        d += o * kBytes;
+        pixels += o * kBytes;
+      }
       left -= o;
     }
   }
