@@ -119,6 +119,18 @@ inline void CopyTwoMoves(uint8_t* d, const uint8_t* s, size_t n) {
   std::memcpy(d + n - sizeof(T), &b, sizeof(T));
 }
 
+// Copies the 64 bytes at offset at: four loads, then four stores.
+inline void Copy64(uint8_t* d, const uint8_t* s, size_t at) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + 16));
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + 32));
+  const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + 48));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), a);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at + 16), b);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at + 32), c);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at + 48), e);
+}
+
 // Copies n >= 16 bytes in 16-byte moves, the last one ending at n; with
 // kWide four at a time while 64 bytes are left (a branch that short runs of
 // random lengths cannot afford).
@@ -129,35 +141,15 @@ inline void CopyLoop(uint8_t* d, const uint8_t* s, size_t n) {
   };
   size_t i = 0;
   if (kWide)
-    for (; i + 64 <= n; i += 64) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 16));
-      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 32));
-      const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 48));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), a);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 16), b);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 32), c);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 48), e);
-    }
+    for (; i + 64 <= n; i += 64) Copy64(d, s, i);
   for (; i + 16 < n; i += 16) move(i);
   move(n - 16);
 }
 
-// Copies 64 <= n <= 128 bytes in two blocks of four 16-byte moves, the
-// second ending at n.
+// Copies 64 <= n <= 128 bytes in two blocks of 64, the second ending at n.
 inline void CopyTwoBlocks(uint8_t* d, const uint8_t* s, size_t n) {
-  auto block = [&](size_t at) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + 16));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + 32));
-    const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + 48));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), a);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at + 16), b);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at + 32), c);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at + 48), e);
-  };
-  block(0);
-  block(n - 64);
+  Copy64(d, s, 0);
+  Copy64(d, s, n - 64);
 }
 
 // Long runs out of line: the loops that inline CopyRun stay small.
