@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include <immintrin.h>
-#include <sys/platform/x86.h>
 
 #include "runtime/raster/FloatToInt.h"
 #include "runtime/surface/AlphaBufferSurface.h"
+#include "runtime/surface/WideLanes.h"
 
 namespace {
 
@@ -383,10 +383,8 @@ __attribute__((target("avx2"))) void NearestWideStrip(const uint8_t* src_row0, i
   }
 }
 
-// The eight-lane walk wherever the processor has it (and the system lets
-// it be used).
 bool WideLanes() {
-  static const bool available = CPU_FEATURE_ACTIVE(AVX2);
+  static const bool available = WideLanesActive() != 0;
   return available;
 }
 
