@@ -159,9 +159,9 @@ inline void CopyTwoBlocks(uint8_t* d, const uint8_t* s, size_t n) {
 // short, of every length: up to 64 bytes the copy takes no call and few
 // branches, and at 4 bytes per pixel up to 128 two blocks of moves (blocks
 // for longer runs, which overlap more, measured slower where the
-// destination is far larger than the caches). Longer runs take a loop of moves, measured
-// quicker than a memcpy call on sprite runs (runs of 255 pixels or more in
-// blits of whole lines go through JoinedCopies).
+// destination is far larger than the caches). Longer runs take a loop of
+// moves, measured quicker than a memcpy call on sprite runs (runs of 255
+// pixels or more in blits of whole lines go through JoinedCopies).
 template <int kBytes>
 inline void CopyRun(uint8_t* d, const uint8_t* s, size_t n) {
   if (n >= 16) {

@@ -86,9 +86,9 @@ RotationFrame FrameOf(const SurfaceState& src, const SurfaceState& dst, float c,
 // Destination rows go in strips walked column by column, so that
 // neighbouring rows read the source while its lines are still cached: four
 // rows with four lanes (eight measured slower on a 4 KB pitch), eight with
-// eight lanes. Row starts advance by (-s, c), points by (c, s) along a row; every row adds
-// its steps in the same order whatever the walk. A surface turned onto itself
-// goes row by row.
+// eight lanes. Row starts advance by (-s, c), points by (c, s) along a row;
+// every row adds its steps in the same order whatever the walk. A surface
+// turned onto itself goes row by row.
 constexpr int32_t kStrip = 4;      // NearestFullStrip takes four rows
 constexpr int32_t kWideStrip = 8;  // NearestWideStrip takes eight
 
@@ -302,13 +302,13 @@ void NearestFullStrip(const uint8_t* src_row0, int32_t src_pitch, float src_widt
   });
 }
 
+constexpr int32_t kWideAhead = 96;  // columns between a prefetch and its use
+
 // Eight destination rows of 32-bit pixels in eight lanes of 256 bits: each
 // column's eight source pixels in one gather, eight columns at a time turned
 // into eight row stores. Lanes are rounded by the conversion (to nearest,
 // ties to even, as RoundEven in the fast range) and weighed (1, pitch) as
 // in NearestFullStrip. Every row of the strip lies in the fast range.
-constexpr int32_t kWideAhead = 96;  // columns between a prefetch and its use
-
 __attribute__((target("avx2"))) void NearestWideStrip(const uint8_t* src_row0, int32_t src_pitch, int32_t src_width,
                                                       int32_t src_height, uint32_t fill_native, const Strip& strip,
                                                       const RotationFrame& f, int32_t width) {
