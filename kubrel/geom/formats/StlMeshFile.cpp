@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -49,6 +50,20 @@ void put_float_le(std::ostream& out, double value)
     uint32_t bits;
     std::memcpy(&bits, &f, 4);
     put_uint32_le(out, bits);
+}
+
+// "  read vertex " and the vertex's printed form, a line per corner: written
+// without a stream's formatting and not flushed on its own, since a file
+// has millions of them.
+void print_read_vertex(const Vector& position)
+{
+    static constexpr char kLead[] = "  read vertex V[";
+    char line[sizeof kLead + kVectorTextSize + 2];
+    std::memcpy(line, kLead, sizeof kLead - 1);
+    char* end = print_default(line + sizeof kLead - 1, position);
+    *end++ = ']';
+    *end++ = '\n';
+    std::cout.write(line, end - line);
 }
 
 // A number of an ASCII file, through single precision.
@@ -152,18 +167,28 @@ int StlMeshFile::load_binary(const std::string& name)
 
     const size_t first_face = mesh->faces.size();
     VertexNumbering numbering;
+    // Room for the records the file holds, never for more than its count.
+    std::error_code error;
+    const uintmax_t file_size = std::filesystem::file_size(name, error);
+    if (have_count && !error && file_size > kHeaderSize + kCountSize) {
+        const size_t records =
+            std::min<uintmax_t>(count, (file_size - kHeaderSize - kCountSize) / kRecordSize);
+        mesh->vertices.reserve(mesh->vertices.size() + 3 * records);
+        mesh->faces.reserve(first_face + records);
+        numbering.map.reserve(3 * records);
+    }
     uint32_t nr_read = 0;
     unsigned char record[kRecordSize];
     // Records are read one by one, so a count beyond the file's end costs
     // nothing but the message below.
     while (have_count && nr_read < count && in.read(reinterpret_cast<char*>(record), kRecordSize)) {
         Face* face = new Face();
+        face->vertex_indices.reserve(3);
         for (int corner = 0; corner < 3; corner++) {
             const unsigned char* xyz = record + 12 + 12 * corner;
-            Vertex shown(float_le(xyz), float_le(xyz + 4), float_le(xyz + 8));
-            std::cout << "  read vertex " << shown << std::endl;
-            face->vertex_indices.push_back(numbering.add(*mesh, shown.position.x, shown.position.y,
-                                                         shown.position.z));
+            const Vector position(float_le(xyz), float_le(xyz + 4), float_le(xyz + 8));
+            print_read_vertex(position);
+            face->vertex_indices.push_back(numbering.add(*mesh, position.x, position.y, position.z));
         }
         mesh->add_face(face);
         nr_read++;
