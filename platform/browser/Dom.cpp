@@ -3,6 +3,7 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <optional>
 
@@ -39,8 +40,16 @@ void Recount(PageMemory* memory, size_t from, size_t to) {
 
 }  // namespace
 
+namespace {
+std::atomic<size_t> pageMemoryLimit{kPageMemoryLimitBytes};
+}  // namespace
+
+void SetPageMemoryLimit(size_t bytes) { pageMemoryLimit = bytes; }
+
+PageMemory::PageMemory() : limit_(pageMemoryLimit.load()) {}
+
 bool PageMemory::TryTake(size_t bytes) {
-  if (bytes > kPageMemoryLimitBytes - used_) return false;
+  if (bytes > limit_ - std::min(used_, limit_)) return false;
   used_ += bytes;
   return true;
 }

@@ -37,8 +37,11 @@ inline constexpr int32_t kMaxRowspan = 65534;
 inline constexpr size_t kMaxLaidOutItems = 150000;
 
 // What a page's document and scripts hold, against one cap: its nodes,
-// their texts and attribute values, and its script heap.
-inline constexpr size_t kPageMemoryLimitBytes = size_t{256} << 20;
+// their texts and attribute values, and its script heap (which has a cap of
+// its own inside this one).
+inline constexpr size_t kPageMemoryLimitBytes = size_t{512} << 20;
+// Test seam: the cap of the pages parsed from now on.
+void SetPageMemoryLimit(size_t bytes);
 
 // A change the page's memory cap refuses. Thrown by the Dom's changes; the
 // page's scripts see it as an allocation failure.
@@ -54,9 +57,14 @@ class PageMemory {
   void Take(size_t bytes);
   void Give(size_t bytes) { used_ -= std::min(bytes, used_); }
   size_t used() const { return used_; }
+  size_t limit() const { return limit_; }
 
  private:
   size_t used_ = 0;
+  size_t limit_;
+
+ public:
+  PageMemory();
 };
 
 struct Node;

@@ -23,6 +23,7 @@ namespace platform::browser {
 // (which tests may drive).
 struct ScriptHeap {
   PageMemory* memory = nullptr;  // shared with the page's document
+  size_t usedBytes = 0;          // the heap's own, at most kScriptHeapLimitBytes
   DWORD start = 0;       // when the run began, less the time earlier runs of a shared budget took
   DWORD budget = 0;      // milliseconds
   int runs = 0;          // runs in progress; nested ones share the outermost's budget
@@ -120,16 +121,28 @@ std::nullptr_t Refused(ScriptHeap& heap) {
   return nullptr;
 }
 
+// Takes `bytes` more for the heap, within its cap and the page's.
+bool Take(ScriptHeap& heap, size_t bytes) {
+  if (bytes > kScriptHeapLimitBytes - heap.usedBytes || !heap.memory->TryTake(bytes)) return false;
+  heap.usedBytes += bytes;
+  heap.work += bytes;
+  return true;
+}
+
+void Give(ScriptHeap& heap, size_t bytes) {
+  heap.usedBytes -= bytes;
+  heap.memory->Give(bytes);
+}
+
 void* HeapAlloc(void* state, duk_size_t size) {
   auto& heap = *static_cast<ScriptHeap*>(state);
-  if (!heap.memory->TryTake(size)) return Refused(heap);
+  if (!Take(heap, size)) return Refused(heap);
   auto* block = static_cast<unsigned char*>(std::malloc(size + kBlockHeader));
   if (!block) {
-    heap.memory->Give(size);
+    Give(heap, size);
     return Refused(heap);
   }
   std::memcpy(block, &size, sizeof size);
-  heap.work += size;
   return block + kBlockHeader;
 }
 
@@ -138,22 +151,21 @@ void* HeapRealloc(void* state, void* pointer, duk_size_t size) {
   auto& heap = *static_cast<ScriptHeap*>(state);
   auto* block = static_cast<unsigned char*>(pointer) - kBlockHeader;
   const size_t old = BlockSize(block);
-  if (size > old && !heap.memory->TryTake(size - old)) return Refused(heap);
+  if (size > old && !Take(heap, size - old)) return Refused(heap);
   auto* moved = static_cast<unsigned char*>(std::realloc(block, size + kBlockHeader));
   if (!moved) {
-    if (size > old) heap.memory->Give(size - old);
+    if (size > old) Give(heap, size - old);
     return Refused(heap);
   }
   std::memcpy(moved, &size, sizeof size);
-  if (size < old) heap.memory->Give(old - size);
-  heap.work += size > old ? size - old : 0;
+  if (size < old) Give(heap, old - size);
   return moved + kBlockHeader;
 }
 
 void HeapFree(void* state, void* pointer) {
   if (!pointer) return;
   auto* block = static_cast<unsigned char*>(pointer) - kBlockHeader;
-  static_cast<ScriptHeap*>(state)->memory->Give(BlockSize(block));
+  Give(*static_cast<ScriptHeap*>(state), BlockSize(block));
   std::free(block);
 }
 
@@ -242,8 +254,9 @@ void PushString(duk_context* ctx, const std::string& s) {
   duk_push_lstring(ctx, s.data(), s.size());
 }
 
-// The page's nodes, as the work of a call that may walk them all.
-void ChargeNodes(duk_context* ctx) { Charge(DomOf(ctx).NodeCount()); }
+// The page's nodes, as the work of a call that may walk them all: a node
+// visited costs about as much as some tens of bytes copied.
+void ChargeNodes(duk_context* ctx) { Charge(DomOf(ctx).NodeCount() * 64); }
 
 // Throws the budget's error once it is spent; `readClock` reads the clock
 // first (after work whose time the engine cannot see, a dialog or a layout).

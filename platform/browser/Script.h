@@ -60,9 +60,9 @@ class ScriptSite {
 inline constexpr std::chrono::milliseconds kDefaultScriptBudget{5000};
 // Test seam: the budget of the runs that start from now on.
 void SetScriptBudget(std::chrono::milliseconds budget);
-// The most a page's script heap holds, less what its document holds (the
-// page's cap covers both); an allocation past it fails as a script error.
-inline constexpr size_t kScriptHeapLimitBytes = kPageMemoryLimitBytes;
+// The most a page's script heap holds, and the page's memory cap holds it
+// with the document; an allocation past either fails as a script error.
+inline constexpr size_t kScriptHeapLimitBytes = size_t{256} << 20;
 
 struct ScriptHeap;
 
