@@ -221,7 +221,7 @@ void Vrml1MeshFile::convert_coordinates(vrml1::VrmlNode* node)
     const MFVec3f* points = node->field_at<MFVec3f>(0);
     const Matrix& m = matrix_stack.back();
     for (int i = 0; i < points->size(); i++)
-        mesh->add_vertex(new Vertex(m * points->at(i)->value));
+        mesh->add_vertex(new Vertex(m * points->value_at(i)));
 }
 
 void Vrml1MeshFile::convert_indexed_face_set(vrml1::VrmlNode* node, int depth)
@@ -230,7 +230,7 @@ void Vrml1MeshFile::convert_indexed_face_set(vrml1::VrmlNode* node, int depth)
     int last = coord_index->size() - 1;
     std::vector<int> pending;
     for (int k = 0; k <= last; k++) {
-        int index = coord_index->at(k)->value;
+        int index = coord_index->value_at(k);
         if (index != -1) {
             pending.push_back(index);
             if (k != last)

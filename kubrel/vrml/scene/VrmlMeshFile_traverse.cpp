@@ -173,13 +173,11 @@ int count_of(const MFField* list)
     return list ? list->size() : 0;
 }
 
-const Vector& point_at(const MFField* list, int i)
+Vector point_at(const MFField* list, int i)
 {
-    // SFVec3f and SFVec2f keep their point the same way.
-    const Field* element = list->elements[i];
-    if (element->type_id() == kSFVec2f)
-        return static_cast<const SFVec2f*>(element)->value;
-    return static_cast<const SFVec3f*>(element)->value;
+    if (list->type_id() == kMFVec2f)
+        return static_cast<const MFVec2f*>(list)->value_at(i);
+    return static_cast<const MFVec3f*>(list)->value_at(i);
 }
 
 // Walks a list of indices as polygons ended by -1: on_close gets the pending
@@ -191,7 +189,7 @@ void walk_polygons(const MFInt32* indices, int last, const std::function<void(st
 {
     std::vector<int> pending;
     for (int p = 0; p < indices->size(); p++) {
-        int entry = indices->at(p)->value;
+        int entry = indices->value_at(p);
         if (entry != -1) {
             pending.push_back(entry);
             if (p != last)
@@ -432,7 +430,7 @@ void VrmlMeshFile::convert_indexed_face_set(VrmlNode* node, int depth)
     const MFField* points = points_of(node->node_at(5), 35);
     int nr_points = count_of(points);
     for (int i = 0; i < nr_points; i++) {
-        const Vector& p = point_at(points, i);
+        Vector p = point_at(points, i);
         mesh->add_vertex(new Vertex(m * Vector(p.x, p.y, p.z)));
     }
 
@@ -487,7 +485,7 @@ void VrmlMeshFile::convert_indexed_face_set(VrmlNode* node, int depth)
                 std::cout << "warning: too many normals, too few faces" << std::endl;
                 continue;
             }
-            Vector n = normal_index->size() > 0 ? normal(normal_index->at(k)->value) : normal(k);
+            Vector n = normal_index->size() > 0 ? normal(normal_index->value_at(k)) : normal(k);
             if (faces_of[k] >= 0)
                 mesh->faces[faces_of[k]]->normal = n;
         }
@@ -546,7 +544,7 @@ void VrmlMeshFile::convert_point_set(VrmlNode* node)
     int count = count_of(points);
     std::cout << "  found PointSet with " << count << " points" << std::endl;
     for (int i = 0; i < count; i++) {
-        const Vector& p = point_at(points, i);
+        Vector p = point_at(points, i);
         mesh->add_vertex(new Vertex(m * Vector(p.x, p.y, p.z)));
     }
 }
@@ -560,7 +558,7 @@ void VrmlMeshFile::convert_elevation_grid(VrmlNode* node, int depth)
     grid.z_spacing = node->field_at<SFFloat>(13)->value;
     const MFFloat* heights = node->field_at<MFFloat>(4);
     for (int i = 0; i < heights->size(); i++)
-        grid.heights.push_back(heights->at(i)->value);
+        grid.heights.push_back(heights->value_at(i));
     int64_t expected = static_cast<int64_t>(grid.x_dimension) * grid.z_dimension;
     if (heights->size() != expected)
         std::cout << "  warning: ElevationGrid is [" << grid.x_dimension << " x " << grid.z_dimension
@@ -589,13 +587,13 @@ void VrmlMeshFile::convert_extrusion(VrmlNode* node, int depth)
     MyExtrusion extrusion;
     const MFVec2f* section = node->field_at<MFVec2f>(8);
     for (int i = 0; i < section->size(); i++)
-        extrusion.cross_section.push_back(section->at(i)->value);
+        extrusion.cross_section.push_back(section->value_at(i));
     const MFVec3f* spine = node->field_at<MFVec3f>(13);
     for (int i = 0; i < spine->size(); i++)
-        extrusion.spine.push_back(spine->at(i)->value);
+        extrusion.spine.push_back(spine->value_at(i));
     const MFVec2f* scale = node->field_at<MFVec2f>(11);
     for (int i = 0; i < scale->size(); i++)
-        extrusion.scale.push_back(scale->at(i)->value);
+        extrusion.scale.push_back(scale->value_at(i));
     const MFRotation* orientation = node->field_at<MFRotation>(10);
     for (int i = 0; i < orientation->size(); i++) {
         extrusion.orientation_axes.push_back(orientation->at(i)->axis);
