@@ -19,6 +19,10 @@
 #include "vrml/v1/GroupingNodes.h"
 #include "vrml/v1/MFFields.h"
 #include "vrml/v1/VrmlFile.h"
+#include "vrml/scene/geometry_weight.h"
+#include "vrml/scene/scene_limits.h"
+
+#include <sys/stat.h>
 
 #include <fstream>
 #include <iostream>
@@ -72,6 +76,51 @@ const MFNode* child_list(const vrml1::VrmlNode* node)
 {
     return node->field_at<MFNode>(node->type_code == kLOD ? vrml1::LOD::kLevel
                                                           : vrml1::GroupingNode::kChildren);
+}
+
+// What the conversion of the subtree will make, following the walk's paths.
+void weigh_node(const vrml1::VrmlNode* node, GeometryWeight* weight)
+{
+    if (!node)
+        return;
+    if (node->is_grouping_node()) {
+        const MFNode* list = child_list(node);
+        if (node->type_code == kLOD) {
+            if (list->size() > 0)
+                weigh_node(list->at(0)->node, weight);
+        } else if (node->type_code == kSwitch) {
+            const MFNode* choice = node->field_at<MFNode>(vrml1::Switch::kChoice);
+            int which = node->field_at<SFLong>(vrml1::Switch::kWhichChoice)->value;
+            if (which >= 0 && which < choice->size())
+                weigh_node(choice->at(which)->node, weight);
+        } else {
+            for (int i = 0; i < list->size(); i++)
+                weigh_node(list->at(i)->node, weight);
+        }
+        return;
+    }
+    switch (node->type_code) {
+    case kCone:
+        weight->add(cone_weight(), 1);
+        break;
+    case kCube:
+        weight->add(box_weight(), 1);
+        break;
+    case kCylinder:
+        weight->add(cylinder_weight(node->field_at<SFBool>(4)->value, node->field_at<SFBool>(0)->value,
+                                    node->field_at<SFBool>(3)->value),
+                    1);
+        break;
+    case kSphere:
+        weight->add(sphere_weight(), 1);
+        break;
+    case kIndexedFaceSet:
+        weight->add({polygon_triangles(*node->field_at<MFLong>(0)), 0}, 1);
+        break;
+    case kCoordinate3:
+        weight->add({0, node->field_at<MFVec3f>(0)->size()}, 1);
+        break;
+    }
 }
 
 }  // namespace
@@ -131,6 +180,19 @@ int Vrml1MeshFile::load()
     file.reset();
     nr_top_nodes = static_cast<int>(top.nodes.size());
     int default_material = start_traversal(line);
+    // Refused before the first face when it makes much more than the file
+    // writes out: "Sphere { }" is 1800 triangles.
+    GeometryWeight weight;
+    for (const vrml1::VrmlNode* node : top.nodes)
+        weigh_node(node, &weight);
+    struct stat info;
+    int64_t file_bytes = stat(file_name.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
+    try {
+        weigh_scene(weight.triangles, weight.vertices, file_bytes);
+    } catch (const SceneRefused&) {
+        free_mesh_records();
+        return 0;
+    }
     for (int i = 0; i < nr_top_nodes; i++) {
         top_node_index = i;
         material_index = default_material;
