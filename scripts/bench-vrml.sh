@@ -117,8 +117,8 @@ def scene(name, text, files=None, header="#VRML V2.0 utf8\n"):
         with open(f"{name}/{file}", "w") as f:
             f.write(content)
 def extrusion(spine, section, short=False):
-    spine_text = ", ".join("0 0 0" if short else f"0 {i} 0" for i in range(spine))
-    section_text = ", ".join("0 0" if short else f"{i % 97} {i % 89}" for i in range(section))
+    spine_text = ("," if short else ", ").join("0 0 0" if short else f"0 {i} 0" for i in range(spine))
+    section_text = ("," if short else ", ").join("0 0" if short else f"{i % 97} {i % 89}" for i in range(section))
     return f"Shape {{ geometry Extrusion {{ spine [ {spine_text} ] crossSection [ {section_text} ] }} }}\n"
 scene("extrusion-1580", extrusion(1580, 1580))
 scene("extrusion-3000", extrusion(3000, 3000))
@@ -156,7 +156,7 @@ scene("use-boxes-131072", doubling(17))
 scene("sphere-1380", "DEF S Shape { geometry Sphere { } }\n" + "USE S\n" * 1379)
 heights = " ".join(str(i % 7) for i in range(3000 * 3000))
 scene("elevation-3000", f"Shape {{ geometry ElevationGrid {{ xDimension 3000 zDimension 3000 height [ {heights} ] }} }}\n")
-scene("vrml1-7000-spheres", "Sphere { }\n" * 7000, header="#VRML V1.0 ascii\n")
+scene("vrml1-7000-spheres", "Sphere{}\n" * 7000, header="#VRML V1.0 ascii\n")
 PY
 
 python3 - "$kubrel" "${TIMEOUT:-60}" <<'PY'

@@ -78,25 +78,33 @@ const MFNode* child_list(const vrml1::VrmlNode* node)
                                                           : vrml1::GroupingNode::kChildren);
 }
 
+// Calls visit with each child the walk enters: the first level of an LOD,
+// the chosen node of a Switch, the children of the others.
+template <class Visit>
+void for_each_converted_child(const vrml1::VrmlNode* node, Visit visit)
+{
+    const MFNode* list = child_list(node);
+    if (node->type_code == kLOD) {
+        if (list->size() > 0)
+            visit(list->at(0)->node);
+    } else if (node->type_code == kSwitch) {
+        const MFNode* choice = node->field_at<MFNode>(vrml1::Switch::kChoice);
+        int which = node->field_at<SFLong>(vrml1::Switch::kWhichChoice)->value;
+        if (which >= 0 && which < choice->size())
+            visit(choice->at(which)->node);
+    } else {
+        for (int i = 0; i < list->size(); i++)
+            visit(list->at(i)->node);
+    }
+}
+
 // What the conversion of the subtree will make, following the walk's paths.
 void weigh_node(const vrml1::VrmlNode* node, GeometryWeight* weight)
 {
     if (!node)
         return;
     if (node->is_grouping_node()) {
-        const MFNode* list = child_list(node);
-        if (node->type_code == kLOD) {
-            if (list->size() > 0)
-                weigh_node(list->at(0)->node, weight);
-        } else if (node->type_code == kSwitch) {
-            const MFNode* choice = node->field_at<MFNode>(vrml1::Switch::kChoice);
-            int which = node->field_at<SFLong>(vrml1::Switch::kWhichChoice)->value;
-            if (which >= 0 && which < choice->size())
-                weigh_node(choice->at(which)->node, weight);
-        } else {
-            for (int i = 0; i < list->size(); i++)
-                weigh_node(list->at(i)->node, weight);
-        }
+        for_each_converted_child(node, [&](const vrml1::VrmlNode* child) { weigh_node(child, weight); });
         return;
     }
     switch (node->type_code) {
@@ -224,19 +232,7 @@ void Vrml1MeshFile::traverse_vrml_node(vrml1::VrmlNode* node, int, int depth)
         return;
     node_counts[node->type_code]++;
     if (node->is_grouping_node()) {
-        const MFNode* list = child_list(node);
-        if (node->type_code == kLOD) {
-            if (list->size() > 0)
-                traverse_vrml_node(list->at(0)->node, -1, depth + 1);
-        } else if (node->type_code == kSwitch) {
-            const MFNode* choice = node->field_at<MFNode>(vrml1::Switch::kChoice);
-            int which = node->field_at<SFLong>(vrml1::Switch::kWhichChoice)->value;
-            if (which >= 0 && which < choice->size())
-                traverse_vrml_node(choice->at(which)->node, -1, depth + 1);
-        } else {
-            for (int i = 0; i < list->size(); i++)
-                traverse_vrml_node(list->at(i)->node, -1, depth + 1);
-        }
+        for_each_converted_child(node, [&](vrml1::VrmlNode* child) { traverse_vrml_node(child, -1, depth + 1); });
         return;
     }
 
