@@ -136,7 +136,8 @@ for i in range(15, 0, -1):
     files[f"g{i}.wrl"] = "#VRML V2.0 utf8\n" + f"Inline {{ url \"g{i + 1}.wrl\" }}\n" * 4
 scene("inline-4-of-16", 'Inline { url "g1.wrl" }\n', files)
 floats = " ".join(f"{i % 10}.5" for i in range(6000))
-scene("proto-6000-floats", f"PROTO P [ field MFFloat f [ {floats} ] ] {{ Group {{ }} }}\n" + "P { }\n" * 12000)
+triangle = "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 ] } }"
+scene("proto-6000-floats", f"PROTO P [ field MFFloat f [ {floats} ] ] {{ {triangle} }}\n" + "P { }\n" * 12000)
 indices = "0 1 2 -1 " * 1500
 face_proto = (f"PROTO P [ field MFInt32 idx [ {indices}] ] {{ Shape {{ geometry IndexedFaceSet {{ "
               "coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex IS idx } } }\n")
