@@ -85,7 +85,7 @@ def structural_rules(count):
 
 pages += [
     ("i+i chain of 100, 8800 siblings", styled("+".join(["i"] * 100) + " {color: red}", "<i></i>" * 8800), 15),
-    ("a ~ b ~ c, 1000 siblings", styled("s ~ b ~ u {color: red}", "<i></i><b></b><u></u>" * 333), 15),
+    ("a ~ b ~ c, 1000 siblings", styled("s ~ b ~ u {color: red}", "<b></b><u></u>" * 500), 15),
     ("650 structural rules, 4000 li", styled(structural_rules(650), "<ul>" + "<li>x" * 4000 + "</ul>"), 15),
     (":nth-child:last-child, 150000", script_made("i:nth-child(2n+1):last-child {color: red}",
                                                    "document.body.innerHTML = '<i></i>'.repeat(150000);"), 15),
