@@ -17,8 +17,8 @@ namespace platform::browser {
 
 // Units of layout work a page may spend: a box or word laid out once is
 // one, and each table, float or inline block around it multiplies it by 3.
-// Three million take some seconds.
-inline constexpr double kLayoutBudget = 3'000'000;
+// Two million take some seconds.
+inline constexpr double kLayoutBudget = 2'000'000;
 inline constexpr double kNestedLayoutFactor = 3;
 // Floats of a page that float.
 inline constexpr size_t kMaxFloats = 1000;
