@@ -24,16 +24,20 @@ page's timers.
 
 Both use one fontconfig configuration (DejaVu for every family).
 """
+import base64
 import concurrent.futures
 import html
 import html.parser
+import json
 import math
 import os
 import re
+import select
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import urllib.parse
 
 from PIL import Image
@@ -248,23 +252,142 @@ def score(view, view_height, chromium, chromium_height):
     return len(chromium), missing, placed, shaped
 
 
-def chromium_command(chromium, profile, *args):
-    return [chromium, "--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
-            "--no-first-run", "--disable-background-networking", "--disable-component-update",
-            "--disable-sync", "--disable-extensions", "--disable-default-apps",
-            "--force-device-scale-factor=1", "--user-data-dir=" + profile,
-            "--window-size=%d,%d" % (PAGE_WIDTH, HEIGHT), *args]
+class Chromium:
+    """One headless chromium for the whole run, driven over its DevTools pipe
+    (file descriptors 3 and 4, messages ending in NUL): a new tab per page.
+    Starting chromium once per page costs seconds each."""
 
+    def __init__(self, path):
+        self.profile = tempfile.mkdtemp(prefix="compare-chromium-")
+        to_chromium, self.commands = os.pipe()
+        self.answers, from_chromium = os.pipe()
 
-def run_chromium(chromium, *args):
-    profile = tempfile.mkdtemp(prefix="compare-chromium-")
-    try:
-        return subprocess.run(chromium_command(chromium, profile, *args), capture_output=True,
-                              timeout=TIMEOUT)
-    except subprocess.TimeoutExpired:
-        return None
-    finally:
-        shutil.rmtree(profile, ignore_errors=True)
+        def pipes_as_3_and_4():
+            os.dup2(os.dup(to_chromium), 100)
+            os.dup2(os.dup(from_chromium), 101)
+            os.dup2(100, 3)
+            os.dup2(101, 4)
+
+        # Hosts resolve to nothing and http goes to a closed loopback port:
+        # pages are files, and nothing leaves the machine.
+        self.process = subprocess.Popen(
+            [path, "--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars", "--no-first-run",
+             "--disable-background-networking", "--disable-component-update", "--disable-sync",
+             "--disable-extensions", "--disable-default-apps", "--mute-audio", "--password-store=basic",
+             "--host-resolver-rules=MAP * ~NOTFOUND", "--proxy-server=http://127.0.0.1:9",
+             "--force-device-scale-factor=1", "--window-size=%d,%d" % (PAGE_WIDTH, HEIGHT),
+             "--user-data-dir=" + self.profile, "--remote-debugging-pipe", "about:blank"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            close_fds=False, preexec_fn=pipes_as_3_and_4)
+        os.close(to_chromium)
+        os.close(from_chromium)
+        self.buffer = b""
+        self.next_id = 0
+        self.events = []
+
+    def close(self):
+        try:
+            self.send("Browser.close", timeout=10)
+        except Exception:
+            pass
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        os.close(self.commands)
+        os.close(self.answers)
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def receive(self, deadline):
+        while b"\0" not in self.buffer:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.answers], [], [], left)[0]:
+                raise TimeoutError("chromium did not answer")
+            chunk = os.read(self.answers, 1 << 20)
+            if not chunk:
+                raise EOFError("chromium ended")
+            self.buffer += chunk
+        message, self.buffer = self.buffer.split(b"\0", 1)
+        return json.loads(message)
+
+    def send(self, method, session=None, timeout=TIMEOUT, **params):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params}
+        if session:
+            message["sessionId"] = session
+        os.write(self.commands, json.dumps(message).encode() + b"\0")
+        deadline = time.monotonic() + timeout
+        while True:
+            answer = self.receive(deadline)
+            if answer.get("id") == self.next_id:
+                if "error" in answer:
+                    raise RuntimeError("%s: %s" % (method, answer["error"].get("message")))
+                return answer.get("result", {})
+            if "method" in answer:
+                self.events.append(answer)
+
+    def wait_for(self, event, session, timeout=TIMEOUT):
+        deadline = time.monotonic() + timeout
+        while True:
+            for i, e in enumerate(self.events):
+                if e["method"] == event and e.get("sessionId") == session:
+                    del self.events[i]
+                    return e.get("params", {})
+            answer = self.receive(deadline)
+            if "method" in answer:
+                self.events.append(answer)
+
+    def tab(self, url, virtual_ms=None):
+        """Opens `url` in a new tab of PAGE_WIDTH x HEIGHT and runs it until
+        its load event, then `virtual_ms` of virtual time; the tab's session."""
+        target = self.send("Target.createTarget", url="about:blank")["targetId"]
+        session = self.send("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
+        try:
+            self.send("Page.enable", session)
+            self.send("Emulation.setDeviceMetricsOverride", session, width=PAGE_WIDTH, height=HEIGHT,
+                      deviceScaleFactor=1, mobile=False)
+            self.send("Emulation.setScrollbarsHidden", session, hidden=True)
+            self.send("Page.navigate", session, url=url)
+            self.wait_for("Page.loadEventFired", session)
+            if virtual_ms:
+                self.send("Emulation.setVirtualTimePolicy", session, policy="pauseIfNetworkFetchesPending",
+                          budget=virtual_ms)
+                self.wait_for("Emulation.virtualTimeBudgetExpired", session)
+            return session
+        except Exception:
+            self.close_tab(session)
+            raise
+
+    def close_tab(self, session):
+        self.events = [e for e in self.events if e.get("sessionId") != session]
+        target = None
+        for info in self.send("Target.getTargets").get("targetInfos", []):
+            if info.get("type") == "page" and info.get("attached"):
+                target = info["targetId"]
+        try:
+            self.send("Target.detachFromTarget", sessionId=session)
+        except RuntimeError:
+            pass
+        if target:
+            self.send("Target.closeTarget", targetId=target)
+
+    def screenshot(self, url, path):
+        session = self.tab(url)
+        try:
+            data = self.send("Page.captureScreenshot", session, format="png")["data"]
+        finally:
+            self.close_tab(session)
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(data))
+
+    def title_after(self, url, virtual_ms):
+        session = self.tab(url, virtual_ms)
+        try:
+            return self.send("Runtime.evaluate", session, expression="document.title",
+                             returnByValue=True)["result"].get("value", "")
+        finally:
+            self.close_tab(session)
 
 
 def run_driver(driver, *args):
@@ -274,29 +397,44 @@ def run_driver(driver, *args):
         return None
 
 
-def layout_page(driver, chromium, work, name, source):
-    """One row of the layout table, or None when either side drew nothing."""
+def marked_page(work, name, source):
+    """Writes the marked copy of `source`; the copy's path without ".html"."""
     with open(source, "rb") as f:
         text = f.read().decode("latin-1")
     copy, _ = marked_copy(text, os.path.dirname(os.path.abspath(source)))
     stem = os.path.join(work, re.sub(r"[^A-Za-z0-9.-]+", "_", name))
-    page = stem + ".html"
-    with open(page, "wb") as f:
+    with open(stem + ".html", "wb") as f:
         f.write(copy.encode("latin-1"))
-    view_picture, chromium_picture = stem + ".view.ppm", stem + ".chromium.png"
-    for picture in (view_picture, chromium_picture):
+    for picture in (stem + ".view.ppm", stem + ".chromium.png"):
         if os.path.exists(picture):
             os.remove(picture)
-    drawn = run_driver(driver, "grab", page, view_picture)
-    run_chromium(chromium, "--screenshot=" + chromium_picture, "file://" + urllib.parse.quote(page))
-    if not os.path.exists(chromium_picture):
-        return name, "chromium drew nothing"
-    if drawn is None or drawn.returncode != 0 or not os.path.exists(view_picture):
-        why = "timed out" if drawn is None else "exit %d" % drawn.returncode
-        return name, "the view drew nothing (%s)" % why
-    view, view_height = boxes_in(view_picture)
-    reference, reference_height = boxes_in(chromium_picture)
-    return name, score(view, view_height, reference, reference_height)
+    return stem
+
+
+def view_grab(driver, stem):
+    """Why the view drew nothing, or None."""
+    drawn = run_driver(driver, "grab", stem + ".html", stem + ".view.ppm")
+    if drawn is None:
+        return "the view timed out"
+    if drawn.returncode != 0 or not os.path.exists(stem + ".view.ppm"):
+        return "the view drew nothing (exit %d)" % drawn.returncode
+    return None
+
+
+def chromium_grab(chromium, stem):
+    try:
+        chromium.screenshot("file://" + urllib.parse.quote(stem + ".html"), stem + ".chromium.png")
+        return None
+    except Exception as e:
+        return "chromium drew nothing (%s)" % e
+
+
+def layout_row(stem, failure):
+    if failure:
+        return failure
+    view, view_height = boxes_in(stem + ".view.ppm")
+    reference, reference_height = boxes_in(stem + ".chromium.png")
+    return score(view, view_height, reference, reference_height)
 
 
 HARNESS = """<script>
@@ -311,25 +449,24 @@ window.addEventListener('load', function () {
 """
 
 
-def dom_case(driver, chromium, work, name, source):
-    """(name, chromium's text, the view's text)."""
+def chromium_answer(chromium, work, name, source):
     copy = os.path.join(work, name + ".chromium.html")
     with open(source, "rb") as f, open(copy, "wb") as out:
         out.write(f.read() + HARNESS.encode())
-    run = run_chromium(chromium, "--dump-dom", "--virtual-time-budget=5000", "file://" + urllib.parse.quote(copy))
-    expected = "(chromium gave no title)"
-    if run is not None:
-        m = re.search(rb"<title>(.*?)</title>", run.stdout, re.DOTALL)
-        if m:
-            expected = urllib.parse.unquote(html.unescape(m.group(1).decode("utf-8", "replace")))
+    try:
+        return urllib.parse.unquote(chromium.title_after("file://" + urllib.parse.quote(copy), 5000))
+    except Exception as e:
+        return "(chromium failed: %s)" % e
+
+
+def view_answer(driver, source):
     got = run_driver(driver, "call", source, "result")
     if got is None:
-        answer = "(timed out)"
-    else:
-        answer = got.stdout.decode("utf-8", "replace").rstrip("\n")
-        if got.returncode != 0 and not answer:
-            answer = "(exit %d)" % got.returncode
-    return name, expected, answer
+        return "(timed out)"
+    answer = got.stdout.decode("utf-8", "replace").rstrip("\n")
+    if got.returncode != 0 and not answer:
+        answer = "(exit %d)" % got.returncode
+    return answer
 
 
 def pages_of(folder):
@@ -341,7 +478,7 @@ def mean(values):
 
 
 def main():
-    driver, chromium, work = sys.argv[1:4]
+    driver, chromium_path, work = sys.argv[1:4]
     only = sys.argv[4].split(",") if len(sys.argv) > 4 and sys.argv[4] else []
     jobs = int(os.environ.get("JOBS", "4"))
 
@@ -358,38 +495,50 @@ def main():
     pages = [(n, p) for n, p in pages if wanted(n)]
     cases = [(os.path.basename(p)[:-5], p) for p in pages_of(DOM_CASES)]
     cases = [(n, p) for n, p in cases if wanted(n)]
+    stems = [marked_page(layout_work, n, p) for n, p in pages]
 
-    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-        rows = pool.map(lambda item: layout_page(driver, chromium, layout_work, *item), pages)
-        print("Layout, the view against chromium (pictures in %s)" % layout_work)
-        print(f"{'page':<48}{'boxes':>6}{'missing':>9}{'placed':>8}{'shaped':>8}")
-        means = {"feature": ([], []), "real": ([], [])}
-        for name, row in rows:
-            if isinstance(row, str):
-                print(f"{name:<48}  {row}", flush=True)
-                continue
-            boxes, missing, placed, shaped = row
-            if boxes == 0:
-                print(f"{name:<48}{0:>6}  (chromium shows no box)", flush=True)
-                continue
-            kind = "feature" if name.startswith("feature/") else "real"
-            means[kind][0].append(placed / boxes)
-            means[kind][1].append(shaped / boxes)
-            print(f"{name:<48}{boxes:>6}{missing:>9}{placed / boxes:>8.2f}{shaped / boxes:>8.2f}", flush=True)
-        for kind in ("real", "feature"):
-            placed, shaped = means[kind]
-            print(f"mean over {len(placed)} {kind} pages: placed {mean(placed):.2f}, shaped {mean(shaped):.2f}")
+    # The view's runs go on in a pool while chromium takes the pages one by one.
+    chromium = Chromium(chromium_path)
+    try:
+        with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+            view_failures = pool.map(lambda stem: view_grab(driver, stem), stems)
+            view_answers = pool.map(lambda case: view_answer(driver, case[1]), cases)
+            chromium_failures = [chromium_grab(chromium, stem) for stem in stems]
+            expected = [chromium_answer(chromium, dom_work, n, p) for n, p in cases]
+            view_failures, view_answers = list(view_failures), list(view_answers)
+    finally:
+        chromium.close()
 
-        print()
-        print("DOM cases, the view's CallFunction against chromium")
-        agreed = 0
-        for name, expected, answer in pool.map(lambda item: dom_case(driver, chromium, dom_work, *item), cases):
-            if answer == expected:
-                agreed += 1
-                print(f"{name:<28}agreed", flush=True)
-            else:
-                print(f"{name:<28}differs: view {answer!r}, chromium {expected!r}", flush=True)
-        print(f"agreed {agreed} of {len(cases)}")
+    print("Layout, the view against chromium (pictures in %s)" % layout_work)
+    print(f"{'page':<48}{'boxes':>6}{'missing':>9}{'placed':>8}{'shaped':>8}")
+    means = {"feature": ([], []), "real": ([], [])}
+    for (name, _), stem, mine, theirs in zip(pages, stems, view_failures, chromium_failures):
+        row = layout_row(stem, theirs or mine)
+        if isinstance(row, str):
+            print(f"{name:<48}  {row}")
+            continue
+        boxes, missing, placed, shaped = row
+        if boxes == 0:
+            print(f"{name:<48}{0:>6}  (chromium shows no box)")
+            continue
+        kind = "feature" if name.startswith("feature/") else "real"
+        means[kind][0].append(placed / boxes)
+        means[kind][1].append(shaped / boxes)
+        print(f"{name:<48}{boxes:>6}{missing:>9}{placed / boxes:>8.2f}{shaped / boxes:>8.2f}")
+    for kind in ("real", "feature"):
+        placed, shaped = means[kind]
+        print(f"mean over {len(placed)} {kind} pages: placed {mean(placed):.2f}, shaped {mean(shaped):.2f}")
+
+    print()
+    print("DOM cases, the view's CallFunction against chromium")
+    agreed = 0
+    for (name, _), answer, reference in zip(cases, view_answers, expected):
+        if answer == reference:
+            agreed += 1
+            print(f"{name:<28}agreed")
+        else:
+            print(f"{name:<28}differs: view {answer!r}, chromium {reference!r}")
+    print(f"agreed {agreed} of {len(cases)}")
 
 
 if __name__ == "__main__":
