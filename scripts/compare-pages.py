@@ -12,9 +12,9 @@ since the view lays pages out at its client width less a vertical scroll bar.
 Each colour's bounding box is found in both pictures. Of the boxes chromium
 shows, a box is placed when every side of the view's box lies within 10 px, or
 6% of chromium's box's size on that axis, of chromium's; it is shaped when its
-left side, width and height agree within the same bounds, wherever it stands
-vertically (a box cut by the picture's bottom edge in either picture has its
-height left out).
+width and height agree within the same bounds wherever it stands, so that
+boxes above it that push it down or aside do not count against it (a box cut
+by the picture's bottom edge in either picture has its height left out).
 
 DOM table. Each page of scripts/compare-pages/dom defines result(), which
 builds a text through the DOM. Chromium's answer: a copy of the page sets the
@@ -120,11 +120,12 @@ def palette():
             for b in range(15, 7, -1):
                 if math.gcd(r, math.gcd(g, b)) == 1:
                     colours.append((r * 17, g * 17, b * 17))
-    return colours[:MAX_BOXES]
+    # Neighbouring boxes get colours far apart, for a person looking at the pictures.
+    return [colours[i * 101 % len(colours)] for i in range(MAX_BOXES)]
 
 
 PALETTE = palette()
-assert len(PALETTE) == MAX_BOXES
+assert len(set(PALETTE)) == MAX_BOXES
 PALETTE_INDEX = {bytes(c): i for i, c in enumerate(PALETTE)}
 
 
@@ -247,7 +248,7 @@ def score(view, view_height, chromium, chromium_height):
         if near(ml, l, w) and near(mr, r, w) and near(mt, t, h) and near(mb, b, h):
             placed += 1
         cut = b >= chromium_height - 1 or mb >= view_height - 1
-        if near(ml, l, w) and near(mr - ml + 1, w, w) and (cut or near(mb - mt + 1, h, h)):
+        if near(mr - ml + 1, w, w) and (cut or near(mb - mt + 1, h, h)):
             shaped += 1
     return len(chromium), missing, placed, shaped
 

@@ -63,4 +63,9 @@ export FONTCONFIG_FILE="$work/fonts.conf"
   echo '</fontconfig>'
 } > "$FONTCONFIG_FILE"
 
+# The pages are files: anything the view would fetch over http goes to a
+# closed loopback port, never off the machine.
+export http_proxy=http://127.0.0.1:9 https_proxy=http://127.0.0.1:9 all_proxy=http://127.0.0.1:9
+unset no_proxy NO_PROXY
+
 /usr/bin/python3 scripts/compare-pages.py "$driver" "$(command -v chromium)" "$work" "${1:-}"
