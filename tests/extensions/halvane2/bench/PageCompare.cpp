@@ -1,14 +1,18 @@
 // One page in the browser control as the browser object shows it, for
 // scripts/compare-pages.sh: a 1000 x 700 control, the page loaded from a
-// file (its scripts run), then 3 s of the page's timers on the manual clock.
+// file (its scripts run), then 3 s of the page's timers on the manual clock
+// and whatever other threads still send it.
 //   grab PAGE OUT.ppm  draws the page as the object's image grab does (page
 //                      overflow hidden, the view drawn at the window's size)
 //                      and writes it as a binary PPM;
 //   call PAGE NAME     prints the text the page's function NAME() returns.
 // Exits 1 when the page did not load, the drawing failed or the call failed.
 // Not a test.
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "halvane2/BrowserControl.h"
 #include "halvane2/VuvIWindow.h"
@@ -27,13 +31,24 @@ constexpr int32_t kWidth = 1000;
 constexpr int32_t kHeight = 700;
 constexpr DWORD kTimersMs = 3000;  // as long as the browser's virtual time runs a case
 constexpr DWORD kStepMs = 10;
+constexpr auto kQuiet = std::chrono::milliseconds(150);
+constexpr auto kSettle = std::chrono::seconds(3);
 
-// Lets the page's timers run for kTimersMs of clock time.
-void RunTimers() {
+// Lets the page's timers run for kTimersMs of clock time, then pumps until no
+// message has come for kQuiet of real time (at most kSettle): work done on
+// other threads, such as fetches, reaches the page as messages.
+void RunPage() {
   SetManualClock(GetTickCount());
   for (DWORD t = 0; t < kTimersMs; t += kStepMs) {
     AdvanceClock(kStepMs);
     PumpMessages();
+  }
+  const auto start = std::chrono::steady_clock::now();
+  auto last = start;
+  for (auto now = start; now - last < kQuiet && now - start < kSettle; now = std::chrono::steady_clock::now()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    AdvanceClock(2);
+    if (PumpMessages() > 0) last = std::chrono::steady_clock::now();
   }
 }
 
@@ -117,10 +132,10 @@ int main(int argc, char** argv) {
   {
     halvane2::BrowserControl control;
     if (host && control.Create(host, 0x54300000, 103, 0, 0, 0, kWidth, kHeight)) {
-      const std::u16string page = browser::Utf16(argv[2]);
+      const std::u16string page = browser::Utf16(std::filesystem::absolute(argv[2]).string());
       control.LoadURL(page.c_str());
       PumpMessages();
-      RunTimers();
+      RunPage();
       if (control.NavigationError() != 0) {
         std::fprintf(stderr, "%s did not load\n", argv[2]);
       } else if (mode == "grab" ? Grab(control, argv[3]) : Call(control, argv[3])) {
