@@ -14,13 +14,12 @@
 #include <string>
 #include <thread>
 
+#include "DibSurface.h"
 #include "halvane2/BrowserControl.h"
 #include "halvane2/VuvIWindow.h"
 #include "platform/browser/BrowserInterfaces.h"
 #include "platform/browser/Text.h"
 #include "platform/clock/Clock.h"
-#include "platform/gdi/Gdi.h"
-#include "platform/gdi_objects/GdiObjects.h"
 #include "platform/windows/Window.h"
 
 using namespace platform;
@@ -81,15 +80,8 @@ bool Grab(halvane2::BrowserControl& control, const char* outPath) {
   const int32_t width = frame.right - frame.left;
   const int32_t height = frame.bottom - frame.top;
   HDC dc = CreateCompatibleDC(nullptr);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  SelectObject(dc, bitmap);
+  HBITMAP bitmap = MakeDibSurface(dc, width, height, &bits);
   const RECT bounds{0, 0, width, height};
   const HRESULT drawn = view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0);
   view->Release();
