@@ -19,22 +19,7 @@ packages=(
   git-doc libglib2.0-doc python3-doc ncurses-doc bash-doc apache2-doc libsdl2-doc cmake-doc
   zsh-doc maint-guide libxslt1-dev valgrind nodejs ninja-build
 )
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "compare-pages: installing ${missing[*]}" >&2
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "compare-pages: must run as root to install packages" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
-fi
+bash scripts/install-packages.sh compare-pages "${packages[@]}"
 
 dir=$(bash scripts/bench-build.sh halvane2_page_compare | tail -n 1)
 driver="$PWD/$dir/tests/extensions/halvane2/halvane2_page_compare"
