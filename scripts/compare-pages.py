@@ -18,9 +18,10 @@ by the picture's bottom edge in either picture has its height left out).
 
 DOM table. Each page of scripts/compare-pages/dom defines result(), which
 builds a text through the DOM. Chromium's answer: a copy of the page sets the
-title to result() 2.5 s after load, read back with --dump-dom after a virtual
-time budget. The view's answer: the driver's CallFunction after 3 s of the
-page's timers.
+title to result() 2.5 s after load; the title is read after a virtual time
+budget of 5 s from the load, as --dump-dom with --virtual-time-budget reads it,
+but through the DevTools pipe of one chromium for the whole run. The view's
+answer: the driver's CallFunction after 3 s of the page's timers.
 
 Both use one fontconfig configuration (DejaVu for every family).
 """

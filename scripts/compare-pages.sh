@@ -8,8 +8,10 @@
 # page, the means over real and over feature pages, each DOM case and
 # "agreed N of M"; scripts/compare-pages.py says how each is measured.
 # The pictures and pages compared stay in build-bench/compare-pages.
-# JOBS pages at a time (default 4). An argument runs only the pages and cases
-# whose name holds one of its comma-separated parts. Not part of the suite.
+# JOBS pages at a time in the view (default 4); PAGE_WIDTH is chromium's page
+# width (default 983: the view's 1000 less its 17 px scroll bar). An argument
+# runs only the pages and cases whose name holds one of its comma-separated
+# parts. Not part of the suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
