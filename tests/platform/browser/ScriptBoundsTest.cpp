@@ -165,8 +165,8 @@ TEST_F(ScriptBounds, APageWhoseNodesPassTheCapFailsToLoad) {
 }
 
 // Native calls that copy, convert or walk much: a loop of them stops soon
-// after the budget is spent, not after a thousand calls or a quarter of a
-// million instructions.
+// after the budget is spent, not after some hundreds of calls or a quarter
+// of a million instructions.
 TEST_F(ScriptBounds, NativeWorkReadsTheClock) {
   const struct {
     const char* name;
@@ -188,13 +188,18 @@ TEST_F(ScriptBounds, NativeWorkReadsTheClock) {
   auto page = LoadPage("<body><script>var b = document.body, big = 'x'.repeat(1 << 20);\n"
                        "b.innerHTML = '<div>x</div>'.repeat(20000);</script></body>");
   ASSERT_TRUE(listener_.errors.empty());
+  // Each round's navigation takes a millisecond of a budget of two: spent in
+  // the second round, seen in the third once the clock is read.
   for (const auto& c : cases) {
     listener_.errors.clear();
-    SetScriptBudget(std::chrono::milliseconds(0));
-    Evaluate(*page, std::string("var n = 0; for (var i = 0; i < 1000; ++i) { ") + c.call + "; ++n; }");
+    SetScriptBudget(std::chrono::milliseconds(2));
+    listener_.onNavigate = [] { AdvanceClock(1); };
+    Evaluate(*page, std::string("var n = 0; for (var i = 0; i < 1000; ++i) { location.href = '#' + i; ") + c.call +
+                        "; ++n; }");
+    listener_.onNavigate = nullptr;
     SetScriptBudget(kDefaultScriptBudget);
     EXPECT_EQ(listener_.errors, std::vector<std::string>{"RangeError: execution timeout"}) << c.name;
-    EXPECT_LE(Evaluate(*page, "n").number, 2) << c.name;
+    EXPECT_LE(Evaluate(*page, "n").number, 3) << c.name;
   }
   // A dialog shows the start of a long text.
   listener_.messages.clear();
@@ -207,20 +212,27 @@ TEST_F(ScriptBounds, NativeWorkReadsTheClock) {
 
 // A heap whose allocations are refused (the document holds the page's
 // memory): the engine collects garbage before each refusal, so the clock is
-// read at once after one.
+// read at the next check after one. The budget's error from a built-in is a
+// RangeError, a refusal an Error.
 TEST_F(ScriptBounds, ARefusedAllocationReadsTheClock) {
+  SetPageMemoryLimit(16 << 20);
   auto page = LoadPage("<body><script>var b = document.body, v = 'x'.repeat(1 << 20);\n"
                        "try { for (var i = 0; ; ++i) b.setAttribute('a' + i, v); } catch (e) {}</script></body>");
   ASSERT_TRUE(listener_.errors.empty());
-  SetScriptBudget(std::chrono::milliseconds(0));
+  // As above: the budget is spent in the second round.
+  SetScriptBudget(std::chrono::milliseconds(2));
+  listener_.onNavigate = [] { AdvanceClock(1); };
   Evaluate(*page, "var a = [], first = -1, failed = 0;\n"
                   "for (var i = 0; i < 1e6 && first < 0; ++i) {\n"
-                  "  try { a.push('y'.repeat(4 << 20)); } catch (e) { ++failed; if (String(e).indexOf('alloc') < 0) first = i; } }");
+                  "  try { location.href = '#' + i; a.push('y'.repeat(4 << 20)); }\n"
+                  "  catch (e) { ++failed; if (e instanceof RangeError) first = i; } }");
+  listener_.onNavigate = nullptr;
   SetScriptBudget(kDefaultScriptBudget);
-  // The clock was read at the first refusal, not some hundreds later.
-  double first = Evaluate(*page, "failed > 0 ? first : -1").number;
-  EXPECT_GE(first, 0);
-  EXPECT_LE(first, 1);
+  // The clock was read at the refusal after that, not some hundreds later:
+  // the run ends there, its budget's error thrown past the page's catches.
+  EXPECT_EQ(listener_.errors, std::vector<std::string>{"RangeError: execution timeout"});
+  EXPECT_GE(Evaluate(*page, "failed").number, 1);
+  EXPECT_LE(Evaluate(*page, "i").number, 3);
 }
 
 }  // namespace
