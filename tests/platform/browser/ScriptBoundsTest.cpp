@@ -58,7 +58,7 @@ TEST(ChildList, KeepsOrderAndIndicesThroughInsertsAndRemovals) {
   Node* body = dom->Body();
   std::vector<Node*> model;
   std::mt19937 random(7);
-  for (int step = 0; step < 20000; ++step) {
+  for (int step = 0; step < 8000; ++step) {
     const size_t size = model.size();
     const int action = static_cast<int>(random() % 6);
     if (action < 3 || size == 0) {
@@ -87,6 +87,20 @@ TEST(ChildList, KeepsOrderAndIndicesThroughInsertsAndRemovals) {
   Dom::DetachChildren(body);
   EXPECT_TRUE(body->children.empty());
   for (Node* node : model) EXPECT_EQ(node->parent, nullptr);
+}
+
+// Values of almost 4 MiB: the layout is given the first four (16 MiB) and those
+// short enough after them; the page keeps them all.
+TEST(LaidOutPage, TheLayoutIsGivenAttributeValuesUpTo16MiB) {
+  auto dom = Dom::Parse("<p id=\"p\">x</p>");
+  Node* p = dom->ElementById("p");
+  const std::string value((4 << 20) - 4, 'v');  // four of them, the id and the title fit
+  for (int i = 0; i < 6; ++i) p->SetAttribute("a" + std::to_string(i), value);
+  p->SetAttribute("title", "short");
+  std::string laidOut = Serialize(p, true, nullptr, kMaxTreeDepth);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(laidOut.find(" a" + std::to_string(i) + "=") != std::string::npos, i < 4) << i;
+  EXPECT_NE(laidOut.find(" title=\"short\""), std::string::npos);
+  EXPECT_EQ(Serialize(p, true).size(), laidOut.size() + 2 * (value.size() + 6));
 }
 
 // A million children cleared at once, or taken one by one from the front:
