@@ -224,6 +224,22 @@ TEST_F(ScriptBounds, NativeWorkReadsTheClock) {
   EXPECT_EQ(listener_.messages[0], start);
 }
 
+TEST_F(ScriptBounds, PagesNavigateToNoUrlPast2MiB) {
+  auto page = LoadPage("<a id=\"a\">a</a><script>var long = 'x'.repeat(2 << 20);</script>");
+  const char* scripts[] = {"location.href = '#' + long", "location.assign('?' + long)",
+                           "var a = document.getElementById('a'); a.setAttribute('href', '#' + long); a.click()"};
+  for (const char* script : scripts) {
+    listener_.navigations.clear();
+    Evaluate(*page, script);
+    EXPECT_TRUE(listener_.navigations.empty()) << script;
+    EXPECT_EQ(engine_->current(), page) << script;
+  }
+  // Up to the limit it goes.
+  Evaluate(*page, "location.href = '#' + long.slice(1 + location.href.length)");
+  ASSERT_EQ(listener_.navigations.size(), 1u);
+  EXPECT_EQ(listener_.navigations[0].size(), kMaxPageUrlLength);
+}
+
 // A heap whose allocations are refused (the document holds the page's
 // memory): the engine collects garbage before each refusal, so the clock is
 // read at the next check after one. The budget's error from a built-in is a
