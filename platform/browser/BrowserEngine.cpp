@@ -187,7 +187,9 @@ Node* Page::ElementAtView(int32_t x, int32_t y) {
   return layoutNodes_[static_cast<size_t>(index)];
 }
 
-void Page::ScriptNavigate(const std::string& url) { Navigate(Resolve(url)); }
+void Page::ScriptNavigate(const std::string& url) {
+  if (url.size() <= kMaxPageUrlLength) Navigate(Resolve(url));
+}
 
 std::string Page::Resolve(const std::string& url) {
   if (baseVersion_ != dom_->version()) {
@@ -202,7 +204,7 @@ std::string Page::Resolve(const std::string& url) {
 }
 
 void Page::Navigate(const std::string& url) {
-  if (PageMayReach(url_, url)) engine_.RequestNavigation(url);
+  if (url.size() <= kMaxPageUrlLength && PageMayReach(url_, url)) engine_.RequestNavigation(url);
 }
 
 void Page::Alert(const std::string& text) {

@@ -64,7 +64,15 @@ void ChildList::Renumber(size_t from, size_t to) {
   for (size_t i = from; i < to; ++i) items_[i]->slot = i;
 }
 
-void ChildList::Insert(size_t index, Node* child) { Insert(index, std::vector<Node*>{child}); }
+void ChildList::Insert(size_t index, Node* child) {
+  if (index == size()) {
+    // At the end, as a parse appends: no list of one made.
+    child->slot = items_.size();
+    items_.push_back(child);
+    return;
+  }
+  Insert(index, std::vector<Node*>{child});
+}
 
 void ChildList::Insert(size_t index, const std::vector<Node*>& children) {
   const size_t count = children.size();
@@ -482,6 +490,7 @@ size_t WordsPrefix(const std::string& text, size_t words, size_t* count) {
 void SerializeInto(std::string& out, const std::vector<const Node*>& roots, const Extra& extra, size_t maxDepth) {
   const bool forLayout = maxDepth != SIZE_MAX;
   size_t items = 0;  // elements, comments and words written, for the layout
+  size_t attributeBytes = 0;  // attribute values written, for the layout
   auto take = [&](size_t count) {
     if (!forLayout) return true;
     if (items + count > kMaxLaidOutItems) return false;
@@ -529,6 +538,10 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
         out += "<" + n->tag;
         for (size_t i = 0; i < n->attributes.size() && !(forLayout && i == kMaxAttributes); ++i) {
           const auto& [key, value] = n->attributes[i];
+          if (forLayout) {
+            if (value.size() > kMaxLaidOutAttributeBytes - attributeBytes) continue;
+            attributeBytes += value.size();
+          }
           out += " " + key + "=\"";
           const bool span = forLayout && (n->tag == "td" || n->tag == "th") && (key == "colspan" || key == "rowspan");
           Escape(out, span ? ClampedSpan(n, key, value) : value, true);

@@ -510,7 +510,9 @@ duk_ret_t LocationHref(duk_context* ctx) {
   return 1;
 }
 duk_ret_t LocationAssign(duk_context* ctx) {
-  SiteOf(ctx).ScriptNavigate(Arg(ctx, 0));
+  // A URL past the length a page may navigate to is not copied to be dropped.
+  std::string url = Arg(ctx, 0, kMaxPageUrlLength + 1);
+  if (url.size() <= kMaxPageUrlLength) SiteOf(ctx).ScriptNavigate(url);
   return 0;
 }
 duk_ret_t LocationObject(duk_context* ctx) {

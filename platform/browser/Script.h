@@ -33,6 +33,10 @@ struct ScriptError {
   int32_t character = 0;
 };
 
+// Navigations a page asks for to a longer URL are dropped, as browsers do:
+// each would copy and convert the URL many times, and keep it in the history.
+inline constexpr size_t kMaxPageUrlLength = size_t{2} << 20;
+
 // What a script reaches outside its page.
 class ScriptSite {
  public:

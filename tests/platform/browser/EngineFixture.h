@@ -41,7 +41,12 @@ class RecordingListener final : public platform::browser::EngineListener {
   std::function<void()> onMessage;       // runs while a page dialog is shown
   std::vector<std::string> messages;     // page dialog texts
 
-  void BeforeNavigate(const std::string& url, bool*) override { navigations.push_back(url); }
+  std::function<void()> onNavigate;      // runs in each BeforeNavigate
+
+  void BeforeNavigate(const std::string& url, bool*) override {
+    navigations.push_back(url);
+    if (onNavigate) onNavigate();
+  }
   void DownloadBegin() override {}
   void ProgressChange(int32_t, int32_t) override {}
   void StatusTextChange(const std::string&) override {}
