@@ -366,7 +366,8 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
     }
     const Node* n = step.node;
     switch (n->kind) {
-      case Node::Kind::Document: pushChildren(n); break;
+      case Node::Kind::Document:
+      case Node::Kind::Fragment: pushChildren(n); break;
       case Node::Kind::Text:
         if (IsRawText(n->parent)) {
           if (take(1)) out += n->text;

@@ -34,7 +34,7 @@ inline constexpr int32_t kMaxRowspan = 65534;
 inline constexpr size_t kMaxLaidOutItems = 150000;
 
 struct Node {
-  enum class Kind { Document, Element, Text, Comment };
+  enum class Kind { Document, Element, Text, Comment, Fragment };
   Kind kind = Kind::Element;
   std::string tag;   // lower case, elements only
   std::string text;  // text and comment nodes

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/browser/ScriptBindings.h"
 #include "platform/browser/Text.h"
 #include "platform/clock/Clock.h"
 
@@ -143,19 +144,21 @@ void HeapFree(void* state, void* pointer) {
   std::free(block);
 }
 
+}  // namespace
+
+void ChargeDocumentBytes(duk_context* ctx, size_t bytes) {
+  ScriptHeap& heap = *ContextOf(ctx).heap;
+  if (bytes > kScriptHeapLimitBytes - heap.usedBytes) (void)duk_generic_error(ctx, "out of memory");
+  heap.usedBytes += bytes;
+}
+
+void CheckBudget(duk_context* ctx) {
+  if (ScriptBudgetSpentInBuiltIn()) (void)duk_range_error(ctx, "execution timeout");
+}
+
 // ALGORITHM: every element the script sees is one JavaScript object per node,
 // kept in the global stash (so identity holds); it carries the node's address
 // in a hidden property and takes its accessors from one shared prototype.
-
-ScriptSite& SiteOf(duk_context* ctx);
-Dom& DomOf(duk_context* ctx);
-
-struct Context {
-  ScriptHost* host;
-  ScriptSite* site;
-  Dom* dom;
-  ScriptHeap* heap;
-};
 
 Context& ContextOf(duk_context* ctx) {
   duk_push_global_stash(ctx);
@@ -185,7 +188,7 @@ void PushNode(duk_context* ctx, Node* node) {
   duk_push_object(ctx);
   duk_push_pointer(ctx, node);
   duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("node"));
-  duk_get_prop_string(ctx, -3, DUK_HIDDEN_SYMBOL("elementProto"));
+  duk_get_prop_string(ctx, -3, node->IsElement() ? DUK_HIDDEN_SYMBOL("elementProto") : DUK_HIDDEN_SYMBOL("nodeProto"));
   duk_set_prototype(ctx, -2);
   duk_dup(ctx, -1);
   duk_put_prop_string(ctx, -3, key);
@@ -242,6 +245,8 @@ void DefineMethod(duk_context* ctx, duk_idx_t object, const char* name, duk_c_fu
   duk_push_c_function(ctx, fn, args);
   duk_put_prop_string(ctx, object, name);
 }
+
+namespace {
 
 // Attribute-backed text properties.
 template <const char* kName>
@@ -549,6 +554,8 @@ int SafeCall(duk_context* ctx, Work& work, duk_idx_t arguments) {
       &work, arguments, 1);
 }
 
+}  // namespace
+
 // The message and line of the error on top; reading them may run the
 // page's code (a toString of its own), so that is protected too.
 ScriptError ErrorAt(duk_context* ctx) {
@@ -559,7 +566,9 @@ ScriptError ErrorAt(duk_context* ctx) {
       error.line = duk_to_int32(c, -1);
       duk_pop(c);
     }
-    error.message = duk_safe_to_string(c, -1);
+    // Not the safe conversion: where it fails it answers "Error", and the
+    // kind of the error below is the better answer.
+    error.message = duk_to_string(c, -1);
   };
   duk_dup_top(ctx);
   bool read_ok = SafeCall(ctx, read, 1) == DUK_EXEC_SUCCESS;
@@ -578,6 +587,8 @@ ScriptError ErrorAt(duk_context* ctx) {
   }
   return error;
 }
+
+namespace {
 
 // Runs `work` protected and within the heap's time budget; false, with
 // *error (when given) filled, after an uncaught error.
@@ -608,12 +619,22 @@ ScriptHost::ScriptHost(Dom& dom, ScriptSite& site)
   duk_pop(ctx_);
   InstallElementProto(ctx_);
   InstallGlobals(ctx_);
+  // Its script-side part runs as a script does, within a budget.
+  auto install = [](duk_context* ctx) {
+    InstallDom(ctx);
+    duk_push_undefined(ctx);
+  };
+  Protected(ctx_, *heap_, install, nullptr);
 }
 
 ScriptHost::~ScriptHost() {
   Context* context = &ContextOf(ctx_);
   duk_destroy_heap(ctx_);
   delete context;
+}
+
+bool ScriptHost::RunWork(const std::function<void(duk_context*)>& work, ScriptValue* result) {
+  return Execute(work, result);
 }
 
 template <class Work>

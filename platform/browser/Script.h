@@ -5,11 +5,13 @@
 // (navigation, dialogs, errors, clicks) goes to the ScriptSite.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/browser/Dom.h"
+#include "platform/browser/Layout.h"
 
 struct duk_hthread;
 
@@ -45,6 +47,17 @@ class ScriptSite {
   virtual std::string CurrentUrl() = 0;
   virtual void EnterScript() = 0;  // a script starts; nested calls count
   virtual void LeaveScript() = 0;
+  // The page's layout as scripts query it: an element's box (shown false
+  // when it has none), a style property as laid out, the view's size and
+  // where it is scrolled to.
+  virtual LaidOutBox BoxOf(Node*) { return {}; }
+  virtual std::string LaidOutStyle(Node*, const std::string&) { return {}; }
+  virtual void View(int32_t* width, int32_t* height, int32_t* scrollX, int32_t* scrollY) {
+    *width = *height = *scrollX = *scrollY = 0;
+  }
+  // The page's URL gets another fragment (no load); the title changed.
+  virtual void SetFragment(const std::string&) {}
+  virtual void TitleChanged() {}
 
  protected:
   ~ScriptSite() = default;
@@ -60,6 +73,17 @@ void SetScriptBudget(std::chrono::milliseconds budget);
 // The most a page's script heap holds; an allocation past it fails as a
 // script error.
 inline constexpr size_t kScriptHeapLimitBytes = size_t{256} << 20;
+
+// A page's timers: at most kMaxPageTimers set at once (setTimeout answers 0
+// past them), callbacks at most kMaxTimerRuns in any kTimerWindowMs (the
+// rest wait, due), intervals no shorter than kMinTimerIntervalMs. A pump
+// runs the timers due when it starts, at most kMaxTimersPerPump of them and
+// for at most one budget's time.
+inline constexpr size_t kMaxPageTimers = 1000;
+inline constexpr size_t kMaxTimerRuns = 1000;
+inline constexpr uint32_t kTimerWindowMs = 10000;
+inline constexpr uint32_t kMinTimerIntervalMs = 4;
+inline constexpr size_t kMaxTimersPerPump = 1000;
 
 struct ScriptHeap;
 
@@ -77,6 +101,15 @@ class ScriptHost {
   bool Call(const std::string& name, const std::vector<ScriptValue>& arguments, ScriptValue* result);
   // Runs an inline handler with `this` = node; *cancel when it returned false.
   bool RunHandler(Node* node, const std::string& code, bool* cancel);
+  // Fires an event of `type` at `node` (listeners, on-properties and inline
+  // handlers, bubbling); *cancel when one of them prevented its default.
+  bool DispatchEvent(Node* node, const std::string& type, bool bubbles, bool* cancel);
+  // While a page's script element runs, what document.write writes goes after it.
+  void SetParsingScript(Node* script);
+  // Runs the page's timers that are due; returns within about two budgets.
+  void RunTimers();
+  // Runs `work` (which leaves one value on the stack) as one script run.
+  bool RunWork(const std::function<void(duk_hthread*)>& work, ScriptValue* result);
 
  private:
   // Runs `work` (which leaves one value on the stack) protected and within
