@@ -609,6 +609,8 @@ void SetScriptBudget(std::chrono::milliseconds budget) {
   budgetMs = static_cast<DWORD>(std::min<std::chrono::milliseconds::rep>(budget.count(), UINT32_MAX));
 }
 
+std::chrono::milliseconds ScriptBudget() { return std::chrono::milliseconds(budgetMs.load()); }
+
 ScriptHost::ScriptHost(Dom& dom, ScriptSite& site)
     : dom_(dom), site_(site), heap_(std::make_unique<ScriptHeap>()) {
   ctx_ = duk_create_heap(HeapAlloc, HeapRealloc, HeapFree, heap_.get(), nullptr);

@@ -70,6 +70,7 @@ class ScriptSite {
 inline constexpr std::chrono::milliseconds kDefaultScriptBudget{5000};
 // Test seam: the budget of the runs that start from now on.
 void SetScriptBudget(std::chrono::milliseconds budget);
+std::chrono::milliseconds ScriptBudget();
 // The most a page's script heap holds; an allocation past it fails as a
 // script error.
 inline constexpr size_t kScriptHeapLimitBytes = size_t{256} << 20;

@@ -488,7 +488,7 @@ void ScriptHost::RunTimers() {
         },
         &ran);
     if (ok && !ran.boolean) break;
-    if (GetTickCount() - start >= static_cast<DWORD>(kDefaultScriptBudget.count())) break;
+    if (GetTickCount() - start >= static_cast<DWORD>(ScriptBudget().count())) break;
   }
 }
 

@@ -757,13 +757,24 @@ acc(location, 'search', function () { var s = urlPart(/\?([^#]*)/, 1); return s 
 method(location, 'reload', function () { location.href = N.url(); });
 
 // Timers: set by the page, run by the engine from the host's pump.
-var timers = {}, timerCount = 0, nextTimer = 1, pumpLimit = 1, recentRuns = [];
+// `queue` holds the timers by due time, then by id; cleared ones stay in it
+// until they come up.
+var timers = {}, timerCount = 0, nextTimer = 1, pumpLimit = 1, recentRuns = [], queue = [];
+function enqueue(t) {
+  var low = 0, high = queue.length;
+  while (low < high) {
+    var mid = (low + high) >> 1, q = queue[mid];
+    if (q.due < t.due || (q.due === t.due && q.id < t.id)) { low = mid + 1; } else { high = mid; }
+  }
+  queue.splice(low, 0, {id: t.id, due: t.due});
+}
 function setTimer(fn, ms, args, repeat) {
   if (timerCount >= N.maxTimers) return 0;
   ms = Math.max(0, Number(ms) || 0);
   if (repeat) ms = Math.max(ms, N.minInterval);
   var id = nextTimer++;
-  timers[id] = {fn: fn, args: args, due: N.now() + ms, interval: repeat ? ms : -1};
+  timers[id] = {id: id, fn: fn, args: args, due: N.now() + ms, interval: repeat ? ms : -1};
+  enqueue(timers[id]);
   ++timerCount;
   return id;
 }
@@ -781,20 +792,25 @@ hidden(stash, 'runTimer', function (now, first) {
   if (first) pumpLimit = nextTimer;
   while (recentRuns.length && now - recentRuns[0] >= N.timerWindow) recentRuns.shift();
   if (recentRuns.length >= N.maxTimerRuns) return false;
-  var chosen = null, chosenId = 0;
-  for (var id in timers) {
-    var t = timers[id];
-    if (Number(id) >= pumpLimit) continue;
-    if (t.due > now) continue;
-    if (!chosen || t.due < chosen.due || (t.due === chosen.due && Number(id) < chosenId)) { chosen = t; chosenId = Number(id); }
+  var chosen = null;
+  for (var i = 0; i < queue.length && queue[i].due <= now; ++i) {
+    var t = timers[queue[i].id];
+    if (!t || t.due !== queue[i].due) {
+      queue.splice(i--, 1);  // cleared, or queued again since
+    } else if (t.id < pumpLimit) {
+      chosen = t;
+      queue.splice(i, 1);
+      break;
+    }
   }
   if (!chosen) return false;
   recentRuns.push(now);
   if (chosen.interval < 0) {
-    clearTimer(chosenId);
+    clearTimer(chosen.id);
   } else {
     // Not again in this pump, however late it is.
     chosen.due = Math.max(chosen.due + chosen.interval, now + 1);
+    enqueue(chosen);
   }
   if (typeof chosen.fn === 'function') {
     chosen.fn.apply(window, chosen.args);

@@ -277,3 +277,161 @@ DOM_CASES(Tables, kTableCases)
 DOM_CASES(LayoutQueries, kLayoutCases)
 
 }  // namespace
+
+namespace {
+
+class PageTimers : public PageDom {
+ protected:
+  void SetUp() override {
+    PageDom::SetUp();
+    SetManualClock(1000);
+  }
+  double Number(Page& page, const std::string& code) {
+    ScriptValue value;
+    page.script().Run(code, &value);
+    return value.number;
+  }
+  std::string Text(Page& page, const std::string& code) {
+    ScriptValue value;
+    page.script().Run(code, &value);
+    return value.text;
+  }
+};
+
+TEST_F(PageTimers, RunFromThePumpWhenDueInOrder) {
+  auto page = LoadPage(
+      "<script>var log = [];\n"
+      "setTimeout(function () { log.push('b'); }, 20);\n"
+      "setTimeout(function (x) { log.push(x); }, 10, 'a');\n"
+      "var gone = setTimeout(function () { log.push('cleared'); }, 5); clearTimeout(gone);\n"
+      "setTimeout(\"log.push('text')\", 20);\n"
+      "var n = 0, every = setInterval(function () { if (++n == 3) clearInterval(every); }, 10);\n"
+      "setTimeout(function () { throw new Error('thrown'); }, 30);\n"
+      "setTimeout(function () { log.push('after the error'); }, 30);\n"
+      "</script>");
+  engine_->RunTimers();
+  EXPECT_EQ(Text(*page, "log.join()"), "");
+  AdvanceClock(10);
+  engine_->RunTimers();
+  EXPECT_EQ(Text(*page, "log.join() + ':' + n"), "a:1");
+  AdvanceClock(10);
+  engine_->RunTimers();
+  EXPECT_EQ(Text(*page, "log.join() + ':' + n"), "a,b,text:2");
+  for (int i = 0; i < 5; ++i) {
+    AdvanceClock(10);
+    engine_->RunTimers();
+  }
+  EXPECT_EQ(Text(*page, "log.join() + ':' + n"), "a,b,text,after the error:3");
+  EXPECT_EQ(listener_.errors, std::vector<std::string>{"Error: thrown"});
+}
+
+TEST_F(PageTimers, ATimerSetByATimerWaitsForTheNextPump) {
+  auto page = LoadPage("<script>var n = 0; function f() { ++n; setTimeout(f, 0); setTimeout(f, 0); }\n"
+                       "setTimeout(f, 0);</script>");
+  for (int i = 1; i <= 5; ++i) engine_->RunTimers();
+  EXPECT_EQ(Number(*page, "n"), 1 + 2 + 4 + 8 + 16);
+}
+
+TEST_F(PageTimers, APageHoldsBoundedTimersRunAtABoundedRate) {
+  auto page = LoadPage("<script>var ids = 0, n = 0;\n"
+                       "for (var i = 0; i < 5000; ++i) if (setInterval(function () { ++n; }, 0)) ++ids;</script>");
+  EXPECT_EQ(Number(*page, "ids"), static_cast<double>(kMaxPageTimers));
+  // Each pump could run them all; in any window only so many run, the rest wait.
+  for (int i = 0; i < 100; ++i) {
+    AdvanceClock(kMinTimerIntervalMs);
+    engine_->RunTimers();
+  }
+  EXPECT_EQ(Number(*page, "n"), static_cast<double>(kMaxTimerRuns));
+  AdvanceClock(kTimerWindowMs);
+  engine_->RunTimers();
+  EXPECT_EQ(Number(*page, "n"), static_cast<double>(2 * kMaxTimerRuns));
+  // Cleared, they make room again.
+  EXPECT_EQ(Text(*page, "for (var i = 1; i < 1100; ++i) clearInterval(i); String(setTimeout(function () {}, 0) > 0)"),
+            "true");
+}
+
+TEST_F(PageTimers, EndlessCallbacksEndAtTheBudgetAndThePumpReturns) {
+  ResetClock();  // the budget runs on real time here
+  SetScriptBudget(std::chrono::milliseconds(100));
+  auto page = LoadPage("<script>var ran = 0;\n"
+                       "for (var i = 0; i < 5; ++i) setTimeout(function () { ++ran; for (;;) {} }, 0);</script>");
+  engine_->RunTimers();
+  // One callback spends the pump's time: the others wait for later pumps.
+  EXPECT_EQ(listener_.errors, std::vector<std::string>{"RangeError: execution timeout"});
+  engine_->RunTimers();
+  EXPECT_EQ(Number(*page, "ran"), 2);
+}
+
+TEST_F(PageDom, DoublingTheDocumentWithCloneNodeStopsAtTheMemoryCap) {
+  auto page = LoadPage("<body><div><p>some text</p></div></body>");
+  listener_.errors.clear();
+  SetScriptBudget(std::chrono::minutes(5));
+  ScriptValue doublings;
+  page->script().Run("var b = document.body, k = 0;\n"
+                     "try { for (;;) { b.appendChild(b.cloneNode(true)); ++k; } } catch (e) { throw e; }",
+                     nullptr);
+  SetScriptBudget(kDefaultScriptBudget);
+  ASSERT_EQ(listener_.errors, std::vector<std::string>{"Error: out of memory"});
+  page->script().Run("k", &doublings);
+  // Each node takes at least its own size of the cap.
+  size_t nodes = page->dom().Elements().size();
+  EXPECT_LT(nodes, kScriptHeapLimitBytes / sizeof(Node));
+  EXPECT_GT(doublings.number, 10);
+  listener_.errors.clear();
+  ScriptValue sum;
+  page->script().Run("1 + 1", &sum);
+  EXPECT_EQ(sum.number, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The tree as text: one line a node, its depth, kind, name or text, attributes.
+std::string Dump(const Node* root) {
+  std::string out;
+  std::vector<std::pair<const Node*, int>> stack{{root, 0}};
+  while (!stack.empty()) {
+    auto [n, depth] = stack.back();
+    stack.pop_back();
+    out += std::string(static_cast<size_t>(depth), ' ');
+    switch (n->kind) {
+      case Node::Kind::Element:
+        out += "<" + n->tag;
+        for (const auto& [key, value] : n->attributes) out += " [" + key + "]=[" + value + "]";
+        out += ">";
+        break;
+      case Node::Kind::Text: out += "\"" + n->text + "\""; break;
+      case Node::Kind::Comment: out += "<!--" + n->text + "-->"; break;
+      default: out += "#"; break;
+    }
+    out += "\n";
+    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back({*it, depth + 1});
+  }
+  return out;
+}
+
+TEST(PageSource, ParsesBackToTheSameTree) {
+  const char* pages[] = {
+      "<div a\"b=\"1\" c'd='2' {{e}}=\"3\" {%=\"4\" =f=\"5\" g==\"6\" h=\"x\"y>t</div>",
+      "<p class=\"a\" {% if x %}selected{% endif %} data-x=\"{{ y }}\">p</p>",
+      "<a href=\"?a=1&amp;b=2\" title='say \"hi\"' alt=\"a<b>c\">&lt;x&gt; &amp; &nbsp;</a>",
+      "<pre>\n\nindented</pre><textarea>\nfirst</textarea><listing>\nl</listing>",
+      "<xmp>a &lt; b <i></xmp><noembed>&amp;</noembed><iframe>&lt;</iframe><noframes>&gt;</noframes>",
+      "<script>if (a < b && c > d) {}</script><style>p > i { }</style><!-- c -- d -->",
+      "<table><tr><td>1<td>2</table><select><option>o</select>",
+      "<svg viewBox=\"0 0 1 1\"><circle r=\"1\"/></svg><math><mi>x</mi></math>",
+      "<div =\"a\" ==\"b\" \"=\"c\" '=d>x</div>",
+      "<html{% if lang %} lang=\"{{ lang }}\"{% endif %}><head><link href=\"{{ pathto('_static/' + s, 1) }}\" />"
+      "</head><body{% block bodyattrs %}{% endblock %}><input placeholder={{ _('Search') }} name=\"q\">"
+      "<div class=\"{{ 'a' if b else \"c\" }}\" {{ x|e }}>y</div></body></html>",
+  };
+  for (const char* page : pages) {
+    std::unique_ptr<Dom> first = Dom::Parse(page);
+    std::string source = Serialize(first->DocumentElement(), true);
+    std::unique_ptr<Dom> second = Dom::Parse(source);
+    EXPECT_EQ(Dump(second->root()), Dump(first->root())) << page << "\nsource: " << source;
+  }
+}
+
+}  // namespace
