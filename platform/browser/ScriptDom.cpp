@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
 #include <utility>
 
 #include "platform/browser/DomEdit.h"
@@ -388,6 +391,28 @@ duk_ret_t WriteFn(duk_context* ctx) {
   return 0;
 }
 
+// The script-side part as a function. Its compiled form is kept for the
+// process (compiling it is most of what a page costs before its own
+// scripts), and loaded into each page's heap.
+void PushPrelude(duk_context* ctx) {
+  static std::mutex mutex;
+  static std::string compiled;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (compiled.empty()) {
+    duk_push_string(ctx, kDomPrelude);
+    duk_push_string(ctx, "dom");
+    duk_compile(ctx, DUK_COMPILE_FUNCTION);
+    duk_dump_function(ctx);
+    duk_size_t size = 0;
+    const void* bytes = duk_get_buffer(ctx, -1, &size);
+    compiled.assign(static_cast<const char*>(bytes), size);
+  } else {
+    void* buffer = duk_push_fixed_buffer(ctx, compiled.size());
+    std::memcpy(buffer, compiled.data(), compiled.size());
+  }
+  duk_load_function(ctx);
+}
+
 struct Native {
   const char* name;
   duk_c_function fn;
@@ -431,9 +456,7 @@ void InstallDom(duk_context* ctx) {
   duk_put_prop_string(ctx, -2, key);
   duk_pop_3(ctx);
 
-  duk_push_string(ctx, kDomPrelude);
-  duk_push_string(ctx, "dom");
-  duk_compile(ctx, DUK_COMPILE_FUNCTION);
+  PushPrelude(ctx);
   duk_get_prop_string(ctx, stash, DUK_HIDDEN_SYMBOL("nodeProto"));
   duk_get_prop_string(ctx, stash, DUK_HIDDEN_SYMBOL("elementProto"));
   duk_idx_t natives = duk_push_object(ctx);
