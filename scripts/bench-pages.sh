@@ -68,6 +68,11 @@ pages = [
     ("timer storm", script("function f() { setTimeout(f, 0); setTimeout(f, 0); }\n"
                            "for (var i = 0; i < 1000; ++i) setInterval(f, 0);"), 15),
     ("endless timers", script("for (var i = 0; i < 10; ++i) setTimeout(function () { for (;;) {} }, 0);"), 20),
+    ("walk 10^5 children", script("var b = document.body; for (var i = 0; i < 100000; ++i) "
+                                  "b.appendChild(document.createElement('i'));\n"
+                                  "for (var c = b.firstChild, n = 0; c; c = c.nextSibling) ++n;"), 15),
+    ("appendChild 10^5 deep", script("var e = document.body; for (var i = 0; i < 100000; ++i) "
+                                     "e = e.appendChild(document.createElement('div'));"), 15),
     ("cloneNode doubling", script("var b = document.body; for (;;) b.appendChild(b.cloneNode(true));"), 15),
 ]
 

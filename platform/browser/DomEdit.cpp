@@ -59,11 +59,4 @@ size_t SubtreeBytes(const Node* node, bool deep, const std::function<bool()>& st
   return bytes;
 }
 
-bool Contains(const Node* ancestor, const Node* node) {
-  for (const Node* n = node; n; n = n->parent) {
-    if (n == ancestor) return true;
-  }
-  return false;
-}
-
 }  // namespace platform::browser

@@ -1,7 +1,7 @@
 #pragma once
-// Internal to the browser engine: the tree edits page scripts make beyond
-// those of Dom itself (document fragments, comments, copies of subtrees)
-// and what a subtree weighs.
+// Internal to the browser engine: the nodes page scripts make beyond those
+// of Dom itself (document fragments, comments, copies of subtrees) and what
+// a subtree weighs.
 
 #include <cstddef>
 #include <functional>
@@ -18,7 +18,5 @@ Node* CloneNode(Dom& dom, const Node* node, bool deep);
 // attributes); `stop` is asked as the walk goes and ends it early (the
 // figure then counts what was walked).
 size_t SubtreeBytes(const Node* node, bool deep, const std::function<bool()>& stop);
-// Whether `node` is `ancestor` or below it.
-bool Contains(const Node* ancestor, const Node* node);
 
 }  // namespace platform::browser

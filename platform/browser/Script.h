@@ -1,8 +1,9 @@
 #pragma once
 // Internal to the browser engine: a page's scripts on duktape. The script
-// sees the page's Dom through element objects (one per node), `document`,
-// `window`, `location` and the page dialogs; everything that leaves the page
-// (navigation, dialogs, errors, clicks) goes to the ScriptSite.
+// sees the page's Dom through node objects (one per node) with the DOM that
+// pages of the IE 9-11 era use (ScriptDom.cpp), `document`, `window`,
+// `location`, timers and the page dialogs; everything that leaves the page
+// (navigation, dialogs, errors, clicks, layout queries) goes to the ScriptSite.
 
 #include <chrono>
 #include <functional>

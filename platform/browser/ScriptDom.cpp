@@ -87,19 +87,26 @@ duk_ret_t ChildrenOf(duk_context* ctx) {
 duk_ret_t SiblingOf(duk_context* ctx) {
   Node* n = NodeArg(ctx, 0);
   int32_t step = duk_to_int32(ctx, 1);
-  if (step == 0 || step == 2) {
-    PushNode(ctx, n->children.empty() ? nullptr : step == 0 ? n->children.front() : n->children.back());
+  // Walks over the children (first, then next and next) find each one where
+  // the step before left it, not by a search from the front.
+  thread_local const Node* hintNode = nullptr;
+  thread_local size_t hintIndex = 0;
+  auto answer = [&](const std::vector<Node*>& list, size_t index) {
+    hintNode = list[index];
+    hintIndex = index;
+    PushNode(ctx, list[index]);
     return 1;
+  };
+  if (step == 0 || step == 2) {
+    if (n->children.empty()) return duk_push_null(ctx), 1;
+    return answer(n->children, step == 0 ? 0 : n->children.size() - 1);
   }
   if (!n->parent) return duk_push_null(ctx), 1;
   const auto& siblings = n->parent->children;
-  size_t index = Dom::IndexInParent(n);
-  if (step < 0) {
-    PushNode(ctx, index > 0 ? siblings[index - 1] : nullptr);
-  } else {
-    PushNode(ctx, index + 1 < siblings.size() ? siblings[index + 1] : nullptr);
-  }
-  return 1;
+  bool hinted = hintNode == n && hintIndex < siblings.size() && siblings[hintIndex] == n;
+  size_t index = hinted ? hintIndex : Dom::IndexInParent(n);
+  if (step < 0 ? index == 0 : index + 1 >= siblings.size()) return duk_push_null(ctx), 1;
+  return answer(siblings, step < 0 ? index - 1 : index + 1);
 }
 duk_ret_t DataOf(duk_context* ctx) {
   PushString(ctx, NodeArg(ctx, 0)->text);
@@ -114,6 +121,18 @@ duk_ret_t SetData(duk_context* ctx) {
   return 0;
 }
 
+// Whether `node` is `ancestor` or below it; a node without children holds
+// no other, and the walk up a deep tree keeps to the budget.
+bool NodeContains(duk_context* ctx, const Node* ancestor, const Node* node) {
+  if (ancestor == node) return true;
+  if (ancestor->children.empty()) return false;
+  for (const Node* n = node; n; n = n->parent) {
+    if (n == ancestor) return true;
+    CheckBudget(ctx);
+  }
+  return false;
+}
+
 bool MayHoldChildren(const Node* n) {
   return n->kind == Node::Kind::Element || n->kind == Node::Kind::Document || n->kind == Node::Kind::Fragment;
 }
@@ -124,7 +143,7 @@ duk_ret_t InsertNode(duk_context* ctx) {
   Node* parent = NodeArg(ctx, 0);
   Node* node = NodeArg(ctx, 1);
   Node* before = duk_is_null_or_undefined(ctx, 2) ? nullptr : NodeArg(ctx, 2);
-  if (!MayHoldChildren(parent) || node->kind == Node::Kind::Document || Contains(node, parent)) {
+  if (!MayHoldChildren(parent) || node->kind == Node::Kind::Document || NodeContains(ctx, node, parent)) {
     ThrowDom(ctx, "HierarchyRequestError", "the node cannot be inserted there");
   }
   if (before && before->parent != parent) ThrowDom(ctx, "NotFoundError", "the reference node is not a child");
@@ -193,7 +212,7 @@ duk_ret_t CreateNode(duk_context* ctx) {
 duk_ret_t ContainsFn(duk_context* ctx) {
   Node* a = NodeArg(ctx, 0);
   Node* b = NodeAt(ctx, 1);
-  duk_push_boolean(ctx, b && Contains(a, b));
+  duk_push_boolean(ctx, b && NodeContains(ctx, a, b));
   return 1;
 }
 

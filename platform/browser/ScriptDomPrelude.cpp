@@ -525,26 +525,21 @@ method(elementProto, 'insertRow', function (i) {
   }
   return row;
 });
-method(elementProto, 'deleteRow', function (i) {
-  var rows = this.rows;
+// Removes items[i], the last for -1.
+function deleteAt(items, i) {
   i = Number(i);
-  if (i === -1) i = rows.length - 1;
-  if (i < 0 || i >= rows.length) throw domError('IndexSizeError', 'the index is out of range');
-  removeNode(rows[i]);
-});
+  if (i === -1) i = items.length - 1;
+  if (i < 0 || i >= items.length) throw domError('IndexSizeError', 'the index is out of range');
+  removeNode(items[i]);
+}
+method(elementProto, 'deleteRow', function (i) { deleteAt(this.rows, i); });
 method(elementProto, 'insertCell', function (i) {
   var cells = this.cells, cell = document.createElement('td');
   i = indexArgument(i, cells.length);
   this.insertBefore(cell, i === -1 || i === cells.length ? null : cells[i]);
   return cell;
 });
-method(elementProto, 'deleteCell', function (i) {
-  var cells = this.cells;
-  i = Number(i);
-  if (i === -1) i = cells.length - 1;
-  if (i < 0 || i >= cells.length) throw domError('IndexSizeError', 'the index is out of range');
-  removeNode(cells[i]);
-});
+method(elementProto, 'deleteCell', function (i) { deleteAt(this.cells, i); });
 method(elementProto, 'createTHead', function () { return this.tHead || this.insertBefore(document.createElement('thead'), this.firstChild); });
 method(elementProto, 'createTFoot', function () { return this.tFoot || this.appendChild(document.createElement('tfoot')); });
 method(elementProto, 'createTBody', function () { return this.appendChild(document.createElement('tbody')); });

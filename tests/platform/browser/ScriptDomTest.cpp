@@ -240,6 +240,10 @@ const DomCase kTableCases[] = {
     {"insertRow into an empty table makes a body", "<table id=\"t\"></table>",
      "var t = document.getElementById('t'); t.insertRow(-1).insertCell(-1); return t.innerHTML;",
      "<tbody><tr><td></td></tr></tbody>"},
+    {"deleteRow and deleteCell", "<table id=\"t\"><tr><td>a<td>b<tr><td>c</table>",
+     "var t = document.getElementById('t'); t.rows[0].deleteCell(-1); t.deleteRow(-1);"
+     "return t.rows.length + t.textContent;",
+     "1a"},
     {"an index out of range is refused", "<table id=\"t\"></table>",
      "try { document.getElementById('t').insertRow(5); } catch (e) { return e.name; } return 'inserted';",
      "IndexSizeError"},
