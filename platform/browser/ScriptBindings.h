@@ -7,6 +7,7 @@
 
 #include <duktape.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,9 @@ void PushNode(duk_context* ctx, Node* node);
 Node* NodeAt(duk_context* ctx, duk_idx_t index);
 // The node `this` is; a TypeError for anything else.
 Node* This(duk_context* ctx);
-// An argument as text; undefined and null are empty.
-std::string Arg(duk_context* ctx, duk_idx_t index);
+// An argument as text (at most `limit` bytes of it, cut at a character's
+// start); undefined and null are empty.
+std::string Arg(duk_context* ctx, duk_idx_t index, size_t limit = SIZE_MAX);
 void PushString(duk_context* ctx, const std::string& s);
 void PushElements(duk_context* ctx, const std::vector<Node*>& nodes);
 void DefineAccessor(duk_context* ctx, duk_idx_t object, const char* name, duk_c_function getter,
@@ -43,11 +45,6 @@ void DefineMethod(duk_context* ctx, duk_idx_t object, const char* name, duk_c_fu
 ScriptError ErrorAt(duk_context* ctx);
 // True once the run in progress has spent its budget (built-ins ask as they walk).
 bool ScriptBudgetSpentInBuiltIn();
-// Takes `bytes` of the page's memory cap for document nodes; an error
-// thrown into the script when they would pass it.
-void ChargeDocumentBytes(duk_context* ctx, size_t bytes);
-// Throws the budget's error when the run has spent it.
-void CheckBudget(duk_context* ctx);
 
 // Installs the DOM beyond the basic element accessors: node prototype,
 // tree edits, queries, style, events, forms, tables, layout queries and

@@ -57,6 +57,10 @@ Node* NodeArg(duk_context* ctx, duk_idx_t index) {
 }
 
 bool Spent() { return ScriptBudgetSpentInBuiltIn(); }
+// Throws the budget's error once the run has spent it (walks ask as they go).
+void StopWhenSpent(duk_context* ctx) {
+  if (Spent()) (void)duk_range_error(ctx, "execution timeout");
+}
 
 duk_ret_t TypeOf(duk_context* ctx) {
   duk_push_int(ctx, NodeType(NodeArg(ctx, 0)));
@@ -79,7 +83,7 @@ duk_ret_t ParentOf(duk_context* ctx) {
 }
 duk_ret_t ChildrenOf(duk_context* ctx) {
   Node* n = NodeArg(ctx, 0);
-  PushElements(ctx, n->children);
+  PushElements(ctx, std::vector<Node*>(n->children.begin(), n->children.end()));
   return 1;
 }
 // sibling(node, which): the next (1) or previous (-1) sibling, the first
@@ -87,36 +91,23 @@ duk_ret_t ChildrenOf(duk_context* ctx) {
 duk_ret_t SiblingOf(duk_context* ctx) {
   Node* n = NodeArg(ctx, 0);
   int32_t step = duk_to_int32(ctx, 1);
-  // Walks over the children (first, then next and next) find each one where
-  // the step before left it, not by a search from the front.
-  thread_local const Node* hintNode = nullptr;
-  thread_local size_t hintIndex = 0;
-  auto answer = [&](const std::vector<Node*>& list, size_t index) {
-    hintNode = list[index];
-    hintIndex = index;
-    PushNode(ctx, list[index]);
-    return 1;
-  };
   if (step == 0 || step == 2) {
-    if (n->children.empty()) return duk_push_null(ctx), 1;
-    return answer(n->children, step == 0 ? 0 : n->children.size() - 1);
+    PushNode(ctx, n->children.empty() ? nullptr : step == 0 ? n->children.front() : n->children.back());
+    return 1;
   }
   if (!n->parent) return duk_push_null(ctx), 1;
   const auto& siblings = n->parent->children;
-  bool hinted = hintNode == n && hintIndex < siblings.size() && siblings[hintIndex] == n;
-  size_t index = hinted ? hintIndex : Dom::IndexInParent(n);
+  size_t index = Dom::IndexInParent(n);
   if (step < 0 ? index == 0 : index + 1 >= siblings.size()) return duk_push_null(ctx), 1;
-  return answer(siblings, step < 0 ? index - 1 : index + 1);
+  PushNode(ctx, siblings[step < 0 ? index - 1 : index + 1]);
+  return 1;
 }
 duk_ret_t DataOf(duk_context* ctx) {
   PushString(ctx, NodeArg(ctx, 0)->text);
   return 1;
 }
 duk_ret_t SetData(duk_context* ctx) {
-  Node* n = NodeArg(ctx, 0);
-  std::string text = Arg(ctx, 1);
-  if (text.size() > n->text.size()) ChargeDocumentBytes(ctx, text.size() - n->text.size());
-  n->text = std::move(text);
+  NodeArg(ctx, 0)->SetData(Arg(ctx, 1));
   DomOf(ctx).Touch();
   return 0;
 }
@@ -128,7 +119,7 @@ bool NodeContains(duk_context* ctx, const Node* ancestor, const Node* node) {
   if (ancestor->children.empty()) return false;
   for (const Node* n = node; n; n = n->parent) {
     if (n == ancestor) return true;
-    CheckBudget(ctx);
+    StopWhenSpent(ctx);
   }
   return false;
 }
@@ -153,7 +144,7 @@ duk_ret_t InsertNode(duk_context* ctx) {
   }
   std::vector<Node*> moving;
   if (node->kind == Node::Kind::Fragment) {
-    moving = node->children;
+    moving.assign(node->children.begin(), node->children.end());
   } else {
     moving.push_back(node);
   }
@@ -176,12 +167,9 @@ duk_ret_t RemoveNode(duk_context* ctx) {
   return 1;
 }
 duk_ret_t CloneNodeFn(duk_context* ctx) {
-  Node* n = NodeArg(ctx, 0);
-  bool deep = duk_to_boolean(ctx, 1);
-  size_t bytes = SubtreeBytes(n, deep, Spent);
-  CheckBudget(ctx);
-  ChargeDocumentBytes(ctx, bytes);
-  PushNode(ctx, CloneNode(DomOf(ctx), n, deep));
+  // The copy's nodes count against the page's cap as they are made.
+  PushNode(ctx, CloneNode(DomOf(ctx), NodeArg(ctx, 0), duk_to_boolean(ctx, 1), Spent));
+  StopWhenSpent(ctx);
   return 1;
 }
 // create(type, text): an element of tag `text`, or a text, comment or fragment node.
@@ -194,10 +182,8 @@ duk_ret_t CreateNode(duk_context* ctx) {
     if (text.empty() || text.find_first_of(" \t\n\f\r<>/=\"'") != std::string::npos) {
       ThrowDom(ctx, "InvalidCharacterError", "the name is not valid");
     }
-    ChargeDocumentBytes(ctx, sizeof(Node) + text.size());
     node = dom.NewElement(text);
   } else {
-    ChargeDocumentBytes(ctx, sizeof(Node) + text.size());
     if (type == kTextNode) {
       node = dom.NewText(text);
     } else if (type == kCommentNode) {
@@ -229,12 +215,12 @@ duk_ret_t SelectFn(duk_context* ctx) {
   bool first = duk_to_boolean(ctx, 2);
   std::vector<Node*> found;
   for (Node* n : DomOf(ctx).Elements(root)) {
-    CheckBudget(ctx);
+    StopWhenSpent(ctx);
     if (!selector->Matches(n, Spent)) continue;
     found.push_back(n);
     if (first) break;
   }
-  CheckBudget(ctx);
+  StopWhenSpent(ctx);
   if (first) {
     PushNode(ctx, found.empty() ? nullptr : found.front());
   } else {
@@ -246,7 +232,7 @@ duk_ret_t MatchesFn(duk_context* ctx) {
   Node* n = NodeArg(ctx, 0);
   std::unique_ptr<Selector> selector = SelectorArg(ctx, 1);
   bool matches = selector->Matches(n, Spent);
-  CheckBudget(ctx);
+  StopWhenSpent(ctx);
   duk_push_boolean(ctx, matches);
   return 1;
 }
@@ -257,7 +243,7 @@ duk_ret_t ByClassFn(duk_context* ctx) {
   std::vector<Node*> found;
   if (!wanted.empty()) {
     for (Node* n : DomOf(ctx).Elements(root)) {
-      CheckBudget(ctx);
+      StopWhenSpent(ctx);
       const std::string* cls = n->Attribute("class");
       if (!cls) continue;
       std::vector<std::string> tokens = ClassTokens(*cls);
@@ -278,7 +264,7 @@ duk_ret_t ByAttributeFn(duk_context* ctx) {
   std::string value = Arg(ctx, 2);
   std::vector<Node*> found;
   for (Node* n : DomOf(ctx).Elements(root)) {
-    CheckBudget(ctx);
+    StopWhenSpent(ctx);
     const std::string* v = n->Attribute(name);
     if (v && *v == value) found.push_back(n);
   }
@@ -290,7 +276,7 @@ duk_ret_t AttributesOf(duk_context* ctx) {
   duk_idx_t array = duk_push_array(ctx);
   duk_uarridx_t i = 0;
   for (const auto& [key, value] : n->attributes) {
-    CheckBudget(ctx);
+    StopWhenSpent(ctx);
     duk_idx_t pair = duk_push_array(ctx);
     PushString(ctx, key);
     duk_put_prop_index(ctx, pair, 0);
@@ -500,7 +486,7 @@ void ScriptHost::SetParsingScript(Node* script) {
 
 bool ScriptHost::DispatchEvent(Node* node, const std::string& type, bool bubbles, bool* cancel) {
   ScriptValue value;
-  bool ok = RunWork(
+  bool ok = RunWithinBudget(
       [&](duk_context* ctx) {
         duk_push_global_stash(ctx);
         duk_get_prop_string(ctx, -1, "fire");
@@ -519,7 +505,7 @@ void ScriptHost::RunTimers() {
   const DWORD start = GetTickCount();
   for (size_t i = 0; i < kMaxTimersPerPump; ++i) {
     ScriptValue ran;
-    bool ok = RunWork(
+    bool ok = RunWithinBudget(
         [&](duk_context* ctx) {
           duk_push_global_stash(ctx);
           duk_get_prop_string(ctx, -1, "runTimer");

@@ -375,11 +375,11 @@ TEST_F(PageDom, DoublingTheDocumentWithCloneNodeStopsAtTheMemoryCap) {
                      "try { for (;;) { b.appendChild(b.cloneNode(true)); ++k; } } catch (e) { throw e; }",
                      nullptr);
   SetScriptBudget(kDefaultScriptBudget);
-  ASSERT_EQ(listener_.errors, std::vector<std::string>{"Error: out of memory"});
+  ASSERT_EQ(listener_.errors, std::vector<std::string>{"Error: alloc failed"});
   page->script().Run("k", &doublings);
   // Each node takes at least its own size of the cap.
   size_t nodes = page->dom().Elements().size();
-  EXPECT_LT(nodes, kScriptHeapLimitBytes / sizeof(Node));
+  EXPECT_LT(nodes, kPageMemoryLimitBytes / sizeof(Node));
   EXPECT_GT(doublings.number, 10);
   listener_.errors.clear();
   ScriptValue sum;
