@@ -723,8 +723,10 @@ ScriptHost::ScriptHost(Dom& dom, ScriptSite& site)
   duk_pop(ctx_);
   InstallElementProto(ctx_);
   InstallGlobals(ctx_);
-  // Its script-side part runs as a script does, within a budget.
-  auto install = [](duk_context* ctx) {
+  // Its script-side part runs as a script does, within a budget, but one no
+  // shorter than the default: a page's budget is for the page's own work.
+  auto install = [this](duk_context* ctx) {
+    heap_->budget = std::max(heap_->budget, static_cast<DWORD>(kDefaultScriptBudget.count()));
     InstallDom(ctx);
     duk_push_undefined(ctx);
   };
