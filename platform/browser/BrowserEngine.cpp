@@ -103,15 +103,20 @@ void Page::RunLoadScripts() {
       FetchResult r = Fetch(source);
       if (!r.ok) continue;
       std::string encoding = SniffResourceEncoding(r.bytes, CharsetOfContentType(r.contentType), encoding_);
+      script_->SetParsingScript(n);
       script_->Run(DecodeText(r.bytes, encoding), nullptr);
     } else {
+      script_->SetParsingScript(n);
       script_->Run(TextContent(n), nullptr);
     }
+    script_->SetParsingScript(nullptr);
   }
+  script_->DispatchEvent(nullptr, "DOMContentLoaded", true, nullptr);
   if (Node* body = dom_->Body()) {
     if (const std::string* onload = body->Attribute("onload")) script_->RunHandler(body, *onload, nullptr);
   }
   if (script_->HasFunction("onload")) script_->Call("onload", {}, nullptr);
+  script_->DispatchEvent(nullptr, "load", false, nullptr);
 }
 
 Layout& Page::layout() {
@@ -119,6 +124,8 @@ Layout& Page::layout() {
   int h = engine_.viewHeight();
   if (layoutVersion_ != dom_->version() || layoutWidth_ != w || layoutHeight_ != h) {
     layoutNodes_.clear();
+    layoutBoxes_.clear();
+    layoutIndex_.clear();
     try {
       std::string html = Serialize(dom_->root(), true, [&](const Node* n) {
         layoutNodes_.push_back(const_cast<Node*>(n));
@@ -225,14 +232,10 @@ void Page::ReportError(const platform::browser::ScriptError& error) {
 
 void Page::ClickElement(Node* node) {
   ScriptHost::OneBudget budget(*script_);
-  // Handlers from the element outwards; one answering false stops the default.
-  for (Node* n = node; n && n->IsElement(); n = n->parent) {
-    if (const std::string* onclick = n->Attribute("onclick")) {
-      bool cancel = false;
-      script_->RunHandler(n, *onclick, &cancel);
-      if (cancel) return;
-    }
-  }
+  // Handlers from the element outwards; one that prevents the default stops it.
+  bool cancel = false;
+  script_->DispatchEvent(node, "click", true, &cancel);
+  if (cancel) return;
   if (Node* anchor = Ancestor(node, "a")) {
     const std::string* href = anchor->Attribute("href");
     if (!href) return;
@@ -258,11 +261,9 @@ void Page::ClickElement(Node* node) {
 
 void Page::SubmitForm(Node* form) {
   ScriptHost::OneBudget budget(*script_);
-  if (const std::string* onsubmit = form->Attribute("onsubmit")) {
-    bool cancel = false;
-    script_->RunHandler(form, *onsubmit, &cancel);
-    if (cancel) return;
-  }
+  bool cancel = false;
+  script_->DispatchEvent(form, "submit", true, &cancel);
+  if (cancel) return;
   const std::string* actionAttr = form->Attribute("action");
   // An empty action is the page itself, whatever its base.
   std::string action = actionAttr && !actionAttr->empty() ? Resolve(*actionAttr) : ResolveUrl(url_, "");
@@ -272,6 +273,43 @@ void Page::SubmitForm(Node* form) {
 }
 
 void Page::EnterScript() { engine_.EnterScript(); }
+
+long Page::LayoutIndex(Node* node) {
+  layout();
+  if (layoutIndex_.empty()) {
+    for (size_t i = 0; i < layoutNodes_.size(); ++i) layoutIndex_.emplace(layoutNodes_[i], static_cast<long>(i));
+  }
+  auto it = layoutIndex_.find(node);
+  return it == layoutIndex_.end() ? -1 : it->second;
+}
+
+LaidOutBox Page::BoxOf(Node* node) {
+  long index = LayoutIndex(node);
+  if (index < 0) return {};
+  if (layoutBoxes_.empty()) layoutBoxes_ = layout_.Boxes(kNodeAttribute, layoutNodes_.size());
+  return layoutBoxes_[static_cast<size_t>(index)];
+}
+
+std::string Page::LaidOutStyle(Node* node, const std::string& property) {
+  long index = LayoutIndex(node);
+  return index < 0 ? std::string() : layout_.StyleOf(kNodeAttribute, index, property);
+}
+
+void Page::View(int32_t* width, int32_t* height, int32_t* scrollX, int32_t* scrollY) {
+  *width = engine_.viewWidth();
+  *height = engine_.viewHeight();
+  *scrollX = scrollX_;
+  *scrollY = scrollY_;
+}
+
+void Page::SetFragment(const std::string& fragment) {
+  url_ = url_.substr(0, url_.find('#'));
+  if (!fragment.empty()) url_ += (fragment[0] == '#' ? "" : "#") + fragment;
+}
+
+void Page::TitleChanged() {
+  if (engine_.listener() && current()) engine_.listener()->TitleChange(dom_->Title());
+}
 
 void Page::LeaveScript() { engine_.LeaveScript(); }
 
@@ -411,6 +449,13 @@ void BrowserEngine::Load(const Pending& p) {
     listener_->DocumentComplete(url);
   }
   LeaveScript();
+}
+
+void BrowserEngine::RunTimers() {
+  // Not from inside a script (a page dialog's pump) nor while a page loads.
+  std::shared_ptr<Page> page = current_;
+  if (!page || scriptDepth_ > 0 || loading_) return;
+  page->script().RunTimers();
 }
 
 void BrowserEngine::SetViewSize(int32_t width, int32_t height) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 #include "platform/browser/NestingLimit.h"
@@ -419,6 +420,20 @@ bool IsRawText(const Node* n) {
   return n && n->IsElement() && (n->tag == "script" || n->tag == "style");
 }
 
+// Elements whose text the parser takes as it is, so it is written unescaped.
+bool WrittenRaw(const Node* n) {
+  static const char* const kRaw[] = {"script", "style", "xmp", "iframe", "noembed", "noframes", "plaintext"};
+  return n && n->IsElement() && std::any_of(std::begin(kRaw), std::end(kRaw), [&](const char* t) { return n->tag == t; });
+}
+
+// The parser drops a line end right after these start tags: one the text
+// starts with is written twice.
+bool DropsFirstLineEnd(const Node* n) {
+  return (n->tag == "pre" || n->tag == "textarea" || n->tag == "listing") && !n->children.empty() &&
+         n->children.front()->kind == Node::Kind::Text && !n->children.front()->text.empty() &&
+         n->children.front()->text[0] == '\n';
+}
+
 void Escape(std::string& out, const std::string& text, bool attribute) {
   for (char c : text) {
     switch (c) {
@@ -517,9 +532,10 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
     }
     const Node* n = step.node;
     switch (n->kind) {
-      case Node::Kind::Document: pushChildren(n); break;
+      case Node::Kind::Document:
+      case Node::Kind::Fragment: pushChildren(n); break;
       case Node::Kind::Text:
-        if (IsRawText(n->parent)) {
+        if (WrittenRaw(n->parent)) {
           if (take(1)) out += n->text;
         } else if (forLayout) {
           size_t words;
@@ -549,6 +565,7 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
         }
         if (extra) out += extra(n);
         out += ">";
+        if (DropsFirstLineEnd(n)) out += "\n";
         if (IsVoid(n->tag)) break;
         if (depth >= maxDepth && HasElementChildren(n)) {
           // Too deep: empty here, its children follow it at this depth.

@@ -112,7 +112,7 @@ class ChildList {
 };
 
 struct Node {
-  enum class Kind { Document, Element, Text, Comment };
+  enum class Kind { Document, Element, Text, Comment, Fragment };
   Kind kind = Kind::Element;
   std::string tag;   // lower case, elements only
   std::string text;  // text and comment nodes; changed through SetData

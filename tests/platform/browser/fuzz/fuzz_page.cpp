@@ -1,11 +1,14 @@
 // Pages from outside, as the engine takes them in: the bytes decoded in the
 // encoding they declare (again when a late <meta> declares another), parsed,
-// laid out at a fixed view size with the depth the layout gets, and painted
-// once into a memory surface. Whatever the bytes, nothing crashes, leaks or
-// hangs. Scripts are not run.
+// their first inline scripts run (with the load event and two pumps of timers, on a
+// short budget), laid out at a fixed view size with the depth the layout
+// gets, and painted once into a memory surface. Whatever the bytes, nothing
+// crashes, leaks or hangs. Scripts fetch nothing and navigate nowhere.
 #include <cairo.h>
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,17 +19,54 @@
 
 using namespace platform::browser;
 
+namespace {
+
+// Refuses every navigation; dialogs answer OK.
+class Refusing final : public EngineListener {
+ public:
+  void BeforeNavigate(const std::string&, bool* cancel) override { *cancel = true; }
+  void DownloadBegin() override {}
+  void ProgressChange(int32_t, int32_t) override {}
+  void StatusTextChange(const std::string&) override {}
+  void TitleChange(const std::string&) override {}
+  void NavigateError(const std::string&, int32_t) override {}
+  void DocumentComplete(const std::string&) override {}
+  int ShowMessage(const std::string&, uint32_t) override { return 1; }
+  void ScriptError(const platform::browser::ScriptError&) override {}
+  bool ScheduleCompletion() override { return false; }
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr int kWidth = 320, kHeight = 240;
-  static Layout layout;  // its master style sheet is read once
+  static Refusing listener;
+  static BrowserEngine* engine = [] {
+    SetScriptBudget(std::chrono::milliseconds(100));
+    auto* e = new BrowserEngine(&listener);
+    e->SetViewSize(kWidth, kHeight);
+    return e;
+  }();
   static cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   bool tentative = false;
   std::string encoding = SniffPageEncoding(bytes, "", &tentative);
   std::unique_ptr<Dom> dom = ParsePage(DecodeText(bytes, encoding), bytes, &encoding, tentative);
-  layout.Build(Serialize(dom->root(), true, nullptr, kMaxTreeDepth), kWidth, kHeight);
+  auto page = std::make_shared<Page>(*engine, "about:blank", std::move(dom), encoding);
+  // Each script has a budget of its own: a few keep an input within the time-out.
+  constexpr int kMaxScripts = 8;
+  int scripts = 0;
+  for (Node* n : page->dom().Elements()) {
+    if (n->tag != "script" || n->Attribute("src") || ++scripts > kMaxScripts) continue;
+    page->script().SetParsingScript(n);
+    page->script().Run(TextContent(n), nullptr);
+    page->script().SetParsingScript(nullptr);
+  }
+  page->script().DispatchEvent(nullptr, "load", false, nullptr);
+  page->script().RunTimers();
+  page->script().RunTimers();
   cairo_t* cr = cairo_create(surface);
-  layout.Draw(cr, 0, 0, kWidth, kHeight);
+  page->layout().Draw(cr, 0, 0, kWidth, kHeight);
   cairo_destroy(cr);
   return 0;
 }
