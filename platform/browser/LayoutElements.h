@@ -1,0 +1,96 @@
+#pragma once
+// Internal to the browser engine: the layout library's elements as the page
+// is given them, with what HTML's rendering adds: presentational
+// attributes, browsers' font size keywords, list items numbered as HTML
+// numbers them, style text with comment markers, and form controls that
+// show their values. Layout.cpp makes them.
+
+#include <litehtml/litehtml.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/browser/ElementStyles.h"
+
+namespace platform::browser {
+
+// Browsers' pixels for the font size keywords, "smaller" and "larger" as
+// of the parent's size; 0 for another value.
+int KeywordFontSize(const char* value, int parentSize);
+
+// An element of the library's kind `Tag` with its presentational
+// attributes as styles and browsers' font size keywords.
+template <class Tag>
+class HintedTag : public Tag {
+ public:
+  using Tag::Tag;
+
+  // The library parses attributes after the master sheet and before the
+  // page's styles: hints go between them.
+  void parse_attributes() override {
+    Tag::parse_attributes();
+    std::string hints = PresentationalStyle(*this);
+    if (!hints.empty()) this->m_style.add(hints.c_str(), nullptr, this);
+  }
+
+  void init_font() override {
+    const litehtml::element::ptr parent = this->parent();
+    const int parentSize = parent ? parent->get_font_size() : 16;
+    if (int px = KeywordFontSize(this->m_style.get_property("font-size"), parentSize)) {
+      this->m_style.add_property("font-size", (std::to_string(px) + "px").c_str(), nullptr, false, this);
+    }
+    // The library knows italic only; fonts' oblique faces answer for it.
+    const char* style = this->m_style.get_property("font-style");
+    if (style && std::strcmp(style, "oblique") == 0) this->m_style.add_property("font-style", "italic", nullptr, false, this);
+    Tag::init_font();
+  }
+};
+
+// A list item numbered from its list's start, its own value or the item
+// before it; its counted markers are drawn here, its shapes by the container.
+class ListItem : public HintedTag<litehtml::html_tag> {
+ public:
+  using HintedTag::HintedTag;
+  void draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) override;
+
+ private:
+  // Numbers this item and the items after it in its parent.
+  void NumberSiblings();
+  int number_ = 0;
+  bool numbered_ = false;
+};
+
+// Style text, read as the library's own style element does, without the
+// comment markers that would hide its first rule.
+class StyleText final : public litehtml::element {
+ public:
+  using litehtml::element::element;
+  bool appendChild(const litehtml::element::ptr& child) override;
+  const litehtml::tchar_t* get_tagName() const override { return "style"; }
+  void set_attr(const litehtml::tchar_t* name, const litehtml::tchar_t* value) override;
+  const litehtml::tchar_t* get_attr(const litehtml::tchar_t* name, const litehtml::tchar_t* def) const override;
+  void parse_attributes() override;
+
+ private:
+  litehtml::elements_vector children_;
+  litehtml::string_map attributes_;
+};
+
+// input, select and textarea: sized as browsers size them where the page
+// does not, showing a text field's value, a button's label, a check box or
+// radio button, a select's chosen option.
+class FormControl : public HintedTag<litehtml::html_tag> {
+ public:
+  using HintedTag::HintedTag;
+  void parse_styles(bool is_reparse) override;
+  void draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) override;
+
+ private:
+  enum class Kind { Field, Toggle, Button, Select, TextArea };
+  Kind kind() const;
+  // The text the control shows in one line; empty for none.
+  std::string ShownText() const;
+};
+
+}  // namespace platform::browser
