@@ -9,7 +9,8 @@
 
 namespace platform::browser {
 
-// HTML's default rendering. The library matches neither :is() nor logical
+// HTML's default rendering. The library does not shift sub and super
+// baselines: those are moved by relative position. It matches neither :is() nor logical
 // properties, so nested lists are spelled out pair by pair; every element
 // sets its own vertical-align, since the library inherits it (a cell's
 // middle would otherwise reach the images in it).
@@ -30,8 +31,8 @@ listing, plaintext, pre, xmp { font-family: monospace; white-space: pre; }
 code, kbd, samp, tt { font-family: monospace; }
 big { font-size: larger; }
 small { font-size: smaller; }
-sub { vertical-align: sub; font-size: smaller; }
-sup { vertical-align: super; font-size: smaller; }
+sub { position: relative; top: .3em; font-size: smaller; }
+sup { position: relative; top: -.5em; font-size: smaller; }
 u, ins { text-decoration: underline; }
 s, strike, del { text-decoration: line-through; }
 mark { background-color: yellow; color: black; }

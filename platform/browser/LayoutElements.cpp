@@ -52,6 +52,24 @@ int KeywordFontSize(const char* value, int parentSize) {
   return 0;
 }
 
+void ExLengthsToPixels(litehtml::style& style, int xHeight) {
+  static const char* const kLengths[] = {
+      "width",          "height",        "min-width",          "min-height",         "max-width",
+      "max-height",     "margin-left",   "margin-right",       "margin-top",         "margin-bottom",
+      "padding-left",   "padding-right", "padding-top",        "padding-bottom",     "text-indent",
+      "left",           "right",         "top",                "bottom",             "line-height",
+      "border-left-width", "border-right-width", "border-top-width", "border-bottom-width"};
+  for (const char* name : kLengths) {
+    const char* value = style.get_property(name);
+    if (!value) continue;
+    char* end = nullptr;
+    const double number = std::strtod(value, &end);
+    if (end == value || std::strcmp(end, "ex") != 0) continue;
+    const std::string pixels = std::to_string(number * xHeight) + "px";
+    style.add_property(name, pixels.c_str(), nullptr, false, nullptr);
+  }
+}
+
 void ListItem::NumberSiblings() {
   const litehtml::element::ptr list = parent();
   if (!list) return;

@@ -19,6 +19,10 @@ namespace platform::browser {
 // of the parent's size; 0 for another value.
 int KeywordFontSize(const char* value, int parentSize);
 
+// Rewrites the lengths of `style` given in ex into pixels of `xHeight`:
+// the library takes an ex for a pixel.
+void ExLengthsToPixels(litehtml::style& style, int xHeight);
+
 // An element of the library's kind `Tag` with its presentational
 // attributes as styles and browsers' font size keywords.
 template <class Tag>
@@ -44,6 +48,7 @@ class HintedTag : public Tag {
     const char* style = this->m_style.get_property("font-style");
     if (style && std::strcmp(style, "oblique") == 0) this->m_style.add_property("font-style", "italic", nullptr, false, this);
     Tag::init_font();
+    ExLengthsToPixels(this->m_style, this->m_font_metrics.x_height);
   }
 };
 
