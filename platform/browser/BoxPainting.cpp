@@ -42,12 +42,16 @@ struct Side {
   double ax, ay, bx, by, cx, cy, dx, dy;
 };
 
-void Fill(cairo_t* cr, const Side& s) {
+void Outline(cairo_t* cr, const Side& s) {
   cairo_move_to(cr, s.ax, s.ay);
   cairo_line_to(cr, s.bx, s.by);
   cairo_line_to(cr, s.cx, s.cy);
   cairo_line_to(cr, s.dx, s.dy);
   cairo_close_path(cr);
+}
+
+void Fill(cairo_t* cr, const Side& s) {
+  Outline(cr, s);
   cairo_fill(cr);
 }
 
@@ -100,11 +104,7 @@ void DrawSide(cairo_t* cr, const litehtml::border& border, const Side& s, bool t
       double dashes[] = {run, run};
       cairo_save(cr);
       // Clipped to the side, so that the runs keep its mitred corners.
-      cairo_move_to(cr, s.ax, s.ay);
-      cairo_line_to(cr, s.bx, s.by);
-      cairo_line_to(cr, s.cx, s.cy);
-      cairo_line_to(cr, s.dx, s.dy);
-      cairo_close_path(cr);
+      Outline(cr, s);
       cairo_clip(cr);
       cairo_set_line_width(cr, w);
       cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);

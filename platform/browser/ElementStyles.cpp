@@ -129,7 +129,7 @@ std::optional<std::string> Color(const char* value) {
   if (color[0] != '#' && color.size() == 6 && std::all_of(color.begin(), color.end(), [](char c) {
         return std::isxdigit(static_cast<unsigned char>(c));
       })) {
-    color.insert(0, "#");
+    color = "#" + color;
   }
   return color;
 }
