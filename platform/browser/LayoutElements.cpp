@@ -70,6 +70,23 @@ void ExLengthsToPixels(litehtml::style& style, int xHeight) {
   }
 }
 
+litehtml::element::ptr FirstFlowChild(const litehtml::element& element) {
+  for (size_t i = 0, n = element.get_children_count(); i < n; ++i) {
+    litehtml::element::ptr child = element.get_child(static_cast<int>(i));
+    const litehtml::style_display display = child->get_display();
+    const litehtml::element_position position = child->get_element_position();
+    if (display == litehtml::display_none || child->is_white_space() || child->is_comment() ||
+        position == litehtml::element_position_absolute || position == litehtml::element_position_fixed ||
+        child->get_float() != litehtml::float_none) {
+      continue;
+    }
+    const bool block = display == litehtml::display_block || display == litehtml::display_list_item ||
+                       display == litehtml::display_table;
+    return block ? child : nullptr;
+  }
+  return nullptr;
+}
+
 void ListItem::NumberSiblings() {
   const litehtml::element::ptr list = parent();
   if (!list) return;

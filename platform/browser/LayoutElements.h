@@ -23,6 +23,10 @@ int KeywordFontSize(const char* value, int parentSize);
 // the library takes an ex for a pixel.
 void ExLengthsToPixels(litehtml::style& style, int xHeight);
 
+// The first child of `element` that the library lays out as a block in
+// the flow, when nothing inline comes before it; null for none.
+litehtml::element::ptr FirstFlowChild(const litehtml::element& element);
+
 // An element of the library's kind `Tag` with its presentational
 // attributes as styles and browsers' font size keywords.
 template <class Tag>
@@ -38,6 +42,11 @@ class HintedTag : public Tag {
     if (!hints.empty()) this->m_style.add(hints.c_str(), nullptr, this);
   }
 
+  void parse_styles(bool is_reparse) override {
+    Tag::parse_styles(is_reparse);
+    CollapseFirstChildMargin();
+  }
+
   void init_font() override {
     const litehtml::element::ptr parent = this->parent();
     const int parentSize = parent ? parent->get_font_size() : 16;
@@ -49,6 +58,27 @@ class HintedTag : public Tag {
     if (style && std::strcmp(style, "oblique") == 0) this->m_style.add_property("font-style", "italic", nullptr, false, this);
     Tag::init_font();
     ExLengthsToPixels(this->m_style, this->m_font_metrics.x_height);
+  }
+
+ private:
+  // The library collapses a block's top margin with its first child's, but
+  // moves the child by the margin the child had before its own children's
+  // collapsed into it, so margins collapsing through two levels counted
+  // twice. A block takes its first child's margin here, after the children
+  // parsed theirs, so that the margin the library reads is already the
+  // collapsed one.
+  void CollapseFirstChildMargin() {
+    if ((this->m_display != litehtml::display_block && this->m_display != litehtml::display_list_item) ||
+        this->m_borders.top || this->m_padding.top || this->m_float != litehtml::float_none ||
+        this->m_el_position == litehtml::element_position_absolute ||
+        this->m_el_position == litehtml::element_position_fixed || this->m_margins.top < 0 || !this->parent() ||
+        this->m_css_margins.top.units() == litehtml::css_units_percentage) {
+      return;
+    }
+    const litehtml::element::ptr first = FirstFlowChild(*this);
+    if (!first || first->margin_top() <= this->m_margins.top) return;
+    this->m_margins.top = first->margin_top();
+    this->m_css_margins.top.set_value(static_cast<float>(first->margin_top()), litehtml::css_units_px);
   }
 };
 

@@ -178,6 +178,12 @@ const BoxCase kBoxCases[] = {
      {9, 9, 109, 13}},
     {"HeadingSixMargins", "<body style=\"margin:0\"><h6 style=\"background:#f00;line-height:10px\">x</h6>",
      {0, 26, 283, 36}},
+    {"MarginCollapsesThroughParents",
+     "<body style=\"margin:0\"><div style=\"background:#f00\"><div><p style=\"margin:16px 0;line-height:20px\">x"
+     "</p></div></div>",
+     {0, 16, 283, 36}},
+    {"MarginCollapsesThroughBody", "<h1 style=\"margin:20px 0;line-height:10px;background:#f00\">x</h1>",
+     {8, 20, 275, 30}},
     {"NestedListsHaveNoGaps",
      "<body style=\"margin:0\"><ul style=\"margin:0\"><li style=\"line-height:20px\">a<ul style=\"background:"
      "#f00\"><li style=\"line-height:20px\">b</ul></ul>",
