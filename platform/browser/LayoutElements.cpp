@@ -70,6 +70,31 @@ void ExLengthsToPixels(litehtml::style& style, int xHeight) {
   }
 }
 
+void JustifyLine(litehtml::box& line, int right) {
+  litehtml::elements_vector items;
+  line.get_elements(items);
+  // The words' span: spaces before the first and after the last stay as they are.
+  size_t first = 0, last = items.size();
+  while (first < last && items[first]->is_white_space()) ++first;
+  while (last > first && items[last - 1]->is_white_space()) --last;
+  if (last == first || items.back()->is_break()) return;
+  int spaces = 0;
+  for (size_t i = first; i < last; ++i) spaces += items[i]->is_white_space() ? 1 : 0;
+  const int extra = right - items[last - 1]->right();
+  if (spaces == 0 || extra <= 0) return;
+  int shift = 0;
+  int space = 0;
+  for (size_t i = first; i < items.size(); ++i) {
+    items[i]->get_position().x += shift;
+    if (i < last && items[i]->is_white_space()) {
+      const int grow = extra * (space + 1) / spaces - extra * space / spaces;
+      items[i]->get_position().width += grow;
+      shift += grow;
+      ++space;
+    }
+  }
+}
+
 litehtml::element::ptr FirstFlowChild(const litehtml::element& element) {
   for (size_t i = 0, n = element.get_children_count(); i < n; ++i) {
     litehtml::element::ptr child = element.get_child(static_cast<int>(i));

@@ -6,6 +6,8 @@
 // show their values. Layout.cpp makes them.
 
 #include <litehtml/litehtml.h>
+// The boxes below need the library's main header first.
+#include <litehtml/box.h>
 
 #include <cstring>
 #include <memory>
@@ -22,6 +24,10 @@ int KeywordFontSize(const char* value, int parentSize);
 // Rewrites the lengths of `style` given in ex into pixels of `xHeight`:
 // the library takes an ex for a pixel.
 void ExLengthsToPixels(litehtml::style& style, int xHeight);
+
+// Widens the spaces between the words of `line` so that its last word
+// ends at `right`; nothing for a line that ends in a break or has no space.
+void JustifyLine(litehtml::box& line, int right);
 
 // The first child of `element` that the library lays out as a block in
 // the flow, when nothing inline comes before it; null for none.
@@ -45,6 +51,20 @@ class HintedTag : public Tag {
   void parse_styles(bool is_reparse) override {
     Tag::parse_styles(is_reparse);
     CollapseFirstChildMargin();
+  }
+
+  // The library aligns justified lines to the left: their spaces are
+  // widened here once the lines are laid out.
+  int render(int x, int y, int max_width, bool second_pass) override {
+    const int width = Tag::render(x, y, max_width, second_pass);
+    if (this->m_text_align == litehtml::text_align_justify) {
+      for (size_t i = 0; i + 1 < this->m_boxes.size(); ++i) {
+        if (this->m_boxes[i]->get_type() != litehtml::box_line) continue;
+        const int right = this->get_line_right(this->m_boxes[i]->top(), this->m_pos.width);
+        JustifyLine(*this->m_boxes[i], right);
+      }
+    }
+    return width;
   }
 
   void init_font() override {

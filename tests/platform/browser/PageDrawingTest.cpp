@@ -312,6 +312,24 @@ TEST_F(PageDrawing, UnderlinesAndStrikesDrawLines) {
   }
 }
 
+// Justified lines end at the right edge, all but the last.
+TEST_F(PageDrawing, JustifiedLinesReachTheRightEdge) {
+  const std::string words = "ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii";
+  Picture p = Draw("<body style=\"margin:0\"><p style=\"margin:0;width:200px;line-height:20px;color:#f00;"
+                   "text-align:justify\">" + words + "</p>");
+  auto rightmost = [&](int line) {
+    int right = 0;
+    for (int y = line * 20; y < line * 20 + 20; ++y) {
+      for (int x = 0; x < p.width; ++x) right = p.Reddish(x, y) ? std::max(right, x + 1) : right;
+    }
+    return right;
+  };
+  const int last = p.Box(kRed, true).bottom / 20;
+  ASSERT_GE(last, 2);
+  for (int line = 0; line < last; ++line) EXPECT_NEAR(rightmost(line), 200, 2) << line;
+  EXPECT_LT(rightmost(last), 190);
+}
+
 // Line height "normal" is the font's ascent and descent; ex its x-height.
 TEST_F(PageDrawing, LineHeightAndExComeFromTheFont) {
   RECT line = Draw("<div style=\"background:#f00\">x</div>").Box(kRed);
