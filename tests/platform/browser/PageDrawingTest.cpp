@@ -312,6 +312,32 @@ TEST_F(PageDrawing, UnderlinesAndStrikesDrawLines) {
   }
 }
 
+// Text colours: links, named anchors (not links) and the body's and
+// font's colour attributes.
+TEST_F(PageDrawing, TextTakesItsColourAttributes) {
+  const struct {
+    const char* html;
+    COLORREF color;  // mostly of this colour; black otherwise
+  } cases[] = {
+      {"<a href=x>WWW</a>", RGB(0, 0, 0xee)},
+      {"<a name=x>WWW</a>", RGB(0, 0, 0)},
+      {"<body link=\"#ff0000\"><a href=x>WWW</a>", kRed},
+      {"<body text=\"#ff0000\">WWW", kRed},
+      {"<body text=ff0000>WWW", kRed},
+      {"<font color=\"#ff0000\">WWW</font>", kRed},
+  };
+  for (const auto& c : cases) {
+    Picture p = Draw(std::string("<div style=\"font-size:40px\">") + c.html + "</div>");
+    int ofColor = 0, black = 0;
+    for (COLORREF pixel : p.pixels) {
+      ofColor += pixel == c.color;
+      black += pixel == RGB(0, 0, 0);
+    }
+    EXPECT_GT(ofColor, 100) << c.html;
+    if (c.color != RGB(0, 0, 0)) EXPECT_EQ(black, 0) << c.html;
+  }
+}
+
 // Justified lines end at the right edge, all but the last.
 TEST_F(PageDrawing, JustifiedLinesReachTheRightEdge) {
   const std::string words = "ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii";
