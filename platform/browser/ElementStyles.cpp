@@ -313,7 +313,9 @@ std::string WithoutCommentMarkers(std::string css) {
 std::string PresentationalStyle(const litehtml::element& e) {
   Declarations d;
   const char* tag = e.get_tagName();
-  if (e.get_attr("hidden")) d.Add("display", std::string("none"));
+  if (e.get_attr("hidden") || (Is(tag, "input") && IsCaseless(e.get_attr("type"), "hidden"))) {
+    d.Add("display", std::string("none"));
+  }
   if (Is(tag, "table")) {
     Table(d, e);
   } else if (Is(tag, "td") || Is(tag, "th")) {

@@ -166,11 +166,13 @@ const BoxCase kBoxCases[] = {
     {"HeadingAlign", "<h3 align=center style=\"margin:0\"><img style=\"width:50px;height:10px;background:#f00\">",
      {116, 16, 166, 26}},
     {"HiddenAttribute", "<div hidden style=\"height:20px;background:#f00\"></div>", {0, 0, 0, 0}},
+    {"HiddenInput", "<input type=hidden style=\"background:#f00\">", {0, 0, 0, 0}},
     {"BlockquoteIndent", "<blockquote><div style=\"height:10px;background:#f00\"></div></blockquote>",
      {48, 16, 235, 26}},
     {"DefinitionIndent", "<dl style=\"margin:0\"><dd><div style=\"height:10px;background:#f00\"></div></dl>",
      {48, 8, 275, 18}},
     {"ImageSpacing", "<img hspace=5 vspace=7 width=20 height=10 style=\"background:#f00\">", {13, 15, 33, 25}},
+    {"ImageBorder", "<img border=3 width=20 height=10 style=\"border-color:#f00\">", {8, 8, 34, 24}},
     {"ImageFloatsRight", "<img align=right width=20 height=10 style=\"background:#f00\">", {255, 8, 275, 18}},
     // A rule's size and width are of its content, inside its 1 px border.
     {"RuleOfWidthAndSizeWithoutShade",
@@ -334,7 +336,9 @@ TEST_F(PageDrawing, TextTakesItsColourAttributes) {
       black += pixel == RGB(0, 0, 0);
     }
     EXPECT_GT(ofColor, 100) << c.html;
-    if (c.color != RGB(0, 0, 0)) EXPECT_EQ(black, 0) << c.html;
+    if (c.color != RGB(0, 0, 0)) {
+      EXPECT_EQ(black, 0) << c.html;
+    }
   }
 }
 
@@ -549,3 +553,7 @@ TEST_F(PageDrawing, ButtonsShowTheirLabels) {
 }
 
 }  // namespace
+
+// fontconfig leaves a few blocks unreachable while it reads the system's
+// configuration, once per process, at the first font looked up.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

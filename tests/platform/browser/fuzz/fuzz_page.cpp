@@ -16,6 +16,10 @@
 
 using namespace platform::browser;
 
+// fontconfig leaves a few blocks unreachable while it reads the system's
+// configuration, once per process, at the first font looked up.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr int kWidth = 320, kHeight = 240;
   static Layout layout;  // its master style sheet is read once
