@@ -37,6 +37,7 @@ class RecordingListener final : public platform::browser::EngineListener {
   std::vector<std::string> navigations;  // BeforeNavigate URLs
   std::vector<std::string> completed;    // DocumentComplete URLs
   std::function<void()> onMessage;       // runs while a page dialog is shown
+  std::vector<std::string> messages;     // page dialog texts
 
   void BeforeNavigate(const std::string& url, bool*) override { navigations.push_back(url); }
   void DownloadBegin() override {}
@@ -45,7 +46,8 @@ class RecordingListener final : public platform::browser::EngineListener {
   void TitleChange(const std::string& title) override { titles.push_back(title); }
   void NavigateError(const std::string&, int32_t) override {}
   void DocumentComplete(const std::string& url) override { completed.push_back(url); }
-  int ShowMessage(const std::string&, uint32_t) override {
+  int ShowMessage(const std::string& text, uint32_t) override {
+    messages.push_back(text);
     if (onMessage) onMessage();
     return 1;
   }
