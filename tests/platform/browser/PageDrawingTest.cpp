@@ -184,6 +184,10 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><div style=\"background:#f00\"><div><p style=\"margin:16px 0;line-height:20px\">x"
      "</p></div></div>",
      {0, 16, 283, 36}},
+    {"BottomMarginCollapsesThroughParents",
+     "<body style=\"margin:0\"><div><div><p style=\"margin:0 0 16px;line-height:20px\">x</p></div></div>"
+     "<div style=\"margin-top:8px;height:10px;background:#f00\"></div>",
+     {0, 36, 283, 46}},
     {"MarginCollapsesThroughBody", "<h1 style=\"margin:20px 0;line-height:10px;background:#f00\">x</h1>",
      {8, 20, 275, 30}},
     {"NestedListsHaveNoGaps",
@@ -220,9 +224,11 @@ RECT Ink(const Picture& p) { return p.Box(kRed); }
 
 // Fonts: a face from fontconfig for each family, style and size.
 TEST_F(PageDrawing, MonospaceLinesOfEqualLengthHaveEqualWidths) {
-  for (const char* tag : {"pre", "tt", "code", "kbd", "samp"}) {
+  // The family list's first name is no font: the generic family stands in.
+  for (const char* tag : {"pre", "tt", "code", "kbd", "samp", "font face=\"Nowhere, monospace\""}) {
+    const std::string name = std::string(tag).substr(0, std::string(tag).find(' '));
     std::string html = std::string("<") + tag + "><span style=\"background:#f00\">iiii</span>\n<br>" +
-                       "<span style=\"background:#00f\">WWWW</span></" + tag + ">";
+                       "<span style=\"background:#00f\">WWWW</span></" + name + ">";
     Picture p = Draw(html);
     RECT a = p.Box(kRed), b = p.Box(kBlue);
     EXPECT_GT(a.right - a.left, 20) << tag;
