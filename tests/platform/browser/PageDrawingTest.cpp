@@ -159,6 +159,15 @@ const BoxCase kBoxCases[] = {
      "<table cellspacing=0 cellpadding=0 width=100><tr><th><div style=\"display:inline-block;width:10px;"
      "height:10px;background:#f00\"></div></th></tr></table>",
      {53, 13, 63, 23}},
+    {"CaptionCentred",
+     "<table cellspacing=0 width=100><caption><img style=\"width:10px;height:10px;background:#f00\"></caption>"
+     "<tr><td></td></tr></table>",
+     {53, 13, 63, 23}},
+    // One line of 20 px, as wide as its words in DejaVu Serif.
+    {"CellKeepsItsLineWithNowrap",
+     "<table cellspacing=0 cellpadding=0 width=50><tr><td nowrap style=\"background:#f00;line-height:20px\">"
+     "word word word word</td></tr></table>",
+     {8, 8, 187, 28}},
     {"CenterElement", "<center><div style=\"display:inline-block;width:100px;height:10px;background:#f00\"></div>",
      {91, 13, 191, 23}},
     {"ParagraphAlign", "<p align=right style=\"margin:0\"><img style=\"width:50px;height:10px;background:#f00\">",
