@@ -10,6 +10,7 @@
 #include "platform/browser/Text.h"
 #include "platform/clock/Clock.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/windows/Window.h"
 
 namespace platform::browser {
 
@@ -120,7 +121,7 @@ void Page::RunLoadScripts() {
 }
 
 Layout& Page::layout() {
-  int w = engine_.viewWidth();
+  int w = engine_.clientWidth();
   int h = engine_.viewHeight();
   if (layoutVersion_ != dom_->version() || layoutWidth_ != w || layoutHeight_ != h) {
     layoutNodes_.clear();
@@ -144,12 +145,12 @@ Layout& Page::layout() {
   return layout_;
 }
 
-int Page::ScrollWidth() { return std::max(layout().ContentWidth(), engine_.viewWidth()); }
+int Page::ScrollWidth() { return std::max(layout().ContentWidth(), engine_.clientWidth()); }
 
 int Page::ScrollHeight() { return std::max(layout().ContentHeight(), engine_.viewHeight()); }
 
 void Page::ScrollTo(int32_t x, int32_t y) {
-  scrollX_ = std::clamp<int32_t>(x, 0, std::max(0, ScrollWidth() - engine_.viewWidth()));
+  scrollX_ = std::clamp<int32_t>(x, 0, std::max(0, ScrollWidth() - engine_.clientWidth()));
   scrollY_ = std::clamp<int32_t>(y, 0, std::max(0, ScrollHeight() - engine_.viewHeight()));
 }
 
@@ -464,6 +465,10 @@ void BrowserEngine::SetViewSize(int32_t width, int32_t height) {
   if (current_ && (current_->scrollX() || current_->scrollY())) {
     current_->ScrollTo(current_->scrollX(), current_->scrollY());
   }
+}
+
+int32_t BrowserEngine::clientWidth() const {
+  return std::max(0, viewWidth_ - (scrollBars_ ? GetSystemMetrics(SM_CXVSCROLL) : 0));
 }
 
 void BrowserEngine::Click(int32_t x, int32_t y) {

@@ -161,6 +161,11 @@ class BrowserEngine {
   void SetViewSize(int32_t width, int32_t height);
   int32_t viewWidth() const { return viewWidth_; }
   int32_t viewHeight() const { return viewHeight_; }
+  // The view's width less its vertical scroll bar, which stands at its right
+  // whether the page scrolls or not: the width pages are laid out at.
+  int32_t clientWidth() const;
+  // A host without scroll bars gives pages the view's whole width.
+  void SetScrollBars(bool shown) { scrollBars_ = shown; }
   // A click at a view point: handlers, then the element's default action.
   void Click(int32_t x, int32_t y);
   int32_t zoom() const { return zoom_; }
@@ -199,6 +204,7 @@ class BrowserEngine {
   int32_t viewWidth_ = 0;
   int32_t viewHeight_ = 0;
   int32_t zoom_ = 100;
+  bool scrollBars_ = true;
 };
 
 }  // namespace platform::browser

@@ -28,76 +28,16 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/browser/BoxPainting.h"
+#include "platform/browser/ElementStyles.h"
+#include "platform/browser/FontLookup.h"
 #include "platform/browser/LayoutBudget.h"
+#include "platform/browser/LayoutElements.h"
 #include "platform/browser/SelectorBounds.h"
 
 namespace platform::browser {
 
 namespace {
-
-// The packaged font files; text is drawn only with these.
-constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
-// Display and spacing of the elements pages use; everything else is inline.
-constexpr const char* kMasterCss = R"(
-html, address, blockquote, body, dd, div, dl, dt, fieldset, form, frame, frameset, h1, h2, h3, h4, h5, h6,
-noframes, ol, p, ul, center, dir, hr, menu, pre, header, footer, nav, section, article, aside, main {
-  display: block; }
-li { display: list-item; }
-head, script, style, title, meta, link, noscript, template { display: none; }
-body { margin: 8px; }
-h1 { font-size: 2em; margin: .67em 0; font-weight: bold; }
-h2 { font-size: 1.5em; margin: .75em 0; font-weight: bold; }
-h3 { font-size: 1.17em; margin: .83em 0; font-weight: bold; }
-h4, h5, h6 { font-weight: bold; }
-p, ul, ol, dl, blockquote { margin: 1em 0; }
-ul, ol { padding-left: 40px; }
-ul { list-style-type: disc; }
-ol { list-style-type: decimal; }
-b, strong, th { font-weight: bold; }
-i, em { font-style: italic; }
-a { color: #0000ee; text-decoration: underline; }
-pre { white-space: pre; font-family: monospace; }
-br { display: block; }
-table { display: table; border-spacing: 2px; }
-thead { display: table-header-group; }
-tbody { display: table-row-group; }
-tfoot { display: table-footer-group; }
-tr { display: table-row; }
-td, th { display: table-cell; padding: 1px; }
-caption { display: table-caption; }
-img { display: inline-block; }
-input, button, select, textarea { display: inline-block; border: 1px solid #767676; padding: 1px 2px; }
-)";
-
-struct FontFaces {
-  FT_Library library = nullptr;
-  cairo_font_face_t* regular = nullptr;
-  cairo_font_face_t* bold = nullptr;
-};
-
-cairo_font_face_t* LoadFace(FT_Library library, const char* path) {
-  FT_Face face;
-  if (FT_New_Face(library, path, 0, &face) != 0) return nullptr;
-  cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(face, 0);
-  static const cairo_user_data_key_t key{};
-  cairo_font_face_set_user_data(cf, &key, face, [](void* f) { FT_Done_Face(static_cast<FT_Face>(f)); });
-  return cf;
-}
-
-// Made once per process and kept: cairo caches glyphs per face.
-FontFaces& Faces() {
-  static FontFaces faces;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    if (FT_Init_FreeType(&faces.library) != 0) return;
-    faces.regular = LoadFace(faces.library, kRegularFont);
-    faces.bold = LoadFace(faces.library, kBoldFont);
-    if (!faces.bold) faces.bold = faces.regular;
-  });
-  return faces;
-}
 
 struct Font {
   cairo_scaled_font_t* scaled = nullptr;
@@ -247,24 +187,30 @@ std::shared_ptr<litehtml::element> NewTag(const std::shared_ptr<litehtml::docume
   return std::make_shared<AnswersKeepingTag<Tag>>(doc);
 }
 
-// The elements that hold others, as the layout library would make them.
+// The elements that hold others, as the layout library would make them,
+// with HTML's rendering of their attributes.
 std::shared_ptr<litehtml::element> NewContainerTag(const char* tag, const std::shared_ptr<litehtml::document>& doc) {
-  if (std::strcmp(tag, "div") == 0) return NewTag<litehtml::el_div>(doc);
-  if (std::strcmp(tag, "p") == 0) return NewTag<litehtml::el_para>(doc);
-  if (std::strcmp(tag, "body") == 0) return NewTag<litehtml::el_body>(doc);
-  if (std::strcmp(tag, "table") == 0) return NewTag<litehtml::el_table>(doc);
-  if (std::strcmp(tag, "tr") == 0) return NewTag<litehtml::el_tr>(doc);
-  if (std::strcmp(tag, "td") == 0 || std::strcmp(tag, "th") == 0) return NewTag<litehtml::el_td>(doc);
-  if (std::strcmp(tag, "a") == 0) return NewTag<litehtml::el_anchor>(doc);
-  if (std::strcmp(tag, "font") == 0) return NewTag<litehtml::el_font>(doc);
+  if (std::strcmp(tag, "div") == 0) return NewTag<HintedTag<litehtml::el_div>>(doc);
+  if (std::strcmp(tag, "p") == 0) return NewTag<HintedTag<litehtml::el_para>>(doc);
+  if (std::strcmp(tag, "body") == 0) return NewTag<HintedTag<litehtml::el_body>>(doc);
+  if (std::strcmp(tag, "table") == 0) return NewTag<HintedTag<litehtml::el_table>>(doc);
+  if (std::strcmp(tag, "tr") == 0) return NewTag<HintedTag<litehtml::el_tr>>(doc);
+  if (std::strcmp(tag, "td") == 0 || std::strcmp(tag, "th") == 0) return NewTag<HintedTag<litehtml::el_td>>(doc);
+  if (std::strcmp(tag, "a") == 0) return NewTag<HintedTag<litehtml::el_anchor>>(doc);
+  if (std::strcmp(tag, "font") == 0) return NewTag<HintedTag<litehtml::el_font>>(doc);
+  if (std::strcmp(tag, "li") == 0) return NewTag<ListItem>(doc);
+  if (std::strcmp(tag, "input") == 0 || std::strcmp(tag, "select") == 0 || std::strcmp(tag, "textarea") == 0) {
+    return NewTag<FormControl>(doc);
+  }
   if (std::strcmp(tag, "br") == 0) return NewTag<litehtml::el_break>(doc);
-  if (std::strcmp(tag, "img") == 0) return NewTag<litehtml::el_image>(doc);
+  if (std::strcmp(tag, "img") == 0) return NewTag<HintedTag<litehtml::el_image>>(doc);
   if (std::strcmp(tag, "link") == 0) return NewTag<litehtml::el_link>(doc);
   if (std::strcmp(tag, "title") == 0) return NewTag<litehtml::el_title>(doc);
   if (std::strcmp(tag, "base") == 0) return NewTag<litehtml::el_base>(doc);
-  // Elements that are no tags to style: the library's.
-  if (std::strcmp(tag, "style") == 0 || std::strcmp(tag, "script") == 0) return nullptr;
-  return NewTag<litehtml::html_tag>(doc);
+  // Style text read as CSS reads it (no tag to style either); scripts: the library's.
+  if (std::strcmp(tag, "style") == 0) return std::make_shared<StyleText>(doc);
+  if (std::strcmp(tag, "script") == 0) return nullptr;
+  return NewTag<HintedTag<litehtml::html_tag>>(doc);
 }
 
 }  // namespace
@@ -278,15 +224,17 @@ class LayoutContainer final : public litehtml::document_container {
   StyleMatching matching;
   int viewWidth = 0;
   int viewHeight = 0;
+  cairo_t* drawing = nullptr;  // the context of the drawing under way
 
-  litehtml::uint_ptr create_font(const litehtml::tchar_t*, int size, int weight, litehtml::font_style,
-                                 unsigned int decoration, litehtml::font_metrics* fm) override {
-    FontFaces& faces = Faces();
+  litehtml::uint_ptr create_font(const litehtml::tchar_t* faceName, int size, int weight,
+                                 litehtml::font_style style, unsigned int decoration,
+                                 litehtml::font_metrics* fm) override {
     auto* font = new Font;
     font->size = size;
     font->underline = (decoration & litehtml::font_decoration_underline) != 0;
     font->strike = (decoration & litehtml::font_decoration_linethrough) != 0;
-    cairo_font_face_t* face = weight >= 600 ? faces.bold : faces.regular;
+    cairo_font_face_t* face =
+        FindFontFace(faceName ? faceName : "serif", weight, style != litehtml::fontStyleNormal);
     if (face) {
       cairo_matrix_t matrix, identity;
       cairo_matrix_init_scale(&matrix, size, size);
@@ -304,7 +252,9 @@ class LayoutContainer final : public litehtml::document_container {
         cairo_scaled_font_extents(font->scaled, &ext);
         fm->ascent = static_cast<int>(std::lround(ext.ascent));
         fm->descent = static_cast<int>(std::lround(ext.descent));
-        fm->height = static_cast<int>(std::lround(ext.height));
+        // Line height "normal" as browsers take it: the font's own ascent
+        // and descent, each rounded.
+        fm->height = fm->ascent + fm->descent;
         cairo_text_extents_t x;
         cairo_scaled_font_text_extents(font->scaled, "x", &x);
         fm->x_height = static_cast<int>(std::lround(-x.y_bearing));
@@ -350,18 +300,23 @@ class LayoutContainer final : public litehtml::document_container {
       cairo_rectangle(cr, pos.x, baseline + 1, text_width(text, handle), 1);
       cairo_fill(cr);
     }
+    if (font->strike) {
+      cairo_text_extents_t x;
+      cairo_scaled_font_text_extents(font->scaled, "x", &x);
+      cairo_rectangle(cr, pos.x, std::round(baseline + x.y_bearing / 2), text_width(text, handle), 1);
+      cairo_fill(cr);
+    }
     cairo_restore(cr);
   }
 
   int pt_to_px(int pt) const override { return pt * 96 / 72; }
   int get_default_font_size() const override { return 16; }
-  const litehtml::tchar_t* get_default_font_name() const override { return "DejaVu Sans"; }
+  // Browsers' default family.
+  const litehtml::tchar_t* get_default_font_name() const override { return "serif"; }
 
+  // The library draws counted markers as text; these are its shapes.
   void draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) override {
-    auto* cr = reinterpret_cast<cairo_t*>(hdc);
-    SetColor(cr, marker.color);
-    cairo_rectangle(cr, marker.pos.x, marker.pos.y, marker.pos.width, marker.pos.height);
-    cairo_fill(cr);
+    DrawShapeMarker(reinterpret_cast<cairo_t*>(hdc), marker);
   }
 
   // Images are not loaded: a page's images take the size their attributes give.
@@ -384,22 +339,7 @@ class LayoutContainer final : public litehtml::document_container {
 
   void draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& b, const litehtml::position& pos,
                     bool) override {
-    auto* cr = reinterpret_cast<cairo_t*>(hdc);
-    auto side = [&](const litehtml::border& border, double x, double y, double w, double h) {
-      if (border.width <= 0 || border.style == litehtml::border_style_none ||
-          border.style == litehtml::border_style_hidden) {
-        return;
-      }
-      SetColor(cr, border.color);
-      cairo_rectangle(cr, x, y, w, h);
-      cairo_fill(cr);
-    };
-    cairo_save(cr);
-    side(b.top, pos.x, pos.y, pos.width, b.top.width);
-    side(b.bottom, pos.x, pos.bottom() - b.bottom.width, pos.width, b.bottom.width);
-    side(b.left, pos.x, pos.y, b.left.width, pos.height);
-    side(b.right, pos.right() - b.right.width, pos.y, b.right.width, pos.height);
-    cairo_restore(cr);
+    DrawBorders(reinterpret_cast<cairo_t*>(hdc), b, pos);
   }
 
   void set_caption(const litehtml::tchar_t*) override {}
@@ -415,8 +355,16 @@ class LayoutContainer final : public litehtml::document_container {
   }
   // Style sheets of other files are not fetched.
   void import_css(litehtml::tstring& text, const litehtml::tstring&, litehtml::tstring&) override { text.clear(); }
-  void set_clip(const litehtml::position&, const litehtml::border_radiuses&, bool, bool) override {}
-  void del_clip() override {}
+  // Clips nest: the library pairs each set_clip with a del_clip while it draws.
+  void set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool, bool) override {
+    if (!drawing) return;
+    cairo_save(drawing);
+    cairo_rectangle(drawing, pos.x, pos.y, pos.width, pos.height);
+    cairo_clip(drawing);
+  }
+  void del_clip() override {
+    if (drawing) cairo_restore(drawing);
+  }
   void get_client_rect(litehtml::position& client) const override {
     client = litehtml::position(0, 0, viewWidth, viewHeight);
   }
@@ -475,7 +423,9 @@ int Layout::ContentHeight() const { return container_->document ? container_->do
 void Layout::Draw(_cairo* cr, int x, int y, int width, int height) {
   if (!container_->document) return;
   litehtml::position clip(0, 0, width, height);
+  container_->drawing = cr;
   container_->document->draw(reinterpret_cast<litehtml::uint_ptr>(cr), -x, -y, &clip);
+  container_->drawing = nullptr;
 }
 
 long Layout::ElementAt(int x, int y, const char* attribute) const {

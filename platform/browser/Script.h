@@ -1,7 +1,7 @@
 #pragma once
 // Internal to the browser engine: a page's scripts on duktape. The script
 // sees the page's Dom through node objects (one per node) with the DOM that
-// pages of the IE 9-11 era use (ScriptDom.cpp), `document`, `window`,
+// pages of the emulated browser versions use (ScriptDom.cpp), `document`, `window`,
 // `location`, timers and the page dialogs; everything that leaves the page
 // (navigation, dialogs, errors, clicks, layout queries) goes to the ScriptSite.
 

@@ -295,7 +295,7 @@ class WebBrowser final : public ComObject<IWebBrowser2, IOleObject, IOleInPlaceO
     return object;
   }
 
-  // The site's ambient download flags and host information; read, not used.
+  // The site's ambient download flags (read, not used) and host information.
   void ReadHostInfo() {
     if (IDispatch* ambient = SiteInterface<IDispatch>(IID_IDispatch)) {
       VARIANT v;
@@ -309,6 +309,7 @@ class WebBrowser final : public ComObject<IWebBrowser2, IOleObject, IOleInPlaceO
       DOCHOSTUIINFO info{sizeof(DOCHOSTUIINFO), 0, 0, nullptr, nullptr};
       ui->GetHostInfo(&info);
       hostFlags_ = info.dwFlags;
+      engine_->SetScrollBars((hostFlags_ & DOCHOSTUIFLAG_SCROLL_NO) == 0);
       ui->Release();
     }
   }

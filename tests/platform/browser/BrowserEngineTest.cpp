@@ -13,6 +13,7 @@
 #include "platform/browser/Text.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi_objects/GdiObjects.h"
+#include "platform/windows/Window.h"
 
 using namespace platform;
 using namespace platform::browser;
@@ -170,7 +171,7 @@ TEST_F(EngineDocument, BoxesDrawAtTheirPlacesAndSizeThePage) {
 
   // Scrolling stops at the end of the page.
   engine_->current()->ScrollTo(10000, 10000);
-  EXPECT_EQ(engine_->current()->scrollX(), 300);
+  EXPECT_EQ(engine_->current()->scrollX(), 300 + GetSystemMetrics(SM_CXVSCROLL));
   EXPECT_EQ(engine_->current()->scrollY(), 300);
   view->Release();
   DeleteDC(dc);

@@ -171,4 +171,98 @@ TEST(WebBrowser, EventsDialogsAndScriptErrorsReachTheSite) {
   OleUninitialize();
 }
 
+// A recording site with host information: scroll bars or none.
+class HostInfoSite : public RecordingSite, public IDocHostUIHandler {
+ public:
+  bool scrollBars = true;
+
+  HRESULT QueryInterface(const IID& iid, void** out) override {
+    if (iid != IID_IDocHostUIHandler) return RecordingSite::QueryInterface(iid, out);
+    *out = static_cast<IDocHostUIHandler*>(this);
+    return S_OK;
+  }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+
+  HRESULT GetHostInfo(DOCHOSTUIINFO* info) override {
+    info->dwFlags = scrollBars ? 0 : DOCHOSTUIFLAG_SCROLL_NO;
+    return S_OK;
+  }
+  HRESULT ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) override { return E_NOTIMPL; }
+  HRESULT ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*, IOleInPlaceFrame*,
+                 IOleInPlaceUIWindow*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT HideUI() override { return E_NOTIMPL; }
+  HRESULT UpdateUI() override { return E_NOTIMPL; }
+  HRESULT EnableModeless(BOOL) override { return E_NOTIMPL; }
+  HRESULT OnDocWindowActivate(BOOL) override { return E_NOTIMPL; }
+  HRESULT OnFrameWindowActivate(BOOL) override { return E_NOTIMPL; }
+  HRESULT ResizeBorder(const RECT*, IOleInPlaceUIWindow*, BOOL) override { return E_NOTIMPL; }
+  HRESULT TranslateAccelerator(MSG*, const GUID*, DWORD) override { return E_NOTIMPL; }
+  HRESULT GetOptionKeyPath(char16_t**, DWORD) override { return E_NOTIMPL; }
+  HRESULT GetDropTarget(IUnknown*, IUnknown**) override { return E_NOTIMPL; }
+  HRESULT GetExternal(IDispatch**) override { return E_NOTIMPL; }
+  HRESULT TranslateUrl(DWORD, char16_t*, char16_t**) override { return E_NOTIMPL; }
+  HRESULT FilterDataObject(IUnknown*, IUnknown**) override { return E_NOTIMPL; }
+};
+
+// The page is as wide as the view less the vertical scroll bar the view
+// keeps at its right, or the whole view for a host without scroll bars.
+TEST(WebBrowser, PagesAreLaidOutLeftOfTheScrollBar) {
+  ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+  SetNavigationCompletion(NavigationCompletion::Synchronous);
+  RegisterBrowserControlClass();
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"WebBrowserWidthHost";
+  RegisterClassW(&wc);
+  HWND host = CreateWindowExW(0, u"WebBrowserWidthHost", nullptr, 0, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  std::random_device random;
+  std::filesystem::path path = std::filesystem::temp_directory_path() / ("width-" + std::to_string(random()) + ".html");
+  std::ofstream(path) << "<html><body style=\"margin:0\"><div style=\"height:10px\"></div></body></html>";
+  CLSID clsid;
+  ASSERT_EQ(CLSIDFromString(u"Shell.Explorer.2", &clsid), S_OK);
+  for (bool scrollBars : {true, false}) {
+    IOleObject* object = nullptr;
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject, reinterpret_cast<void**>(&object)),
+              S_OK);
+    HostInfoSite site;
+    site.scrollBars = scrollBars;
+    object->SetClientSite(static_cast<IOleClientSite*>(&site));
+    RECT rect{0, 0, 200, 100};
+    ASSERT_EQ(object->DoVerb(OLEIVERB_SHOW, nullptr, static_cast<IOleClientSite*>(&site), 0, host, &rect), S_OK);
+    IWebBrowser2* browser = nullptr;
+    object->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&browser));
+    VARIANT url;
+    VariantInit(&url);
+    url.vt = VT_BSTR;
+    url.bstrVal = MakeBstr(path.string());
+    browser->Navigate2(&url, nullptr, nullptr, nullptr, nullptr);
+    VariantClear(&url);
+    IDispatch* dispatch = nullptr;
+    browser->get_Document(&dispatch);
+    IHTMLDocument2* document = nullptr;
+    dispatch->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(&document));
+    IHTMLElement* body = nullptr;
+    document->get_body(&body);
+    BSTR name = SysAllocString(u"scrollWidth");
+    VARIANT width;
+    VariantInit(&width);
+    body->getAttribute(name, 0, &width);
+    EXPECT_EQ(width.lVal, scrollBars ? 200 - GetSystemMetrics(SM_CXVSCROLL) : 200);
+    SysFreeString(name);
+    body->Release();
+    document->Release();
+    dispatch->Release();
+    object->Close(OLECLOSE_NOSAVE);
+    browser->Release();
+    object->Release();
+  }
+  std::filesystem::remove(path);
+  DestroyWindow(host);
+  SetNavigationCompletion(NavigationCompletion::AtNextPump);
+  OleUninitialize();
+}
+
 }  // namespace

@@ -19,6 +19,10 @@
 
 using namespace platform::browser;
 
+// fontconfig leaves a few blocks unreachable while it reads the system's
+// configuration, once per process, at the first font looked up.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 // Refuses every navigation; dialogs answer OK.

@@ -1,0 +1,19 @@
+#pragma once
+// Internal to the browser engine: fonts found through fontconfig, as other
+// programs of the system find them.
+
+#include <string>
+
+struct _cairo_font_face;
+
+namespace platform::browser {
+
+// The face fontconfig matches first for a CSS family list ("Georgia,
+// 'Times New Roman', serif"; the generic families are fontconfig's own) in
+// `weight` (100..900) and upright or italic, with bold and slant made up
+// where the family has no such face. Made once per process for each such
+// request and kept for the life of the process; null when fontconfig
+// finds no font at all.
+_cairo_font_face* FindFontFace(const std::string& families, int weight, bool italic);
+
+}  // namespace platform::browser
