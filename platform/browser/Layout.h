@@ -11,6 +11,7 @@ struct _cairo;
 namespace platform::browser {
 
 class LayoutContainer;
+class LayoutResources;
 
 class Layout {
  public:
@@ -19,6 +20,9 @@ class Layout {
   Layout(const Layout&) = delete;
   Layout& operator=(const Layout&) = delete;
 
+  // Where pictures and linked style sheets come from; null: none are shown.
+  // Kept, not owned.
+  void SetResources(LayoutResources* resources);
   // Lays out `html` for a view of the size given.
   void Build(const std::string& html, int viewWidth, int viewHeight);
   bool built() const;
