@@ -112,8 +112,15 @@ void Page::BeginLoad() {
   resources_.Prefetch(*dom_, loadDeadline_);
 }
 
-bool Page::StepLoad(bool wait) {
-  if (!loadCancelled_ && !wait && static_cast<int32_t>(GetTickCount() - loadDeadline_) >= 0) CancelLoad();
+bool Page::Await(FetchJob& fetch, const LoadPatience& patience) {
+  if (loadCancelled_ || fetch.Wait(std::min(patience.until, RealTimeOf(loadDeadline_)))) return true;
+  if (!patience.finish && !PastDeadline(loadDeadline_)) return false;
+  CancelLoad();
+  return true;
+}
+
+bool Page::StepLoad(const LoadPatience& patience) {
+  if (!loadCancelled_ && PastDeadline(loadDeadline_)) CancelLoad();
   while (nextScript_ < loadScripts_.size()) {
     LoadScript& script = loadScripts_[nextScript_];
     const std::string* src = script.node->Attribute("src");
@@ -123,10 +130,7 @@ bool Page::StepLoad(bool wait) {
       text = TextContent(script.node);
     } else {
       if (!script.fetch) script.fetch = FetchJob::Now(Resolve(*src), kMaxResourceBytes);
-      if (!script.fetch->done()) {
-        if (!wait && !loadCancelled_) return false;
-        if (wait) script.fetch->Wait();
-      }
+      if (!Await(*script.fetch, patience)) return false;
       // One whose time is up is left out, as a missing one is.
       const FetchResult* r = script.fetch->done() ? &script.fetch->result : nullptr;
       run = r && r->ok;
@@ -136,10 +140,9 @@ bool Page::StepLoad(bool wait) {
     ++nextScript_;
     if (run) script_->Run(text, nullptr);
   }
-  if (wait) {
-    resources_.WaitAll();
-  } else if (resources_.Poll()) {
-    return false;
+  if (!loadCancelled_ && !resources_.WaitAll(std::min(patience.until, RealTimeOf(loadDeadline_)))) {
+    if (!patience.finish && !PastDeadline(loadDeadline_)) return false;
+    CancelLoad();
   }
   if (Node* body = dom_->Body()) {
     if (const std::string* onload = body->Attribute("onload")) script_->RunHandler(body, *onload, nullptr);
@@ -399,12 +402,13 @@ void BrowserEngine::CompletePending() {
   const int loadDepth = load_ && load_->page ? 1 : 0;
   if (loading_ || scriptDepth_ > loadDepth) return;
   loading_ = true;
+  // With a pump to come back at, a step waits for fetches only briefly.
+  const bool pumped =
+      GetNavigationCompletion() == NavigationCompletion::AtNextPump && listener_ && listener_->ScheduleCompletion();
+  const LoadPatience patience{pumped ? WaitClock::now() + kStepWait : WaitClock::time_point::max(), !pumped};
   for (;;) {
     if (load_) {
-      // With a pump to come back at, nothing here waits for a fetch.
-      const bool wait = GetNavigationCompletion() != NavigationCompletion::AtNextPump || !listener_ ||
-                        !listener_->ScheduleCompletion();
-      if (!StepLoad(wait)) break;
+      if (!StepLoad(patience)) break;
       load_.reset();
     }
     if (!pending_.active || scheduled_) break;
@@ -429,15 +433,12 @@ void BrowserEngine::StartLoad(const Pending& p) {
                                                        : FetchJob::Now(p.url, kMaxResourceBytes);
 }
 
-bool BrowserEngine::StepLoad(bool wait) {
+bool BrowserEngine::StepLoad(const LoadPatience& patience) {
   if (!load_->page) {
     FetchJob& fetch = *load_->fetch;
-    if (!fetch.done()) {
-      if (wait) {
-        fetch.Wait();
-      } else if (static_cast<int32_t>(GetTickCount() - load_->deadline) < 0) {
-        return false;
-      }
+    if (!fetch.Wait(std::min(patience.until, RealTimeOf(load_->deadline))) && !patience.finish &&
+        !PastDeadline(load_->deadline)) {
+      return false;
     }
     if (fetch.done()) {
       Arrive(fetch.result);
@@ -451,7 +452,7 @@ bool BrowserEngine::StepLoad(bool wait) {
     load_->fetch.reset();
   }
   std::shared_ptr<Page> page = load_->page;
-  if (!page->StepLoad(wait)) return false;
+  if (!page->StepLoad(patience)) return false;
   if (listener_) {
     listener_->ProgressChange(-1, 100);
     listener_->StatusTextChange("Done");

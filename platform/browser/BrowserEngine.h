@@ -34,6 +34,14 @@ namespace platform::browser {
 
 class BrowserEngine;
 
+// How long one step of a load may wait for its fetches: until `until`
+// (real time), or, with `finish`, until each fetch's time is up, since no
+// later step will come.
+struct LoadPatience {
+  WaitClock::time_point until;
+  bool finish;
+};
+
 // Receives the engine's events; texts are UTF-8.
 class EngineListener {
  public:
@@ -83,9 +91,9 @@ class Page final : public ScriptSite {
   // and linked style sheets.
   void BeginLoad();
   // Runs the page's scripts in document order as far as their fetches have
-  // arrived (all of them when `wait`), then, once the pictures and sheets are
-  // in too or their time is up, the body's onload. True when that is done.
-  bool StepLoad(bool wait);
+  // arrived, then, once the pictures and sheets are in too or their time is
+  // up, the body's onload. True when that is done.
+  bool StepLoad(const LoadPatience& patience);
   // Leaves out what has not arrived; the next step completes the load.
   void CancelLoad();
   PageResources& resources() { return resources_; }
@@ -149,6 +157,10 @@ class Page final : public ScriptSite {
   size_t nextScript_ = 0;
   DWORD loadDeadline_ = 0;
   bool loadCancelled_ = false;
+
+  // Waits for `fetch` as `patience` allows; false when the step must end to
+  // wait for it at a later one.
+  bool Await(FetchJob& fetch, const LoadPatience& patience);
 };
 
 class BrowserEngine {
@@ -209,7 +221,7 @@ class BrowserEngine {
   void Schedule();
   void StartLoad(const Pending& p);
   // Takes the load as far as it goes; true when its document completed.
-  bool StepLoad(bool wait);
+  bool StepLoad(const LoadPatience& patience);
   void Arrive(const FetchResult& r);
 
   EngineListener* listener_;

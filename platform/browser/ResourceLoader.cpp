@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/browser/Charset.h"
@@ -12,8 +13,6 @@
 namespace platform::browser {
 
 namespace {
-
-bool Past(DWORD now, DWORD deadline) { return static_cast<int32_t>(now - deadline) >= 0; }
 
 bool IsStyleSheetLink(const Node* n) {
   const std::string* rel = n->Attribute("rel");
@@ -34,6 +33,13 @@ bool IsStyleSheetLink(const Node* n) {
 }
 
 }  // namespace
+
+bool PastDeadline(DWORD deadline) { return static_cast<int32_t>(GetTickCount() - deadline) >= 0; }
+
+WaitClock::time_point RealTimeOf(DWORD deadline) {
+  const int32_t left = static_cast<int32_t>(deadline - GetTickCount());
+  return WaitClock::now() + std::chrono::milliseconds(std::max(left, 0));
+}
 
 std::shared_ptr<FetchJob> FetchJob::Start(const std::string& url, size_t maxBytes, Then then) {
   auto job = std::make_shared<FetchJob>();
@@ -70,9 +76,9 @@ bool FetchJob::done() const {
   return done_;
 }
 
-void FetchJob::Wait() {
+bool FetchJob::Wait(WaitClock::time_point until) {
   std::unique_lock lock(mutex_);
-  doneChanged_.wait(lock, [this] { return done_; });
+  return doneChanged_.wait_until(lock, until, [this] { return done_; });
 }
 
 void FetchJob::Cancel() { cancel_ = true; }
@@ -146,12 +152,11 @@ PageResources::Entry* PageResources::Ask(const std::string& url, Kind kind, DWOR
 }
 
 void PageResources::StartWaiting() {
-  const DWORD now = GetTickCount();
   while (fetching_ < kMaxFetchesAtOnce && !waiting_.empty()) {
     std::string url = std::move(waiting_.front());
     waiting_.pop_front();
     Entry& entry = entries_.at(url);
-    if (Past(now, entry.deadline)) {
+    if (PastDeadline(entry.deadline)) {
       entry.state = State::Failed;
       ++version_;
       continue;
@@ -195,12 +200,11 @@ void PageResources::Arrived(const std::string& url, Entry& entry) {
 }
 
 bool PageResources::Poll() {
-  const DWORD now = GetTickCount();
   for (auto& [url, entry] : entries_) {
     if (entry.state != State::Fetching) continue;
     if (entry.job->done()) {
       Arrived(url, entry);
-    } else if (Past(now, entry.deadline)) {
+    } else if (PastDeadline(entry.deadline)) {
       entry.job->Cancel();
       entry.job.reset();
       entry.state = State::Failed;
@@ -212,15 +216,16 @@ bool PageResources::Poll() {
   return fetching_ > 0 || !waiting_.empty();
 }
 
-void PageResources::WaitAll() {
+bool PageResources::WaitAll(WaitClock::time_point until) {
   while (Poll()) {
     for (auto& [url, entry] : entries_) {
       if (entry.state == State::Fetching) {
-        entry.job->Wait();
+        if (!entry.job->Wait(until)) return false;
         break;
       }
     }
   }
+  return true;
 }
 
 void PageResources::CancelAll() {

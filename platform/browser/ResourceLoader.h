@@ -9,6 +9,7 @@
 // on the platform clock.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -33,6 +34,13 @@ class Dom;
 // picture and style sheet from when it was asked for (those a page names
 // share one window from when it arrived), on the platform clock.
 inline constexpr DWORD kResourceTimeMs = 10000;
+// How long one step of a load may wait for fetches (real time), so that what
+// a near server answers completes within the pump that asked for it.
+inline constexpr std::chrono::milliseconds kStepWait{500};
+using WaitClock = std::chrono::steady_clock;
+// Real time until `deadline` on the platform clock (none once it passed).
+WaitClock::time_point RealTimeOf(DWORD deadline);
+bool PastDeadline(DWORD deadline);
 // Fetches of one page at once; the others wait their turn.
 inline constexpr size_t kMaxFetchesAtOnce = 6;
 // Resources one page may have fetched; those past it are refused.
@@ -51,8 +59,8 @@ class FetchJob {
   ~FetchJob();
 
   bool done() const;
-  // Waits until done, however long the fetch's backstop lets it take.
-  void Wait();
+  // Waits until done or `until`; whether done.
+  bool Wait(WaitClock::time_point until);
   // Ends the transfer soon; a job cancelled before it is done reports kFetchTimedOut.
   void Cancel();
 
@@ -84,8 +92,8 @@ class PageResources final : public LayoutResources {
   // Takes in what arrived, refuses what is past its time, starts what waits.
   // True while anything is still to come.
   bool Poll();
-  // Waits until nothing is to come (a caller that may block).
-  void WaitAll();
+  // Waits until nothing is to come, or `until`; whether nothing is.
+  bool WaitAll(WaitClock::time_point until);
   // Refuses everything still to come.
   void CancelAll();
   // Bumped by every arrival, so that the layout knows to rebuild.
