@@ -23,7 +23,8 @@ void DrawPicture(_cairo* cr, _cairo_surface* picture, const litehtml::background
   cairo_pattern_set_matrix(pattern, &matrix);
   const bool repeatX = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
   const bool repeatY = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y;
-  cairo_pattern_set_extend(pattern, repeatX || repeatY ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_NONE);
+  // Edges padded, not faded into nothing, as the picture is scaled.
+  cairo_pattern_set_extend(pattern, repeatX || repeatY ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
   cairo_set_source(cr, pattern);
   // One direction repeated: the other keeps to the picture's own band.
   double x = bg.clip_box.x, y = bg.clip_box.y, w = bg.clip_box.width, h = bg.clip_box.height;

@@ -260,8 +260,11 @@ bool PageResources::ImageBroken(const std::string& src, const std::string& base)
 
 bool PageResources::StyleSheet(const std::string& href, const std::string& base, std::string* text,
                                std::string* url) {
-  if (href.empty()) return false;
-  Entry* entry = Ask(Absolute(href, base), Kind::StyleSheet, GetTickCount() + kResourceTimeMs);
+  // The layout passes an import's quoted string with its single quotes.
+  std::string ref = href;
+  if (ref.size() >= 2 && (ref[0] == '\'' || ref[0] == '"') && ref.back() == ref[0]) ref = ref.substr(1, ref.size() - 2);
+  if (ref.empty()) return false;
+  Entry* entry = Ask(Absolute(ref, base), Kind::StyleSheet, GetTickCount() + kResourceTimeMs);
   StartWaiting();
   if (!entry || entry->state != State::Ready) return false;
   *text = entry->text;

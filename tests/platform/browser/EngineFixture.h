@@ -36,21 +36,23 @@ class RecordingListener final : public platform::browser::EngineListener {
   std::vector<std::string> titles;       // TitleChange texts
   std::vector<std::string> navigations;  // BeforeNavigate URLs
   std::vector<std::string> completed;    // DocumentComplete URLs
+  std::vector<int32_t> failures;         // NavigateError statuses
   std::function<void()> onMessage;       // runs while a page dialog is shown
+  bool pumped = false;                   // completions wait for the test's CompletePending
 
   void BeforeNavigate(const std::string& url, bool*) override { navigations.push_back(url); }
   void DownloadBegin() override {}
   void ProgressChange(int32_t, int32_t) override {}
   void StatusTextChange(const std::string&) override {}
   void TitleChange(const std::string& title) override { titles.push_back(title); }
-  void NavigateError(const std::string&, int32_t) override {}
+  void NavigateError(const std::string&, int32_t status) override { failures.push_back(status); }
   void DocumentComplete(const std::string& url) override { completed.push_back(url); }
   int ShowMessage(const std::string&, uint32_t) override {
     if (onMessage) onMessage();
     return 1;
   }
   void ScriptError(const platform::browser::ScriptError& error) override { errors.push_back(error.message); }
-  bool ScheduleCompletion() override { return false; }  // navigations complete at once
+  bool ScheduleCompletion() override { return pumped; }  // unless pumped, navigations complete at once
 };
 
 class Engine : public ::testing::Test {
