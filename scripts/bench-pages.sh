@@ -69,6 +69,30 @@ pages = [
     ("endless loop", script("for (;;) {}"), 6),
 ]
 
+# Script bounds: DOM edits that one call makes quadratic or doubles, built-ins
+# that copy or convert large texts in loops, one budget for all of a load's
+# scripts. A page that only spins is due within the budget plus a second.
+big_body = "var b = document.body; b.innerHTML = '<div>x</div>'.repeat(100000);"
+pages += [
+    ("clear 10^6 <br> by innerHTML", script("var b = document.body; b.innerHTML = '<br>'.repeat(1e6); b.innerHTML = '';"), 15),
+    ("clear 10^6 <br> by textContent", script("var b = document.body; b.innerHTML = '<br>'.repeat(1e6); b.textContent = 'x';"), 15),
+    ("innerHTML doubled", script("var b = document.body; for (;;) b.innerHTML = b.innerHTML + b.innerHTML;"), 15),
+    ("insertAdjacentHTML doubled", script("var b = document.body; for (;;) b.insertAdjacentHTML('beforeend', b.innerHTML);"), 15),
+    ("textContent doubled", script("var b = document.body; for (;;) b.textContent += b.textContent;"), 15),
+    ("setAttribute 64 MB in a loop", script("var v = 'x'.repeat(64 << 20), b = document.body;\n"
+                                            "for (var i = 0; ; ++i) b.setAttribute('a' + i, v);"), 15),
+    ("outerHTML of 10^5 divs in a loop", script(big_body + "for (;;) b.outerHTML;"), 15),
+    ("document.title over 10^5 divs", script(big_body + "for (;;) document.title;"), 15),
+    ("scrollTo over 10^5 divs", script(big_body + "for (var i = 0; ; ++i) { b.id = i; scrollTo(0, i); }"), 15),
+    ("location '#' + 64 MB in a loop", script("var s = '#' + 'x'.repeat(64 << 20); for (;;) location.href = s;"), 6),
+    ("alert of 32 MB in a loop", script("var s = 'x'.repeat(32 << 20); for (;;) alert(s);"), 6),
+    ("confirm of 32 MB in a loop", script("var s = 'x'.repeat(32 << 20); for (;;) confirm(s);"), 6),
+    ("heap filled, failures caught", script("var a = []; for (;;) { try { a.push({}); } catch (e) {} }"), 6),
+    ("split of 64 MB in a loop", script("var s = 'x'.repeat(64 << 20); for (;;) s.split('');"), 6),
+    ("12 endless scripts", "<script>for (;;) {}</script>" * 12, 6),
+    ("100 scripts of 1 s", "<script>for (var t = Date.now(); Date.now() - t < 1000;) {}</script>" * 100, 6),
+]
+
 class Slow(http.server.BaseHTTPRequestHandler):
     # /never: no answer; /late/N: a script after N s; /drip: one byte a second;
     # /endless: bytes without end; /big/N: a script of N MiB. None lasts past

@@ -96,6 +96,8 @@ Page::~Page() = default;
 bool Page::current() const { return engine_.current().get() == this; }
 
 void Page::BeginLoad() {
+  // The load's scripts share one budget, whatever the pumps between them.
+  loadBudget_ = std::make_unique<ScriptHost::OneBudget>(*script_);
   loadDeadline_ = GetTickCount() + kResourceTimeMs;
   for (Node* n : dom_->Elements()) {
     if (n->tag != "script" || !IsScriptType(n->Attribute("type"))) continue;
@@ -148,6 +150,7 @@ bool Page::StepLoad(const LoadPatience& patience) {
     if (const std::string* onload = body->Attribute("onload")) script_->RunHandler(body, *onload, nullptr);
   }
   if (script_->HasFunction("onload")) script_->Call("onload", {}, nullptr);
+  loadBudget_.reset();
   return true;
 }
 
@@ -168,11 +171,17 @@ Layout& Page::layout() {
     // What arrives while this layout is built makes the next one.
     resourcesVersion_ = resources_.version();
     layoutNodes_.clear();
-    std::string html = Serialize(dom_->root(), true, [&](const Node* n) {
-      layoutNodes_.push_back(const_cast<Node*>(n));
-      return std::string(" ") + kNodeAttribute + "=\"" + std::to_string(layoutNodes_.size() - 1) + "\"";
-    }, kMaxTreeDepth);
-    layout_.Build(html, w, h);
+    try {
+      std::string html = Serialize(dom_->root(), true, [&](const Node* n) {
+        layoutNodes_.push_back(const_cast<Node*>(n));
+        return std::string(" ") + kNodeAttribute + "=\"" + std::to_string(layoutNodes_.size() - 1) + "\"";
+      }, kMaxTreeDepth);
+      layout_.Build(html, w, h);
+    } catch (const std::bad_alloc&) {
+      // The system's memory ran out: the page is shown empty.
+      layoutNodes_.clear();
+      layout_.Build(kBlankPage, w, h);
+    }
     layoutVersion_ = dom_->version();
     layoutWidth_ = w;
     layoutHeight_ = h;
@@ -265,6 +274,7 @@ void Page::ReportError(const platform::browser::ScriptError& error) {
 }
 
 void Page::ClickElement(Node* node) {
+  ScriptHost::OneBudget budget(*script_);
   // Handlers from the element outwards; one answering false stops the default.
   for (Node* n = node; n && n->IsElement(); n = n->parent) {
     if (const std::string* onclick = n->Attribute("onclick")) {
@@ -297,6 +307,7 @@ void Page::ClickElement(Node* node) {
 }
 
 void Page::SubmitForm(Node* form) {
+  ScriptHost::OneBudget budget(*script_);
   if (const std::string* onsubmit = form->Attribute("onsubmit")) {
     bool cancel = false;
     script_->RunHandler(form, *onsubmit, &cancel);
@@ -476,8 +487,15 @@ void BrowserEngine::Arrive(const FetchResult& r) {
   }
   // After a redirect the page, its history entry and its base are where the redirects ended.
   const std::string& url = r.url;
-  std::unique_ptr<Dom> dom = ParsePage(html, r.bytes, &encoding, tentative);
-  current_ = std::make_shared<Page>(*this, url, std::move(dom), encoding);
+  std::unique_ptr<Dom> dom;
+  try {
+    dom = ParsePage(html, r.bytes, &encoding, tentative);
+    current_ = std::make_shared<Page>(*this, url, std::move(dom), encoding);
+  } catch (const std::bad_alloc&) {
+    // Past the page's memory cap, or the system's.
+    if (listener_) listener_->NavigateError(p.url, E_OUTOFMEMORY);
+    current_ = std::make_shared<Page>(*this, url, Dom::Parse(kErrorPage), encoding);
+  }
   load_->page = current_;
   // Navigations the page asks for while loading wait until it has completed.
   EnterScript();

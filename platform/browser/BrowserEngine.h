@@ -157,6 +157,7 @@ class Page final : public ScriptSite {
   size_t nextScript_ = 0;
   DWORD loadDeadline_ = 0;
   bool loadCancelled_ = false;
+  std::unique_ptr<ScriptHost::OneBudget> loadBudget_;  // the load's scripts' (after script_: goes first)
 
   // Waits for `fetch` as `patience` allows; false when the step must end to
   // wait for it at a later one.

@@ -3,12 +3,124 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <optional>
 
 #include "platform/browser/NestingLimit.h"
 
 namespace platform::browser {
+
+namespace {
+
+// What a node, an attribute and a text cost, beyond their characters: the
+// node itself, its allocation, and its places in the Dom's and its parent's lists.
+constexpr size_t kNodeBytes = sizeof(Node) + 48;
+constexpr size_t kAttributeBytes = sizeof(std::pair<std::string, std::string>);
+
+size_t AttributeBytes(const std::string& name, const std::string& value) {
+  return kAttributeBytes + name.size() + value.size();
+}
+
+size_t NodeBytes(const Node& node) {
+  size_t bytes = kNodeBytes + node.tag.size() + node.text.size();
+  for (const auto& [name, value] : node.attributes) bytes += AttributeBytes(name, value);
+  return bytes;
+}
+
+// Takes what `to` costs more than `from`, or gives back what it costs less.
+void Recount(PageMemory* memory, size_t from, size_t to) {
+  if (!memory) return;
+  if (to > from) {
+    memory->Take(to - from);
+  } else {
+    memory->Give(from - to);
+  }
+}
+
+}  // namespace
+
+namespace {
+std::atomic<size_t> pageMemoryLimit{kPageMemoryLimitBytes};
+}  // namespace
+
+void SetPageMemoryLimit(size_t bytes) { pageMemoryLimit = bytes; }
+
+PageMemory::PageMemory() : limit_(pageMemoryLimit.load()) {}
+
+bool PageMemory::TryTake(size_t bytes) {
+  if (bytes > limit_ - std::min(used_, limit_)) return false;
+  used_ += bytes;
+  return true;
+}
+
+void PageMemory::Take(size_t bytes) {
+  if (!TryTake(bytes)) throw PageMemoryExceeded();
+}
+
+size_t ChildList::IndexOf(const Node* child) const { return child->slot - first_; }
+
+void ChildList::Renumber(size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i) items_[i]->slot = i;
+}
+
+void ChildList::Insert(size_t index, Node* child) { Insert(index, std::vector<Node*>{child}); }
+
+void ChildList::Insert(size_t index, const std::vector<Node*>& children) {
+  const size_t count = children.size();
+  if (count == 0) return;
+  if (!empty() && (index == 0 || index < size() / 2)) {
+    // In the front half: the children before it move forward, into free
+    // slots before the first; without enough of those, as many as the list
+    // holds are made.
+    if (first_ < count) {
+      const size_t room = std::max(items_.size(), count);
+      items_.insert(items_.begin(), room, nullptr);
+      first_ += room;
+      Renumber(first_, items_.size());
+    }
+    const size_t position = first_ + index;
+    std::move(items_.begin() + static_cast<std::ptrdiff_t>(first_),
+              items_.begin() + static_cast<std::ptrdiff_t>(position),
+              items_.begin() + static_cast<std::ptrdiff_t>(first_ - count));
+    first_ -= count;
+    std::copy(children.begin(), children.end(), items_.begin() + static_cast<std::ptrdiff_t>(position - count));
+    Renumber(first_, position);
+    return;
+  }
+  const size_t position = first_ + index;
+  items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(position), children.begin(), children.end());
+  Renumber(position, items_.size());
+}
+
+void ChildList::Erase(size_t index) {
+  const size_t position = first_ + index;
+  if (index < size() / 2) {
+    // The children before it move up one.
+    std::move_backward(items_.begin() + static_cast<std::ptrdiff_t>(first_),
+                       items_.begin() + static_cast<std::ptrdiff_t>(position),
+                       items_.begin() + static_cast<std::ptrdiff_t>(position + 1));
+    items_[first_] = nullptr;
+    ++first_;
+    Renumber(first_, position + 1);
+    // Free slots past half the list are given back.
+    if (first_ > items_.size() / 2 + 8) {
+      items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(first_));
+      first_ = 0;
+      Renumber(0, items_.size());
+    }
+    return;
+  }
+  items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(position));
+  Renumber(position, items_.size());
+}
+
+std::vector<Node*> ChildList::TakeAll() {
+  std::vector<Node*> taken(begin(), end());
+  items_ = {};
+  first_ = 0;
+  return taken;
+}
 
 const std::string* Node::Attribute(const std::string& name) const {
   for (const auto& [key, value] : attributes) {
@@ -20,18 +132,31 @@ const std::string* Node::Attribute(const std::string& name) const {
 void Node::SetAttribute(const std::string& name, const std::string& value) {
   for (auto& [key, old] : attributes) {
     if (key == name) {
-      old = value;
+      Recount(memory, old.size(), value.size());
+      old = std::string(value);  // not an assignment into the old buffer, which may be far larger
       return;
     }
   }
+  Recount(memory, 0, AttributeBytes(name, value));
   attributes.emplace_back(name, value);
 }
 
 void Node::RemoveAttribute(const std::string& name) {
-  std::erase_if(attributes, [&](const auto& a) { return a.first == name; });
+  std::erase_if(attributes, [&](const auto& a) {
+    if (a.first != name) return false;
+    Recount(memory, AttributeBytes(a.first, a.second), 0);
+    return true;
+  });
+}
+
+void Node::SetData(const std::string& data) {
+  Recount(memory, text.size(), data.size());
+  text = std::string(data);
 }
 
 Node* Dom::Adopt(std::unique_ptr<Node> node) {
+  memory_.Take(NodeBytes(*node));
+  node->memory = &memory_;
   nodes_.push_back(std::move(node));
   return nodes_.back().get();
 }
@@ -69,6 +194,7 @@ Node* Dom::NewNode(const void* raw) {
       Node* node = NewElement(tag);
       for (unsigned i = 0; i < e.attributes.length; ++i) {
         const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
+        memory_.Take(AttributeBytes(a->name, a->value));
         node->attributes.emplace_back(a->name, a->value);
       }
       return node;
@@ -103,7 +229,7 @@ Node* Dom::Convert(const void* raw, Node* parent) {
     if (!root) root = node;
     if (into) {
       node->parent = into;
-      into->children.push_back(node);
+      into->children.Insert(into->children.size(), node);
     }
     if (from->type == GUMBO_NODE_ELEMENT || from->type == GUMBO_NODE_TEMPLATE) {
       const GumboVector& children = from->v.element.children;
@@ -161,8 +287,18 @@ std::vector<Node*> Dom::ParseFragment(const std::string& html) {
   std::vector<Node*> result;
   // A fragment parse puts its nodes under a synthetic <html>.
   const GumboNode* holder = out->root;
-  for (unsigned i = 0; i < holder->v.element.children.length; ++i) {
-    if (Node* n = Convert(holder->v.element.children.data[i], nullptr)) result.push_back(n);
+  const size_t before = nodes_.size();
+  try {
+    for (unsigned i = 0; i < holder->v.element.children.length; ++i) {
+      if (Node* n = Convert(holder->v.element.children.data[i], nullptr)) result.push_back(n);
+    }
+  } catch (const std::bad_alloc&) {
+    // Nothing else knows the new nodes yet.
+    while (nodes_.size() > before) {
+      memory_.Give(NodeBytes(*nodes_.back()));
+      nodes_.pop_back();
+    }
+    throw;
   }
   return result;
 }
@@ -235,23 +371,29 @@ Node* Dom::ElementById(const std::string& id) const {
   });
 }
 
-size_t Dom::IndexInParent(const Node* node) {
-  const auto& siblings = node->parent->children;
-  return static_cast<size_t>(std::find(siblings.begin(), siblings.end(), node) - siblings.begin());
-}
+size_t Dom::IndexInParent(const Node* node) { return node->parent->children.IndexOf(node); }
 
 void Dom::Detach(Node* node) {
   if (!node->parent) return;
-  auto& siblings = node->parent->children;
-  siblings.erase(std::find(siblings.begin(), siblings.end(), node));
+  node->parent->children.Erase(IndexInParent(node));
   node->parent = nullptr;
+}
+
+void Dom::DetachChildren(Node* parent) {
+  for (Node* child : parent->children.TakeAll()) child->parent = nullptr;
 }
 
 void Dom::Insert(Node* parent, size_t index, Node* child) {
   Detach(child);
   index = std::min(index, parent->children.size());
-  parent->children.insert(parent->children.begin() + static_cast<std::ptrdiff_t>(index), child);
+  parent->children.Insert(index, child);
   child->parent = parent;
+}
+
+void Dom::InsertAll(Node* parent, size_t index, const std::vector<Node*>& children) {
+  index = std::min(index, parent->children.size());
+  parent->children.Insert(index, children);
+  for (Node* child : children) child->parent = parent;
 }
 
 namespace {
@@ -300,7 +442,7 @@ int64_t RowsToGroupEnd(const Node* cell) {
   const Node* row = cell->parent;
   if (!row || row->tag != "tr" || !row->parent) return 1;
   const auto& rows = row->parent->children;
-  auto at = std::find(rows.begin(), rows.end(), row);
+  auto at = rows.begin() + static_cast<std::ptrdiff_t>(rows.IndexOf(row));
   return std::count_if(at, rows.end(), [](const Node* n) { return n->IsElement() && n->tag == "tr"; });
 }
 
@@ -454,8 +596,9 @@ std::string TextContent(const Node* node) {
 }
 
 void SetText(Dom& dom, Node* node, const std::string& text) {
-  while (!node->children.empty()) Dom::Detach(node->children.back());
-  if (!text.empty()) Dom::Insert(node, 0, dom.NewText(text));
+  Node* replacement = text.empty() ? nullptr : dom.NewText(text);
+  Dom::DetachChildren(node);
+  if (replacement) Dom::Insert(node, 0, replacement);
   dom.Touch();
 }
 
@@ -529,15 +672,16 @@ bool InsertAdjacentHtml(Dom& dom, Node* node, const std::string& where, const st
   } else {
     return false;
   }
-  for (Node* n : dom.ParseFragment(html)) Dom::Insert(parent, index++, n);
+  Dom::InsertAll(parent, index, dom.ParseFragment(html));
   dom.Touch();
   return true;
 }
 
 void SetInnerHtml(Dom& dom, Node* node, const std::string& html) {
-  while (!node->children.empty()) Dom::Detach(node->children.back());
-  size_t index = 0;
-  for (Node* n : dom.ParseFragment(html)) Dom::Insert(node, index++, n);
+  // Parsed first: markup past the page's cap leaves the node as it was.
+  std::vector<Node*> content = dom.ParseFragment(html);
+  Dom::DetachChildren(node);
+  Dom::InsertAll(node, 0, content);
   dom.Touch();
 }
 

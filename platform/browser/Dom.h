@@ -6,9 +6,12 @@
 // Texts are UTF-8. Nodes are owned by their Dom and live as long as it does,
 // also after they are taken out of the tree (scripts may still hold them).
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,25 +36,101 @@ inline constexpr int32_t kMaxRowspan = 65534;
 // setting a few megabytes of markup would pass.
 inline constexpr size_t kMaxLaidOutItems = 150000;
 
+// What a page's document and scripts hold, against one cap: its nodes,
+// their texts and attribute values, and its script heap (which has a cap of
+// its own inside this one).
+inline constexpr size_t kPageMemoryLimitBytes = size_t{512} << 20;
+// Test seam: the cap of the pages parsed from now on.
+void SetPageMemoryLimit(size_t bytes);
+
+// A change the page's memory cap refuses. Thrown by the Dom's changes; the
+// page's scripts see it as an allocation failure.
+struct PageMemoryExceeded : std::bad_alloc {
+  const char* what() const noexcept override { return "alloc failed"; }
+};
+
+class PageMemory {
+ public:
+  // False, taking nothing, when `bytes` more would pass the cap.
+  bool TryTake(size_t bytes);
+  // Throws PageMemoryExceeded instead.
+  void Take(size_t bytes);
+  void Give(size_t bytes) { used_ -= std::min(bytes, used_); }
+  size_t used() const { return used_; }
+  size_t limit() const { return limit_; }
+
+ private:
+  size_t used_ = 0;
+  size_t limit_;
+
+ public:
+  PageMemory();
+};
+
+struct Node;
+
+// A node's children. Reads as a vector of them; a child knows its place, so
+// that finding it, and taking it from either end, costs the same in a list of
+// a million as in a list of two. Changes go through the Dom's tree changes.
+class ChildList {
+ public:
+  using iterator = Node* const*;
+  using const_iterator = iterator;
+  using reverse_iterator = std::reverse_iterator<iterator>;
+  using const_reverse_iterator = reverse_iterator;
+  using value_type = Node*;
+
+  iterator begin() const { return items_.data() + first_; }
+  iterator end() const { return items_.data() + items_.size(); }
+  reverse_iterator rbegin() const { return reverse_iterator(end()); }
+  reverse_iterator rend() const { return reverse_iterator(begin()); }
+  size_t size() const { return items_.size() - first_; }
+  bool empty() const { return size() == 0; }
+  Node* operator[](size_t index) const { return items_[first_ + index]; }
+  Node* front() const { return items_[first_]; }
+  Node* back() const { return items_.back(); }
+
+  // The child's index; the child must be in this list.
+  size_t IndexOf(const Node* child) const;
+  void Insert(size_t index, Node* child);
+  // `children` in order at `index`, at the cost of one insertion.
+  void Insert(size_t index, const std::vector<Node*>& children);
+  void Erase(size_t index);
+  // Empties the list; the children it held, in order.
+  std::vector<Node*> TakeAll();
+
+ private:
+  // Places items_[from, to) know.
+  void Renumber(size_t from, size_t to);
+
+  std::vector<Node*> items_;  // the children from first_ on; the slots before are free
+  size_t first_ = 0;
+};
+
 struct Node {
   enum class Kind { Document, Element, Text, Comment };
   Kind kind = Kind::Element;
   std::string tag;   // lower case, elements only
-  std::string text;  // text and comment nodes
-  std::vector<std::pair<std::string, std::string>> attributes;
+  std::string text;  // text and comment nodes; changed through SetData
+  std::vector<std::pair<std::string, std::string>> attributes;  // changed through the methods below
   Node* parent = nullptr;
-  std::vector<Node*> children;
+  ChildList children;
+  size_t slot = 0;               // where the parent's list keeps it
+  PageMemory* memory = nullptr;  // its Dom's, which it counts against
 
   bool IsElement() const { return kind == Kind::Element; }
   // Null when the attribute is absent.
   const std::string* Attribute(const std::string& name) const;
+  // These and SetData throw PageMemoryExceeded, changing nothing, past the cap.
   void SetAttribute(const std::string& name, const std::string& value);
   void RemoveAttribute(const std::string& name);
+  void SetData(const std::string& data);
 };
 
 class Dom {
  public:
-  // Parses a whole page; the result always has html, head and body.
+  // Parses a whole page; the result always has html, head and body. Throws
+  // PageMemoryExceeded when its nodes would pass the page's cap.
   static std::unique_ptr<Dom> Parse(const std::string& html);
 
   Node* root() const { return root_; }
@@ -61,8 +140,10 @@ class Dom {
   // The title element's text, its ASCII whitespace stripped and collapsed.
   std::string Title() const;
 
-  // Parses `html` as the content of a body and returns the new, unattached nodes.
+  // Parses `html` as the content of a body and returns the new, unattached
+  // nodes. Past the page's cap it throws PageMemoryExceeded and keeps none.
   std::vector<Node*> ParseFragment(const std::string& html);
+  // These throw PageMemoryExceeded past the cap.
   Node* NewElement(const std::string& tag);
   Node* NewText(const std::string& text);
 
@@ -74,8 +155,17 @@ class Dom {
 
   // Tree changes; `child` is detached first when it has a parent.
   static void Insert(Node* parent, size_t index, Node* child);
+  // `children` (unattached nodes) in order at `index`.
+  static void InsertAll(Node* parent, size_t index, const std::vector<Node*>& children);
   static void Detach(Node* node);
+  // Detaches all children of `parent` at once.
+  static void DetachChildren(Node* parent);
   static size_t IndexInParent(const Node* node);
+
+  // The nodes, texts and attribute values the page holds (attached or not),
+  // and its scripts' heap, against the page's cap.
+  PageMemory& memory() { return memory_; }
+  size_t NodeCount() const { return nodes_.size(); }
 
   // Bumped by every change, so the layout knows when to rebuild.
   unsigned version() const { return version_; }
@@ -92,6 +182,7 @@ class Dom {
   Node* Convert(const void* gumboNode, Node* parent);
 
   std::vector<std::unique_ptr<Node>> nodes_;
+  PageMemory memory_;
   Node* root_ = nullptr;
   unsigned version_ = 0;
 };

@@ -57,6 +57,17 @@ std::string CssName(const std::string& scriptName) {
   return out;
 }
 
+// Sets an attribute for the host; E_OUTOFMEMORY past the page's memory cap.
+HRESULT SetNodeAttribute(const Shared& s, Node* node, const std::string& name, const std::string& value) {
+  try {
+    node->SetAttribute(name, value);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  s.page->dom().Touch();
+  return S_OK;
+}
+
 class HtmlStyle final : public ComObject<IHTMLStyle> {
  public:
   HtmlStyle(Shared shared, Node* node) : s_(std::move(shared)), node_(node) {}
@@ -67,9 +78,7 @@ class HtmlStyle final : public ComObject<IHTMLStyle> {
   HRESULT setAttribute(BSTR name, VARIANT value, LONG) override {
     const std::string* style = node_->Attribute("style");
     std::string text = SetStyleProperty(style ? *style : "", CssName(FromBstr(name)), VariantText(value));
-    node_->SetAttribute("style", text);
-    s_.page->dom().Touch();
-    return S_OK;
+    return SetNodeAttribute(s_, node_, "style", text);
   }
   HRESULT getAttribute(BSTR name, LONG, VARIANT* value) override {
     if (!value) return E_POINTER;
@@ -96,9 +105,7 @@ class HtmlElement final : public ComObject<IHTMLElement> {
   HRESULT setAttribute(BSTR name, VARIANT value, LONG) override {
     std::string n = Lower(FromBstr(name));
     if (IsScrollSize(n)) return S_OK;  // laid-out values, read-only
-    node_->SetAttribute(n == "classname" ? "class" : n, VariantText(value));
-    s_.page->dom().Touch();
-    return S_OK;
+    return SetNodeAttribute(s_, node_, n == "classname" ? "class" : n, VariantText(value));
   }
   HRESULT getAttribute(BSTR name, LONG, VARIANT* value) override {
     if (!value) return E_POINTER;
@@ -132,7 +139,11 @@ class HtmlElement final : public ComObject<IHTMLElement> {
     return S_OK;
   }
   HRESULT insertAdjacentHTML(BSTR where, BSTR html) override {
-    return InsertAdjacentHtml(s_.page->dom(), node_, FromBstr(where), FromBstr(html)) ? S_OK : E_INVALIDARG;
+    try {
+      return InsertAdjacentHtml(s_.page->dom(), node_, FromBstr(where), FromBstr(html)) ? S_OK : E_INVALIDARG;
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;  // past the page's memory cap
+    }
   }
   HRESULT get_style(IHTMLStyle** out) override {
     if (!out) return E_POINTER;

@@ -3,70 +3,96 @@
 #include <duktape.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
 
 #include "platform/browser/Text.h"
 #include "platform/clock/Clock.h"
 
 namespace platform::browser {
 
-// The user data of a page's script heap: what it holds, and the time budget
-// of the run in progress, on the platform clock (which tests may drive).
+// The user data of a page's script heap: the page's memory it counts
+// against, and the time budget of the run in progress, on the platform clock
+// (which tests may drive).
 struct ScriptHeap {
-  size_t usedBytes = 0;  // at most kScriptHeapLimitBytes
-  DWORD start = 0;       // when the run began, less any time it was paused
+  PageMemory* memory = nullptr;  // shared with the page's document
+  size_t usedBytes = 0;          // the heap's own, at most kScriptHeapLimitBytes
+  DWORD start = 0;       // when the run began, less the time earlier runs of a shared budget took
   DWORD budget = 0;      // milliseconds
   int runs = 0;          // runs in progress; nested ones share the outermost's budget
-  bool spent = false;    // stays set until the outermost run has returned
+  bool spent = false;    // stays set until the outermost run (or shared budget) has ended
   uint32_t builtInChecks = 0;  // checks from built-ins in this run
+  size_t work = 0;       // bytes allocated and built-ins' work since the clock was last read
+  bool shared = false;   // runs share one budget (ScriptHost::OneBudget)
+  DWORD used = 0;        // the time the shared budget's runs took so far
 };
 
 namespace {
 // The heap whose run is in progress on this thread: built-ins ask about it.
 thread_local ScriptHeap* runningHeap = nullptr;
 // Built-ins ask often (every native call, every index walked), so the
-// clock is read on every so many of their checks.
+// clock is read on every so many of their checks, or sooner once they have
+// done this much work (bytes allocated, copied or converted, nodes walked):
+// a loop of a few calls that each copy a large text must not wait for the
+// thousandth call.
 constexpr uint32_t kBuiltInChecksPerClockRead = 1024;
+constexpr size_t kWorkPerClockRead = size_t{1} << 20;
 }  // namespace
 
 // The engine asks every so many instructions; once it is told yes it keeps
 // throwing until the run has unwound.
 bool ScriptBudgetSpent(void* heapState) {
   auto& heap = *static_cast<ScriptHeap*>(heapState);
+  heap.work = 0;
   if (!heap.spent && GetTickCount() - heap.start >= heap.budget) heap.spent = true;
   return heap.spent;
 }
 
 bool ScriptBudgetSpentInBuiltIn() {
   ScriptHeap* heap = runningHeap;
-  if (!heap || heap->runs == 0) return false;  // no run, or a page dialog's pause
+  if (!heap || heap->runs == 0) return false;
   if (heap->spent) return true;
-  if (++heap->builtInChecks % kBuiltInChecksPerClockRead != 0) return false;
+  if (++heap->builtInChecks % kBuiltInChecksPerClockRead != 0 && heap->work < kWorkPerClockRead) return false;
   return ScriptBudgetSpent(heap);
 }
+
+namespace {
+// Work a native function of ours did (characters copied, nodes walked), so
+// that the budget's next check reads the clock once enough has been done.
+void Charge(size_t units) {
+  if (ScriptHeap* heap = runningHeap) heap->work += std::min(units, kWorkPerClockRead);
+}
+}  // namespace
 
 namespace {
 
 std::atomic<DWORD> budgetMs{static_cast<DWORD>(kDefaultScriptBudget.count())};
 
-// One script run: the outermost starts the budget.
+// One script run: the outermost starts the budget, or goes on with a shared one.
 class BudgetScope {
  public:
   explicit BudgetScope(ScriptHeap& heap) : heap_(heap), outerHeap_(runningHeap) {
     runningHeap = &heap_;
     if (heap_.runs++ > 0) return;
-    heap_.spent = false;
     heap_.builtInChecks = 0;
-    heap_.start = GetTickCount();
+    heap_.work = 0;
     heap_.budget = budgetMs.load();
+    heap_.start = GetTickCount();
+    if (heap_.shared) {
+      heap_.start -= heap_.used;
+    } else {
+      heap_.spent = false;
+    }
   }
   ~BudgetScope() {
-    --heap_.runs;
+    if (--heap_.runs == 0 && heap_.shared) heap_.used = GetTickCount() - heap_.start;
     runningHeap = outerHeap_;
   }
   BudgetScope(const BudgetScope&) = delete;
@@ -75,31 +101,6 @@ class BudgetScope {
  private:
   ScriptHeap& heap_;
   ScriptHeap* outerHeap_;  // another page's run that this one interrupts (from a dialog)
-};
-
-// A page dialog: the time the host takes does not count, and a run the host
-// starts meanwhile has a budget of its own.
-class PausedBudget {
- public:
-  explicit PausedBudget(ScriptHeap& heap)
-      : heap_(heap), runs_(heap.runs), spent_(heap.spent), budget_(heap.budget), used_(GetTickCount() - heap.start) {
-    heap_.runs = 0;
-  }
-  ~PausedBudget() {
-    heap_.runs = runs_;
-    heap_.spent = spent_;
-    heap_.budget = budget_;
-    heap_.start = GetTickCount() - used_;
-  }
-  PausedBudget(const PausedBudget&) = delete;
-  PausedBudget& operator=(const PausedBudget&) = delete;
-
- private:
-  ScriptHeap& heap_;
-  int runs_;
-  bool spent_;
-  DWORD budget_;
-  DWORD used_;
 };
 
 // The heap's allocator: each block carries its size in front, so that the
@@ -113,13 +114,35 @@ size_t BlockSize(const unsigned char* block) {
   return size;
 }
 
+// A refused allocation: the engine collects garbage and tries again, which
+// over a full heap takes long, so the clock is read at the next check.
+std::nullptr_t Refused(ScriptHeap& heap) {
+  heap.work = kWorkPerClockRead;
+  return nullptr;
+}
+
+// Takes `bytes` more for the heap, within its cap and the page's.
+bool Take(ScriptHeap& heap, size_t bytes) {
+  if (bytes > kScriptHeapLimitBytes - heap.usedBytes || !heap.memory->TryTake(bytes)) return false;
+  heap.usedBytes += bytes;
+  heap.work += bytes;
+  return true;
+}
+
+void Give(ScriptHeap& heap, size_t bytes) {
+  heap.usedBytes -= bytes;
+  heap.memory->Give(bytes);
+}
+
 void* HeapAlloc(void* state, duk_size_t size) {
   auto& heap = *static_cast<ScriptHeap*>(state);
-  if (size > kScriptHeapLimitBytes - heap.usedBytes) return nullptr;
+  if (!Take(heap, size)) return Refused(heap);
   auto* block = static_cast<unsigned char*>(std::malloc(size + kBlockHeader));
-  if (!block) return nullptr;
+  if (!block) {
+    Give(heap, size);
+    return Refused(heap);
+  }
   std::memcpy(block, &size, sizeof size);
-  heap.usedBytes += size;
   return block + kBlockHeader;
 }
 
@@ -128,18 +151,21 @@ void* HeapRealloc(void* state, void* pointer, duk_size_t size) {
   auto& heap = *static_cast<ScriptHeap*>(state);
   auto* block = static_cast<unsigned char*>(pointer) - kBlockHeader;
   const size_t old = BlockSize(block);
-  if (size > old && size - old > kScriptHeapLimitBytes - heap.usedBytes) return nullptr;
+  if (size > old && !Take(heap, size - old)) return Refused(heap);
   auto* moved = static_cast<unsigned char*>(std::realloc(block, size + kBlockHeader));
-  if (!moved) return nullptr;
+  if (!moved) {
+    if (size > old) Give(heap, size - old);
+    return Refused(heap);
+  }
   std::memcpy(moved, &size, sizeof size);
-  heap.usedBytes = heap.usedBytes - old + size;
+  if (size < old) Give(heap, old - size);
   return moved + kBlockHeader;
 }
 
 void HeapFree(void* state, void* pointer) {
   if (!pointer) return;
   auto* block = static_cast<unsigned char*>(pointer) - kBlockHeader;
-  static_cast<ScriptHeap*>(state)->usedBytes -= BlockSize(block);
+  Give(*static_cast<ScriptHeap*>(state), BlockSize(block));
   std::free(block);
 }
 
@@ -209,12 +235,74 @@ Node* This(duk_context* ctx) {
   return node;
 }
 
-std::string Arg(duk_context* ctx, duk_idx_t index) {
+// At most `limit` bytes of the argument's text, cut at a character's start.
+std::string Arg(duk_context* ctx, duk_idx_t index, size_t limit = SIZE_MAX) {
   if (duk_is_undefined(ctx, index) || duk_is_null(ctx, index)) return {};
-  return duk_safe_to_string(ctx, index);
+  duk_size_t length;
+  duk_safe_to_string(ctx, index);
+  const char* text = duk_get_lstring(ctx, index, &length);
+  if (length > limit) {
+    length = limit;
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+  }
+  Charge(length);
+  return std::string(text, length);
 }
 
-void PushString(duk_context* ctx, const std::string& s) { duk_push_lstring(ctx, s.data(), s.size()); }
+void PushString(duk_context* ctx, const std::string& s) {
+  Charge(s.size());
+  duk_push_lstring(ctx, s.data(), s.size());
+}
+
+// The page's nodes, as the work of a call that may walk them all: a node
+// visited costs about as much as some tens of bytes copied.
+void ChargeNodes(duk_context* ctx) { Charge(DomOf(ctx).NodeCount() * 64); }
+
+// Throws the budget's error once it is spent; `readClock` reads the clock
+// first (after work whose time the engine cannot see, a dialog or a layout).
+void CheckBudget(duk_context* ctx, bool readClock) {
+  ScriptHeap& heap = *ContextOf(ctx).heap;
+  if (heap.runs > 0 && (readClock ? ScriptBudgetSpent(&heap) : heap.spent)) {
+    (void)duk_range_error(ctx, "execution timeout");
+  }
+}
+
+// Our native functions are called through one guard: an allocation that
+// fails in them (the page's memory cap refusing a change to its document,
+// or the system) is the script's allocation failure, as in the engine's own.
+constexpr size_t kMaxNatives = 512;
+std::array<std::atomic<duk_c_function>, kMaxNatives> natives{};
+std::atomic<size_t> nativeCount{0};
+std::mutex nativesLock;
+
+// The function's place in the table; -1 when it is full.
+duk_int_t NativeIndex(duk_c_function fn) {
+  std::lock_guard<std::mutex> lock(nativesLock);
+  size_t count = nativeCount.load();
+  for (size_t i = 0; i < count; ++i) {
+    if (natives[i].load() == fn) return static_cast<duk_int_t>(i);
+  }
+  if (count == kMaxNatives) return -1;
+  natives[count].store(fn);
+  nativeCount.store(count + 1);
+  return static_cast<duk_int_t>(count);
+}
+
+duk_ret_t Guarded(duk_context* ctx) {
+  duk_c_function fn = natives[static_cast<size_t>(duk_get_current_magic(ctx))].load();
+  try {
+    return fn(ctx);
+  } catch (const std::bad_alloc&) {
+  }
+  return duk_error(ctx, DUK_ERR_ERROR, "alloc failed");
+}
+
+void PushNative(duk_context* ctx, duk_c_function fn, duk_idx_t args) {
+  duk_int_t index = NativeIndex(fn);
+  // Past the table the engine's own guard makes the failure a type error.
+  duk_push_c_function(ctx, index < 0 ? fn : Guarded, args);
+  if (index >= 0) duk_set_magic(ctx, -1, index);
+}
 
 void PushElements(duk_context* ctx, const std::vector<Node*>& nodes) {
   duk_idx_t array = duk_push_array(ctx);
@@ -229,9 +317,9 @@ void DefineAccessor(duk_context* ctx, duk_idx_t object, const char* name, duk_c_
   object = duk_normalize_index(ctx, object);
   duk_push_string(ctx, name);
   duk_uint_t flags = DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_SET_CONFIGURABLE;
-  duk_push_c_function(ctx, getter, 0);
+  PushNative(ctx, getter, 0);
   if (setter) {
-    duk_push_c_function(ctx, setter, 1);
+    PushNative(ctx, setter, 1);
     flags |= DUK_DEFPROP_HAVE_SETTER;
   }
   duk_def_prop(ctx, object, flags);
@@ -239,7 +327,7 @@ void DefineAccessor(duk_context* ctx, duk_idx_t object, const char* name, duk_c_
 
 void DefineMethod(duk_context* ctx, duk_idx_t object, const char* name, duk_c_function fn, duk_idx_t args) {
   object = duk_normalize_index(ctx, object);
-  duk_push_c_function(ctx, fn, args);
+  PushNative(ctx, fn, args);
   duk_put_prop_string(ctx, object, name);
 }
 
@@ -267,26 +355,32 @@ duk_ret_t GetTagName(duk_context* ctx) {
   return 1;
 }
 duk_ret_t GetInnerHtml(duk_context* ctx) {
+  ChargeNodes(ctx);
   PushString(ctx, Serialize(This(ctx), false));
   return 1;
 }
 duk_ret_t SetInnerHtmlFn(duk_context* ctx) {
+  ChargeNodes(ctx);
   SetInnerHtml(DomOf(ctx), This(ctx), Arg(ctx, 0));
   return 0;
 }
 duk_ret_t GetOuterHtml(duk_context* ctx) {
+  ChargeNodes(ctx);
   PushString(ctx, Serialize(This(ctx), true));
   return 1;
 }
 duk_ret_t GetInnerText(duk_context* ctx) {
+  ChargeNodes(ctx);
   PushString(ctx, InnerText(This(ctx)));
   return 1;
 }
 duk_ret_t GetTextContent(duk_context* ctx) {
+  ChargeNodes(ctx);
   PushString(ctx, TextContent(This(ctx)));
   return 1;
 }
 duk_ret_t SetTextFn(duk_context* ctx) {
+  ChargeNodes(ctx);
   SetText(DomOf(ctx), This(ctx), Arg(ctx, 0));
   return 0;
 }
@@ -336,6 +430,7 @@ duk_ret_t SubmitFn(duk_context* ctx) {
   return 0;
 }
 duk_ret_t InsertAdjacentFn(duk_context* ctx) {
+  ChargeNodes(ctx);
   if (!InsertAdjacentHtml(DomOf(ctx), This(ctx), Arg(ctx, 0), Arg(ctx, 1))) {
     return duk_error(ctx, DUK_ERR_ERROR, "invalid position");
   }
@@ -347,6 +442,7 @@ duk_ret_t GetElementsByTagNameFn(duk_context* ctx) {
   from = NodeAt(ctx, -1);
   duk_pop(ctx);
   std::string tag = Lower(Arg(ctx, 0));
+  ChargeNodes(ctx);
   std::vector<Node*> found;
   for (Node* n : DomOf(ctx).Elements(from)) {
     if (tag == "*" || n->tag == tag) found.push_back(n);
@@ -356,6 +452,7 @@ duk_ret_t GetElementsByTagNameFn(duk_context* ctx) {
 }
 
 duk_ret_t GetElementByIdFn(duk_context* ctx) {
+  ChargeNodes(ctx);
   PushNode(ctx, DomOf(ctx).ElementById(Arg(ctx, 0)));
   return 1;
 }
@@ -368,23 +465,32 @@ duk_ret_t DocElement(duk_context* ctx) {
   return 1;
 }
 duk_ret_t DocTitle(duk_context* ctx) {
+  ChargeNodes(ctx);
   PushString(ctx, DomOf(ctx).Title());
   return 1;
 }
 
+// A dialog shows at most this much of its text: more would not fit on a
+// screen, and the host would convert all of it for every dialog.
+constexpr size_t kMaxDialogText = size_t{64} << 10;
+
+// The text of a page dialog; its time counts against the budget, as the
+// script's own does.
+std::string DialogText(duk_context* ctx) {
+  CheckBudget(ctx, false);
+  return Arg(ctx, 0, kMaxDialogText);
+}
+
 duk_ret_t AlertFn(duk_context* ctx) {
-  std::string text = Arg(ctx, 0);
-  PausedBudget paused(*ContextOf(ctx).heap);
+  std::string text = DialogText(ctx);
   SiteOf(ctx).Alert(text);
+  CheckBudget(ctx, true);
   return 0;
 }
 duk_ret_t ConfirmFn(duk_context* ctx) {
-  std::string text = Arg(ctx, 0);
-  bool answer;
-  {
-    PausedBudget paused(*ContextOf(ctx).heap);
-    answer = SiteOf(ctx).Confirm(text);
-  }
+  std::string text = DialogText(ctx);
+  bool answer = SiteOf(ctx).Confirm(text);
+  CheckBudget(ctx, true);
   duk_push_boolean(ctx, answer);
   return 1;
 }
@@ -394,6 +500,8 @@ duk_ret_t PromptFn(duk_context* ctx) {
 }
 duk_ret_t ScrollToFn(duk_context* ctx) {
   SiteOf(ctx).ScrollTo(duk_to_int32(ctx, 0), duk_to_int32(ctx, 1));
+  // It may have laid out the page again.
+  CheckBudget(ctx, true);
   return 0;
 }
 
@@ -580,10 +688,13 @@ ScriptError ErrorAt(duk_context* ctx) {
 }
 
 // Runs `work` protected and within the heap's time budget; false, with
-// *error (when given) filled, after an uncaught error.
+// *error (when given) filled, after an uncaught error. A run inside a spent
+// budget (a load's script after the one that spent it) does not start: false
+// with no error.
 template <class Work>
 bool Protected(duk_context* ctx, ScriptHeap& heap, Work&& work, ScriptError* error) {
   BudgetScope budget(heap);
+  if (heap.spent) return false;
   bool ok = SafeCall(ctx, work, 0) == DUK_EXEC_SUCCESS;
   // Past the budget nothing of the page's runs any more, not even to read
   // the error, and the error is the budget's, wherever it was thrown.
@@ -600,6 +711,7 @@ void SetScriptBudget(std::chrono::milliseconds budget) {
 
 ScriptHost::ScriptHost(Dom& dom, ScriptSite& site)
     : dom_(dom), site_(site), heap_(std::make_unique<ScriptHeap>()) {
+  heap_->memory = &dom_.memory();
   ctx_ = duk_create_heap(HeapAlloc, HeapRealloc, HeapFree, heap_.get(), nullptr);
   auto* context = new Context{this, &site_, &dom_, heap_.get()};
   duk_push_global_stash(ctx_);
@@ -625,8 +737,25 @@ bool ScriptHost::Execute(Work&& work, ScriptValue* result) {
     if (result) *result = ValueAt(ctx, -1);
   };
   if (Protected(ctx_, *heap_, run, &error)) return true;
-  site_.ReportError(error);
+  if (!error.message.empty()) site_.ReportError(error);
   return false;
+}
+
+bool ScriptHost::RunWithinBudget(const std::function<void(duk_hthread*)>& work, ScriptValue* result) {
+  return Execute(work, result);
+}
+
+ScriptHost::OneBudget::OneBudget(ScriptHost& host) : heap_(*host.heap_), active_(!heap_.shared && heap_.runs == 0) {
+  if (!active_) return;
+  heap_.shared = true;
+  heap_.used = 0;
+  heap_.spent = false;
+}
+
+ScriptHost::OneBudget::~OneBudget() {
+  if (!active_) return;
+  heap_.shared = false;
+  heap_.spent = false;
 }
 
 bool ScriptHost::Run(const std::string& code, ScriptValue* result) {

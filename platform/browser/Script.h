@@ -5,6 +5,7 @@
 // (navigation, dialogs, errors, clicks) goes to the ScriptSite.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,15 +51,17 @@ class ScriptSite {
   ~ScriptSite() = default;
 };
 
-// Every script run (a page's scripts, the host's calls, event handlers) stops
-// with a script error once it has run this long on the platform clock;
-// nested runs share the budget of the outermost, and a page dialog's time
-// does not count.
+// Every script run (a host's call, a timer) stops with a script error once it
+// has run this long on the platform clock, page dialogs included; nested runs
+// share the budget of the outermost, and the runs inside a
+// ScriptHost::OneBudget (a page load's scripts, an event's handlers) share
+// one. Built-ins and our native functions count the work they do, so that
+// the clock is read soon after much of it.
 inline constexpr std::chrono::milliseconds kDefaultScriptBudget{5000};
 // Test seam: the budget of the runs that start from now on.
 void SetScriptBudget(std::chrono::milliseconds budget);
-// The most a page's script heap holds; an allocation past it fails as a
-// script error.
+// The most a page's script heap holds, and the page's memory cap holds it
+// with the document; an allocation past either fails as a script error.
 inline constexpr size_t kScriptHeapLimitBytes = size_t{256} << 20;
 
 struct ScriptHeap;
@@ -77,6 +80,24 @@ class ScriptHost {
   bool Call(const std::string& name, const std::vector<ScriptValue>& arguments, ScriptValue* result);
   // Runs an inline handler with `this` = node; *cancel when it returned false.
   bool RunHandler(Node* node, const std::string& code, bool* cancel);
+  // Runs `work` (which leaves one value on the stack) as a script run of the
+  // page: protected, within the budget, an uncaught error reported to the
+  // site, the value to *result. For callbacks of the page's (timers, events).
+  bool RunWithinBudget(const std::function<void(duk_hthread*)>& work, ScriptValue* result);
+
+  // While one is alive, the runs of the host's scripts share one budget;
+  // the time between them does not count. Inside a run it changes nothing.
+  class OneBudget {
+   public:
+    explicit OneBudget(ScriptHost& host);
+    ~OneBudget();
+    OneBudget(const OneBudget&) = delete;
+    OneBudget& operator=(const OneBudget&) = delete;
+
+   private:
+    ScriptHeap& heap_;
+    bool active_;
+  };
 
  private:
   // Runs `work` (which leaves one value on the stack) protected and within

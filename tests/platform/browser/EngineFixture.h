@@ -38,6 +38,7 @@ class RecordingListener final : public platform::browser::EngineListener {
   std::vector<std::string> completed;    // DocumentComplete URLs
   std::vector<int32_t> failures;         // NavigateError statuses
   std::function<void()> onMessage;       // runs while a page dialog is shown
+  std::vector<std::string> messages;     // page dialog texts
   bool pumped = false;                   // completions wait for the test's CompletePending
 
   void BeforeNavigate(const std::string& url, bool*) override { navigations.push_back(url); }
@@ -47,7 +48,8 @@ class RecordingListener final : public platform::browser::EngineListener {
   void TitleChange(const std::string& title) override { titles.push_back(title); }
   void NavigateError(const std::string&, int32_t status) override { failures.push_back(status); }
   void DocumentComplete(const std::string& url) override { completed.push_back(url); }
-  int ShowMessage(const std::string&, uint32_t) override {
+  int ShowMessage(const std::string& text, uint32_t) override {
+    messages.push_back(text);
     if (onMessage) onMessage();
     return 1;
   }

@@ -460,10 +460,10 @@ struct EndlessCase {
 TEST_F(PageScripts, ScriptsPastTheBudgetStopWithAScriptError) {
   SetScriptBudget(std::chrono::milliseconds(100));
   const EndlessCase cases[] = {
-      {"page script", "<script>while (true) {}</script><script>var after = 1;</script>", nullptr},
-      {"caught", "<script>for (;;) { try { for (;;) {} } catch (e) {} }</script><script>var after = 1;</script>",
+      {"page script", "<script>var after = 1;</script><script>while (true) {}</script>", nullptr},
+      {"caught", "<script>var after = 1;</script><script>for (;;) { try { for (;;) {} } catch (e) {} }</script>",
        nullptr},
-      {"finally", "<script>for (;;) { try { for (;;) {} } finally { continue; } }</script><script>var after = 1;</script>",
+      {"finally", "<script>var after = 1;</script><script>for (;;) { try { for (;;) {} } finally { continue; } }</script>",
        nullptr},
       {"onload", "<body onload=\"for (;;) {}\"><script>var after = 1;</script></body>", nullptr},
       {"host call", "<script>function spin() { for (;;) {} } var after = 1;</script>",
@@ -480,7 +480,7 @@ TEST_F(PageScripts, ScriptsPastTheBudgetStopWithAScriptError) {
     if (c.host) c.host(*page);
     ASSERT_FALSE(listener_.errors.empty() && c.host == nullptr) << c.name;
     for (const std::string& error : listener_.errors) EXPECT_EQ(error, "RangeError: execution timeout") << c.name;
-    // The page goes on, with a budget of its own for each run.
+    // The page goes on, with a budget of its own for each run after its load.
     EXPECT_EQ(Evaluate(*page, "after").number, 1) << c.name;
   }
 }
@@ -513,17 +513,24 @@ TEST_F(PageScripts, BuiltInsStopAtTheBudget) {
   }
 }
 
-TEST_F(PageScripts, TimeInAPageDialogDoesNotCount) {
-  // On the manual clock each dialog outlasts the budget; the loops after them
-  // run a few million instructions, so that the engine looks at the clock.
+TEST_F(PageScripts, ALoadsScriptsShareOneBudgetWithTheirDialogs) {
+  // On the manual clock each dialog takes 400 ms of a 1 s budget: the third
+  // spends it, for the script it is in and those after it; one error is
+  // reported. Runs after the load have a budget of their own.
   SetManualClock(0);
   SetScriptBudget(std::chrono::seconds(1));
-  listener_.onMessage = [] { AdvanceClock(1200); };
-  auto page = LoadPage("<script>alert(1); for (var i = 0; i < 1000000; ++i) {}\n"
-                       "confirm(2); for (var j = 0; j < 1000000; ++j) {} var after = 1;</script>");
-  ResetClock();
-  EXPECT_TRUE(listener_.errors.empty()) << listener_.errors.front();
-  EXPECT_EQ(Evaluate(*page, "after").number, 1);
+  listener_.onMessage = [] { AdvanceClock(400); };
+  auto page = LoadPage("<body onload=\"var onload = 1\"><script>alert(1); var a = 1;</script>"
+                       "<script>alert(2); var b = 1;</script><script>alert(3); var c = 1;</script>"
+                       "<script>var d = 1;</script></body>");
+  EXPECT_EQ(listener_.errors, std::vector<std::string>{"RangeError: execution timeout"});
+  EXPECT_EQ(Evaluate(*page, "[typeof a, typeof b, typeof c, typeof d, typeof onload].join()").text,
+            "number,number,undefined,undefined,undefined");
+  // A dialog loop of the host's own run ends once its dialogs took the budget.
+  listener_.errors.clear();
+  Evaluate(*page, "var shown = 0; for (var i = 0; i < 100; ++i) { alert(i); ++shown; }");
+  EXPECT_EQ(listener_.errors, std::vector<std::string>{"RangeError: execution timeout"});
+  EXPECT_EQ(Evaluate(*page, "shown").number, 2);
 }
 
 TEST_F(PageScripts, RecursionAndAllocationWithoutEndAreScriptErrors) {
