@@ -1,8 +1,10 @@
 #pragma once
 // A browser engine at a 300 x 200 view with a listener that records what
-// pages report, and a folder of its own for the pages a test writes.
+// pages report, and a folder of its own for the pages a test writes; also
+// with a folder served from 127.0.0.1.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "LoopbackServer.h"
 #include "platform/browser/BrowserEngine.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi_objects/GdiObjects.h"
@@ -87,4 +90,32 @@ class Engine : public ::testing::Test {
   std::shared_ptr<platform::browser::BrowserEngine> engine_;
   std::filesystem::path folder_;
   int pages_ = 0;
+};
+
+// A page served from 127.0.0.1 next to local files of the test's folder.
+class RemotePage : public Engine {
+ protected:
+  static void SetUpTestSuite() {
+    served_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                        ("remote-page-test-" + std::to_string(getpid())));
+    std::filesystem::create_directories(*served_);
+    server_ = new LoopbackServer(served_->string());
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    std::filesystem::remove_all(*served_);
+    delete served_;
+  }
+  void SetUp() override {
+    Engine::SetUp();
+    ASSERT_TRUE(server_->running());
+  }
+  // Serves `markup` as `name`; its URL.
+  std::string Serve(const std::string& name, const std::string& markup) {
+    std::ofstream(*served_ / name, std::ios::binary) << markup;
+    return server_->Url(name);
+  }
+
+  static inline std::filesystem::path* served_ = nullptr;
+  static inline LoopbackServer* server_ = nullptr;
 };

@@ -54,37 +54,28 @@ with open(folder + '/huge.png', 'wb') as f:
 // The system's Python, where the imaging library is installed.
 std::string Python() { return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
 
-class PageResource : public Engine {
+class PageResource : public RemotePage {
  protected:
   static void SetUpTestSuite() {
-    folder_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
-                                        ("page-resource-test-" + std::to_string(getpid())));
-    std::filesystem::create_directories(*folder_);
-    std::ofstream(*folder_ / "pictures.py") << kPictures;
-    made_ = std::system((Python() + " " + (*folder_ / "pictures.py").string() + " " + folder_->string()).c_str()) == 0;
-    server_ = new LoopbackServer(folder_->string());
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    std::filesystem::remove_all(*folder_);
-    delete folder_;
+    RemotePage::SetUpTestSuite();
+    std::ofstream(*served_ / "pictures.py") << kPictures;
+    made_ = std::system((Python() + " " + (*served_ / "pictures.py").string() + " " + served_->string()).c_str()) == 0;
   }
   void SetUp() override {
-    Engine::SetUp();
+    RemotePage::SetUp();
     ASSERT_TRUE(made_) << "pictures need python3-pil";
-    ASSERT_TRUE(server_->running());
   }
   void TearDown() override {
     ResetClock();
-    Engine::TearDown();
+    RemotePage::TearDown();
   }
 
-  // A file in the shared folder: its path.
+  // A file in the served folder: its path.
   static std::string Shared(const std::string& name, const std::string& bytes) {
-    std::ofstream(*folder_ / name, std::ios::binary) << bytes;
-    return (*folder_ / name).string();
+    std::ofstream(*served_ / name, std::ios::binary) << bytes;
+    return (*served_ / name).string();
   }
-  // Loads a page from the shared folder (where the pictures are).
+  // Loads a page from the served folder (where the pictures are) as a file.
   std::shared_ptr<Page> LoadShared(const std::string& markup) {
     engine_->Navigate(Shared("page" + std::to_string(++shared_) + ".html", markup), false);
     return engine_->current();
@@ -113,8 +104,6 @@ class PageResource : public Engine {
     return false;
   }
 
-  static inline std::filesystem::path* folder_ = nullptr;
-  static inline LoopbackServer* server_ = nullptr;
   static inline bool made_ = false;
   int shared_ = 0;
 };
@@ -182,7 +171,7 @@ TEST_F(PageResource, LinkedSheetsAndImportsApplyInDocumentOrder) {
   // element (blue), then c.css (green). Three: d.css (red), then a style
   // element (blue).
   Shared("a.css", "@import url(\"sub/b.css\");\n#one { background-color: #00ff00 }");
-  std::filesystem::create_directories(*folder_ / "sub");
+  std::filesystem::create_directories(*served_ / "sub");
   Shared("sub/b.css", "@import 'c.css';\n#one { background-color: #ff0000; height: 10px }");
   Shared("sub/c.css", "#one { width: 30px }");  // read against b.css, as imports are
   Shared("c.css", "#two { background-color: #00ff00 }");
@@ -200,7 +189,7 @@ TEST_F(PageResource, LinkedSheetsAndImportsApplyInDocumentOrder) {
 }
 
 TEST_F(PageResource, AnHttpPageGetsNoFilePicture) {
-  std::string local = "file://" + (*folder_ / "pic.png").string();
+  std::string local = "file://" + (*served_ / "pic.png").string();
   Shared("remote.html", std::string(kBody) + "<div><img src=\"" + local + "\" width=40 height=20></div>" +
                             "<div><img src=\"pic.png\" width=40 height=20></div>");
   engine_->Navigate(server_->Url("remote.html"), false);
