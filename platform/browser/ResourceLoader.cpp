@@ -59,13 +59,16 @@ FetchJob::~FetchJob() {
 
 void FetchJob::Run(const std::string& url, size_t maxBytes, const Then& then) {
   FetchResult r = Fetch(url, FetchLimits{maxBytes, &cancel_});
+  // Decoded before the job is locked: asking whether it is done never waits.
+  _cairo_surface* decoded = then && r.ok && !cancel_ ? then(r.bytes) : nullptr;
   std::lock_guard lock(mutex_);
   if (cancel_) {
+    if (decoded) cairo_surface_destroy(decoded);
     result.url = url;
     result.status = kFetchTimedOut;
   } else {
     result = std::move(r);
-    if (then && result.ok) then(*this);
+    image = decoded;
   }
   done_ = true;
   doneChanged_.notify_all();
@@ -165,7 +168,7 @@ void PageResources::StartWaiting() {
     size_t maxBytes = kMaxStyleSheetBytes;
     if (entry.kind == Kind::Image) {
       maxBytes = kMaxResourceBytes;
-      then = [budget = budget_](FetchJob& job) { job.image = DecodeImage(job.result.bytes, *budget); };
+      then = [budget = budget_](const std::string& bytes) { return DecodeImage(bytes, *budget); };
     }
     entry.state = State::Fetching;
     entry.job = FetchJob::Start(url, maxBytes, std::move(then));

@@ -50,8 +50,9 @@ inline constexpr size_t kMaxStyleSheetBytes = size_t{4} << 20;
 
 class FetchJob {
  public:
-  // Work done on the fetch's thread once its bytes arrived (decoding).
-  using Then = std::function<void(FetchJob&)>;
+  // Work done on the fetch's thread once its bytes arrived: a picture
+  // decoded from them (null for none).
+  using Then = std::function<_cairo_surface*(const std::string& bytes)>;
   // Starts fetching `url` on a thread of its own.
   static std::shared_ptr<FetchJob> Start(const std::string& url, size_t maxBytes, Then then = nullptr);
   // A job already done: `url` fetched on the caller's thread.
