@@ -11,15 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 peers=(libsdl2-dev libpixman-1-dev liballegro4-dev pkg-config)
-missing=()
-for p in "${peers[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash scripts/install-packages.sh bench-blits "${peers[@]}"
 
 dir=$(bash scripts/bench-build.sh korvex_blit_bench | tail -n 1)
 "$dir/tests/runtime/raster/korvex_blit_bench" "$@"

@@ -69,6 +69,43 @@ pages = [
     ("endless loop", script("for (;;) {}"), 6),
 ]
 
+# Layout bounds: sibling and structural selectors, selector length and
+# :not( nesting, rules over script-made pages, floats, inline blocks.
+def styled(css, body):
+    return "<html><head><style>" + css + "</style></head><body>" + body + "</body></html>"
+
+def script_made(css, code):
+    return "<html><head><style>" + css + "</style></head><body><script>" + code + "</script></body></html>"
+
+def structural_rules(count):
+    kinds = [":first-child", ":last-child", ":nth-child(%dn+1)", ":nth-last-child(%dn)", ":first-of-type",
+             ":nth-of-type(%dn+2)", ":only-child", ":not(:last-of-type)"]
+    rules = []
+    for i in range(count):
+        parts = "".join((kinds[(i + k) % len(kinds)] % (i % 7 + 2)) if "%" in kinds[(i + k) % len(kinds)]
+                        else kinds[(i + k) % len(kinds)] for k in range(4))
+        rules.append("li%s {color: #%06x}" % (parts, i))
+    return "\n".join(rules)
+
+pages += [
+    ("i+i chain of 100, 8800 siblings", styled("+".join(["i"] * 100) + " {color: red}", "<i></i>" * 8800), 15),
+    ("a ~ b ~ c, 1000 siblings", styled("s ~ b ~ u {color: red}", "<b></b><u></u>" * 500), 15),
+    ("650 structural rules, 4000 li", styled(structural_rules(650), "<ul>" + "<li>x" * 4000 + "</ul>"), 15),
+    (":nth-child:last-child, 150000", script_made("i:nth-child(2n+1):last-child {color: red}",
+                                                   "document.body.innerHTML = '<i></i>'.repeat(150000);"), 15),
+    (":not( nested 5000 deep", styled(":not(" * 5000 + "b" + ")" * 5000 + " {color: red}", "<i>x</i>" * 100), 15),
+    ("selector of 60 div parts", styled(" ".join(["div"] * 60) + " {color: red}", "<div>" * 1800 + "x"), 15),
+    ("500 rules, 150000 elements", script_made("".join("i:nth-child(%d) {color: red}\n" % i for i in range(500)),
+                                               "document.body.innerHTML = '<i></i>'.repeat(150000);"), 15),
+    ("5000 rules, 150000 elements", script_made("".join("i:nth-child(%d) {color: red}\n" % i for i in range(5000)),
+                                                "document.body.innerHTML = '<i></i>'.repeat(150000);"), 15),
+    ("8900 floats of 60%", styled("p {float: left; width: 60%; margin: 0}", "<p>x" * 8900), 15),
+    ("50 nested floats", styled("div {float: left}", "<div>a b " * 50), 15),
+    ("100 nested floats", styled("div {float: left}", "<div>a b " * 100), 15),
+    ("500 nested inline blocks", styled("span {display: inline-block}", "<span>a " * 500), 15),
+    ("nested tables 8, 64 KB inside", nested_tables(8, "x " * 31000), 15),
+]
+
 # Script bounds: DOM edits that one call makes quadratic or doubles, built-ins
 # that copy or convert large texts in loops, one budget for all of a load's
 # scripts. A page that only spins is due within the budget plus a second.

@@ -7,12 +7,20 @@
 # Then two small scenes that multiply (22 prototypes, each making the one
 # before twice, with an empty Group or one triangle at the leaf) must be
 # refused within 10 s and 1 GiB; each runs once under a 6 GB address-space
-# cap and a 120 s timeout. Not part of the test suite.
+# cap and a 120 s timeout.
+# Then one row per kind of small scene that multiplies what it writes
+# (Extrusion, Inline fan-out, prototype defaults, USE of geometry, Sphere,
+# ElevationGrid, VRML 1.0 Spheres), each run once by "kubrel -e -d 64" under
+# an 8 GiB address-space cap and a TIMEOUT (default 60 s): goal, refused or
+# voxelized within 10 s and 1 GiB. Last, a mesh of TRIANGLES (default
+# 8000000) written out in VRML 2.0 and as OBJ: goal, VRML's peak memory at
+# most 1.25x OBJ's. KUBREL names another build of the program to measure
+# (default: this tree's Release build). Not part of the test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 dir=$(bash scripts/bench-build.sh kubrel | tail -n 1)
-kubrel="$PWD/$dir/kubrel/app/kubrel"
+kubrel="${KUBREL:-$PWD/$dir/kubrel/app/kubrel}"
 
 work="$dir/bench-vrml"
 rm -rf "$work" && mkdir -p "$work"
@@ -96,4 +104,146 @@ for model in ["doubling.wrl", "doubling_face.wrl"]:
     peak = usage.ru_maxrss / 1024
     met = refused and wall <= 10 and peak <= 1024
     print(f"{model:<20}{wall:>10.2f}{peak:>16.1f}   {'met' if met else 'MISSED'}")
+PY
+
+# The small scenes, each in a folder of its own with the files it includes.
+python3 - <<'PY'
+import os
+def scene(name, text, files=None, header="#VRML V2.0 utf8\n"):
+    os.makedirs(name, exist_ok=True)
+    with open(f"{name}/scene.wrl", "w") as f:
+        f.write(header + text)
+    for file, content in (files or {}).items():
+        with open(f"{name}/{file}", "w") as f:
+            f.write(content)
+def extrusion(spine, section, short=False):
+    spine_text = ("," if short else ", ").join("0 0 0" if short else f"0 {i} 0" for i in range(spine))
+    section_text = ("," if short else ", ").join("0 0" if short else f"{i % 97} {i % 89}" for i in range(section))
+    return f"Shape {{ geometry Extrusion {{ spine [ {spine_text} ] crossSection [ {section_text} ] }} }}\n"
+scene("extrusion-1580", extrusion(1580, 1580))
+scene("extrusion-3000", extrusion(3000, 3000))
+scene("extrusion-5000x2000", extrusion(5000, 2000))
+scene("extrusion-6000-short", extrusion(6000, 6000, short=True))
+# 24 KB of faces at the leaf of the fan-out.
+leaf = ("Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0, 1 1 1 ] } coordIndex [ " +
+        "0 1 2 -1 1 2 3 -1 " * 1500 + "] } }\n")
+files = {"f6.wrl": "#VRML V2.0 utf8\n" + leaf}
+for i in range(5, 0, -1):
+    files[f"f{i}.wrl"] = "#VRML V2.0 utf8\n" + f"Inline {{ url \"f{i + 1}.wrl\" }}\n" * 10
+scene("inline-10-of-6", 'Inline { url "f1.wrl" }\n', files)
+files = {"g16.wrl": "#VRML V2.0 utf8\n" + leaf}
+for i in range(15, 0, -1):
+    files[f"g{i}.wrl"] = "#VRML V2.0 utf8\n" + f"Inline {{ url \"g{i + 1}.wrl\" }}\n" * 4
+scene("inline-4-of-16", 'Inline { url "g1.wrl" }\n', files)
+floats = " ".join(f"{i % 10}.5" for i in range(6000))
+triangle = "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 ] } }"
+scene("proto-6000-floats", f"PROTO P [ field MFFloat f [ {floats} ] ] {{ {triangle} }}\n" + "P { }\n" * 12000)
+indices = "0 1 2 -1 " * 1500
+face_proto = (f"PROTO P [ field MFInt32 idx [ {indices}] ] {{ Shape {{ geometry IndexedFaceSet {{ "
+              "coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex IS idx } } }\n")
+scene("proto-coordindex", face_proto + "P { }\n" * 12000)
+scene("externproto-6000-ints", 'EXTERNPROTO P [ field MFInt32 idx ] "lib.wrl"\n' + "P { }\n" * 3000,
+      {"lib.wrl": "#VRML V2.0 utf8\n" + face_proto})
+polygon = " ".join(str(i % 3) for i in range(25000))
+scene("use-polygon-64", "DEF F Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } "
+      f"coordIndex [ {polygon} ] }} }}\n" + "USE F\n" * 63)
+def doubling(levels):
+    text = "DEF B0 Shape { geometry Box { } }\n"
+    for i in range(1, levels + 1):
+        text += f"DEF B{i} Group {{ children [ USE B{i - 1} USE B{i - 1} ] }}\n"
+    return text
+scene("use-boxes-16384", doubling(14))
+scene("use-boxes-131072", doubling(17))
+scene("sphere-1380", "DEF S Shape { geometry Sphere { } }\n" + "USE S\n" * 1379)
+heights = " ".join(str(i % 7) for i in range(3000 * 3000))
+scene("elevation-3000", f"Shape {{ geometry ElevationGrid {{ xDimension 3000 zDimension 3000 height [ {heights} ] }} }}\n")
+scene("vrml1-7000-spheres", "Sphere{}\n" * 7000, header="#VRML V1.0 ascii\n")
+PY
+
+python3 - "$kubrel" "${TIMEOUT:-60}" <<'PY'
+import os, resource, subprocess, sys, time
+kubrel, timeout = sys.argv[1], int(sys.argv[2])
+def cap():
+    resource.setrlimit(resource.RLIMIT_AS, (8 << 30, 8 << 30))
+rows = ["extrusion-1580", "extrusion-3000", "extrusion-5000x2000", "extrusion-6000-short", "inline-10-of-6",
+        "inline-4-of-16", "proto-6000-floats", "proto-coordindex", "externproto-6000-ints", "use-polygon-64",
+        "use-boxes-16384", "use-boxes-131072", "sphere-1380", "elevation-3000", "vrml1-7000-spheres"]
+print(f"{'small scene':<24}{'KB':>8}{'end':>12}{'wall (s)':>10}{'peak RSS (MB)':>16}   (goal: <= 10 s and 1024 MB)")
+for row in rows:
+    size = sum(os.path.getsize(os.path.join(row, f)) for f in os.listdir(row) if f.endswith(".wrl"))
+    with open(f"{row}/run.txt", "w") as out:
+        start = time.monotonic()
+        child = subprocess.Popen(["timeout", str(timeout), kubrel, "-e", "-d", "64", "scene.wrl"], cwd=row,
+                                 stdout=out, stderr=subprocess.STDOUT, preexec_fn=cap)
+        _, status, usage = os.wait4(child.pid, 0)
+        wall = time.monotonic() - start
+    code = os.waitstatus_to_exitcode(status)
+    text = open(f"{row}/run.txt", errors="replace").read()
+    if code == 124:
+        end = "timeout"
+    elif code == 0:
+        end = "voxelized"
+    elif code == 1 and "the scene is not loaded" in text:
+        end = "refused"
+    else:
+        end = f"status {code}"
+    peak = usage.ru_maxrss / 1024
+    met = end in ("voxelized", "refused") and wall <= 10 and peak <= 1024
+    print(f"{row:<24}{size / 1024:>8.0f}{end:>12}{wall:>10.2f}{peak:>16.1f}   {'met' if met else 'MISSED'}")
+PY
+
+# A mesh written out: a grid surface of TRIANGLES triangles, as OBJ and as
+# one VRML 2.0 IndexedFaceSet.
+python3 - "${TRIANGLES:-8000000}" <<'PY'
+import math, sys
+triangles = int(sys.argv[1])
+nu = int(math.sqrt(triangles / 2))
+nv = triangles // (2 * nu)
+def points():
+    for i in range(nu + 1):
+        yield "".join(f"{i / nu:.6g} {j / nv:.6g} {((i * 7 + j * 13) % 17) / 170.0:.4g}\n" for j in range(nv + 1))
+def faces(base, end):
+    for i in range(nu):
+        row = []
+        for j in range(nv):
+            a = i * (nv + 1) + j + base
+            b = a + nv + 1
+            row.append(f"{a} {b} {b + 1}{end}{a} {b + 1} {a + 1}{end}")
+        yield "".join(row)
+with open("large.obj", "w") as f:
+    for line in points():
+        f.write("".join("v " + p + "\n" for p in line.splitlines()))
+    for line in faces(1, "\n"):
+        f.write("".join("f " + t + "\n" for t in line.splitlines()))
+with open("large.wrl", "w") as f:
+    f.write("#VRML V2.0 utf8\nShape { geometry IndexedFaceSet {\n  coord Coordinate { point [\n")
+    for line in points():
+        f.write(line.replace("\n", ",\n"))
+    f.write("  ] }\n  coordIndex [\n")
+    for line in faces(0, " -1,\n"):
+        f.write(line)
+    f.write("  ]\n} }\n")
+print(f"large mesh: {2 * nu * nv} triangles, {(nu + 1) * (nv + 1)} vertices")
+PY
+
+python3 - "$kubrel" <<'PY'
+import os, resource, subprocess, sys, time
+kubrel = sys.argv[1]
+def cap():
+    resource.setrlimit(resource.RLIMIT_AS, (8 << 30, 8 << 30))
+peaks = {}
+print(f"{'written out':<14}{'MB':>8}{'end':>12}{'wall (s)':>10}{'peak RSS (MB)':>16}")
+for model in ["large.obj", "large.wrl"]:
+    with open("run.txt", "w") as out:
+        start = time.monotonic()
+        child = subprocess.Popen([kubrel, "-e", "-d", "64", model], stdout=out, stderr=subprocess.STDOUT,
+                                 preexec_fn=cap)
+        _, status, usage = os.wait4(child.pid, 0)
+        wall = time.monotonic() - start
+    code = os.waitstatus_to_exitcode(status)
+    peaks[model] = usage.ru_maxrss / 1024
+    end = "voxelized" if code == 0 else f"status {code}"
+    print(f"{model:<14}{os.path.getsize(model) / 2**20:>8.0f}{end:>12}{wall:>10.2f}{peaks[model]:>16.1f}")
+ratio = peaks["large.wrl"] / peaks["large.obj"]
+print(f"VRML / OBJ peak memory {ratio:.2f} (goal <= 1.25: {'met' if ratio <= 1.25 else 'MISSED'})")
 PY

@@ -5,12 +5,17 @@
 #include <litehtml/litehtml.h>
 // The element kinds below need the library's main header first.
 #include <litehtml/el_anchor.h>
+#include <litehtml/el_base.h>
 #include <litehtml/el_body.h>
+#include <litehtml/el_break.h>
 #include <litehtml/el_div.h>
 #include <litehtml/el_font.h>
+#include <litehtml/el_image.h>
+#include <litehtml/el_link.h>
 #include <litehtml/el_para.h>
 #include <litehtml/el_table.h>
 #include <litehtml/el_td.h>
+#include <litehtml/el_title.h>
 #include <litehtml/el_tr.h>
 
 #include <cmath>
@@ -22,6 +27,8 @@
 
 #include "platform/browser/LayoutImages.h"
 #include "platform/browser/ResourceLoader.h"
+#include "platform/browser/LayoutBudget.h"
+#include "platform/browser/SelectorBounds.h"
 
 namespace platform::browser {
 
@@ -110,83 +117,91 @@ void SetColor(cairo_t* cr, const litehtml::web_color& c) {
 // page builds a new layout.
 constexpr size_t kAnswersKeptFromChildren = 8;
 
-// The library lays out a table by laying out each cell for its narrowest and
-// widest, then at its width, so each table inside a cell multiplies the work
-// of what it holds about three times: 16 levels took seconds, 30 more than
-// a minute. Tables (and the anonymous tables that loose rows and cells stand
-// for) nested deeper than this are laid out as blocks, rows and cells alike,
-// so that the text of a page is laid out at most 3^3 times.
-constexpr int kMaxTableNesting = 3;
-
-// Where a box of this display sits in a table: 0 the table, 1 its row
-// groups, captions and column groups, 2 rows and columns, 3 cells; -1 for
-// none.
-int TableRank(litehtml::style_display d) {
-  switch (d) {
-    case litehtml::display_table:
-    case litehtml::display_inline_table: return 0;
-    case litehtml::display_table_caption:
-    case litehtml::display_table_column_group:
-    case litehtml::display_table_footer_group:
-    case litehtml::display_table_header_group:
-    case litehtml::display_table_row_group: return 1;
-    case litehtml::display_table_column:
-    case litehtml::display_table_row: return 2;
-    case litehtml::display_table_cell: return 3;
-    default: return -1;
-  }
-}
-
-// Whether a box opens a table: a table does, and so does a row or cell
-// that is not inside a part of a table above its own kind, since the
-// layout wraps it in an anonymous table.
-bool OpensTable(litehtml::style_display display, litehtml::style_display around) {
-  const int rank = TableRank(display);
-  const int aroundRank = TableRank(around);
-  return rank == 0 || (rank > 0 && !(aroundRank >= 0 && aroundRank < rank));
-}
-
-// What an element keeps while styles are matched and parsed.
-class StyledElement {
- public:
-  virtual ~StyledElement() = default;
-  // Tables around the element and its own, counted with their display as
-  // parsed.
-  virtual int TableLevel() const = 0;
-};
-
-int TableLevelOf(const litehtml::element& e);
-
-// The table level of an element of this display under `parent`.
-int TableLevelAt(litehtml::style_display display, const litehtml::element::ptr& parent) {
-  if (!parent) return OpensTable(display, litehtml::display_block) ? 1 : 0;
-  return TableLevelOf(*parent) + (OpensTable(display, parent->get_display()) ? 1 : 0);
-}
-
-int TableLevelOf(const litehtml::element& e) {
-  if (const auto* styled = dynamic_cast<const StyledElement*>(&e)) return styled->TableLevel();
-  return TableLevelAt(e.get_display(), e.parent());
-}
+// The rules tried on the elements of the page `e` is in.
+StyleMatching& MatchingOf(const litehtml::element& e);
 
 template <class Tag>
-class AnswersKeepingTag final : public Tag, public StyledElement {
+class AnswersKeepingTag final : public Tag, public BudgetedElement {
  public:
   using Tag::Tag;
 
   void parse_styles(bool is_reparse) override {
     answers_.clear();
     ancestors_.clear();
-    tableLevel_ = -1;
+    siblings_.Reset();
     // The element's own display, then its children's.
     Tag::parse_styles(is_reparse);
-    if (TableLevel() > kMaxTableNesting && TableRank(this->m_display) >= 0) {
-      this->m_display = litehtml::display_block;
+    if (!this->parent()) SpendLayoutBudget(*this);
+  }
+
+  void LayOutSimply() override {
+    switch (this->m_display) {
+      case litehtml::display_table:
+      case litehtml::display_inline_table:
+      case litehtml::display_table_caption:
+      case litehtml::display_table_column_group:
+      case litehtml::display_table_footer_group:
+      case litehtml::display_table_header_group:
+      case litehtml::display_table_row_group:
+      case litehtml::display_table_column:
+      case litehtml::display_table_row:
+      case litehtml::display_table_cell: this->m_display = litehtml::display_block; break;
+      case litehtml::display_inline_block: this->m_display = litehtml::display_inline; break;
+      default: break;
+    }
+    this->m_float = litehtml::float_none;
+  }
+
+  // Each element is tried only with the rules that may match it, and its
+  // children after it with the whole sheet. The library would try every
+  // rule, and pass its children the sheet it was given.
+  void apply_stylesheet(const litehtml::css& sheet) override {
+    this->remove_before_after();
+    siblings_.Reset();
+    litehtml::elements_vector children;
+    children.swap(this->m_children);
+    Tag::apply_stylesheet(MatchingOf(*this).Candidates(sheet, this->get_tagName(), this->get_attr("id"),
+                                                        this->get_attr("class")));
+    // What the library made meanwhile: the ::before and ::after boxes,
+    // already styled.
+    litehtml::elements_vector made;
+    made.swap(this->m_children);
+    this->m_children = std::move(children);
+    size_t first = 0, end = this->m_children.size();
+    for (const litehtml::element::ptr& box : made) {
+      if (std::strcmp(box->get_tagName(), "::before") == 0) {
+        this->m_children.insert(this->m_children.begin(), box);
+        ++first;
+        ++end;
+      } else {
+        this->m_children.push_back(box);
+      }
+    }
+    // Kept only to restyle on hover, which the view does not do: a rule
+    // matched by every element would keep one entry each.
+    litehtml::used_selector::vector().swap(this->m_used_styles);
+    for (size_t i = first; i < end; ++i) {
+      const litehtml::element::ptr& child = this->m_children[i];
+      if (child->get_display() != litehtml::display_inline_text) child->apply_stylesheet(sheet);
     }
   }
 
-  int TableLevel() const override {
-    if (tableLevel_ < 0) tableLevel_ = TableLevelAt(this->m_display, this->parent());
-    return tableLevel_;
+  bool is_nth_child(const litehtml::element::ptr& el, int num, int off, bool of_type) const override {
+    return siblings_.IsNthChild(this->m_children, *el, num, off, of_type, false);
+  }
+  bool is_nth_last_child(const litehtml::element::ptr& el, int num, int off, bool of_type) const override {
+    return siblings_.IsNthChild(this->m_children, *el, num, off, of_type, true);
+  }
+  bool is_only_child(const litehtml::element::ptr& el, bool of_type) const override {
+    return siblings_.IsOnlyChild(this->m_children, *el, of_type);
+  }
+  litehtml::element::ptr find_adjacent_sibling(const litehtml::element::ptr& el, const litehtml::css_selector& selector,
+                                               bool apply_pseudo, bool* is_pseudo) override {
+    return siblings_.AdjacentMatch(this->m_children, *el, selector, apply_pseudo, is_pseudo);
+  }
+  litehtml::element::ptr find_sibling(const litehtml::element::ptr& el, const litehtml::css_selector& selector,
+                                      bool apply_pseudo, bool* is_pseudo) override {
+    return siblings_.EarlierMatch(this->m_children, *el, selector, apply_pseudo, is_pseudo);
   }
 
   // A descendant selector asks each ancestor in turn whether it or one of
@@ -236,7 +251,7 @@ class AnswersKeepingTag final : public Tag, public StyledElement {
     }
   };
   std::unordered_map<std::pair<const litehtml::css_selector*, bool>, Ancestor, SelectorHash> ancestors_;
-  mutable int tableLevel_ = -1;
+  mutable SiblingIndex siblings_;
 };
 
 template <class Tag>
@@ -254,11 +269,13 @@ std::shared_ptr<litehtml::element> NewContainerTag(const char* tag, const std::s
   if (std::strcmp(tag, "td") == 0 || std::strcmp(tag, "th") == 0) return NewTag<litehtml::el_td>(doc);
   if (std::strcmp(tag, "a") == 0) return NewTag<litehtml::el_anchor>(doc);
   if (std::strcmp(tag, "font") == 0) return NewTag<litehtml::el_font>(doc);
-  // Elements of their own kind that hold no others: the library's.
-  static const char* const kLeaves[] = {"br", "img", "link", "title", "style", "base", "script"};
-  for (const char* leaf : kLeaves) {
-    if (std::strcmp(tag, leaf) == 0) return nullptr;
-  }
+  if (std::strcmp(tag, "br") == 0) return NewTag<litehtml::el_break>(doc);
+  if (std::strcmp(tag, "img") == 0) return NewTag<litehtml::el_image>(doc);
+  if (std::strcmp(tag, "link") == 0) return NewTag<litehtml::el_link>(doc);
+  if (std::strcmp(tag, "title") == 0) return NewTag<litehtml::el_title>(doc);
+  if (std::strcmp(tag, "base") == 0) return NewTag<litehtml::el_base>(doc);
+  // Elements that are no tags to style: the library's.
+  if (std::strcmp(tag, "style") == 0 || std::strcmp(tag, "script") == 0) return nullptr;
   return NewTag<litehtml::html_tag>(doc);
 }
 
@@ -270,6 +287,7 @@ class LayoutContainer final : public litehtml::document_container {
 
   litehtml::document::ptr document;
   litehtml::context context_;
+  StyleMatching matching;
   int viewWidth = 0;
   int viewHeight = 0;
   LayoutResources* resources = nullptr;
@@ -436,7 +454,9 @@ class LayoutContainer final : public litehtml::document_container {
   }
   std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t* tag, const litehtml::string_map& attributes,
                                                     const std::shared_ptr<litehtml::document>& doc) override {
-    if (resources && std::strcmp(tag, "img") == 0) return NewBrokenImage(*resources, attributes, doc);
+    if (resources && std::strcmp(tag, "img") == 0) {
+      if (auto alt = NewBrokenImage(*resources, attributes, doc)) return alt;
+    }
     return NewContainerTag(tag, doc);
   }
   void get_media_features(litehtml::media_features& media) const override {
@@ -456,6 +476,14 @@ class LayoutContainer final : public litehtml::document_container {
   }
 };
 
+namespace {
+
+StyleMatching& MatchingOf(const litehtml::element& e) {
+  return static_cast<LayoutContainer*>(e.get_document()->container())->matching;
+}
+
+}  // namespace
+
 Layout::Layout() : container_(std::make_unique<LayoutContainer>()) {}
 
 Layout::~Layout() {
@@ -468,6 +496,7 @@ void Layout::SetResources(LayoutResources* resources) { container_->resources = 
 void Layout::Build(const std::string& html, int viewWidth, int viewHeight) {
   container_->document.reset();
   container_->importedSheets = 0;
+  container_->matching.Reset();
   container_->viewWidth = viewWidth;
   container_->viewHeight = viewHeight;
   container_->document =

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace vrml_fields {
@@ -20,8 +21,12 @@ class FieldList : public Field
 public:
     using FieldType = Field;
     using ReadingType = Reading;
+    using ListBase = FieldList;
 
-    std::vector<Field*> elements;  // owned, in text order
+    // Owned, in text order. Lists of numbers and vectors keep their values
+    // packed instead (MFFieldOf) and make these only when an element is
+    // asked for as a field of its own (element, at).
+    mutable std::vector<Field*> elements;
 
     FieldList() = default;
     FieldList(const FieldList&) = delete;
@@ -41,8 +46,22 @@ public:
     }
 
     // Replaces the elements with copies of the source's.
-    void assign_copies(const FieldList* source) { copy_elements(elements, source->elements); }
-    int size() const { return static_cast<int>(elements.size()); }
+    virtual void assign_copies(const FieldList* source)
+    {
+        if (source == this)
+            return;
+        source->unpack();
+        copy_elements(elements, source->elements);
+    }
+    virtual int size() const { return static_cast<int>(elements.size()); }
+    // The element at i as a field of its own, which the list keeps.
+    Field* element(int i) const
+    {
+        unpack();
+        return elements[i];
+    }
+    // Makes packed values into elements; the list keeps them as such.
+    virtual void unpack() const {}
 
 protected:
     // A new element with its starting value.
@@ -66,15 +85,43 @@ protected:
     }
 };
 
+// Whether an element class's lists keep their values packed, and as what:
+// the number and vector classes name their value type PackedValue.
+template <class Element, class = void>
+struct PackedValueOf {
+    static constexpr bool kPacked = false;
+    using Value = char;
+};
+
+template <class Element>
+struct PackedValueOf<Element, std::void_t<typename Element::PackedValue>> {
+    static constexpr bool kPacked = true;
+    using Value = typename Element::PackedValue;
+};
+
+// Packed values, shared by the copies of a list: a prototype's default
+// handed to every instance is kept once. Never changed once made; a new
+// value replaces them.
+template <class Value>
+struct PackedValues {
+    std::shared_ptr<const std::vector<Value>> values;
+};
+
+struct NoPackedValues {};
+
 // The MF classes differ only in their element class, id and name. List is
 // the language's MFField (a FieldList that names its types by id with
 // type_name_of); Access the class elements are read as (SFFloat for MFTime,
-// whose list may hold SFFloat elements copied from an MFFloat).
+// whose list may hold SFFloat elements copied from an MFFloat). Lists of
+// numbers and vectors keep their values packed, an element object each
+// would take ten times the memory of the value.
 template <class List, class Derived, class Element, int Id, class Access = Element>
 class MFFieldOf : public List
 {
 public:
     using typename List::FieldType;
+    static constexpr bool kPacked = std::is_same_v<Access, Element> && PackedValueOf<Element>::kPacked;
+    using Value = typename PackedValueOf<Element>::Value;
 
     static constexpr int kTypeId = Id;
     int type_id() const override { return kTypeId; }
@@ -83,15 +130,121 @@ public:
     {
         // Owned until whole: copying a node element may refuse the scene.
         std::unique_ptr<Derived> copy(new Derived);
+        if constexpr (kPacked) {
+            if (packed_.values) {
+                copy->packed_.values = packed_.values;
+                return copy.release();
+            }
+        }
         for (const FieldType* element : this->elements)
             copy->elements.push_back(element->create_copy());
         return copy.release();
     }
-    Access* at(int i) const { return static_cast<Access*>(this->elements[i]); }
-    void append(Element* element) { this->elements.push_back(element); }
+    Access* at(int i) const
+    {
+        unpack();
+        return static_cast<Access*>(this->elements[i]);
+    }
+    void append(Element* element)
+    {
+        unpack();
+        this->elements.push_back(element);
+    }
+
+    int size() const override
+    {
+        if constexpr (kPacked)
+            if (packed_.values)
+                return static_cast<int>(packed_.values->size());
+        return List::size();
+    }
+    // The value at i, packed or not, without making an element of it.
+    Value value_at(int i) const
+        requires kPacked
+    {
+        if (packed_.values)
+            return (*packed_.values)[i];
+        return static_cast<Access*>(this->elements[i])->value;
+    }
+    void unpack() const override
+    {
+        if constexpr (kPacked) {
+            if (!packed_.values)
+                return;
+            for (const Value& value : *packed_.values) {
+                Element* element = new Element;
+                element->value = value;
+                this->elements.push_back(element);
+            }
+            packed_.values.reset();
+        }
+    }
+    void clear() override
+    {
+        if constexpr (kPacked)
+            packed_.values.reset();
+        List::clear();
+    }
+    void to_string(std::string& out) const override
+    {
+        if constexpr (kPacked) {
+            if (packed_.values) {
+                out += " [ ";
+                Element element;
+                for (const Value& value : *packed_.values) {
+                    element.value = value;
+                    element.to_string(out);
+                }
+                out += " ] ";
+                return;
+            }
+        }
+        List::to_string(out);
+    }
+    void parse() override
+    {
+        if constexpr (!kPacked) {
+            List::parse();
+        } else {
+            auto& file = List::ReadingType::token_file();
+            clear();
+            int c = file.skip_separators_and_comments();
+            if (this->read_is_list(c))
+                return;
+            // Each value read as an element would be, then kept packed.
+            auto values = std::make_shared<std::vector<Value>>();
+            read_values(file, c, [&values] {
+                Element element;
+                element.parse();
+                values->push_back(element.value);
+            });
+            values->shrink_to_fit();
+            packed_.values = std::move(values);
+        }
+    }
+    void assign_copies(const typename List::ListBase* source) override
+    {
+        if constexpr (kPacked) {
+            if (source->type_id() == Id && source != this) {
+                const auto* list = static_cast<const MFFieldOf*>(source);
+                if (list->packed_.values) {
+                    auto shared = list->packed_.values;
+                    clear();
+                    packed_.values = std::move(shared);
+                    return;
+                }
+            }
+        }
+        List::assign_copies(source);
+    }
 
 protected:
     FieldType* new_element() const override { return new Element; }
+
+private:
+    template <class, class, class, int, class>
+    friend class MFFieldOf;
+    [[no_unique_address]] mutable std::conditional_t<kPacked, PackedValues<Value>, NoPackedValues> packed_;
 };
 
 // MFNode of both languages. Element is the language's SFNode, which reads

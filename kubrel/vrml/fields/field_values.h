@@ -90,14 +90,12 @@ void copy_elements(std::vector<Field*>& to, const std::vector<Field*>& from)
 }
 
 // A single value or a bracketed list of them, c being the first character
-// (skipped to by the caller). new_element gives an empty element to parse.
-template <class Field, class NewElement>
-void read_elements(Tokenfile& file, int c, std::vector<Field*>& elements, NewElement new_element)
+// (skipped to by the caller): read_one reads each value.
+template <class ReadOne>
+void read_values(Tokenfile& file, int c, ReadOne read_one)
 {
     if (c != '[') {
-        Field* element = new_element();
-        element->parse();
-        elements.push_back(element);
+        read_one();
         return;
     }
     char token[Tokenfile::token_size];
@@ -107,11 +105,20 @@ void read_elements(Tokenfile& file, int c, std::vector<Field*>& elements, NewEle
         c = file.skip_separators_and_comments();
         if (c == 0 || c == ']')
             break;
+        read_one();
+    }
+    file.get_token(token, 0);
+}
+
+// The same into elements: new_element gives an empty element to parse.
+template <class Field, class NewElement>
+void read_elements(Tokenfile& file, int c, std::vector<Field*>& elements, NewElement new_element)
+{
+    read_values(file, c, [&] {
         Field* element = new_element();
         element->parse();
         elements.push_back(element);
-    }
-    file.get_token(token, 0);
+    });
 }
 
 }  // namespace vrml_fields

@@ -240,6 +240,7 @@ class SFFloatBase : public SFNumberBase<L, typename L::SFFloat, double, L::kFloa
 {
 public:
     using SFNumberBase<L, typename L::SFFloat, double, L::kFloat>::value;
+    using PackedValue = double;  // lists keep their values packed (FieldList.h)
 
     SFFloatBase() : SFFloatBase(0) {}
     explicit SFFloatBase(double v) : SFNumberBase<L, typename L::SFFloat, double, L::kFloat>(v) {}
@@ -283,6 +284,7 @@ class SFIntBase : public SFNumberBase<L, typename L::SFInt, int32_t, L::kInt>
 {
 public:
     using SFNumberBase<L, typename L::SFInt, int32_t, L::kInt>::value;
+    using PackedValue = int32_t;
 
     SFIntBase() : SFIntBase(0) {}
     explicit SFIntBase(int32_t v) : SFNumberBase<L, typename L::SFInt, int32_t, L::kInt>(v) {}
@@ -371,6 +373,7 @@ class SFVec2fBase : public SFValueBase<L, Self, Vector, id>
 {
 public:
     using SFValueBase<L, Self, Vector, id>::value;  // z = 0
+    using PackedValue = Vector;
 
     SFVec2fBase() : SFVec2fBase(0, 0) {}
     SFVec2fBase(double x, double y) : SFValueBase<L, Self, Vector, id>(Vector(x, y, 0)) {}
@@ -392,6 +395,7 @@ class SFVec3fBase : public SFValueBase<L, Self, Vector, id>
 {
 public:
     using SFValueBase<L, Self, Vector, id>::value;
+    using PackedValue = Vector;
 
     SFVec3fBase() : SFVec3fBase(0, 0, 0) {}
     SFVec3fBase(double x, double y, double z) : SFValueBase<L, Self, Vector, id>(Vector(x, y, z)) {}

@@ -193,16 +193,34 @@ void Inline::parse()
         return;
     }
 
+    // A file read before makes the same nodes again: they are shared, so
+    // that Inlines of Inlines cost their distinct files, not every path.
+    // Inside a prototype, IS and the prototypes in scope may differ.
+    MFNode* kids = children();
+    bool shareable = !state.current_proto_instance;
+    if (shareable) {
+        auto known = state.inline_files.find(identity);
+        if (known != state.inline_files.end()) {
+            for (VrmlNode* node : known->second) {
+                SFNode* element = new SFNode(node);
+                element->shared = 1;
+                kids->elements.push_back(element);
+            }
+            return;
+        }
+    }
+
     CurrentTokenFileGuard guard;
     VrmlFile file;
     if (!file.open(name)) {
         std::cout << "  error opening file [" << printable_text(name) << "]" << std::endl;
         return;
     }
+    weigh_file(name, identity);
     FileBeingRead reading(identity);
+    const int first = kids->size();
     state.def_table.store_state();
     state.proto_list->store_state();
-    MFNode* kids = children();
     int threshold = 100;
     char token[Tokenfile::token_size];
     for (;;) {
@@ -224,6 +242,11 @@ void Inline::parse()
     }
     state.proto_list->restore_state();
     state.def_table.restore_state();
+    if (shareable) {
+        std::vector<VrmlNode*>& nodes = state.inline_files[identity];
+        for (int i = first; i < kids->size(); i++)
+            nodes.push_back(kids->at(i)->node);
+    }
 }
 
 Switch::Switch()

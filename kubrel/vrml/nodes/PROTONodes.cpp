@@ -549,6 +549,7 @@ bool EXTERNPROTO::read_from_file(const std::string& name, const std::string& fra
         std::cout << "could not open EXTERNPROTO file [" << printable_text(name) << "]" << std::endl;
         return false;
     }
+    weigh_file(name, identity.substr(std::strlen("EXTERNPROTO ")));
     FileBeingRead reading(identity);
 
     // The file's own declarations see each other, not the scene's.

@@ -19,6 +19,10 @@
 #include "vrml/v1/GroupingNodes.h"
 #include "vrml/v1/MFFields.h"
 #include "vrml/v1/VrmlFile.h"
+#include "vrml/scene/geometry_weight.h"
+#include "vrml/scene/scene_limits.h"
+
+#include <sys/stat.h>
 
 #include <fstream>
 #include <iostream>
@@ -72,6 +76,59 @@ const MFNode* child_list(const vrml1::VrmlNode* node)
 {
     return node->field_at<MFNode>(node->type_code == kLOD ? vrml1::LOD::kLevel
                                                           : vrml1::GroupingNode::kChildren);
+}
+
+// Calls visit with each child the walk enters: the first level of an LOD,
+// the chosen node of a Switch, the children of the others.
+template <class Visit>
+void for_each_converted_child(const vrml1::VrmlNode* node, Visit visit)
+{
+    const MFNode* list = child_list(node);
+    if (node->type_code == kLOD) {
+        if (list->size() > 0)
+            visit(list->at(0)->node);
+    } else if (node->type_code == kSwitch) {
+        const MFNode* choice = node->field_at<MFNode>(vrml1::Switch::kChoice);
+        int which = node->field_at<SFLong>(vrml1::Switch::kWhichChoice)->value;
+        if (which >= 0 && which < choice->size())
+            visit(choice->at(which)->node);
+    } else {
+        for (int i = 0; i < list->size(); i++)
+            visit(list->at(i)->node);
+    }
+}
+
+// What the conversion of the subtree will make, following the walk's paths.
+void weigh_node(const vrml1::VrmlNode* node, GeometryWeight* weight)
+{
+    if (!node)
+        return;
+    if (node->is_grouping_node()) {
+        for_each_converted_child(node, [&](const vrml1::VrmlNode* child) { weigh_node(child, weight); });
+        return;
+    }
+    switch (node->type_code) {
+    case kCone:
+        weight->add(cone_weight(), 1);
+        break;
+    case kCube:
+        weight->add(box_weight(), 1);
+        break;
+    case kCylinder:
+        weight->add(cylinder_weight(node->field_at<SFBool>(4)->value, node->field_at<SFBool>(0)->value,
+                                    node->field_at<SFBool>(3)->value),
+                    1);
+        break;
+    case kSphere:
+        weight->add(sphere_weight(), 1);
+        break;
+    case kIndexedFaceSet:
+        weight->add({polygon_triangles(*node->field_at<MFLong>(0)), 0}, 1);
+        break;
+    case kCoordinate3:
+        weight->add({0, node->field_at<MFVec3f>(0)->size()}, 1);
+        break;
+    }
 }
 
 }  // namespace
@@ -131,6 +188,19 @@ int Vrml1MeshFile::load()
     file.reset();
     nr_top_nodes = static_cast<int>(top.nodes.size());
     int default_material = start_traversal(line);
+    // Refused before the first face when it makes much more than the file
+    // writes out: "Sphere { }" is 1800 triangles.
+    GeometryWeight weight;
+    for (const vrml1::VrmlNode* node : top.nodes)
+        weigh_node(node, &weight);
+    struct stat info;
+    int64_t file_bytes = stat(file_name.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
+    try {
+        weigh_scene(weight.triangles, weight.vertices, file_bytes);
+    } catch (const SceneRefused&) {
+        free_mesh_records();
+        return 0;
+    }
     for (int i = 0; i < nr_top_nodes; i++) {
         top_node_index = i;
         material_index = default_material;
@@ -162,19 +232,7 @@ void Vrml1MeshFile::traverse_vrml_node(vrml1::VrmlNode* node, int, int depth)
         return;
     node_counts[node->type_code]++;
     if (node->is_grouping_node()) {
-        const MFNode* list = child_list(node);
-        if (node->type_code == kLOD) {
-            if (list->size() > 0)
-                traverse_vrml_node(list->at(0)->node, -1, depth + 1);
-        } else if (node->type_code == kSwitch) {
-            const MFNode* choice = node->field_at<MFNode>(vrml1::Switch::kChoice);
-            int which = node->field_at<SFLong>(vrml1::Switch::kWhichChoice)->value;
-            if (which >= 0 && which < choice->size())
-                traverse_vrml_node(choice->at(which)->node, -1, depth + 1);
-        } else {
-            for (int i = 0; i < list->size(); i++)
-                traverse_vrml_node(list->at(i)->node, -1, depth + 1);
-        }
+        for_each_converted_child(node, [&](vrml1::VrmlNode* child) { traverse_vrml_node(child, -1, depth + 1); });
         return;
     }
 
@@ -221,7 +279,7 @@ void Vrml1MeshFile::convert_coordinates(vrml1::VrmlNode* node)
     const MFVec3f* points = node->field_at<MFVec3f>(0);
     const Matrix& m = matrix_stack.back();
     for (int i = 0; i < points->size(); i++)
-        mesh->add_vertex(new Vertex(m * points->at(i)->value));
+        mesh->add_vertex(new Vertex(m * points->value_at(i)));
 }
 
 void Vrml1MeshFile::convert_indexed_face_set(vrml1::VrmlNode* node, int depth)
@@ -230,7 +288,7 @@ void Vrml1MeshFile::convert_indexed_face_set(vrml1::VrmlNode* node, int depth)
     int last = coord_index->size() - 1;
     std::vector<int> pending;
     for (int k = 0; k <= last; k++) {
-        int index = coord_index->at(k)->value;
+        int index = coord_index->value_at(k);
         if (index != -1) {
             pending.push_back(index);
             if (k != last)

@@ -89,6 +89,7 @@ int VrmlMeshFile::load()
         std::cout << "expected VRML version 2.0" << std::endl;
         return 0;
     }
+    weigh_file(file_name, identity);
     empty_mesh(mesh);
     clear_proto_list();
     node_counts.assign(kNrNodeCounts, 0);

@@ -62,12 +62,11 @@ public:
     int get_nr_top_nodes() const override;
 
     // Measures the conversion of the top-level nodes before it is made;
-    // refuses the scene (SceneRefused) when it would nest too deep or visit
-    // too many nodes.
+    // refuses the scene (SceneRefused) when it would nest too deep, visit
+    // too many nodes or make more than weigh_scene allows.
     void plan_conversion(const std::vector<VrmlNode*>& top_nodes);
     // Converts the subtree of node (null allowed) into the mesh, after
-    // plan_conversion; refuses the scene when its geometry would make too
-    // many faces or vertices.
+    // plan_conversion.
     void traverse_vrml_node(VrmlNode* node, int parent_def_group, int depth);
     // The node's DEF name, or "no_name", onto the mesh's def-name list; 1
     // when it had a name.
@@ -106,20 +105,11 @@ private:
     void convert_image_texture(VrmlNode* texture);
     void write_faces(std::ostream& out, const std::vector<int>& faces, int break_every_fourth);
     void write_vrml1_file(const std::string& name, const std::vector<int>& faces, int line_breaks);
-    // Adds what all uses of a geometry will make, known from its first
-    // conversion, to the plan.
-    void plan_geometry(const VrmlNode* geometry, int64_t faces, int64_t vertices);
     int nr_faces() const;
     const char* def_name_of(const VrmlNode* node) const;
 
     std::vector<int> used_vertices_;
     std::vector<int> vertex_index_map_;
-    // Conversions of each geometry node still to be counted in the plan:
-    // all its uses until the first is made, then 0.
-    std::unordered_map<const VrmlNode*, int64_t> geometry_uses_;
-    // Faces and vertices the geometry converted so far makes at all its uses.
-    int64_t planned_faces_ = 0;
-    int64_t planned_vertices_ = 0;
     // The name of the first DEF naming each named node, as
     // DEFTable::find_def_name gives it; made by plan_conversion.
     std::unordered_map<const VrmlNode*, const char*> def_names_;

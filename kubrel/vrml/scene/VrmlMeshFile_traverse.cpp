@@ -6,8 +6,8 @@
 // faces they produced. A shared (USE) node is converted at every use, so
 // before converting, plan_conversion walks each distinct node once to learn
 // how deep the walk goes, how many nodes it visits and how often it
-// converts each geometry; the faces of a geometry's first conversion, times
-// that count, are the faces all its uses will make.
+// converts each geometry; each geometry's triangles and vertices, weighed
+// from its fields, times that count, are what all its uses will make.
 
 #include "vrml/scene/VrmlMeshFile.h"
 
@@ -24,6 +24,7 @@
 #include "vrml/nodes/GroupingNodes.h"
 #include "vrml/fields/MFFields.h"
 #include "vrml/nodes/PROTONodes.h"
+#include "vrml/scene/geometry_weight.h"
 #include "vrml/scene/scene_limits.h"
 #include "vrml/scene/vrml_state.h"
 
@@ -173,13 +174,11 @@ int count_of(const MFField* list)
     return list ? list->size() : 0;
 }
 
-const Vector& point_at(const MFField* list, int i)
+Vector point_at(const MFField* list, int i)
 {
-    // SFVec3f and SFVec2f keep their point the same way.
-    const Field* element = list->elements[i];
-    if (element->type_id() == kSFVec2f)
-        return static_cast<const SFVec2f*>(element)->value;
-    return static_cast<const SFVec3f*>(element)->value;
+    if (list->type_id() == kMFVec2f)
+        return static_cast<const MFVec2f*>(list)->value_at(i);
+    return static_cast<const MFVec3f*>(list)->value_at(i);
 }
 
 // Walks a list of indices as polygons ended by -1: on_close gets the pending
@@ -191,7 +190,7 @@ void walk_polygons(const MFInt32* indices, int last, const std::function<void(st
 {
     std::vector<int> pending;
     for (int p = 0; p < indices->size(); p++) {
-        int entry = indices->at(p)->value;
+        int entry = indices->value_at(p);
         if (entry != -1) {
             pending.push_back(entry);
             if (p != last)
@@ -202,6 +201,46 @@ void walk_polygons(const MFInt32* indices, int last, const std::function<void(st
         else
             on_empty();
         pending.clear();
+    }
+}
+
+// What one conversion of a geometry node makes (convert_geometry).
+GeometryWeight weigh_geometry(const VrmlNode* geometry, bool point_sets)
+{
+    switch (geometry->type_code) {
+    case 29: {  // IndexedFaceSet: all its points, and its polygons
+        GeometryWeight weight{0, count_of(points_of(geometry->node_at(5), 35))};
+        weight.triangles = polygon_triangles(*geometry->field_at<MFInt32>(12));
+        return weight;
+    }
+    case 31:  // PointSet
+        return {0, point_sets ? count_of(points_of(geometry->node_at(1), 35)) : 0};
+    case 24:
+        return box_weight();
+    case 32:
+        return sphere_weight();
+    case 26:
+        return cylinder_weight(geometry->field_at<SFBool>(4)->value, geometry->field_at<SFBool>(0)->value,
+                               geometry->field_at<SFBool>(3)->value);
+    case 25:
+        return cone_weight();
+    case 27: {  // ElevationGrid: a vertex per point, two triangles per cell
+        int64_t x = std::max(0, geometry->field_at<SFInt32>(10)->value);
+        int64_t z = std::max(0, geometry->field_at<SFInt32>(12)->value);
+        return {x > 1 && z > 1 ? 2 * (x - 1) * (z - 1) : 0, x * z};
+    }
+    case 28: {  // Extrusion: a layer per spine point, its sides and two caps
+        const MFVec2f* section = geometry->field_at<MFVec2f>(8);
+        int64_t m = section->size();
+        int64_t n = geometry->field_at<MFVec3f>(13)->size();
+        if (m == 0 || n == 0)
+            return {};
+        bool closed = section->value_at(0) == section->value_at(static_cast<int>(m - 1));
+        int64_t cap = std::max<int64_t>(0, closed ? m - 2 : m - 1);
+        return {(n - 1) * 2 * (m - 1) + (n == 1 ? cap : 2 * cap), n * m};
+    }
+    default:
+        return {};
     }
 }
 
@@ -217,9 +256,11 @@ void VrmlMeshFile::plan_conversion(const std::vector<VrmlNode*>& top_nodes)
     if (visits > SceneLimits::max_converted_nodes)
         refuse_scene("more than " + std::to_string(SceneLimits::max_converted_nodes) +
                      " nodes to convert, a shared node at every use");
-    geometry_uses_ = plan.geometry_uses(top_nodes);
-    planned_faces_ = 0;
-    planned_vertices_ = 0;
+    // What the geometry makes at all its uses, refused before the first.
+    GeometryWeight weight;
+    for (const auto& [geometry, uses] : plan.geometry_uses(top_nodes))
+        weight.add(weigh_geometry(geometry, !skip_point_sets), uses);
+    weigh_scene(weight.triangles, weight.vertices, vrml_state().file_bytes);
     // The DEF table's search goes through every name: once per name here,
     // not once per node visited.
     def_names_.clear();
@@ -232,22 +273,6 @@ const char* VrmlMeshFile::def_name_of(const VrmlNode* node) const
 {
     auto named = def_names_.find(node);
     return named == def_names_.end() ? nullptr : named->second;
-}
-
-void VrmlMeshFile::plan_geometry(const VrmlNode* geometry, int64_t faces, int64_t vertices)
-{
-    auto uses = geometry_uses_.find(geometry);
-    if (uses == geometry_uses_.end() || uses->second == 0)
-        return;
-    planned_faces_ = capped_sum(planned_faces_, capped_product(uses->second, faces));
-    planned_vertices_ = capped_sum(planned_vertices_, capped_product(uses->second, vertices));
-    // Counted once: later uses are in the plan already.
-    uses->second = 0;
-    int64_t limit = SceneLimits::max_faces;
-    if (planned_faces_ > limit)
-        refuse_scene("more than " + std::to_string(limit) + " faces to convert");
-    if (planned_vertices_ > limit)
-        refuse_scene("more than " + std::to_string(limit) + " vertices to convert");
 }
 
 void VrmlMeshFile::traverse_vrml_node(VrmlNode* node, int parent_def_group, int depth)
@@ -319,10 +344,7 @@ void VrmlMeshFile::traverse_shape(VrmlNode* shape, int depth)
 
     if (VrmlNode* geometry = shape_geometry(shape)) {
         node_counts[geometry->type_code]++;
-        int64_t faces = nr_faces();
-        int64_t vertices = static_cast<int64_t>(mesh->vertices.size());
         convert_geometry(geometry, shape, depth, &group_name, &first_face);
-        plan_geometry(geometry, nr_faces() - faces, static_cast<int64_t>(mesh->vertices.size()) - vertices);
     }
     if (first_face != -1)
         mesh->add_def_name_group(group_name, first_face, nr_faces() - 1, depth);
@@ -432,7 +454,7 @@ void VrmlMeshFile::convert_indexed_face_set(VrmlNode* node, int depth)
     const MFField* points = points_of(node->node_at(5), 35);
     int nr_points = count_of(points);
     for (int i = 0; i < nr_points; i++) {
-        const Vector& p = point_at(points, i);
+        Vector p = point_at(points, i);
         mesh->add_vertex(new Vertex(m * Vector(p.x, p.y, p.z)));
     }
 
@@ -487,7 +509,7 @@ void VrmlMeshFile::convert_indexed_face_set(VrmlNode* node, int depth)
                 std::cout << "warning: too many normals, too few faces" << std::endl;
                 continue;
             }
-            Vector n = normal_index->size() > 0 ? normal(normal_index->at(k)->value) : normal(k);
+            Vector n = normal_index->size() > 0 ? normal(normal_index->value_at(k)) : normal(k);
             if (faces_of[k] >= 0)
                 mesh->faces[faces_of[k]]->normal = n;
         }
@@ -546,7 +568,7 @@ void VrmlMeshFile::convert_point_set(VrmlNode* node)
     int count = count_of(points);
     std::cout << "  found PointSet with " << count << " points" << std::endl;
     for (int i = 0; i < count; i++) {
-        const Vector& p = point_at(points, i);
+        Vector p = point_at(points, i);
         mesh->add_vertex(new Vertex(m * Vector(p.x, p.y, p.z)));
     }
 }
@@ -560,7 +582,7 @@ void VrmlMeshFile::convert_elevation_grid(VrmlNode* node, int depth)
     grid.z_spacing = node->field_at<SFFloat>(13)->value;
     const MFFloat* heights = node->field_at<MFFloat>(4);
     for (int i = 0; i < heights->size(); i++)
-        grid.heights.push_back(heights->at(i)->value);
+        grid.heights.push_back(heights->value_at(i));
     int64_t expected = static_cast<int64_t>(grid.x_dimension) * grid.z_dimension;
     if (heights->size() != expected)
         std::cout << "  warning: ElevationGrid is [" << grid.x_dimension << " x " << grid.z_dimension
@@ -589,13 +611,13 @@ void VrmlMeshFile::convert_extrusion(VrmlNode* node, int depth)
     MyExtrusion extrusion;
     const MFVec2f* section = node->field_at<MFVec2f>(8);
     for (int i = 0; i < section->size(); i++)
-        extrusion.cross_section.push_back(section->at(i)->value);
+        extrusion.cross_section.push_back(section->value_at(i));
     const MFVec3f* spine = node->field_at<MFVec3f>(13);
     for (int i = 0; i < spine->size(); i++)
-        extrusion.spine.push_back(spine->at(i)->value);
+        extrusion.spine.push_back(spine->value_at(i));
     const MFVec2f* scale = node->field_at<MFVec2f>(11);
     for (int i = 0; i < scale->size(); i++)
-        extrusion.scale.push_back(scale->at(i)->value);
+        extrusion.scale.push_back(scale->value_at(i));
     const MFRotation* orientation = node->field_at<MFRotation>(10);
     for (int i = 0; i < orientation->size(); i++) {
         extrusion.orientation_axes.push_back(orientation->at(i)->axis);

@@ -20,9 +20,21 @@ struct SceneLimits {
     static inline int64_t max_nodes = 500000;
     // Nodes the conversion walks, a shared (USE) node once per use.
     static inline int64_t max_converted_nodes = 10000000;
-    // Faces the conversion makes, about 185 bytes each with their vertices
-    // (measured): under 1 GB. Weighed before the first one is made.
-    static inline int64_t max_faces = 5000000;
+    // Triangles a scene may make (a polygon of n corners counts n - 2),
+    // weighed before the first is made; vertices may be twice as many.
+    // A file cannot write a triangle out in fewer than two bytes (n indices
+    // of a digit and a blank make n - 2 triangles), so one triangle per two
+    // bytes of its files is what it writes: that loads whatever its size.
+    // Beyond that a scene multiplies (USE, prototypes, Inline, Extrusion,
+    // ElevationGrid, primitives): it may make free_triangles plus
+    // triangles_per_byte for every byte of its files, up to
+    // max_made_triangles, about 1 GB of mesh. Eight a byte keeps what a file
+    // under 64 KB makes within 10 s and 1 GB at "-e -d 64" (a Sphere makes
+    // 1800 triangles from 9 bytes, the Boxes of a doubling USE chain cover
+    // the whole grid each); real scenes write out most of what they show.
+    static inline int64_t free_triangles = 50000;
+    static inline int64_t triangles_per_byte = 8;
+    static inline int64_t max_made_triangles = 4000000;
 };
 
 // Counts that stop growing at a bound no limit reaches: a few shared
@@ -38,6 +50,13 @@ inline int64_t capped_product(int64_t a, int64_t b)
 {
     return b != 0 && a > kCountCap / b ? kCountCap : a * b;
 }
+
+// The triangles a scene whose files hold file_bytes may make (vertices:
+// twice that).
+int64_t allowed_triangles(int64_t file_bytes);
+
+// Refuses the scene when what it will make passes allowed_triangles.
+void weigh_scene(int64_t triangles, int64_t vertices, int64_t file_bytes);
 
 // Thrown after the message of a refused scene; VrmlMeshFile::load catches
 // it and fails. Every node made before belongs to the per-load owner, so

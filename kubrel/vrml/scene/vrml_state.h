@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,13 @@ struct VrmlState {
     // Identities (regular_file_identity) of the scene and Inline files being
     // read, outermost first: a file met again would be read without end.
     std::vector<std::string> files_being_read;
+    // Bytes of the scene's files, each file once: what the scene writes out
+    // (weigh_scene).
+    int64_t file_bytes = 0;
+    std::set<std::string> weighed_files;
+    // The top-level nodes of each Inline file read outside prototypes, by
+    // identity: another Inline of the file shares them, as USE does.
+    std::map<std::string, std::vector<VrmlNode*>> inline_files;
 
     VrmlState();
     ~VrmlState();
@@ -85,6 +94,9 @@ void expect_nodes(int64_t more);
 // When name is a regular file (not a FIFO or device, which could block
 // reading), its device and inode as text; false otherwise.
 bool regular_file_identity(const std::string& name, std::string* identity);
+
+// Adds the size of the file with that identity to file_bytes, once.
+void weigh_file(const std::string& name, const std::string& identity);
 
 // Marks a file as being read for as long as the object lives.
 class FileBeingRead

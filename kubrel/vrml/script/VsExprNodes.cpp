@@ -294,5 +294,5 @@ Field* VsArrayNode::evaluate()
                   << list->size() << " values)" << std::endl;
         return nullptr;
     }
-    return list->elements[static_cast<int>(position)];
+    return list->element(static_cast<int>(position));
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -119,3 +121,17 @@ class RemotePage : public Engine {
   static inline std::filesystem::path* served_ = nullptr;
   static inline LoopbackServer* server_ = nullptr;
 };
+
+// The view's bounding box of where `node` is the element hit; empty when
+// it is nowhere.
+inline platform::RECT BoxAt(platform::browser::Page& page, const platform::browser::Node* node) {
+  platform::RECT box{INT32_MAX, INT32_MAX, -1, -1};
+  for (int32_t y = 0; y < 200; ++y) {
+    for (int32_t x = 0; x < 300; ++x) {
+      if (page.ElementAtView(x, y) != node) continue;
+      box = platform::RECT{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                           std::max(box.bottom, y + 1)};
+    }
+  }
+  return box;
+}

@@ -301,22 +301,10 @@ TEST_F(Engine, TreesScriptsBuildDeepAreLaidOutToTheLimit) {
   EXPECT_EQ(InnerText(page->dom().Body()), "x");
 }
 
-// The view's bounding box of where `node` is the element hit; empty when
-// it is nowhere.
-RECT BoxAt(Page& page, const Node* node) {
-  RECT box{INT32_MAX, INT32_MAX, -1, -1};
-  for (int32_t y = 0; y < 200; ++y) {
-    for (int32_t x = 0; x < 300; ++x) {
-      if (page.ElementAtView(x, y) != node) continue;
-      box = RECT{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
-    }
-  }
-  return box;
-}
-
-TEST_F(Engine, TablesNestedPastTheLimitAreLaidOutAsBlocks) {
-  // Two cells side by side in a table, stacked once it is nested too deep.
-  // Rows and cells without a table count as one, as the layout makes one.
+TEST_F(Engine, TablesNestedPastTheBudgetAreLaidOutAsBlocks) {
+  // Two cells side by side in a table, stacked once it is nested deeper
+  // than the layout can afford for what it holds. Rows and cells without a
+  // table count as one, as the layout makes one.
   const struct {
     const char* name;
     const char* open;
@@ -325,8 +313,10 @@ TEST_F(Engine, TablesNestedPastTheLimitAreLaidOutAsBlocks) {
     bool stacked;
   } cases[] = {
       {"tables 3 deep", "<table><tr><td>", "</td></tr></table>", 2, false},
-      {"tables 4 deep", "<table><tr><td>", "</td></tr></table>", 3, true},
-      {"loose cells 4 deep", "<div style=\"display: table-cell\">", "</div>", 3, true},
+      {"tables 8 deep", "<table><tr><td>", "</td></tr></table>", 7, false},
+      {"loose cells 8 deep", "<div style=\"display: table-cell\">", "</div>", 7, false},
+      {"tables 20 deep", "<table><tr><td>", "</td></tr></table>", 19, true},
+      {"loose cells 20 deep", "<div style=\"display: table-cell\">", "</div>", 19, true},
   };
   for (const auto& c : cases) {
     auto page = LoadPage("<body style=\"margin: 0\">" + Repeat(c.open, c.levels) +

@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // node or a face costs a thousand times what it does in a plain build.
     SceneLimits::max_nodes = 2000;
     SceneLimits::max_converted_nodes = 20000;
-    SceneLimits::max_faces = 100000;
+    SceneLimits::free_triangles = 20000;
+    SceneLimits::max_made_triangles = 100000;
     return 0;
 }
 

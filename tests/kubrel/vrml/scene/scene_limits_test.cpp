@@ -60,17 +60,26 @@ std::string use_chain(int levels)
 class SceneLimitsTest : public VrmlTest
 {
 protected:
+    static inline const std::string kHeader = "#VRML V2.0 utf8\n";
+    // What the scene makes beyond its bytes is only free_triangles.
+    static void allow_triangles(int64_t free)
+    {
+        SceneLimits::free_triangles = free;
+        SceneLimits::triangles_per_byte = 0;
+    }
     void TearDown() override
     {
         SceneLimits::max_nodes = kept_.max_nodes;
-        SceneLimits::max_faces = kept_.max_faces;
+        SceneLimits::free_triangles = kept_.free_triangles;
+        SceneLimits::triangles_per_byte = kept_.triangles_per_byte;
+        SceneLimits::max_made_triangles = kept_.max_made_triangles;
         VrmlTest::TearDown();
     }
     // Loads the scene text (after a header) into mesh; out holds what the
     // load printed.
     int load(const std::string& scene)
     {
-        write_file("scene.wrl", "#VRML V2.0 utf8\n" + scene);
+        write_file("scene.wrl", kHeader + scene);
         VrmlMeshFile file(&mesh, "scene.wrl");
         CapturedOutput output;
         int result = file.load();
@@ -92,7 +101,9 @@ protected:
 private:
     struct {
         int64_t max_nodes = SceneLimits::max_nodes;
-        int64_t max_faces = SceneLimits::max_faces;
+        int64_t free_triangles = SceneLimits::free_triangles;
+        int64_t triangles_per_byte = SceneLimits::triangles_per_byte;
+        int64_t max_made_triangles = SceneLimits::max_made_triangles;
     } kept_;
 };
 
@@ -170,16 +181,19 @@ TEST_F(SceneLimitsTest, ChainedDefNamesNameOneNode)
 TEST_F(SceneLimitsTest, SharedNodesAreConvertedAtEveryUseWithinTheLimits)
 {
     // Each level converted at the top and in the next: 1111 uses of one Box,
-    // 13332 faces, exactly what the plan foresees.
+    // 13332 triangles, exactly what the plan foresees.
     const std::string scene = shared_levels("Shape { geometry Box { } }", 3);
-    SceneLimits::max_faces = 13332;
+    allow_triangles(13332);
     ASSERT_EQ(load(scene), 1) << out.substr(0, 2000);
     EXPECT_EQ(mesh.faces.size(), 13332u);
     EXPECT_EQ(count("Mesh::add_def_name_group(L0, "), 1111);
 
-    SceneLimits::max_faces = 13331;
+    allow_triangles(13331);
     EXPECT_EQ(load(scene), 0);
-    EXPECT_EQ(count("Error: more than 13331 faces to convert, the scene is not loaded\n"), 1) << out;
+    EXPECT_EQ(count("Error: more than 13331 triangles to convert from " + std::to_string(kHeader.size() + scene.size()) +
+                    " bytes of scene files, the scene is not loaded\n"),
+              1)
+        << out;
     EXPECT_EQ(mesh.faces.size(), 0u);
 }
 
@@ -196,11 +210,18 @@ TEST_F(SceneLimitsTest, SharedGroupsMultiplyingPastTheLimitAreRefusedBeforeConve
     EXPECT_EQ(mesh.faces.size(), 0u);
 }
 
-TEST_F(SceneLimitsTest, SharedGeometryPastTheFaceLimitIsRefusedAtItsFirstConversion)
+TEST_F(SceneLimitsTest, SharedGeometryPastTheLimitIsRefusedBeforeItsFirstConversion)
 {
-    // Few nodes, but 100000 Spheres of 1800 faces.
-    EXPECT_EQ(load(shared_levels("Shape { geometry Sphere { } }", 5)), 0);
-    EXPECT_EQ(count("Error: more than 5000000 faces to convert, the scene is not loaded\n"), 1) << out;
+    // Few nodes, but 100000 Spheres of 1800 triangles.
+    const std::string scene = shared_levels("Shape { geometry Sphere { } }", 5);
+    EXPECT_EQ(load(scene), 0);
+    EXPECT_EQ(count("Error: more than " +
+                    std::to_string(SceneLimits::free_triangles +
+                                   SceneLimits::triangles_per_byte * int64_t(kHeader.size() + scene.size())) +
+                    " triangles to convert"),
+              1)
+        << out;
+    EXPECT_EQ(count("Mesh::add_def_name_group"), 0);
     EXPECT_EQ(mesh.faces.size(), 0u);
 }
 
@@ -328,6 +349,153 @@ TEST_F(SceneLimitsTest, PrototypesAndCopiesMultiplyingPastTheNodeLimitAreRefused
                    "PROTO C [ field MFNode k [ ] ] { Group { children IS k } }\nC { k USE L9 }\n"),
               0);
     EXPECT_EQ(count("  Error in PROTO C at line 1:\n" + refused), 1) << out.substr(0, 3000);
+}
+
+}  // namespace
+
+namespace {
+
+// count indices of a polygon over the three points of kPoints.
+std::string polygon(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; i++)
+        text += std::to_string(i % 3) + " ";
+    return text;
+}
+
+const char kPoints[] = "coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] }";
+
+std::string points_along(int count, const char* axis_format)
+{
+    std::string text;
+    for (int i = 0; i < count; i++) {
+        char point[64];
+        std::snprintf(point, sizeof point, axis_format, i);
+        text += point;
+    }
+    return text;
+}
+
+struct WeighedCase {
+    const char* name;
+    std::function<std::string()> scene;
+    // Further files the scene reads, by name.
+    std::function<std::vector<std::pair<std::string, std::string>>()> files;
+};
+
+std::vector<std::pair<std::string, std::string>> no_files()
+{
+    return {};
+}
+
+// Each makes more than 1000 triangles from a few hundred bytes, each by
+// one path; without that path's weight it would load.
+const WeighedCase kWeighedCases[] = {
+    {"Extrusion",  // 30 x 30: 1740 triangles
+     [] {
+         return "Shape { geometry Extrusion { spine [ " + points_along(30, "0 %d 0, ") + "] crossSection [ " +
+                points_along(30, "%d 1, ") + "] } }\n";
+     },
+     no_files},
+    {"ElevationGrid",  // 30 x 30: 1682 triangles
+     [] { return std::string("Shape { geometry ElevationGrid { xDimension 30 zDimension 30 } }\n"); }, no_files},
+    {"UsedPolygon",  // one polygon of 120 corners, 10 times: 1180 triangles
+     [] {
+         return "DEF F Shape { geometry IndexedFaceSet { " + std::string(kPoints) + " coordIndex [ " +
+                polygon(120) + "] } }\n" + repeat("USE F\n", 9);
+     },
+     no_files},
+    {"DoubledBoxes",  // 255 Boxes: 3060 triangles
+     [] {
+         std::string text = "DEF B0 Shape { geometry Box { } }\n";
+         for (int i = 1; i <= 7; i++)
+             text += "DEF B" + std::to_string(i) + " Group { children [ USE B" + std::to_string(i - 1) + " USE B" +
+                     std::to_string(i - 1) + " ] }\n";
+         return text;
+     },
+     no_files},
+    {"Sphere", [] { return std::string("Shape { geometry Sphere { } }\n"); }, no_files},
+    {"Cylinders",  // 40 triangles each
+     [] { return "DEF C Shape { geometry Cylinder { } }\n" + repeat("USE C\n", 29); }, no_files},
+    {"Cones",  // 20 triangles each
+     [] { return "DEF C Shape { geometry Cone { } }\n" + repeat("USE C\n", 59); }, no_files},
+    {"PrototypeDefaults",  // 20 instances of a default polygon of 60 corners: 1160 triangles
+     [] {
+         return "PROTO P [ field MFInt32 idx [ " + polygon(60) + "] ] { Shape { geometry IndexedFaceSet { " +
+                kPoints + " coordIndex IS idx } } }\n" + repeat("P { }\n", 20);
+     },
+     no_files},
+    {"ExternPrototypeDefaults",
+     [] { return "EXTERNPROTO P [ field MFInt32 idx ] \"lib.wrl\"\n" + repeat("P { }\n", 20); },
+     [] {
+         return std::vector<std::pair<std::string, std::string>>{
+             {"lib.wrl", "#VRML V2.0 utf8\nPROTO P [ field MFInt32 idx [ " + polygon(60) +
+                             "] ] { Shape { geometry IndexedFaceSet { " + kPoints + " coordIndex IS idx } } }\n"}};
+     }},
+    {"InlineFanOut",  // 5 x 4 Inlines of a polygon of 60 corners: 1160 triangles
+     [] { return repeat("Inline { url \"b.wrl\" }\n", 5); },
+     [] {
+         return std::vector<std::pair<std::string, std::string>>{
+             {"b.wrl", "#VRML V2.0 utf8\n" + repeat("Inline { url \"c.wrl\" }\n", 4)},
+             {"c.wrl", "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { " + std::string(kPoints) +
+                           " coordIndex [ " + polygon(60) + "] } }\n"}};
+     }},
+};
+
+class WeighedSceneTest : public SceneLimitsTest, public ::testing::WithParamInterface<WeighedCase>
+{
+};
+
+TEST_P(WeighedSceneTest, IsRefusedBeforeItsGeometryIsMade)
+{
+    allow_triangles(1000);
+    for (const auto& [name, text] : GetParam().files())
+        write_file(name, text);
+    EXPECT_EQ(load(GetParam().scene()), 0);
+    EXPECT_EQ(count("Error:"), 1) << out.substr(0, 3000);
+    // The message follows the reading at once: nothing was converted.
+    EXPECT_EQ(count(" top level nodes\nError: more than 1000 triangles to convert from "), 1) << out.substr(0, 3000);
+    EXPECT_EQ(mesh.faces.size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, WeighedSceneTest, ::testing::ValuesIn(kWeighedCases),
+                         [](const ::testing::TestParamInfo<WeighedCase>& info) { return info.param.name; });
+
+TEST_F(SceneLimitsTest, WhatAFileWritesOutLoadsWhateverTheLimit)
+{
+    // 400 triangles written out, nothing allowed beyond the bytes.
+    allow_triangles(0);
+    std::string faces;
+    for (int i = 0; i < 400; i++)
+        faces += "0 1 2 -1 ";
+    ASSERT_EQ(load("Shape { geometry IndexedFaceSet { " + std::string(kPoints) + " coordIndex [ " + faces +
+                   "] } }\n"),
+              1)
+        << out.substr(0, 2000);
+    EXPECT_EQ(mesh.faces.size(), 400u);
+
+    // Ten of them by USE are made, not written.
+    EXPECT_EQ(load("DEF F Shape { geometry IndexedFaceSet { " + std::string(kPoints) + " coordIndex [ " + faces +
+                   "] } }\n" + repeat("USE F\n", 9)),
+              0);
+    EXPECT_EQ(count("Error: more than "), 1) << out.substr(0, 2000);
+}
+
+TEST_F(SceneLimitsTest, InlinesOfOneFileShareItsNodes)
+{
+    // Ten Inlines of ten Inlines of one Shape: three files read once each,
+    // a hundred Shapes converted.
+    write_file("b.wrl", "#VRML V2.0 utf8\n" + repeat("Inline { url \"c.wrl\" }\n", 10));
+    write_file("c.wrl", "#VRML V2.0 utf8\nShape { geometry Box { } }\n");
+    std::vector<VrmlNode*> top_nodes;
+    CapturedOutput output;
+    read_scene_text(repeat("Inline { url \"b.wrl\" }\n", 10).c_str(), &top_nodes);
+    output.finish();
+    EXPECT_EQ(vrml_state().nodes.size(), 10u + 10u + 2u);
+
+    ASSERT_EQ(load(repeat("Inline { url \"b.wrl\" }\n", 10)), 1) << out.substr(0, 2000);
+    EXPECT_EQ(mesh.faces.size(), 1200u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "test_files.h"
 #include "vrml/scene/Vrml1MeshFile.h"
 #include "vrml/scene/VrmlMeshFile.h"
+#include "vrml/scene/scene_limits.h"
 #include "vrml/v1/VrmlFile.h"
 
 #include <gtest/gtest.h>
@@ -379,6 +380,47 @@ TEST_F(Vrml1MeshFileTest, SaveWritesVrml2WithItsOwnLogLines)
     EXPECT_EQ(log.rfind("Vrml1MeshFile::save(out.wrl)\n  saving VRML version V2.0\n", 0), 0u) << log;
     EXPECT_NE(log.find("Vrml1MeshFile::write_vrml_vertices\n"), std::string::npos) << log;
     EXPECT_EQ(read_file("out.wrl").rfind("#VRML V2.0 utf8\n", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// What the scene makes is weighed before the first face: past the triangles
+// its bytes allow, the load fails with one message and an empty mesh.
+TEST_F(Vrml1MeshFileTest, ScenesMakingMuchMoreThanTheyWriteAreRefused)
+{
+    struct Kept {
+        int64_t free = SceneLimits::free_triangles;
+        int64_t per_byte = SceneLimits::triangles_per_byte;
+        ~Kept()
+        {
+            SceneLimits::free_triangles = free;
+            SceneLimits::triangles_per_byte = per_byte;
+        }
+    } kept;
+    SceneLimits::free_triangles = 1000;
+    SceneLimits::triangles_per_byte = 0;
+    const std::string faces = "Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] } IndexedFaceSet { coordIndex [ " +
+                              repeat("0 1 2 ", 400) + "] }\n";
+    const struct {
+        std::string scene;
+        int refused;
+    } cases[] = {
+        {"Sphere { }\n", 1},                              // 1800 triangles
+        {repeat("Cylinder { }\n", 30), 1},                // 1200
+        {repeat("Cone { }\n", 60), 1},                    // 1200
+        {repeat("Cube { }\n", 90), 1},                    // 1080
+        {faces, 0},  // one polygon of 1198 triangles, written out
+        {"Switch { whichChoice 0 choice [ Cube { } Sphere { } ] }\n", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(load_scene(c.scene), c.refused ? 0 : 1) << c.scene.substr(0, 200);
+        if (c.refused) {
+            EXPECT_NE(messages().find("Error: more than 1000 triangles to convert from "), std::string::npos) << out;
+            EXPECT_EQ(mesh.faces.size(), 0u);
+        }
+    }
 }
 
 }  // namespace

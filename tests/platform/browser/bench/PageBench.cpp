@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "DibSurface.h"
 #include "platform/browser/BrowserEngine.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi_objects/GdiObjects.h"
@@ -70,15 +71,8 @@ int main(int argc, char** argv) {
     }
     page->ScrollHeight();
     HDC dc = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = kHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    SelectObject(dc, bitmap);
+    HBITMAP bitmap = MakeDibSurface(dc, kWidth, kHeight, &bits);
     page->Draw(dc, RECT{0, 0, kWidth, kHeight});
     DeleteDC(dc);
     DeleteObject(bitmap);

@@ -1,0 +1,37 @@
+#pragma once
+// Internal to the browser engine: a budget on the work of laying out a page.
+// The layout library lays out the content of a table, a float or an inline
+// block more than once (for its narrowest and widest, then at its width),
+// so each one nested in another multiplies the work of what it holds about
+// three times, and it places each float by looking at every float before
+// it. Before layout, the boxes that would spend more than the budget are
+// laid out more simply: tables nested past the depth the page can afford
+// as blocks, floats past it, and past the first floats of the page, in the
+// flow, inline blocks past it as inline.
+
+#include <litehtml/litehtml.h>
+
+#include <cstddef>
+
+namespace platform::browser {
+
+// Units of layout work a page may spend: a box or word laid out once is
+// one, and each table, float or inline block around it multiplies it by 3.
+// Two million take some seconds.
+inline constexpr double kLayoutBudget = 2'000'000;
+inline constexpr double kNestedLayoutFactor = 3;
+// Floats of a page that float.
+inline constexpr size_t kMaxFloats = 1000;
+
+// An element the budget may lay out more simply.
+class BudgetedElement {
+ public:
+  virtual ~BudgetedElement() = default;
+  // Its table parts as blocks, its float in the flow, its inline block as inline.
+  virtual void LayOutSimply() = 0;
+};
+
+// Spends the budget over the tree under `root`, whose styles are parsed.
+void SpendLayoutBudget(litehtml::element& root);
+
+}  // namespace platform::browser

@@ -1,0 +1,101 @@
+#pragma once
+// Internal to the browser engine: bounds on matching a page's style rules
+// against its elements. The layout library tries every rule on every element
+// and answers sibling and structural selectors by walking the parent's
+// children from the front, so rules over wide or long pages took minutes.
+// Here each element is tried only with the rules that name its tag, one of
+// its classes or its id (or no such thing), up to a budget a page; a parent
+// answers for its children from positions it counts once; and rules longer
+// or more nested than any page needs are not applied.
+
+#include <litehtml/litehtml.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace platform::browser {
+
+// Parts a rule's selector may chain and how deep `:not(` may nest in it.
+inline constexpr size_t kMaxSelectorParts = 32;
+inline constexpr size_t kMaxNotNesting = 4;
+// Text of one pseudo-class, its argument included.
+inline constexpr size_t kMaxPseudoClassText = 256;
+// Rules tried on elements, over a page's whole style sheet.
+inline constexpr size_t kMaxRuleTrials = 5'000'000;
+
+// Whether a selector stays within the bounds above.
+bool SelectorWithinBounds(const litehtml::css_selector& selector);
+
+// The rules a page's elements are tried with, for one laid-out page.
+class StyleMatching {
+ public:
+  StyleMatching();
+  ~StyleMatching();
+  StyleMatching(const StyleMatching&) = delete;
+  StyleMatching& operator=(const StyleMatching&) = delete;
+
+  // Forgets the sheets of the page laid out before.
+  void Reset();
+
+  // The rules of `sheet` that may match `element` (whose tag, id and class
+  // are given), in the sheet's order; none once the sheet's trials are
+  // spent. Valid until the next call.
+  const litehtml::css& Candidates(const litehtml::css& sheet, const char* tag, const char* id, const char* classes);
+  // Rules tried so far, over every sheet.
+  size_t trials() const { return trials_; }
+
+ private:
+  struct Index;
+  std::unordered_map<const litehtml::css*, std::unique_ptr<Index>> indexes_;
+  size_t trials_ = 0;
+};
+
+// What a parent knows of its children for sibling and structural
+// selectors: their positions among the children the library counts (all
+// but text), counted once, and which child first matches a rule.
+class SiblingIndex {
+ public:
+  // Forgets all: the children changed.
+  void Reset();
+
+  // The library's answers, from the counted positions.
+  bool IsNthChild(const litehtml::elements_vector& children, const litehtml::element& el, int num, int off,
+                  bool ofType, bool fromEnd);
+  bool IsOnlyChild(const litehtml::elements_vector& children, const litehtml::element& el, bool ofType);
+  // The child before `el`, if it matches `selector`.
+  litehtml::element::ptr AdjacentMatch(const litehtml::elements_vector& children, const litehtml::element& el,
+                                       const litehtml::css_selector& selector, bool applyPseudo, bool* isPseudo);
+  // The first child before `el` that matches `selector`.
+  litehtml::element::ptr EarlierMatch(const litehtml::elements_vector& children, const litehtml::element& el,
+                                      const litehtml::css_selector& selector, bool applyPseudo, bool* isPseudo);
+
+ private:
+  struct Position {
+    size_t all;     // 1-based among the counted children
+    size_t ofType;  // 1-based among those of its tag
+  };
+  void Count(const litehtml::elements_vector& children);
+  const Position* Find(const litehtml::element& el) const;
+
+  bool counted_ = false;
+  std::vector<litehtml::element*> order_;  // the counted children
+  std::unordered_map<const litehtml::element*, Position> positions_;
+  std::unordered_map<std::string, size_t> ofType_;  // counted children of each tag
+  struct Scan {
+    size_t scanned = 0;  // children tried, from the front
+    size_t match = 0;    // 1-based position of the first match; 0 for none yet
+    bool pseudo = false;
+  };
+  struct KeyHash {
+    size_t operator()(const std::pair<const litehtml::css_selector*, bool>& key) const {
+      return std::hash<const void*>()(key.first) ^ key.second;
+    }
+  };
+  std::unordered_map<std::pair<const litehtml::css_selector*, bool>, Scan, KeyHash> scans_;
+};
+
+}  // namespace platform::browser

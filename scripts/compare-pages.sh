@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The web view against chromium, as a person would compare them: pages drawn
+# at 1000 x 700 (how much of each page's layout agrees) and page functions
+# that build a text through the DOM (which answers agree). Chromium and the
+# documentation packages whose pages it reads come from Debian's packages and
+# are installed here (as root), only for this measurement. One fontconfig
+# configuration (DejaVu for every family) serves both. Prints a table per
+# page, the means over real and over feature pages, each DOM case and
+# "agreed N of M"; scripts/compare-pages.py says how each is measured.
+# The pictures and pages compared stay in build-bench/compare-pages.
+# JOBS pages at a time in the view (default 4); PAGE_WIDTH is chromium's page
+# width (default 983: the view's 1000 less its 17 px scroll bar). An argument
+# runs only the pages and cases whose name holds one of its comma-separated
+# parts. Not part of the suite.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  chromium python3-pil fonts-dejavu-core fonts-dejavu-extra
+  sqlite3-doc libxml2-doc docutils-doc debian-reference-en developers-reference debian-policy
+  git-doc libglib2.0-doc python3-doc ncurses-doc bash-doc apache2-doc libsdl2-doc cmake-doc
+  zsh-doc maint-guide libxslt1-dev valgrind nodejs ninja-build
+)
+bash scripts/install-packages.sh compare-pages "${packages[@]}"
+
+dir=$(bash scripts/bench-build.sh halvane2_page_compare | tail -n 1)
+driver="$PWD/$dir/tests/extensions/halvane2/halvane2_page_compare"
+work="$PWD/$dir/compare-pages"
+rm -rf "$work" && mkdir -p "$work/fontconfig-cache"
+
+# DejaVu serves every family; the browsers' default families name it too.
+export FONTCONFIG_FILE="$work/fonts.conf"
+{
+  echo '<?xml version="1.0"?>'
+  echo '<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">'
+  echo '<fontconfig>'
+  echo '  <dir>/usr/share/fonts/truetype/dejavu</dir>'
+  echo "  <cachedir>$work/fontconfig-cache</cachedir>"
+  echo '  <match target="pattern"><edit name="family" mode="append_last"><string>serif</string></edit></match>'
+  for pair in "Times New Roman:serif" "Times:serif" "Arial:sans-serif" "Helvetica:sans-serif" \
+              "Verdana:sans-serif" "Courier New:monospace" "Courier:monospace" \
+              "serif:DejaVu Serif" "sans-serif:DejaVu Sans" "monospace:DejaVu Sans Mono"; do
+    echo "  <alias binding=\"same\"><family>${pair%%:*}</family><prefer><family>${pair#*:}</family></prefer></alias>"
+  done
+  echo '  <match target="font">'
+  echo '    <edit name="antialias" mode="assign"><bool>true</bool></edit>'
+  echo '    <edit name="hintstyle" mode="assign"><const>hintslight</const></edit>'
+  echo '    <edit name="rgba" mode="assign"><const>none</const></edit>'
+  echo '  </match>'
+  echo '</fontconfig>'
+} > "$FONTCONFIG_FILE"
+
+# The pages are files: anything the view would fetch over http goes to a
+# closed loopback port, never off the machine.
+export http_proxy=http://127.0.0.1:9 https_proxy=http://127.0.0.1:9 all_proxy=http://127.0.0.1:9
+unset no_proxy NO_PROXY
+
+/usr/bin/python3 scripts/compare-pages.py "$driver" "$(command -v chromium)" "$work" "${1:-}"

@@ -1,0 +1,143 @@
+// One page in the browser control as the browser object shows it, for
+// scripts/compare-pages.sh: a 1000 x 700 control, the page loaded from a
+// file (its scripts run), then 3 s of the page's timers on the manual clock
+// and whatever other threads still send it.
+//   grab PAGE OUT.ppm  draws the page as the object's image grab does (page
+//                      overflow hidden, the view drawn at the window's size)
+//                      and writes it as a binary PPM;
+//   call PAGE NAME     prints the text the page's function NAME() returns.
+// Exits 1 when the page did not load, the drawing failed or the call failed.
+// Not a test.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "DibSurface.h"
+#include "halvane2/BrowserControl.h"
+#include "halvane2/VuvIWindow.h"
+#include "platform/browser/BrowserInterfaces.h"
+#include "platform/browser/Text.h"
+#include "platform/clock/Clock.h"
+#include "platform/windows/Window.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr int32_t kWidth = 1000;
+constexpr int32_t kHeight = 700;
+constexpr DWORD kTimersMs = 3000;  // as long as the browser's virtual time runs a case
+constexpr DWORD kStepMs = 10;
+constexpr auto kQuiet = std::chrono::milliseconds(150);
+constexpr auto kSettle = std::chrono::seconds(3);
+
+// Lets the page's timers run for kTimersMs of clock time, then pumps until no
+// message has come for kQuiet of real time (at most kSettle): work done on
+// other threads, such as fetches, reaches the page as messages.
+void RunPage() {
+  SetManualClock(GetTickCount());
+  for (DWORD t = 0; t < kTimersMs; t += kStepMs) {
+    AdvanceClock(kStepMs);
+    PumpMessages();
+  }
+  const auto start = std::chrono::steady_clock::now();
+  auto last = start;
+  for (auto now = start; now - last < kQuiet && now - start < kSettle; now = std::chrono::steady_clock::now()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    AdvanceClock(2);
+    if (PumpMessages() > 0) last = std::chrono::steady_clock::now();
+  }
+}
+
+bool WritePpm(const char* path, const unsigned char* bits, int32_t width, int32_t height) {
+  FILE* out = std::fopen(path, "wb");
+  if (!out) return false;
+  std::fprintf(out, "P6\n%d %d\n255\n", width, height);
+  const int32_t pitch_bytes = (width * 3 + 3) & ~3;
+  std::string row(static_cast<size_t>(width) * 3, '\0');
+  for (int32_t y = 0; y < height; ++y) {
+    const unsigned char* source = bits + static_cast<size_t>(height - 1 - y) * pitch_bytes;  // bottom-up
+    for (int32_t x = 0; x < width; ++x) {
+      row[x * 3] = static_cast<char>(source[x * 3 + 2]);
+      row[x * 3 + 1] = static_cast<char>(source[x * 3 + 1]);
+      row[x * 3 + 2] = static_cast<char>(source[x * 3]);
+    }
+    std::fwrite(row.data(), 1, row.size(), out);
+  }
+  return std::fclose(out) == 0;
+}
+
+// Steps 3-7 of the object's grab, into a memory surface instead of the
+// runtime's: overflow hidden, the view drawn at the window's size.
+bool Grab(halvane2::BrowserControl& control, const char* outPath) {
+  control.SetOverflow(1);
+  IViewObject* view = control.PageView();
+  if (!view) return false;
+  RECT frame{};
+  GetWindowRect(control.WindowHandle(), &frame);
+  const int32_t width = frame.right - frame.left;
+  const int32_t height = frame.bottom - frame.top;
+  HDC dc = CreateCompatibleDC(nullptr);
+  void* bits = nullptr;
+  HBITMAP bitmap = MakeDibSurface(dc, width, height, &bits);
+  const RECT bounds{0, 0, width, height};
+  const HRESULT drawn = view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0);
+  view->Release();
+  control.RestoreOverflow();
+  const bool ok = SUCCEEDED(drawn) && bits && WritePpm(outPath, static_cast<const unsigned char*>(bits), width, height);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+  return ok;
+}
+
+bool Call(halvane2::BrowserControl& control, const char* name) {
+  const std::u16string function = browser::Utf16(name);
+  if (control.CallFunction(function.c_str(), u"", halvane2::kCallText) != halvane2::kCallText) {
+    std::printf("(call failed: %d)\n", control.lastError());
+    return false;
+  }
+  const char16_t* text = control.lastText();
+  std::printf("%s\n", text ? browser::Utf8(text).c_str() : "");
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc == 4 ? argv[1] : "";
+  if (mode != "grab" && mode != "call") {
+    std::fprintf(stderr, "usage: %s grab PAGE OUT.ppm | call PAGE FUNCTION\n", argv[0]);
+    return 2;
+  }
+  OleInitialize(nullptr);
+  RegisterBrowserControlClass();
+  halvane2::RegisterVuvIClass(halvane2::HalvaneModule());
+  SetNavigationCompletion(NavigationCompletion::Synchronous);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"PageCompareHost";
+  RegisterClassW(&wc);
+  HWND host = CreateWindowExW(0, u"PageCompareHost", u"", 0, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
+  int status = 1;
+  {
+    halvane2::BrowserControl control;
+    if (host && control.Create(host, 0x54300000, 103, 0, 0, 0, kWidth, kHeight)) {
+      const std::u16string page = browser::Utf16(std::filesystem::absolute(argv[2]).string());
+      control.LoadURL(page.c_str());
+      PumpMessages();
+      RunPage();
+      if (control.NavigationError() != 0) {
+        std::fprintf(stderr, "%s did not load\n", argv[2]);
+      } else if (mode == "grab" ? Grab(control, argv[3]) : Call(control, argv[3])) {
+        status = 0;
+      }
+      control.Destroy();
+    }
+  }
+  if (host) DestroyWindow(host);
+  PumpMessages();
+  OleUninitialize();
+  return status;
+}
