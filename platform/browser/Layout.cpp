@@ -135,20 +135,7 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement {
   }
 
   void LayOutSimply() override {
-    switch (this->m_display) {
-      case litehtml::display_table:
-      case litehtml::display_inline_table:
-      case litehtml::display_table_caption:
-      case litehtml::display_table_column_group:
-      case litehtml::display_table_footer_group:
-      case litehtml::display_table_header_group:
-      case litehtml::display_table_row_group:
-      case litehtml::display_table_column:
-      case litehtml::display_table_row:
-      case litehtml::display_table_cell: this->m_display = litehtml::display_block; break;
-      case litehtml::display_inline_block: this->m_display = litehtml::display_inline; break;
-      default: break;
-    }
+    this->m_display = SimplerDisplay(this->m_display);
     this->m_float = litehtml::float_none;
   }
 

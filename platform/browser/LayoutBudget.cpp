@@ -44,6 +44,12 @@ struct Box {
 
 }  // namespace
 
+litehtml::style_display SimplerDisplay(litehtml::style_display display) {
+  if (TableRank(display) >= 0) return litehtml::display_block;
+  if (display == litehtml::display_inline_block) return litehtml::display_inline;
+  return display;
+}
+
 // ALGORITHM: one walk counts the boxes and words at each level of nesting
 // of the boxes laid out more than once; a page whose boxes up to depth D
 // keep their kind costs the sum over levels l of count(l) * 3^min(l, D).

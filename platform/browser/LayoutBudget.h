@@ -31,6 +31,10 @@ class BudgetedElement {
   virtual void LayOutSimply() = 0;
 };
 
+// The display a box of `display` is laid out with past the budget: blocks
+// for the parts of tables, inline for inline blocks.
+litehtml::style_display SimplerDisplay(litehtml::style_display display);
+
 // Spends the budget over the tree under `root`, whose styles are parsed.
 void SpendLayoutBudget(litehtml::element& root);
 

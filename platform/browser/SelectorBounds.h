@@ -25,7 +25,7 @@ inline constexpr size_t kMaxNotNesting = 4;
 // Text of one pseudo-class, its argument included.
 inline constexpr size_t kMaxPseudoClassText = 256;
 // Rules tried on elements, over a page's whole style sheet.
-inline constexpr size_t kMaxRuleTrials = 5'000'000;
+inline constexpr size_t kMaxRuleTrials = 2'000'000;
 
 // Whether a selector stays within the bounds above.
 bool SelectorWithinBounds(const litehtml::css_selector& selector);
