@@ -5,7 +5,9 @@
 # beside its goal with met or missed. Goals: a page under 64 KB in under 10 s
 # beyond its scripts' 5 s budget (15 s in all), a 1 MB page in under 20 s,
 # a page whose script only spins in a built-in within the budget plus a
-# second (6 s); every page under 1 GiB.
+# second (6 s); every page under 1 GiB. The driver pumps the page's timers
+# three times: a page whose timers never end gets a budget and a second for
+# each pump (20 s in all).
 # A block of its own loads pages whose scripts, pictures and style sheets
 # come from a server on 127.0.0.1 that stalls, trickles or never ends; those
 # pages complete at pumps as under a host's message loop, and each row also
@@ -67,6 +69,15 @@ pages = [
     ("regexp /^(a+)+$/", script("/^(a+)+$/.test('" + "a" * 30 + "b');"), 6),
     ("script writes 10^6 words", script("document.body.textContent = 'w '.repeat(1000000);"), 15),
     ("endless loop", script("for (;;) {}"), 6),
+    ("timer storm", script("function f() { setTimeout(f, 0); setTimeout(f, 0); }\n"
+                           "for (var i = 0; i < 1000; ++i) setInterval(f, 0);"), 15),
+    ("endless timers", script("for (var i = 0; i < 10; ++i) setTimeout(function () { for (;;) {} }, 0);"), 20),
+    ("walk 10^5 children", script("var b = document.body; for (var i = 0; i < 100000; ++i) "
+                                  "b.appendChild(document.createElement('i'));\n"
+                                  "for (var c = b.firstChild, n = 0; c; c = c.nextSibling) ++n;"), 15),
+    ("appendChild 10^5 deep", script("var e = document.body; for (var i = 0; i < 100000; ++i) "
+                                     "e = e.appendChild(document.createElement('div'));"), 15),
+    ("cloneNode doubling", script("var b = document.body; for (;;) b.appendChild(b.cloneNode(true));"), 15),
 ]
 
 # Layout bounds: sibling and structural selectors, selector length and

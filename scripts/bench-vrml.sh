@@ -247,3 +247,93 @@ for model in ["large.obj", "large.wrl"]:
 ratio = peaks["large.wrl"] / peaks["large.obj"]
 print(f"VRML / OBJ peak memory {ratio:.2f} (goal <= 1.25: {'met' if ratio <= 1.25 else 'MISSED'})")
 PY
+
+# ---------------------------------------------------------------- binary STL
+# One grid mesh of 1 M and one of 8 M triangles, written as binary STL (every
+# corner on its own) and as binary little-endian PLY (shared vertices), each
+# voxelized by the exact method at a tiny size with standard output through a
+# pipe (the STL reader prints a line per corner), in turns (ROUNDS, default
+# 3). Prints the median wall time and peak memory of both and their ratio.
+# Goal: binary STL within 2x of the time of the same mesh as binary PLY.
+cat > gen_grid.cpp <<'CPP'
+// gen_grid NU NV STEM: a grid surface of NU x NV quads, two triangles each.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+int main(int argc, char** argv)
+{
+    const int nu = std::atoi(argv[1]), nv = std::atoi(argv[2]);
+    const std::string stem = argv[3];
+    std::vector<float> points;
+    for (int i = 0; i <= nu; i++)
+        for (int j = 0; j <= nv; j++)
+            points.insert(points.end(), {float(i) / nu, float(j) / nv, ((i * 7 + j * 13) % 17) / 170.0f});
+    std::vector<int32_t> triangles;
+    for (int i = 0; i < nu; i++)
+        for (int j = 0; j < nv; j++) {
+            int32_t a = i * (nv + 1) + j, b = a + nv + 1;
+            triangles.insert(triangles.end(), {a, b, b + 1, a, b + 1, a + 1});
+        }
+    const uint32_t count = uint32_t(triangles.size() / 3);
+    FILE* ply = std::fopen((stem + ".ply").c_str(), "wb");
+    std::fprintf(ply, "ply\nformat binary_little_endian 1.0\nelement vertex %zu\nproperty float x\n"
+                      "property float y\nproperty float z\nelement face %u\n"
+                      "property list uchar int vertex_indices\nend_header\n", points.size() / 3, count);
+    std::fwrite(points.data(), sizeof(float), points.size(), ply);
+    for (uint32_t t = 0; t < count; t++) {
+        std::fputc(3, ply);
+        std::fwrite(&triangles[3 * t], 4, 3, ply);
+    }
+    std::fclose(ply);
+    FILE* stl = std::fopen((stem + ".stl").c_str(), "wb");
+    char header[80] = {};
+    std::fwrite(header, 1, 80, stl);
+    std::fwrite(&count, 4, 1, stl);
+    for (uint32_t t = 0; t < count; t++) {
+        char record[50] = {};
+        for (int c = 0; c < 3; c++)
+            std::memcpy(record + 12 + 12 * c, &points[3 * size_t(triangles[3 * t + c])], 12);
+        std::fwrite(record, 1, 50, stl);
+    }
+    std::fclose(stl);
+}
+CPP
+c++ -O2 -o gen_grid gen_grid.cpp
+./gen_grid 1000 500 stl1m
+./gen_grid 2000 2000 stl8m
+
+python3 - "$kubrel" "${ROUNDS:-3}" <<'PY'
+import os, statistics, subprocess, sys, time
+kubrel, rounds = sys.argv[1], int(sys.argv[2])
+def run(model):
+    for old in [f for f in os.listdir(".") if f.endswith(".kubrel")]:
+        os.remove(old)
+    start = time.monotonic()
+    child = subprocess.Popen([kubrel, "-e", "-d", "4", model], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    reader = subprocess.Popen(["cat"], stdin=child.stdout, stdout=subprocess.DEVNULL)
+    child.stdout.close()
+    _, status, usage = os.wait4(child.pid, 0)
+    reader.wait()
+    wall = time.monotonic() - start
+    if status != 0:
+        sys.exit(f"{model} failed with status {status}")
+    return wall, usage.ru_maxrss / 1024
+print(f"{'binary model':<14}{'wall (s)':>10}{'peak RSS (MB)':>16}   (medians of {rounds} runs in turns, output through a pipe)")
+for stem in ["stl1m", "stl8m"]:
+    walls = {"ply": [], "stl": []}
+    peaks = {"ply": [], "stl": []}
+    ratios = []
+    for r in range(rounds):
+        for kind in (["ply", "stl"] if r % 2 == 0 else ["stl", "ply"]):
+            wall, peak = run(f"{stem}.{kind}")
+            walls[kind].append(wall)
+            peaks[kind].append(peak)
+        ratios.append(walls["stl"][-1] / walls["ply"][-1])
+    for kind in ["ply", "stl"]:
+        print(f"{stem + '.' + kind:<14}{statistics.median(walls[kind]):>10.2f}{statistics.median(peaks[kind]):>16.1f}")
+    ratio = statistics.median(ratios)
+    print(f"STL / PLY ({stem[3:]}): time {ratio:.2f} (goal <= 2.00: {'met' if ratio <= 2 else 'MISSED'})")
+PY

@@ -10,6 +10,8 @@
 
 #include "process/exit_program.h"
 #include "process/heap.h"
+#include "process/out_of_memory.h"
+#include "process/standard_output.h"
 
 #include <GL/freeglut.h>
 
@@ -55,6 +57,8 @@ void glut_error(const char* format, va_list args)
 
 int kubrel_main(int argc, char** argv)
 {
+    buffer_standard_output();
+    exit_on_out_of_memory();
     tune_heap();
     print_banner();
     store_program_dir(argv[0]);

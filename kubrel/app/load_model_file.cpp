@@ -135,7 +135,10 @@ int load_model_file()
     }
     apply_rotations();
     the_mesh->delete_materials();
-    if (!the_mesh->compute_bounding_box(0)) {
+    // A box that fell back to -1 .. 1 on an axis holds only part of the model
+    // (or none of it): what would be voxelized is not the model. A box given
+    // on the command line takes its place and stands.
+    if (!the_mesh->compute_bounding_box(0) || (the_mesh->box_out_of_range && !force_bbox)) {
         std::cout << "Error: could not compute bounding box (coordinates out of range)"
                   << std::endl;
         return 0;

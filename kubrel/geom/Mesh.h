@@ -45,6 +45,9 @@ public:
     int nr_triangles = 0, nr_quads = 0, nr_other_polygons = 0;
     // The bounding box. normalize leaves it as it was before.
     Vector bmin, bmax;
+    // Set by compute_bounding_box when an axis fell back to -1 .. 1: the box
+    // then no longer holds the model.
+    bool box_out_of_range = false;
     // Material indices grouped by bucket.
     std::array<std::vector<int>, kNrMaterialBuckets> material_buckets;
     std::vector<MeshMaterial*> materials;

@@ -72,6 +72,7 @@ int Mesh::compute_bounding_box(int drop_two_largest)
     bmin = Vector(kLargest, kLargest, kLargest);
     bmax = Vector(-kLargest, -kLargest, -kLargest);
     int counted = 0;
+    box_out_of_range = false;
     for (Vertex* v : vertices) {
         if (v->flag)
             continue;
@@ -90,6 +91,7 @@ int Mesh::compute_bounding_box(int drop_two_largest)
             std::cout << "Error: bmin/bmax out of range: bmin: " << bmin << ", bmax: " << bmax << std::endl;
             axis(bmin, i) = -1;
             axis(bmax, i) = 1;
+            box_out_of_range = true;
         }
     }
     bbox_center = (bmin + bmax) / 2;

@@ -3,6 +3,7 @@
 #include "math/Matrix.h"
 #include "math/random.h"
 
+#include <charconv>
 #include <cmath>
 #include <iostream>
 
@@ -191,6 +192,24 @@ int crosses_2d(const Vector& p, const Vector& q, const Vector& r, const Vector& 
 std::ostream& operator<<(std::ostream& out, const Vector& v)
 {
     return out << "[" << v.x << ", " << v.y << ", " << v.z << ", " << v.w << "]";
+}
+
+char* print_default(char* text, const Vector& v)
+{
+    // A stream's default format is printf's %g with six digits, and so is
+    // to_chars' general format with that precision.
+    char* end = text + kVectorTextSize;
+    *text++ = '[';
+    const double values[4] = {v.x, v.y, v.z, v.w};
+    for (int i = 0; i < 4; i++) {
+        if (i > 0) {
+            *text++ = ',';
+            *text++ = ' ';
+        }
+        text = std::to_chars(text, end, values[i], std::chars_format::general, 6).ptr;
+    }
+    *text++ = ']';
+    return text;
 }
 
 std::istream& operator>>(std::istream& in, Vector& v)

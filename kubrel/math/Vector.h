@@ -83,6 +83,13 @@ int crosses_2d(const Vector& p, const Vector& q, const Vector& r, const Vector& 
 
 // "[x, y, z, w]" in the stream's number format, no end of line.
 std::ostream& operator<<(std::ostream& out, const Vector& v);
+// Room for the longest text print_default writes: four numbers of at most 13
+// characters ("-1.23457e+308") with the brackets and separators.
+constexpr int kVectorTextSize = 4 * 13 + 2 + 3 * 2;
+// Writes at text what operator<< writes on a stream in its default format
+// (six significant digits, no flags), with no stream in between; returns the
+// end of what it wrote. Lines by the million print this way.
+char* print_default(char* text, const Vector& v);
 // Tracing reader of "<open> x <sep> y <sep> z <close>"; echoes each item read
 // to standard output. w is not touched.
 std::istream& operator>>(std::istream& in, Vector& v);

@@ -7,10 +7,6 @@
 
 constexpr const char* kPlySourceName = "ply/ply_trallo";
 
-// Line buffer of the word splitter; a line longer than kPlyLineSize - 2
-// characters is cut and its rest read as a line of its own.
-constexpr int kPlyLineSize = 4096;
-
 // Allocates through guarded_alloc_ply and stops the program when the memory
 // cannot be had (the message is printed by guarded_alloc_ply).
 #define PLY_ALLOC(size) ply_alloc_or_stop((size), __LINE__)
@@ -21,7 +17,11 @@ extern int ply_last_read_order;  // byte order of the binary header read last; -
 extern int ply_write_order;      // byte order of the binary file being written
 extern int ply_old_type_names;   // nonzero: headers name types char ... double
 
-// Prints the formatted message on standard error and ends the program with -1.
+// The exit status of every stop of the library, as of any error of the program.
+constexpr int kPlyStopStatus = 1;
+
+// Prints the formatted message on standard error and ends the program with
+// kPlyStopStatus.
 [[noreturn]] void ply_stop(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 void* ply_alloc_or_stop(size_t size, int line);

@@ -66,7 +66,7 @@ void ply_stop(const char* format, ...)
     va_start(args, format);
     std::vfprintf(stderr, format, args);
     va_end(args);
-    exit_program(-1);
+    exit_program(kPlyStopStatus);
 }
 
 void* guarded_alloc_ply(size_t size, int line, const char* source)
@@ -82,7 +82,7 @@ void* ply_alloc_or_stop(size_t size, int line)
 {
     void* block = guarded_alloc_ply(size, line, kPlySourceName);
     if (block == nullptr)
-        exit_program(-1);
+        exit_program(kPlyStopStatus);
     return block;
 }
 
@@ -91,7 +91,7 @@ void* ply_realloc_or_stop(void* block, size_t size, int line)
     void* grown = std::realloc(block, size == 0 ? 1 : size);
     if (grown == nullptr) {
         std::fprintf(stderr, "Memory allocation bombed on line %d in %s\n", line, kPlySourceName);
-        exit_program(-1);
+        exit_program(kPlyStopStatus);
     }
     return grown;
 }

@@ -4,6 +4,7 @@
 #include "ply/ply_internal.h"
 #include "file/printable_text.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,11 +13,39 @@
 
 namespace {
 
-// The splitter's buffers: the words of one line stay valid until the next line.
-char line_buffer[kPlyLineSize];
-char line_copy_buffer[kPlyLineSize];
+// The splitter's buffers, grown to the longest line read so far (an ASCII
+// instance is one line, however long its lists): the words of one line stay
+// valid until the next line.
+char* line_buffer = nullptr;
+char* line_copy_buffer = nullptr;
+size_t line_capacity = 0;
 
-constexpr int kWordArrayStep = 10;
+constexpr size_t kFirstLineCapacity = 4096;
+constexpr int kFirstWordCapacity = 10;
+
+// Reads one line, its line feed included, into line_buffer and ends it with a
+// zero; false at the end of the file with nothing read.
+bool read_line(FILE* stream)
+{
+    size_t length = 0;
+    int c;
+    while ((c = getc_unlocked(stream)) != EOF) {
+        if (length + 2 > line_capacity) {
+            size_t capacity = line_capacity == 0 ? kFirstLineCapacity : 2 * line_capacity;
+            line_buffer = static_cast<char*>(ply_realloc_or_stop(line_buffer, capacity, __LINE__));
+            line_copy_buffer =
+                static_cast<char*>(ply_realloc_or_stop(line_copy_buffer, capacity, __LINE__));
+            line_capacity = capacity;
+        }
+        line_buffer[length++] = static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    if (length == 0)
+        return false;
+    line_buffer[length] = '\0';
+    return true;
+}
 
 // Text of a header line after its keyword, without the blanks that follow it.
 const char* text_after_keyword(const char* line_copy, size_t keyword_length)
@@ -279,11 +308,8 @@ void report_missing_element(const char* operation, const char* name)
 char** read_line_words_ply(FILE* stream, int* count, char** line_copy)
 {
     *count = 0;
-    if (std::fgets(line_buffer, kPlyLineSize, stream) == nullptr)
+    if (!read_line(stream))
         return nullptr;
-    // A line that filled the buffer ends in a space; its rest is the next line.
-    line_buffer[kPlyLineSize - 2] = ' ';
-    line_buffer[kPlyLineSize - 1] = '\0';
 
     char* p = line_buffer;
     char* q = line_copy_buffer;
@@ -300,7 +326,7 @@ char** read_line_words_ply(FILE* stream, int* count, char** line_copy)
     *q = '\0';
     *line_copy = line_copy_buffer;
 
-    int capacity = kWordArrayStep;
+    int capacity = kFirstWordCapacity;
     auto** words = static_cast<char**>(PLY_ALLOC(sizeof(char*) * capacity));
     p = line_buffer;
     while (*p != '\0') {
@@ -309,9 +335,11 @@ char** read_line_words_ply(FILE* stream, int* count, char** line_copy)
         if (*p == '\0')
             break;
         if (*count == capacity) {
-            capacity += kWordArrayStep;
+            if (capacity == INT_MAX)
+                ply_stop("read_line_words_ply: more than %d words on a line\n", INT_MAX);
+            capacity = capacity > INT_MAX / 2 ? INT_MAX : 2 * capacity;
             words = static_cast<char**>(
-                ply_realloc_or_stop(words, sizeof(char*) * capacity, __LINE__));
+                ply_realloc_or_stop(words, sizeof(char*) * static_cast<size_t>(capacity), __LINE__));
         }
         // A quoted word runs to the next quote, any other to the next blank;
         // both end at the end of the text (a last line without line end).

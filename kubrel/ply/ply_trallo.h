@@ -14,7 +14,7 @@
 // belong to the handle or to the caller's record they were stored in; the
 // library frees only the word arrays of its line splitter and, in close_ply,
 // the handle record. Messages go to standard error; malformed input stops the
-// program with status -1 through exit_program.
+// program with status 1 through exit_program.
 //
 // Not reentrant: one thread, and binary files of different byte order cannot be
 // read interleaved (the byte order of the binary header read last applies).

@@ -22,15 +22,19 @@ void tune_heap()
     // The renderer allocates and frees large buffers on every draw: kept in
     // the heap, they are not mapped and unmapped each time.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 512 << 20);
-    // Models and the renderer fill the heap with many small blocks, and a
-    // fault per 4 KB page costs more than reading the model: the heap grows
-    // in 64 MB steps, and the first step is set on 2 MB pages.
-    mallopt(M_TOP_PAD, 64 << 20);
+    // Models fill the heap with millions of small blocks (binary STL: three
+    // vertices a triangle), and a fault per 4 KB page costs more than reading
+    // the model. Growth of the heap is mapped anew without the advice, so the
+    // first step reserves 1 GB (address space only, until touched) on 2 MB
+    // pages, and the heap never shrinks below it; later steps take 64 MB.
+    constexpr std::size_t kFirstStep = std::size_t(1) << 30;
+    mallopt(M_TRIM_THRESHOLD, int(2 * kFirstStep - 1));
+    mallopt(M_TOP_PAD, int(kFirstStep));
     char* before = static_cast<char*>(sbrk(0));
     void* volatile grow = std::malloc(1 << 20);
     std::free(grow);
     char* after = static_cast<char*>(sbrk(0));
     if (before != reinterpret_cast<char*>(-1) && after > before)
         advise_huge_pages(before, std::size_t(after - before));
+    mallopt(M_TOP_PAD, 64 << 20);
 }

@@ -140,7 +140,15 @@ bool Page::StepLoad(const LoadPatience& patience) {
     }
     script.fetch.reset();
     ++nextScript_;
-    if (run) script_->Run(text, nullptr);
+    if (!run) continue;
+    script_->SetParsingScript(script.node);
+    script_->Run(text, nullptr);
+    script_->SetParsingScript(nullptr);
+  }
+  // The document is parsed and its scripts ran; pictures and sheets may still come.
+  if (!contentLoaded_) {
+    contentLoaded_ = true;
+    script_->DispatchEvent(nullptr, "DOMContentLoaded", true, nullptr);
   }
   if (!loadCancelled_ && !resources_.WaitAll(std::min(patience.until, RealTimeOf(loadDeadline_)))) {
     if (!patience.finish && !PastDeadline(loadDeadline_)) return false;
@@ -150,6 +158,7 @@ bool Page::StepLoad(const LoadPatience& patience) {
     if (const std::string* onload = body->Attribute("onload")) script_->RunHandler(body, *onload, nullptr);
   }
   if (script_->HasFunction("onload")) script_->Call("onload", {}, nullptr);
+  script_->DispatchEvent(nullptr, "load", false, nullptr);
   loadBudget_.reset();
   return true;
 }
@@ -171,6 +180,8 @@ Layout& Page::layout() {
     // What arrives while this layout is built makes the next one.
     resourcesVersion_ = resources_.version();
     layoutNodes_.clear();
+    layoutBoxes_.clear();
+    layoutIndex_.clear();
     try {
       std::string html = Serialize(dom_->root(), true, [&](const Node* n) {
         layoutNodes_.push_back(const_cast<Node*>(n));
@@ -239,7 +250,9 @@ Node* Page::ElementAtView(int32_t x, int32_t y) {
   return layoutNodes_[static_cast<size_t>(index)];
 }
 
-void Page::ScriptNavigate(const std::string& url) { Navigate(Resolve(url)); }
+void Page::ScriptNavigate(const std::string& url) {
+  if (url.size() <= kMaxPageUrlLength) Navigate(Resolve(url));
+}
 
 std::string Page::Resolve(const std::string& url) {
   if (baseVersion_ != dom_->version()) {
@@ -254,7 +267,7 @@ std::string Page::Resolve(const std::string& url) {
 }
 
 void Page::Navigate(const std::string& url) {
-  if (PageMayReach(url_, url)) engine_.RequestNavigation(url);
+  if (url.size() <= kMaxPageUrlLength && PageMayReach(url_, url)) engine_.RequestNavigation(url);
 }
 
 void Page::Alert(const std::string& text) {
@@ -275,14 +288,10 @@ void Page::ReportError(const platform::browser::ScriptError& error) {
 
 void Page::ClickElement(Node* node) {
   ScriptHost::OneBudget budget(*script_);
-  // Handlers from the element outwards; one answering false stops the default.
-  for (Node* n = node; n && n->IsElement(); n = n->parent) {
-    if (const std::string* onclick = n->Attribute("onclick")) {
-      bool cancel = false;
-      script_->RunHandler(n, *onclick, &cancel);
-      if (cancel) return;
-    }
-  }
+  // Handlers from the element outwards; one that prevents the default stops it.
+  bool cancel = false;
+  script_->DispatchEvent(node, "click", true, &cancel);
+  if (cancel) return;
   if (Node* anchor = Ancestor(node, "a")) {
     const std::string* href = anchor->Attribute("href");
     if (!href) return;
@@ -308,11 +317,9 @@ void Page::ClickElement(Node* node) {
 
 void Page::SubmitForm(Node* form) {
   ScriptHost::OneBudget budget(*script_);
-  if (const std::string* onsubmit = form->Attribute("onsubmit")) {
-    bool cancel = false;
-    script_->RunHandler(form, *onsubmit, &cancel);
-    if (cancel) return;
-  }
+  bool cancel = false;
+  script_->DispatchEvent(form, "submit", true, &cancel);
+  if (cancel) return;
   const std::string* actionAttr = form->Attribute("action");
   // An empty action is the page itself, whatever its base.
   std::string action = actionAttr && !actionAttr->empty() ? Resolve(*actionAttr) : ResolveUrl(url_, "");
@@ -322,6 +329,43 @@ void Page::SubmitForm(Node* form) {
 }
 
 void Page::EnterScript() { engine_.EnterScript(); }
+
+long Page::LayoutIndex(Node* node) {
+  layout();
+  if (layoutIndex_.empty()) {
+    for (size_t i = 0; i < layoutNodes_.size(); ++i) layoutIndex_.emplace(layoutNodes_[i], static_cast<long>(i));
+  }
+  auto it = layoutIndex_.find(node);
+  return it == layoutIndex_.end() ? -1 : it->second;
+}
+
+LaidOutBox Page::BoxOf(Node* node) {
+  long index = LayoutIndex(node);
+  if (index < 0) return {};
+  if (layoutBoxes_.empty()) layoutBoxes_ = layout_.Boxes(kNodeAttribute, layoutNodes_.size());
+  return layoutBoxes_[static_cast<size_t>(index)];
+}
+
+std::string Page::LaidOutStyle(Node* node, const std::string& property) {
+  long index = LayoutIndex(node);
+  return index < 0 ? std::string() : layout_.StyleOf(kNodeAttribute, index, property);
+}
+
+void Page::View(int32_t* width, int32_t* height, int32_t* scrollX, int32_t* scrollY) {
+  *width = engine_.viewWidth();
+  *height = engine_.viewHeight();
+  *scrollX = scrollX_;
+  *scrollY = scrollY_;
+}
+
+void Page::SetFragment(const std::string& fragment) {
+  url_ = url_.substr(0, url_.find('#'));
+  if (!fragment.empty()) url_ += (fragment[0] == '#' ? "" : "#") + fragment;
+}
+
+void Page::TitleChanged() {
+  if (engine_.listener() && current()) engine_.listener()->TitleChange(dom_->Title());
+}
 
 void Page::LeaveScript() { engine_.LeaveScript(); }
 
@@ -520,6 +564,13 @@ void BrowserEngine::Arrive(const FetchResult& r) {
   std::string title = current_->dom().Title();
   if (listener_ && !title.empty()) listener_->TitleChange(title);
   current_->BeginLoad();
+}
+
+void BrowserEngine::RunTimers() {
+  // Not from inside a script (a page dialog's pump) nor while a page loads.
+  std::shared_ptr<Page> page = current_;
+  if (!page || scriptDepth_ > 0 || loading_) return;
+  page->script().RunTimers();
 }
 
 void BrowserEngine::SetViewSize(int32_t width, int32_t height) {

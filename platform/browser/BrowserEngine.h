@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/base/Types.h"
@@ -123,8 +124,16 @@ class Page final : public ScriptSite {
   std::string CurrentUrl() override { return url_; }
   void EnterScript() override;
   void LeaveScript() override;
+  LaidOutBox BoxOf(Node* node) override;
+  std::string LaidOutStyle(Node* node, const std::string& property) override;
+  void View(int32_t* width, int32_t* height, int32_t* scrollX, int32_t* scrollY) override;
+  void SetFragment(const std::string& fragment) override;
+  void TitleChanged() override;
 
  private:
+  // The index of a laid-out node in layoutNodes_; -1 for none.
+  long LayoutIndex(Node* node);
+
   // A navigation the page asks for; refused where it may not go.
   void Navigate(const std::string& url);
   // `url` read against the page's base: its first <base href>, else its own URL.
@@ -137,6 +146,9 @@ class Page final : public ScriptSite {
   std::unique_ptr<ScriptHost> script_;
   Layout layout_;
   std::vector<Node*> layoutNodes_;
+  // Read from the layout on demand, emptied when it is rebuilt.
+  std::vector<LaidOutBox> layoutBoxes_;  // by layout index
+  std::unordered_map<const Node*, long> layoutIndex_;
   unsigned layoutVersion_ = ~0u;
   int layoutWidth_ = -1;
   int layoutHeight_ = -1;
@@ -157,6 +169,7 @@ class Page final : public ScriptSite {
   size_t nextScript_ = 0;
   DWORD loadDeadline_ = 0;
   bool loadCancelled_ = false;
+  bool contentLoaded_ = false;  // DOMContentLoaded dispatched
   std::unique_ptr<ScriptHost::OneBudget> loadBudget_;  // the load's scripts' (after script_: goes first)
 
   // Waits for `fetch` as `patience` allows; false when the step must end to
@@ -178,6 +191,8 @@ class BrowserEngine {
   void Refresh();
   // Runs the navigation waiting for the next pump.
   void CompletePending();
+  // Runs the current page's timers that are due (from the host's pump).
+  void RunTimers();
   // A navigation waits, or a load has not completed.
   bool pending() const { return pending_.active || load_ != nullptr; }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 #include "platform/browser/NestingLimit.h"
@@ -64,7 +65,15 @@ void ChildList::Renumber(size_t from, size_t to) {
   for (size_t i = from; i < to; ++i) items_[i]->slot = i;
 }
 
-void ChildList::Insert(size_t index, Node* child) { Insert(index, std::vector<Node*>{child}); }
+void ChildList::Insert(size_t index, Node* child) {
+  if (index == size()) {
+    // At the end, as a parse appends: no list of one made.
+    child->slot = items_.size();
+    items_.push_back(child);
+    return;
+  }
+  Insert(index, std::vector<Node*>{child});
+}
 
 void ChildList::Insert(size_t index, const std::vector<Node*>& children) {
   const size_t count = children.size();
@@ -411,6 +420,20 @@ bool IsRawText(const Node* n) {
   return n && n->IsElement() && (n->tag == "script" || n->tag == "style");
 }
 
+// Elements whose text the parser takes as it is, so it is written unescaped.
+bool WrittenRaw(const Node* n) {
+  static const char* const kRaw[] = {"script", "style", "xmp", "iframe", "noembed", "noframes", "plaintext"};
+  return n && n->IsElement() && std::any_of(std::begin(kRaw), std::end(kRaw), [&](const char* t) { return n->tag == t; });
+}
+
+// The parser drops a line end right after these start tags: one the text
+// starts with is written twice.
+bool DropsFirstLineEnd(const Node* n) {
+  return (n->tag == "pre" || n->tag == "textarea" || n->tag == "listing") && !n->children.empty() &&
+         n->children.front()->kind == Node::Kind::Text && !n->children.front()->text.empty() &&
+         n->children.front()->text[0] == '\n';
+}
+
 void Escape(std::string& out, const std::string& text, bool attribute) {
   for (char c : text) {
     switch (c) {
@@ -482,6 +505,7 @@ size_t WordsPrefix(const std::string& text, size_t words, size_t* count) {
 void SerializeInto(std::string& out, const std::vector<const Node*>& roots, const Extra& extra, size_t maxDepth) {
   const bool forLayout = maxDepth != SIZE_MAX;
   size_t items = 0;  // elements, comments and words written, for the layout
+  size_t attributeBytes = 0;  // attribute values written, for the layout
   auto take = [&](size_t count) {
     if (!forLayout) return true;
     if (items + count > kMaxLaidOutItems) return false;
@@ -508,9 +532,10 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
     }
     const Node* n = step.node;
     switch (n->kind) {
-      case Node::Kind::Document: pushChildren(n); break;
+      case Node::Kind::Document:
+      case Node::Kind::Fragment: pushChildren(n); break;
       case Node::Kind::Text:
-        if (IsRawText(n->parent)) {
+        if (WrittenRaw(n->parent)) {
           if (take(1)) out += n->text;
         } else if (forLayout) {
           size_t words;
@@ -529,6 +554,10 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
         out += "<" + n->tag;
         for (size_t i = 0; i < n->attributes.size() && !(forLayout && i == kMaxAttributes); ++i) {
           const auto& [key, value] = n->attributes[i];
+          if (forLayout) {
+            if (value.size() > kMaxLaidOutAttributeBytes - attributeBytes) continue;
+            attributeBytes += value.size();
+          }
           out += " " + key + "=\"";
           const bool span = forLayout && (n->tag == "td" || n->tag == "th") && (key == "colspan" || key == "rowspan");
           Escape(out, span ? ClampedSpan(n, key, value) : value, true);
@@ -536,6 +565,7 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
         }
         if (extra) out += extra(n);
         out += ">";
+        if (DropsFirstLineEnd(n)) out += "\n";
         if (IsVoid(n->tag)) break;
         if (depth >= maxDepth && HasElementChildren(n)) {
           // Too deep: empty here, its children follow it at this depth.

@@ -35,6 +35,10 @@ inline constexpr int32_t kMaxRowspan = 65534;
 // (elements, comments and words of text) up to this many, which a script
 // setting a few megabytes of markup would pass.
 inline constexpr size_t kMaxLaidOutItems = 150000;
+// The layout copies and parses attribute values at about a second for each
+// few tens of megabytes: it is given them up to this many bytes in all, and
+// an attribute whose value would pass that is left out.
+inline constexpr size_t kMaxLaidOutAttributeBytes = size_t{16} << 20;
 
 // What a page's document and scripts hold, against one cap: its nodes,
 // their texts and attribute values, and its script heap (which has a cap of
@@ -108,7 +112,7 @@ class ChildList {
 };
 
 struct Node {
-  enum class Kind { Document, Element, Text, Comment };
+  enum class Kind { Document, Element, Text, Comment, Fragment };
   Kind kind = Kind::Element;
   std::string tag;   // lower case, elements only
   std::string text;  // text and comment nodes; changed through SetData
@@ -194,7 +198,8 @@ class Dom {
 // only text in it is written whole. A serialisation so bounded is the
 // layout's: it also writes at most kMaxAttributes of an element's
 // attributes, table cells' spans clamped, and no more than
-// kMaxLaidOutItems elements, comments and words.
+// kMaxLaidOutItems elements, comments and words, and attribute values up to
+// kMaxLaidOutAttributeBytes.
 std::string Serialize(const Node* node, bool outer,
                       const std::function<std::string(const Node*)>& extra = nullptr,
                       size_t maxDepth = SIZE_MAX);

@@ -18,12 +18,15 @@
 #include <litehtml/el_title.h>
 #include <litehtml/el_tr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/browser/LayoutImages.h"
 #include "platform/browser/ResourceLoader.h"
@@ -512,6 +515,57 @@ long Layout::ElementAt(int x, int y, const char* attribute) const {
     if (const char* value = el->get_attr(attribute)) return std::strtol(value, nullptr, 10);
   }
   return -1;
+}
+
+namespace {
+// Calls `visit` on every element below `root` (and on it) carrying `attribute`, with its value.
+template <class Visit>
+void VisitTagged(const litehtml::element::ptr& root, const char* attribute, Visit&& visit) {
+  std::vector<litehtml::element::ptr> stack{root};
+  while (!stack.empty()) {
+    litehtml::element::ptr el = stack.back();
+    stack.pop_back();
+    if (const char* value = el->get_attr(attribute)) {
+      if (!visit(std::strtol(value, nullptr, 10), el)) return;
+    }
+    for (size_t i = el->get_children_count(); i > 0; --i) stack.push_back(el->get_child(static_cast<int>(i - 1)));
+  }
+}
+}  // namespace
+
+std::vector<LaidOutBox> Layout::Boxes(const char* attribute, size_t count) const {
+  std::vector<LaidOutBox> boxes(count);
+  if (!container_->document || !container_->document->root()) return boxes;
+  VisitTagged(container_->document->root(), attribute, [&](long index, const litehtml::element::ptr& el) {
+    if (index < 0 || static_cast<size_t>(index) >= count || !el->is_visible()) return true;
+    litehtml::position content = el->get_placement();
+    LaidOutBox& box = boxes[static_cast<size_t>(index)];
+    box.shown = true;
+    box.x = content.x - el->padding_left() - el->border_left();
+    box.y = content.y - el->padding_top() - el->border_top();
+    box.clientWidth = content.width + el->padding_left() + el->padding_right();
+    box.clientHeight = content.height + el->padding_top() + el->padding_bottom();
+    box.width = box.clientWidth + el->border_left() + el->border_right();
+    box.height = box.clientHeight + el->border_top() + el->border_bottom();
+    return true;
+  });
+  return boxes;
+}
+
+std::string Layout::StyleOf(const char* attribute, long index, const std::string& property) const {
+  std::string value;
+  if (!container_->document || !container_->document->root()) return value;
+  VisitTagged(container_->document->root(), attribute, [&](long at, const litehtml::element::ptr& el) {
+    if (at != index) return true;
+    static const char* const kInherited[] = {"color", "font-family", "font-size", "font-style", "font-weight",
+                                             "visibility", "text-align", "line-height", "white-space", "cursor",
+                                             "list-style-type", "direction", "text-indent"};
+    bool inherited = std::find_if(std::begin(kInherited), std::end(kInherited),
+                                  [&](const char* name) { return property == name; }) != std::end(kInherited);
+    if (const char* v = el->get_style_property(property.c_str(), inherited)) value = v;
+    return false;
+  });
+  return value;
 }
 
 }  // namespace platform::browser

@@ -3,8 +3,10 @@
 // lays out an HTML text (the page's serialisation) at the view's width; a
 // container draws it with cairo and the packaged DejaVu fonts (no font lookup).
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct _cairo;
 
@@ -12,6 +14,14 @@ namespace platform::browser {
 
 class LayoutContainer;
 class LayoutResources;
+
+// An element's laid-out border box in page coordinates, and the size inside
+// its borders; `shown` is false for an element that was not laid out.
+struct LaidOutBox {
+  bool shown = false;
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  int32_t clientWidth = 0, clientHeight = 0;
+};
 
 class Layout {
  public:
@@ -33,6 +43,12 @@ class Layout {
   // The value of the layout attribute `attribute` on the innermost element at
   // page point (x, y) or its nearest ancestor that has it; -1 for none.
   long ElementAt(int x, int y, const char* attribute) const;
+  // The boxes of the elements that carry `attribute`, at the index its
+  // value gives (values from 0 to count - 1).
+  std::vector<LaidOutBox> Boxes(const char* attribute, size_t count) const;
+  // The value of a style property of the element whose `attribute` is
+  // `index`, as the layout resolved it; empty when it has none.
+  std::string StyleOf(const char* attribute, long index, const std::string& property) const;
 
  private:
   std::unique_ptr<LayoutContainer> container_;

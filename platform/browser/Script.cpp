@@ -13,6 +13,7 @@
 #include <mutex>
 #include <new>
 
+#include "platform/browser/ScriptBindings.h"
 #include "platform/browser/Text.h"
 #include "platform/clock/Clock.h"
 
@@ -169,19 +170,11 @@ void HeapFree(void* state, void* pointer) {
   std::free(block);
 }
 
+}  // namespace
+
 // ALGORITHM: every element the script sees is one JavaScript object per node,
 // kept in the global stash (so identity holds); it carries the node's address
 // in a hidden property and takes its accessors from one shared prototype.
-
-ScriptSite& SiteOf(duk_context* ctx);
-Dom& DomOf(duk_context* ctx);
-
-struct Context {
-  ScriptHost* host;
-  ScriptSite* site;
-  Dom* dom;
-  ScriptHeap* heap;
-};
 
 Context& ContextOf(duk_context* ctx) {
   duk_push_global_stash(ctx);
@@ -211,7 +204,7 @@ void PushNode(duk_context* ctx, Node* node) {
   duk_push_object(ctx);
   duk_push_pointer(ctx, node);
   duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("node"));
-  duk_get_prop_string(ctx, -3, DUK_HIDDEN_SYMBOL("elementProto"));
+  duk_get_prop_string(ctx, -3, node->IsElement() ? DUK_HIDDEN_SYMBOL("elementProto") : DUK_HIDDEN_SYMBOL("nodeProto"));
   duk_set_prototype(ctx, -2);
   duk_dup(ctx, -1);
   duk_put_prop_string(ctx, -3, key);
@@ -236,7 +229,7 @@ Node* This(duk_context* ctx) {
 }
 
 // At most `limit` bytes of the argument's text, cut at a character's start.
-std::string Arg(duk_context* ctx, duk_idx_t index, size_t limit = SIZE_MAX) {
+std::string Arg(duk_context* ctx, duk_idx_t index, size_t limit) {
   if (duk_is_undefined(ctx, index) || duk_is_null(ctx, index)) return {};
   duk_size_t length;
   duk_safe_to_string(ctx, index);
@@ -330,6 +323,8 @@ void DefineMethod(duk_context* ctx, duk_idx_t object, const char* name, duk_c_fu
   PushNative(ctx, fn, args);
   duk_put_prop_string(ctx, object, name);
 }
+
+namespace {
 
 // Attribute-backed text properties.
 template <const char* kName>
@@ -510,7 +505,9 @@ duk_ret_t LocationHref(duk_context* ctx) {
   return 1;
 }
 duk_ret_t LocationAssign(duk_context* ctx) {
-  SiteOf(ctx).ScriptNavigate(Arg(ctx, 0));
+  // A URL past the length a page may navigate to is not copied to be dropped.
+  std::string url = Arg(ctx, 0, kMaxPageUrlLength + 1);
+  if (url.size() <= kMaxPageUrlLength) SiteOf(ctx).ScriptNavigate(url);
   return 0;
 }
 duk_ret_t LocationObject(duk_context* ctx) {
@@ -657,6 +654,8 @@ int SafeCall(duk_context* ctx, Work& work, duk_idx_t arguments) {
       &work, arguments, 1);
 }
 
+}  // namespace
+
 // The message and line of the error on top; reading them may run the
 // page's code (a toString of its own), so that is protected too.
 ScriptError ErrorAt(duk_context* ctx) {
@@ -667,7 +666,9 @@ ScriptError ErrorAt(duk_context* ctx) {
       error.line = duk_to_int32(c, -1);
       duk_pop(c);
     }
-    error.message = duk_safe_to_string(c, -1);
+    // Not the safe conversion: where it fails it answers "Error", and the
+    // kind of the error below is the better answer.
+    error.message = duk_to_string(c, -1);
   };
   duk_dup_top(ctx);
   bool read_ok = SafeCall(ctx, read, 1) == DUK_EXEC_SUCCESS;
@@ -686,6 +687,8 @@ ScriptError ErrorAt(duk_context* ctx) {
   }
   return error;
 }
+
+namespace {
 
 // Runs `work` protected and within the heap's time budget; false, with
 // *error (when given) filled, after an uncaught error. A run inside a spent
@@ -709,6 +712,8 @@ void SetScriptBudget(std::chrono::milliseconds budget) {
   budgetMs = static_cast<DWORD>(std::min<std::chrono::milliseconds::rep>(budget.count(), UINT32_MAX));
 }
 
+std::chrono::milliseconds ScriptBudget() { return std::chrono::milliseconds(budgetMs.load()); }
+
 ScriptHost::ScriptHost(Dom& dom, ScriptSite& site)
     : dom_(dom), site_(site), heap_(std::make_unique<ScriptHeap>()) {
   heap_->memory = &dom_.memory();
@@ -720,6 +725,14 @@ ScriptHost::ScriptHost(Dom& dom, ScriptSite& site)
   duk_pop(ctx_);
   InstallElementProto(ctx_);
   InstallGlobals(ctx_);
+  // Its script-side part runs as a script does, within a budget, but one no
+  // shorter than the default: a page's budget is for the page's own work.
+  auto install = [this](duk_context* ctx) {
+    heap_->budget = std::max(heap_->budget, static_cast<DWORD>(kDefaultScriptBudget.count()));
+    InstallDom(ctx);
+    duk_push_undefined(ctx);
+  };
+  Protected(ctx_, *heap_, install, nullptr);
 }
 
 ScriptHost::~ScriptHost() {

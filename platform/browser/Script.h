@@ -1,8 +1,9 @@
 #pragma once
 // Internal to the browser engine: a page's scripts on duktape. The script
-// sees the page's Dom through element objects (one per node), `document`,
-// `window`, `location` and the page dialogs; everything that leaves the page
-// (navigation, dialogs, errors, clicks) goes to the ScriptSite.
+// sees the page's Dom through node objects (one per node) with the DOM that
+// pages of the IE 9-11 era use (ScriptDom.cpp), `document`, `window`,
+// `location`, timers and the page dialogs; everything that leaves the page
+// (navigation, dialogs, errors, clicks, layout queries) goes to the ScriptSite.
 
 #include <chrono>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/browser/Dom.h"
+#include "platform/browser/Layout.h"
 
 struct duk_hthread;
 
@@ -33,6 +35,10 @@ struct ScriptError {
   int32_t character = 0;
 };
 
+// Navigations a page asks for to a longer URL are dropped, as browsers do:
+// each would copy and convert the URL many times, and keep it in the history.
+inline constexpr size_t kMaxPageUrlLength = size_t{2} << 20;
+
 // What a script reaches outside its page.
 class ScriptSite {
  public:
@@ -46,6 +52,17 @@ class ScriptSite {
   virtual std::string CurrentUrl() = 0;
   virtual void EnterScript() = 0;  // a script starts; nested calls count
   virtual void LeaveScript() = 0;
+  // The page's layout as scripts query it: an element's box (shown false
+  // when it has none), a style property as laid out, the view's size and
+  // where it is scrolled to.
+  virtual LaidOutBox BoxOf(Node*) { return {}; }
+  virtual std::string LaidOutStyle(Node*, const std::string&) { return {}; }
+  virtual void View(int32_t* width, int32_t* height, int32_t* scrollX, int32_t* scrollY) {
+    *width = *height = *scrollX = *scrollY = 0;
+  }
+  // The page's URL gets another fragment (no load); the title changed.
+  virtual void SetFragment(const std::string&) {}
+  virtual void TitleChanged() {}
 
  protected:
   ~ScriptSite() = default;
@@ -60,9 +77,21 @@ class ScriptSite {
 inline constexpr std::chrono::milliseconds kDefaultScriptBudget{5000};
 // Test seam: the budget of the runs that start from now on.
 void SetScriptBudget(std::chrono::milliseconds budget);
+std::chrono::milliseconds ScriptBudget();
 // The most a page's script heap holds, and the page's memory cap holds it
 // with the document; an allocation past either fails as a script error.
 inline constexpr size_t kScriptHeapLimitBytes = size_t{256} << 20;
+
+// A page's timers: at most kMaxPageTimers set at once (setTimeout answers 0
+// past them), callbacks at most kMaxTimerRuns in any kTimerWindowMs (the
+// rest wait, due), intervals no shorter than kMinTimerIntervalMs. A pump
+// runs the timers due when it starts, at most kMaxTimersPerPump of them and
+// for at most one budget's time.
+inline constexpr size_t kMaxPageTimers = 1000;
+inline constexpr size_t kMaxTimerRuns = 1000;
+inline constexpr uint32_t kTimerWindowMs = 10000;
+inline constexpr uint32_t kMinTimerIntervalMs = 4;
+inline constexpr size_t kMaxTimersPerPump = 1000;
 
 struct ScriptHeap;
 
@@ -80,6 +109,13 @@ class ScriptHost {
   bool Call(const std::string& name, const std::vector<ScriptValue>& arguments, ScriptValue* result);
   // Runs an inline handler with `this` = node; *cancel when it returned false.
   bool RunHandler(Node* node, const std::string& code, bool* cancel);
+  // Fires an event of `type` at `node` (listeners, on-properties and inline
+  // handlers, bubbling); *cancel when one of them prevented its default.
+  bool DispatchEvent(Node* node, const std::string& type, bool bubbles, bool* cancel);
+  // While a page's script element runs, what document.write writes goes after it.
+  void SetParsingScript(Node* script);
+  // Runs the page's timers that are due; returns within about two budgets.
+  void RunTimers();
   // Runs `work` (which leaves one value on the stack) as a script run of the
   // page: protected, within the budget, an uncaught error reported to the
   // site, the value to *result. For callbacks of the page's (timers, events).

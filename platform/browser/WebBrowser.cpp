@@ -23,6 +23,9 @@ constexpr char16_t kViewClass[] = u"BrowserEngineView";
 // timer fires once per pump, where a posted message would let a page that
 // navigates from every load keep one pump call loading for good.
 constexpr uintptr_t kCompletionTimer = 1;
+// The view's timer that runs the page's due timers, once per pump at most.
+constexpr uintptr_t kPageTimers = 2;
+constexpr UINT kPageTimersPeriodMs = 10;
 constexpr DWORD kEventCookie = 1;
 
 HINSTANCE ModuleInstance() {
@@ -332,6 +335,18 @@ class WebBrowser final : public ComObject<IWebBrowser2, IOleObject, IOleInPlaceO
     if (self) {
       switch (message) {
         case WM_TIMER: {
+          if (wParam == kPageTimers) {
+            // What the timers change is drawn again.
+            self->AddRef();
+            std::shared_ptr<Page> page = self->engine_->current();
+            unsigned version = page ? page->dom().version() : 0;
+            self->engine_->RunTimers();
+            if (page && page == self->engine_->current() && page->dom().version() != version) {
+              InvalidateRect(window, nullptr, FALSE);
+            }
+            self->Release();
+            return 0;
+          }
           if (wParam != kCompletionTimer) break;
           self->AddRef();
           self->engine_->CompletePending();
@@ -380,6 +395,7 @@ class WebBrowser final : public ComObject<IWebBrowser2, IOleObject, IOleInPlaceO
                             height, parent, nullptr, ModuleInstance(), nullptr);
     if (!view_) return false;
     SetWindowLongPtrW(view_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetTimer(view_, kPageTimers, kPageTimersPeriodMs, nullptr);
     return true;
   }
   void PlaceView() {

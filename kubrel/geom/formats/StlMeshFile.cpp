@@ -7,12 +7,16 @@
 #include "geom/formats/VertexNumbering.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -49,6 +53,57 @@ void put_float_le(std::ostream& out, double value)
     uint32_t bits;
     std::memcpy(&bits, &f, 4);
     put_uint32_le(out, bits);
+}
+
+// The "  read vertex " lines of binary records, one per corner with the
+// vertex's printed form. A file has millions of them: they are gathered and
+// written a block at a time, with no stream formatting, and a mesh repeats
+// each corner in about six triangles, so the text of recent corners is kept
+// by their bytes and not formatted again.
+class CornerLines {
+public:
+    ~CornerLines() { flush(); }
+
+    // Adds the line of the corner whose three float32 are at xyz.
+    void add(const unsigned char* xyz, const Vector& position)
+    {
+        uint32_t bits[3];
+        std::memcpy(bits, xyz, sizeof bits);
+        const uint32_t hash = (bits[0] * 0x9e3779b1u) ^ (bits[1] * 0x85ebca77u) ^ (bits[2] * 0xc2b2ae3du);
+        Entry& entry = entries[(hash ^ hash >> 15) & (kEntries - 1)];
+        if (entry.length == 0 || std::memcmp(entry.corner, xyz, sizeof entry.corner) != 0) {
+            std::memcpy(entry.corner, xyz, sizeof entry.corner);
+            entry.length = static_cast<uint8_t>(print_default(entry.text, position) - entry.text);
+        }
+        pending.append(kLead, sizeof kLead - 1).append(entry.text, entry.length).append("]\n", 2);
+        if (pending.size() >= kBlockSize)
+            flush();
+    }
+
+    // Writes the lines gathered so far; before anything else is printed.
+    void flush()
+    {
+        std::cout.write(pending.data(), static_cast<std::streamsize>(pending.size()));
+        pending.clear();
+    }
+
+private:
+    static constexpr char kLead[] = "  read vertex V[";
+    static constexpr size_t kBlockSize = 64 << 10;
+    static constexpr size_t kEntries = 16384;  // a power of two
+    struct Entry {
+        unsigned char corner[12];
+        uint8_t length = 0;  // 0: empty
+        char text[kVectorTextSize];
+    };
+    static_assert(kVectorTextSize < 256, "a text's length fits its byte");
+    std::vector<Entry> entries = std::vector<Entry>(kEntries);
+    std::string pending;
+};
+
+bool is_finite(const Vector& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 // A number of an ASCII file, through single precision.
@@ -152,22 +207,37 @@ int StlMeshFile::load_binary(const std::string& name)
 
     const size_t first_face = mesh->faces.size();
     VertexNumbering numbering;
+    // Room for the records the file holds, never for more than its count.
+    std::error_code error;
+    const uintmax_t file_size = std::filesystem::file_size(name, error);
+    if (have_count && !error && file_size > kHeaderSize + kCountSize) {
+        const size_t records =
+            std::min<uintmax_t>(count, (file_size - kHeaderSize - kCountSize) / kRecordSize);
+        mesh->vertices.reserve(mesh->vertices.size() + 3 * records);
+        mesh->faces.reserve(first_face + records);
+        numbering.map.reserve(3 * records);
+    }
     uint32_t nr_read = 0;
     unsigned char record[kRecordSize];
+    CornerLines lines;
     // Records are read one by one, so a count beyond the file's end costs
     // nothing but the message below.
     while (have_count && nr_read < count && in.read(reinterpret_cast<char*>(record), kRecordSize)) {
         Face* face = new Face();
+        face->vertex_indices.reserve(3);
         for (int corner = 0; corner < 3; corner++) {
             const unsigned char* xyz = record + 12 + 12 * corner;
-            Vertex shown(float_le(xyz), float_le(xyz + 4), float_le(xyz + 8));
-            std::cout << "  read vertex " << shown << std::endl;
-            face->vertex_indices.push_back(numbering.add(*mesh, shown.position.x, shown.position.y,
-                                                         shown.position.z));
+            const Vector position(float_le(xyz), float_le(xyz + 4), float_le(xyz + 8));
+            lines.add(xyz, position);
+            // A refused vertex is reported right after its line.
+            if (!is_finite(position))
+                lines.flush();
+            face->vertex_indices.push_back(numbering.add(*mesh, position.x, position.y, position.z));
         }
         mesh->add_face(face);
         nr_read++;
     }
+    lines.flush();
     if (nr_read < count)
         std::cout << "  error: the file ends after " << nr_read << " of " << count << " triangles"
                   << std::endl;

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -65,6 +68,38 @@ TEST(VectorTest, PrintsAllFourComponents)
 {
     EXPECT_EQ(text_of(Vector(1, 2, 3)), "[1, 2, 3, 1]");
     EXPECT_EQ(text_of(Vector(0.5, -2, 1e10, 0)), "[0.5, -2, 1e+10, 0]");
+}
+
+// The stream-free printer writes what the stream writes in its default
+// format: specials, both zeros, the edges of the exponent form, denormals,
+// the largest values, and a spread of floats and doubles.
+TEST(VectorTest, PrintDefaultMatchesTheStream)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> values = {0.0, -0.0, 1, -1, 0.1, 1 / 3.0, 123456.5, 999999.5, 9999995,
+                                  1e-4, 0.000099999951, 1e-5, 1e6, 1e16, 1e-300, 5e-324, -5e-324,
+                                  std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                                  std::numeric_limits<float>::denorm_min(), inf, -inf, nan, -nan};
+    uint64_t seed = 1;
+    for (int i = 0; i < 20000; i++) {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        uint64_t bits = seed;
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        uint32_t narrow = static_cast<uint32_t>(seed >> 32);
+        float f;
+        std::memcpy(&f, &narrow, sizeof f);
+        values.push_back(d);
+        values.push_back(f);
+    }
+    for (size_t i = 0; i + 4 <= values.size(); i += 4) {
+        const Vector v(values[i], values[i + 1], values[i + 2], values[i + 3]);
+        std::ostringstream stream;
+        stream << v;
+        char text[kVectorTextSize];
+        EXPECT_EQ(std::string(text, print_default(text, v)), stream.str());
+    }
 }
 
 TEST(VectorTest, ArithmeticAndScalars)

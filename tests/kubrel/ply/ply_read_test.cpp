@@ -112,7 +112,11 @@ TEST(PlyHeader, EndOfFileInsideHeaderKeepsWhatWasRead)
 
 TEST(PlySplitter, QuotedWordsLongLinesAndMissingLineEnd)
 {
-    FILE* stream = stream_with("3 \"a b\" 7\n" + std::string(5000, 'x') + "\nlast");
+    std::string many_words;
+    for (int i = 0; i < 3003; i++)
+        many_words += std::to_string(i) + " ";
+    FILE* stream = stream_with("3 \"a b\" 7\n" + std::string(50000, 'x') + "\n" + many_words +
+                               "\nlast");
     int count;
     char* copy;
     char** words = read_line_words_ply(stream, &count, &copy);
@@ -121,18 +125,23 @@ TEST(PlySplitter, QuotedWordsLongLinesAndMissingLineEnd)
     EXPECT_STREQ(words[1], "a b");
     EXPECT_STREQ(words[2], "7");
     EXPECT_STREQ(copy, "3 \"a b\" 7");
+    std::free(words);
 
-    // A line longer than the buffer is cut; its rest comes as a line of its own.
+    // A line of any length is one line, and so is its copy.
     words = read_line_words_ply(stream, &count, &copy);
     ASSERT_EQ(count, 1);
-    EXPECT_EQ(std::strlen(words[0]), 4094u);
+    EXPECT_EQ(std::strlen(words[0]), 50000u);
+    EXPECT_EQ(std::strlen(copy), 50000u);
+    std::free(words);
     words = read_line_words_ply(stream, &count, &copy);
-    ASSERT_EQ(count, 1);
-    EXPECT_EQ(std::strlen(words[0]), 5000u - 4095u);
+    ASSERT_EQ(count, 3003);
+    EXPECT_STREQ(words[3002], "3002");
+    std::free(words);
 
     words = read_line_words_ply(stream, &count, &copy);
     ASSERT_EQ(count, 1);
     EXPECT_STREQ(words[0], "last");
+    std::free(words);
     EXPECT_EQ(read_line_words_ply(stream, &count, &copy), nullptr);
     EXPECT_EQ(count, 0);
 }
@@ -299,7 +308,7 @@ TEST(PlyElements, OtherPropertiesBlockPacksLargestFirst)
     EXPECT_EQ(ply_get_other_properties(handle, "nothing", 0), nullptr);
 }
 
-// Hostile instances stop the program with -1 and a message; none of them may
+// Hostile instances stop the program with 1 and a message; none of them may
 // read or write out of bounds (the sanitizer build checks that).
 struct StopCase {
     const char* name;
@@ -330,7 +339,7 @@ void PrintTo(const StopCase& c, std::ostream* out)
 
 class PlyStopTest : public ::testing::TestWithParam<StopCase> {};
 
-TEST_P(PlyStopTest, StopsWithMinusOne)
+TEST_P(PlyStopTest, StopsWithOne)
 {
     const StopCase& c = GetParam();
     PlyHandle* handle =
@@ -340,7 +349,7 @@ TEST_P(PlyStopTest, StopsWithMinusOne)
     element_by_index_ply(handle, 0, &instances);
     request_element_properties_ply(handle, "face", 2, kFaceDescs);
     Face face{};
-    EXPECT_EXIT(ply_get_element(handle, &face), ::testing::ExitedWithCode(255), c.message);
+    EXPECT_EXIT(ply_get_element(handle, &face), ::testing::ExitedWithCode(1), c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ply, PlyStopTest, ::testing::ValuesIn(kStopCases), CaseName());
@@ -353,17 +362,17 @@ TEST(PlyStop, NegativeListCountAndUnknownTypes)
     element_by_index_ply(handle, 0, &instances);
     PlyOtherRecord record{};
     ply_get_other_properties(handle, "face", 0);
-    EXPECT_EXIT(ply_get_element(handle, &record), ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(ply_get_element(handle, &record), ::testing::ExitedWithCode(1),
                 "ply_get_element: bad list count = -1");
 
     const char* header = " 1.0\nelement e 1\nproperty real a\nend_header\n1\n";
     handle = header_of(std::string("ply\nformat ascii") + header);
     element_by_index_ply(handle, 0, &instances);
-    EXPECT_EXIT(ply_get_element(handle, &record), ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(ply_get_element(handle, &record), ::testing::ExitedWithCode(1),
                 "get_ascii_item: bad type = 0");
     handle = header_of(std::string("ply\nformat binary_little_endian") + header);
     element_by_index_ply(handle, 0, &instances);
-    EXPECT_EXIT(ply_get_element(handle, &record), ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(ply_get_element(handle, &record), ::testing::ExitedWithCode(1),
                 "PLY ERROR: fread\\(\\) failed -- aborting.");
 }
 

@@ -47,15 +47,15 @@ TEST(PlyRulesDeathTest, DifferingSameValuesAndMajorityStop)
 {
     const int differing[3] = {2, 2, 3};
     const float weights[3] = {1, 1, 1};
-    EXPECT_EXIT(combined("same", differing, weights), ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(combined("same", differing, weights), ::testing::ExitedWithCode(1),
                 "get_new_props_ply: Error combining properties that should be the same.");
-    EXPECT_EXIT(combined("major", differing, weights), ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(combined("major", differing, weights), ::testing::ExitedWithCode(1),
                 "get_new_props_ply: Bad rule = 2");
     PlyHandle* handle = handle_with_element();
-    EXPECT_EXIT(init_rule_ply(handle, "q"), ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(init_rule_ply(handle, "q"), ::testing::ExitedWithCode(1),
                 "init_rule_ply: Can't find element 'q'");
     PlyCombineRules* rules = init_rule_ply(handle, "p");
-    EXPECT_EXIT(modify_rule_ply(rules, "w", 3), ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(modify_rule_ply(rules, "w", 3), ::testing::ExitedWithCode(1),
                 "modify_rule_ply: Can't find property 'w'");
 }
 

@@ -112,13 +112,13 @@ TEST(PlyWriteDeathTest, BadDescriptionsStop)
 {
     const char* names[] = {"vertex"};
     PlyHandle* handle = begin_writing_ply(std::tmpfile(), 1, names, 7);
-    EXPECT_EXIT(ply_header_complete(handle), ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(ply_header_complete(handle), ::testing::ExitedWithCode(1),
                 "ply_header_complete: bad file type = 7");
-    EXPECT_EXIT(put_element_setup_ply(handle, "face"), ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(put_element_setup_ply(handle, "face"), ::testing::ExitedWithCode(1),
                 "put_element_setup_ply: can't find element 'face'");
-    EXPECT_EXIT(describe_element_ply(handle, "face", 1), ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(describe_element_ply(handle, "face", 1), ::testing::ExitedWithCode(1),
                 "describe_element_ply: can't find element 'face'");
-    EXPECT_EXIT(write_scalar_type(stdout, 9), ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(write_scalar_type(stdout, 9), ::testing::ExitedWithCode(1),
                 "write_scalar_type: bad data code = 9");
     testing::internal::CaptureStderr();
     ply_describe_property(handle, "face", &kPointDescs[0]);

@@ -46,7 +46,12 @@ class RecordingListener final : public platform::browser::EngineListener {
   std::vector<std::string> messages;     // page dialog texts
   bool pumped = false;                   // completions wait for the test's CompletePending
 
-  void BeforeNavigate(const std::string& url, bool*) override { navigations.push_back(url); }
+  std::function<void()> onNavigate;      // runs in each BeforeNavigate
+
+  void BeforeNavigate(const std::string& url, bool*) override {
+    navigations.push_back(url);
+    if (onNavigate) onNavigate();
+  }
   void DownloadBegin() override {}
   void ProgressChange(int32_t, int32_t) override {}
   void StatusTextChange(const std::string&) override {}

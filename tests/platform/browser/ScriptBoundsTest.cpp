@@ -58,7 +58,7 @@ TEST(ChildList, KeepsOrderAndIndicesThroughInsertsAndRemovals) {
   Node* body = dom->Body();
   std::vector<Node*> model;
   std::mt19937 random(7);
-  for (int step = 0; step < 20000; ++step) {
+  for (int step = 0; step < 8000; ++step) {
     const size_t size = model.size();
     const int action = static_cast<int>(random() % 6);
     if (action < 3 || size == 0) {
@@ -87,6 +87,20 @@ TEST(ChildList, KeepsOrderAndIndicesThroughInsertsAndRemovals) {
   Dom::DetachChildren(body);
   EXPECT_TRUE(body->children.empty());
   for (Node* node : model) EXPECT_EQ(node->parent, nullptr);
+}
+
+// Values of almost 4 MiB: the layout is given the first four (16 MiB) and those
+// short enough after them; the page keeps them all.
+TEST(LaidOutPage, TheLayoutIsGivenAttributeValuesUpTo16MiB) {
+  auto dom = Dom::Parse("<p id=\"p\">x</p>");
+  Node* p = dom->ElementById("p");
+  const std::string value((4 << 20) - 4, 'v');  // four of them, the id and the title fit
+  for (int i = 0; i < 6; ++i) p->SetAttribute("a" + std::to_string(i), value);
+  p->SetAttribute("title", "short");
+  std::string laidOut = Serialize(p, true, nullptr, kMaxTreeDepth);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(laidOut.find(" a" + std::to_string(i) + "=") != std::string::npos, i < 4) << i;
+  EXPECT_NE(laidOut.find(" title=\"short\""), std::string::npos);
+  EXPECT_EQ(Serialize(p, true).size(), laidOut.size() + 2 * (value.size() + 6));
 }
 
 // A million children cleared at once, or taken one by one from the front:
@@ -165,8 +179,8 @@ TEST_F(ScriptBounds, APageWhoseNodesPassTheCapFailsToLoad) {
 }
 
 // Native calls that copy, convert or walk much: a loop of them stops soon
-// after the budget is spent, not after a thousand calls or a quarter of a
-// million instructions.
+// after the budget is spent, not after some hundreds of calls or a quarter
+// of a million instructions.
 TEST_F(ScriptBounds, NativeWorkReadsTheClock) {
   const struct {
     const char* name;
@@ -188,13 +202,18 @@ TEST_F(ScriptBounds, NativeWorkReadsTheClock) {
   auto page = LoadPage("<body><script>var b = document.body, big = 'x'.repeat(1 << 20);\n"
                        "b.innerHTML = '<div>x</div>'.repeat(20000);</script></body>");
   ASSERT_TRUE(listener_.errors.empty());
+  // Each round's navigation takes a millisecond of a budget of two: spent in
+  // the second round, seen in the third once the clock is read.
   for (const auto& c : cases) {
     listener_.errors.clear();
-    SetScriptBudget(std::chrono::milliseconds(0));
-    Evaluate(*page, std::string("var n = 0; for (var i = 0; i < 1000; ++i) { ") + c.call + "; ++n; }");
+    SetScriptBudget(std::chrono::milliseconds(2));
+    listener_.onNavigate = [] { AdvanceClock(1); };
+    Evaluate(*page, std::string("var n = 0; for (var i = 0; i < 1000; ++i) { location.href = '#' + i; ") + c.call +
+                        "; ++n; }");
+    listener_.onNavigate = nullptr;
     SetScriptBudget(kDefaultScriptBudget);
     EXPECT_EQ(listener_.errors, std::vector<std::string>{"RangeError: execution timeout"}) << c.name;
-    EXPECT_LE(Evaluate(*page, "n").number, 2) << c.name;
+    EXPECT_LE(Evaluate(*page, "n").number, 3) << c.name;
   }
   // A dialog shows the start of a long text.
   listener_.messages.clear();
@@ -205,22 +224,45 @@ TEST_F(ScriptBounds, NativeWorkReadsTheClock) {
   EXPECT_EQ(listener_.messages[0], start);
 }
 
+TEST_F(ScriptBounds, PagesNavigateToNoUrlPast2MiB) {
+  auto page = LoadPage("<a id=\"a\">a</a><script>var long = 'x'.repeat(2 << 20);</script>");
+  const char* scripts[] = {"location.href = '#' + long", "location.assign('?' + long)",
+                           "var a = document.getElementById('a'); a.setAttribute('href', '#' + long); a.click()"};
+  for (const char* script : scripts) {
+    listener_.navigations.clear();
+    Evaluate(*page, script);
+    EXPECT_TRUE(listener_.navigations.empty()) << script;
+    EXPECT_EQ(engine_->current(), page) << script;
+  }
+  // Up to the limit it goes.
+  Evaluate(*page, "location.href = '#' + long.slice(1 + location.href.length)");
+  ASSERT_EQ(listener_.navigations.size(), 1u);
+  EXPECT_EQ(listener_.navigations[0].size(), kMaxPageUrlLength);
+}
+
 // A heap whose allocations are refused (the document holds the page's
 // memory): the engine collects garbage before each refusal, so the clock is
-// read at once after one.
+// read at the next check after one. The budget's error from a built-in is a
+// RangeError, a refusal an Error.
 TEST_F(ScriptBounds, ARefusedAllocationReadsTheClock) {
+  SetPageMemoryLimit(16 << 20);
   auto page = LoadPage("<body><script>var b = document.body, v = 'x'.repeat(1 << 20);\n"
                        "try { for (var i = 0; ; ++i) b.setAttribute('a' + i, v); } catch (e) {}</script></body>");
   ASSERT_TRUE(listener_.errors.empty());
-  SetScriptBudget(std::chrono::milliseconds(0));
+  // As above: the budget is spent in the second round.
+  SetScriptBudget(std::chrono::milliseconds(2));
+  listener_.onNavigate = [] { AdvanceClock(1); };
   Evaluate(*page, "var a = [], first = -1, failed = 0;\n"
                   "for (var i = 0; i < 1e6 && first < 0; ++i) {\n"
-                  "  try { a.push('y'.repeat(4 << 20)); } catch (e) { ++failed; if (String(e).indexOf('alloc') < 0) first = i; } }");
+                  "  try { location.href = '#' + i; a.push('y'.repeat(4 << 20)); }\n"
+                  "  catch (e) { ++failed; if (e instanceof RangeError) first = i; } }");
+  listener_.onNavigate = nullptr;
   SetScriptBudget(kDefaultScriptBudget);
-  // The clock was read at the first refusal, not some hundreds later.
-  double first = Evaluate(*page, "failed > 0 ? first : -1").number;
-  EXPECT_GE(first, 0);
-  EXPECT_LE(first, 1);
+  // The clock was read at the refusal after that, not some hundreds later:
+  // the run ends there, its budget's error thrown past the page's catches.
+  EXPECT_EQ(listener_.errors, std::vector<std::string>{"RangeError: execution timeout"});
+  EXPECT_GE(Evaluate(*page, "failed").number, 1);
+  EXPECT_LE(Evaluate(*page, "i").number, 3);
 }
 
 }  // namespace

@@ -74,20 +74,20 @@ const HostileCase kHostileCases[] = {
     {"PlyNegativeElementCount", ".ply", "ply\nformat ascii 1.0\nelement vertex -5\nend_header\n",
      0, -1, "Timer [load] stopped"},
     {"PlyHugeElementCount", ".ply",
-     "ply\nformat ascii 1.0\nelement vertex 2000000000\nproperty float x\nend_header\n1\n", 0, 255,
+     "ply\nformat ascii 1.0\nelement vertex 2000000000\nproperty float x\nend_header\n1\n", 0, 1,
      "ply_get_element: unexpected end of file"},
     {"PlyNegativeListCount", ".ply",
      "ply\nformat ascii 1.0\nelement face 1\nproperty list char int vertex_indices\nend_header\n-3 1\n",
-     0, 255, "bad list count = -3"},
+     0, 1, "bad list count = -3"},
     {"PlyHugeListCount", ".ply",
      "ply\nformat ascii 1.0\nelement face 1\nproperty list int int vertex_indices\nend_header\n"
-     "2000000000 1 2\n", 0, 255, "too few values for element 'face'"},
+     "2000000000 1 2\n", 0, 1, "too few values for element 'face'"},
     {"PlyHugeBinaryListCount", ".ply",
      "ply\nformat binary_big_endian 1.0\nelement face 1\nproperty list uint int vertex_indices\n"
-     "end_header\n\x7f\xff\xff\xff" + std::string(40, '\0'), 0, 255, "fread\\(\\) failed"},
+     "end_header\n\x7f\xff\xff\xff" + std::string(40, '\0'), 0, 1, "fread\\(\\) failed"},
     {"PlyHugeStringLength", ".ply",
      "ply\nformat binary_little_endian 1.0\nelement face 1\nproperty string name\nend_header\n"
-     "\xf0\xff\xff\xff" "abc", 0, 255, "fread\\(\\) failed"},
+     "\xf0\xff\xff\xff" "abc", 0, 1, "fread\\(\\) failed"},
     {"PlyHugeCountOfEmptyInstances", ".ply",
      "ply\nformat binary_little_endian 1.0\nelement vertex 2000000000\nelement dummy 2000000000\n"
      "end_header\n", 1, -1,
@@ -229,8 +229,8 @@ TEST(HostileInputTest, PrefixesAndCorruptedHeaderBytesOfABinaryPly)
         inputs.push_back(corrupted);
     }
     // Each input loads in a child of its own, since a stop ends the process;
-    // a return and the stops of the reader (1) and the library (-1) are clean
-    // ends, anything else is not.
+    // a return and the stops of the reader and the library (both 1) are
+    // clean ends, anything else is not.
     for (const std::string& input : inputs) {
         write_file("prefix.ply", input);
         std::fflush(nullptr);
@@ -247,7 +247,7 @@ TEST(HostileInputTest, PrefixesAndCorruptedHeaderBytesOfABinaryPly)
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFEXITED(status)) << "input of " << input.size() << " bytes";
         int code = WEXITSTATUS(status);
-        EXPECT_TRUE(code == 100 || code == 255 || code == 1) << code << " for " << input.size() << " bytes";
+        EXPECT_TRUE(code == 100 || code == 1) << code << " for " << input.size() << " bytes";
     }
 }
 

@@ -155,8 +155,8 @@ TEST(PlyMeshFileTest, NotPlyGivesZeroAndLeavesTheMesh)
     EXPECT_THAT(absent.out, HasSubstr("Error opening [absent.ply]\n"));
 }
 
-// Stops: an element of another name with a list property ends the program
-// with 1; the library's own errors with -1.
+// Stops: an element of another name with a list property and the library's
+// own errors end the program with 1.
 TEST(PlyMeshFileDeathTest, UnskippableElementAndLibraryErrorsStop)
 {
     write_file("listed.ply",
@@ -171,9 +171,9 @@ TEST(PlyMeshFileDeathTest, UnskippableElementAndLibraryErrorsStop)
         PlyMeshFile(&mesh, name).load();
     };
     EXPECT_EXIT(load("listed.ply"), ::testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(load("short.ply"), ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(load("short.ply"), ::testing::ExitedWithCode(1),
                 "ply_get_element: unexpected end of file");
-    EXPECT_EXIT(load("huge_count.ply"), ::testing::ExitedWithCode(255), "fread\\(\\) failed");
+    EXPECT_EXIT(load("huge_count.ply"), ::testing::ExitedWithCode(1), "fread\\(\\) failed");
 }
 
 TEST(PlyMeshFileTest, WriterLeavesOutRemovedFacesAndUnusedVertices)

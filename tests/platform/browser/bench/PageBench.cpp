@@ -1,5 +1,6 @@
 // One page through the engine as a host shows it: loaded from a file (its
-// scripts run), laid out at 800 x 600 and drawn once into a memory surface.
+// scripts run), its timers pumped three times, laid out at 800 x 600 and
+// drawn once into a memory surface.
 // Prints "<seconds> <peak resident MB> <script errors>" on one line; the
 // bench script runs one process per page. Not a test.
 // With --pumped the load completes at pumps, as under a host's message
@@ -15,6 +16,7 @@
 
 #include "DibSurface.h"
 #include "platform/browser/BrowserEngine.h"
+#include "platform/clock/Clock.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi_objects/GdiObjects.h"
 
@@ -68,6 +70,10 @@ int main(int argc, char** argv) {
     if (!page || listener.failed) {
       std::fprintf(stderr, "%s did not load\n", path);
       return 1;
+    }
+    for (int pump = 0; pump < 3; ++pump) {
+      Sleep(10);
+      engine->RunTimers();
     }
     page->ScrollHeight();
     HDC dc = CreateCompatibleDC(nullptr);

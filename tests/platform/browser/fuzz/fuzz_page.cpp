@@ -1,15 +1,18 @@
 // Pages from outside, as the engine takes them in: the bytes decoded in the
 // encoding they declare (again when a late <meta> declares another), parsed,
-// laid out at a fixed view size with the depth the layout gets, and painted
-// once into a memory surface. Whatever the bytes, nothing crashes, leaks or
-// hangs. Scripts are not run.
+// their first inline scripts run (with the load event and two pumps of timers, on a
+// short budget), laid out at a fixed view size with the depth the layout
+// gets, and painted once into a memory surface. Whatever the bytes, nothing
+// crashes, leaks or hangs. Scripts fetch nothing and navigate nowhere.
 //
 // Bytes after the first two NULs are what every picture and style sheet the
 // page names turns out to hold: decoded as a picture (within a page's
 // bounds) and read as a sheet, its imports included.
 #include <cairo.h>
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,6 +26,21 @@
 using namespace platform::browser;
 
 namespace {
+
+// Refuses every navigation; dialogs answer OK.
+class Refusing final : public EngineListener {
+ public:
+  void BeforeNavigate(const std::string&, bool* cancel) override { *cancel = true; }
+  void DownloadBegin() override {}
+  void ProgressChange(int32_t, int32_t) override {}
+  void StatusTextChange(const std::string&) override {}
+  void TitleChange(const std::string&) override {}
+  void NavigateError(const std::string&, int32_t) override {}
+  void DocumentComplete(const std::string&) override {}
+  int ShowMessage(const std::string&, uint32_t) override { return 1; }
+  void ScriptError(const platform::browser::ScriptError&) override {}
+  bool ScheduleCompletion() override { return false; }
+};
 
 class Resources final : public LayoutResources {
  public:
@@ -57,17 +75,38 @@ class Resources final : public LayoutResources {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr int kWidth = 320, kHeight = 240;
-  static Layout layout;  // its master style sheet is read once
+  static Refusing listener;
+  static BrowserEngine* engine = [] {
+    SetScriptBudget(std::chrono::milliseconds(100));
+    auto* e = new BrowserEngine(&listener);
+    e->SetViewSize(kWidth, kHeight);
+    return e;
+  }();
   static cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
+  static Layout layout;  // its master style sheet is read once
   std::string_view input(reinterpret_cast<const char*>(data), size);
   const size_t split = input.find(std::string_view("\0\0", 2));
   std::string_view bytes = input.substr(0, split);
   Resources resources(split == std::string_view::npos ? std::string_view() : input.substr(split + 2));
-  layout.SetResources(&resources);
   bool tentative = false;
   std::string encoding = SniffPageEncoding(bytes, "", &tentative);
   std::unique_ptr<Dom> dom = ParsePage(DecodeText(bytes, encoding), bytes, &encoding, tentative);
-  layout.Build(Serialize(dom->root(), true, nullptr, kMaxTreeDepth), kWidth, kHeight);
+  auto page = std::make_shared<Page>(*engine, "about:blank", std::move(dom), encoding);
+  // Each script has a budget of its own: a few keep an input within the time-out.
+  constexpr int kMaxScripts = 8;
+  int scripts = 0;
+  for (Node* n : page->dom().Elements()) {
+    if (n->tag != "script" || n->Attribute("src") || ++scripts > kMaxScripts) continue;
+    page->script().SetParsingScript(n);
+    page->script().Run(TextContent(n), nullptr);
+    page->script().SetParsingScript(nullptr);
+  }
+  page->script().DispatchEvent(nullptr, "load", false, nullptr);
+  page->script().RunTimers();
+  page->script().RunTimers();
+  // Laid out as the page's own layout is, with the pictures and sheets above.
+  layout.SetResources(&resources);
+  layout.Build(Serialize(page->dom().root(), true, nullptr, kMaxTreeDepth), kWidth, kHeight);
   cairo_t* cr = cairo_create(surface);
   layout.Draw(cr, 0, 0, kWidth, kHeight);
   cairo_destroy(cr);

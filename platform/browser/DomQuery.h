@@ -1,0 +1,43 @@
+#pragma once
+// Internal to the browser engine: the selectors pages query their document
+// with (querySelector, matches): type, universal, id, class and attribute
+// selectors, the structural pseudo-classes, :not() and the four combinators.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/browser/Dom.h"
+
+namespace platform::browser {
+
+// A selector longer than this many compound parts, or :not() nested deeper
+// than kMaxSelectorNesting, is refused as invalid.
+inline constexpr size_t kMaxSelectorParts = 64;
+inline constexpr size_t kMaxSelectorNesting = 8;
+
+struct SelectorList;
+
+class Selector {
+ public:
+  // Null when `text` is no selector list we understand.
+  static std::unique_ptr<Selector> Parse(const std::string& text);
+  ~Selector();
+  Selector(const Selector&) = delete;
+  Selector& operator=(const Selector&) = delete;
+
+  // `stop` is asked as the match walks; once it answers true the node
+  // counts as not matching.
+  bool Matches(const Node* node, const std::function<bool()>& stop) const;
+
+ private:
+  Selector();
+  std::unique_ptr<SelectorList> list_;
+};
+
+// The whitespace-separated tokens of a class attribute.
+std::vector<std::string> ClassTokens(const std::string& text);
+
+}  // namespace platform::browser
