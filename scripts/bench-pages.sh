@@ -8,6 +8,10 @@
 # second (6 s); every page under 1 GiB. The driver pumps the page's timers
 # three times: a page whose timers never end gets a budget and a second for
 # each pump (20 s in all).
+# A block of its own loads pages whose scripts, pictures and style sheets
+# come from a server on 127.0.0.1 that stalls, trickles or never ends; those
+# pages complete at pumps as under a host's message loop, and each row also
+# prints the longest pump call beside its goal (under 1 s).
 # Each page runs under a 4 GiB address-space cap and a time-out (TIMEOUT
 # seconds, default 120), so that a page that misses cannot hurt the machine.
 # PAGE_BENCH names another build's driver (to measure an older build).
@@ -28,7 +32,7 @@ else
 fi
 
 python3 - "$driver" "$work" "${TIMEOUT:-120}" "${1:-}" <<'PY'
-import os, subprocess, sys
+import http.server, os, socketserver, subprocess, sys, threading, time
 
 driver, work, timeout, only = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 KB, MB = 1024, 1024 * 1024
@@ -137,25 +141,105 @@ pages += [
     ("100 scripts of 1 s", "<script>for (var t = Date.now(); Date.now() - t < 1000;) {}</script>" * 100, 6),
 ]
 
-print(f"{'page':<32}{'bytes':>9}{'time (s)':>10}{'peak (MB)':>11}   goal")
-for name, markup, goal in pages:
-    if only and not any(part in name for part in only.split(",")):
-        continue
+class Slow(http.server.BaseHTTPRequestHandler):
+    # /never: no answer; /late/N: a script after N s; /drip: one byte a second;
+    # /endless: bytes without end; /big/N: a script of N MiB. None lasts past
+    # the bench's time-out.
+    def do_GET(self):
+        path, end = self.path.split("?")[0], time.time() + timeout
+        try:
+            if path == "/never":
+                time.sleep(timeout)
+            elif path.startswith("/late/"):
+                time.sleep(float(path[6:]))
+                self.answer(b"var late = 1;")
+            elif path == "/drip":
+                self.head(600)
+                while time.time() < end:
+                    self.wfile.write(b" ")
+                    self.wfile.flush()
+                    time.sleep(1)
+            elif path == "/endless":
+                self.head(None)
+                while time.time() < end:
+                    self.wfile.write(b" " * 65536)
+            elif path.startswith("/big/"):
+                size = int(path[5:]) * MB
+                self.head(size)
+                chunk = b" " * MB
+                for _ in range(size // MB):
+                    self.wfile.write(chunk)
+        except OSError:
+            pass  # the engine hung up
+    def head(self, length):
+        self.send_response(200)
+        if length is not None:
+            self.send_header("Content-Length", str(length))
+        self.end_headers()
+    def answer(self, body):
+        self.head(len(body))
+        self.wfile.write(body)
+    def log_message(self, *args):
+        pass
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+
+server = Server(("127.0.0.1", 0), Slow)
+threading.Thread(target=server.serve_forever, daemon=True).start()
+base = f"http://127.0.0.1:{server.server_address[1]}"
+
+def fetching(scripts=(), pictures=(), sheets=()):
+    head = "".join(f'<link rel=stylesheet href="{base}/{s}">' for s in sheets)
+    body = "".join(f'<img src="{base}/{p}" width=20 height=20>' for p in pictures)
+    body += "".join(f'<script src="{base}/{s}"></script>' for s in scripts)
+    return f"<html><head>{head}</head><body><p>page</p>{body}<p>after</p></body></html>"
+
+# (name, markup, time goal in seconds); loaded at pumps.
+fetch_pages = [
+    ("3 scripts never answering", fetching(scripts=[f"never?{i}" for i in range(3)]), 15),
+    ("script after 20 s", fetching(scripts=["late/20"]), 15),
+    ("10 scripts of 2 s each", fetching(scripts=[f"late/2?{i}" for i in range(10)]), 15),
+    ("script at 1 byte a second", fetching(scripts=["drip"]), 15),
+    ("endless script", fetching(scripts=["endless"]), 15),
+    ("600 MiB script", fetching(scripts=["big/600"]), 15),
+    ("3 pictures, 3 sheets never", fetching(pictures=[f"never?p{i}" for i in range(3)],
+                                            sheets=[f"never?s{i}" for i in range(3)]), 15),
+    ("endless picture and sheet", fetching(pictures=["endless?p"], sheets=["endless?s"]), 15),
+]
+
+def measure(name, markup, goal, pumped):
     path = os.path.join(work, "page.html")
     with open(path, "w") as f:
         f.write(markup)
     cap = 4 * 1024 * 1024  # KiB: 4 GiB of address space
-    cmd = f"ulimit -v {cap}; exec timeout -s KILL {timeout} '{driver}' '{path}'"
+    flag = "--pumped " if pumped else ""
+    cmd = f"ulimit -v {cap}; exec timeout -s KILL {timeout} '{driver}' {flag}'{path}'"
     run = subprocess.run(["bash", "-c", cmd], capture_output=True, text=True)
     fields = run.stdout.split()
-    if run.returncode == 0 and len(fields) == 3:
+    pump_text, pump_goal = "", ""
+    if run.returncode == 0 and len(fields) == 3 + pumped:
         seconds, peak = float(fields[0]), float(fields[1])
         met = seconds < goal and peak < 1024
         time_text, peak_text = f"{seconds:.2f}", f"{peak:.0f}"
+        if pumped:
+            met = met and float(fields[3]) < 1
+            pump_text = f"{float(fields[3]):.2f}"
     else:
         met = False
         time_text = f">{timeout}" if run.returncode in (124, 137, -9) else "failed"
         peak_text = ">4096" if "bad_alloc" in run.stderr or "memory" in run.stderr else "-"
-    print(f"{name:<32}{len(markup.encode()):>9}{time_text:>10}{peak_text:>11}   < {goal} s, < 1024 MB: "
-          f"{'met' if met else 'MISSED'}", flush=True)
+        pump_text = "-" if pumped else ""
+    if pumped:
+        pump_goal = ", pump < 1 s"
+    print(f"{name:<32}{len(markup.encode()):>9}{time_text:>10}{peak_text:>11}{pump_text:>10}   "
+          f"< {goal} s, < 1024 MB{pump_goal}: {'met' if met else 'MISSED'}", flush=True)
+
+print(f"{'page':<32}{'bytes':>9}{'time (s)':>10}{'peak (MB)':>11}{'pump (s)':>10}   goal")
+for rows, pumped in ((pages, False), (fetch_pages, True)):
+    if pumped:
+        print("-- fetched from a server that stalls, trickles or never ends; loaded at pumps")
+    for name, markup, goal in rows:
+        if not only or any(part in name for part in only.split(",")):
+            measure(name, markup, goal, pumped)
 PY

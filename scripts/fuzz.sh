@@ -98,6 +98,20 @@ for name, data in [('text', zlib.compress(text, 9)), ('fixed', zlib.compress(b'a
     open(sys.argv[1] + '/' + name, 'wb').write(data)
 d = zlib.compressobj(zdict=b'quick brown')
 open(sys.argv[1] + '/dictionary', 'wb').write(d.compress(text) + d.flush())" "$2" ;;
+    fuzz_page)  # pages with pictures and style sheets: the page, two NULs, then what each holds
+      local py=python3
+      [ -x /usr/bin/python3 ] && py=/usr/bin/python3
+      $py -c "
+import io, sys
+from PIL import Image
+page = b'<p>x<img src=a.png width=20><img src=b alt=alt><link rel=stylesheet href=s.css><div>y</div>'
+picture = Image.new('RGB', (6, 4), (255, 0, 0))
+for fmt in ('PNG', 'GIF', 'JPEG', 'BMP'):
+    out = io.BytesIO()
+    picture.save(out, fmt)
+    open(sys.argv[1] + '/picture.' + fmt.lower(), 'wb').write(page + b'\\0\\0' + out.getvalue())
+sheet = b'@import \'more.css\'; div { background: url(p.png) repeat-x; color: red } p { width: 10px }'
+open(sys.argv[1] + '/sheet.css', 'wb').write(page + b'\\0\\0' + sheet)" "$2" ;;
     fuzz_midi)  # format 1 at 96 ticks a quarter (a tempo track, then notes, running status,
                 # a program change and a system-exclusive message); format 0 at 25 frames a second
       { printf 'MThd\x00\x00\x00\x06\x00\x01\x00\x02\x00\x60'

@@ -7,6 +7,7 @@
 #include "platform/browser/BrowserInterfaces.h"
 #include "platform/browser/Charset.h"
 #include "platform/browser/Fetch.h"
+#include "platform/browser/ResourceLoader.h"
 #include "platform/browser/Text.h"
 #include "platform/clock/Clock.h"
 #include "platform/gdi/Gdi.h"
@@ -85,45 +86,100 @@ std::unique_ptr<Dom> ParsePage(const std::string& html, std::string_view bytes, 
 }
 
 Page::Page(BrowserEngine& engine, std::string url, std::unique_ptr<Dom> dom, std::string encoding)
-    : engine_(engine), url_(std::move(url)), encoding_(std::move(encoding)), dom_(std::move(dom)) {
+    : engine_(engine), url_(std::move(url)), encoding_(std::move(encoding)), dom_(std::move(dom)),
+      resources_(url_, [this](const std::string& ref) { return Resolve(ref); }) {
   script_ = std::make_unique<ScriptHost>(*dom_, *this);
+  layout_.SetResources(&resources_);
 }
 
 Page::~Page() = default;
 
 bool Page::current() const { return engine_.current().get() == this; }
 
-void Page::RunLoadScripts() {
-  ScriptHost::OneBudget budget(*script_);
+void Page::BeginLoad() {
+  // The load's scripts share one budget, whatever the pumps between them.
+  loadBudget_ = std::make_unique<ScriptHost::OneBudget>(*script_);
+  loadDeadline_ = GetTickCount() + kResourceTimeMs;
   for (Node* n : dom_->Elements()) {
     if (n->tag != "script" || !IsScriptType(n->Attribute("type"))) continue;
+    LoadScript script{n, nullptr};
     if (const std::string* src = n->Attribute("src")) {
       std::string source = Resolve(*src);
+      const std::string scheme = UrlScheme(source);
       // A file the page may not reach fails to load, as a missing one does.
       if (!PageMayReach(url_, source)) continue;
-      FetchResult r = Fetch(source);
-      if (!r.ok) continue;
-      std::string encoding = SniffResourceEncoding(r.bytes, CharsetOfContentType(r.contentType), encoding_);
-      script_->SetParsingScript(n);
-      script_->Run(DecodeText(r.bytes, encoding), nullptr);
-    } else {
-      script_->SetParsingScript(n);
-      script_->Run(TextContent(n), nullptr);
+      if (scheme == "http" || scheme == "https") script.fetch = FetchJob::Start(source, kMaxResourceBytes);
     }
+    loadScripts_.push_back(std::move(script));
+  }
+  resources_.Prefetch(*dom_, loadDeadline_);
+}
+
+bool Page::Await(FetchJob& fetch, const LoadPatience& patience) {
+  if (loadCancelled_ || fetch.Wait(std::min(patience.until, RealTimeOf(loadDeadline_)))) return true;
+  if (!patience.finish && !PastDeadline(loadDeadline_)) return false;
+  CancelLoad();
+  return true;
+}
+
+bool Page::StepLoad(const LoadPatience& patience) {
+  if (!loadCancelled_ && PastDeadline(loadDeadline_)) CancelLoad();
+  while (nextScript_ < loadScripts_.size()) {
+    LoadScript& script = loadScripts_[nextScript_];
+    const std::string* src = script.node->Attribute("src");
+    std::string text;
+    bool run = true;
+    if (!src) {
+      text = TextContent(script.node);
+    } else {
+      if (!script.fetch) script.fetch = FetchJob::Now(Resolve(*src), kMaxResourceBytes);
+      if (!Await(*script.fetch, patience)) return false;
+      // One whose time is up is left out, as a missing one is.
+      const FetchResult* r = script.fetch->done() ? &script.fetch->result : nullptr;
+      run = r && r->ok;
+      if (run) text = DecodeText(r->bytes, SniffResourceEncoding(r->bytes, CharsetOfContentType(r->contentType), encoding_));
+    }
+    script.fetch.reset();
+    ++nextScript_;
+    if (!run) continue;
+    script_->SetParsingScript(script.node);
+    script_->Run(text, nullptr);
     script_->SetParsingScript(nullptr);
   }
-  script_->DispatchEvent(nullptr, "DOMContentLoaded", true, nullptr);
+  // The document is parsed and its scripts ran; pictures and sheets may still come.
+  if (!contentLoaded_) {
+    contentLoaded_ = true;
+    script_->DispatchEvent(nullptr, "DOMContentLoaded", true, nullptr);
+  }
+  if (!loadCancelled_ && !resources_.WaitAll(std::min(patience.until, RealTimeOf(loadDeadline_)))) {
+    if (!patience.finish && !PastDeadline(loadDeadline_)) return false;
+    CancelLoad();
+  }
   if (Node* body = dom_->Body()) {
     if (const std::string* onload = body->Attribute("onload")) script_->RunHandler(body, *onload, nullptr);
   }
   if (script_->HasFunction("onload")) script_->Call("onload", {}, nullptr);
   script_->DispatchEvent(nullptr, "load", false, nullptr);
+  loadBudget_.reset();
+  return true;
+}
+
+void Page::CancelLoad() {
+  loadCancelled_ = true;
+  for (size_t i = nextScript_; i < loadScripts_.size(); ++i) {
+    if (loadScripts_[i].fetch) loadScripts_[i].fetch->Cancel();
+  }
+  resources_.CancelAll();
 }
 
 Layout& Page::layout() {
   int w = engine_.clientWidth();
   int h = engine_.viewHeight();
-  if (layoutVersion_ != dom_->version() || layoutWidth_ != w || layoutHeight_ != h) {
+  resources_.Poll();
+  if (layoutVersion_ != dom_->version() || layoutWidth_ != w || layoutHeight_ != h ||
+      resourcesVersion_ != resources_.version()) {
+    // What arrives while this layout is built makes the next one.
+    resourcesVersion_ = resources_.version();
     layoutNodes_.clear();
     layoutBoxes_.clear();
     layoutIndex_.clear();
@@ -336,7 +392,21 @@ bool BrowserEngine::GoForward() {
 
 void BrowserEngine::GoHome() { Begin("about:blank", Move::New, -1, true); }
 
-void BrowserEngine::Stop() { pending_ = Pending{}; }
+void BrowserEngine::Stop() {
+  pending_ = Pending{};
+  if (!load_) return;
+  // A page not yet here is not waited for; one here completes with what it has.
+  if (load_->page) {
+    load_->page->CancelLoad();
+  } else {
+    load_.reset();
+  }
+}
+
+BrowserEngine::Loading::~Loading() {
+  if (fetch) fetch->Cancel();
+  if (page) page->CancelLoad();
+}
 
 void BrowserEngine::Refresh() {
   if (current_) Begin(current_->url(), Move::Reload, historyIndex_, false);
@@ -383,23 +453,74 @@ void BrowserEngine::CompletePending() {
   // A pump inside a running script (a page dialog's loop) must not replace
   // the page under it: the script's end schedules the navigation again. What
   // a loading page asks for is loaded by this loop once that load is done,
-  // or at the next scheduled completion.
-  if (loading_ || scriptDepth_ > 0) return;
+  // or at the next scheduled completion. A load whose page arrived holds
+  // one script level of its own until it completes.
+  const int loadDepth = load_ && load_->page ? 1 : 0;
+  if (loading_ || scriptDepth_ > loadDepth) return;
   loading_ = true;
-  while (pending_.active && !scheduled_) {
+  // With a pump to come back at, a step waits for fetches only briefly.
+  const bool pumped =
+      GetNavigationCompletion() == NavigationCompletion::AtNextPump && listener_ && listener_->ScheduleCompletion();
+  const LoadPatience patience{pumped ? WaitClock::now() + kStepWait : WaitClock::time_point::max(), !pumped};
+  for (;;) {
+    if (load_) {
+      if (!StepLoad(patience)) break;
+      load_.reset();
+    }
+    if (!pending_.active || scheduled_) break;
     Pending p = pending_;
     pending_ = Pending{};
-    Load(p);
+    StartLoad(p);
   }
   loading_ = false;
 }
 
-void BrowserEngine::Load(const Pending& p) {
+void BrowserEngine::StartLoad(const Pending& p) {
   if (listener_) {
     listener_->DownloadBegin();
     listener_->ProgressChange(0, 100);
   }
-  FetchResult r = Fetch(p.url);
+  load_ = std::make_unique<Loading>();
+  load_->p = p;
+  load_->deadline = GetTickCount() + kResourceTimeMs;
+  // Files are read at once; what comes over the network comes at a later pump.
+  const std::string scheme = UrlScheme(p.url);
+  load_->fetch = scheme == "http" || scheme == "https" ? FetchJob::Start(p.url, kMaxResourceBytes)
+                                                       : FetchJob::Now(p.url, kMaxResourceBytes);
+}
+
+bool BrowserEngine::StepLoad(const LoadPatience& patience) {
+  if (!load_->page) {
+    FetchJob& fetch = *load_->fetch;
+    if (!fetch.Wait(std::min(patience.until, RealTimeOf(load_->deadline))) && !patience.finish &&
+        !PastDeadline(load_->deadline)) {
+      return false;
+    }
+    if (fetch.done()) {
+      Arrive(fetch.result);
+    } else {
+      fetch.Cancel();
+      FetchResult late;
+      late.url = load_->p.url;
+      late.status = kFetchTimedOut;
+      Arrive(late);
+    }
+    load_->fetch.reset();
+  }
+  std::shared_ptr<Page> page = load_->page;
+  if (!page->StepLoad(patience)) return false;
+  if (listener_) {
+    listener_->ProgressChange(-1, 100);
+    listener_->StatusTextChange("Done");
+    listener_->DocumentComplete(page->url());
+  }
+  load_->page.reset();
+  LeaveScript();
+  return true;
+}
+
+void BrowserEngine::Arrive(const FetchResult& r) {
+  const Pending& p = load_->p;
   bool tentative = false;
   std::string encoding = SniffPageEncoding(r.bytes, CharsetOfContentType(r.contentType), &tentative);
   std::string html = DecodeText(r.bytes, encoding);
@@ -420,6 +541,7 @@ void BrowserEngine::Load(const Pending& p) {
     if (listener_) listener_->NavigateError(p.url, E_OUTOFMEMORY);
     current_ = std::make_shared<Page>(*this, url, Dom::Parse(kErrorPage), encoding);
   }
+  load_->page = current_;
   // Navigations the page asks for while loading wait until it has completed.
   EnterScript();
   switch (p.move) {
@@ -440,16 +562,9 @@ void BrowserEngine::Load(const Pending& p) {
     case Move::Forward: historyIndex_ = p.historyIndex; break;
     case Move::Reload: break;
   }
-  std::shared_ptr<Page> page = current_;
-  std::string title = page->dom().Title();
+  std::string title = current_->dom().Title();
   if (listener_ && !title.empty()) listener_->TitleChange(title);
-  page->RunLoadScripts();
-  if (listener_) {
-    listener_->ProgressChange(-1, 100);
-    listener_->StatusTextChange("Done");
-    listener_->DocumentComplete(url);
-  }
-  LeaveScript();
+  current_->BeginLoad();
 }
 
 void BrowserEngine::RunTimers() {

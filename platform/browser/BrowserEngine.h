@@ -1,7 +1,7 @@
 // The browser engine behind the browser control: navigation with history,
 // pages (a Dom, its scripts and its layout), clicks, scrolling and drawing.
-// Everything runs on the caller's thread; events go to one listener in the
-// order a page produces them.
+// Everything runs on the caller's thread but fetching, which runs on threads
+// of its own; events go to one listener in the order a page produces them.
 //
 // A navigation fires BeforeNavigate inside the call that asks for it (host
 // navigation, clicked or scripted links, form GET submits, location changes).
@@ -9,6 +9,11 @@
 // scheduled completion runs (AtNextPump); one that a script asks for waits
 // until the outermost script has returned. One that a page asks for while it
 // loads is scheduled anew, so that each scheduled completion loads one page.
+// A load waits for its page, then for each external script in turn and for
+// the pictures and style sheets it names; at the next pump, each
+// scheduled completion steps it as far as what has arrived lets it, and
+// never waits. Each fetch is bounded in size and time (ResourceLoader.h): a
+// page past either ends in a navigation error, a resource is left out.
 // Navigations pages ask for are throttled per engine: past
 // kMaxPageNavigations within kPageNavigationWindowMs they are dropped.
 #pragma once
@@ -23,11 +28,20 @@
 #include "platform/base/Types.h"
 #include "platform/browser/Dom.h"
 #include "platform/browser/Layout.h"
+#include "platform/browser/ResourceLoader.h"
 #include "platform/browser/Script.h"
 
 namespace platform::browser {
 
 class BrowserEngine;
+
+// How long one step of a load may wait for its fetches: until `until`
+// (real time), or, with `finish`, until each fetch's time is up, since no
+// later step will come.
+struct LoadPatience {
+  WaitClock::time_point until;
+  bool finish;
+};
 
 // Receives the engine's events; texts are UTF-8.
 class EngineListener {
@@ -74,8 +88,16 @@ class Page final : public ScriptSite {
   ScriptHost& script() { return *script_; }
   bool current() const;
 
-  // Scripts of the page, in document order, then the body's onload.
-  void RunLoadScripts();
+  // Starts the load: the fetches of the page's external scripts, pictures
+  // and linked style sheets.
+  void BeginLoad();
+  // Runs the page's scripts in document order as far as their fetches have
+  // arrived, then, once the pictures and sheets are in too or their time is
+  // up, the body's onload. True when that is done.
+  bool StepLoad(const LoadPatience& patience);
+  // Leaves out what has not arrived; the next step completes the load.
+  void CancelLoad();
+  PageResources& resources() { return resources_; }
 
   // Layout at the engine's view size, rebuilt when the Dom changed.
   Layout& layout();
@@ -135,6 +157,24 @@ class Page final : public ScriptSite {
   const platform::browser::ScriptError* currentError_ = nullptr;
   std::string base_;
   unsigned baseVersion_ = ~0u;
+  PageResources resources_;
+  unsigned resourcesVersion_ = ~0u;
+  // The load: its scripts (an external one with its fetch, started at once
+  // for http, on its turn for a file) and when its fetches must have ended.
+  struct LoadScript {
+    Node* node;
+    std::shared_ptr<FetchJob> fetch;
+  };
+  std::vector<LoadScript> loadScripts_;
+  size_t nextScript_ = 0;
+  DWORD loadDeadline_ = 0;
+  bool loadCancelled_ = false;
+  bool contentLoaded_ = false;  // DOMContentLoaded dispatched
+  std::unique_ptr<ScriptHost::OneBudget> loadBudget_;  // the load's scripts' (after script_: goes first)
+
+  // Waits for `fetch` as `patience` allows; false when the step must end to
+  // wait for it at a later one.
+  bool Await(FetchJob& fetch, const LoadPatience& patience);
 };
 
 class BrowserEngine {
@@ -153,7 +193,8 @@ class BrowserEngine {
   void CompletePending();
   // Runs the current page's timers that are due (from the host's pump).
   void RunTimers();
-  bool pending() const { return pending_.active; }
+  // A navigation waits, or a load has not completed.
+  bool pending() const { return pending_.active || load_ != nullptr; }
 
   std::shared_ptr<Page> current() const { return current_; }
   std::string LocationUrl() const { return current_ ? current_->url() : std::string(); }
@@ -188,15 +229,28 @@ class BrowserEngine {
     int32_t historyIndex = -1;
   };
 
+  // A load from its page's fetch to its document's completion.
+  struct Loading {
+    Pending p;
+    std::shared_ptr<FetchJob> fetch;
+    DWORD deadline = 0;
+    std::shared_ptr<Page> page;  // once the page arrived; holds one script level until complete
+    ~Loading();
+  };
+
   void Begin(const std::string& url, Move move, int32_t historyIndex, bool fireBefore);
   void Schedule();
-  void Load(const Pending& p);
+  void StartLoad(const Pending& p);
+  // Takes the load as far as it goes; true when its document completed.
+  bool StepLoad(const LoadPatience& patience);
+  void Arrive(const FetchResult& r);
 
   EngineListener* listener_;
   std::shared_ptr<Page> current_;
   std::vector<std::string> history_;
   int32_t historyIndex_ = -1;
   Pending pending_;
+  std::unique_ptr<Loading> load_;
   bool scheduled_ = false;
   bool loading_ = false;
   std::deque<uint32_t> pageNavigations_;  // when the recent ones were asked for

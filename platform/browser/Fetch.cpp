@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <sstream>
 #include <vector>
 
 #include "platform/browser/BrowserInterfaces.h"
@@ -79,12 +78,28 @@ void SplitOrigin(const std::string& url, std::string* origin, std::string* rest)
   if (rest->empty() || (*rest)[0] != '/') rest->insert(0, "/");
 }
 
-size_t WriteToString(char* data, size_t size, size_t count, void* out) {
-  static_cast<std::string*>(out)->append(data, size * count);
+struct Body {
+  std::string bytes;
+  size_t maxBytes;
+  bool tooLarge = false;
+};
+
+size_t WriteToBody(char* data, size_t size, size_t count, void* out) {
+  auto* body = static_cast<Body*>(out);
+  if (body->bytes.size() + size * count > body->maxBytes) {
+    body->tooLarge = true;
+    return 0;  // ends the transfer
+  }
+  body->bytes.append(data, size * count);
   return size * count;
 }
 
-FetchResult FetchHttp(const std::string& url) {
+// Asked at least once a second, also while the transfer stalls.
+int CheckCancel(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return cancel && static_cast<const std::atomic<bool>*>(cancel)->load() ? 1 : 0;
+}
+
+FetchResult FetchHttp(const std::string& url, const FetchLimits& limits) {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   FetchResult result;
@@ -95,11 +110,16 @@ FetchResult FetchHttp(const std::string& url) {
     return result;
   }
   std::string agent = Utf8(UserAgent());
-  std::string body;
+  Body body{{}, limits.maxBytes};
   SetTransferOptions(curl, url, agent);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToString);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, kFetchBackstopSeconds);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  // A length announced past the bound is refused before its body comes.
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckCancel);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, limits.cancel);
   CURLcode code = curl_easy_perform(curl);
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -113,11 +133,19 @@ FetchResult FetchHttp(const std::string& url) {
   curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
   if (redirects > 0 && effective) result.url = effective;
   curl_easy_cleanup(curl);
+  if (body.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+    result.status = kFetchTooLarge;
+    return result;
+  }
+  if (code == CURLE_ABORTED_BY_CALLBACK || code == CURLE_OPERATION_TIMEDOUT) {
+    result.status = kFetchTimedOut;
+    return result;
+  }
   if (code != CURLE_OK) {
     result.status = INET_E_RESOURCE_NOT_FOUND;
     return result;
   }
-  result.bytes = std::move(body);
+  result.bytes = std::move(body.bytes);
   if (status >= 400) {
     result.status = static_cast<int32_t>(status);
     return result;
@@ -191,7 +219,7 @@ bool PageMayReach(const std::string& pageUrl, const std::string& url) {
   return UrlScheme(url) != "file" || UrlScheme(pageUrl) == "file";
 }
 
-FetchResult Fetch(const std::string& url) {
+FetchResult Fetch(const std::string& url, const FetchLimits& limits) {
   std::string scheme = UrlScheme(url);
   FetchResult result;
   result.url = url;
@@ -199,7 +227,7 @@ FetchResult Fetch(const std::string& url) {
     result.ok = true;
     return result;
   }
-  if (scheme == "http" || scheme == "https") return FetchHttp(url);
+  if (scheme == "http" || scheme == "https") return FetchHttp(url, limits);
   if (scheme == "file") {
     std::string path = url.substr(5);
     if (path.compare(0, 2, "//") == 0) {
@@ -207,15 +235,28 @@ FetchResult Fetch(const std::string& url) {
       path = slash == std::string::npos ? "/" : path.substr(slash);
     }
     path = PercentDecode(path.substr(0, path.find_first_of("?#")));
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open() || std::filesystem::is_directory(path)) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
       result.status = INET_E_RESOURCE_NOT_FOUND;
       return result;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();  // an empty file copies nothing: an empty page
-    result.ok = true;
-    result.bytes = bytes.str();
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) {
+      result.status = INET_E_RESOURCE_NOT_FOUND;
+      return result;
+    }
+    // Read up to one byte past the bound: a file that grows meanwhile is still refused.
+    std::string bytes;
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+      bytes.append(chunk, static_cast<size_t>(in.gcount()));
+      if (bytes.size() > limits.maxBytes) {
+        result.status = kFetchTooLarge;
+        return result;
+      }
+    }
+    result.ok = true;  // an empty file: an empty page
+    result.bytes = std::move(bytes);
     return result;
   }
   result.status = INET_E_RESOURCE_NOT_FOUND;

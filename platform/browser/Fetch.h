@@ -1,6 +1,8 @@
 #pragma once
 // Internal to the browser engine: URLs and loading what they name.
 
+#include <atomic>
+#include <cstddef>
 #include <string>
 
 #include "platform/base/Types.h"
@@ -29,8 +31,21 @@ struct FetchResult {
   std::string contentType;  // the Content-Type header's value, empty for none
   std::string url;          // where the content came from, after redirects
 };
-// Loads a file, http(s) or about: URL with the process user agent.
-FetchResult Fetch(const std::string& url);
+// What one fetch may take: a page, script, style sheet or image past
+// `maxBytes` is refused (kFetchTooLarge); one whose `cancel` turns true ends
+// within about a second (kFetchTimedOut). Transfers that stall end on their
+// own after kFetchBackstopSeconds of real time, whatever the caller's clock.
+inline constexpr size_t kMaxResourceBytes = size_t{64} << 20;
+inline constexpr long kFetchBackstopSeconds = 30;
+inline constexpr int32_t kFetchTooLarge = static_cast<int32_t>(0x800C0008);  // INET_E_DOWNLOAD_FAILURE
+inline constexpr int32_t kFetchTimedOut = static_cast<int32_t>(0x800C000B);  // INET_E_CONNECTION_TIMEOUT
+struct FetchLimits {
+  size_t maxBytes = kMaxResourceBytes;
+  const std::atomic<bool>* cancel = nullptr;
+};
+// Loads a file, http(s) or about: URL with the process user agent. Only
+// regular files are read (a pipe or device could block or never end).
+FetchResult Fetch(const std::string& url, const FetchLimits& limits = {});
 
 std::u16string UserAgent();
 // The options every transfer of a curl handle (a CURL*) shares: the URL, the

@@ -31,6 +31,8 @@
 #include "platform/browser/BoxPainting.h"
 #include "platform/browser/ElementStyles.h"
 #include "platform/browser/FontLookup.h"
+#include "platform/browser/LayoutImages.h"
+#include "platform/browser/ResourceLoader.h"
 #include "platform/browser/LayoutBudget.h"
 #include "platform/browser/LayoutElements.h"
 #include "platform/browser/SelectorBounds.h"
@@ -225,6 +227,8 @@ class LayoutContainer final : public litehtml::document_container {
   int viewWidth = 0;
   int viewHeight = 0;
   cairo_t* drawing = nullptr;  // the context of the drawing under way
+  LayoutResources* resources = nullptr;
+  size_t importedSheets = 0;  // this build's, imports of imports (and cycles) included
 
   litehtml::uint_ptr create_font(const litehtml::tchar_t* faceName, int size, int weight,
                                  litehtml::font_style style, unsigned int decoration,
@@ -319,22 +323,32 @@ class LayoutContainer final : public litehtml::document_container {
     DrawShapeMarker(reinterpret_cast<cairo_t*>(hdc), marker);
   }
 
-  // Images are not loaded: a page's images take the size their attributes give.
-  void load_image(const litehtml::tchar_t*, const litehtml::tchar_t*, bool) override {}
-  void get_image_size(const litehtml::tchar_t*, const litehtml::tchar_t*, litehtml::size& sz) override {
-    sz.width = 0;
-    sz.height = 0;
+  cairo_surface_t* Picture(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl) {
+    return resources && src ? resources->Image(src, baseurl ? baseurl : "") : nullptr;
+  }
+  // A picture still loading takes the size its attributes give.
+  void load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, bool) override {
+    Picture(src, baseurl);
+  }
+  void get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, litehtml::size& sz) override {
+    cairo_surface_t* picture = Picture(src, baseurl);
+    sz.width = picture ? cairo_image_surface_get_width(picture) : 0;
+    sz.height = picture ? cairo_image_surface_get_height(picture) : 0;
   }
 
   void draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) override {
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
-    if (bg.color.alpha == 0) return;
-    cairo_save(cr);
-    SetColor(cr, bg.color);
-    const litehtml::position& box = bg.is_root ? bg.clip_box : bg.border_box;
-    cairo_rectangle(cr, box.x, box.y, box.width, box.height);
-    cairo_fill(cr);
-    cairo_restore(cr);
+    if (bg.color.alpha != 0) {
+      cairo_save(cr);
+      SetColor(cr, bg.color);
+      const litehtml::position& box = bg.is_root ? bg.clip_box : bg.border_box;
+      cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+      cairo_fill(cr);
+      cairo_restore(cr);
+    }
+    if (cairo_surface_t* picture = bg.image.empty() ? nullptr : Picture(bg.image.c_str(), bg.baseurl.c_str())) {
+      DrawPicture(cr, picture, bg);
+    }
   }
 
   void draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& b, const litehtml::position& pos,
@@ -353,8 +367,16 @@ class LayoutContainer final : public litehtml::document_container {
       if (tt == litehtml::text_transform_lowercase) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
   }
-  // Style sheets of other files are not fetched.
-  void import_css(litehtml::tstring& text, const litehtml::tstring&, litehtml::tstring&) override { text.clear(); }
+  // Linked and imported sheets, as far as they have arrived; a sheet that
+  // imports itself stops at the page's count of sheets.
+  void import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring& baseurl) override {
+    text.clear();
+    if (!resources || ++importedSheets > kMaxPageStyleSheets) return;
+    std::string sheet, sheetUrl;
+    if (!resources->StyleSheet(url, baseurl, &sheet, &sheetUrl)) return;
+    text = std::move(sheet);
+    baseurl = std::move(sheetUrl);
+  }
   // Clips nest: the library pairs each set_clip with a del_clip while it draws.
   void set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool, bool) override {
     if (!drawing) return;
@@ -368,8 +390,11 @@ class LayoutContainer final : public litehtml::document_container {
   void get_client_rect(litehtml::position& client) const override {
     client = litehtml::position(0, 0, viewWidth, viewHeight);
   }
-  std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t* tag, const litehtml::string_map&,
+  std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t* tag, const litehtml::string_map& attributes,
                                                     const std::shared_ptr<litehtml::document>& doc) override {
+    if (resources && std::strcmp(tag, "img") == 0) {
+      if (auto alt = NewBrokenImage(*resources, attributes, doc)) return alt;
+    }
     return NewContainerTag(tag, doc);
   }
   void get_media_features(litehtml::media_features& media) const override {
@@ -404,8 +429,11 @@ Layout::~Layout() {
   if (container_) container_->document.reset();
 }
 
+void Layout::SetResources(LayoutResources* resources) { container_->resources = resources; }
+
 void Layout::Build(const std::string& html, int viewWidth, int viewHeight) {
   container_->document.reset();
+  container_->importedSheets = 0;
   container_->matching.Reset();
   container_->viewWidth = viewWidth;
   container_->viewHeight = viewHeight;

@@ -13,6 +13,7 @@ struct _cairo;
 namespace platform::browser {
 
 class LayoutContainer;
+class LayoutResources;
 
 // An element's laid-out border box in page coordinates, and the size inside
 // its borders; `shown` is false for an element that was not laid out.
@@ -29,6 +30,9 @@ class Layout {
   Layout(const Layout&) = delete;
   Layout& operator=(const Layout&) = delete;
 
+  // Where pictures and linked style sheets come from; null: none are shown.
+  // Kept, not owned.
+  void SetResources(LayoutResources* resources);
   // Lays out `html` for a view of the size given.
   void Build(const std::string& html, int viewWidth, int viewHeight);
   bool built() const;

@@ -1,8 +1,10 @@
 #pragma once
 // A browser engine at a 300 x 200 view with a listener that records what
-// pages report, and a folder of its own for the pages a test writes.
+// pages report, and a folder of its own for the pages a test writes; also
+// with a folder served from 127.0.0.1.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "LoopbackServer.h"
 #include "platform/browser/BrowserEngine.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi_objects/GdiObjects.h"
@@ -38,8 +41,10 @@ class RecordingListener final : public platform::browser::EngineListener {
   std::vector<std::string> titles;       // TitleChange texts
   std::vector<std::string> navigations;  // BeforeNavigate URLs
   std::vector<std::string> completed;    // DocumentComplete URLs
+  std::vector<int32_t> failures;         // NavigateError statuses
   std::function<void()> onMessage;       // runs while a page dialog is shown
   std::vector<std::string> messages;     // page dialog texts
+  bool pumped = false;                   // completions wait for the test's CompletePending
 
   std::function<void()> onNavigate;      // runs in each BeforeNavigate
 
@@ -51,7 +56,7 @@ class RecordingListener final : public platform::browser::EngineListener {
   void ProgressChange(int32_t, int32_t) override {}
   void StatusTextChange(const std::string&) override {}
   void TitleChange(const std::string& title) override { titles.push_back(title); }
-  void NavigateError(const std::string&, int32_t) override {}
+  void NavigateError(const std::string&, int32_t status) override { failures.push_back(status); }
   void DocumentComplete(const std::string& url) override { completed.push_back(url); }
   int ShowMessage(const std::string& text, uint32_t) override {
     messages.push_back(text);
@@ -59,7 +64,7 @@ class RecordingListener final : public platform::browser::EngineListener {
     return 1;
   }
   void ScriptError(const platform::browser::ScriptError& error) override { errors.push_back(error.message); }
-  bool ScheduleCompletion() override { return false; }  // navigations complete at once
+  bool ScheduleCompletion() override { return pumped; }  // unless pumped, navigations complete at once
 };
 
 class Engine : public ::testing::Test {
@@ -92,6 +97,34 @@ class Engine : public ::testing::Test {
   std::shared_ptr<platform::browser::BrowserEngine> engine_;
   std::filesystem::path folder_;
   int pages_ = 0;
+};
+
+// A page served from 127.0.0.1 next to local files of the test's folder.
+class RemotePage : public Engine {
+ protected:
+  static void SetUpTestSuite() {
+    served_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                        ("remote-page-test-" + std::to_string(getpid())));
+    std::filesystem::create_directories(*served_);
+    server_ = new LoopbackServer(served_->string());
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    std::filesystem::remove_all(*served_);
+    delete served_;
+  }
+  void SetUp() override {
+    Engine::SetUp();
+    ASSERT_TRUE(server_->running());
+  }
+  // Serves `markup` as `name`; its URL.
+  std::string Serve(const std::string& name, const std::string& markup) {
+    std::ofstream(*served_ / name, std::ios::binary) << markup;
+    return server_->Url(name);
+  }
+
+  static inline std::filesystem::path* served_ = nullptr;
+  static inline LoopbackServer* server_ = nullptr;
 };
 
 // The view's bounding box of where `node` is the element hit; empty when

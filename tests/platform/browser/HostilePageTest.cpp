@@ -59,34 +59,6 @@ TEST_F(Engine, TitlesHaveTheirWhitespaceStrippedAndCollapsed) {
   }
 }
 
-// A page served from 127.0.0.1 next to local files of the test's folder.
-class RemotePage : public Engine {
- protected:
-  static void SetUpTestSuite() {
-    served_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
-                                        ("remote-page-test-" + std::to_string(getpid())));
-    std::filesystem::create_directories(*served_);
-    server_ = new LoopbackServer(served_->string());
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    std::filesystem::remove_all(*served_);
-    delete served_;
-  }
-  void SetUp() override {
-    Engine::SetUp();
-    ASSERT_TRUE(server_->running());
-  }
-  // Serves `markup` as `name`; its URL.
-  std::string Serve(const std::string& name, const std::string& markup) {
-    std::ofstream(*served_ / name, std::ios::binary) << markup;
-    return server_->Url(name);
-  }
-
-  static inline std::filesystem::path* served_ = nullptr;
-  static inline LoopbackServer* server_ = nullptr;
-};
-
 TEST_F(RemotePage, LoadsNoLocalFileAsAScript) {
   std::string secret = WritePage("secret.js", "var leaked = 'secret';");
   Serve("remote.js", "var remote = 'remote';");

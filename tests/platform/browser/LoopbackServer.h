@@ -3,7 +3,8 @@
 // folder, for the life of the object. The path "user-agent" answers a page
 // whose body is the User-Agent of the request; "nolength/NAME" sends the
 // file NAME without a length, "slow/NAME" sends it 64 bytes every 0.2 s;
-// "stall" answers nothing for 300 s; "charset/LABEL/NAME" sends the file NAME
+// "stall..." answers nothing for 300 s; "endless" sends bytes without end (for
+// 60 s at most); "charset/LABEL/NAME" sends the file NAME
 // as text/html with the (percent-encoded) charset LABEL; "redirect/URL"
 // redirects to the (percent-encoded) URL.
 

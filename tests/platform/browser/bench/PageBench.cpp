@@ -3,9 +3,13 @@
 // drawn once into a memory surface.
 // Prints "<seconds> <peak resident MB> <script errors>" on one line; the
 // bench script runs one process per page. Not a test.
-// Usage: browser_page_bench PAGE.html
+// With --pumped the load completes at pumps, as under a host's message
+// loop: the driver calls the engine's scheduled completion until the load
+// is done, and prints the longest call's seconds as a fourth figure.
+// Usage: browser_page_bench [--pumped] PAGE.html
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -34,26 +38,37 @@ class QuietListener final : public EngineListener {
   void DocumentComplete(const std::string&) override {}
   int ShowMessage(const std::string&, uint32_t) override { return 1; }
   void ScriptError(const platform::browser::ScriptError&) override { ++errors; }
-  bool ScheduleCompletion() override { return false; }
+  bool pumped = false;
+  bool ScheduleCompletion() override { return pumped; }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s PAGE.html\n", argv[0]);
+  const bool pumped = argc == 3 && std::string(argv[1]) == "--pumped";
+  if (argc != 2 && !pumped) {
+    std::fprintf(stderr, "usage: %s [--pumped] PAGE.html\n", argv[0]);
     return 2;
   }
+  const char* path = argv[argc - 1];
   constexpr int kWidth = 800, kHeight = 600;
   QuietListener listener;
+  listener.pumped = pumped;
+  double longestPump = 0;
   auto start = std::chrono::steady_clock::now();
   {
     auto engine = std::make_shared<BrowserEngine>(&listener);
     engine->SetViewSize(kWidth, kHeight);
-    engine->Navigate(argv[1], false);
+    engine->Navigate(path, false);
+    while (pumped && engine->pending()) {
+      auto pumpStart = std::chrono::steady_clock::now();
+      engine->CompletePending();
+      longestPump = std::max(longestPump,
+                             std::chrono::duration<double>(std::chrono::steady_clock::now() - pumpStart).count());
+    }
     auto page = engine->current();
     if (!page || listener.failed) {
-      std::fprintf(stderr, "%s did not load\n", argv[1]);
+      std::fprintf(stderr, "%s did not load\n", path);
       return 1;
     }
     for (int pump = 0; pump < 3; ++pump) {
@@ -71,6 +86,8 @@ int main(int argc, char** argv) {
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("%.2f %.0f %d\n", seconds, usage.ru_maxrss / 1024.0, listener.errors);
+  std::printf("%.2f %.0f %d", seconds, usage.ru_maxrss / 1024.0, listener.errors);
+  if (pumped) std::printf(" %.2f", longestPump);
+  std::printf("\n");
   return 0;
 }
