@@ -256,7 +256,15 @@ method(ClassList.prototype, 'toggle', function (t, force) {
 });
 method(ClassList.prototype, 'toString', function () { return String(this.__el.getAttribute('class') || ''); });
 acc(elementProto, 'classList', function () {
-  if (!this.__classList) hidden(this, '__classList', new ClassList(this));
+  // A proxy, so that classList[i] reads the i-th token as item(i) does.
+  if (!this.__classList) {
+    hidden(this, '__classList', new Proxy(new ClassList(this), {
+      get: function (t, key) {
+        if ((typeof key === 'string' || typeof key === 'number') && /^(0|[1-9][0-9]*)$/.test(String(key))) { var v = t.item(Number(key)); return v === null ? undefined : v; }
+        return t[key];
+      }
+    }));
+  }
   return this.__classList;
 });
 

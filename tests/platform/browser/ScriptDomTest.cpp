@@ -135,8 +135,8 @@ const DomCase kStyleCases[] = {
     {"classList", "<div id=\"d\" class=\"a  b\"></div>",
      "var c = document.getElementById('d').classList; c.add('c', 'a'); c.remove('b');"
      "var t1 = c.toggle('d'), t2 = c.toggle('a');"
-     "return [c.length, c.contains('c'), t1, t2, c.item(0), document.getElementById('d').className].join();",
-     "2,true,true,false,c,c d"},
+     "return [c.length, c.contains('c'), t1, t2, c.item(0), document.getElementById('d').className, c[1], c[2]].join();",
+     "2,true,true,false,c,c d,d,"},
     {"dataset", "<div id=\"d\" data-user-id=\"7\"></div>",
      "var d = document.getElementById('d'); d.dataset.colorName = 'red';"
      "return d.dataset.userId + ',' + d.getAttribute('data-color-name') + ',' + ('userId' in d.dataset) + ','"
