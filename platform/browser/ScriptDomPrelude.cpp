@@ -383,8 +383,16 @@ function selectedIndex(select) {
   return options.length && !select.multiple && !(select.size > 1) ? 0 : -1;
 }
 var attributeValue = Object.getOwnPropertyDescriptor(elementProto, 'value');
+// An input's or textarea's value, once set, is its own: the attribute (and a
+// textarea's text) stay its default value.
+function dirtyValue(el) {
+  var tag = tagOf(el);
+  return (tag === 'textarea' || (tag === 'input' && ['checkbox', 'radio', 'file', 'image', 'submit', 'reset', 'button', 'hidden'].indexOf(el.type) < 0)) &&
+    Object.prototype.hasOwnProperty.call(el, '__value');
+}
 acc(elementProto, 'value', function () {
   var tag = tagOf(this);
+  if (dirtyValue(this)) return this.__value;
   if (tag === 'textarea') return this.textContent;
   if (tag === 'option') return optionValue(this);
   if (tag === 'select') { var i = selectedIndex(this); return i < 0 ? '' : optionValue(optionsOf(this)[i]); }
@@ -394,7 +402,11 @@ acc(elementProto, 'value', function () {
 }, function (v) {
   var tag = tagOf(this);
   v = v === null || v === undefined ? '' : String(v);
-  if (tag === 'textarea') { this.textContent = v; return; }
+  if (tag === 'textarea' || tag === 'input') {
+    hidden(this, '__value', v);
+    if (dirtyValue(this)) return;
+    delete this.__value;
+  }
   if (tag === 'select') {
     var options = optionsOf(this);
     for (var i = 0; i < options.length; ++i) options[i].selected = optionValue(options[i]) === v && this.value !== v;

@@ -211,8 +211,9 @@ const DomCase kFormCases[] = {
      "var t = document.getElementById('t'); t.value = 'b';"
      "var c = document.getElementById('c'); c.checked = true;"
      "document.getElementById('r2').checked = true;"
-     "return [t.value, c.checked, c.value, document.getElementById('r1').checked, t.type].join();",
-     "b,true,on,false,text"},
+     "return [t.value, c.checked, c.value, document.getElementById('r1').checked, t.type, t.getAttribute('value'),"
+     " t.defaultValue].join();",
+     "b,true,on,false,text,a,a"},
     {"select", "<select id=\"s\"><option>one</option><option value=\"2\" selected>two</option></select>",
      "var s = document.getElementById('s'); var out = [s.selectedIndex, s.value, s.options.length];"
      "s.selectedIndex = 0; out.push(s.value); s.value = '2'; out.push(s.selectedIndex);"
@@ -220,8 +221,8 @@ const DomCase kFormCases[] = {
      "out.push(s.length, s.options[0].text, s.options[3].value, s.selectedIndex); return out.join();",
      "1,2,2,one,1,4,zero,3,2"},
     {"textarea", "<textarea id=\"t\">old</textarea>",
-     "var t = document.getElementById('t'); var before = t.value; t.value = 'new'; return before + t.value;",
-     "oldnew"},
+     "var t = document.getElementById('t'); var before = t.value; t.value = 'new'; return [before, t.value, t.defaultValue].join();",
+     "old,new,old"},
     {"form.elements", "<form id=\"f\"><input name=\"a\"><fieldset><select name=\"b\"></select></fieldset>"
      "<textarea id=\"c\"></textarea><p>no</p></form>",
      "var e = document.getElementById('f').elements;"
