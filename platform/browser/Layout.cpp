@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -515,6 +516,24 @@ std::string Layout::StyleOf(const char* attribute, long index, const std::string
     if (const char* v = el->get_style_property(property.c_str(), inherited)) value = v;
     return false;
   });
+  // Colours read back as a browser gives them: rgb(), or rgba() when not opaque.
+  const bool colour = property.size() >= 5 && property.compare(property.size() - 5, 5, "color") == 0;
+  if (colour && !value.empty() && litehtml::web_color::is_color(value.c_str())) {
+    const litehtml::web_color c = litehtml::web_color::from_string(value.c_str(), container_.get());
+    char text[64];
+    if (c.alpha == 255) {
+      std::snprintf(text, sizeof text, "rgb(%d, %d, %d)", c.red, c.green, c.blue);
+    } else {
+      // The alpha to two places, as a browser keeps the 0.5 a page wrote.
+      char alpha[16];
+      std::snprintf(alpha, sizeof alpha, "%.2f", c.alpha / 255.0);
+      std::string a = alpha;
+      while (a.back() == '0') a.pop_back();
+      if (a.back() == '.') a.pop_back();
+      std::snprintf(text, sizeof text, "rgba(%d, %d, %d, %s)", c.red, c.green, c.blue, a.c_str());
+    }
+    value = text;
+  }
   return value;
 }
 

@@ -145,7 +145,12 @@ const DomCase kStyleCases[] = {
     {"getComputedStyle", "<div id=\"d\" style=\"display: inline; color: red\"><b id=\"b\">x</b></div>",
      "var s = getComputedStyle(document.getElementById('b'));"
      "return getComputedStyle(document.getElementById('d')).display + ',' + s.color + ',' + s.getPropertyValue('display');",
-     "inline,red,inline"},
+     "inline,rgb(255, 0, 0),inline"},
+    {"getComputedStyle colours", "<style>.r { color: #0a0B0c; background-color: rgba(1, 2, 3, 0.5) }</style>"
+     "<p id=\"p\" class=\"r\" style=\"border-top-color: navy\">x</p>",
+     "var s = getComputedStyle(document.getElementById('p'));"
+     "return [s.color, s.backgroundColor, s.getPropertyValue('border-top-color')].join('|');",
+     "rgb(10, 11, 12)|rgba(1, 2, 3, 0.5)|rgb(0, 0, 128)"},
 };
 
 const DomCase kEventCases[] = {
