@@ -20,6 +20,11 @@ struct Context {
   ScriptSite* site;
   Dom* dom;
   ScriptHeap* heap;
+  // The parsing script's writes so far as one text, how many, and how many
+  // nodes they made (see ScriptDom.cpp).
+  std::string written = {};
+  size_t writes = 0;
+  size_t writtenNodes = 0;
 };
 
 Context& ContextOf(duk_context* ctx);

@@ -375,6 +375,40 @@ void StashNode(duk_context* ctx, const char* key, Node* node) {
   duk_pop(ctx);
 }
 constexpr const char* kWriteCursor = DUK_HIDDEN_SYMBOL("writeCursor");
+constexpr const char* kWriteScript = DUK_HIDDEN_SYMBOL("writeScript");
+// A script's writes parse as one text, as a browser's parser reads them:
+// "<p>" and "</p>" written apart make one paragraph, text written in pieces
+// one text node. Each write is parsed at once, so that the script sees it;
+// when the script ends, what its writes made is parsed again as a whole,
+// unless the script moved it.
+void JoinWrites(duk_context* ctx, Dom& dom) {
+  Node* script = StashedNode(ctx, kWriteScript);
+  Node* cursor = StashedNode(ctx, kWriteCursor);
+  Context& context = ContextOf(ctx);
+  const size_t made = context.writtenNodes;
+  if (script && cursor && cursor != script && context.writes > 1 && script->parent &&
+      cursor->parent == script->parent) {
+    Node* parent = script->parent;
+    const size_t first = Dom::IndexInParent(script) + 1;
+    const size_t last = Dom::IndexInParent(cursor);
+    if (last >= first && last - first + 1 == made) {
+      try {
+        std::vector<Node*> nodes = dom.ParseFragment(context.written);
+        std::vector<Node*> old(parent->children.begin() + static_cast<std::ptrdiff_t>(first),
+                               parent->children.begin() + static_cast<std::ptrdiff_t>(last + 1));
+        for (Node* n : old) Dom::Detach(n);
+        Dom::InsertAll(parent, first, nodes);
+        dom.Touch();
+      } catch (const std::bad_alloc&) {
+        // Over the page's memory: what each write made stays.
+      }
+    }
+  }
+  StashNode(ctx, kWriteScript, nullptr);
+  context.written.clear();
+  context.writes = 0;
+  context.writtenNodes = 0;
+}
 
 // write(html): while a page's script runs, after what it wrote before
 // (after the script first); later, in place of the body's content.
@@ -392,6 +426,10 @@ duk_ret_t WriteFn(duk_context* ctx) {
     cursor = n;
   }
   StashNode(ctx, kWriteCursor, cursor);
+  Context& context = ContextOf(ctx);
+  context.written += html;
+  ++context.writes;
+  context.writtenNodes += nodes.size();
   dom.Touch();
   return 0;
 }
@@ -481,6 +519,8 @@ void InstallDom(duk_context* ctx) {
 }
 
 void ScriptHost::SetParsingScript(Node* script) {
+  JoinWrites(ctx_, dom_);
+  StashNode(ctx_, kWriteScript, script);
   StashNode(ctx_, kWriteCursor, script);
 }
 

@@ -196,6 +196,13 @@ const DomCase kDocumentCases[] = {
      "var b = document.getElementById('w'); return b.previousSibling.nodeName + ',' + b.nextSibling.nodeName + ','"
      " + document.body.innerText.replace(/\\s/g, '');",
      "SCRIPT,I,awic"},
+    {"one script's writes parse as one text",
+     "<div id=\"d\"><script>document.write('<p>second'); document.write('</p>');"
+     "document.writeln('line'); document.write('next');</script></div>",
+     "var d = document.getElementById('d'), out = [];"
+     "for (var n = d.firstChild; n; n = n.nextSibling) out.push(n.nodeType === 3 ? JSON.stringify(n.data) : n.nodeName);"
+     "return out.join();",
+     "SCRIPT,P,\"line\\nnext\""},
     {"setting the title", "",
      "document.title = 'New  title'; return document.title + '|' + document.getElementsByTagName('title')[0].text;",
      "New title|New  title"},
