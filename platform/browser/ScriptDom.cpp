@@ -316,6 +316,11 @@ duk_ret_t NowFn(duk_context* ctx) {
   duk_push_number(ctx, GetTickCount());
   return 1;
 }
+// version(): changes whenever the document does.
+duk_ret_t VersionFn(duk_context* ctx) {
+  duk_push_uint(ctx, DomOf(ctx).version());
+  return 1;
+}
 duk_ret_t TouchFn(duk_context* ctx) {
   DomOf(ctx).Touch();
   return 0;
@@ -472,7 +477,7 @@ const Native kNatives[] = {
     {"byClass", ByClassFn, 2},     {"byAttribute", ByAttributeFn, 3},
     {"attributes", AttributesOf, 1}, {"box", BoxFn, 1},
     {"style", StyleFn, 2},         {"view", ViewFn, 0},
-    {"now", NowFn, 0},             {"touch", TouchFn, 0},
+    {"now", NowFn, 0},             {"touch", TouchFn, 0},         {"version", VersionFn, 0},
     {"fragment", FragmentFn, 1},   {"titleChanged", TitleChangedFn, 0},
     {"url", UrlFn, 0},             {"inline", InlineFn, 3},
     {"report", ReportFn, 1},       {"write", WriteFn, 1},

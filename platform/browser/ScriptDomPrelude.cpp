@@ -98,7 +98,23 @@ method(nodeProto, 'splitText', function (at) {
   if (i % 2 === 0) { nodeProto[v] = a[i + 1]; }
 });
 method(nodeProto, 'getElementsByTagName', elementProto.getElementsByTagName);
-method(nodeProto, 'getElementsByClassName', function (names) { return list(N.byClass(this, names)); });
+// A live list: read again once the document changed.
+function live(read) {
+  var items = null, seen = -1;
+  function current() {
+    var v = N.version();
+    if (items === null || v !== seen) { items = list(read()); seen = v; }
+    return items;
+  }
+  return new Proxy([], {
+    get: function (t, key) { return current()[key]; },
+    has: function (t, key) { return key in current(); }
+  });
+}
+method(nodeProto, 'getElementsByClassName', function (names) {
+  var root = this;
+  return live(function () { return N.byClass(root, names); });
+});
 method(nodeProto, 'querySelector', function (s) { return N.select(this, String(s), true); });
 method(nodeProto, 'querySelectorAll', function (s) { return list(N.select(this, String(s), false)); });
 

@@ -101,6 +101,12 @@ const DomCase kQueryCases[] = {
      "var r = document.getElementsByClassName('b'), s = document.getElementsByClassName('b a');"
      "return r.length + ':' + s.length + ':' + s[0].textContent;",
      "2:1:1"},
+    {"getElementsByClassName is live", "<p class=\"b\">1</p><p id=\"p\">2</p>",
+     "var r = document.getElementsByClassName('b'), before = r.length;"
+     "document.getElementById('p').className = 'b'; var grown = r.length;"
+     "var q = document.createElement('p'); q.className = 'b'; document.body.appendChild(q);"
+     "r[0].className = ''; return [before, grown, r.length, r.item(0).id, Array.prototype.slice.call(r).length].join();",
+     "1,2,2,p,2"},
     {"getElementsByName", "<input name=\"q\" value=\"1\"><input name=\"q\" value=\"2\"><input name=\"r\">",
      "var q = document.getElementsByName('q'); return q.length + q[1].value;", "22"},
     {"querySelector and querySelectorAll", "<div id=\"m\"><p class=\"x\">1</p><span><p>2</p></span><p>3</p></div>",
