@@ -314,8 +314,20 @@ acc(elementProto, 'offsetWidth', function () { return box(this)[3]; });
 acc(elementProto, 'offsetHeight', function () { return box(this)[4]; });
 acc(elementProto, 'clientWidth', function () { return box(this)[5]; });
 acc(elementProto, 'clientHeight', function () { return box(this)[6]; });
-acc(elementProto, 'scrollWidth', function () { return box(this)[5]; });
-acc(elementProto, 'scrollHeight', function () { return box(this)[6]; });
+// The content's extent from the padding edge, at least the client area.
+function scrollSize(el, axis) {
+  var b = box(el), size = b[5 + axis], end = 0;
+  if (!b[0]) return size;
+  var start = b[1 + axis] + (b[3 + axis] - b[5 + axis]) / 2;
+  el.getElementsByTagName('*').forEach(function (d) {
+    var e = box(d);
+    if (e[0]) end = Math.max(end, e[1 + axis] + e[3 + axis] - start);
+  });
+  // The end padding counts after the content, as a browser scrolls to it.
+  return end > 0 ? Math.max(size, end + (parseFloat(N.style(el, axis ? 'padding-bottom' : 'padding-right')) || 0)) : size;
+}
+acc(elementProto, 'scrollWidth', function () { return scrollSize(this, 0); });
+acc(elementProto, 'scrollHeight', function () { return scrollSize(this, 1); });
 function offsetParent(el) {
   if (!box(el)[0] || tagOf(el) === 'body' || tagOf(el) === 'html') return null;
   for (var p = el.parentElement; p; p = p.parentElement) {

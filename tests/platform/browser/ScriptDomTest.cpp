@@ -284,6 +284,12 @@ const DomCase kLayoutCases[] = {
      "var d = document.getElementById('d'), before = d.offsetWidth; d.style.width = '70px';"
      "return before + ',' + d.offsetWidth;",
      "40,70"},
+    {"scroll sizes take the content, scrollTop stops at its end",
+     "<div id=\"d\" style=\"height: 50px; width: 100px; padding: 4px; border: 1px solid black; overflow: hidden\">"
+     "<div style=\"height: 300px; width: 20px\"></div></div>",
+     "var d = document.getElementById('d'); d.scrollTop = 30; var at = d.scrollTop; d.scrollTop = 1000;"
+     "return [at, d.scrollTop, d.scrollHeight, d.clientHeight, d.scrollWidth].join();",
+     "30,250,308,58,108"},
 };
 
 #define DOM_CASES(test, table) \
