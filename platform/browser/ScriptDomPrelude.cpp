@@ -765,7 +765,7 @@ acc(document, 'title', titleGetter, function (text) {
 acc(document, 'activeElement', function () { return document.body; });
 window.document = document;
 window.self = window.top = window.parent = window;
-window.navigator = {userAgent: 'Mozilla/5.0 (Windows NT 6.1; Trident/7.0; rv:11.0) like Gecko', appName: 'Netscape',
+window.navigator = {userAgent: 'Mozilla/5.0 (compatible; platform browser engine)', appName: 'Netscape',
                     platform: 'Win32', language: 'en-US', cookieEnabled: false, onLine: true};
 window.screen = {width: 1280, height: 1024, availWidth: 1280, availHeight: 1024, colorDepth: 24};
 window.Option = function (text, value, defaultSelected, selected) {
