@@ -100,15 +100,21 @@ class RecordingSite : public IOleClientSite, public IDocHostShowUI, public IOleC
   }
 };
 
-TEST(WebBrowser, EventsDialogsAndScriptErrorsReachTheSite) {
-  ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+// A 200 x 100 host window for the control; pages load synchronously until
+// the test sets the completion back.
+HWND OpenHostWindow(const char16_t* className) {
   SetNavigationCompletion(NavigationCompletion::Synchronous);
   RegisterBrowserControlClass();
   WNDCLASSW wc{};
   wc.lpfnWndProc = DefWindowProcW;
-  wc.lpszClassName = u"WebBrowserTestHost";
+  wc.lpszClassName = className;
   RegisterClassW(&wc);
-  HWND host = CreateWindowExW(0, u"WebBrowserTestHost", nullptr, 0, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  return CreateWindowExW(0, className, nullptr, 0, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+}
+
+TEST(WebBrowser, EventsDialogsAndScriptErrorsReachTheSite) {
+  ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+  HWND host = OpenHostWindow(u"WebBrowserTestHost");
 
   CLSID clsid;
   ASSERT_EQ(CLSIDFromString(u"Shell.Explorer.2", &clsid), S_OK);
@@ -211,13 +217,7 @@ class HostInfoSite : public RecordingSite, public IDocHostUIHandler {
 // keeps at its right, or the whole view for a host without scroll bars.
 TEST(WebBrowser, PagesAreLaidOutLeftOfTheScrollBar) {
   ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
-  SetNavigationCompletion(NavigationCompletion::Synchronous);
-  RegisterBrowserControlClass();
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.lpszClassName = u"WebBrowserWidthHost";
-  RegisterClassW(&wc);
-  HWND host = CreateWindowExW(0, u"WebBrowserWidthHost", nullptr, 0, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND host = OpenHostWindow(u"WebBrowserWidthHost");
   std::random_device random;
   std::filesystem::path path = std::filesystem::temp_directory_path() / ("width-" + std::to_string(random()) + ".html");
   std::ofstream(path) << "<html><body style=\"margin:0\"><div style=\"height:10px\"></div></body></html>";
