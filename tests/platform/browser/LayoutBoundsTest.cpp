@@ -31,14 +31,17 @@ std::string Matching(const std::string& selector, const std::string& body) {
   return "<style>body {margin: 0} " + selector + " {display: block; height: 1px}</style><body>" + body + "</body>";
 }
 
+// A selector over a body, and the height its matched elements add up to.
+struct MatchCase {
+  const char* name;
+  std::string selector;
+  std::string body;
+  int height;
+};
+
 TEST_F(Engine, SiblingSelectorsOverThousandsOfSiblings) {
   // Tried sibling by sibling from the front, each rule below took hours.
-  const struct {
-    const char* name;
-    std::string selector;
-    std::string body;
-    int height;
-  } cases[] = {
+  const MatchCase cases[] = {
       // Every <i> from the 30th on has 29 before it.
       {"i+i chain of 30 parts", Repeat("i+", 29) + "i", Repeat("<i></i>", 8000), 8000 - 29},
       {"chain after a sibling that is not there", "s+" + Repeat("i+", 29) + "i", Repeat("<i></i>", 8000), 0},
@@ -81,12 +84,7 @@ TEST_F(Engine, StructuralSelectorsOverThousandsOfSiblings) {
 
 TEST_F(Engine, SelectorsPastTheirCapsAreNotApplied) {
   auto nested = [](size_t depth) { return "i" + Repeat(":not(", depth) + ".x" + Repeat(")", depth); };
-  const struct {
-    const char* name;
-    std::string selector;
-    std::string body;
-    int height;
-  } cases[] = {
+  const MatchCase cases[] = {
       {"descendants at the cap", Repeat("div ", kMaxSelectorParts - 1) + "i", Repeat("<div>", 40) + "<i></i>", 1},
       {"descendants past the cap", Repeat("div ", kMaxSelectorParts) + "i", Repeat("<div>", 40) + "<i></i>", 0},
       // An even nesting of :not is the class itself.
