@@ -76,7 +76,7 @@ class Parser {
     Blanks();
     char combinator = 0;
     for (;;) {
-      if (out->size() == kMaxSelectorParts) return false;
+      if (out->size() == kMaxQueryParts) return false;
       Compound c;
       c.combinator = combinator;
       if (!CompoundAt(&c, nesting)) return false;
@@ -180,7 +180,7 @@ class Parser {
     ++i_;
     Blanks();
     if (s->name == "not") {
-      if (nesting + 1 >= kMaxSelectorNesting) return false;
+      if (nesting + 1 >= kMaxQueryNesting) return false;
       s->kind = Simple::Kind::Not;
       if (!List(&s->negated, nesting + 1, ')')) return false;
       ++i_;

@@ -13,10 +13,11 @@
 
 namespace platform::browser {
 
-// A selector longer than this many compound parts, or :not() nested deeper
-// than kMaxSelectorNesting, is refused as invalid.
-inline constexpr size_t kMaxSelectorParts = 64;
-inline constexpr size_t kMaxSelectorNesting = 8;
+// A script's query of more than this many compound parts, or :not() nested
+// deeper than kMaxQueryNesting, is refused as invalid (style rules have caps
+// of their own, in SelectorBounds.h).
+inline constexpr size_t kMaxQueryParts = 64;
+inline constexpr size_t kMaxQueryNesting = 8;
 
 struct SelectorList;
 
