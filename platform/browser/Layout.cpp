@@ -26,6 +26,7 @@
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <strings.h>
 #include <unordered_map>
 #include <vector>
 
@@ -60,6 +61,20 @@ void SetColor(cairo_t* cr, const litehtml::web_color& c) {
 // answers they have given; styles stay as parsed, since every change of the
 // page builds a new layout.
 constexpr size_t kAnswersKeptFromChildren = 8;
+
+// Displays the library does not know, as the boxes they make stand among
+// others: flex and grid containers are blocks or inline blocks around their
+// items, a flow root a block.
+const char* OuterDisplay(const char* display) {
+  if (!display) return display;
+  for (const char* block : {"flex", "grid", "flow-root"}) {
+    if (strcasecmp(display, block) == 0) return "block";
+  }
+  for (const char* inlineBlock : {"inline-flex", "inline-grid"}) {
+    if (strcasecmp(display, inlineBlock) == 0) return "inline-block";
+  }
+  return display;
+}
 
 // The rules tried on the elements of the page `e` is in.
 StyleMatching& MatchingOf(const litehtml::element& e);
@@ -155,8 +170,24 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement {
     return found->second.element ? found->second.element->shared_from_this() : nullptr;
   }
 
+  // CSS says min-width wins over a smaller max-width; the library would lay
+  // the content out at the max-width and only then widen the box.
+  int render(int x, int y, int max_width, bool second_pass) override {
+    const litehtml::css_length maxWidth = this->m_css_max_width;
+    if (!maxWidth.is_predefined() && !this->m_css_min_width.is_predefined()) {
+      litehtml::document::ptr doc = this->get_document();
+      const int most = doc->cvt_units(this->m_css_max_width, this->m_font_size, max_width);
+      const int least = doc->cvt_units(this->m_css_min_width, this->m_font_size, max_width);
+      if (least > 0 && least >= most) this->m_css_max_width.predef(0);
+    }
+    const int width = Tag::render(x, y, max_width, second_pass);
+    this->m_css_max_width = maxWidth;
+    return width;
+  }
+
   const litehtml::tchar_t* get_style_property(const litehtml::tchar_t* name, bool inherited,
                                              const litehtml::tchar_t* def) const override {
+    if (std::strcmp(name, "display") == 0) return OuterDisplay(Tag::get_style_property(name, inherited, def));
     if (this->m_children.size() < kAnswersKeptFromChildren) return Tag::get_style_property(name, inherited, def);
     std::string key = name;
     key += inherited ? '\1' : '\0';
@@ -359,7 +390,16 @@ class LayoutContainer final : public litehtml::document_container {
 
   void set_caption(const litehtml::tchar_t*) override {}
   void set_base_url(const litehtml::tchar_t*) override {}
-  void link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) override {}
+  // The library applies a link whose rel is exactly "stylesheet"; HTML
+  // reads rel as words in any case.
+  void link(const std::shared_ptr<litehtml::document>& doc, const litehtml::element::ptr& el) override {
+    const char* rel = el->get_attr("rel");
+    const char* href = el->get_attr("href");
+    if (!rel || !href || !*href || std::strcmp(rel, "stylesheet") == 0 || !RelNamesStyleSheet(rel)) return;
+    litehtml::tstring text, baseurl;
+    import_css(text, href, baseurl);
+    if (!text.empty()) doc->add_stylesheet(text.c_str(), baseurl.c_str(), el->get_attr("media"));
+  }
   void on_anchor_click(const litehtml::tchar_t*, const litehtml::element::ptr&) override {}
   void set_cursor(const litehtml::tchar_t*) override {}
   void transform_text(litehtml::tstring& text, litehtml::text_transform tt) override {

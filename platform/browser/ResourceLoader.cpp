@@ -16,10 +16,15 @@ namespace {
 
 bool IsStyleSheetLink(const Node* n) {
   const std::string* rel = n->Attribute("rel");
-  if (n->tag != "link" || !rel || !n->Attribute("href")) return false;
-  // rel is a list of words; "alternate stylesheet" is not applied.
+  return n->tag == "link" && rel && n->Attribute("href") && RelNamesStyleSheet(*rel);
+}
+
+}  // namespace
+
+bool RelNamesStyleSheet(const std::string& rel) {
+  // rel is a list of words in any case; "alternate stylesheet" is not applied.
   bool sheet = false, alternate = false;
-  std::string words = Lower(*rel);
+  std::string words = Lower(rel);
   size_t at = 0;
   while (at < words.size()) {
     size_t end = words.find_first_of(" \t\n\f\r", at);
@@ -31,8 +36,6 @@ bool IsStyleSheetLink(const Node* n) {
   }
   return sheet && !alternate;
 }
-
-}  // namespace
 
 bool PastDeadline(DWORD deadline) { return static_cast<int32_t>(GetTickCount() - deadline) >= 0; }
 

@@ -135,6 +135,10 @@ class PageResources final : public LayoutResources {
   unsigned version_ = 0;
 };
 
+// Whether a link's rel names a style sheet to apply: "stylesheet" among its
+// words in any case, and not "alternate".
+bool RelNamesStyleSheet(const std::string& rel);
+
 // The URLs a style sheet imports (its @import rules), as written.
 std::vector<std::string> StyleSheetImports(const std::string& css);
 

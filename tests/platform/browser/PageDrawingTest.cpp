@@ -212,6 +212,23 @@ const BoxCase kBoxCases[] = {
      {8, 8, 275, 18}},
     {"BodyColour", "<body bgcolor=\"#ff0000\" style=\"margin:0\"><div style=\"height:300px\"></div>",
      {0, 0, 283, 200}},
+    // One line of 20 px above the break; the picture stands on the next.
+    {"LineBreak",
+     "<div style=\"line-height:20px\">x<br><img style=\"width:10px;height:10px;background:#f00\"></div>",
+     {8, 34, 18, 44}},
+    // Flex and grid containers are boxes of their own, their padding kept.
+    {"FlexContainerIsABlock",
+     "<body style=\"margin:0\"><div style=\"display:flex;padding-top:20px\"><div style=\"height:10px;"
+     "background:#f00\"></div></div>",
+     {0, 20, 283, 30}},
+    {"InlineGridIsAnInlineBlock",
+     "<body style=\"margin:0\"><span style=\"display:inline-grid;width:50px;height:10px;padding-left:5px;"
+     "background:#f00\"></span>",
+     {0, 5, 55, 15}},
+    {"MinWidthWinsOverMaxWidth",
+     "<body style=\"margin:0\"><div style=\"min-width:100%;max-width:100px\"><div style=\"height:10px;"
+     "background:#f00\"></div></div>",
+     {0, 0, 283, 10}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Html, RedBox, ::testing::ValuesIn(kBoxCases),

@@ -188,6 +188,22 @@ TEST_F(PageResource, LinkedSheetsAndImportsApplyInDocumentOrder) {
   EXPECT_EQ(colors[3], RGB(0, 0, 255));
 }
 
+TEST_F(PageResource, LinkRelIsWordsInAnyCase) {
+  Shared("e.css", "div { background-color: #00ff00 }");
+  Shared("f.css", "div { background-color: #ff0000 }");
+  // Applied: rel in another case, and among other words. Not applied: an
+  // alternate sheet.
+  for (const char* rel : {"StyleSheet", "preload  STYLESHEET"}) {
+    SCOPED_TRACE(rel);
+    auto page = LoadShared(std::string("<html><head><link rel=\"") + rel + "\" href=e.css></head>" + kBody +
+                           "<div style=\"height:10px\"></div>");
+    EXPECT_EQ(ColorsAt(*page, {{5, 5}})[0], RGB(0, 255, 0));
+  }
+  auto alternate = LoadShared(std::string("<html><head><link rel=\"Alternate StyleSheet\" href=f.css></head>") +
+                              kBody + "<div style=\"height:10px\"></div>");
+  EXPECT_EQ(ColorsAt(*alternate, {{5, 5}})[0], RGB(255, 255, 255));
+}
+
 TEST_F(PageResource, AnHttpPageGetsNoFilePicture) {
   std::string local = "file://" + (*served_ / "pic.png").string();
   Shared("remote.html", std::string(kBody) + "<div><img src=\"" + local + "\" width=40 height=20></div>" +
