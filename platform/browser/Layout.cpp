@@ -11,7 +11,6 @@
 #include <litehtml/el_div.h>
 #include <litehtml/el_font.h>
 #include <litehtml/el_image.h>
-#include <litehtml/el_link.h>
 #include <litehtml/el_para.h>
 #include <litehtml/el_table.h>
 #include <litehtml/el_td.h>
@@ -34,6 +33,7 @@
 #include "platform/browser/ElementStyles.h"
 #include "platform/browser/FontLookup.h"
 #include "platform/browser/LayoutImages.h"
+#include "platform/browser/MediaFeatures.h"
 #include "platform/browser/ResourceLoader.h"
 #include "platform/browser/LayoutBudget.h"
 #include "platform/browser/LayoutElements.h"
@@ -170,6 +170,36 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement {
     return found->second.element ? found->second.element->shared_from_this() : nullptr;
   }
 
+  // White space that would begin a line collapses away, as CSS removes it.
+  // The library opens a line for it all the same, and moves that line below
+  // any float that leaves less room than a space: a sidebar pulled beside a
+  // full-width float by a negative margin then fell under it. Only such
+  // space is dropped: the library's floats re-place what the last line holds.
+  int place_element(const litehtml::element::ptr& el, int max_width) override {
+    if (OpensLineWithoutRoom(*el, max_width)) {
+      el->skip(true);
+      return 0;
+    }
+    return Tag::place_element(el, max_width);
+  }
+  bool OpensLineWithoutRoom(litehtml::element& el, int max_width) {
+    if (!el.is_white_space()) return false;
+    const litehtml::white_space ws = el.get_white_space();
+    if (ws != litehtml::white_space_normal && ws != litehtml::white_space_nowrap &&
+        ws != litehtml::white_space_pre_line) {
+      return false;
+    }
+    int top = 0;
+    if (!this->m_boxes.empty()) {
+      const litehtml::box& last = *this->m_boxes.back();
+      if (last.get_type() == litehtml::box_line && !last.is_empty()) return false;
+      top = last.get_type() == litehtml::box_line ? last.top() : last.bottom();
+    }
+    int left = 0, right = max_width;
+    this->get_line_left_right(top, max_width, left, right);
+    return right - left < this->get_document()->container()->text_width(" ", el.get_font());
+  }
+
   // CSS says min-width wins over a smaller max-width; the library would lay
   // the content out at the max-width and only then widen the box.
   int render(int x, int y, int max_width, bool second_pass) override {
@@ -216,6 +246,24 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement {
   mutable SiblingIndex siblings_;
 };
 
+// A link, applied where the page has it when it names a style sheet: rel
+// read as words in any case (the library takes "stylesheet" alone), its
+// media as the view answers them.
+class StyleSheetLink : public litehtml::html_tag {
+ public:
+  using html_tag::html_tag;
+  void parse_attributes() override {
+    const char* rel = get_attr("rel");
+    const char* href = get_attr("href");
+    if (!rel || !href || !*href || !RelNamesStyleSheet(rel)) return;
+    litehtml::tstring text, base;
+    get_document()->container()->import_css(text, href, base);
+    if (text.empty()) return;
+    const char* media = get_attr("media");
+    get_document()->add_stylesheet(text.c_str(), base.c_str(), media ? KnownMediaFeatures(media).c_str() : nullptr);
+  }
+};
+
 template <class Tag>
 std::shared_ptr<litehtml::element> NewTag(const std::shared_ptr<litehtml::document>& doc) {
   return std::make_shared<AnswersKeepingTag<Tag>>(doc);
@@ -238,7 +286,7 @@ std::shared_ptr<litehtml::element> NewContainerTag(const char* tag, const std::s
   }
   if (std::strcmp(tag, "br") == 0) return NewTag<litehtml::el_break>(doc);
   if (std::strcmp(tag, "img") == 0) return NewTag<HintedTag<litehtml::el_image>>(doc);
-  if (std::strcmp(tag, "link") == 0) return NewTag<litehtml::el_link>(doc);
+  if (std::strcmp(tag, "link") == 0) return NewTag<StyleSheetLink>(doc);
   if (std::strcmp(tag, "title") == 0) return NewTag<litehtml::el_title>(doc);
   if (std::strcmp(tag, "base") == 0) return NewTag<litehtml::el_base>(doc);
   // Style text read as CSS reads it (no tag to style either); scripts: the library's.
@@ -390,16 +438,7 @@ class LayoutContainer final : public litehtml::document_container {
 
   void set_caption(const litehtml::tchar_t*) override {}
   void set_base_url(const litehtml::tchar_t*) override {}
-  // The library applies a link whose rel is exactly "stylesheet"; HTML
-  // reads rel as words in any case.
-  void link(const std::shared_ptr<litehtml::document>& doc, const litehtml::element::ptr& el) override {
-    const char* rel = el->get_attr("rel");
-    const char* href = el->get_attr("href");
-    if (!rel || !href || !*href || std::strcmp(rel, "stylesheet") == 0 || !RelNamesStyleSheet(rel)) return;
-    litehtml::tstring text, baseurl;
-    import_css(text, href, baseurl);
-    if (!text.empty()) doc->add_stylesheet(text.c_str(), baseurl.c_str(), el->get_attr("media"));
-  }
+  void link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) override {}
   void on_anchor_click(const litehtml::tchar_t*, const litehtml::element::ptr&) override {}
   void set_cursor(const litehtml::tchar_t*) override {}
   void transform_text(litehtml::tstring& text, litehtml::text_transform tt) override {
@@ -415,7 +454,7 @@ class LayoutContainer final : public litehtml::document_container {
     if (!resources || ++importedSheets > kMaxPageStyleSheets) return;
     std::string sheet, sheetUrl;
     if (!resources->StyleSheet(url, baseurl, &sheet, &sheetUrl)) return;
-    text = std::move(sheet);
+    text = WithKnownMediaFeatures(sheet);
     baseurl = std::move(sheetUrl);
   }
   // Clips nest: the library pairs each set_clip with a del_clip while it draws.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/browser/BoxPainting.h"
+#include "platform/browser/MediaFeatures.h"
 
 namespace platform::browser {
 
@@ -173,7 +174,9 @@ const litehtml::tchar_t* StyleText::get_attr(const litehtml::tchar_t* name, cons
 void StyleText::parse_attributes() {
   std::string text;
   for (const auto& child : children_) child->get_text(text);
-  get_document()->add_stylesheet(WithoutCommentMarkers(std::move(text)).c_str(), nullptr, get_attr("media", nullptr));
+  const char* media = get_attr("media", nullptr);
+  get_document()->add_stylesheet(WithKnownMediaFeatures(WithoutCommentMarkers(std::move(text))).c_str(), nullptr,
+                                 media ? KnownMediaFeatures(media).c_str() : nullptr);
 }
 
 FormControl::Kind FormControl::kind() const {

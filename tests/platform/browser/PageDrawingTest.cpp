@@ -225,6 +225,23 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><span style=\"display:inline-grid;width:50px;height:10px;padding-left:5px;"
      "background:#f00\"></span>",
      {0, 5, 55, 15}},
+    // A sidebar pulled back beside a float as wide as the page, as pages
+    // with a side column place it; the space between them takes no line.
+    {"FloatBesideAFullWidthFloat",
+     "<body style=\"margin:0\"><div style=\"float:left;width:100%;height:30px\"></div>\n"
+     "<div style=\"float:left;width:50px;margin-left:-100%;height:10px;background:#f00\"></div>",
+     {0, 0, 50, 10}},
+    // The view has a light scheme and a mouse, and no other preference;
+    // features it does not know match nothing.
+    {"MediaForTheViewsPreferences",
+     "<style>@media screen and (prefers-color-scheme: light) and (hover: hover) and "
+     "(prefers-reduced-motion: no-preference) { div { background: #f00 } }</style><div style=\"height:10px\">",
+     {8, 8, 275, 18}},
+    {"MediaForOtherPreferences",
+     "<style>@media (prefers-color-scheme: dark) { div { background: #f00 } } @media (prefers-reduced-motion) {"
+     " div { background: #f00 } } @media (some-feature) { div { background: #f00 } }</style>"
+     "<div style=\"height:10px\">",
+     {0, 0, 0, 0}},
     {"MinWidthWinsOverMaxWidth",
      "<body style=\"margin:0\"><div style=\"min-width:100%;max-width:100px\"><div style=\"height:10px;"
      "background:#f00\"></div></div>",

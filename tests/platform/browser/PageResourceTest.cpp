@@ -202,6 +202,10 @@ TEST_F(PageResource, LinkRelIsWordsInAnyCase) {
   auto alternate = LoadShared(std::string("<html><head><link rel=\"Alternate StyleSheet\" href=f.css></head>") +
                               kBody + "<div style=\"height:10px\"></div>");
   EXPECT_EQ(ColorsAt(*alternate, {{5, 5}})[0], RGB(255, 255, 255));
+  // A sheet for a dark scheme is not the view's.
+  auto dark = LoadShared(std::string("<html><head><link rel=stylesheet media=\"(prefers-color-scheme: dark)\" ") +
+                         "href=f.css></head>" + kBody + "<div style=\"height:10px\"></div>");
+  EXPECT_EQ(ColorsAt(*dark, {{5, 5}})[0], RGB(255, 255, 255));
 }
 
 TEST_F(PageResource, AnHttpPageGetsNoFilePicture) {
