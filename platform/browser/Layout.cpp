@@ -18,6 +18,7 @@
 #include <litehtml/el_tr.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -76,13 +77,29 @@ const char* OuterDisplay(const char* display) {
   return display;
 }
 
+// Whether an element lays its children out as a flex row.
+class FlexContainer {
+ public:
+  virtual bool LaysOutFlexRow() const = 0;
+
+ protected:
+  ~FlexContainer() = default;
+};
+
 // The rules tried on the elements of the page `e` is in.
 StyleMatching& MatchingOf(const litehtml::element& e);
 
 template <class Tag>
-class AnswersKeepingTag final : public Tag, public BudgetedElement {
+class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexContainer {
  public:
   using Tag::Tag;
+
+  bool LaysOutFlexRow() const override {
+    const char* display = Tag::get_style_property("display", false, nullptr);
+    if (!display || (strcasecmp(display, "flex") != 0 && strcasecmp(display, "inline-flex") != 0)) return false;
+    const char* direction = Tag::get_style_property("flex-direction", false, "row");
+    return strncasecmp(direction, "row", 3) == 0;
+  }
 
   void parse_styles(bool is_reparse) override {
     answers_.clear();
@@ -200,9 +217,64 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement {
     return right - left < this->get_document()->container()->text_width(" ", el.get_font());
   }
 
+  // The items of a flex row stand side by side, each a block sized to its
+  // content: as inline blocks, they do so until the row is full.
+  const char* DisplayOf(const char* display) const {
+    display = OuterDisplay(display);
+    const litehtml::element::ptr parent = this->parent();
+    const auto* flex = dynamic_cast<const FlexContainer*>(parent.get());
+    if (!display || !flex || strcasecmp(display, "none") == 0 || !flex->LaysOutFlexRow()) return display;
+    return strcasecmp(display, "table") == 0 || strcasecmp(display, "inline-table") == 0 ? "inline-table"
+                                                                                         : "inline-block";
+  }
+
+  // Where a flex row's item stands in its line, as its align-self or the
+  // row's align-items puts it; null for an element that is no such item.
+  const char* FlexItemAlign() const {
+    const litehtml::element::ptr parent = this->parent();
+    const auto* flex = dynamic_cast<const FlexContainer*>(parent.get());
+    if (!flex || !flex->LaysOutFlexRow()) return nullptr;
+    const char* align = Tag::get_style_property("align-self", false, "auto");
+    if (strcasecmp(align, "auto") == 0) align = parent->get_style_property("align-items", false, "stretch");
+    if (strcasecmp(align, "center") == 0) return "middle";
+    if (strcasecmp(align, "baseline") == 0) return "baseline";
+    if (strcasecmp(align, "flex-end") == 0 || strcasecmp(align, "end") == 0) return "bottom";
+    return "top";
+  }
+
+  // A flex row lays its items out in the order their `order` gives, those
+  // of equal order as the page has them.
+  void PutItemsInOrder() {
+    auto order = [](const litehtml::element::ptr& item) {
+      const char* value = item->get_display() == litehtml::display_inline_text
+                              ? nullptr
+                              : item->get_style_property("order", false, nullptr);
+      return value ? std::atoi(value) : 0;
+    };
+    if (std::all_of(this->m_children.begin(), this->m_children.end(),
+                    [&](const litehtml::element::ptr& item) { return order(item) == 0; })) {
+      return;
+    }
+    std::stable_sort(this->m_children.begin(), this->m_children.end(),
+                     [&](const litehtml::element::ptr& a, const litehtml::element::ptr& b) { return order(a) < order(b); });
+  }
+
+  // A flex row's item without a width of its own starts from its
+  // flex-basis; null for any other element.
+  const char* FlexItemBasis() const {
+    const litehtml::element::ptr parent = this->parent();
+    const auto* flex = dynamic_cast<const FlexContainer*>(parent.get());
+    if (!flex || !flex->LaysOutFlexRow()) return nullptr;
+    const char* width = Tag::get_style_property("width", false, "auto");
+    const char* basis = Tag::get_style_property("flex-basis", false, "auto");
+    if (strcasecmp(width, "auto") != 0 || !std::isdigit(static_cast<unsigned char>(basis[0]))) return nullptr;
+    return basis;
+  }
+
   // CSS says min-width wins over a smaller max-width; the library would lay
   // the content out at the max-width and only then widen the box.
   int render(int x, int y, int max_width, bool second_pass) override {
+    if (LaysOutFlexRow()) PutItemsInOrder();
     const litehtml::css_length maxWidth = this->m_css_max_width;
     if (!maxWidth.is_predefined() && !this->m_css_min_width.is_predefined()) {
       litehtml::document::ptr doc = this->get_document();
@@ -217,7 +289,13 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement {
 
   const litehtml::tchar_t* get_style_property(const litehtml::tchar_t* name, bool inherited,
                                              const litehtml::tchar_t* def) const override {
-    if (std::strcmp(name, "display") == 0) return OuterDisplay(Tag::get_style_property(name, inherited, def));
+    if (std::strcmp(name, "display") == 0) return DisplayOf(Tag::get_style_property(name, inherited, def));
+    if (std::strcmp(name, "vertical-align") == 0) {
+      if (const char* align = FlexItemAlign()) return align;
+    }
+    if (std::strcmp(name, "width") == 0) {
+      if (const char* basis = FlexItemBasis()) return basis;
+    }
     if (this->m_children.size() < kAnswersKeptFromChildren) return Tag::get_style_property(name, inherited, def);
     std::string key = name;
     key += inherited ? '\1' : '\0';

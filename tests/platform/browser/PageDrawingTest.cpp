@@ -218,9 +218,19 @@ const BoxCase kBoxCases[] = {
      {8, 34, 18, 44}},
     // Flex and grid containers are boxes of their own, their padding kept.
     {"FlexContainerIsABlock",
-     "<body style=\"margin:0\"><div style=\"display:flex;padding-top:20px\"><div style=\"height:10px;"
-     "background:#f00\"></div></div>",
-     {0, 20, 283, 30}},
+     "<body style=\"margin:0\"><div style=\"display:flex;padding-top:20px\"><div style=\"width:100px;"
+     "height:10px;background:#f00\"></div></div>",
+     {0, 20, 100, 30}},
+    {"FlexRowItemsStandSideBySide",
+     "<body style=\"margin:0\"><div style=\"display:flex\"><div style=\"width:50px;height:10px\"></div>"
+     "<div style=\"width:20px;height:10px;background:#f00\"></div></div>",
+     {50, 0, 70, 10}},
+    // The item of order 2 comes second and takes a row of its own.
+    {"FlexRowItemsInOrderFromTheirBasis",
+     "<body style=\"margin:0\"><div style=\"display:flex;flex-wrap:wrap;line-height:15px\"><div style=\"order:2;"
+     "flex-basis:100%;height:10px;background:#f00\"></div><div style=\"order:1;width:20px;height:10px\"></div>"
+     "</div>",
+     {0, 15, 283, 25}},
     {"InlineGridIsAnInlineBlock",
      "<body style=\"margin:0\"><span style=\"display:inline-grid;width:50px;height:10px;padding-left:5px;"
      "background:#f00\"></span>",
