@@ -34,7 +34,7 @@
 #include "platform/browser/ElementStyles.h"
 #include "platform/browser/FontLookup.h"
 #include "platform/browser/LayoutImages.h"
-#include "platform/browser/MediaFeatures.h"
+#include "platform/browser/StyleSheetText.h"
 #include "platform/browser/ResourceLoader.h"
 #include "platform/browser/LayoutBudget.h"
 #include "platform/browser/LayoutElements.h"
@@ -532,7 +532,7 @@ class LayoutContainer final : public litehtml::document_container {
     if (!resources || ++importedSheets > kMaxPageStyleSheets) return;
     std::string sheet, sheetUrl;
     if (!resources->StyleSheet(url, baseurl, &sheet, &sheetUrl)) return;
-    text = WithKnownMediaFeatures(sheet);
+    text = ReadableStyleSheet(sheet);
     baseurl = std::move(sheetUrl);
   }
   // Clips nest: the library pairs each set_clip with a del_clip while it draws.

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/browser/BoxPainting.h"
-#include "platform/browser/MediaFeatures.h"
+#include "platform/browser/StyleSheetText.h"
 
 namespace platform::browser {
 
@@ -175,7 +175,7 @@ void StyleText::parse_attributes() {
   std::string text;
   for (const auto& child : children_) child->get_text(text);
   const char* media = get_attr("media", nullptr);
-  get_document()->add_stylesheet(WithKnownMediaFeatures(WithoutCommentMarkers(std::move(text))).c_str(), nullptr,
+  get_document()->add_stylesheet(ReadableStyleSheet(WithoutCommentMarkers(std::move(text))).c_str(), nullptr,
                                  media ? KnownMediaFeatures(media).c_str() : nullptr);
 }
 

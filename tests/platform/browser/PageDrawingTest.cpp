@@ -252,6 +252,16 @@ const BoxCase kBoxCases[] = {
      " div { background: #f00 } } @media (some-feature) { div { background: #f00 } }</style>"
      "<div style=\"height:10px\">",
      {0, 0, 0, 0}},
+    // Nested rules apply to what they select, their parent's declarations
+    // to the parent only.
+    {"NestedRules",
+     "<style>body { margin: 0; /* { */ & > div.a { height: 10px; p, span { color: red } }\n"
+     ".a { background: #f00 } }</style><div class=a></div>",
+     {0, 0, 283, 10}},
+    {"NestedRuleDeclarationsStayInIt",
+     "<style>:not(.dark) { pre { display: block; padding: 1em } }</style>"
+     "<div style=\"height:10px;background:#f00\"></div>",
+     {8, 8, 275, 18}},
     {"MinWidthWinsOverMaxWidth",
      "<body style=\"margin:0\"><div style=\"min-width:100%;max-width:100px\"><div style=\"height:10px;"
      "background:#f00\"></div></div>",
