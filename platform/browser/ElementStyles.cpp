@@ -229,7 +229,7 @@ void Cell(Declarations& d, const litehtml::element& e) {
 
 void Font(Declarations& d, const litehtml::element& e) {
   d.Add("color", Color(e.get_attr("color")));
-  if (int size = LegacyFontSize(e.get_attr("size"))) d.Add("font-size", std::to_string(size) + "px");
+  if (const char* size = LegacyFontSize(e.get_attr("size"))) d.Add("font-size", std::string(size));
   if (const char* face = e.get_attr("face")) d.Add("font-family", Families(face));
 }
 
@@ -287,18 +287,18 @@ void ListType(Declarations& d, const char* type) {
 
 }  // namespace
 
-int LegacyFontSize(const char* size) {
-  if (!size) return 0;
+const char* LegacyFontSize(const char* size) {
+  if (!size) return nullptr;
   while (*size == ' ') ++size;
   const char sign = *size;
   if (sign == '+' || sign == '-') ++size;
-  if (!std::isdigit(static_cast<unsigned char>(*size))) return 0;
+  if (!std::isdigit(static_cast<unsigned char>(*size))) return nullptr;
   long n = std::strtol(size, nullptr, 10);
   if (n > 7) n = 7;
   long value = sign == '+' ? 3 + n : sign == '-' ? 3 - n : n;
-  static const int kPixels[] = {10, 13, 16, 18, 24, 32, 48};
+  static const char* const kKeywords[] = {"x-small", "small", "medium", "large", "x-large", "xx-large", "xxx-large"};
   value = value < 1 ? 1 : value > 7 ? 7 : value;
-  return kPixels[value - 1];
+  return kKeywords[value - 1];
 }
 
 std::string WithoutCommentMarkers(std::string css) {

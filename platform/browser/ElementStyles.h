@@ -22,9 +22,9 @@ extern const char* const kMasterCss;
 // cleaned of CSS punctuation.
 std::string PresentationalStyle(const litehtml::element& element);
 
-// The pixel size of a legacy font size ("1".."7", "+1", "-2"), as of the
-// default 3; 0 when `size` is none.
-int LegacyFontSize(const char* size);
+// The font size keyword a legacy font size ("1".."7", "+1", "-2") stands
+// for, as of the default 3; null when `size` is none.
+const char* LegacyFontSize(const char* size);
 
 // A style sheet's text without the "<!--" and "-->" that pages put around
 // it to hide it from old browsers (CSS ignores them between rules).

@@ -1,9 +1,11 @@
 #include "platform/browser/LayoutElements.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "platform/browser/BoxPainting.h"
 
@@ -37,19 +39,73 @@ void DrawLine(litehtml::document_container* container, litehtml::uint_ptr hdc, c
 
 }  // namespace
 
-int KeywordFontSize(const char* value, int parentSize) {
-  static const struct {
-    const char* name;
-    int pixels;
-  } kSizes[] = {{"xx-small", 9}, {"x-small", 10}, {"small", 13},    {"medium", 16},
-                {"large", 18},   {"x-large", 24}, {"xx-large", 32}, {"xxx-large", 48}};
-  if (!value) return 0;
-  for (const auto& s : kSizes) {
-    if (IsCaseless(value, s.name)) return s.pixels;
+namespace {
+
+// Browsers' pixels for xx-small..xxx-large where the default size is 16 px
+// (serif, sans-serif) and 13 px (the generic monospace family).
+constexpr int kKeywordPixels[2][8] = {{9, 10, 13, 16, 18, 24, 32, 48}, {9, 10, 12, 13, 14, 19, 26, 39}};
+constexpr const char* kKeywords[8] = {"xx-small", "x-small", "small", "medium",
+                                      "large",    "x-large", "xx-large", "xxx-large"};
+constexpr int kMedium = 3;
+
+int KeywordIndex(const char* value) {
+  for (int i = 0; i < 8; ++i) {
+    if (IsCaseless(value, kKeywords[i])) return i;
   }
-  if (IsCaseless(value, "smaller")) return std::max(1, static_cast<int>(std::lround(parentSize / 1.2)));
-  if (IsCaseless(value, "larger")) return static_cast<int>(std::lround(parentSize * 1.2));
-  return 0;
+  return -1;
+}
+
+// A family list that is the generic monospace family alone, unquoted.
+bool IsGenericMonospace(const char* family) {
+  if (!family) return false;
+  while (std::isspace(static_cast<unsigned char>(*family))) ++family;
+  if (strncasecmp(family, "monospace", 9) != 0) return false;
+  for (family += 9; *family; ++family) {
+    if (!std::isspace(static_cast<unsigned char>(*family))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+FontSizeOrigin ResolveFontSize(const FontSizeOrigin& parent, int parentSize, const char* family, const char* size,
+                               int* pixels) {
+  FontSizeOrigin own = parent;
+  *pixels = 0;
+  if (family) own.monospace = IsGenericMonospace(family);
+  const bool turned = own.monospace != parent.monospace;
+  double base = parentSize;  // the size before the family's turn
+  if (size && !IsCaseless(size, "inherit")) {
+    own.keyword = KeywordIndex(size);
+    if (own.keyword >= 0) {
+      own.absolute = false;
+      *pixels = kKeywordPixels[own.monospace ? 1 : 0][own.keyword];
+      return own;
+    }
+    char* end = nullptr;
+    const double number = std::strtod(size, &end);
+    if (IsCaseless(size, "smaller") || IsCaseless(size, "larger")) {
+      base = IsCaseless(size, "smaller") ? std::max(1.0, parentSize / 1.2) : parentSize * 1.2;
+      *pixels = static_cast<int>(std::lround(base));
+    } else if (end != size && IsCaseless(end, "em")) {
+      base = parentSize * number;
+    } else if (end != size && IsCaseless(end, "%")) {
+      base = parentSize * number / 100;
+    } else {
+      own.absolute = true;
+      return own;
+    }
+  } else if (turned && !own.absolute && own.keyword >= 0) {
+    *pixels = kKeywordPixels[own.monospace ? 1 : 0][own.keyword];
+    return own;
+  }
+  // A family turned monospace or back under a size that is not absolute:
+  // the size scales by the ratio of the two defaults.
+  if (turned && !own.absolute) {
+    const double scaled = own.monospace ? base * 13 / 16 : base * 16 / 13;
+    *pixels = std::clamp(static_cast<int>(std::lround(scaled)), 1, 10000);
+  }
+  return own;
 }
 
 void ExLengthsToPixels(litehtml::style& style, int xHeight) {

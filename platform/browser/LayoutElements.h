@@ -17,9 +17,29 @@
 
 namespace platform::browser {
 
-// Browsers' pixels for the font size keywords, "smaller" and "larger" as
-// of the parent's size; 0 for another value.
-int KeywordFontSize(const char* value, int parentSize);
+// What browsers keep of where a font size came from: a size by keyword,
+// or relative to one, follows the generic monospace family's own default
+// (13 px where the others have 16) when the family turns monospace or back;
+// an absolute length on the element or above it stops that.
+struct FontSizeOrigin {
+  bool monospace = false;  // the family list is the generic monospace alone
+  bool absolute = false;
+  int keyword = 3;  // xx-small..xxx-large as 0..7, medium by default; -1 for none
+};
+
+// The origin of an element's font size under `parent` (whose font is
+// `parentSize` px), given its own `family` list and `size` (null where it
+// inherits them); `pixels` gets the size to set in their place, or 0 for
+// the one the library reads from `size`.
+FontSizeOrigin ResolveFontSize(const FontSizeOrigin& parent, int parentSize, const char* family, const char* size,
+                               int* pixels);
+
+// An element that keeps the origin of its font size for its children.
+class FontSized {
+ public:
+  virtual ~FontSized() = default;
+  FontSizeOrigin fontOrigin;
+};
 
 // Rewrites the lengths of `style` given in ex into pixels of `xHeight`:
 // the library takes an ex for a pixel.
@@ -36,7 +56,7 @@ litehtml::element::ptr FirstFlowChild(const litehtml::element& element);
 // An element of the library's kind `Tag` with its presentational
 // attributes as styles and browsers' font size keywords.
 template <class Tag>
-class HintedTag : public Tag {
+class HintedTag : public Tag, public FontSized {
  public:
   using Tag::Tag;
 
@@ -70,9 +90,11 @@ class HintedTag : public Tag {
   void init_font() override {
     const litehtml::element::ptr parent = this->parent();
     const int parentSize = parent ? parent->get_font_size() : 16;
-    if (int px = KeywordFontSize(this->m_style.get_property("font-size"), parentSize)) {
-      this->m_style.add_property("font-size", (std::to_string(px) + "px").c_str(), nullptr, false, this);
-    }
+    const auto* sized = dynamic_cast<const FontSized*>(parent.get());
+    int px = 0;
+    fontOrigin = ResolveFontSize(sized ? sized->fontOrigin : FontSizeOrigin{}, parentSize,
+                                 this->m_style.get_property("font-family"), this->m_style.get_property("font-size"), &px);
+    if (px) this->m_style.add_property("font-size", (std::to_string(px) + "px").c_str(), nullptr, false, this);
     // The library knows italic only; fonts' oblique faces answer for it.
     const char* style = this->m_style.get_property("font-style");
     if (style && std::strcmp(style, "oblique") == 0) this->m_style.add_property("font-style", "italic", nullptr, false, this);

@@ -212,6 +212,30 @@ const BoxCase kBoxCases[] = {
      {8, 8, 275, 18}},
     {"BodyColour", "<body bgcolor=\"#ff0000\" style=\"margin:0\"><div style=\"height:300px\"></div>",
      {0, 0, 283, 200}},
+    // The generic monospace family's default is 13 px: lines of 15 (12 up,
+    // 3 down), where 16 px would give 19. Relative sizes scale by 13/16,
+    // keywords read its own table; absolute sizes and other families keep
+    // theirs.
+    {"PreIsThirteenPixels", "<body style=\"margin:0\"><pre style=\"margin:0;background:#f00\">a\nb</pre>",
+     {0, 0, 283, 30}},
+    {"MonospaceRelativeSizeScales",
+     "<body style=\"margin:0\"><pre style=\"margin:0;font-size:200%;background:#f00\">a</pre>", {0, 0, 283, 30}},
+    {"MonospaceKeywordSize",
+     "<body style=\"margin:0\"><div style=\"font-family:monospace;font-size:small;background:#f00\">a</div>",
+     {0, 0, 283, 14}},
+    {"MonospaceUnderAbsoluteSize",
+     "<body style=\"margin:0;font-size:16px\"><pre style=\"margin:0;background:#f00\">a</pre>", {0, 0, 283, 19}},
+    {"SerifInsideMonospace",
+     "<body style=\"margin:0\"><pre style=\"margin:0\"><div style=\"font-family:serif;background:#f00\">a</div>"
+     "</pre>",
+     {0, 0, 283, 19}},
+    {"MonospaceAmongOtherFamilies",
+     "<body style=\"margin:0\"><div style=\"font-family:monospace,monospace;background:#f00\">a</div>",
+     {0, 0, 283, 19}},
+    {"LegacyFontSizeInMonospace",
+     "<body style=\"margin:0\"><pre style=\"margin:0\"><font size=2><div style=\"background:#f00\">a</div>"
+     "</font></pre>",
+     {0, 0, 283, 14}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Html, RedBox, ::testing::ValuesIn(kBoxCases),
@@ -379,10 +403,9 @@ TEST_F(PageDrawing, JustifiedLinesReachTheRightEdge) {
 TEST_F(PageDrawing, LineHeightAndExComeFromTheFont) {
   RECT line = Draw("<div style=\"background:#f00\">x</div>").Box(kRed);
   EXPECT_EQ(line.bottom - line.top, 19);  // DejaVu at 16 px: 15 up, 4 down
+  // The x as hinted for the screen: 9 px at 16 px, where its outline is 8.3.
   RECT ex = Draw("<div style=\"width:10ex;height:4px;background:#f00\"></div>").Box(kRed);
-  RECT x = Ink(Draw("<div style=\"color:#f00;font-size:160px\">x</div>", 300, 300));
-  // 8 px at 16 px (as rounded): 10ex is 80 px where it was taken for 10.
-  EXPECT_NEAR(ex.right - ex.left, (x.bottom - x.top) / 1.0, 4);
+  EXPECT_EQ(ex.right - ex.left, 90);
 }
 
 // Markers: the item's own number in its list's style, right-aligned a
