@@ -151,21 +151,48 @@ void JustifyLine(litehtml::box& line, int right) {
   }
 }
 
+namespace {
+
+// Children that take no part in the flow of blocks: nothing, white space,
+// comments, floats and boxes positioned out of the flow.
+bool OutOfFlow(const litehtml::element& child) {
+  const litehtml::element_position position = child.get_element_position();
+  return child.get_display() == litehtml::display_none || child.is_white_space() || child.is_comment() ||
+         position == litehtml::element_position_absolute || position == litehtml::element_position_fixed ||
+         child.get_float() != litehtml::float_none;
+}
+
+bool IsFlowBlock(const litehtml::element& child) {
+  const litehtml::style_display display = child.get_display();
+  return display == litehtml::display_block || display == litehtml::display_list_item ||
+         display == litehtml::display_table;
+}
+
+}  // namespace
+
 litehtml::element::ptr FirstFlowChild(const litehtml::element& element) {
   for (size_t i = 0, n = element.get_children_count(); i < n; ++i) {
     litehtml::element::ptr child = element.get_child(static_cast<int>(i));
-    const litehtml::style_display display = child->get_display();
-    const litehtml::element_position position = child->get_element_position();
-    if (display == litehtml::display_none || child->is_white_space() || child->is_comment() ||
-        position == litehtml::element_position_absolute || position == litehtml::element_position_fixed ||
-        child->get_float() != litehtml::float_none) {
-      continue;
-    }
-    const bool block = display == litehtml::display_block || display == litehtml::display_list_item ||
-                       display == litehtml::display_table;
-    return block ? child : nullptr;
+    if (OutOfFlow(*child)) continue;
+    return IsFlowBlock(*child) ? child : nullptr;
   }
   return nullptr;
+}
+
+void LinkFlowSiblings(const litehtml::element& element) {
+  const litehtml::element* before = nullptr;
+  for (size_t i = 0, n = element.get_children_count(); i < n; ++i) {
+    litehtml::element::ptr child = element.get_child(static_cast<int>(i));
+    if (OutOfFlow(*child)) continue;
+    if (auto* hints = dynamic_cast<RenderingHints*>(child.get())) hints->blockBefore = before;
+    before = IsFlowBlock(*child) ? child.get() : nullptr;
+  }
+}
+
+int UncollapsedSiblingMargin(const litehtml::element& element, const litehtml::element* before) {
+  if (!before || !IsFlowBlock(element) || (!before->border_bottom() && !before->padding_bottom())) return 0;
+  const int top = element.margin_top(), bottom = before->margin_bottom();
+  return top > 0 && bottom > 0 ? std::min(top, bottom) : 0;
 }
 
 void ListItem::NumberSiblings() {

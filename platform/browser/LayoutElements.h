@@ -34,16 +34,29 @@ struct FontSizeOrigin {
 FontSizeOrigin ResolveFontSize(const FontSizeOrigin& parent, int parentSize, const char* family, const char* size,
                                int* pixels);
 
-// An element that keeps the origin of its font size for its children.
-class FontSized {
+// What an element keeps for HTML's rendering beyond the library's own.
+class RenderingHints {
  public:
-  virtual ~FontSized() = default;
-  FontSizeOrigin fontOrigin;
+  virtual ~RenderingHints() = default;
+  FontSizeOrigin fontOrigin;  // for its children's fonts
+  // The block in the flow right before it, when nothing inline comes
+  // between them; the tree holds it.
+  const litehtml::element* blockBefore = nullptr;
 };
 
 // Rewrites the lengths of `style` given in ex into pixels of `xHeight`:
 // the library takes an ex for a pixel.
 void ExLengthsToPixels(litehtml::style& style, int xHeight);
+
+// Sets `blockBefore` of the children of `element`.
+void LinkFlowSiblings(const litehtml::element& element);
+
+// The part of the top margin of `element` that the bottom margin of the
+// block `before` it overlaps, where the library leaves the two apart: it
+// collapses them only when `before` has no bottom border or padding (it
+// takes the margin a block passes through its parent's bottom for the one
+// it shares with its next sibling).
+int UncollapsedSiblingMargin(const litehtml::element& element, const litehtml::element* before);
 
 // Widens the spaces between the words of `line` so that its last word
 // ends at `right`; nothing for a line that ends in a break or has no space.
@@ -56,7 +69,7 @@ litehtml::element::ptr FirstFlowChild(const litehtml::element& element);
 // An element of the library's kind `Tag` with its presentational
 // attributes as styles and browsers' font size keywords.
 template <class Tag>
-class HintedTag : public Tag, public FontSized {
+class HintedTag : public Tag, public RenderingHints {
  public:
   using Tag::Tag;
 
@@ -71,12 +84,19 @@ class HintedTag : public Tag, public FontSized {
   void parse_styles(bool is_reparse) override {
     Tag::parse_styles(is_reparse);
     CollapseFirstChildMargin();
+    LinkFlowSiblings(*this);
   }
 
   // The library aligns justified lines to the left: their spaces are
   // widened here once the lines are laid out.
   int render(int x, int y, int max_width, bool second_pass) override {
+    this->m_margins.top += sharedMargin_;
     const int width = Tag::render(x, y, max_width, second_pass);
+    // Margins the library left apart collapse here: the block moves up and
+    // its box, which the next block follows, gets shorter.
+    sharedMargin_ = UncollapsedSiblingMargin(*this, blockBefore);
+    this->m_margins.top -= sharedMargin_;
+    this->m_pos.y -= sharedMargin_;
     if (this->m_text_align == litehtml::text_align_justify) {
       for (size_t i = 0; i + 1 < this->m_boxes.size(); ++i) {
         if (this->m_boxes[i]->get_type() != litehtml::box_line) continue;
@@ -90,7 +110,7 @@ class HintedTag : public Tag, public FontSized {
   void init_font() override {
     const litehtml::element::ptr parent = this->parent();
     const int parentSize = parent ? parent->get_font_size() : 16;
-    const auto* sized = dynamic_cast<const FontSized*>(parent.get());
+    const auto* sized = dynamic_cast<const RenderingHints*>(parent.get());
     int px = 0;
     fontOrigin = ResolveFontSize(sized ? sized->fontOrigin : FontSizeOrigin{}, parentSize,
                                  this->m_style.get_property("font-family"), this->m_style.get_property("font-size"), &px);
@@ -103,6 +123,8 @@ class HintedTag : public Tag, public FontSized {
   }
 
  private:
+  int sharedMargin_ = 0;  // taken off the top margin by the last render
+
   // The library collapses a block's top margin with its first child's, but
   // moves the child by the margin the child had before its own children's
   // collapsed into it, so margins collapsing through two levels counted

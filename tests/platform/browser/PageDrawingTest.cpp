@@ -197,6 +197,18 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><div><div><p style=\"margin:0 0 16px;line-height:20px\">x</p></div></div>"
      "<div style=\"margin-top:8px;height:10px;background:#f00\"></div>",
      {0, 36, 283, 46}},
+    // Sibling margins collapse after a block with a bottom border or padding too.
+    {"MarginsCollapseAfterABorder",
+     "<body style=\"margin:0\"><div style=\"border-bottom:1px solid #000;height:10px;margin-bottom:16px\"></div>"
+     "<div style=\"margin-top:10px;height:10px;background:#f00\"></div>",
+     {0, 27, 283, 37}},
+    {"MarginsCollapseAfterPadding",
+     "<body style=\"margin:0\"><div style=\"padding-bottom:5px;margin-bottom:10px\"></div>"
+     "<div style=\"margin-top:16px;height:10px;background:#f00\"></div>",
+     {0, 21, 283, 31}},
+    {"MarginsCollapseAfterARule",
+     "<body style=\"margin:0\"><hr><div style=\"margin-top:20px;height:10px;background:#f00\"></div>",
+     {0, 30, 283, 40}},
     {"MarginCollapsesThroughBody", "<h1 style=\"margin:20px 0;line-height:10px;background:#f00\">x</h1>",
      {8, 20, 275, 30}},
     {"NestedListsHaveNoGaps",
