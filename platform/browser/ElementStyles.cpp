@@ -9,7 +9,8 @@
 
 namespace platform::browser {
 
-// HTML's default rendering. The library does not shift sub and super
+// HTML's default rendering. The library breaks lines at blocks only, so a
+// br is one, as high as a line where it stands alone on one. The library does not shift sub and super
 // baselines: those are moved by relative position. It matches neither :is() nor logical
 // properties, so nested lists are spelled out pair by pair; every element
 // sets its own vertical-align, since the library inherits it (a cell's
@@ -20,6 +21,7 @@ html, address, blockquote, body, center, div, figure, figcaption, footer, form, 
 p, plaintext, pre, xmp, article, aside, h1, h2, h3, h4, h5, h6, hgroup, nav, section, dir, dd, dl, dt, menu, ol, ul,
 fieldset, details, summary, frameset, frame, noframes { display: block; }
 li { display: list-item; }
+br { display: block; }
 head, script, style, title, meta, link, noscript, template, area, base, basefont, datalist, noembed, param, rp {
   display: none; }
 body { margin: 8px; }

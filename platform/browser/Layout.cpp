@@ -226,7 +226,7 @@ std::shared_ptr<litehtml::element> NewContainerTag(const char* tag, const std::s
   if (std::strcmp(tag, "input") == 0 || std::strcmp(tag, "select") == 0 || std::strcmp(tag, "textarea") == 0) {
     return NewTag<FormControl>(doc);
   }
-  if (std::strcmp(tag, "br") == 0) return NewTag<litehtml::el_break>(doc);
+  if (std::strcmp(tag, "br") == 0) return NewTag<HintedTag<litehtml::el_break>>(doc);
   if (std::strcmp(tag, "img") == 0) return NewTag<HintedTag<litehtml::el_image>>(doc);
   if (std::strcmp(tag, "link") == 0) return NewTag<litehtml::el_link>(doc);
   if (std::strcmp(tag, "title") == 0) return NewTag<litehtml::el_title>(doc);

@@ -181,11 +181,16 @@ litehtml::element::ptr FirstFlowChild(const litehtml::element& element) {
 
 void LinkFlowSiblings(const litehtml::element& element) {
   const litehtml::element* before = nullptr;
+  bool lineStart = true;
   for (size_t i = 0, n = element.get_children_count(); i < n; ++i) {
     litehtml::element::ptr child = element.get_child(static_cast<int>(i));
     if (OutOfFlow(*child)) continue;
-    if (auto* hints = dynamic_cast<RenderingHints*>(child.get())) hints->blockBefore = before;
-    before = IsFlowBlock(*child) ? child.get() : nullptr;
+    if (auto* hints = dynamic_cast<RenderingHints*>(child.get())) {
+      hints->blockBefore = before;
+      hints->onEmptyLine = lineStart;
+    }
+    before = IsFlowBlock(*child) && !child->is_break() ? child.get() : nullptr;
+    lineStart = IsFlowBlock(*child);
   }
 }
 

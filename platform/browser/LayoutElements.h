@@ -42,13 +42,14 @@ class RenderingHints {
   // The block in the flow right before it, when nothing inline comes
   // between them; the tree holds it.
   const litehtml::element* blockBefore = nullptr;
+  bool onEmptyLine = false;  // nothing inline before it since the last line ended
 };
 
 // Rewrites the lengths of `style` given in ex into pixels of `xHeight`:
 // the library takes an ex for a pixel.
 void ExLengthsToPixels(litehtml::style& style, int xHeight);
 
-// Sets `blockBefore` of the children of `element`.
+// Sets `blockBefore` and `onEmptyLine` of the children of `element`.
 void LinkFlowSiblings(const litehtml::element& element);
 
 // The part of the top margin of `element` that the bottom margin of the
@@ -97,6 +98,8 @@ class HintedTag : public Tag, public RenderingHints {
     sharedMargin_ = UncollapsedSiblingMargin(*this, blockBefore);
     this->m_margins.top -= sharedMargin_;
     this->m_pos.y -= sharedMargin_;
+    // A line break alone on its line makes an empty line.
+    if (this->is_break() && onEmptyLine) this->m_pos.height = this->line_height();
     if (this->m_text_align == litehtml::text_align_justify) {
       for (size_t i = 0; i + 1 < this->m_boxes.size(); ++i) {
         if (this->m_boxes[i]->get_type() != litehtml::box_line) continue;

@@ -197,6 +197,12 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><div><div><p style=\"margin:0 0 16px;line-height:20px\">x</p></div></div>"
      "<div style=\"margin-top:8px;height:10px;background:#f00\"></div>",
      {0, 36, 283, 46}},
+    // Line breaks: a line each, and an empty line where one stands alone.
+    {"LineBreak", "<body style=\"margin:0\"><p style=\"margin:0;background:#f00\">a<br>b</p>", {0, 0, 283, 38}},
+    {"LineBreakAloneOnItsLine", "<body style=\"margin:0\"><p style=\"margin:0;background:#f00\">a<br>\n<br>b</p>",
+     {0, 0, 283, 57}},
+    {"LineBreaksFirstAndLast", "<body style=\"margin:0\"><p style=\"margin:0;background:#f00\"><br>b<br></p>",
+     {0, 0, 283, 38}},
     // Sibling margins collapse after a block with a bottom border or padding too.
     {"MarginsCollapseAfterABorder",
      "<body style=\"margin:0\"><div style=\"border-bottom:1px solid #000;height:10px;margin-bottom:16px\"></div>"
