@@ -194,10 +194,23 @@ void LinkFlowSiblings(const litehtml::element& element) {
   }
 }
 
-int UncollapsedSiblingMargin(const litehtml::element& element, const litehtml::element* before) {
-  if (!before || !IsFlowBlock(element) || (!before->border_bottom() && !before->padding_bottom())) return 0;
-  const int top = element.margin_top(), bottom = before->margin_bottom();
-  return top > 0 && bottom > 0 ? std::min(top, bottom) : 0;
+CollapsedMargins CollapseMargins(const litehtml::element& element, const litehtml::element* before, int height) {
+  const litehtml::margins margins = element.get_margins();
+  CollapsedMargins fix;
+  fix.bottom = margins.bottom;
+  if (!before || !IsFlowBlock(element) || margins.top < 0 || margins.bottom < 0 || before->margin_bottom() < 0) {
+    return fix;
+  }
+  if (before->border_bottom() || before->padding_bottom()) fix.lift = std::min(margins.top, before->margin_bottom());
+  // An empty block stands where the block before it ends, its margins
+  // joined with that block's into its bottom one.
+  if (height == 0 && element.get_display() == litehtml::display_block && !element.is_break() &&
+      !element.border_top() && !element.border_bottom() && !element.padding_top() && !element.padding_bottom()) {
+    const int through = std::max(margins.top, before->margin_bottom());
+    fix.lift += through;
+    fix.bottom = std::max(through, margins.bottom);
+  }
+  return fix;
 }
 
 void ListItem::NumberSiblings() {

@@ -52,12 +52,17 @@ void ExLengthsToPixels(litehtml::style& style, int xHeight);
 // Sets `blockBefore` and `onEmptyLine` of the children of `element`.
 void LinkFlowSiblings(const litehtml::element& element);
 
-// The part of the top margin of `element` that the bottom margin of the
-// block `before` it overlaps, where the library leaves the two apart: it
-// collapses them only when `before` has no bottom border or padding (it
-// takes the margin a block passes through its parent's bottom for the one
-// it shares with its next sibling).
-int UncollapsedSiblingMargin(const litehtml::element& element, const litehtml::element* before);
+// How a block just laid out moves up, and the bottom margin it takes, for
+// its margins to collapse where the library leaves them apart: with the
+// bottom margin of the block `before` it when that one has a bottom border
+// or padding (the library takes the margin a block passes through its
+// parent's bottom for the one it shares with its next sibling), and through
+// the block itself when it is empty (`height` 0, no border or padding).
+struct CollapsedMargins {
+  int lift = 0;
+  int bottom = 0;
+};
+CollapsedMargins CollapseMargins(const litehtml::element& element, const litehtml::element* before, int height);
 
 // Widens the spaces between the words of `line` so that its last word
 // ends at `right`; nothing for a line that ends in a break or has no space.
@@ -91,13 +96,16 @@ class HintedTag : public Tag, public RenderingHints {
   // The library aligns justified lines to the left: their spaces are
   // widened here once the lines are laid out.
   int render(int x, int y, int max_width, bool second_pass) override {
-    this->m_margins.top += sharedMargin_;
+    if (marginsFixed_) this->m_margins = laidOutMargins_;
     const int width = Tag::render(x, y, max_width, second_pass);
     // Margins the library left apart collapse here: the block moves up and
     // its box, which the next block follows, gets shorter.
-    sharedMargin_ = UncollapsedSiblingMargin(*this, blockBefore);
-    this->m_margins.top -= sharedMargin_;
-    this->m_pos.y -= sharedMargin_;
+    laidOutMargins_ = this->m_margins;
+    const CollapsedMargins fix = CollapseMargins(*this, blockBefore, this->m_pos.height);
+    marginsFixed_ = fix.lift != 0 || fix.bottom != this->m_margins.bottom;
+    this->m_margins.top -= fix.lift;
+    this->m_margins.bottom = fix.bottom;
+    this->m_pos.y -= fix.lift;
     // A line break alone on its line makes an empty line.
     if (this->is_break() && onEmptyLine) this->m_pos.height = this->line_height();
     if (this->m_text_align == litehtml::text_align_justify) {
@@ -126,7 +134,9 @@ class HintedTag : public Tag, public RenderingHints {
   }
 
  private:
-  int sharedMargin_ = 0;  // taken off the top margin by the last render
+  // The margins the library gave the last render, before they were fixed.
+  litehtml::margins laidOutMargins_;
+  bool marginsFixed_ = false;
 
   // The library collapses a block's top margin with its first child's, but
   // moves the child by the margin the child had before its own children's

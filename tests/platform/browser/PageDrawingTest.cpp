@@ -215,6 +215,10 @@ const BoxCase kBoxCases[] = {
     {"MarginsCollapseAfterARule",
      "<body style=\"margin:0\"><hr><div style=\"margin-top:20px;height:10px;background:#f00\"></div>",
      {0, 30, 283, 40}},
+    {"MarginsCollapseThroughAnEmptyBlock",
+     "<body style=\"margin:0\"><div style=\"height:10px;margin-bottom:20px\"></div><p style=\"margin:16px 0\"></p>"
+     "<p></p><div style=\"margin-top:5px;height:10px;background:#f00\"></div>",
+     {0, 30, 283, 40}},
     {"MarginCollapsesThroughBody", "<h1 style=\"margin:20px 0;line-height:10px;background:#f00\">x</h1>",
      {8, 20, 275, 30}},
     {"NestedListsHaveNoGaps",
