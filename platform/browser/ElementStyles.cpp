@@ -289,6 +289,15 @@ void ListType(Declarations& d, const char* type) {
 
 }  // namespace
 
+bool CentresDescendants(const litehtml::element& e) {
+  const char* tag = e.get_tagName();
+  if (Is(tag, "center")) return true;
+  for (const char* aligned : {"div", "caption", "thead", "tbody", "tfoot", "tr", "td", "th"}) {
+    if (Is(tag, aligned)) return IsCaseless(e.get_attr("align"), "center") || IsCaseless(e.get_attr("align"), "middle");
+  }
+  return false;
+}
+
 const char* LegacyFontSize(const char* size) {
   if (!size) return nullptr;
   while (*size == ' ') ++size;

@@ -22,6 +22,10 @@ extern const char* const kMasterCss;
 // cleaned of CSS punctuation.
 std::string PresentationalStyle(const litehtml::element& element);
 
+// Whether `element` centres the blocks inside it as well as its text:
+// center, and the align of div, caption, table sections, rows and cells.
+bool CentresDescendants(const litehtml::element& element);
+
 // The font size keyword a legacy font size ("1".."7", "+1", "-2") stands
 // for, as of the default 3; null when `size` is none.
 const char* LegacyFontSize(const char* size);

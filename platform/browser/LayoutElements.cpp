@@ -162,13 +162,14 @@ bool OutOfFlow(const litehtml::element& child) {
          child.get_float() != litehtml::float_none;
 }
 
-bool IsFlowBlock(const litehtml::element& child) {
-  const litehtml::style_display display = child.get_display();
+bool IsFlowBlock(const litehtml::element& child) { return IsFlowBlockDisplay(child.get_display()); }
+
+}  // namespace
+
+bool IsFlowBlockDisplay(litehtml::style_display display) {
   return display == litehtml::display_block || display == litehtml::display_list_item ||
          display == litehtml::display_table;
 }
-
-}  // namespace
 
 litehtml::element::ptr FirstFlowChild(const litehtml::element& element) {
   for (size_t i = 0, n = element.get_children_count(); i < n; ++i) {

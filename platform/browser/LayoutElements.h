@@ -43,11 +43,17 @@ class RenderingHints {
   // between them; the tree holds it.
   const litehtml::element* blockBefore = nullptr;
   bool onEmptyLine = false;  // nothing inline before it since the last line ended
+  // Its text-align centres the blocks inside it too, as HTML's align and
+  // center do; inherited where a descendant sets no text-align of its own.
+  bool centresBlocks = false;
 };
 
 // Rewrites the lengths of `style` given in ex into pixels of `xHeight`:
 // the library takes an ex for a pixel.
 void ExLengthsToPixels(litehtml::style& style, int xHeight);
+
+// Whether `display` stands in the flow of blocks: block, list item, table.
+bool IsFlowBlockDisplay(litehtml::style_display display);
 
 // Sets `blockBefore` and `onEmptyLine` of the children of `element`.
 void LinkFlowSiblings(const litehtml::element& element);
@@ -106,6 +112,7 @@ class HintedTag : public Tag, public RenderingHints {
     this->m_margins.top -= fix.lift;
     this->m_margins.bottom = fix.bottom;
     this->m_pos.y -= fix.lift;
+    if (inCentringParent_) CentreBlock(max_width);
     // A line break alone on its line makes an empty line.
     if (this->is_break() && onEmptyLine) this->m_pos.height = this->line_height();
     if (this->m_text_align == litehtml::text_align_justify) {
@@ -122,6 +129,10 @@ class HintedTag : public Tag, public RenderingHints {
     const litehtml::element::ptr parent = this->parent();
     const int parentSize = parent ? parent->get_font_size() : 16;
     const auto* sized = dynamic_cast<const RenderingHints*>(parent.get());
+    inCentringParent_ = sized && sized->centresBlocks;
+    const char* align = this->m_style.get_property("text-align");
+    centresBlocks = CentresDescendants(*this) ? align && std::strcmp(align, "center") == 0
+                                              : inCentringParent_ && !align;
     int px = 0;
     fontOrigin = ResolveFontSize(sized ? sized->fontOrigin : FontSizeOrigin{}, parentSize,
                                  this->m_style.get_property("font-family"), this->m_style.get_property("font-size"), &px);
@@ -137,6 +148,20 @@ class HintedTag : public Tag, public RenderingHints {
   // The margins the library gave the last render, before they were fixed.
   litehtml::margins laidOutMargins_;
   bool marginsFixed_ = false;
+  bool inCentringParent_ = false;
+
+  // A block narrower than `width` whose parent centres blocks stands in the
+  // middle, margins and all, unless its own auto margins place it.
+  void CentreBlock(int width) {
+    if (!IsFlowBlockDisplay(this->m_display) || this->m_display == litehtml::display_list_item ||
+        this->m_float != litehtml::float_none || this->m_css_margins.left.is_predefined() ||
+        this->m_css_margins.right.is_predefined()) {
+      return;
+    }
+    const int used = this->m_pos.width + this->m_padding.left + this->m_padding.right + this->m_borders.left +
+                     this->m_borders.right + this->m_margins.left + this->m_margins.right;
+    if (used < width) this->m_pos.x += (width - used) / 2;
+  }
 
   // The library collapses a block's top margin with its first child's, but
   // moves the child by the margin the child had before its own children's

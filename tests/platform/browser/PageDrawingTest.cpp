@@ -170,6 +170,18 @@ const BoxCase kBoxCases[] = {
      {8, 8, 187, 28}},
     {"CenterElement", "<center><div style=\"display:inline-block;width:100px;height:10px;background:#f00\"></div>",
      {91, 13, 191, 23}},
+    // center and align=center centre the blocks inside too, down to one
+    // that sets its own text-align.
+    {"CenterCentresTables",
+     "<center><table bgcolor=\"#ff0000\" cellspacing=0 width=100 height=10><tr><td></td></tr></table></center>",
+     {91, 8, 191, 18}},
+    {"AlignedDivCentresBlocksInside",
+     "<div align=center><div><div style=\"width:100px;height:10px;background:#f00\"></div></div></div>",
+     {91, 8, 191, 18}},
+    {"OwnTextAlignStopsCentring",
+     "<center><div style=\"text-align:left\"><div style=\"width:100px;height:10px;background:#f00\"></div></div>"
+     "</center>",
+     {8, 8, 108, 18}},
     {"ParagraphAlign", "<p align=right style=\"margin:0\"><img style=\"width:50px;height:10px;background:#f00\">",
      {225, 13, 275, 23}},
     {"HeadingAlign", "<h3 align=center style=\"margin:0\"><img style=\"width:50px;height:10px;background:#f00\">",
