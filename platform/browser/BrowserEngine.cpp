@@ -188,7 +188,7 @@ Layout& Page::layout() {
         layoutNodes_.push_back(const_cast<Node*>(n));
         return std::string(" ") + kNodeAttribute + "=\"" + std::to_string(layoutNodes_.size() - 1) + "\"";
       }, kMaxTreeDepth);
-      layout_.Build(html, w, h);
+      layout_.Build(html, w, h, dom_->quirks());
     } catch (const std::bad_alloc&) {
       // The system's memory ran out: the page is shown empty.
       layoutNodes_.clear();

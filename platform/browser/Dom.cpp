@@ -284,6 +284,7 @@ std::unique_ptr<Dom> Dom::Parse(const std::string& html) {
   // The page's elements open inside html and body.
   ParsedMarkup out(kGumboDefaultOptions, html, kMaxTreeDepth - 2);
   const GumboDocument& d = out->document->v.document;
+  dom->quirks_ = d.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS;
   for (unsigned i = 0; i < d.children.length; ++i) dom->Convert(d.children.data[i], dom->root_);
   return dom;
 }

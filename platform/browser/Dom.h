@@ -138,6 +138,8 @@ class Dom {
   static std::unique_ptr<Dom> Parse(const std::string& html);
 
   Node* root() const { return root_; }
+  // The page's doctype asks for quirks mode (or it has none).
+  bool quirks() const { return quirks_; }
   Node* DocumentElement() const;  // <html>
   Node* Body() const;
   Node* Head() const;
@@ -188,6 +190,7 @@ class Dom {
   std::vector<std::unique_ptr<Node>> nodes_;
   PageMemory memory_;
   Node* root_ = nullptr;
+  bool quirks_ = false;
   unsigned version_ = 0;
 };
 

@@ -22,6 +22,11 @@ extern const char* const kMasterCss;
 // cleaned of CSS punctuation.
 std::string PresentationalStyle(const litehtml::element& element);
 
+// Whether a margin's value is one quirks mode drops at the top and bottom
+// of the body and of table cells: the master sheet's for paragraphs,
+// headings, lists, blockquote and pre.
+bool IsQuirkyMargin(const char* value);
+
 // Whether `element` centres the blocks inside it as well as its text:
 // center, and the align of div, caption, table sections, rows and cells.
 bool CentresDescendants(const litehtml::element& element);

@@ -251,6 +251,7 @@ class LayoutContainer final : public litehtml::document_container {
   cairo_t* drawing = nullptr;  // the context of the drawing under way
   LayoutResources* resources = nullptr;
   size_t importedSheets = 0;  // this build's, imports of imports (and cycles) included
+  bool quirks = false;        // the page's doctype asks for quirks mode
 
   litehtml::uint_ptr create_font(const litehtml::tchar_t* faceName, int size, int weight,
                                  litehtml::font_style style, unsigned int decoration,
@@ -443,6 +444,10 @@ StyleMatching& MatchingOf(const litehtml::element& e) {
 
 }  // namespace
 
+bool InQuirksMode(const litehtml::element& e) {
+  return static_cast<LayoutContainer*>(e.get_document()->container())->quirks;
+}
+
 Layout::Layout() : container_(std::make_unique<LayoutContainer>()) {}
 
 Layout::~Layout() {
@@ -452,12 +457,13 @@ Layout::~Layout() {
 
 void Layout::SetResources(LayoutResources* resources) { container_->resources = resources; }
 
-void Layout::Build(const std::string& html, int viewWidth, int viewHeight) {
+void Layout::Build(const std::string& html, int viewWidth, int viewHeight, bool quirks) {
   container_->document.reset();
   container_->importedSheets = 0;
   container_->matching.Reset();
   container_->viewWidth = viewWidth;
   container_->viewHeight = viewHeight;
+  container_->quirks = quirks;
   container_->document =
       litehtml::document::createFromUTF8(html.c_str(), container_.get(), &container_->context_);
   if (container_->document) container_->document->render(viewWidth > 0 ? viewWidth : 1);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include <vector>
+
 #include "platform/browser/BoxPainting.h"
 
 namespace platform::browser {
@@ -178,6 +180,41 @@ litehtml::element::ptr FirstFlowChild(const litehtml::element& element) {
     return IsFlowBlock(*child) ? child : nullptr;
   }
   return nullptr;
+}
+
+namespace {
+
+litehtml::element::ptr LastFlowChild(const litehtml::element& element) {
+  for (size_t i = element.get_children_count(); i > 0; --i) {
+    litehtml::element::ptr child = element.get_child(static_cast<int>(i - 1));
+    if (OutOfFlow(*child)) continue;
+    return IsFlowBlock(*child) ? child : nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void DropQuirkyMargins(const litehtml::element& container) {
+  for (const bool top : {true, false}) {
+    // Down the blocks whose margins collapse into the container's edge, to
+    // the first with a margin the page set itself: the margin they share
+    // is that one's, or none.
+    std::vector<RenderingHints*> chain;
+    int kept = 0;
+    litehtml::element::ptr child = top ? FirstFlowChild(container) : LastFlowChild(container);
+    while (auto* hints = dynamic_cast<RenderingHints*>(child.get())) {
+      const char* own = child->get_style_property(top ? "margin-top" : "margin-bottom", false, nullptr);
+      if (own && !IsQuirkyMargin(own) && std::strtod(own, nullptr) != 0) {
+        kept = top ? child->margin_top() : child->margin_bottom();
+        break;
+      }
+      chain.push_back(hints);
+      if (top ? child->border_top() || child->padding_top() : child->border_bottom() || child->padding_bottom()) break;
+      child = top ? FirstFlowChild(*child) : LastFlowChild(*child);
+    }
+    for (RenderingHints* hints : chain) hints->SetMargin(top, kept);
+  }
 }
 
 void LinkFlowSiblings(const litehtml::element& element) {

@@ -46,7 +46,18 @@ class RenderingHints {
   // Its text-align centres the blocks inside it too, as HTML's align and
   // center do; inherited where a descendant sets no text-align of its own.
   bool centresBlocks = false;
+
+  // Sets its top or bottom margin.
+  virtual void SetMargin(bool top, int pixels) = 0;
 };
+
+// Whether the page of `element` is laid out in quirks mode.
+bool InQuirksMode(const litehtml::element& element);
+
+// Quirks mode's margins of the body and of table cells: the master sheet's
+// margins of the first and last blocks inside `container` (and of the
+// blocks whose margins collapse into theirs) are dropped.
+void DropQuirkyMargins(const litehtml::element& container);
 
 // Rewrites the lengths of `style` given in ex into pixels of `xHeight`:
 // the library takes an ex for a pixel.
@@ -95,6 +106,11 @@ class HintedTag : public Tag, public RenderingHints {
 
   void parse_styles(bool is_reparse) override {
     Tag::parse_styles(is_reparse);
+    const char* tag = this->get_tagName();
+    if ((std::strcmp(tag, "body") == 0 || std::strcmp(tag, "td") == 0 || std::strcmp(tag, "th") == 0) &&
+        InQuirksMode(*this)) {
+      DropQuirkyMargins(*this);
+    }
     CollapseFirstChildMargin();
     LinkFlowSiblings(*this);
   }
@@ -142,6 +158,12 @@ class HintedTag : public Tag, public RenderingHints {
     if (style && std::strcmp(style, "oblique") == 0) this->m_style.add_property("font-style", "italic", nullptr, false, this);
     Tag::init_font();
     ExLengthsToPixels(this->m_style, this->m_font_metrics.x_height);
+  }
+
+  void SetMargin(bool top, int pixels) override {
+    (top ? this->m_margins.top : this->m_margins.bottom) = pixels;
+    (top ? this->m_css_margins.top : this->m_css_margins.bottom)
+        .set_value(static_cast<float>(pixels), litehtml::css_units_px);
   }
 
  private:

@@ -188,7 +188,7 @@ const BoxCase kBoxCases[] = {
      {116, 16, 166, 26}},
     {"HiddenAttribute", "<div hidden style=\"height:20px;background:#f00\"></div>", {0, 0, 0, 0}},
     {"HiddenInput", "<input type=hidden style=\"background:#f00\">", {0, 0, 0, 0}},
-    {"BlockquoteIndent", "<blockquote><div style=\"height:10px;background:#f00\"></div></blockquote>",
+    {"BlockquoteIndent", "<!DOCTYPE html><blockquote><div style=\"height:10px;background:#f00\"></div></blockquote>",
      {48, 16, 235, 26}},
     {"DefinitionIndent", "<dl style=\"margin:0\"><dd><div style=\"height:10px;background:#f00\"></div></dl>",
      {48, 8, 275, 18}},
@@ -199,7 +199,7 @@ const BoxCase kBoxCases[] = {
     {"RuleOfWidthAndSizeWithoutShade",
      "<hr noshade size=6 width=100 align=left style=\"margin-top:0;color:#f00;background-color:#f00\">",
      {9, 9, 109, 13}},
-    {"HeadingSixMargins", "<body style=\"margin:0\"><h6 style=\"background:#f00;line-height:10px\">x</h6>",
+    {"HeadingSixMargins", "<!DOCTYPE html><body style=\"margin:0\"><h6 style=\"background:#f00;line-height:10px\">x</h6>",
      {0, 26, 283, 36}},
     {"MarginCollapsesThroughParents",
      "<body style=\"margin:0\"><div style=\"background:#f00\"><div><p style=\"margin:16px 0;line-height:20px\">x"
@@ -231,6 +231,14 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><div style=\"height:10px;margin-bottom:20px\"></div><p style=\"margin:16px 0\"></p>"
      "<p></p><div style=\"margin-top:5px;height:10px;background:#f00\"></div>",
      {0, 30, 283, 40}},
+    // Quirks mode (no doctype) drops the default margins at the top and
+    // bottom of the body and of table cells; the page's own stay.
+    {"QuirksModeDropsMarginsAtTheBodyTop",
+     "<body style=\"margin:0\"><div><h6 style=\"background:#f00;line-height:10px\">x</h6></div>", {0, 0, 283, 10}},
+    {"QuirksModeDropsMarginsInCells",
+     "<table cellspacing=0 cellpadding=0><tr><td style=\"background:#f00\"><p style=\"width:20px;height:10px\"></p>"
+     "</td></tr></table>",
+     {8, 8, 28, 18}},
     {"MarginCollapsesThroughBody", "<h1 style=\"margin:20px 0;line-height:10px;background:#f00\">x</h1>",
      {8, 20, 275, 30}},
     {"NestedListsHaveNoGaps",
