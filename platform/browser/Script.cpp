@@ -186,6 +186,24 @@ Context& ContextOf(duk_context* ctx) {
 ScriptSite& SiteOf(duk_context* ctx) { return *ContextOf(ctx).site; }
 Dom& DomOf(duk_context* ctx) { return *ContextOf(ctx).dom; }
 
+namespace {
+// A form answers its controls by name, which no prototype can: its object
+// is a proxy (with the handler the DOM's script part leaves in the stash)
+// over the plain one, which stays in the node table under "t" + address.
+// Stack: [stash nodes object] -> [stash nodes proxy].
+void WrapForm(duk_context* ctx, char* key) {
+  if (!duk_get_prop_string(ctx, -3, "formHandler")) {
+    duk_pop(ctx);
+    return;
+  }
+  key[0] = 't';
+  duk_dup(ctx, -2);
+  duk_put_prop_string(ctx, -4, key);
+  key[0] = 'n';
+  duk_push_proxy(ctx, 0);
+}
+}  // namespace
+
 void PushNode(duk_context* ctx, Node* node) {
   if (!node) {
     duk_push_null(ctx);
@@ -206,6 +224,7 @@ void PushNode(duk_context* ctx, Node* node) {
   duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("node"));
   duk_get_prop_string(ctx, -3, node->IsElement() ? DUK_HIDDEN_SYMBOL("elementProto") : DUK_HIDDEN_SYMBOL("nodeProto"));
   duk_set_prototype(ctx, -2);
+  if (node->IsElement() && node->tag == "form") WrapForm(ctx, key);
   duk_dup(ctx, -1);
   duk_put_prop_string(ctx, -3, key);
   duk_replace(ctx, -3);

@@ -34,9 +34,11 @@ function domError(name, message) {
   e.name = name;
   return e;
 }
-function isNode(n) { return n !== null && typeof n === 'object' && nodeProto.isPrototypeOf(n); }
+function isNode(n) { return n !== null && typeof n === 'object' && N.isNode(n); }
 function isElement(n) { return isNode(n) && n !== document && N.type(n) === 1; }
-function tagOf(n) { return isElement(n) ? n.tagName.toLowerCase() : ''; }
+// Read through the natives: a form's control names hide its properties.
+function tagOf(n) { return isElement(n) ? N.name(n).toLowerCase() : ''; }
+function parentElementOf(n) { var p = N.parent(n); return isElement(p) ? p : null; }
 function node(n) {
   if (!isNode(n)) throw new TypeError('argument is not a node');
   return n;
@@ -330,7 +332,7 @@ acc(elementProto, 'scrollWidth', function () { return scrollSize(this, 0); });
 acc(elementProto, 'scrollHeight', function () { return scrollSize(this, 1); });
 function offsetParent(el) {
   if (!box(el)[0] || tagOf(el) === 'body' || tagOf(el) === 'html') return null;
-  for (var p = el.parentElement; p; p = p.parentElement) {
+  for (var p = parentElementOf(el); p; p = parentElementOf(p)) {
     var tag = tagOf(p);
     if (tag === 'body' || tag === 'td' || tag === 'th' || tag === 'table') return p;
     var position = getComputedStyle(p).position;
@@ -509,15 +511,56 @@ function named(items) {
   method(items, 'namedItem', function (name) { return this.hasOwnProperty(name) ? this[name] : null; });
   return list(items);
 }
+function listedControls(form) {
+  return elementProto.getElementsByTagName.call(form, '*').filter(function (el) {
+    return controls.indexOf(tagOf(el)) >= 0 && !(tagOf(el) === 'input' && el.type === 'image');
+  });
+}
 acc(elementProto, 'elements', function () {
   if (tagOf(this) !== 'form' && tagOf(this) !== 'fieldset') return undefined;
-  return named(this.getElementsByTagName('*').filter(function (el) {
-    return controls.indexOf(tagOf(el)) >= 0 && !(tagOf(el) === 'input' && el.type === 'image');
-  }));
+  return named(listedControls(this));
+});
+// A form answers its controls (and images) by id and name, and its
+// controls by index, before its interface's properties, as browsers do; its
+// own properties come first. The names are read again once the document
+// changed. Several of one name answer as a list with the checked one's value.
+function formNames(form) {
+  var v = N.version(), cache = form.__names;
+  if (cache && cache.version === v) return cache;
+  var items = listedControls(form), map = {};
+  items.concat(elementProto.getElementsByTagName.call(form, 'img')).forEach(function (el) {
+    [el.getAttribute('id'), el.getAttribute('name')].forEach(function (name) {
+      if (!name) return;
+      var found = map['~' + name] || (map['~' + name] = []);
+      if (found.indexOf(el) < 0) found.push(el);
+    });
+  });
+  for (var key in map) map[key] = map[key].length === 1 ? map[key][0] : radioList(map[key]);
+  cache = {version: v, items: items, map: map};
+  hidden(form, '__names', cache);
+  return cache;
+}
+function radioList(items) {
+  acc(items, 'value', function () {
+    for (var i = 0; i < items.length; ++i) if (tagOf(items[i]) === 'input' && items[i].type === 'radio' && items[i].checked) return items[i].value;
+    return '';
+  });
+  return list(items);
+}
+function formNamed(form, key) {
+  if (typeof key === 'number') key = String(key);
+  if (typeof key !== 'string' || Object.prototype.hasOwnProperty.call(form, key)) return undefined;
+  var names = formNames(form);
+  if (/^(0|[1-9][0-9]*)$/.test(key)) return names.items[Number(key)];
+  return names.map['~' + key];
+}
+hidden(stash, 'formHandler', {
+  get: function (t, key) { var c = formNamed(t, key); return c !== undefined ? c : t[key]; },
+  has: function (t, key) { return key in t || formNamed(t, key) !== undefined; }
 });
 acc(elementProto, 'form', function () {
   if (controls.indexOf(tagOf(this)) < 0) return undefined;
-  for (var p = this.parentElement; p; p = p.parentElement) if (tagOf(p) === 'form') return p;
+  for (var p = parentElementOf(this); p; p = parentElementOf(p)) if (tagOf(p) === 'form') return p;
   return null;
 });
 method(elementProto, 'reset', function () {});
@@ -634,6 +677,7 @@ method(document, 'createEvent', function (kind) {
 });
 
 function listeners(target, create) {
+  target = N.own(target);
   if (!target.hasOwnProperty('__listeners')) {
     if (!create) return null;
     hidden(target, '__listeners', {});
@@ -656,7 +700,7 @@ function removeListener(type, fn, capture) {
   all[key] = all[key].filter(function (l) { return !(l.fn === fn && l.capture === capture); });
 }
 function handlerOf(target, type) {
-  var own = target.hasOwnProperty('on' + type) ? target['on' + type] : null;
+  var self = N.own(target), own = self.hasOwnProperty('on' + type) ? self['on' + type] : null;
   if (typeof own === 'function') return own;
   if (target === window && type === 'load') return null;
   if (isElement(target)) {
@@ -696,7 +740,7 @@ function dispatch(target, event) {
   event.target = event.srcElement = target;
   var path = [];
   if (target !== window) {
-    for (var p = target.parentNode; p; p = p.parentNode) path.push(p);
+    for (var p = N.parent(target); p; p = N.parent(p)) path.push(p);
     if (path.length && path[path.length - 1] === document) path.push(window);
   }
   for (var i = path.length - 1; i >= 0 && !event.__stop; --i) invoke(path[i], event, 1);

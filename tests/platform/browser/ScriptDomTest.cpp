@@ -247,6 +247,22 @@ const DomCase kFormCases[] = {
      "return e.length + ',' + e.a.tagName + ',' + e.namedItem('c').tagName + ',' + e[1].tagName + ','"
      " + document.getElementById('c').form.id;",
      "4,INPUT,TEXTAREA,FIELDSET,f"},
+    {"a form answers its current controls by name, id and index before its interface",
+     "<form id=\"f\" name=\"main\" action=\"/go\"><input name=\"who\" value=\"me\"><input name=\"action\" value=\"a\">"
+     "<input id=\"sub\" name=\"submit\"><input type=\"radio\" name=\"r\" value=\"1\">"
+     "<input type=\"radio\" name=\"r\" value=\"2\" checked><img name=\"pic\"><input name=\"parentNode\"></form>",
+     "var f = document.getElementById('f'), out = [];"
+     "out.push(f.who.value, f.action.value, f.submit.id, f.r.length, f.r.value, f.pic.tagName, f[0].name, f.length,"
+     " 'who' in f, 'nope' in f, document.forms.main === f);"
+     "f.expando = 1; var x = document.createElement('input'); x.name = 'later'; f.appendChild(x);"
+     "f.removeChild(f.who);"
+     "var heard = 0; f.addEventListener('ping', function (e) { heard = e.currentTarget === f; }, false);"
+     "f.onclick = function () { heard += ',' + (this === f); };"
+     "var e = document.createEvent('HTMLEvents'); e.initEvent('ping', true, true); f.dispatchEvent(e); f.click();"
+     "out.push(f.expando, f.later === x, typeof f.who, typeof f.tagName, heard, document.body.contains(f),"
+     " f.getAttribute('action'));"
+     "return out.join(',');",
+     "me,a,sub,2,2,IMG,who,6,true,false,true,1,true,undefined,string,true,true,true,/go"},
 };
 
 const DomCase kTableCases[] = {
