@@ -50,10 +50,10 @@ std::string FormQuery(Dom& dom, Node* form) {
       std::string type = n->Attribute("type") ? Lower(*n->Attribute("type")) : "text";
       if (type == "submit" || type == "button" || type == "reset" || type == "image" || type == "file") continue;
       if ((type == "checkbox" || type == "radio") && !n->Attribute("checked")) continue;
-      const std::string* value = n->Attribute("value");
-      add(*name, value ? *value : (type == "checkbox" || type == "radio") ? "on" : "");
+      const bool toggle = type == "checkbox" || type == "radio";
+      add(*name, toggle && !n->Attribute("value") ? "on" : n->CurrentValue());
     } else if (n->tag == "textarea") {
-      add(*name, TextContent(n));
+      add(*name, n->CurrentValue());
     } else if (n->tag == "select") {
       Node* chosen = nullptr;
       for (Node* option : dom.Elements(n)) {

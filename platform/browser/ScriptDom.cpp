@@ -81,6 +81,22 @@ duk_ret_t OwnFn(duk_context* ctx) {
   return 1;
 }
 
+// value(node): the value a script set on a text control; null for none.
+duk_ret_t ValueOf(duk_context* ctx) {
+  Node* n = NodeArg(ctx, 0);
+  if (n->value) {
+    PushString(ctx, *n->value);
+  } else {
+    duk_push_null(ctx);
+  }
+  return 1;
+}
+duk_ret_t SetValueFn(duk_context* ctx) {
+  NodeArg(ctx, 0)->SetValue(Arg(ctx, 1));
+  DomOf(ctx).Touch();
+  return 0;
+}
+
 duk_ret_t TypeOf(duk_context* ctx) {
   duk_push_int(ctx, NodeType(NodeArg(ctx, 0)));
   return 1;
@@ -501,6 +517,7 @@ const Native kNatives[] = {
     {"url", UrlFn, 0},             {"inline", InlineFn, 3},
     {"report", ReportFn, 1},       {"write", WriteFn, 1},
     {"isNode", IsNodeFn, 1},       {"own", OwnFn, 1},
+    {"value", ValueOf, 1},         {"setValue", SetValueFn, 2},
 };
 
 }  // namespace

@@ -413,16 +413,16 @@ function selectedIndex(select) {
   return options.length && !select.multiple && !(select.size > 1) ? 0 : -1;
 }
 var attributeValue = Object.getOwnPropertyDescriptor(elementProto, 'value');
-// An input's or textarea's value, once set, is its own: the attribute (and a
+// An input's or textarea's value, once set, is its own (kept on the node, so
+// that the drawing and the form's submission show it): the attribute (and a
 // textarea's text) stay its default value.
-function dirtyValue(el) {
+function keepsValue(el) {
   var tag = tagOf(el);
-  return (tag === 'textarea' || (tag === 'input' && ['checkbox', 'radio', 'file', 'image', 'submit', 'reset', 'button', 'hidden'].indexOf(el.type) < 0)) &&
-    Object.prototype.hasOwnProperty.call(el, '__value');
+  return tag === 'textarea' || (tag === 'input' && ['checkbox', 'radio', 'file', 'image', 'submit', 'reset', 'button', 'hidden'].indexOf(el.type) < 0);
 }
 acc(elementProto, 'value', function () {
-  var tag = tagOf(this);
-  if (dirtyValue(this)) return this.__value;
+  var tag = tagOf(this), set = keepsValue(this) ? N.value(this) : null;
+  if (set !== null) return set;
   if (tag === 'textarea') return this.textContent;
   if (tag === 'option') return optionValue(this);
   if (tag === 'select') { var i = selectedIndex(this); return i < 0 ? '' : optionValue(optionsOf(this)[i]); }
@@ -432,10 +432,9 @@ acc(elementProto, 'value', function () {
 }, function (v) {
   var tag = tagOf(this);
   v = v === null || v === undefined ? '' : String(v);
-  if (tag === 'textarea' || tag === 'input') {
-    hidden(this, '__value', v);
-    if (dirtyValue(this)) return;
-    delete this.__value;
+  if (keepsValue(this)) {
+    N.setValue(this, v);
+    return;
   }
   if (tag === 'select') {
     var options = optionsOf(this);

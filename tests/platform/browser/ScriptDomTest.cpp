@@ -407,6 +407,18 @@ TEST_F(PageTimers, EndlessCallbacksEndAtTheBudgetAndThePumpReturns) {
   EXPECT_EQ(Number(*page, "ran"), 2);
 }
 
+TEST_F(PageDom, AFormSendsTheValuesScriptsSet) {
+  auto page = LoadPage("<form id=\"f\" action=\"next.html\"><input name=\"q\" value=\"old\">"
+                       "<textarea name=\"t\">old</textarea><input type=\"checkbox\" name=\"c\"></form>");
+  listener_.navigations.clear();
+  page->script().Run("var f = document.getElementById('f'); f.q.value = 'new one'; f.t.value = 'set';"
+                     "f.c.checked = true; f.submit();",
+                     nullptr);
+  ASSERT_EQ(listener_.navigations.size(), 1u);
+  const std::string& url = listener_.navigations.back();
+  EXPECT_EQ(url.substr(url.find('?')), "?q=new+one&t=set&c=on");
+}
+
 TEST_F(PageDom, DoublingTheDocumentWithCloneNodeStopsAtTheMemoryCap) {
   auto page = LoadPage("<body><div><p>some text</p></div></body>");
   listener_.errors.clear();
