@@ -270,8 +270,6 @@ void PushString(duk_context* ctx, const std::string& s) {
 // visited costs about as much as some tens of bytes copied.
 void ChargeNodes(duk_context* ctx) { Charge(DomOf(ctx).NodeCount() * 64); }
 
-// Throws the budget's error once it is spent; `readClock` reads the clock
-// first (after work whose time the engine cannot see, a dialog or a layout).
 void CheckBudget(duk_context* ctx, bool readClock) {
   ScriptHeap& heap = *ContextOf(ctx).heap;
   if (heap.runs > 0 && (readClock ? ScriptBudgetSpent(&heap) : heap.spent)) {
@@ -437,6 +435,7 @@ duk_ret_t RemoveAttributeFn(duk_context* ctx) {
 }
 duk_ret_t ClickFn(duk_context* ctx) {
   SiteOf(ctx).ClickElement(This(ctx));
+  CheckBudget(ctx, true);
   return 0;
 }
 duk_ret_t SubmitFn(duk_context* ctx) {
@@ -527,6 +526,8 @@ duk_ret_t LocationAssign(duk_context* ctx) {
   // A URL past the length a page may navigate to is not copied to be dropped.
   std::string url = Arg(ctx, 0, kMaxPageUrlLength + 1);
   if (url.size() <= kMaxPageUrlLength) SiteOf(ctx).ScriptNavigate(url);
+  // A move within the page scrolls it, which may lay it out.
+  CheckBudget(ctx, true);
   return 0;
 }
 duk_ret_t LocationObject(duk_context* ctx) {

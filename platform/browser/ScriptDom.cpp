@@ -362,6 +362,7 @@ duk_ret_t TouchFn(duk_context* ctx) {
 }
 duk_ret_t FragmentFn(duk_context* ctx) {
   SiteOf(ctx).SetFragment(Arg(ctx, 0));
+  CheckBudget(ctx, true);
   return 0;
 }
 duk_ret_t TitleChangedFn(duk_context* ctx) {

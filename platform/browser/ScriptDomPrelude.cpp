@@ -828,11 +828,10 @@ window.Image = function (width, height) {
 // location: the hash changes the URL without a load; the rest as before.
 var location = Object.getOwnPropertyDescriptor(window, 'location').get();
 function urlPart(pattern, index) { var m = pattern.exec(N.url()); return m && m[index] ? m[index] : ''; }
+// The engine fires hashchange.
 acc(location, 'hash', function () { var h = urlPart(/#(.*)$/, 1); return h ? '#' + h : ''; }, function (v) {
   v = String(v);
-  var old = N.url();
   N.fragment(v.charAt(0) === '#' ? v.slice(1) : v);
-  if (N.url() !== old) dispatch(window, new Event('hashchange'));
 });
 acc(location, 'protocol', function () { return urlPart(/^([a-zA-Z][a-zA-Z0-9+.-]*:)/, 1); });
 acc(location, 'host', function () { return urlPart(/^[a-zA-Z][a-zA-Z0-9+.-]*:\/\/([^\/?#]*)/, 1); });
