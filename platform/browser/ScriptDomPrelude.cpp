@@ -99,16 +99,20 @@ method(nodeProto, 'splitText', function (at) {
 ['ELEMENT_NODE', 1, 'TEXT_NODE', 3, 'COMMENT_NODE', 8, 'DOCUMENT_NODE', 9, 'DOCUMENT_FRAGMENT_NODE', 11].forEach(function (v, i, a) {
   if (i % 2 === 0) { nodeProto[v] = a[i + 1]; }
 });
-method(nodeProto, 'getElementsByTagName', elementProto.getElementsByTagName);
-// A live list: read again once the document changed.
-function live(read) {
-  var items = null, seen = -1;
+// The elements below `root` of a tag, as an array (the public method's list is live).
+var byTagNative = elementProto.getElementsByTagName;
+function byTag(root, tag) { return byTagNative.call(root, tag); }
+// A live list: read again once the document changed (its version), so that
+// reading it over an unchanged document costs one read; `first` is a read
+// of the current version, when there is one.
+function live(read, first) {
+  var items = first || null, seen = first ? N.version() : -1;
   function current() {
     var v = N.version();
     if (items === null || v !== seen) { items = list(read()); seen = v; }
     return items;
   }
-  return new Proxy([], {
+  return new Proxy({}, {
     get: function (t, key) { return current()[key]; },
     has: function (t, key) { return key in current(); }
   });
@@ -129,7 +133,7 @@ acc(elementProto, 'parentNode', function () { return N.parent(this); });
 acc(elementProto, 'parentElement', function () { var p = N.parent(this); return isElement(p) ? p : null; });
 acc(elementProto, 'nodeValue', function () { return null; }, function () {});
 acc(elementProto, 'children', function () { return list(N.children(this).filter(isElement)); });
-acc(elementProto, 'childElementCount', function () { return this.children.length; });
+acc(elementProto, 'childElementCount', function () { return N.children(this).filter(isElement).length; });
 acc(elementProto, 'firstElementChild', function () { var c = N.sibling(this, 0); return c && N.type(c) !== 1 ? elementSiblings(c, 1) : c; });
 acc(elementProto, 'lastElementChild', function () { var c = N.sibling(this, 2); return c && N.type(c) !== 1 ? elementSiblings(c, -1) : c; });
 acc(elementProto, 'nextElementSibling', function () { return elementSiblings(this, 1); });
@@ -321,7 +325,7 @@ function scrollSize(el, axis) {
   var b = box(el), size = b[5 + axis], end = 0;
   if (!b[0]) return size;
   var start = b[1 + axis] + (b[3 + axis] - b[5 + axis]) / 2;
-  el.getElementsByTagName('*').forEach(function (d) {
+  byTag(el, '*').forEach(function (d) {
     var e = box(d);
     if (e[0]) end = Math.max(end, e[1 + axis] + e[3 + axis] - start);
   });
@@ -402,7 +406,7 @@ acc(window, 'scrollX', function () { return window.pageXOffset; });
 acc(window, 'scrollY', function () { return window.pageYOffset; });
 
 // Forms
-function optionsOf(select) { return select.getElementsByTagName('option'); }
+function optionsOf(select) { return byTag(select, 'option'); }
 function optionValue(o) {
   var v = o.getAttribute('value');
   return v !== null ? v : o.textContent.replace(/[ \t\n\f\r]+/g, ' ').trim();
@@ -450,7 +454,7 @@ acc(elementProto, 'checked', function () { return this.getAttribute('checked') !
   this.setAttribute('checked', '');
   if (this.type === 'radio' && this.name) {
     var self = this, scope = this.form || document;
-    scope.getElementsByTagName('input').forEach(function (other) {
+    byTag(scope, 'input').forEach(function (other) {
       if (other !== self && other.type === 'radio' && other.name === self.name && other.form === self.form) other.removeAttribute('checked');
     });
   }
@@ -501,17 +505,15 @@ method(elementProto, 'remove', function (i) {
   removeNode(this);
 });
 var controls = ['input', 'select', 'textarea', 'button', 'fieldset', 'object', 'output'];
+// Items by id and name; several of one name answer as a list.
 function named(items) {
-  items.forEach(function (el) {
-    [el.getAttribute('id'), el.getAttribute('name')].forEach(function (name) {
-      if (name && !/^[0-9]+$/.test(name) && !(name in items)) hidden(items, name, el);
-    });
-  });
-  method(items, 'namedItem', function (name) { return this.hasOwnProperty(name) ? this[name] : null; });
+  var map = namesOf(items);
+  Object.keys(map).forEach(function (key) { if (!(key.slice(1) in items)) hidden(items, key.slice(1), map[key]); });
+  method(items, 'namedItem', function (name) { return Object.prototype.hasOwnProperty.call(items, name) ? items[name] : null; });
   return list(items);
 }
 function listedControls(form) {
-  return elementProto.getElementsByTagName.call(form, '*').filter(function (el) {
+  return byTag(form, '*').filter(function (el) {
     return controls.indexOf(tagOf(el)) >= 0 && !(tagOf(el) === 'input' && el.type === 'image');
   });
 }
@@ -526,18 +528,23 @@ acc(elementProto, 'elements', function () {
 function formNames(form) {
   var v = N.version(), cache = form.__names;
   if (cache && cache.version === v) return cache;
-  var items = listedControls(form), map = {};
-  items.concat(elementProto.getElementsByTagName.call(form, 'img')).forEach(function (el) {
+  var items = listedControls(form);
+  cache = {version: v, items: items, map: namesOf(items.concat(byTag(form, 'img')))};
+  hidden(form, '__names', cache);
+  return cache;
+}
+// '~' + id or name: the item, or the list of them where there are several.
+function namesOf(items) {
+  var map = {};
+  items.forEach(function (el) {
     [el.getAttribute('id'), el.getAttribute('name')].forEach(function (name) {
-      if (!name) return;
+      if (!name || /^[0-9]+$/.test(name)) return;
       var found = map['~' + name] || (map['~' + name] = []);
       if (found.indexOf(el) < 0) found.push(el);
     });
   });
-  for (var key in map) map[key] = map[key].length === 1 ? map[key][0] : radioList(map[key]);
-  cache = {version: v, items: items, map: map};
-  hidden(form, '__names', cache);
-  return cache;
+  Object.keys(map).forEach(function (key) { map[key] = map[key].length === 1 ? map[key][0] : radioList(map[key]); });
+  return map;
 }
 function radioList(items) {
   acc(items, 'value', function () {
@@ -568,7 +575,7 @@ method(elementProto, 'blur', function () {});
 method(elementProto, 'select', function () {});
 
 // Tables
-function childrenTagged(el, tags) { return el.children.filter(function (c) { return tags.indexOf(tagOf(c)) >= 0; }); }
+function childrenTagged(el, tags) { return N.children(el).filter(function (c) { return tags.indexOf(tagOf(c)) >= 0; }); }
 function tableRows(table) {
   var rows = [], sections = childrenTagged(table, ['thead', 'tbody', 'tfoot', 'tr']);
   var ordered = sections.filter(function (s) { return tagOf(s) === 'thead'; })
@@ -771,22 +778,25 @@ method(document, 'createElement', function (tag) { return N.create(1, String(tag
 method(document, 'createTextNode', function (text) { return N.create(3, String(text)); });
 method(document, 'createComment', function (text) { return N.create(8, String(text)); });
 method(document, 'createDocumentFragment', function () { return N.create(11, ''); });
-method(document, 'getElementsByName', function (name) { return list(N.byAttribute(document, 'name', String(name))); });
+method(document, 'getElementsByName', function (name) {
+  name = String(name);
+  return live(function () { return N.byAttribute(document, 'name', name); });
+});
 method(document, 'write', function () { N.write(Array.prototype.join.call(arguments, '')); });
 method(document, 'writeln', function () { N.write(Array.prototype.join.call(arguments, '') + '\n'); });
 method(document, 'open', function () { return document; });
 method(document, 'close', function () {});
 method(document, 'hasFocus', function () { return true; });
 method(document, 'elementFromPoint', function () { return null; });
-acc(document, 'head', function () { return document.documentElement ? document.documentElement.getElementsByTagName('head')[0] || null : null; });
-acc(document, 'forms', function () { return named(document.getElementsByTagName('form')); });
-acc(document, 'images', function () { return named(document.getElementsByTagName('img')); });
-acc(document, 'scripts', function () { return list(document.getElementsByTagName('script')); });
+acc(document, 'head', function () { return document.documentElement ? byTag(document.documentElement, 'head')[0] || null : null; });
+acc(document, 'forms', function () { return named(byTag(document, 'form')); });
+acc(document, 'images', function () { return named(byTag(document, 'img')); });
+acc(document, 'scripts', function () { return list(byTag(document, 'script')); });
 acc(document, 'links', function () {
-  return list(document.getElementsByTagName('*').filter(function (el) { return (tagOf(el) === 'a' || tagOf(el) === 'area') && el.hasAttribute('href'); }));
+  return list(byTag(document, '*').filter(function (el) { return (tagOf(el) === 'a' || tagOf(el) === 'area') && el.hasAttribute('href'); }));
 });
 acc(document, 'anchors', function () {
-  return list(document.getElementsByTagName('a').filter(function (el) { return el.hasAttribute('name'); }));
+  return list(byTag(document, 'a').filter(function (el) { return el.hasAttribute('name'); }));
 });
 acc(document, 'defaultView', function () { return window; });
 acc(document, 'parentWindow', function () { return window; });
@@ -796,7 +806,7 @@ acc(document, 'documentMode', function () { return 11; });
 acc(document, 'URL', function () { return N.url(); });
 var titleGetter = Object.getOwnPropertyDescriptor(document, 'title').get;
 acc(document, 'title', titleGetter, function (text) {
-  var title = document.getElementsByTagName('title')[0];
+  var title = byTag(document, 'title')[0];
   if (!title) {
     var head = document.head;
     if (!head) return;
@@ -903,6 +913,31 @@ hidden(stash, 'runTimer', function (now, first) {
     (0, eval)(String(chosen.fn));
   }
   return true;
+});
+
+// Collections that browsers keep live. The prelude's own code reads the
+// arrays underneath (byTag, N.children).
+function liveAccessor(object, name) {
+  var d = Object.getOwnPropertyDescriptor(object, name), key = '__live_' + name;
+  acc(object, name, function () {
+    var holder = N.own(this);
+    if (Object.prototype.hasOwnProperty.call(holder, key)) return holder[key];
+    var self = this, first = d.get.call(self);
+    if (first === null || typeof first !== 'object') return first;
+    var items = live(function () { return d.get.call(self); }, first);
+    hidden(holder, key, items);
+    return items;
+  }, d.set);
+}
+liveAccessor(nodeProto, 'childNodes');
+['children', 'elements', 'rows', 'cells', 'tBodies', 'options'].forEach(function (name) { liveAccessor(elementProto, name); });
+['forms', 'images', 'links', 'anchors', 'scripts'].forEach(function (name) { liveAccessor(document, name); });
+[elementProto, nodeProto, document].forEach(function (object) {
+  method(object, 'getElementsByTagName', function (tag) {
+    var root = this;
+    tag = String(tag);
+    return live(function () { return byTag(root, tag); });
+  });
 });
 }
 )JS";

@@ -308,6 +308,33 @@ const DomCase kLayoutCases[] = {
      "30,250,308,58,108"},
 };
 
+const DomCase kLiveCases[] = {
+    {"collections answer the document as it is now, one object each",
+     "<div id=\"d\"><p>1</p>x<span>2</span></div><form id=\"f\"><input name=\"n\"></form>"
+     "<table id=\"t\"><tr><td>a</td></tr></table><select id=\"s\"><option>o</option></select>"
+     "<a href=\"h\">h</a><a name=\"m\">m</a><img src=\"i.png\">",
+     "var d = document.getElementById('d'), f = document.getElementById('f'), t = document.getElementById('t'),"
+     " s = document.getElementById('s');"
+     "var c = [d.childNodes, d.children, d.getElementsByTagName('p'), document.getElementsByTagName('p'),"
+     " document.getElementsByName('n'), document.forms, document.links, document.images, document.anchors,"
+     " f.elements, t.rows, t.rows[0].cells, s.options];"
+     "var count = function () { return c.map(function (l) { return l.length; }).join(' '); };"
+     "var before = count();"
+     "d.appendChild(document.createElement('p')); d.appendChild(document.createTextNode('t'));"
+     "var i = document.createElement('input'); i.name = 'n'; f.appendChild(i);"
+     "document.body.appendChild(document.createElement('form'));"
+     "var a = document.createElement('a'); a.href = 'x'; a.name = 'an'; document.body.appendChild(a);"
+     "document.body.appendChild(document.createElement('img'));"
+     "t.insertRow(-1); t.rows[0].insertCell(-1); s.add(new Option('z'));"
+     "var after = count();"
+     "d.removeChild(d.firstChild);"
+     "return [before, after, count(), d.childNodes === c[0], d.children === c[1], f.elements === c[9],"
+     " c[0].item(c[0].length - 1).nodeName, Array.prototype.slice.call(c[2]).length, c[5].f.id, c[9].n.length,"
+     " c[12][1].text, c[3][1] === c[2][0]].join(',');",
+     "3 2 1 1 1 1 1 1 1 1 1 1 1,5 3 2 2 2 2 2 2 2 2 2 2 2,4 2 1 1 2 2 2 2 2 2 2 2 2,true,true,true,#text,1,f,2,z,"
+     "false"},
+};
+
 #define DOM_CASES(test, table) \
   TEST_F(PageDom, test) { \
     for (const DomCase& c : table) EXPECT_EQ(Answer(CasePage(c)), c.expected) << c.name; \
@@ -320,6 +347,7 @@ DOM_CASES(DocumentWriteTitleLocationCollections, kDocumentCases)
 DOM_CASES(Forms, kFormCases)
 DOM_CASES(Tables, kTableCases)
 DOM_CASES(LayoutQueries, kLayoutCases)
+DOM_CASES(LiveCollections, kLiveCases)
 
 }  // namespace
 
