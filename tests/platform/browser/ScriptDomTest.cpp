@@ -241,6 +241,11 @@ const DomCase kFormCases[] = {
     {"textarea", "<textarea id=\"t\">old</textarea>",
      "var t = document.getElementById('t'); var before = t.value; t.value = 'new'; return [before, t.value, t.defaultValue].join();",
      "old,new,old"},
+    {"copies keep the values scripts set", "<input id=\"t\" value=\"a\"><textarea id=\"x\">old</textarea>",
+     "var t = document.getElementById('t'), x = document.getElementById('x'); t.value = 'b'; x.value = 'new';"
+     "return [t.cloneNode(false).value, x.cloneNode(true).value, x.cloneNode(false).value,"
+     " t.cloneNode(false).getAttribute('value')].join();",
+     "b,new,new,a"},
     {"form.elements", "<form id=\"f\"><input name=\"a\"><fieldset><select name=\"b\"></select></fieldset>"
      "<textarea id=\"c\"></textarea><p>no</p></form>",
      "var e = document.getElementById('f').elements;"
