@@ -152,6 +152,10 @@ TEST_F(PageResource, ABrokenPictureShowsItsAltTextOrNothing) {
     auto without = LoadShared(std::string(kBody) + "<img src=\"" + src + "\">");
     EXPECT_FALSE(Inked(*without, RECT{0, 0, 60, 20}));
   }
+  // A broken picture of a given size keeps its alt text inside that box.
+  auto sized = LoadShared(std::string(kBody) + "<img src=\"missing.png\" alt=\"WWWW WWWW WWWW\" width=40 height=60>");
+  EXPECT_TRUE(Inked(*sized, RECT{0, 0, 40, 60}));
+  EXPECT_FALSE(Inked(*sized, RECT{40, 0, 140, 60}));
   // A picture that arrived draws, and its alt text does not stand beside it.
   auto good = LoadShared(std::string(kBody) + "<img src=\"pic.png\" alt=\"WWWW\">");
   EXPECT_FALSE(Inked(*good, RECT{20, 0, 60, 20}));
