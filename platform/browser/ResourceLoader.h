@@ -122,6 +122,8 @@ class PageResources final : public LayoutResources {
   // The entry for `url`, asked for now; null when the page may not have it.
   Entry* Ask(const std::string& url, Kind kind, DWORD deadline);
   void Arrived(const std::string& url, Entry& entry);
+  // Decodes a picture's bytes within the page's pixel budget.
+  FetchJob::Then PictureDecoder() const;
   void StartWaiting();
 
   std::string pageUrl_;

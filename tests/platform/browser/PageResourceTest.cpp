@@ -161,6 +161,12 @@ TEST_F(PageResource, ABrokenPictureShowsItsAltTextOrNothing) {
   EXPECT_FALSE(Inked(*good, RECT{20, 0, 60, 20}));
 }
 
+TEST_F(PageResource, APictureAScriptAddsIsDrawnAtTheNextDraw) {
+  auto page = LoadShared(std::string(kBody) + "<script>var i = document.createElement('img'); i.src = 'pic.png';" +
+                         " i.width = 40; i.height = 20; document.body.appendChild(i);</script>");
+  EXPECT_TRUE(Near(ColorsAt(*page, {{3, 3}})[0], RGB(255, 0, 0)));
+}
+
 TEST_F(PageResource, PicturesPastTheBoundsAreRefusedBeforeDecoding) {
   // Each sized box stays empty; a small picture after them still draws.
   auto page = LoadShared(std::string(kBody) + "<div><img src=\"wide.png\" width=40 height=20></div>" +
