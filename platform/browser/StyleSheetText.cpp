@@ -92,6 +92,13 @@ std::string WithoutComments(const std::string& css) {
   return out;
 }
 
+// Where the string opening at `open` closes (its quote), or the text's end.
+size_t StringEnd(const std::string& css, size_t open) {
+  size_t i = open + 1;
+  while (i < css.size() && css[i] != css[open]) i += css[i] == '\\' ? 2 : 1;
+  return i;
+}
+
 // Where the first of `stops` stands at nesting level 0 from `at` on,
 // skipping strings and bracketed parts; npos for none.
 size_t FindAtLevel(const std::string& css, size_t at, const char* stops) {
@@ -99,8 +106,7 @@ size_t FindAtLevel(const std::string& css, size_t at, const char* stops) {
   for (size_t i = at; i < css.size(); ++i) {
     const char c = css[i];
     if (c == '"' || c == '\'') {
-      ++i;
-      while (i < css.size() && css[i] != c) i += css[i] == '\\' ? 2 : 1;
+      i = StringEnd(css, i);
     } else if (depth == 0 && std::strchr(stops, c)) {
       return i;
     } else if (c == '(' || c == '[') {
@@ -118,8 +124,7 @@ size_t BlockEnd(const std::string& css, size_t open) {
   for (size_t i = open; i < css.size(); ++i) {
     const char c = css[i];
     if (c == '"' || c == '\'') {
-      ++i;
-      while (i < css.size() && css[i] != c) i += css[i] == '\\' ? 2 : 1;
+      i = StringEnd(css, i);
     } else if (c == '{') {
       ++depth;
     } else if (c == '}' && --depth == 0) {
