@@ -262,11 +262,14 @@ _cairo_surface* PageResources::Image(const std::string& src, const std::string& 
   Entry* entry = Ask(url, Kind::Image, GetTickCount() + kResourceTimeMs);
   // A file the layout asks for first (a script's picture, a style's) is read
   // now, as the page's own were while it loaded: the draw that follows shows
-  // it. Others come as fetches do.
-  if (entry && !asked && entry->state == State::Waiting && UrlScheme(url) == "file") {
+  // it. Others, and files past what the host's thread may read for a page,
+  // come as fetches do.
+  if (entry && !asked && entry->state == State::Waiting && UrlScheme(url) == "file" &&
+      readNow_ < kMaxPictureBytesReadNow) {
     waiting_.erase(std::find(waiting_.begin(), waiting_.end(), url));
     entry->state = State::Fetching;
     entry->job = FetchJob::Now(url, kMaxResourceBytes, PictureDecoder());
+    readNow_ += entry->job->result.bytes.size();
     ++fetching_;
     Arrived(url, *entry);
   }

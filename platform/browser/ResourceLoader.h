@@ -47,6 +47,8 @@ inline constexpr size_t kMaxFetchesAtOnce = 6;
 inline constexpr size_t kMaxPageImages = 1024;
 inline constexpr size_t kMaxPageStyleSheets = 64;
 inline constexpr size_t kMaxStyleSheetBytes = size_t{4} << 20;
+// Bytes of file pictures the host's thread reads for one page's layout.
+inline constexpr size_t kMaxPictureBytesReadNow = size_t{64} << 20;
 
 class FetchJob {
  public:
@@ -134,6 +136,7 @@ class PageResources final : public LayoutResources {
   size_t fetching_ = 0;
   size_t images_ = 0;
   size_t sheets_ = 0;
+  size_t readNow_ = 0;  // bytes of pictures read on the host's thread
   unsigned version_ = 0;
 };
 
