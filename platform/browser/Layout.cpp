@@ -574,6 +574,11 @@ class LayoutContainer final : public litehtml::document_container {
     if (resources && std::strcmp(tag, "img") == 0) {
       if (auto alt = NewBrokenImage(*resources, attributes, doc)) return alt;
     }
+    // An image button shows its picture as an image does.
+    auto type = attributes.find("type");
+    if (std::strcmp(tag, "input") == 0 && type != attributes.end() && strcasecmp(type->second.c_str(), "image") == 0) {
+      return NewTag<HintedTag<litehtml::el_image>>(doc);
+    }
     return NewContainerTag(tag, doc);
   }
   void get_media_features(litehtml::media_features& media) const override {

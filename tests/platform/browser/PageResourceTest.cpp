@@ -161,6 +161,13 @@ TEST_F(PageResource, ABrokenPictureShowsItsAltTextOrNothing) {
   EXPECT_FALSE(Inked(*good, RECT{20, 0, 60, 20}));
 }
 
+TEST_F(PageResource, AnImageButtonShowsItsPicture) {
+  auto page = LoadShared(std::string(kBody) + "<input type=image src=\"pic.png\" width=40 height=20>");
+  std::vector<COLORREF> colors = ColorsAt(*page, {{3, 3}, {36, 16}});
+  EXPECT_TRUE(Near(colors[0], RGB(255, 0, 0)));
+  EXPECT_TRUE(Near(colors[1], RGB(0, 0, 255)));
+}
+
 TEST_F(PageResource, APictureAScriptAddsIsDrawnAtTheNextDraw) {
   auto page = LoadShared(std::string(kBody) + "<script>var i = document.createElement('img'); i.src = 'pic.png';" +
                          " i.width = 40; i.height = 20; document.body.appendChild(i);</script>");
