@@ -234,7 +234,8 @@ const BoxCase kBoxCases[] = {
     // Quirks mode (no doctype) drops the default margins at the top and
     // bottom of the body and of table cells; the page's own stay.
     {"QuirksModeDropsMarginsAtTheBodyTop",
-     "<body style=\"margin:0\"><div><h6 style=\"background:#f00;line-height:10px\">x</h6></div>", {0, 0, 283, 10}},
+     "<body style=\"margin:0\"><div></div><div><h6 style=\"background:#f00;line-height:10px\">x</h6></div>",
+     {0, 0, 283, 10}},
     {"QuirksModeDropsMarginsInCells",
      "<table cellspacing=0 cellpadding=0><tr><td style=\"background:#f00\"><p style=\"width:20px;height:10px\"></p>"
      "</td></tr></table>",
