@@ -128,6 +128,16 @@ void ExLengthsToPixels(litehtml::style& style, int xHeight) {
   }
 }
 
+void RelativeLineHeightToPixels(litehtml::style& style, int fontSize) {
+  const char* value = style.get_property("line-height");
+  if (!value) return;
+  char* end = nullptr;
+  const double number = std::strtod(value, &end);
+  if (end == value || (!IsCaseless(end, "%") && !IsCaseless(end, "em"))) return;
+  const double pixels = IsCaseless(end, "%") ? number * fontSize / 100 : number * fontSize;
+  style.add_property("line-height", (std::to_string(pixels) + "px").c_str(), nullptr, true, nullptr);
+}
+
 void JustifyLine(litehtml::box& line, int right) {
   litehtml::elements_vector items;
   line.get_elements(items);

@@ -81,6 +81,11 @@ struct CollapsedMargins {
 };
 CollapsedMargins CollapseMargins(const litehtml::element& element, const litehtml::element* before, int height);
 
+// Rewrites a line height of `style` given in percent or em into pixels of
+// `fontSize`, which descendants inherit as such (the library would apply
+// the factor to each descendant's own font size).
+void RelativeLineHeightToPixels(litehtml::style& style, int fontSize);
+
 // Widens the spaces between the words of `line` so that its last word
 // ends at `right`; nothing for a line that ends in a break or has no space.
 void JustifyLine(litehtml::box& line, int right);
@@ -158,6 +163,7 @@ class HintedTag : public Tag, public RenderingHints {
     if (style && std::strcmp(style, "oblique") == 0) this->m_style.add_property("font-style", "italic", nullptr, false, this);
     Tag::init_font();
     ExLengthsToPixels(this->m_style, this->m_font_metrics.x_height);
+    RelativeLineHeightToPixels(this->m_style, this->m_font_size);
   }
 
   void SetMargin(bool top, int pixels) override {

@@ -209,6 +209,15 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><div><div><p style=\"margin:0 0 16px;line-height:20px\">x</p></div></div>"
      "<div style=\"margin-top:8px;height:10px;background:#f00\"></div>",
      {0, 36, 283, 46}},
+    // A line height in percent or em is inherited as the pixels it made.
+    {"PercentLineHeightInheritedAsPixels",
+     "<body style=\"margin:0\"><div style=\"line-height:125%\"><div style=\"font-size:32px;background:#f00\">x</div>"
+     "</div>",
+     {0, 0, 283, 20}},
+    {"EmLineHeightInheritedAsPixels",
+     "<body style=\"margin:0\"><div style=\"line-height:1.5em\"><div style=\"font-size:32px;background:#f00\">x</div>"
+     "</div>",
+     {0, 0, 283, 24}},
     // Line breaks: a line each, and an empty line where one stands alone.
     {"LineBreak", "<body style=\"margin:0\"><p style=\"margin:0;background:#f00\">a<br>b</p>", {0, 0, 283, 38}},
     {"LineBreakAloneOnItsLine", "<body style=\"margin:0\"><p style=\"margin:0;background:#f00\">a<br>\n<br>b</p>",
@@ -240,6 +249,10 @@ const BoxCase kBoxCases[] = {
      "<table cellspacing=0 cellpadding=0><tr><td style=\"background:#f00\"><p style=\"width:20px;height:10px\"></p>"
      "</td></tr></table>",
      {8, 8, 28, 18}},
+    {"QuirksModeOfAnOldDoctype",
+     "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><body style=\"margin:0\"><h6 style=\""
+     "background:#f00;line-height:10px\">x</h6>",
+     {0, 0, 283, 10}},
     {"MarginCollapsesThroughBody", "<h1 style=\"margin:20px 0;line-height:10px;background:#f00\">x</h1>",
      {8, 20, 275, 30}},
     {"NestedListsHaveNoGaps",
