@@ -638,6 +638,23 @@ TEST_F(PageDrawing, CheckBoxesAndRadioButtonsShowTheirState) {
   EXPECT_GT(ink[3], ink[2]);
 }
 
+TEST_F(PageDrawing, ControlsShowTheValuesScriptsSet) {
+  const std::string style = "<body style=\"margin:0\"><style>*{color:#f00}</style>";
+  auto controls = [&](const char* value, const char* text, const char* checked, const char* selected) {
+    return style + "<input id=i value=\"" + value + "\"><textarea id=t>" + text + "</textarea><br>" +
+           "<input type=checkbox id=c" + checked + "><select id=s><option>ab<option" + selected + ">ba</select>";
+  };
+  Picture set = Draw(controls("WW", "x", "", "") +
+                     "<script>document.getElementById('i').value = 'MMMM';"
+                     "document.getElementById('t').value = 'line\\n\\nnext';"
+                     "document.getElementById('c').checked = true;"
+                     "document.getElementById('s').selectedIndex = 1;</script>");
+  Picture written = Draw(controls("MMMM", "line\n\nnext", " checked", " selected"));
+  Picture unchanged = Draw(controls("WW", "x", "", ""));
+  EXPECT_EQ(set.pixels, written.pixels);
+  EXPECT_NE(set.pixels, unchanged.pixels);
+}
+
 TEST_F(PageDrawing, ButtonsShowTheirLabels) {
   const std::string style = "<body style=\"margin:0\"><style>input{color:#f00}</style>";
   RECT submit = Draw(style + "<input type=submit>").Box(kRed, true);
