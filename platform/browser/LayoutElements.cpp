@@ -244,6 +244,14 @@ void DropQuirkyMargins(const litehtml::element& container) {
   SetEdgeMargins(container, false);
 }
 
+bool HasFlowBlock(const litehtml::element& element) {
+  for (size_t i = 0, n = element.get_children_count(); i < n; ++i) {
+    litehtml::element::ptr child = element.get_child(static_cast<int>(i));
+    if (!OutOfFlow(*child) && IsFlowBlock(*child) && !child->is_break()) return true;
+  }
+  return false;
+}
+
 void LinkFlowSiblings(const litehtml::element& element) {
   const litehtml::element* before = nullptr;
   bool lineStart = true;

@@ -66,6 +66,9 @@ void ExLengthsToPixels(litehtml::style& style, int xHeight);
 // Whether `display` stands in the flow of blocks: block, list item, table.
 bool IsFlowBlockDisplay(litehtml::style_display display);
 
+// Whether a block stands in the flow among the children of `element`.
+bool HasFlowBlock(const litehtml::element& element);
+
 // Sets `blockBefore` and `onEmptyLine` of the children of `element`.
 void LinkFlowSiblings(const litehtml::element& element);
 
@@ -111,6 +114,9 @@ class HintedTag : public Tag, public RenderingHints {
 
   void parse_styles(bool is_reparse) override {
     Tag::parse_styles(is_reparse);
+    // An inline holding a block is laid out as browsers split it: the block
+    // between lines of what comes before and after it.
+    if (this->m_display == litehtml::display_inline && HasFlowBlock(*this)) this->m_display = litehtml::display_block;
     const char* tag = this->get_tagName();
     if ((std::strcmp(tag, "body") == 0 || std::strcmp(tag, "td") == 0 || std::strcmp(tag, "th") == 0) &&
         InQuirksMode(*this)) {

@@ -236,6 +236,11 @@ const BoxCase kBoxCases[] = {
     {"MarginsCollapseAfterARule",
      "<body style=\"margin:0\"><hr><div style=\"margin-top:20px;height:10px;background:#f00\"></div>",
      {0, 30, 283, 40}},
+    // A block inside an inline stands among the blocks, margins collapsing.
+    {"BlockInsideAnInline",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"height:10px;margin-bottom:16px\"></div><div><div>\n"
+     "<a id=x>\n<p style=\"margin:16px 0;height:10px;background:#f00\"></p>\n</a></div></div>",
+     {0, 26, 283, 36}},
     {"MarginsCollapseThroughAnEmptyBlock",
      "<body style=\"margin:0\"><div style=\"height:10px;margin-bottom:20px\"></div><p style=\"margin:16px 0\"></p>"
      "<p></p><div style=\"margin-top:5px;height:10px;background:#f00\"></div>",
