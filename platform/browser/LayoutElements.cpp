@@ -48,7 +48,6 @@ namespace {
 constexpr int kKeywordPixels[2][8] = {{9, 10, 13, 16, 18, 24, 32, 48}, {9, 10, 12, 13, 14, 19, 26, 39}};
 constexpr const char* kKeywords[8] = {"xx-small", "x-small", "small", "medium",
                                       "large",    "x-large", "xx-large", "xxx-large"};
-constexpr int kMedium = 3;
 
 int KeywordIndex(const char* value) {
   for (int i = 0; i < 8; ++i) {
