@@ -11,10 +11,10 @@ namespace platform::browser {
 
 // HTML's default rendering. Margins that quirks mode drops at the top and
 // bottom of the body and of table cells are spelled with three decimals
-// (IsQuirkyMargin). The library breaks lines at blocks only, so a
-// br is one, as high as a line where it stands alone on one. The library does not shift sub and super
-// baselines: those are moved by relative position. It matches neither :is() nor logical
-// properties, so nested lists are spelled out pair by pair; every element
+// (IsQuirkyMargin). The library breaks lines at blocks only, so a br is
+// one, as high as a line where it stands alone on one. The library does
+// not shift sub and super baselines: those are moved by relative
+// position. It matches neither :is() nor logical properties, so nested lists are spelled out pair by pair; every element
 // sets its own vertical-align, since the library inherits it (a cell's
 // middle would otherwise reach the images in it).
 const char* const kMasterCss = R"(
