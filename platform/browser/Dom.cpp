@@ -8,6 +8,7 @@
 #include <iterator>
 #include <optional>
 
+#include "platform/browser/ElementStyles.h"
 #include "platform/browser/NestingLimit.h"
 
 namespace platform::browser {
@@ -297,7 +298,9 @@ std::unique_ptr<Dom> Dom::Parse(const std::string& html) {
   // The page's elements open inside html and body.
   ParsedMarkup out(kGumboDefaultOptions, html, kMaxTreeDepth - 2);
   const GumboDocument& d = out->document->v.document;
-  dom->quirks_ = d.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS;
+  // The parser's own reading misses most of the old doctypes.
+  dom->quirks_ = !d.has_doctype || d.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS ||
+                 QuirksDoctype(d.name, d.public_identifier, d.system_identifier);
   for (unsigned i = 0; i < d.children.length; ++i) dom->Convert(d.children.data[i], dom->root_);
   return dom;
 }

@@ -11,10 +11,10 @@ namespace platform::browser {
 
 // HTML's default rendering. Margins that quirks mode drops at the top and
 // bottom of the body and of table cells are spelled with three decimals
-// (IsQuirkyMargin). The library breaks lines at blocks only, so a
-// br is one, as high as a line where it stands alone on one. The library does not shift sub and super
-// baselines: those are moved by relative position. It matches neither :is() nor logical
-// properties, so nested lists are spelled out pair by pair; every element
+// (IsQuirkyMargin). The library breaks lines at blocks only, so a br is
+// one, as high as a line where it stands alone on one. The library does
+// not shift sub and super baselines: those are moved by relative
+// position. It matches neither :is() nor logical properties, so nested lists are spelled out pair by pair; every element
 // sets its own vertical-align, since the library inherits it (a cell's
 // middle would otherwise reach the images in it).
 const char* const kMasterCss = R"(
@@ -300,6 +300,41 @@ bool IsQuirkyMargin(const char* value) {
   return point && std::isdigit(static_cast<unsigned char>(point[1])) &&
          std::isdigit(static_cast<unsigned char>(point[2])) && std::isdigit(static_cast<unsigned char>(point[3])) &&
          std::strcmp(point + 4, "em") == 0;
+}
+
+bool QuirksDoctype(const char* name, const char* publicId, const char* systemId) {
+  auto lower = [](const char* text) {
+    std::string out;
+    for (const char* c = text ? text : ""; *c; ++c) out += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    return out;
+  };
+  if (lower(name) != "html") return true;
+  const std::string id = lower(publicId);
+  const std::string system = lower(systemId);
+  auto starts = [&](const char* prefix) { return id.compare(0, std::strlen(prefix), prefix) == 0; };
+  static const char* const kPrefixes[] = {
+      "+//silmaril//dtd html pro v0r11 19970101//", "-//as//dtd html 3.0 aswedit + extensions//",
+      "-//advasoft ltd//dtd html 3.0 aswedit + extensions//", "-//ietf//dtd html 2.0", "-//ietf//dtd html 2.1e//",
+      "-//ietf//dtd html 3", "-//ietf//dtd html level", "-//ietf//dtd html strict", "-//ietf//dtd html//",
+      "-//metrius//dtd metrius presentational//", "-//microsoft//dtd internet explorer",
+      "-//netscape comm. corp.//dtd html//", "-//netscape comm. corp.//dtd strict html//",
+      "-//o'reilly and associates//dtd html", "-//sq//dtd html 2.0 hotmetal + extensions//",
+      "-//softquad software//dtd hotmetal pro 6.0::19990601::extensions to html 4.0//",
+      "-//softquad//dtd hotmetal pro 4.0::19971010::extensions to html 4.0//",
+      "-//spyglass//dtd html 2.0 extended//", "-//sun microsystems corp.//dtd hotjava",
+      "-//w3c//dtd html 3", "-//w3c//dtd html 4.0 frameset//", "-//w3c//dtd html 4.0 transitional//",
+      "-//w3c//dtd html experimental", "-//w3c//dtd w3 html//", "-//w3o//dtd w3 html 3.0//",
+      "-//webtechs//dtd mozilla html"};
+  for (const char* prefix : kPrefixes) {
+    if (starts(prefix)) return true;
+  }
+  if (id == "-//w3o//dtd w3 html strict 3.0//en//" || id == "-/w3c/dtd html 4.0 transitional/en" || id == "html" ||
+      system == "http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd") {
+    return true;
+  }
+  // HTML 4.01's loose and frameset types without their system identifier.
+  return system.empty() &&
+         (starts("-//w3c//dtd html 4.01 frameset//") || starts("-//w3c//dtd html 4.01 transitional//"));
 }
 
 bool CentresDescendants(const litehtml::element& e) {

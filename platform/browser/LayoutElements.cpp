@@ -51,7 +51,6 @@ namespace {
 constexpr int kKeywordPixels[2][8] = {{9, 10, 13, 16, 18, 24, 32, 48}, {9, 10, 12, 13, 14, 19, 26, 39}};
 constexpr const char* kKeywords[8] = {"xx-small", "x-small", "small", "medium",
                                       "large",    "x-large", "xx-large", "xxx-large"};
-constexpr int kMedium = 3;
 
 int KeywordIndex(const char* value) {
   for (int i = 0; i < 8; ++i) {
@@ -131,6 +130,16 @@ void ExLengthsToPixels(litehtml::style& style, int xHeight) {
   }
 }
 
+void RelativeLineHeightToPixels(litehtml::style& style, int fontSize) {
+  const char* value = style.get_property("line-height");
+  if (!value) return;
+  char* end = nullptr;
+  const double number = std::strtod(value, &end);
+  if (end == value || (!IsCaseless(end, "%") && !IsCaseless(end, "em"))) return;
+  const double pixels = IsCaseless(end, "%") ? number * fontSize / 100 : number * fontSize;
+  style.add_property("line-height", (std::to_string(pixels) + "px").c_str(), nullptr, true, nullptr);
+}
+
 void JustifyLine(litehtml::box& line, int right) {
   litehtml::elements_vector items;
   line.get_elements(items);
@@ -185,39 +194,64 @@ litehtml::element::ptr FirstFlowChild(const litehtml::element& element) {
   return nullptr;
 }
 
+
 namespace {
 
-litehtml::element::ptr LastFlowChild(const litehtml::element& element) {
-  for (size_t i = element.get_children_count(); i > 0; --i) {
-    litehtml::element::ptr child = element.get_child(static_cast<int>(i - 1));
-    if (OutOfFlow(*child)) continue;
-    return IsFlowBlock(*child) ? child : nullptr;
+// A block with nothing in the flow inside it, whose margins collapse through it.
+bool IsEmptyBlock(const litehtml::element& e) {
+  if (e.get_display() != litehtml::display_block || e.border_top() || e.border_bottom() || e.padding_top() ||
+      e.padding_bottom() || !e.get_css_height().is_predefined()) {
+    return false;
   }
-  return nullptr;
+  for (size_t i = 0, n = e.get_children_count(); i < n; ++i) {
+    if (!OutOfFlow(*e.get_child(static_cast<int>(i)))) return false;
+  }
+  return true;
+}
+
+// The blocks inside `container` whose margins collapse into its top (or
+// bottom) edge, down to the first with a margin the page set itself, or
+// with content; the margin they share is that one's, or none.
+void SetEdgeMargins(const litehtml::element& container, bool top) {
+  std::vector<RenderingHints*> chain;
+  int kept = 0;
+  const litehtml::element* parent = &container;
+  for (size_t step = 0, n = parent->get_children_count(); step < n;) {
+    litehtml::element::ptr child = parent->get_child(static_cast<int>(top ? step : n - 1 - step));
+    ++step;
+    if (OutOfFlow(*child)) continue;
+    auto* hints = dynamic_cast<RenderingHints*>(child.get());
+    if (!hints || !IsFlowBlock(*child)) break;
+    const char* own = child->get_style_property(top ? "margin-top" : "margin-bottom", false, nullptr);
+    if (own && !IsQuirkyMargin(own) && std::strtod(own, nullptr) != 0) {
+      kept = top ? child->margin_top() : child->margin_bottom();
+      break;
+    }
+    chain.push_back(hints);
+    // Past an empty block to the next; into a block without a border or
+    // padding on that edge.
+    if (IsEmptyBlock(*child)) continue;
+    if (top ? child->border_top() || child->padding_top() : child->border_bottom() || child->padding_bottom()) break;
+    parent = child.get();
+    step = 0;
+    n = parent->get_children_count();
+  }
+  for (RenderingHints* hints : chain) hints->SetMargin(top, kept);
 }
 
 }  // namespace
 
 void DropQuirkyMargins(const litehtml::element& container) {
-  for (const bool top : {true, false}) {
-    // Down the blocks whose margins collapse into the container's edge, to
-    // the first with a margin the page set itself: the margin they share
-    // is that one's, or none.
-    std::vector<RenderingHints*> chain;
-    int kept = 0;
-    litehtml::element::ptr child = top ? FirstFlowChild(container) : LastFlowChild(container);
-    while (auto* hints = dynamic_cast<RenderingHints*>(child.get())) {
-      const char* own = child->get_style_property(top ? "margin-top" : "margin-bottom", false, nullptr);
-      if (own && !IsQuirkyMargin(own) && std::strtod(own, nullptr) != 0) {
-        kept = top ? child->margin_top() : child->margin_bottom();
-        break;
-      }
-      chain.push_back(hints);
-      if (top ? child->border_top() || child->padding_top() : child->border_bottom() || child->padding_bottom()) break;
-      child = top ? FirstFlowChild(*child) : LastFlowChild(*child);
-    }
-    for (RenderingHints* hints : chain) hints->SetMargin(top, kept);
+  SetEdgeMargins(container, true);
+  SetEdgeMargins(container, false);
+}
+
+bool HasFlowBlock(const litehtml::element& element) {
+  for (size_t i = 0, n = element.get_children_count(); i < n; ++i) {
+    litehtml::element::ptr child = element.get_child(static_cast<int>(i));
+    if (!OutOfFlow(*child) && IsFlowBlock(*child) && !child->is_break()) return true;
   }
+  return false;
 }
 
 void LinkFlowSiblings(const litehtml::element& element) {

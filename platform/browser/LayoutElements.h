@@ -66,6 +66,9 @@ void ExLengthsToPixels(litehtml::style& style, int xHeight);
 // Whether `display` stands in the flow of blocks: block, list item, table.
 bool IsFlowBlockDisplay(litehtml::style_display display);
 
+// Whether a block stands in the flow among the children of `element`.
+bool HasFlowBlock(const litehtml::element& element);
+
 // Sets `blockBefore` and `onEmptyLine` of the children of `element`.
 void LinkFlowSiblings(const litehtml::element& element);
 
@@ -80,6 +83,11 @@ struct CollapsedMargins {
   int bottom = 0;
 };
 CollapsedMargins CollapseMargins(const litehtml::element& element, const litehtml::element* before, int height);
+
+// Rewrites a line height of `style` given in percent or em into pixels of
+// `fontSize`, which descendants inherit as such (the library would apply
+// the factor to each descendant's own font size).
+void RelativeLineHeightToPixels(litehtml::style& style, int fontSize);
 
 // Widens the spaces between the words of `line` so that its last word
 // ends at `right`; nothing for a line that ends in a break or has no space.
@@ -106,6 +114,9 @@ class HintedTag : public Tag, public RenderingHints {
 
   void parse_styles(bool is_reparse) override {
     Tag::parse_styles(is_reparse);
+    // An inline holding a block is laid out as browsers split it: the block
+    // between lines of what comes before and after it.
+    if (this->m_display == litehtml::display_inline && HasFlowBlock(*this)) this->m_display = litehtml::display_block;
     const char* tag = this->get_tagName();
     if ((std::strcmp(tag, "body") == 0 || std::strcmp(tag, "td") == 0 || std::strcmp(tag, "th") == 0) &&
         InQuirksMode(*this)) {
@@ -158,6 +169,7 @@ class HintedTag : public Tag, public RenderingHints {
     if (style && std::strcmp(style, "oblique") == 0) this->m_style.add_property("font-style", "italic", nullptr, false, this);
     Tag::init_font();
     ExLengthsToPixels(this->m_style, this->m_font_metrics.x_height);
+    RelativeLineHeightToPixels(this->m_style, this->m_font_size);
   }
 
   void SetMargin(bool top, int pixels) override {

@@ -209,6 +209,15 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><div><div><p style=\"margin:0 0 16px;line-height:20px\">x</p></div></div>"
      "<div style=\"margin-top:8px;height:10px;background:#f00\"></div>",
      {0, 36, 283, 46}},
+    // A line height in percent or em is inherited as the pixels it made.
+    {"PercentLineHeightInheritedAsPixels",
+     "<body style=\"margin:0\"><div style=\"line-height:125%\"><div style=\"font-size:32px;background:#f00\">x</div>"
+     "</div>",
+     {0, 0, 283, 20}},
+    {"EmLineHeightInheritedAsPixels",
+     "<body style=\"margin:0\"><div style=\"line-height:1.5em\"><div style=\"font-size:32px;background:#f00\">x</div>"
+     "</div>",
+     {0, 0, 283, 24}},
     // Line breaks: a line each, and an empty line where one stands alone.
     {"LineBreak", "<body style=\"margin:0\"><p style=\"margin:0;background:#f00\">a<br>b</p>", {0, 0, 283, 38}},
     {"LineBreakAloneOnItsLine", "<body style=\"margin:0\"><p style=\"margin:0;background:#f00\">a<br>\n<br>b</p>",
@@ -227,6 +236,11 @@ const BoxCase kBoxCases[] = {
     {"MarginsCollapseAfterARule",
      "<body style=\"margin:0\"><hr><div style=\"margin-top:20px;height:10px;background:#f00\"></div>",
      {0, 30, 283, 40}},
+    // A block inside an inline stands among the blocks, margins collapsing.
+    {"BlockInsideAnInline",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"height:10px;margin-bottom:16px\"></div><div><div>\n"
+     "<a id=x>\n<p style=\"margin:16px 0;height:10px;background:#f00\"></p>\n</a></div></div>",
+     {0, 26, 283, 36}},
     {"MarginsCollapseThroughAnEmptyBlock",
      "<body style=\"margin:0\"><div style=\"height:10px;margin-bottom:20px\"></div><p style=\"margin:16px 0\"></p>"
      "<p></p><div style=\"margin-top:5px;height:10px;background:#f00\"></div>",
@@ -234,11 +248,16 @@ const BoxCase kBoxCases[] = {
     // Quirks mode (no doctype) drops the default margins at the top and
     // bottom of the body and of table cells; the page's own stay.
     {"QuirksModeDropsMarginsAtTheBodyTop",
-     "<body style=\"margin:0\"><div><h6 style=\"background:#f00;line-height:10px\">x</h6></div>", {0, 0, 283, 10}},
+     "<body style=\"margin:0\"><div></div><div><h6 style=\"background:#f00;line-height:10px\">x</h6></div>",
+     {0, 0, 283, 10}},
     {"QuirksModeDropsMarginsInCells",
      "<table cellspacing=0 cellpadding=0><tr><td style=\"background:#f00\"><p style=\"width:20px;height:10px\"></p>"
      "</td></tr></table>",
      {8, 8, 28, 18}},
+    {"QuirksModeOfAnOldDoctype",
+     "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><body style=\"margin:0\"><h6 style=\""
+     "background:#f00;line-height:10px\">x</h6>",
+     {0, 0, 283, 10}},
     {"MarginCollapsesThroughBody", "<h1 style=\"margin:20px 0;line-height:10px;background:#f00\">x</h1>",
      {8, 20, 275, 30}},
     {"NestedListsHaveNoGaps",
