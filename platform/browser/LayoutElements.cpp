@@ -185,10 +185,24 @@ bool IsFlowBlockDisplay(litehtml::style_display display) {
          display == litehtml::display_table;
 }
 
+namespace {
+
+// An inline holding nothing but white space makes no line: the library
+// collapses margins past it, as browsers do.
+bool IsBlankInline(const litehtml::element& child) {
+  if (child.get_display() != litehtml::display_inline || child.is_replaced()) return false;
+  for (size_t i = 0, n = child.get_children_count(); i < n; ++i) {
+    if (!child.get_child(static_cast<int>(i))->is_white_space()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 litehtml::element::ptr FirstFlowChild(const litehtml::element& element) {
   for (size_t i = 0, n = element.get_children_count(); i < n; ++i) {
     litehtml::element::ptr child = element.get_child(static_cast<int>(i));
-    if (OutOfFlow(*child)) continue;
+    if (OutOfFlow(*child) || IsBlankInline(*child)) continue;
     return IsFlowBlock(*child) ? child : nullptr;
   }
   return nullptr;

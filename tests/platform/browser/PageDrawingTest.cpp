@@ -241,6 +241,12 @@ const BoxCase kBoxCases[] = {
      "<!DOCTYPE html><body style=\"margin:0\"><div style=\"height:10px;margin-bottom:16px\"></div><div><div>\n"
      "<a id=x>\n<p style=\"margin:16px 0;height:10px;background:#f00\"></p>\n</a></div></div>",
      {0, 26, 283, 36}},
+    // An inline holding only white space (an anchor the parser reopened)
+    // stands before the block: the margins still collapse past it.
+    {"MarginsCollapsePastABlankInline",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"height:10px;margin-bottom:20px\"></div><div><a>\n"
+     "<div><h3 style=\"margin:16px 0;line-height:10px;background:#f00\">y</h3><a href=x>e</a></div></a></div>",
+     {0, 30, 283, 40}},
     {"MarginsCollapseThroughAnEmptyBlock",
      "<body style=\"margin:0\"><div style=\"height:10px;margin-bottom:20px\"></div><p style=\"margin:16px 0\"></p>"
      "<p></p><div style=\"margin-top:5px;height:10px;background:#f00\"></div>",
