@@ -130,7 +130,18 @@ void ExLengthsToPixels(litehtml::style& style, int xHeight) {
   }
 }
 
-void RelativeLineHeightToPixels(litehtml::style& style, int fontSize) {
+double ExactFontSize(double parentSize, const char* size, int rounded) {
+  if (!size) return parentSize > 0 && std::lround(parentSize) == rounded ? parentSize : rounded;
+  char* end = nullptr;
+  const double number = std::strtod(size, &end);
+  double exact = rounded;
+  if (end != size && IsCaseless(end, "em")) exact = parentSize * number;
+  if (end != size && IsCaseless(end, "%")) exact = parentSize * number / 100;
+  // Sizes set in the library's place (keywords, a family's turn) stay as set.
+  return std::lround(exact) == rounded ? exact : rounded;
+}
+
+void RelativeLineHeightToPixels(litehtml::style& style, double fontSize) {
   const char* value = style.get_property("line-height");
   if (!value) return;
   char* end = nullptr;

@@ -39,6 +39,7 @@ class RenderingHints {
  public:
   virtual ~RenderingHints() = default;
   FontSizeOrigin fontOrigin;  // for its children's fonts
+  double exactFontSize = 0;   // its font size before the library rounds it
   // The block in the flow right before it, when nothing inline comes
   // between them; the tree holds it.
   const litehtml::element* blockBefore = nullptr;
@@ -87,7 +88,11 @@ CollapsedMargins CollapseMargins(const litehtml::element& element, const litehtm
 // Rewrites a line height of `style` given in percent or em into pixels of
 // `fontSize`, which descendants inherit as such (the library would apply
 // the factor to each descendant's own font size).
-void RelativeLineHeightToPixels(litehtml::style& style, int fontSize);
+void RelativeLineHeightToPixels(litehtml::style& style, double fontSize);
+
+// The font size, before rounding, that a `size` in em or percent makes of
+// the parent's `parentSize`; the library's `rounded` one for any other.
+double ExactFontSize(double parentSize, const char* size, int rounded);
 
 // Widens the spaces between the words of `line` so that its last word
 // ends at `right`; nothing for a line that ends in a break or has no space.
@@ -167,9 +172,12 @@ class HintedTag : public Tag, public RenderingHints {
     // The library knows italic only; fonts' oblique faces answer for it.
     const char* style = this->m_style.get_property("font-style");
     if (style && std::strcmp(style, "oblique") == 0) this->m_style.add_property("font-style", "italic", nullptr, false, this);
+    const char* size = this->m_style.get_property("font-size");
     Tag::init_font();
+    exactFontSize = ExactFontSize(sized && sized->exactFontSize > 0 ? sized->exactFontSize : parentSize, size,
+                                  this->m_font_size);
     ExLengthsToPixels(this->m_style, this->m_font_metrics.x_height);
-    RelativeLineHeightToPixels(this->m_style, this->m_font_size);
+    RelativeLineHeightToPixels(this->m_style, exactFontSize);
   }
 
   void SetMargin(bool top, int pixels) override {

@@ -214,6 +214,10 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><div style=\"line-height:125%\"><div style=\"font-size:32px;background:#f00\">x</div>"
      "</div>",
      {0, 0, 283, 20}},
+    // Of the font size before rounding: 125% of 14.4 px is 18 px.
+    {"PercentLineHeightOfAFractionalFontSize",
+     "<body style=\"margin:0\"><div style=\"font-size:90%;line-height:125%;background:#f00\">x</div>",
+     {0, 0, 283, 18}},
     {"EmLineHeightInheritedAsPixels",
      "<body style=\"margin:0\"><div style=\"line-height:1.5em\"><div style=\"font-size:32px;background:#f00\">x</div>"
      "</div>",
