@@ -178,7 +178,7 @@ int StlMeshFile::load_ascii(const std::string& name)
             read_float(file);  // the face keeps the normal its constructor gives
         file.expect_token("outer");
         file.expect_token("loop");
-        Face* face = new Face();
+        Face face;
         for (;;) {
             file.get_token(token, 0);
             if (std::strcmp(token, "endloop") == 0 || (token[0] == 0 && file.current_char == 0))
@@ -186,9 +186,9 @@ int StlMeshFile::load_ascii(const std::string& name)
             double x = read_float(file);
             double y = read_float(file);
             double z = read_float(file);
-            face->vertex_indices.push_back(numbering.add(*mesh, x, y, z));
+            face.vertex_indices.push_back(numbering.add(*mesh, x, y, z));
         }
-        mesh->add_face(face);
+        mesh->add_face(std::move(face));
         file.expect_token("endfacet");
     }
     file.close();
@@ -223,8 +223,7 @@ int StlMeshFile::load_binary(const std::string& name)
     // Records are read one by one, so a count beyond the file's end costs
     // nothing but the message below.
     while (have_count && nr_read < count && in.read(reinterpret_cast<char*>(record), kRecordSize)) {
-        Face* face = new Face();
-        face->vertex_indices.reserve(3);
+        Face face;
         for (int corner = 0; corner < 3; corner++) {
             const unsigned char* xyz = record + 12 + 12 * corner;
             const Vector position(float_le(xyz), float_le(xyz + 4), float_le(xyz + 8));
@@ -232,9 +231,9 @@ int StlMeshFile::load_binary(const std::string& name)
             // A refused vertex is reported right after its line.
             if (!is_finite(position))
                 lines.flush();
-            face->vertex_indices.push_back(numbering.add(*mesh, position.x, position.y, position.z));
+            face.vertex_indices.push_back(numbering.add(*mesh, position.x, position.y, position.z));
         }
-        mesh->add_face(face);
+        mesh->add_face(std::move(face));
         nr_read++;
     }
     lines.flush();
@@ -275,23 +274,23 @@ void StlMeshFile::save_binary(const std::string& base)
     mesh->triangulate();
 
     uint32_t count = 0;
-    for (const Face* face : mesh->faces)
-        if (!face->removed && face->nr_vertices() == 3)
+    for (const Face& face : mesh->faces)
+        if (!face.removed && face.nr_vertices() == 3)
             count++;
     put_uint32_le(out, count);
 
     int written = 0;
-    for (const Face* face : mesh->faces) {
-        if (face->removed)
+    for (const Face& face : mesh->faces) {
+        if (face.removed)
             continue;
-        if (face->nr_vertices() != 3) {
-            std::cout << "  skipping face with " << face->nr_vertices() << " vertices" << std::endl;
+        if (face.nr_vertices() != 3) {
+            std::cout << "  skipping face with " << face.nr_vertices() << " vertices" << std::endl;
             continue;
         }
-        for (double c : {face->normal.x, face->normal.y, face->normal.z})
+        for (double c : {face.normal.x, face.normal.y, face.normal.z})
             put_float_le(out, c);
-        for (int index : face->vertex_indices) {
-            const Vector& p = mesh->vertices[index]->position;
+        for (int index : face.vertex_indices) {
+            const Vector& p = mesh->vertices[index].position;
             for (double c : {p.x, p.y, p.z})
                 put_float_le(out, c);
         }
@@ -333,9 +332,9 @@ void StlMeshFile::save_ascii(const std::string& base)
         std::cout << "  writing to up to " << count << " separate files" << std::endl;
         for (int i = 0; i < count; i++) {
             int level = -1;
-            for (const Face* face : mesh->faces)
-                if (face->def_group == i) {
-                    level = face->depth;
+            for (const Face& face : mesh->faces)
+                if (face.def_group == i) {
+                    level = face.depth;
                     break;
                 }
             std::string group_name =
@@ -363,7 +362,7 @@ void StlMeshFile::write_facet(std::ostream& out, const Face& face)
     out << "facet normal " << face.normal.x << " " << face.normal.y << " " << face.normal.z << "\n";
     out << "  outer loop\n";
     for (int index : face.vertex_indices) {
-        const Vector& p = mesh->vertices[index]->position;
+        const Vector& p = mesh->vertices[index].position;
         out << "    vertex " << p.x << " " << p.y << " " << p.z << "\n";
     }
     out << "  endloop\n";
@@ -382,10 +381,10 @@ void StlMeshFile::write_group(std::ostream& out, int group)
               << std::endl;
     out << "solid " << mesh->name << "\n";
     int written = 0;
-    for (const Face* face : mesh->faces) {
-        if (face->removed || (group != -1 && face->def_group != group) || face->depth < min_level)
+    for (const Face& face : mesh->faces) {
+        if (face.removed || (group != -1 && face.def_group != group) || face.depth < min_level)
             continue;
-        write_facet(out, *face);
+        write_facet(out, face);
         written++;
     }
     out << "endsolid " << mesh->name << "\n";
@@ -399,9 +398,9 @@ void StlMeshFile::write_group(std::ostream& out, int first, int last)
     int written = 0;
     const int nr_faces = static_cast<int>(mesh->faces.size());
     for (int i = std::max(first, 0); i <= last && i < nr_faces; i++) {
-        if (mesh->faces[i]->removed)
+        if (mesh->faces[i].removed)
             continue;
-        write_facet(out, *mesh->faces[i]);
+        write_facet(out, mesh->faces[i]);
         written++;
     }
     out << "endsolid " << mesh->name << "\n";

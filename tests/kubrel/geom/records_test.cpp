@@ -23,15 +23,12 @@ std::string text_of(const T& value)
 
 // Owns the vertices of a fixture; the records only borrow the list.
 struct Points {
-    std::vector<std::unique_ptr<Vertex>> owned;
     VertexList list;
 
     Points(std::initializer_list<Vector> positions)
     {
-        for (const Vector& p : positions) {
-            owned.push_back(std::make_unique<Vertex>(p));
-            list.push_back(owned.back().get());
-        }
+        for (const Vector& p : positions)
+            list.emplace_back(p);
     }
 };
 

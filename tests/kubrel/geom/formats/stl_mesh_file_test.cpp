@@ -122,14 +122,14 @@ TEST(StlMeshFileTest, BinaryReadsExactlyTheHeadersCountOfRecords)
 Mesh* one_quad_mesh(Mesh& mesh)
 {
     for (const auto& p : {Vector(0, 0, 0), Vector(1, 0, 0), Vector(1, 1, 0), Vector(0, 1, 0)})
-        mesh.add_vertex(new Vertex(p));
-    Face* quad = new Face();
-    quad->vertex_indices = {0, 1, 2, 3};
-    mesh.add_face(quad);
-    Face* removed = new Face();
-    removed->vertex_indices = {0, 1, 2};
-    removed->removed = 1;
-    mesh.add_face(removed);
+        mesh.add_vertex(Vertex(p));
+    Face quad;
+    quad.vertex_indices = {0, 1, 2, 3};
+    mesh.add_face(std::move(quad));
+    Face removed;
+    removed.vertex_indices = {0, 1, 2};
+    removed.removed = 1;
+    mesh.add_face(std::move(removed));
     return &mesh;
 }
 
@@ -165,8 +165,8 @@ TEST(StlMeshFileTest, AsciiWriterWritesTheFullNameInFixedNotation)
     StlMeshFile file(one_quad_mesh(mesh), "quad");
     file.is_binary = 0;
     mesh.compute_face_normals();
-    Face* empty = new Face();
-    mesh.add_face(empty);
+    Face empty;
+    mesh.add_face(std::move(empty));
     testing::internal::CaptureStdout();
     file.save();
     std::string printed = testing::internal::GetCapturedStdout();
@@ -187,14 +187,14 @@ TEST(StlMeshFileTest, SplitGroupsNameEachFileByGroupLevelAndName)
 {
     Mesh mesh("parts");
     for (const auto& p : {Vector(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0)})
-        mesh.add_vertex(new Vertex(p));
+        mesh.add_vertex(Vertex(p));
     for (const char* name : {"a", "b", "c", "wing/tip"})
         mesh.add_def_name(name);
-    Face* face = new Face();
-    face->add_triangle(0, 1, 2);
-    face->def_group = 3;
-    face->depth = 2;
-    mesh.add_face(face);
+    Face face;
+    face.add_triangle(0, 1, 2);
+    face.def_group = 3;
+    face.depth = 2;
+    mesh.add_face(std::move(face));
     StlMeshFile file(&mesh, "out/m.stl");
     file.is_binary = 0;
     file.split_groups = 1;
