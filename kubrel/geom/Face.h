@@ -71,5 +71,8 @@ struct Face {
     int contains_2d(const VertexList& vertices, const Vector& point) const;
 };
 
+// The face list of a mesh or a shape.
+using FaceList = std::vector<Face, RecordAllocator<Face>>;
+
 // Writes "[" the indices "], E[]" without an end of line.
 std::ostream& operator<<(std::ostream& out, const Face& f);

@@ -35,8 +35,8 @@ public:
     Vector bbox_center;
     // Mean of all vertex positions, as last computed.
     Vector centroid;
-    std::vector<Vertex> vertices;
-    std::vector<Face> faces;
+    VertexList vertices;
+    FaceList faces;
     // One flag per vertex, 1 = merged into another; null until made.
     std::unique_ptr<char[]> is_duplicate;
     std::vector<double> cumulative_areas;

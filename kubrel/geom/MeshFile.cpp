@@ -57,7 +57,7 @@ std::vector<int> MeshFile::make_vertex_index_map(const std::vector<int>& used, i
 int MeshFile::resolve_vertex_indices(const std::vector<int>& vertex_map, int first_face)
 {
     const int64_t nr_numbers = static_cast<int64_t>(vertex_map.size());
-    std::vector<Face>& faces = mesh->faces;
+    FaceList& faces = mesh->faces;
     int dropped = 0;
     auto kept = faces.begin() + first_face;
     for (auto it = kept; it != faces.end(); ++it) {

@@ -17,7 +17,7 @@ class MyShape {
 public:
     VertexList vertices;
     // Every face holds exactly three indices into vertices.
-    std::vector<Face> faces;
+    FaceList faces;
 
     MyShape() = default;
     MyShape(const MyShape&) = delete;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "geom/RecordAllocator.h"
 #include "math/Vector.h"
 
 #include <cstddef>
@@ -29,7 +30,7 @@ struct Vertex {
 static_assert(offsetof(Vertex, normal) == sizeof(Vector) && offsetof(Vertex, flag) == 2 * sizeof(Vector));
 
 // The vertex list every face and edge operation looks positions up in.
-using VertexList = std::vector<Vertex>;
+using VertexList = std::vector<Vertex, RecordAllocator<Vertex>>;
 
 // Writes "V[" position "]" without an end of line.
 std::ostream& operator<<(std::ostream& out, const Vertex& v);

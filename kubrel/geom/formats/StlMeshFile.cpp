@@ -7,6 +7,7 @@
 #include "geom/formats/VertexNumbering.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,49 +58,78 @@ void put_float_le(std::ostream& out, double value)
 }
 
 // The "  read vertex " lines of binary records, one per corner with the
-// vertex's printed form. A file has millions of them: they are gathered and
-// written a block at a time, with no stream formatting, and a mesh repeats
-// each corner in about six triangles, so the text of recent corners is kept
-// by their bytes and not formatted again.
+// vertex's printed form "[x, y, z, 1]". A file has millions of them: they are
+// gathered and written a block at a time, with no stream formatting, and a
+// mesh repeats each corner in about six triangles, so the text of recent
+// corners is kept by their bytes and not formatted again. The table is
+// larger than the caches, so the reader asks for a corner's slot
+// (prefetch) some records before it adds the corner.
 class CornerLines {
 public:
     ~CornerLines() { flush(); }
 
-    // Adds the line of the corner whose three float32 are at xyz.
+    void prefetch(const unsigned char* xyz) const { __builtin_prefetch(&entries[slot_of(xyz)]); }
+
+    // Adds the line of the corner whose three float32 are at xyz; position
+    // holds them widened, with w = 1.
     void add(const unsigned char* xyz, const Vector& position)
     {
-        uint32_t bits[3];
-        std::memcpy(bits, xyz, sizeof bits);
-        const uint32_t hash = (bits[0] * 0x9e3779b1u) ^ (bits[1] * 0x85ebca77u) ^ (bits[2] * 0xc2b2ae3du);
-        Entry& entry = entries[(hash ^ hash >> 15) & (kEntries - 1)];
+        Entry& entry = entries[slot_of(xyz)];
         if (entry.length == 0 || std::memcmp(entry.corner, xyz, sizeof entry.corner) != 0) {
             std::memcpy(entry.corner, xyz, sizeof entry.corner);
-            entry.length = static_cast<uint8_t>(print_default(entry.text, position) - entry.text);
+            char text[kVectorTextSize];
+            const char* end = print_default(text, position);
+            assert(std::memcmp(end - kTailSize, kTail, kTailSize) == 0);
+            // "[" x ", " y ", " z ", 1]": the entry keeps x to z.
+            entry.length = static_cast<uint8_t>(end - text - 1 - kTailSize);
+            std::memcpy(entry.text, text + 1, entry.length);
         }
-        pending.append(kLead, sizeof kLead - 1).append(entry.text, entry.length).append("]\n", 2);
-        if (pending.size() >= kBlockSize)
+        if (used + kLongestLine > sizeof pending)
             flush();
+        char* at = pending + used;
+        std::memcpy(at, kLead, kLeadSize);
+        std::memcpy(at + kLeadSize, entry.text, entry.length);
+        std::memcpy(at + kLeadSize + entry.length, kTail, kTailSize);
+        std::memcpy(at + kLeadSize + entry.length + kTailSize, "]\n", 2);
+        used += kLeadSize + entry.length + kTailSize + 2;
     }
 
     // Writes the lines gathered so far; before anything else is printed.
     void flush()
     {
-        std::cout.write(pending.data(), static_cast<std::streamsize>(pending.size()));
-        pending.clear();
+        std::cout.write(pending, static_cast<std::streamsize>(used));
+        used = 0;
     }
 
 private:
-    static constexpr char kLead[] = "  read vertex V[";
-    static constexpr size_t kBlockSize = 64 << 10;
+    static constexpr char kLead[] = "  read vertex V[[";
+    static constexpr size_t kLeadSize = sizeof kLead - 1;
+    static constexpr char kTail[] = ", 1]";
+    static constexpr size_t kTailSize = sizeof kTail - 1;
+    // Three numbers of at most 13 characters and their two separators.
+    static constexpr size_t kLongestText = 3 * 13 + 2 * 2;
+    static_assert(kLongestText == kVectorTextSize - 2 - 13 - 2, "print_default less its brackets and w");
+    static constexpr size_t kLongestLine = kLeadSize + kLongestText + kTailSize + 2;
     static constexpr size_t kEntries = 16384;  // a power of two
-    struct Entry {
+    // One cache line: a lookup costs one miss.
+    struct alignas(64) Entry {
         unsigned char corner[12];
         uint8_t length = 0;  // 0: empty
-        char text[kVectorTextSize];
+        char text[kLongestText];
     };
-    static_assert(kVectorTextSize < 256, "a text's length fits its byte");
+    static_assert(sizeof(Entry) == 64, "an entry fills one cache line");
+
+    static size_t slot_of(const unsigned char* xyz)
+    {
+        uint32_t bits[3];
+        std::memcpy(bits, xyz, sizeof bits);
+        const uint32_t hash = (bits[0] * 0x9e3779b1u) ^ (bits[1] * 0x85ebca77u) ^ (bits[2] * 0xc2b2ae3du);
+        return (hash ^ hash >> 15) & (kEntries - 1);
+    }
+
     std::vector<Entry> entries = std::vector<Entry>(kEntries);
-    std::string pending;
+    char pending[64 << 10];
+    size_t used = 0;
 };
 
 bool is_finite(const Vector& v)
@@ -218,25 +249,37 @@ int StlMeshFile::load_binary(const std::string& name)
         numbering.map.reserve(3 * records);
     }
     uint32_t nr_read = 0;
-    unsigned char record[kRecordSize];
-    CornerLines lines;
-    // Records are read one by one, so a count beyond the file's end costs
-    // nothing but the message below.
-    while (have_count && nr_read < count && in.read(reinterpret_cast<char*>(record), kRecordSize)) {
-        Face face;
-        for (int corner = 0; corner < 3; corner++) {
-            const unsigned char* xyz = record + 12 + 12 * corner;
-            const Vector position(float_le(xyz), float_le(xyz + 4), float_le(xyz + 8));
-            lines.add(xyz, position);
-            // A refused vertex is reported right after its line.
-            if (!is_finite(position))
-                lines.flush();
-            face.vertex_indices.push_back(numbering.add(*mesh, position.x, position.y, position.z));
+    // Records are read a block at a time, so a count beyond the file's end
+    // costs nothing but the message below; a record cut short adds nothing.
+    constexpr uint32_t kBlockRecords = 1024;
+    // Records ahead whose corners are prefetched.
+    constexpr uint32_t kAhead = 8;
+    std::vector<unsigned char> block(size_t(kBlockRecords) * kRecordSize);
+    auto lines = std::make_unique<CornerLines>();
+    while (have_count && nr_read < count && in) {
+        const uint32_t wanted = std::min(count - nr_read, kBlockRecords);
+        in.read(reinterpret_cast<char*>(block.data()), std::streamsize(wanted) * kRecordSize);
+        const auto records = static_cast<uint32_t>(in.gcount() / kRecordSize);
+        for (uint32_t r = 0; r < records; r++) {
+            const unsigned char* record = block.data() + size_t(r) * kRecordSize;
+            if (r + kAhead < records)
+                for (int corner = 0; corner < 3; corner++)
+                    lines->prefetch(record + kAhead * kRecordSize + 12 + 12 * corner);
+            Face face;
+            for (int corner = 0; corner < 3; corner++) {
+                const unsigned char* xyz = record + 12 + 12 * corner;
+                const Vector position(float_le(xyz), float_le(xyz + 4), float_le(xyz + 8));
+                lines->add(xyz, position);
+                // A refused vertex is reported right after its line.
+                if (!is_finite(position))
+                    lines->flush();
+                face.vertex_indices.push_back(numbering.add(*mesh, position.x, position.y, position.z));
+            }
+            mesh->add_face(std::move(face));
         }
-        mesh->add_face(std::move(face));
-        nr_read++;
+        nr_read += records;
     }
-    lines.flush();
+    lines->flush();
     if (nr_read < count)
         std::cout << "  error: the file ends after " << nr_read << " of " << count << " triangles"
                   << std::endl;
