@@ -137,6 +137,90 @@ bool is_finite(const Vector& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// The corners of binary records, numbered in file order as faces refer to
+// them; a refused corner (not finite) makes no vertex. While none is refused
+// and the mesh had no vertices, a corner's number is its mesh index, so the
+// millions of corners of a large file need no map from one to the other.
+class BinaryCorners {
+public:
+    explicit BinaryCorners(Mesh& mesh) : mesh(mesh), base(static_cast<int>(mesh.vertices.size())) {}
+
+    // Adds the corner's vertex unless refused; returns its number.
+    int add(const Vector& position)
+    {
+        const int number = next_number++;
+        if (is_finite(position)) {
+            mesh.add_vertex(Vertex(position));
+        } else {
+            report_refused_vertex(number, position.x, position.y, position.z);
+            refused.push_back(number);
+        }
+        return number;
+    }
+
+    bool numbers_are_indices() const { return base == 0 && refused.empty(); }
+
+    // Number -> mesh index, -1 for a refused corner.
+    std::vector<int> index_map() const
+    {
+        std::vector<int> map(static_cast<size_t>(next_number));
+        int kept = base;
+        auto next_refused = refused.begin();
+        for (int number = 0; number < next_number; number++) {
+            if (next_refused != refused.end() && *next_refused == number) {
+                map[number] = -1;
+                ++next_refused;
+            } else {
+                map[number] = kept++;
+            }
+        }
+        return map;
+    }
+
+private:
+    Mesh& mesh;
+    const int base;
+    int next_number = 0;
+    std::vector<int> refused;  // ascending
+};
+
+// Reads up to count records into faces of the mesh; returns how many were read.
+uint32_t read_records(std::istream& in, uint32_t count, Mesh& mesh, BinaryCorners& corners)
+{
+    // Read a block at a time, so a count beyond the file's end costs
+    // nothing; a record cut short adds nothing.
+    constexpr uint32_t kBlockRecords = 1024;
+    // Records ahead whose corners are prefetched.
+    constexpr uint32_t kAhead = 8;
+    std::vector<unsigned char> block(size_t(kBlockRecords) * kRecordSize);
+    auto lines = std::make_unique<CornerLines>();
+    uint32_t nr_read = 0;
+    while (nr_read < count && in) {
+        const uint32_t wanted = std::min(count - nr_read, kBlockRecords);
+        in.read(reinterpret_cast<char*>(block.data()), std::streamsize(wanted) * kRecordSize);
+        const auto records = static_cast<uint32_t>(in.gcount() / kRecordSize);
+        for (uint32_t r = 0; r < records; r++) {
+            const unsigned char* record = block.data() + size_t(r) * kRecordSize;
+            if (r + kAhead < records)
+                for (int corner = 0; corner < 3; corner++)
+                    lines->prefetch(record + kAhead * kRecordSize + 12 + 12 * corner);
+            Face face;
+            for (int corner = 0; corner < 3; corner++) {
+                const unsigned char* xyz = record + 12 + 12 * corner;
+                const Vector position(float_le(xyz), float_le(xyz + 4), float_le(xyz + 8));
+                lines->add(xyz, position);
+                // A refused vertex is reported right after its line.
+                if (!is_finite(position))
+                    lines->flush();
+                face.vertex_indices.push_back(corners.add(position));
+            }
+            mesh.add_face(std::move(face));
+        }
+        nr_read += records;
+    }
+    return nr_read;
+}
+
 // A number of an ASCII file, through single precision.
 double read_float(Tokenfile& file)
 {
@@ -237,7 +321,6 @@ int StlMeshFile::load_binary(const std::string& name)
     std::cout << "  will read " << count << " triangles" << std::endl;
 
     const size_t first_face = mesh->faces.size();
-    VertexNumbering numbering;
     // Room for the records the file holds, never for more than its count.
     std::error_code error;
     const uintmax_t file_size = std::filesystem::file_size(name, error);
@@ -246,46 +329,16 @@ int StlMeshFile::load_binary(const std::string& name)
             std::min<uintmax_t>(count, (file_size - kHeaderSize - kCountSize) / kRecordSize);
         mesh->vertices.reserve(mesh->vertices.size() + 3 * records);
         mesh->faces.reserve(first_face + records);
-        numbering.map.reserve(3 * records);
     }
-    uint32_t nr_read = 0;
-    // Records are read a block at a time, so a count beyond the file's end
-    // costs nothing but the message below; a record cut short adds nothing.
-    constexpr uint32_t kBlockRecords = 1024;
-    // Records ahead whose corners are prefetched.
-    constexpr uint32_t kAhead = 8;
-    std::vector<unsigned char> block(size_t(kBlockRecords) * kRecordSize);
-    auto lines = std::make_unique<CornerLines>();
-    while (have_count && nr_read < count && in) {
-        const uint32_t wanted = std::min(count - nr_read, kBlockRecords);
-        in.read(reinterpret_cast<char*>(block.data()), std::streamsize(wanted) * kRecordSize);
-        const auto records = static_cast<uint32_t>(in.gcount() / kRecordSize);
-        for (uint32_t r = 0; r < records; r++) {
-            const unsigned char* record = block.data() + size_t(r) * kRecordSize;
-            if (r + kAhead < records)
-                for (int corner = 0; corner < 3; corner++)
-                    lines->prefetch(record + kAhead * kRecordSize + 12 + 12 * corner);
-            Face face;
-            for (int corner = 0; corner < 3; corner++) {
-                const unsigned char* xyz = record + 12 + 12 * corner;
-                const Vector position(float_le(xyz), float_le(xyz + 4), float_le(xyz + 8));
-                lines->add(xyz, position);
-                // A refused vertex is reported right after its line.
-                if (!is_finite(position))
-                    lines->flush();
-                face.vertex_indices.push_back(numbering.add(*mesh, position.x, position.y, position.z));
-            }
-            mesh->add_face(std::move(face));
-        }
-        nr_read += records;
-    }
-    lines->flush();
+    BinaryCorners corners(*mesh);
+    const uint32_t nr_read = have_count ? read_records(in, count, *mesh, corners) : 0;
     if (nr_read < count)
         std::cout << "  error: the file ends after " << nr_read << " of " << count << " triangles"
                   << std::endl;
     std::cout << "read " << nr_read << " triangles" << std::endl;
     in.close();
-    resolve_vertex_indices(numbering.map, static_cast<int>(first_face));
+    if (!corners.numbers_are_indices())
+        resolve_vertex_indices(corners.index_map(), static_cast<int>(first_face));
     return 1;
 }
 
