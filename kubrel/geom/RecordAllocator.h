@@ -14,6 +14,9 @@ inline constexpr std::size_t kMappedBlockBytes = std::size_t(2) << 20;
 void* allocate_record_block(std::size_t bytes);
 // Frees a block of allocate_record_block, given the same size.
 void free_record_block(void* block, std::size_t bytes) noexcept;
+// Faults in at once the pages wholly inside [begin, begin + bytes) of a
+// mapped block; the memory stays as it was. Nothing on systems without it.
+void populate_record_memory(void* begin, std::size_t bytes) noexcept;
 
 // The allocator of Mesh::vertices and Mesh::faces.
 template <typename T>
@@ -35,3 +38,15 @@ struct RecordAllocator {
         return true;
     }
 };
+
+// Reserves room for count records in all and faults it in at once, for a
+// reader that knows how many records it will add: it takes the pages while
+// the system has them at hand, not one fault at a time as the records come.
+template <typename List>
+void reserve_and_populate(List& list, std::size_t count)
+{
+    list.reserve(count);
+    using T = typename List::value_type;
+    if (list.capacity() * sizeof(T) >= kMappedBlockBytes)
+        populate_record_memory(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(T));
+}

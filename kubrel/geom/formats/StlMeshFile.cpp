@@ -327,8 +327,8 @@ int StlMeshFile::load_binary(const std::string& name)
     if (have_count && !error && file_size > kHeaderSize + kCountSize) {
         const size_t records =
             std::min<uintmax_t>(count, (file_size - kHeaderSize - kCountSize) / kRecordSize);
-        mesh->vertices.reserve(mesh->vertices.size() + 3 * records);
-        mesh->faces.reserve(first_face + records);
+        reserve_and_populate(mesh->vertices, mesh->vertices.size() + 3 * records);
+        reserve_and_populate(mesh->faces, first_face + records);
     }
     BinaryCorners corners(*mesh);
     const uint32_t nr_read = have_count ? read_records(in, count, *mesh, corners) : 0;
