@@ -136,6 +136,24 @@ int Mesh::add_edge(Edge* e)
     return static_cast<int>(edges.size()) - 1;
 }
 
+namespace {
+
+template <typename List>
+void reserve_more_in(List& list, size_t count)
+{
+    const size_t needed = list.size() + count;
+    if (needed > list.capacity())
+        list.reserve(std::max(needed, 2 * list.capacity()));
+}
+
+}  // namespace
+
+void Mesh::reserve_more(size_t vertex_count, size_t face_count)
+{
+    reserve_more_in(vertices, vertex_count);
+    reserve_more_in(faces, face_count);
+}
+
 int Mesh::add_triangle(int a, int b, int c)
 {
     Face f;

@@ -92,6 +92,10 @@ public:
     int add_face(Face&& f);
     int add_edge(Edge* e);
     int add_triangle(int a, int b, int c);
+    // Makes room for that many more vertices and faces: in one step for a
+    // reader that knows what a set adds, so that the lists are not copied as
+    // they grow, yet still by doubling across many small sets.
+    void reserve_more(size_t vertex_count, size_t face_count);
     // Adds m unless a material with the same diffuse colour is in its bucket;
     // then m is deleted. Returns the index of the added or the existing one.
     int add_material(MeshMaterial* m);

@@ -453,6 +453,12 @@ void VrmlMeshFile::convert_indexed_face_set(VrmlNode* node, int depth)
     int base = static_cast<int>(mesh->vertices.size());
     const MFField* points = points_of(node->node_at(5), 35);
     int nr_points = count_of(points);
+    const MFInt32* coord_index = node->field_at<MFInt32>(12);
+    // At most one polygon per -1 and one after the last.
+    size_t most_polygons = 1;
+    for (int p = 0; p < coord_index->size(); p++)
+        most_polygons += coord_index->value_at(p) == -1;
+    mesh->reserve_more(size_t(nr_points), most_polygons);
     for (int i = 0; i < nr_points; i++) {
         Vector p = point_at(points, i);
         mesh->add_vertex(Vertex(m * Vector(p.x, p.y, p.z)));
@@ -461,7 +467,6 @@ void VrmlMeshFile::convert_indexed_face_set(VrmlNode* node, int depth)
     // Faces: polygons stay whole. A polygon naming a point that does not
     // exist, or with fewer than three points, is dropped; faces_of keeps, per
     // polygon, its face (or -1) for the normal and texture passes.
-    const MFInt32* coord_index = node->field_at<MFInt32>(12);
     int last = coord_index->size() - 1;
     int ccw = node->field_at<SFBool>(8)->value;
     std::vector<int> faces_of;
