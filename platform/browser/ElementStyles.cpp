@@ -20,6 +20,7 @@ html, address, blockquote, body, center, div, figure, figcaption, footer, form, 
 p, plaintext, pre, xmp, article, aside, h1, h2, h3, h4, h5, h6, hgroup, nav, section, dir, dd, dl, dt, menu, ol, ul,
 fieldset, details, summary, frameset, frame, noframes { display: block; }
 li { display: list-item; }
+br { display: inline-block; }
 head, script, style, title, meta, link, noscript, template, area, base, basefont, datalist, noembed, param, rp {
   display: none; }
 body { margin: 8px; }

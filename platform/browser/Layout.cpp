@@ -196,9 +196,9 @@ std::shared_ptr<litehtml::element> NewContainerTag(const char* tag, const std::s
   if (std::strcmp(tag, "div") == 0) return NewTag<HintedTag<litehtml::el_div>>(doc);
   if (std::strcmp(tag, "p") == 0) return NewTag<HintedTag<litehtml::el_para>>(doc);
   if (std::strcmp(tag, "body") == 0) return NewTag<HintedTag<litehtml::el_body>>(doc);
-  if (std::strcmp(tag, "table") == 0) return NewTag<HintedTag<litehtml::el_table>>(doc);
+  if (std::strcmp(tag, "table") == 0) return NewTag<Table>(doc);
   if (std::strcmp(tag, "tr") == 0) return NewTag<HintedTag<litehtml::el_tr>>(doc);
-  if (std::strcmp(tag, "td") == 0 || std::strcmp(tag, "th") == 0) return NewTag<HintedTag<litehtml::el_td>>(doc);
+  if (std::strcmp(tag, "td") == 0 || std::strcmp(tag, "th") == 0) return NewTag<TableCell>(doc);
   if (std::strcmp(tag, "a") == 0) return NewTag<HintedTag<litehtml::el_anchor>>(doc);
   if (std::strcmp(tag, "font") == 0) return NewTag<HintedTag<litehtml::el_font>>(doc);
   if (std::strcmp(tag, "li") == 0) return NewTag<ListItem>(doc);

@@ -8,12 +8,15 @@
 #include <litehtml/litehtml.h>
 // The boxes below need the library's main header first.
 #include <litehtml/box.h>
+#include <litehtml/el_table.h>
+#include <litehtml/el_td.h>
 
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "platform/browser/ElementStyles.h"
+#include "platform/browser/TableLayout.h"
 
 namespace platform::browser {
 
@@ -100,6 +103,38 @@ class HintedTag : public Tag {
     this->m_margins.top = first->margin_top();
     this->m_css_margins.top.set_value(static_cast<float>(first->margin_top()), litehtml::css_units_px);
   }
+};
+
+// A table cell as tall as what it holds: its table makes its row at least
+// as tall as the height the page asks of the cell, which browsers take for
+// the cell's border box.
+class TableCell : public HintedTag<litehtml::el_td> {
+ public:
+  using HintedTag::HintedTag;
+  bool get_predefined_height(int& height) const override {
+    height = m_pos.height;
+    return false;
+  }
+};
+
+// A table laid out as browsers lay out tables whose columns are sized by
+// their content (TableLayout.h); past the layout budget, as a block.
+class Table : public HintedTag<litehtml::el_table> {
+ public:
+  using HintedTag::HintedTag;
+  // Lays the table out in `max_width` (its margins' containing width);
+  // returns the width it asks for there, margins included.
+  int render(int x, int y, int max_width, bool second_pass) override;
+
+ private:
+  // Each column's narrowest and widest from the cells of the grid, each
+  // cell laid out at both; cells are measured at most `widest` wide.
+  std::vector<TableColumn> MeasureColumns(int widest, int spacingX);
+  // Lays out the cells at their columns' widths and places the rows;
+  // the grid's height.
+  int PlaceRows();
+  // The captions above the grid, `width` wide; their height.
+  int PlaceCaptions(int width);
 };
 
 // A list item numbered from its list's start, its own value or the item
