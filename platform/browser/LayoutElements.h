@@ -11,6 +11,7 @@
 #include <litehtml/el_table.h>
 #include <litehtml/el_td.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -67,6 +68,26 @@ class HintedTag : public Tag {
         JustifyLine(*this->m_boxes[i], right);
       }
     }
+    return width;
+  }
+
+  // The library collapses a block's top margin with the bottom margin of
+  // the block before it only when that one has no bottom border or
+  // padding; browsers collapse the margins of siblings whatever their
+  // borders.
+  int place_element(const litehtml::element::ptr& el, int max_width) override {
+    const size_t before = this->m_boxes.size();
+    const int width = Tag::place_element(el, max_width);
+    const size_t n = this->m_boxes.size();
+    if (n < 2 || n == before || this->m_boxes[n - 1]->get_type() != litehtml::box_block ||
+        this->m_boxes[n - 2]->get_type() != litehtml::box_block) {
+      return width;
+    }
+    litehtml::elements_vector previous;
+    this->m_boxes[n - 2]->get_elements(previous);
+    if (previous.size() != 1 || previous[0]->collapse_bottom_margin() || !previous[0]->in_normal_flow()) return width;
+    const int shift = std::min(previous[0]->margin_bottom(), el->margin_top());
+    if (shift > 0) this->m_boxes[n - 1]->y_shift(-shift);
     return width;
   }
 

@@ -191,6 +191,10 @@ const BoxCase kBoxCases[] = {
      "<td width=100 style=\"height:10px\"></td></tr></table>",
      {8, 8, 108, 18}},
     {"LineBreak", "<div style=\"background:#f00;line-height:20px\">a<br>b</div>", {8, 8, 275, 48}},
+    {"SiblingMarginsCollapsePastBorders",
+     "<div style=\"margin:8px;height:10px;border:4px solid #333\"></div><div style=\"margin:8px;height:10px;"
+     "background:#f00\"></div>",
+     {16, 34, 267, 44}},
     {"CenterElement", "<center><div style=\"display:inline-block;width:100px;height:10px;background:#f00\"></div>",
      {91, 13, 191, 23}},
     {"ParagraphAlign", "<p align=right style=\"margin:0\"><img style=\"width:50px;height:10px;background:#f00\">",
