@@ -112,16 +112,59 @@ litehtml::element::ptr FirstFlowChild(const litehtml::element& element) {
   return nullptr;
 }
 
+bool Table::appendChild(const litehtml::element::ptr& el) {
+  const char* tag = el ? el->get_tagName() : nullptr;
+  if (tag && (std::strcmp(tag, "col") == 0 || std::strcmp(tag, "colgroup") == 0)) {
+    columnElements_.push_back(el);
+    return true;
+  }
+  return HintedTag::appendChild(el);
+}
+
+std::vector<litehtml::css_length> Table::ColumnElementWidths(int cols) const {
+  std::vector<litehtml::css_length> widths(cols);
+  for (auto& w : widths) w.predef(0);
+  int col = 0;
+  // Each column element stands for `span` columns; a group without any
+  // stands for its own span.
+  auto take = [&](const litehtml::element& e) {
+    const int span = std::clamp(std::atoi(e.get_attr("span", "1")), 1, 1000);
+    litehtml::css_length width;
+    width.predef(0);
+    const std::string text = HtmlDimension(e.get_attr("width"));
+    if (!text.empty()) width.fromString(text.c_str());
+    for (int i = 0; i < span && col < cols; ++i) widths[col++] = width;
+  };
+  for (const auto& element : columnElements_) {
+    bool any = false;
+    for (size_t i = 0, n = element->get_children_count(); i < n && col < cols; ++i) {
+      const litehtml::element::ptr c = element->get_child(static_cast<int>(i));
+      if (std::strcmp(c->get_tagName(), "col") != 0) continue;
+      take(*c);
+      any = true;
+    }
+    if (!any) take(*element);
+  }
+  return widths;
+}
+
 std::vector<TableColumn> Table::MeasureColumns(int widest, int spacingX) {
   litehtml::table_grid& grid = *m_grid;
   const int cols = grid.cols_count();
   std::vector<TableColumn> columns(cols);
+  const std::vector<litehtml::css_length> given = ColumnElementWidths(cols);
   for (int col = 0; col < cols; ++col) {
     TableColumn& column = columns[col];
     const litehtml::css_length& width = grid.column(col).css_width;
     if (!width.is_predefined()) {
       column.kind = width.units() == litehtml::css_units_percentage ? TableColumn::Kind::Percent : TableColumn::Kind::Fixed;
       column.percent = width.val();
+    } else if (!given[col].is_predefined()) {
+      // A column element's width is the column's own.
+      const bool percent = given[col].units() == litehtml::css_units_percentage;
+      column.kind = percent ? TableColumn::Kind::Percent : TableColumn::Kind::Fixed;
+      column.percent = given[col].val();
+      if (!percent) column.fixed = static_cast<int>(given[col].val());
     }
     for (int row = 0; row < grid.rows_count(); ++row) {
       litehtml::table_cell* cell = grid.cell(col, row);
@@ -132,7 +175,7 @@ std::vector<TableColumn> Table::MeasureColumns(int widest, int spacingX) {
       column.min = std::max(column.min, cell->min_width);
       column.max = std::max(column.max, cell->max_width);
       // A cell's width is of its content box, as elsewhere.
-      if (column.kind == TableColumn::Kind::Fixed) {
+      if (column.kind == TableColumn::Kind::Fixed && !width.is_predefined()) {
         const litehtml::margins padding = cell->el->get_paddings(), borders = cell->el->get_borders();
         column.fixed = std::max(column.fixed, static_cast<int>(width.val()) + padding.width() + borders.width());
       }

@@ -146,11 +146,18 @@ class Table : public HintedTag<litehtml::el_table> {
   // Lays the table out in `max_width` (its margins' containing width);
   // returns the width it asks for there, margins included.
   int render(int x, int y, int max_width, bool second_pass) override;
+  // Keeps column elements aside (the library drops them): their widths
+  // size the columns.
+  bool appendChild(const litehtml::element::ptr& el) override;
 
  private:
   // Each column's narrowest and widest from the cells of the grid, each
   // cell laid out at both; cells are measured at most `widest` wide.
   std::vector<TableColumn> MeasureColumns(int widest, int spacingX);
+  // The widths the table's column elements give its first `cols` columns;
+  // auto where none does.
+  std::vector<litehtml::css_length> ColumnElementWidths(int cols) const;
+  litehtml::elements_vector columnElements_;  // col and colgroup, in order
   // Lays out the cells at their columns' widths and places the rows;
   // the grid's height.
   int PlaceRows();

@@ -190,6 +190,10 @@ const BoxCase kBoxCases[] = {
      "<table width=300 cellspacing=0 cellpadding=0><tr><td width=50 style=\"background:#f00;height:10px\"></td>"
      "<td width=100 style=\"height:10px\"></td></tr></table>",
      {8, 8, 108, 18}},
+    {"ColumnElementWidth",
+     "<table width=200 cellspacing=0 cellpadding=1><colgroup><col width=\"150\"><col></colgroup><tr>"
+     "<td style=\"background:#f00;height:10px\"></td><td>x</td></tr></table>",
+     {8, 8, 158, 29}},
     {"LineBreak", "<div style=\"background:#f00;line-height:20px\">a<br>b</div>", {8, 8, 275, 48}},
     {"SiblingMarginsCollapsePastBorders",
      "<div style=\"margin:8px;height:10px;border:4px solid #333\"></div><div style=\"margin:8px;height:10px;"
