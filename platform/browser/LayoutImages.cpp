@@ -1,6 +1,9 @@
 #include "platform/browser/LayoutImages.h"
 
+#include <cctype>
+
 #include <cairo.h>
+#include <litehtml/el_space.h>
 #include <litehtml/el_text.h>
 
 #include "platform/browser/LayoutResources.h"
@@ -49,7 +52,19 @@ std::shared_ptr<litehtml::element> NewBrokenImage(LayoutResources& resources, co
   if (alt == attributes.end() || alt->second.empty()) return nullptr;
   if (!resources.ImageBroken(src == attributes.end() ? std::string() : src->second, std::string())) return nullptr;
   auto box = std::make_shared<litehtml::html_tag>(doc);
-  box->appendChild(std::make_shared<litehtml::el_text>(alt->second.c_str(), doc));
+  // Word by word, as the library holds text, so that the alt text wraps.
+  const std::string& text = alt->second;
+  for (size_t at = 0; at < text.size();) {
+    const bool space = std::isspace(static_cast<unsigned char>(text[at])) != 0;
+    size_t end = at;
+    while (end < text.size() && (std::isspace(static_cast<unsigned char>(text[end])) != 0) == space) ++end;
+    if (space) {
+      box->appendChild(std::make_shared<litehtml::el_space>(" ", doc));
+    } else {
+      box->appendChild(std::make_shared<litehtml::el_text>(text.substr(at, end - at).c_str(), doc));
+    }
+    at = end;
+  }
   return box;
 }
 

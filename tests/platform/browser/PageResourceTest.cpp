@@ -152,6 +152,11 @@ TEST_F(PageResource, ABrokenPictureShowsItsAltTextOrNothing) {
     auto without = LoadShared(std::string(kBody) + "<img src=\"" + src + "\">");
     EXPECT_FALSE(Inked(*without, RECT{0, 0, 60, 20}));
   }
+  // Its words wrap where its box is narrow.
+  auto narrow = LoadShared(std::string(kBody) + "<div style=\"width:60px\"><img src=\"missing.png\" "
+                           "alt=\"WW WW WW\"></div>");
+  EXPECT_TRUE(Inked(*narrow, RECT{0, 20, 60, 40}));
+  EXPECT_FALSE(Inked(*narrow, RECT{70, 0, 200, 20}));
   // A picture that arrived draws, and its alt text does not stand beside it.
   auto good = LoadShared(std::string(kBody) + "<img src=\"pic.png\" alt=\"WWWW\">");
   EXPECT_FALSE(Inked(*good, RECT{20, 0, 60, 20}));
