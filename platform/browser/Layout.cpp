@@ -26,6 +26,7 @@
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -82,6 +83,7 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement {
     this->m_display = SimplerDisplay(this->m_display);
     this->m_float = litehtml::float_none;
   }
+  bool KeepsLayouts() const override { return std::is_base_of_v<Table, Tag> || std::is_base_of_v<TableCell, Tag>; }
 
   // Each element is tried only with the rules that may match it, and its
   // children after it with the whole sheet. The library would try every

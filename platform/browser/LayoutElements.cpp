@@ -112,6 +112,64 @@ litehtml::element::ptr FirstFlowChild(const litehtml::element& element) {
   return nullptr;
 }
 
+int TableCell::render(int x, int y, int max_width, bool second_pass) {
+  if (laidOut_ && max_width == lastMaxWidth_ && !second_pass) {
+    UndoVerticalAlign();
+    m_pos = lastPos_;
+    m_pos.x = x + content_margins_left();
+    m_pos.y = y + content_margins_top();
+    return lastAnswer_;
+  }
+  aligned_ = 0;
+  lastAnswer_ = HintedTag::render(x, y, max_width, second_pass);
+  laidOut_ = true;
+  lastMaxWidth_ = max_width;
+  lastPos_ = m_pos;
+  return lastAnswer_;
+}
+
+int TableCell::Measure(int max_width) {
+  if (laidOut_ && max_width == lastMaxWidth_) return lastAnswer_;
+  // The narrowest is asked by every table around; it is kept for good.
+  if (max_width <= 1 && narrowest_ >= 0) return narrowest_;
+  for (size_t i = 0; i < answers_.size(); ++i) {
+    if (answers_[i].first != max_width) continue;
+    std::rotate(answers_.begin() + i, answers_.begin() + i + 1, answers_.end());
+    return answers_.back().second;
+  }
+  const int answer = render(0, 0, max_width, false);
+  if (max_width <= 1) {
+    narrowest_ = answer;
+    return answer;
+  }
+  // Other widths are asked again while the tables around are measured:
+  // the few used last are kept.
+  constexpr size_t kKeptAnswers = 4;
+  if (answers_.size() == kKeptAnswers) answers_.erase(answers_.begin());
+  answers_.emplace_back(max_width, answer);
+  return answer;
+}
+
+void TableCell::UndoVerticalAlign() {
+  if (aligned_) {
+    for (auto& box : m_boxes) box->y_shift(-aligned_);
+  }
+  aligned_ = 0;
+}
+
+void TableCell::apply_vertical_align() {
+  UndoVerticalAlign();
+  if (m_boxes.empty()) return;
+  const int before = m_boxes.back()->bottom();
+  HintedTag::apply_vertical_align();
+  aligned_ = m_boxes.back()->bottom() - before;
+}
+
+int Table::MeasureCell(litehtml::element& cell, int max_width) {
+  if (auto* ours = dynamic_cast<TableCell*>(&cell)) return ours->Measure(max_width);
+  return cell.render(0, 0, max_width);
+}
+
 bool Table::appendChild(const litehtml::element::ptr& el) {
   const char* tag = el ? el->get_tagName() : nullptr;
   if (tag && (std::strcmp(tag, "col") == 0 || std::strcmp(tag, "colgroup") == 0)) {
@@ -169,8 +227,8 @@ std::vector<TableColumn> Table::MeasureColumns(int widest, int spacingX) {
     for (int row = 0; row < grid.rows_count(); ++row) {
       litehtml::table_cell* cell = grid.cell(col, row);
       if (!cell->el) continue;
-      cell->min_width = cell->el->render(0, 0, 1);
-      cell->max_width = std::max(cell->min_width, cell->el->render(0, 0, widest));
+      cell->min_width = MeasureCell(*cell->el, 1);
+      cell->max_width = std::max(cell->min_width, MeasureCell(*cell->el, widest));
       if (cell->colspan > 1) continue;
       column.min = std::max(column.min, cell->min_width);
       column.max = std::max(column.max, cell->max_width);
@@ -301,6 +359,13 @@ int Table::render(int x, int y, int max_width, bool second_pass) {
       (m_display != litehtml::display_table && m_display != litehtml::display_inline_table)) {
     return HintedTag::render(x, y, max_width, second_pass);
   }
+  // Nothing in the table changed since it was laid out at this width.
+  if (laidOut_ && max_width == lastMaxWidth_) {
+    m_pos = lastPos_;
+    m_pos.x = x + content_margins_left();
+    m_pos.y = y + content_margins_top();
+    return lastAnswer_;
+  }
   litehtml::table_grid& grid = *m_grid;
   const int cols = grid.cols_count();
   calc_outlines(max_width);
@@ -341,7 +406,11 @@ int Table::render(int x, int y, int max_width, bool second_pass) {
   m_pos.height = height + captions;
   // A table of a share of its container asks for no more than its content.
   const bool share = sized && m_css_width.units() == litehtml::css_units_percentage;
-  return (share ? std::min(width, std::max(minWidth, maxWidth)) : width) + margins;
+  laidOut_ = true;
+  lastMaxWidth_ = max_width;
+  lastPos_ = m_pos;
+  lastAnswer_ = (share ? std::min(width, std::max(minWidth, maxWidth)) : width) + margins;
+  return lastAnswer_;
 }
 
 void ListItem::NumberSiblings() {

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/browser/ElementStyles.h"
 #include "platform/browser/TableLayout.h"
@@ -129,6 +131,13 @@ class HintedTag : public Tag {
 // A table cell as tall as what it holds: its table makes its row at least
 // as tall as the height the page asks of the cell, which browsers take for
 // the cell's border box.
+//
+// A table lays each of its cells out at its narrowest, its widest and its
+// width, and a table nested in a cell is laid out at each of those of the
+// cell, so the work of nested tables would grow threefold a level. The
+// layout of a page does not change while it is laid out: a cell asked to
+// lay itself out at the width it last had keeps that layout, and it keeps
+// the widths it answered at others.
 class TableCell : public HintedTag<litehtml::el_td> {
  public:
   using HintedTag::HintedTag;
@@ -136,6 +145,24 @@ class TableCell : public HintedTag<litehtml::el_td> {
     height = m_pos.height;
     return false;
   }
+  int render(int x, int y, int max_width, bool second_pass) override;
+  // The table's alignment of the cell's content in its row, undone first
+  // when the cell keeps its layout.
+  void apply_vertical_align() override;
+  // The width the cell asks for in `max_width`, laid out there only when
+  // it has not been before.
+  int Measure(int max_width);
+
+ private:
+  void UndoVerticalAlign();
+  bool laidOut_ = false;
+  int lastMaxWidth_ = 0;  // of the layout it holds
+  int lastAnswer_ = 0;
+  litehtml::position lastPos_;  // its content box's size then
+  int aligned_ = 0;  // how far its content is moved down in its row
+  int narrowest_ = -1;  // its answer at the narrowest width; -1 until asked
+  // Widths asked at other widths: (max_width, answer), the newest last.
+  std::vector<std::pair<int, int>> answers_;
 };
 
 // A table laid out as browsers lay out tables whose columns are sized by
@@ -154,10 +181,17 @@ class Table : public HintedTag<litehtml::el_table> {
   // Each column's narrowest and widest from the cells of the grid, each
   // cell laid out at both; cells are measured at most `widest` wide.
   std::vector<TableColumn> MeasureColumns(int widest, int spacingX);
+  // A cell's width in `max_width`, kept by cells of ours.
+  static int MeasureCell(litehtml::element& cell, int max_width);
   // The widths the table's column elements give its first `cols` columns;
   // auto where none does.
   std::vector<litehtml::css_length> ColumnElementWidths(int cols) const;
   litehtml::elements_vector columnElements_;  // col and colgroup, in order
+  // The layout it holds: laid out at `lastMaxWidth_`, asking `lastAnswer_`.
+  bool laidOut_ = false;
+  int lastMaxWidth_ = 0;
+  int lastAnswer_ = 0;
+  litehtml::position lastPos_;
   // Lays out the cells at their columns' widths and places the rows;
   // the grid's height.
   int PlaceRows();
