@@ -36,6 +36,10 @@ Node* Ancestor(Node* node, const char* tag) {
   return nullptr;
 }
 
+// A URL without its fragment, and its fragment with the "#" (empty for none).
+std::string WithoutFragment(const std::string& url) { return url.substr(0, url.find('#')); }
+std::string FragmentOf(const std::string& url) { return url.substr(WithoutFragment(url).size()); }
+
 // name=value pairs of a form's controls, in document order.
 std::string FormQuery(Dom& dom, Node* form) {
   std::string query;
@@ -50,10 +54,10 @@ std::string FormQuery(Dom& dom, Node* form) {
       std::string type = n->Attribute("type") ? Lower(*n->Attribute("type")) : "text";
       if (type == "submit" || type == "button" || type == "reset" || type == "image" || type == "file") continue;
       if ((type == "checkbox" || type == "radio") && !n->Attribute("checked")) continue;
-      const std::string* value = n->Attribute("value");
-      add(*name, value ? *value : (type == "checkbox" || type == "radio") ? "on" : "");
+      const bool toggle = type == "checkbox" || type == "radio";
+      add(*name, toggle && !n->Attribute("value") ? "on" : n->CurrentValue());
     } else if (n->tag == "textarea") {
-      add(*name, TextContent(n));
+      add(*name, n->CurrentValue());
     } else if (n->tag == "select") {
       Node* chosen = nullptr;
       for (Node* option : dom.Elements(n)) {
@@ -188,7 +192,7 @@ Layout& Page::layout() {
         layoutNodes_.push_back(const_cast<Node*>(n));
         return std::string(" ") + kNodeAttribute + "=\"" + std::to_string(layoutNodes_.size() - 1) + "\"";
       }, kMaxTreeDepth);
-      layout_.Build(html, w, h);
+      layout_.Build(html, w, h, dom_->quirks());
     } catch (const std::bad_alloc&) {
       // The system's memory ran out: the page is shown empty.
       layoutNodes_.clear();
@@ -268,7 +272,40 @@ std::string Page::Resolve(const std::string& url) {
 }
 
 void Page::Navigate(const std::string& url) {
-  if (url.size() <= kMaxPageUrlLength && PageMayReach(url_, url)) engine_.RequestNavigation(url);
+  if (url.size() > kMaxPageUrlLength || !PageMayReach(url_, url)) return;
+  if (url.find('#') != std::string::npos && WithoutFragment(url) == WithoutFragment(url_) && current()) {
+    engine_.RequestMoveWithinPage(url);
+  } else {
+    engine_.RequestNavigation(url);
+  }
+}
+
+void Page::MoveTo(const std::string& url) {
+  const std::string before = url_;
+  url_ = url;
+  std::string fragment = FragmentOf(url_);
+  if (!fragment.empty()) fragment.erase(0, 1);
+  // The place: the element of that id, else the anchor of that name; none or "top" is the top.
+  if (fragment.empty() || Lower(fragment) == "top") {
+    ScrollTo(scrollX_, 0);
+  } else if (Node* place = dom_->FindElement([&](const Node* n) {
+               const std::string* id = n->Attribute("id");
+               return id && *id == fragment;
+             })) {
+    ScrollTo(scrollX_, BoxOf(place).y);
+  } else if (Node* anchor = dom_->FindElement([&](const Node* n) {
+               const std::string* name = n->Attribute("name");
+               return n->tag == "a" && name && *name == fragment;
+             })) {
+    ScrollTo(scrollX_, BoxOf(anchor).y);
+  }
+  if (FragmentOf(before) != FragmentOf(url_)) hashChanged_ = true;
+}
+
+void Page::FireHashChange() {
+  if (!hashChanged_) return;
+  hashChanged_ = false;
+  script_->DispatchEvent(nullptr, "hashchange", false, nullptr);
 }
 
 void Page::Alert(const std::string& text) {
@@ -360,8 +397,13 @@ void Page::View(int32_t* width, int32_t* height, int32_t* scrollX, int32_t* scro
 }
 
 void Page::SetFragment(const std::string& fragment) {
-  url_ = url_.substr(0, url_.find('#'));
-  if (!fragment.empty()) url_ += (fragment[0] == '#' ? "" : "#") + fragment;
+  std::string url = WithoutFragment(url_);
+  if (!fragment.empty()) url += (fragment[0] == '#' ? "" : "#") + fragment;
+  if (current()) {
+    engine_.RequestMoveWithinPage(url);
+  } else {
+    url_ = url;
+  }
 }
 
 void Page::TitleChanged() {
@@ -380,14 +422,29 @@ void BrowserEngine::Navigate(const std::string& target, bool noHistory) {
 
 bool BrowserEngine::GoBack() {
   if (historyIndex_ <= 0) return false;
-  Begin(history_[static_cast<size_t>(historyIndex_ - 1)], Move::Back, historyIndex_ - 1, true);
+  const int32_t to = historyIndex_ - 1;
+  if (ShownByCurrent(to)) {
+    MoveWithinPage(history_[static_cast<size_t>(to)].url, Move::Back, to);
+  } else {
+    Begin(history_[static_cast<size_t>(to)].url, Move::Back, to, true);
+  }
   return true;
 }
 
 bool BrowserEngine::GoForward() {
   if (historyIndex_ < 0 || static_cast<size_t>(historyIndex_ + 1) >= history_.size()) return false;
-  Begin(history_[static_cast<size_t>(historyIndex_ + 1)], Move::Forward, historyIndex_ + 1, true);
+  const int32_t to = historyIndex_ + 1;
+  if (ShownByCurrent(to)) {
+    MoveWithinPage(history_[static_cast<size_t>(to)].url, Move::Forward, to);
+  } else {
+    Begin(history_[static_cast<size_t>(to)].url, Move::Forward, to, true);
+  }
   return true;
+}
+
+bool BrowserEngine::ShownByCurrent(int32_t index) const {
+  // Not while another page loads: that one is what the history moves from.
+  return current_ && !load_ && !pending_.active && history_[static_cast<size_t>(index)].page.lock() == current_;
 }
 
 void BrowserEngine::GoHome() { Begin("about:blank", Move::New, -1, true); }
@@ -412,16 +469,56 @@ void BrowserEngine::Refresh() {
   if (current_) Begin(current_->url(), Move::Reload, historyIndex_, false);
 }
 
-void BrowserEngine::RequestNavigation(const std::string& url) {
+bool BrowserEngine::TakePageNavigation() {
   // A page that navigates from every load (or every handler) would keep the
   // host loading for good.
   uint32_t now = GetTickCount();
   while (!pageNavigations_.empty() && now - pageNavigations_.front() >= kPageNavigationWindowMs) {
     pageNavigations_.pop_front();
   }
-  if (pageNavigations_.size() >= kMaxPageNavigations) return;
+  if (pageNavigations_.size() >= kMaxPageNavigations) return false;
   pageNavigations_.push_back(now);
-  Begin(url, Move::New, -1, true);
+  return true;
+}
+
+void BrowserEngine::RequestNavigation(const std::string& url) {
+  if (TakePageNavigation()) Begin(url, Move::New, -1, true);
+}
+
+void BrowserEngine::RequestMoveWithinPage(const std::string& url) {
+  // Past the rate the page still moves, but its history does not grow.
+  MoveWithinPage(url, TakePageNavigation() ? Move::New : Move::Replace, -1);
+}
+
+void BrowserEngine::MoveWithinPage(const std::string& url, Move move, int32_t historyIndex) {
+  std::shared_ptr<Page> page = current_;
+  bool cancel = false;
+  if (listener_) listener_->BeforeNavigate(url, &cancel);
+  if (cancel || !page || current_ != page) return;
+  Record(url, move, historyIndex);
+  page->MoveTo(url);
+}
+
+void BrowserEngine::Record(const std::string& url, Move move, int32_t historyIndex) {
+  switch (move) {
+    case Move::New:
+      if (historyIndex_ >= 0) history_.resize(static_cast<size_t>(historyIndex_ + 1));
+      history_.push_back({url, {}});
+      historyIndex_ = static_cast<int32_t>(history_.size()) - 1;
+      break;
+    case Move::Replace:
+      if (historyIndex_ < 0) {
+        history_.push_back({url, {}});
+        historyIndex_ = 0;
+      } else {
+        history_[static_cast<size_t>(historyIndex_)].url = url;
+      }
+      break;
+    case Move::Back:
+    case Move::Forward: historyIndex_ = historyIndex; break;
+    case Move::Reload: break;
+  }
+  if (historyIndex_ >= 0) history_[static_cast<size_t>(historyIndex_)].page = current_;
 }
 
 void BrowserEngine::Begin(const std::string& url, Move move, int32_t historyIndex, bool fireBefore) {
@@ -544,24 +641,7 @@ void BrowserEngine::Arrive(const FetchResult& r) {
   load_->page = current_;
   // Navigations the page asks for while loading wait until it has completed.
   EnterScript();
-  switch (p.move) {
-    case Move::New:
-      if (historyIndex_ >= 0) history_.resize(static_cast<size_t>(historyIndex_ + 1));
-      history_.push_back(url);
-      historyIndex_ = static_cast<int32_t>(history_.size()) - 1;
-      break;
-    case Move::Replace:
-      if (historyIndex_ < 0) {
-        history_.push_back(url);
-        historyIndex_ = 0;
-      } else {
-        history_[static_cast<size_t>(historyIndex_)] = url;
-      }
-      break;
-    case Move::Back:
-    case Move::Forward: historyIndex_ = p.historyIndex; break;
-    case Move::Reload: break;
-  }
+  Record(url, p.move, p.historyIndex);
   std::string title = current_->dom().Title();
   if (listener_ && !title.empty()) listener_->TitleChange(title);
   current_->BeginLoad();
@@ -571,6 +651,7 @@ void BrowserEngine::RunTimers() {
   // Not from inside a script (a page dialog's pump) nor while a page loads.
   std::shared_ptr<Page> page = current_;
   if (!page || scriptDepth_ > 0 || loading_) return;
+  page->FireHashChange();
   page->script().RunTimers();
 }
 

@@ -16,6 +16,12 @@
 // page past either ends in a navigation error, a resource is left out.
 // Navigations pages ask for are throttled per engine: past
 // kMaxPageNavigations within kPageNavigationWindowMs they are dropped.
+// A move to another place of the current page (a URL that differs from its
+// own in the fragment only: a link to "#x", location.hash, back and forward
+// between such entries) loads nothing: BeforeNavigate, the page's new URL
+// and its history entry, its view scrolled to the place, and hashchange at
+// the next pump.
+// Past the page's rate its moves replace the current history entry.
 #pragma once
 
 #include <deque>
@@ -97,6 +103,13 @@ class Page final : public ScriptSite {
   bool StepLoad(const LoadPatience& patience);
   // Leaves out what has not arrived; the next step completes the load.
   void CancelLoad();
+  // Takes `url` (this page's own but for its fragment) as its URL without a
+  // load and scrolls to the place it names; when the fragment changed,
+  // hashchange waits for the next pump.
+  void MoveTo(const std::string& url);
+  // Fires the hashchange that waits, if any: one for the moves since the
+  // last pump, however many a script made.
+  void FireHashChange();
   PageResources& resources() { return resources_; }
 
   // Layout at the engine's view size, rebuilt when the Dom changed.
@@ -170,6 +183,7 @@ class Page final : public ScriptSite {
   DWORD loadDeadline_ = 0;
   bool loadCancelled_ = false;
   bool contentLoaded_ = false;  // DOMContentLoaded dispatched
+  bool hashChanged_ = false;    // hashchange waits for the next pump
   std::unique_ptr<ScriptHost::OneBudget> loadBudget_;  // the load's scripts' (after script_: goes first)
 
   // Waits for `fetch` as `patience` allows; false when the step must end to
@@ -217,6 +231,8 @@ class BrowserEngine {
   void SetListener(EngineListener* listener) { listener_ = listener; }
   // A navigation the page asks for (links, forms, location).
   void RequestNavigation(const std::string& url);
+  // A move the current page asks for to another place of itself.
+  void RequestMoveWithinPage(const std::string& url);
   void EnterScript() { ++scriptDepth_; }
   void LeaveScript();
 
@@ -244,10 +260,21 @@ class BrowserEngine {
   // Takes the load as far as it goes; true when its document completed.
   bool StepLoad(const LoadPatience& patience);
   void Arrive(const FetchResult& r);
+  // False, and counting nothing, once the page's navigations pass their rate.
+  bool TakePageNavigation();
+  // The history after `move` to `url`, which the current page shows.
+  void Record(const std::string& url, Move move, int32_t historyIndex);
+  void MoveWithinPage(const std::string& url, Move move, int32_t historyIndex);
+  // Whether history_[index] was shown by the current page: a move there loads nothing.
+  bool ShownByCurrent(int32_t index) const;
 
   EngineListener* listener_;
   std::shared_ptr<Page> current_;
-  std::vector<std::string> history_;
+  struct HistoryEntry {
+    std::string url;
+    std::weak_ptr<Page> page;  // the page that showed it
+  };
+  std::vector<HistoryEntry> history_;
   int32_t historyIndex_ = -1;
   Pending pending_;
   std::unique_ptr<Loading> load_;

@@ -163,6 +163,19 @@ void Node::SetData(const std::string& data) {
   text = std::string(data);
 }
 
+void Node::SetValue(const std::string& current) {
+  auto copy = std::make_unique<std::string>(current);
+  Recount(memory, value ? value->size() : 0, current.size());
+  value = std::move(copy);
+}
+
+std::string Node::CurrentValue() const {
+  if (value) return *value;
+  if (tag == "textarea") return TextContent(this);
+  const std::string* v = Attribute("value");
+  return v ? *v : std::string();
+}
+
 Node* Dom::Adopt(std::unique_ptr<Node> node) {
   memory_.Take(NodeBytes(*node));
   node->memory = &memory_;
@@ -284,6 +297,7 @@ std::unique_ptr<Dom> Dom::Parse(const std::string& html) {
   // The page's elements open inside html and body.
   ParsedMarkup out(kGumboDefaultOptions, html, kMaxTreeDepth - 2);
   const GumboDocument& d = out->document->v.document;
+  dom->quirks_ = d.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS;
   for (unsigned i = 0; i < d.children.length; ++i) dom->Convert(d.children.data[i], dom->root_);
   return dom;
 }
@@ -552,8 +566,12 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
       case Node::Kind::Element:
         if (!take(1)) break;
         out += "<" + n->tag;
+        // The layout shows a control's current value: an input's in place
+        // of its attribute, a textarea's in place of its text.
+        const std::string* shown = forLayout && n->value ? n->value.get() : nullptr;
         for (size_t i = 0; i < n->attributes.size() && !(forLayout && i == kMaxAttributes); ++i) {
           const auto& [key, value] = n->attributes[i];
+          if (shown && key == "value") continue;
           if (forLayout) {
             if (value.size() > kMaxLaidOutAttributeBytes - attributeBytes) continue;
             attributeBytes += value.size();
@@ -563,10 +581,25 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
           Escape(out, span ? ClampedSpan(n, key, value) : value, true);
           out += "\"";
         }
+        if (shown && n->tag == "input" && shown->size() <= kMaxLaidOutAttributeBytes - attributeBytes) {
+          attributeBytes += shown->size();
+          out += " value=\"";
+          Escape(out, *shown, true);
+          out += "\"";
+        }
         if (extra) out += extra(n);
         out += ">";
-        if (DropsFirstLineEnd(n)) out += "\n";
+        const bool textArea = shown && n->tag == "textarea";
+        if (textArea ? !shown->empty() && (*shown)[0] == '\n' : DropsFirstLineEnd(n)) out += "\n";
         if (IsVoid(n->tag)) break;
+        if (textArea) {
+          size_t words;
+          size_t length = WordsPrefix(*shown, kMaxLaidOutItems - items, &words);
+          items += words;
+          Escape(out, shown->substr(0, length), false);
+          out += "</textarea>";
+          break;
+        }
         if (depth >= maxDepth && HasElementChildren(n)) {
           // Too deep: empty here, its children follow it at this depth.
           out += "</" + n->tag + ">";

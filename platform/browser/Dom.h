@@ -121,6 +121,9 @@ struct Node {
   ChildList children;
   size_t slot = 0;               // where the parent's list keeps it
   PageMemory* memory = nullptr;  // its Dom's, which it counts against
+  // A text control's value once a script set it (its attribute, or a
+  // textarea's text, stays its default); null until then.
+  std::unique_ptr<std::string> value;
 
   bool IsElement() const { return kind == Kind::Element; }
   // Null when the attribute is absent.
@@ -129,6 +132,9 @@ struct Node {
   void SetAttribute(const std::string& name, const std::string& value);
   void RemoveAttribute(const std::string& name);
   void SetData(const std::string& data);
+  void SetValue(const std::string& current);
+  // The value a form sends and the drawing shows: the one set, else the default.
+  std::string CurrentValue() const;
 };
 
 class Dom {
@@ -138,6 +144,8 @@ class Dom {
   static std::unique_ptr<Dom> Parse(const std::string& html);
 
   Node* root() const { return root_; }
+  // The page's doctype asks for quirks mode (or it has none).
+  bool quirks() const { return quirks_; }
   Node* DocumentElement() const;  // <html>
   Node* Body() const;
   Node* Head() const;
@@ -188,6 +196,7 @@ class Dom {
   std::vector<std::unique_ptr<Node>> nodes_;
   PageMemory memory_;
   Node* root_ = nullptr;
+  bool quirks_ = false;
   unsigned version_ = 0;
 };
 

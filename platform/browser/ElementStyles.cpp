@@ -9,7 +9,10 @@
 
 namespace platform::browser {
 
-// HTML's default rendering. The library does not shift sub and super
+// HTML's default rendering. Margins that quirks mode drops at the top and
+// bottom of the body and of table cells are spelled with three decimals
+// (IsQuirkyMargin). The library breaks lines at blocks only, so a
+// br is one, as high as a line where it stands alone on one. The library does not shift sub and super
 // baselines: those are moved by relative position. It matches neither :is() nor logical
 // properties, so nested lists are spelled out pair by pair; every element
 // sets its own vertical-align, since the library inherits it (a cell's
@@ -20,11 +23,12 @@ html, address, blockquote, body, center, div, figure, figcaption, footer, form, 
 p, plaintext, pre, xmp, article, aside, h1, h2, h3, h4, h5, h6, hgroup, nav, section, dir, dd, dl, dt, menu, ol, ul,
 fieldset, details, summary, frameset, frame, noframes { display: block; }
 li { display: list-item; }
-br { display: inline-block; }
+br { display: block; }
 head, script, style, title, meta, link, noscript, template, area, base, basefont, datalist, noembed, param, rp {
   display: none; }
 body { margin: 8px; }
-blockquote, figure, listing, p, plaintext, pre, xmp { margin-top: 1em; margin-bottom: 1em; }
+blockquote, listing, p, plaintext, pre, xmp { margin-top: 1.000em; margin-bottom: 1.000em; }
+figure { margin-top: 1em; margin-bottom: 1em; }
 blockquote, figure { margin-left: 40px; margin-right: 40px; }
 address, cite, dfn, em, i, var { font-style: italic; }
 b, strong, th { font-weight: bold; }
@@ -40,13 +44,13 @@ mark { background-color: yellow; color: black; }
 a:link { color: #0000ee; text-decoration: underline; cursor: pointer; }
 nobr { white-space: nowrap; }
 center { text-align: center; }
-h1 { font-size: 2em; margin-top: .67em; margin-bottom: .67em; font-weight: bold; }
-h2 { font-size: 1.5em; margin-top: .83em; margin-bottom: .83em; font-weight: bold; }
-h3 { font-size: 1.17em; margin-top: 1em; margin-bottom: 1em; font-weight: bold; }
-h4 { font-size: 1em; margin-top: 1.33em; margin-bottom: 1.33em; font-weight: bold; }
-h5 { font-size: .83em; margin-top: 1.67em; margin-bottom: 1.67em; font-weight: bold; }
-h6 { font-size: .67em; margin-top: 2.33em; margin-bottom: 2.33em; font-weight: bold; }
-dir, dl, menu, ol, ul { margin-top: 1em; margin-bottom: 1em; }
+h1 { font-size: 2em; margin-top: 0.670em; margin-bottom: 0.670em; font-weight: bold; }
+h2 { font-size: 1.5em; margin-top: 0.830em; margin-bottom: 0.830em; font-weight: bold; }
+h3 { font-size: 1.17em; margin-top: 1.000em; margin-bottom: 1.000em; font-weight: bold; }
+h4 { font-size: 1em; margin-top: 1.330em; margin-bottom: 1.330em; font-weight: bold; }
+h5 { font-size: .83em; margin-top: 1.670em; margin-bottom: 1.670em; font-weight: bold; }
+h6 { font-size: .67em; margin-top: 2.330em; margin-bottom: 2.330em; font-weight: bold; }
+dir, dl, menu, ol, ul { margin-top: 1.000em; margin-bottom: 1.000em; }
 dir dir, dir dl, dir menu, dir ol, dir ul, dl dir, dl dl, dl menu, dl ol, dl ul, menu dir, menu dl, menu menu,
 menu ol, menu ul, ol dir, ol dl, ol menu, ol ol, ol ul, ul dir, ul dl, ul menu, ul ol, ul ul {
   margin-top: 0; margin-bottom: 0; }
@@ -230,7 +234,7 @@ void Cell(Declarations& d, const litehtml::element& e) {
 
 void Font(Declarations& d, const litehtml::element& e) {
   d.Add("color", Color(e.get_attr("color")));
-  if (int size = LegacyFontSize(e.get_attr("size"))) d.Add("font-size", std::to_string(size) + "px");
+  if (const char* size = LegacyFontSize(e.get_attr("size"))) d.Add("font-size", std::string(size));
   if (const char* face = e.get_attr("face")) d.Add("font-family", Families(face));
 }
 
@@ -288,18 +292,35 @@ void ListType(Declarations& d, const char* type) {
 
 }  // namespace
 
-int LegacyFontSize(const char* size) {
-  if (!size) return 0;
+bool IsQuirkyMargin(const char* value) {
+  if (!value) return false;
+  const char* point = std::strchr(value, '.');
+  return point && std::isdigit(static_cast<unsigned char>(point[1])) &&
+         std::isdigit(static_cast<unsigned char>(point[2])) && std::isdigit(static_cast<unsigned char>(point[3])) &&
+         std::strcmp(point + 4, "em") == 0;
+}
+
+bool CentresDescendants(const litehtml::element& e) {
+  const char* tag = e.get_tagName();
+  if (Is(tag, "center")) return true;
+  for (const char* aligned : {"div", "caption", "thead", "tbody", "tfoot", "tr", "td", "th"}) {
+    if (Is(tag, aligned)) return IsCaseless(e.get_attr("align"), "center") || IsCaseless(e.get_attr("align"), "middle");
+  }
+  return false;
+}
+
+const char* LegacyFontSize(const char* size) {
+  if (!size) return nullptr;
   while (*size == ' ') ++size;
   const char sign = *size;
   if (sign == '+' || sign == '-') ++size;
-  if (!std::isdigit(static_cast<unsigned char>(*size))) return 0;
+  if (!std::isdigit(static_cast<unsigned char>(*size))) return nullptr;
   long n = std::strtol(size, nullptr, 10);
   if (n > 7) n = 7;
   long value = sign == '+' ? 3 + n : sign == '-' ? 3 - n : n;
-  static const int kPixels[] = {10, 13, 16, 18, 24, 32, 48};
+  static const char* const kKeywords[] = {"x-small", "small", "medium", "large", "x-large", "xx-large", "xxx-large"};
   value = value < 1 ? 1 : value > 7 ? 7 : value;
-  return kPixels[value - 1];
+  return kKeywords[value - 1];
 }
 
 std::string HtmlDimension(const char* value) { return Dimension(value, false).value_or(std::string()); }

@@ -22,9 +22,18 @@ extern const char* const kMasterCss;
 // cleaned of CSS punctuation.
 std::string PresentationalStyle(const litehtml::element& element);
 
-// The pixel size of a legacy font size ("1".."7", "+1", "-2"), as of the
-// default 3; 0 when `size` is none.
-int LegacyFontSize(const char* size);
+// Whether a margin's value is one quirks mode drops at the top and bottom
+// of the body and of table cells: the master sheet's for paragraphs,
+// headings, lists, blockquote and pre.
+bool IsQuirkyMargin(const char* value);
+
+// Whether `element` centres the blocks inside it as well as its text:
+// center, and the align of div, caption, table sections, rows and cells.
+bool CentresDescendants(const litehtml::element& element);
+
+// The font size keyword a legacy font size ("1".."7", "+1", "-2") stands
+// for, as of the default 3; null when `size` is none.
+const char* LegacyFontSize(const char* size);
 
 // An HTML length attribute ("150", "150px", "25%") as CSS text ("150px",
 // "25%"); empty for none, zero or a value without digits.

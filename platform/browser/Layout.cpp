@@ -2,6 +2,9 @@
 
 #include <cairo-ft.h>
 #include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include <litehtml/litehtml.h>
 // The element kinds below need the library's main header first.
 #include <litehtml/el_anchor.h>
@@ -49,6 +52,24 @@ struct Font {
   bool strike = false;
   int size = 16;
 };
+
+// The x-height as browsers take it: the top of the "x" glyph's outline as
+// hinted for the screen (slight hinting snaps it to whole pixels), 9 px for
+// DejaVu Serif at 16 px where the outline itself is 8.3 px high. 0 for none.
+int HintedXHeight(cairo_scaled_font_t* scaled) {
+  FT_Face face = cairo_ft_scaled_font_lock_face(scaled);
+  if (!face) return 0;
+  int height = 0;
+  const FT_UInt glyph = FT_Get_Char_Index(face, 'x');
+  if (glyph && FT_Load_Glyph(face, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) == 0 &&
+      face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+    FT_BBox box;
+    FT_Outline_Get_CBox(&face->glyph->outline, &box);
+    height = static_cast<int>((box.yMax + 32) >> 6);
+  }
+  cairo_ft_scaled_font_unlock_face(scaled);
+  return height;
+}
 
 void SetColor(cairo_t* cr, const litehtml::web_color& c) {
   cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0);
@@ -207,7 +228,7 @@ std::shared_ptr<litehtml::element> NewContainerTag(const char* tag, const std::s
   if (std::strcmp(tag, "input") == 0 || std::strcmp(tag, "select") == 0 || std::strcmp(tag, "textarea") == 0) {
     return NewTag<FormControl>(doc);
   }
-  if (std::strcmp(tag, "br") == 0) return NewTag<litehtml::el_break>(doc);
+  if (std::strcmp(tag, "br") == 0) return NewTag<HintedTag<litehtml::el_break>>(doc);
   if (std::strcmp(tag, "img") == 0) return NewTag<HintedTag<litehtml::el_image>>(doc);
   if (std::strcmp(tag, "link") == 0) return NewTag<litehtml::el_link>(doc);
   if (std::strcmp(tag, "title") == 0) return NewTag<litehtml::el_title>(doc);
@@ -232,6 +253,7 @@ class LayoutContainer final : public litehtml::document_container {
   cairo_t* drawing = nullptr;  // the context of the drawing under way
   LayoutResources* resources = nullptr;
   size_t importedSheets = 0;  // this build's, imports of imports (and cycles) included
+  bool quirks = false;        // the page's doctype asks for quirks mode
 
   litehtml::uint_ptr create_font(const litehtml::tchar_t* faceName, int size, int weight,
                                  litehtml::font_style style, unsigned int decoration,
@@ -262,9 +284,8 @@ class LayoutContainer final : public litehtml::document_container {
         // Line height "normal" as browsers take it: the font's own ascent
         // and descent, each rounded.
         fm->height = fm->ascent + fm->descent;
-        cairo_text_extents_t x;
-        cairo_scaled_font_text_extents(font->scaled, "x", &x);
-        fm->x_height = static_cast<int>(std::lround(-x.y_bearing));
+        fm->x_height = HintedXHeight(font->scaled);
+        if (fm->x_height <= 0) fm->x_height = size / 2;
       } else {
         fm->ascent = size * 4 / 5;
         fm->descent = size / 5;
@@ -425,6 +446,10 @@ StyleMatching& MatchingOf(const litehtml::element& e) {
 
 }  // namespace
 
+bool InQuirksMode(const litehtml::element& e) {
+  return static_cast<LayoutContainer*>(e.get_document()->container())->quirks;
+}
+
 Layout::Layout() : container_(std::make_unique<LayoutContainer>()) {}
 
 Layout::~Layout() {
@@ -434,12 +459,13 @@ Layout::~Layout() {
 
 void Layout::SetResources(LayoutResources* resources) { container_->resources = resources; }
 
-void Layout::Build(const std::string& html, int viewWidth, int viewHeight) {
+void Layout::Build(const std::string& html, int viewWidth, int viewHeight, bool quirks) {
   container_->document.reset();
   container_->importedSheets = 0;
   container_->matching.Reset();
   container_->viewWidth = viewWidth;
   container_->viewHeight = viewHeight;
+  container_->quirks = quirks;
   container_->document =
       litehtml::document::createFromUTF8(html.c_str(), container_.get(), &container_->context_);
   if (container_->document) container_->document->render(viewWidth > 0 ? viewWidth : 1);

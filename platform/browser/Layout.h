@@ -33,8 +33,9 @@ class Layout {
   // Where pictures and linked style sheets come from; null: none are shown.
   // Kept, not owned.
   void SetResources(LayoutResources* resources);
-  // Lays out `html` for a view of the size given.
-  void Build(const std::string& html, int viewWidth, int viewHeight);
+  // Lays out `html` for a view of the size given, in quirks mode where its
+  // doctype asked for it.
+  void Build(const std::string& html, int viewWidth, int viewHeight, bool quirks = false);
   bool built() const;
   int ContentWidth() const;
   int ContentHeight() const;

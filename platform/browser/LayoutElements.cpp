@@ -1,9 +1,13 @@
 #include "platform/browser/LayoutElements.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
+
+#include <vector>
 
 #include "platform/browser/BoxPainting.h"
 
@@ -37,19 +41,73 @@ void DrawLine(litehtml::document_container* container, litehtml::uint_ptr hdc, c
 
 }  // namespace
 
-int KeywordFontSize(const char* value, int parentSize) {
-  static const struct {
-    const char* name;
-    int pixels;
-  } kSizes[] = {{"xx-small", 9}, {"x-small", 10}, {"small", 13},    {"medium", 16},
-                {"large", 18},   {"x-large", 24}, {"xx-large", 32}, {"xxx-large", 48}};
-  if (!value) return 0;
-  for (const auto& s : kSizes) {
-    if (IsCaseless(value, s.name)) return s.pixels;
+namespace {
+
+// Browsers' pixels for xx-small..xxx-large where the default size is 16 px
+// (serif, sans-serif) and 13 px (the generic monospace family).
+constexpr int kKeywordPixels[2][8] = {{9, 10, 13, 16, 18, 24, 32, 48}, {9, 10, 12, 13, 14, 19, 26, 39}};
+constexpr const char* kKeywords[8] = {"xx-small", "x-small", "small", "medium",
+                                      "large",    "x-large", "xx-large", "xxx-large"};
+constexpr int kMedium = 3;
+
+int KeywordIndex(const char* value) {
+  for (int i = 0; i < 8; ++i) {
+    if (IsCaseless(value, kKeywords[i])) return i;
   }
-  if (IsCaseless(value, "smaller")) return std::max(1, static_cast<int>(std::lround(parentSize / 1.2)));
-  if (IsCaseless(value, "larger")) return static_cast<int>(std::lround(parentSize * 1.2));
-  return 0;
+  return -1;
+}
+
+// A family list that is the generic monospace family alone, unquoted.
+bool IsGenericMonospace(const char* family) {
+  if (!family) return false;
+  while (std::isspace(static_cast<unsigned char>(*family))) ++family;
+  if (strncasecmp(family, "monospace", 9) != 0) return false;
+  for (family += 9; *family; ++family) {
+    if (!std::isspace(static_cast<unsigned char>(*family))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+FontSizeOrigin ResolveFontSize(const FontSizeOrigin& parent, int parentSize, const char* family, const char* size,
+                               int* pixels) {
+  FontSizeOrigin own = parent;
+  *pixels = 0;
+  if (family) own.monospace = IsGenericMonospace(family);
+  const bool turned = own.monospace != parent.monospace;
+  double base = parentSize;  // the size before the family's turn
+  if (size && !IsCaseless(size, "inherit")) {
+    own.keyword = KeywordIndex(size);
+    if (own.keyword >= 0) {
+      own.absolute = false;
+      *pixels = kKeywordPixels[own.monospace ? 1 : 0][own.keyword];
+      return own;
+    }
+    char* end = nullptr;
+    const double number = std::strtod(size, &end);
+    if (IsCaseless(size, "smaller") || IsCaseless(size, "larger")) {
+      base = IsCaseless(size, "smaller") ? std::max(1.0, parentSize / 1.2) : parentSize * 1.2;
+      *pixels = static_cast<int>(std::lround(base));
+    } else if (end != size && IsCaseless(end, "em")) {
+      base = parentSize * number;
+    } else if (end != size && IsCaseless(end, "%")) {
+      base = parentSize * number / 100;
+    } else {
+      own.absolute = true;
+      return own;
+    }
+  } else if (turned && !own.absolute && own.keyword >= 0) {
+    *pixels = kKeywordPixels[own.monospace ? 1 : 0][own.keyword];
+    return own;
+  }
+  // A family turned monospace or back under a size that is not absolute:
+  // the size scales by the ratio of the two defaults.
+  if (turned && !own.absolute) {
+    const double scaled = own.monospace ? base * 13 / 16 : base * 16 / 13;
+    *pixels = std::clamp(static_cast<int>(std::lround(scaled)), 1, 10000);
+  }
+  return own;
 }
 
 void ExLengthsToPixels(litehtml::style& style, int xHeight) {
@@ -95,19 +153,31 @@ void JustifyLine(litehtml::box& line, int right) {
   }
 }
 
+namespace {
+
+// Children that take no part in the flow of blocks: nothing, white space,
+// comments, floats and boxes positioned out of the flow.
+bool OutOfFlow(const litehtml::element& child) {
+  const litehtml::element_position position = child.get_element_position();
+  return child.get_display() == litehtml::display_none || child.is_white_space() || child.is_comment() ||
+         position == litehtml::element_position_absolute || position == litehtml::element_position_fixed ||
+         child.get_float() != litehtml::float_none;
+}
+
+bool IsFlowBlock(const litehtml::element& child) { return IsFlowBlockDisplay(child.get_display()); }
+
+}  // namespace
+
+bool IsFlowBlockDisplay(litehtml::style_display display) {
+  return display == litehtml::display_block || display == litehtml::display_list_item ||
+         display == litehtml::display_table;
+}
+
 litehtml::element::ptr FirstFlowChild(const litehtml::element& element) {
   for (size_t i = 0, n = element.get_children_count(); i < n; ++i) {
     litehtml::element::ptr child = element.get_child(static_cast<int>(i));
-    const litehtml::style_display display = child->get_display();
-    const litehtml::element_position position = child->get_element_position();
-    if (display == litehtml::display_none || child->is_white_space() || child->is_comment() ||
-        position == litehtml::element_position_absolute || position == litehtml::element_position_fixed ||
-        child->get_float() != litehtml::float_none) {
-      continue;
-    }
-    const bool block = display == litehtml::display_block || display == litehtml::display_list_item ||
-                       display == litehtml::display_table;
-    return block ? child : nullptr;
+    if (OutOfFlow(*child)) continue;
+    return IsFlowBlock(*child) ? child : nullptr;
   }
   return nullptr;
 }
@@ -354,13 +424,14 @@ int Table::PlaceCaptions(int width) {
 // narrower than their narrowest; TableLayout shares that width among the
 // columns. Cells are then laid out at their columns' widths, rows take
 // their tallest cells, and the cells are aligned in them.
-int Table::render(int x, int y, int max_width, bool second_pass) {
+int Table::RenderBox(int x, int y, int max_width, bool second_pass) {
   if (!m_grid || !m_grid->cols_count() ||
       (m_display != litehtml::display_table && m_display != litehtml::display_inline_table)) {
-    return HintedTag::render(x, y, max_width, second_pass);
+    return HintedTag::RenderBox(x, y, max_width, second_pass);
   }
   // Nothing in the table changed since it was laid out at this width.
   if (laidOut_ && max_width == lastMaxWidth_) {
+    m_margins = lastMargins_;
     m_pos = lastPos_;
     m_pos.x = x + content_margins_left();
     m_pos.y = y + content_margins_top();
@@ -409,8 +480,78 @@ int Table::render(int x, int y, int max_width, bool second_pass) {
   laidOut_ = true;
   lastMaxWidth_ = max_width;
   lastPos_ = m_pos;
+  lastMargins_ = m_margins;
   lastAnswer_ = (share ? std::min(width, std::max(minWidth, maxWidth)) : width) + margins;
   return lastAnswer_;
+}
+
+namespace {
+
+litehtml::element::ptr LastFlowChild(const litehtml::element& element) {
+  for (size_t i = element.get_children_count(); i > 0; --i) {
+    litehtml::element::ptr child = element.get_child(static_cast<int>(i - 1));
+    if (OutOfFlow(*child)) continue;
+    return IsFlowBlock(*child) ? child : nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void DropQuirkyMargins(const litehtml::element& container) {
+  for (const bool top : {true, false}) {
+    // Down the blocks whose margins collapse into the container's edge, to
+    // the first with a margin the page set itself: the margin they share
+    // is that one's, or none.
+    std::vector<RenderingHints*> chain;
+    int kept = 0;
+    litehtml::element::ptr child = top ? FirstFlowChild(container) : LastFlowChild(container);
+    while (auto* hints = dynamic_cast<RenderingHints*>(child.get())) {
+      const char* own = child->get_style_property(top ? "margin-top" : "margin-bottom", false, nullptr);
+      if (own && !IsQuirkyMargin(own) && std::strtod(own, nullptr) != 0) {
+        kept = top ? child->margin_top() : child->margin_bottom();
+        break;
+      }
+      chain.push_back(hints);
+      if (top ? child->border_top() || child->padding_top() : child->border_bottom() || child->padding_bottom()) break;
+      child = top ? FirstFlowChild(*child) : LastFlowChild(*child);
+    }
+    for (RenderingHints* hints : chain) hints->SetMargin(top, kept);
+  }
+}
+
+void LinkFlowSiblings(const litehtml::element& element) {
+  const litehtml::element* before = nullptr;
+  bool lineStart = true;
+  for (size_t i = 0, n = element.get_children_count(); i < n; ++i) {
+    litehtml::element::ptr child = element.get_child(static_cast<int>(i));
+    if (OutOfFlow(*child)) continue;
+    if (auto* hints = dynamic_cast<RenderingHints*>(child.get())) {
+      hints->blockBefore = before;
+      hints->onEmptyLine = lineStart;
+    }
+    before = IsFlowBlock(*child) && !child->is_break() ? child.get() : nullptr;
+    lineStart = IsFlowBlock(*child);
+  }
+}
+
+CollapsedMargins CollapseMargins(const litehtml::element& element, const litehtml::element* before, int height) {
+  const litehtml::margins margins = element.get_margins();
+  CollapsedMargins fix;
+  fix.bottom = margins.bottom;
+  if (!before || !IsFlowBlock(element) || margins.top < 0 || margins.bottom < 0 || before->margin_bottom() < 0) {
+    return fix;
+  }
+  if (before->border_bottom() || before->padding_bottom()) fix.lift = std::min(margins.top, before->margin_bottom());
+  // An empty block stands where the block before it ends, its margins
+  // joined with that block's into its bottom one.
+  if (height == 0 && element.get_display() == litehtml::display_block && !element.is_break() &&
+      !element.border_top() && !element.border_bottom() && !element.padding_top() && !element.padding_bottom()) {
+    const int through = std::max(margins.top, before->margin_bottom());
+    fix.lift += through;
+    fix.bottom = std::max(through, margins.bottom);
+  }
+  return fix;
 }
 
 void ListItem::NumberSiblings() {

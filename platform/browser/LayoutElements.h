@@ -23,13 +23,69 @@
 
 namespace platform::browser {
 
-// Browsers' pixels for the font size keywords, "smaller" and "larger" as
-// of the parent's size; 0 for another value.
-int KeywordFontSize(const char* value, int parentSize);
+// What browsers keep of where a font size came from: a size by keyword,
+// or relative to one, follows the generic monospace family's own default
+// (13 px where the others have 16) when the family turns monospace or back;
+// an absolute length on the element or above it stops that.
+struct FontSizeOrigin {
+  bool monospace = false;  // the family list is the generic monospace alone
+  bool absolute = false;
+  int keyword = 3;  // xx-small..xxx-large as 0..7, medium by default; -1 for none
+};
+
+// The origin of an element's font size under `parent` (whose font is
+// `parentSize` px), given its own `family` list and `size` (null where it
+// inherits them); `pixels` gets the size to set in their place, or 0 for
+// the one the library reads from `size`.
+FontSizeOrigin ResolveFontSize(const FontSizeOrigin& parent, int parentSize, const char* family, const char* size,
+                               int* pixels);
+
+// What an element keeps for HTML's rendering beyond the library's own.
+class RenderingHints {
+ public:
+  virtual ~RenderingHints() = default;
+  FontSizeOrigin fontOrigin;  // for its children's fonts
+  // The block in the flow right before it, when nothing inline comes
+  // between them; the tree holds it.
+  const litehtml::element* blockBefore = nullptr;
+  bool onEmptyLine = false;  // nothing inline before it since the last line ended
+  // Its text-align centres the blocks inside it too, as HTML's align and
+  // center do; inherited where a descendant sets no text-align of its own.
+  bool centresBlocks = false;
+
+  // Sets its top or bottom margin.
+  virtual void SetMargin(bool top, int pixels) = 0;
+};
+
+// Whether the page of `element` is laid out in quirks mode.
+bool InQuirksMode(const litehtml::element& element);
+
+// Quirks mode's margins of the body and of table cells: the master sheet's
+// margins of the first and last blocks inside `container` (and of the
+// blocks whose margins collapse into theirs) are dropped.
+void DropQuirkyMargins(const litehtml::element& container);
 
 // Rewrites the lengths of `style` given in ex into pixels of `xHeight`:
 // the library takes an ex for a pixel.
 void ExLengthsToPixels(litehtml::style& style, int xHeight);
+
+// Whether `display` stands in the flow of blocks: block, list item, table.
+bool IsFlowBlockDisplay(litehtml::style_display display);
+
+// Sets `blockBefore` and `onEmptyLine` of the children of `element`.
+void LinkFlowSiblings(const litehtml::element& element);
+
+// How a block just laid out moves up, and the bottom margin it takes, for
+// its margins to collapse where the library leaves them apart: with the
+// bottom margin of the block `before` it when that one has a bottom border
+// or padding (the library takes the margin a block passes through its
+// parent's bottom for the one it shares with its next sibling), and through
+// the block itself when it is empty (`height` 0, no border or padding).
+struct CollapsedMargins {
+  int lift = 0;
+  int bottom = 0;
+};
+CollapsedMargins CollapseMargins(const litehtml::element& element, const litehtml::element* before, int height);
 
 // Widens the spaces between the words of `line` so that its last word
 // ends at `right`; nothing for a line that ends in a break or has no space.
@@ -42,7 +98,7 @@ litehtml::element::ptr FirstFlowChild(const litehtml::element& element);
 // An element of the library's kind `Tag` with its presentational
 // attributes as styles and browsers' font size keywords.
 template <class Tag>
-class HintedTag : public Tag {
+class HintedTag : public Tag, public RenderingHints {
  public:
   using Tag::Tag;
 
@@ -56,13 +112,31 @@ class HintedTag : public Tag {
 
   void parse_styles(bool is_reparse) override {
     Tag::parse_styles(is_reparse);
+    const char* tag = this->get_tagName();
+    if ((std::strcmp(tag, "body") == 0 || std::strcmp(tag, "td") == 0 || std::strcmp(tag, "th") == 0) &&
+        InQuirksMode(*this)) {
+      DropQuirkyMargins(*this);
+    }
     CollapseFirstChildMargin();
+    LinkFlowSiblings(*this);
   }
 
   // The library aligns justified lines to the left: their spaces are
   // widened here once the lines are laid out.
   int render(int x, int y, int max_width, bool second_pass) override {
-    const int width = Tag::render(x, y, max_width, second_pass);
+    if (marginsFixed_) this->m_margins = laidOutMargins_;
+    const int width = RenderBox(x, y, max_width, second_pass);
+    // Margins the library left apart collapse here: the block moves up and
+    // its box, which the next block follows, gets shorter.
+    laidOutMargins_ = this->m_margins;
+    const CollapsedMargins fix = CollapseMargins(*this, blockBefore, this->m_pos.height);
+    marginsFixed_ = fix.lift != 0 || fix.bottom != this->m_margins.bottom;
+    this->m_margins.top -= fix.lift;
+    this->m_margins.bottom = fix.bottom;
+    this->m_pos.y -= fix.lift;
+    if (inCentringParent_) CentreBlock(max_width);
+    // A line break alone on its line makes an empty line.
+    if (this->is_break() && onEmptyLine) this->m_pos.height = this->line_height();
     if (this->m_text_align == litehtml::text_align_justify) {
       for (size_t i = 0; i + 1 < this->m_boxes.size(); ++i) {
         if (this->m_boxes[i]->get_type() != litehtml::box_line) continue;
@@ -73,32 +147,23 @@ class HintedTag : public Tag {
     return width;
   }
 
-  // The library collapses a block's top margin with the bottom margin of
-  // the block before it only when that one has no bottom border or
-  // padding; browsers collapse the margins of siblings whatever their
-  // borders.
-  int place_element(const litehtml::element::ptr& el, int max_width) override {
-    const size_t before = this->m_boxes.size();
-    const int width = Tag::place_element(el, max_width);
-    const size_t n = this->m_boxes.size();
-    if (n < 2 || n == before || this->m_boxes[n - 1]->get_type() != litehtml::box_block ||
-        this->m_boxes[n - 2]->get_type() != litehtml::box_block) {
-      return width;
-    }
-    litehtml::elements_vector previous;
-    this->m_boxes[n - 2]->get_elements(previous);
-    if (previous.size() != 1 || previous[0]->collapse_bottom_margin() || !previous[0]->in_normal_flow()) return width;
-    const int shift = std::min(previous[0]->margin_bottom(), el->margin_top());
-    if (shift > 0) this->m_boxes[n - 1]->y_shift(-shift);
-    return width;
+  // The layout of the element's own box and content, in `max_width`.
+  virtual int RenderBox(int x, int y, int max_width, bool second_pass) {
+    return Tag::render(x, y, max_width, second_pass);
   }
 
   void init_font() override {
     const litehtml::element::ptr parent = this->parent();
     const int parentSize = parent ? parent->get_font_size() : 16;
-    if (int px = KeywordFontSize(this->m_style.get_property("font-size"), parentSize)) {
-      this->m_style.add_property("font-size", (std::to_string(px) + "px").c_str(), nullptr, false, this);
-    }
+    const auto* sized = dynamic_cast<const RenderingHints*>(parent.get());
+    inCentringParent_ = sized && sized->centresBlocks;
+    const char* align = this->m_style.get_property("text-align");
+    centresBlocks = CentresDescendants(*this) ? align && std::strcmp(align, "center") == 0
+                                              : inCentringParent_ && !align;
+    int px = 0;
+    fontOrigin = ResolveFontSize(sized ? sized->fontOrigin : FontSizeOrigin{}, parentSize,
+                                 this->m_style.get_property("font-family"), this->m_style.get_property("font-size"), &px);
+    if (px) this->m_style.add_property("font-size", (std::to_string(px) + "px").c_str(), nullptr, false, this);
     // The library knows italic only; fonts' oblique faces answer for it.
     const char* style = this->m_style.get_property("font-style");
     if (style && std::strcmp(style, "oblique") == 0) this->m_style.add_property("font-style", "italic", nullptr, false, this);
@@ -106,7 +171,31 @@ class HintedTag : public Tag {
     ExLengthsToPixels(this->m_style, this->m_font_metrics.x_height);
   }
 
+  void SetMargin(bool top, int pixels) override {
+    (top ? this->m_margins.top : this->m_margins.bottom) = pixels;
+    (top ? this->m_css_margins.top : this->m_css_margins.bottom)
+        .set_value(static_cast<float>(pixels), litehtml::css_units_px);
+  }
+
  private:
+  // The margins the library gave the last render, before they were fixed.
+  litehtml::margins laidOutMargins_;
+  bool marginsFixed_ = false;
+  bool inCentringParent_ = false;
+
+  // A block narrower than `width` whose parent centres blocks stands in the
+  // middle, margins and all, unless its own auto margins place it.
+  void CentreBlock(int width) {
+    if (!IsFlowBlockDisplay(this->m_display) || this->m_display == litehtml::display_list_item ||
+        this->m_float != litehtml::float_none || this->m_css_margins.left.is_predefined() ||
+        this->m_css_margins.right.is_predefined()) {
+      return;
+    }
+    const int used = this->m_pos.width + this->m_padding.left + this->m_padding.right + this->m_borders.left +
+                     this->m_borders.right + this->m_margins.left + this->m_margins.right;
+    if (used < width) this->m_pos.x += (width - used) / 2;
+  }
+
   // The library collapses a block's top margin with its first child's, but
   // moves the child by the margin the child had before its own children's
   // collapsed into it, so margins collapsing through two levels counted
@@ -172,7 +261,7 @@ class Table : public HintedTag<litehtml::el_table> {
   using HintedTag::HintedTag;
   // Lays the table out in `max_width` (its margins' containing width);
   // returns the width it asks for there, margins included.
-  int render(int x, int y, int max_width, bool second_pass) override;
+  int RenderBox(int x, int y, int max_width, bool second_pass) override;
   // Keeps column elements aside (the library drops them): their widths
   // size the columns.
   bool appendChild(const litehtml::element::ptr& el) override;
@@ -192,6 +281,7 @@ class Table : public HintedTag<litehtml::el_table> {
   int lastMaxWidth_ = 0;
   int lastAnswer_ = 0;
   litehtml::position lastPos_;
+  litehtml::margins lastMargins_;
   // Lays out the cells at their columns' widths and places the rows;
   // the grid's height.
   int PlaceRows();

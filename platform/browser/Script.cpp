@@ -186,6 +186,24 @@ Context& ContextOf(duk_context* ctx) {
 ScriptSite& SiteOf(duk_context* ctx) { return *ContextOf(ctx).site; }
 Dom& DomOf(duk_context* ctx) { return *ContextOf(ctx).dom; }
 
+namespace {
+// A form answers its controls by name, which no prototype can: its object
+// is a proxy (with the handler the DOM's script part leaves in the stash)
+// over the plain one, which stays in the node table under "t" + address.
+// Stack: [stash nodes object] -> [stash nodes proxy].
+void WrapForm(duk_context* ctx, char* key) {
+  if (!duk_get_prop_string(ctx, -3, "formHandler")) {
+    duk_pop(ctx);
+    return;
+  }
+  key[0] = 't';
+  duk_dup(ctx, -2);
+  duk_put_prop_string(ctx, -4, key);
+  key[0] = 'n';
+  duk_push_proxy(ctx, 0);
+}
+}  // namespace
+
 void PushNode(duk_context* ctx, Node* node) {
   if (!node) {
     duk_push_null(ctx);
@@ -206,6 +224,7 @@ void PushNode(duk_context* ctx, Node* node) {
   duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("node"));
   duk_get_prop_string(ctx, -3, node->IsElement() ? DUK_HIDDEN_SYMBOL("elementProto") : DUK_HIDDEN_SYMBOL("nodeProto"));
   duk_set_prototype(ctx, -2);
+  if (node->IsElement() && node->tag == "form") WrapForm(ctx, key);
   duk_dup(ctx, -1);
   duk_put_prop_string(ctx, -3, key);
   duk_replace(ctx, -3);
@@ -251,8 +270,6 @@ void PushString(duk_context* ctx, const std::string& s) {
 // visited costs about as much as some tens of bytes copied.
 void ChargeNodes(duk_context* ctx) { Charge(DomOf(ctx).NodeCount() * 64); }
 
-// Throws the budget's error once it is spent; `readClock` reads the clock
-// first (after work whose time the engine cannot see, a dialog or a layout).
 void CheckBudget(duk_context* ctx, bool readClock) {
   ScriptHeap& heap = *ContextOf(ctx).heap;
   if (heap.runs > 0 && (readClock ? ScriptBudgetSpent(&heap) : heap.spent)) {
@@ -418,6 +435,7 @@ duk_ret_t RemoveAttributeFn(duk_context* ctx) {
 }
 duk_ret_t ClickFn(duk_context* ctx) {
   SiteOf(ctx).ClickElement(This(ctx));
+  CheckBudget(ctx, true);
   return 0;
 }
 duk_ret_t SubmitFn(duk_context* ctx) {
@@ -508,6 +526,8 @@ duk_ret_t LocationAssign(duk_context* ctx) {
   // A URL past the length a page may navigate to is not copied to be dropped.
   std::string url = Arg(ctx, 0, kMaxPageUrlLength + 1);
   if (url.size() <= kMaxPageUrlLength) SiteOf(ctx).ScriptNavigate(url);
+  // A move within the page scrolls it, which may lay it out.
+  CheckBudget(ctx, true);
   return 0;
 }
 duk_ret_t LocationObject(duk_context* ctx) {

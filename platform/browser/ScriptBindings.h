@@ -50,6 +50,9 @@ void DefineMethod(duk_context* ctx, duk_idx_t object, const char* name, duk_c_fu
 ScriptError ErrorAt(duk_context* ctx);
 // True once the run in progress has spent its budget (built-ins ask as they walk).
 bool ScriptBudgetSpentInBuiltIn();
+// Throws the budget's error once it is spent; `readClock` reads the clock
+// first (after work whose time the engine cannot see, a dialog or a layout).
+void CheckBudget(duk_context* ctx, bool readClock);
 
 // Installs the DOM beyond the basic element accessors: node prototype,
 // tree edits, queries, style, events, forms, tables, layout queries and

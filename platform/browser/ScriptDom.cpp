@@ -62,6 +62,41 @@ void StopWhenSpent(duk_context* ctx) {
   if (Spent()) (void)duk_range_error(ctx, "execution timeout");
 }
 
+duk_ret_t IsNodeFn(duk_context* ctx) {
+  duk_push_boolean(ctx, NodeAt(ctx, 0) != nullptr);
+  return 1;
+}
+// own(object): the plain object under a form's proxy, where its own state
+// (listeners, handlers) is kept; any other object itself.
+duk_ret_t OwnFn(duk_context* ctx) {
+  Node* n = NodeAt(ctx, 0);
+  if (n && n->IsElement() && n->tag == "form") {
+    char key[32];
+    std::snprintf(key, sizeof key, "t%p", static_cast<void*>(n));
+    duk_push_global_stash(ctx);
+    duk_get_prop_string(ctx, -1, DUK_HIDDEN_SYMBOL("nodes"));
+    if (duk_get_prop_string(ctx, -1, key)) return 1;
+  }
+  duk_dup(ctx, 0);
+  return 1;
+}
+
+// value(node): the value a script set on a text control; null for none.
+duk_ret_t ValueOf(duk_context* ctx) {
+  Node* n = NodeArg(ctx, 0);
+  if (n->value) {
+    PushString(ctx, *n->value);
+  } else {
+    duk_push_null(ctx);
+  }
+  return 1;
+}
+duk_ret_t SetValueFn(duk_context* ctx) {
+  NodeArg(ctx, 0)->SetValue(Arg(ctx, 1));
+  DomOf(ctx).Touch();
+  return 0;
+}
+
 duk_ret_t TypeOf(duk_context* ctx) {
   duk_push_int(ctx, NodeType(NodeArg(ctx, 0)));
   return 1;
@@ -327,6 +362,7 @@ duk_ret_t TouchFn(duk_context* ctx) {
 }
 duk_ret_t FragmentFn(duk_context* ctx) {
   SiteOf(ctx).SetFragment(Arg(ctx, 0));
+  CheckBudget(ctx, true);
   return 0;
 }
 duk_ret_t TitleChangedFn(duk_context* ctx) {
@@ -481,6 +517,8 @@ const Native kNatives[] = {
     {"fragment", FragmentFn, 1},   {"titleChanged", TitleChangedFn, 0},
     {"url", UrlFn, 0},             {"inline", InlineFn, 3},
     {"report", ReportFn, 1},       {"write", WriteFn, 1},
+    {"isNode", IsNodeFn, 1},       {"own", OwnFn, 1},
+    {"value", ValueOf, 1},         {"setValue", SetValueFn, 2},
 };
 
 }  // namespace

@@ -34,9 +34,11 @@ function domError(name, message) {
   e.name = name;
   return e;
 }
-function isNode(n) { return n !== null && typeof n === 'object' && nodeProto.isPrototypeOf(n); }
+function isNode(n) { return n !== null && typeof n === 'object' && N.isNode(n); }
 function isElement(n) { return isNode(n) && n !== document && N.type(n) === 1; }
-function tagOf(n) { return isElement(n) ? n.tagName.toLowerCase() : ''; }
+// Read through the natives: a form's control names hide its properties.
+function tagOf(n) { return isElement(n) ? N.name(n).toLowerCase() : ''; }
+function parentElementOf(n) { var p = N.parent(n); return isElement(p) ? p : null; }
 function node(n) {
   if (!isNode(n)) throw new TypeError('argument is not a node');
   return n;
@@ -97,16 +99,20 @@ method(nodeProto, 'splitText', function (at) {
 ['ELEMENT_NODE', 1, 'TEXT_NODE', 3, 'COMMENT_NODE', 8, 'DOCUMENT_NODE', 9, 'DOCUMENT_FRAGMENT_NODE', 11].forEach(function (v, i, a) {
   if (i % 2 === 0) { nodeProto[v] = a[i + 1]; }
 });
-method(nodeProto, 'getElementsByTagName', elementProto.getElementsByTagName);
-// A live list: read again once the document changed.
-function live(read) {
-  var items = null, seen = -1;
+// The elements below `root` of a tag, as an array (the public method's list is live).
+var byTagNative = elementProto.getElementsByTagName;
+function byTag(root, tag) { return byTagNative.call(root, tag); }
+// A live list: read again once the document changed (its version), so that
+// reading it over an unchanged document costs one read; `first` is a read
+// of the current version, when there is one.
+function live(read, first) {
+  var items = first || null, seen = first ? N.version() : -1;
   function current() {
     var v = N.version();
     if (items === null || v !== seen) { items = list(read()); seen = v; }
     return items;
   }
-  return new Proxy([], {
+  return new Proxy({}, {
     get: function (t, key) { return current()[key]; },
     has: function (t, key) { return key in current(); }
   });
@@ -127,7 +133,7 @@ acc(elementProto, 'parentNode', function () { return N.parent(this); });
 acc(elementProto, 'parentElement', function () { var p = N.parent(this); return isElement(p) ? p : null; });
 acc(elementProto, 'nodeValue', function () { return null; }, function () {});
 acc(elementProto, 'children', function () { return list(N.children(this).filter(isElement)); });
-acc(elementProto, 'childElementCount', function () { return this.children.length; });
+acc(elementProto, 'childElementCount', function () { return N.children(this).filter(isElement).length; });
 acc(elementProto, 'firstElementChild', function () { var c = N.sibling(this, 0); return c && N.type(c) !== 1 ? elementSiblings(c, 1) : c; });
 acc(elementProto, 'lastElementChild', function () { var c = N.sibling(this, 2); return c && N.type(c) !== 1 ? elementSiblings(c, -1) : c; });
 acc(elementProto, 'nextElementSibling', function () { return elementSiblings(this, 1); });
@@ -319,7 +325,7 @@ function scrollSize(el, axis) {
   var b = box(el), size = b[5 + axis], end = 0;
   if (!b[0]) return size;
   var start = b[1 + axis] + (b[3 + axis] - b[5 + axis]) / 2;
-  el.getElementsByTagName('*').forEach(function (d) {
+  byTag(el, '*').forEach(function (d) {
     var e = box(d);
     if (e[0]) end = Math.max(end, e[1 + axis] + e[3 + axis] - start);
   });
@@ -330,7 +336,7 @@ acc(elementProto, 'scrollWidth', function () { return scrollSize(this, 0); });
 acc(elementProto, 'scrollHeight', function () { return scrollSize(this, 1); });
 function offsetParent(el) {
   if (!box(el)[0] || tagOf(el) === 'body' || tagOf(el) === 'html') return null;
-  for (var p = el.parentElement; p; p = p.parentElement) {
+  for (var p = parentElementOf(el); p; p = parentElementOf(p)) {
     var tag = tagOf(p);
     if (tag === 'body' || tag === 'td' || tag === 'th' || tag === 'table') return p;
     var position = getComputedStyle(p).position;
@@ -400,7 +406,7 @@ acc(window, 'scrollX', function () { return window.pageXOffset; });
 acc(window, 'scrollY', function () { return window.pageYOffset; });
 
 // Forms
-function optionsOf(select) { return select.getElementsByTagName('option'); }
+function optionsOf(select) { return byTag(select, 'option'); }
 function optionValue(o) {
   var v = o.getAttribute('value');
   return v !== null ? v : o.textContent.replace(/[ \t\n\f\r]+/g, ' ').trim();
@@ -411,16 +417,16 @@ function selectedIndex(select) {
   return options.length && !select.multiple && !(select.size > 1) ? 0 : -1;
 }
 var attributeValue = Object.getOwnPropertyDescriptor(elementProto, 'value');
-// An input's or textarea's value, once set, is its own: the attribute (and a
+// An input's or textarea's value, once set, is its own (kept on the node, so
+// that the drawing and the form's submission show it): the attribute (and a
 // textarea's text) stay its default value.
-function dirtyValue(el) {
+function keepsValue(el) {
   var tag = tagOf(el);
-  return (tag === 'textarea' || (tag === 'input' && ['checkbox', 'radio', 'file', 'image', 'submit', 'reset', 'button', 'hidden'].indexOf(el.type) < 0)) &&
-    Object.prototype.hasOwnProperty.call(el, '__value');
+  return tag === 'textarea' || (tag === 'input' && ['checkbox', 'radio', 'file', 'image', 'submit', 'reset', 'button', 'hidden'].indexOf(el.type) < 0);
 }
 acc(elementProto, 'value', function () {
-  var tag = tagOf(this);
-  if (dirtyValue(this)) return this.__value;
+  var tag = tagOf(this), set = keepsValue(this) ? N.value(this) : null;
+  if (set !== null) return set;
   if (tag === 'textarea') return this.textContent;
   if (tag === 'option') return optionValue(this);
   if (tag === 'select') { var i = selectedIndex(this); return i < 0 ? '' : optionValue(optionsOf(this)[i]); }
@@ -430,10 +436,9 @@ acc(elementProto, 'value', function () {
 }, function (v) {
   var tag = tagOf(this);
   v = v === null || v === undefined ? '' : String(v);
-  if (tag === 'textarea' || tag === 'input') {
-    hidden(this, '__value', v);
-    if (dirtyValue(this)) return;
-    delete this.__value;
+  if (keepsValue(this)) {
+    N.setValue(this, v);
+    return;
   }
   if (tag === 'select') {
     var options = optionsOf(this);
@@ -449,7 +454,7 @@ acc(elementProto, 'checked', function () { return this.getAttribute('checked') !
   this.setAttribute('checked', '');
   if (this.type === 'radio' && this.name) {
     var self = this, scope = this.form || document;
-    scope.getElementsByTagName('input').forEach(function (other) {
+    byTag(scope, 'input').forEach(function (other) {
       if (other !== self && other.type === 'radio' && other.name === self.name && other.form === self.form) other.removeAttribute('checked');
     });
   }
@@ -500,24 +505,68 @@ method(elementProto, 'remove', function (i) {
   removeNode(this);
 });
 var controls = ['input', 'select', 'textarea', 'button', 'fieldset', 'object', 'output'];
+// Items by id and name; several of one name answer as a list.
 function named(items) {
-  items.forEach(function (el) {
-    [el.getAttribute('id'), el.getAttribute('name')].forEach(function (name) {
-      if (name && !/^[0-9]+$/.test(name) && !(name in items)) hidden(items, name, el);
-    });
-  });
-  method(items, 'namedItem', function (name) { return this.hasOwnProperty(name) ? this[name] : null; });
+  var map = namesOf(items);
+  Object.keys(map).forEach(function (key) { if (!(key.slice(1) in items)) hidden(items, key.slice(1), map[key]); });
+  method(items, 'namedItem', function (name) { return Object.prototype.hasOwnProperty.call(items, name) ? items[name] : null; });
   return list(items);
+}
+function listedControls(form) {
+  return byTag(form, '*').filter(function (el) {
+    return controls.indexOf(tagOf(el)) >= 0 && !(tagOf(el) === 'input' && el.type === 'image');
+  });
 }
 acc(elementProto, 'elements', function () {
   if (tagOf(this) !== 'form' && tagOf(this) !== 'fieldset') return undefined;
-  return named(this.getElementsByTagName('*').filter(function (el) {
-    return controls.indexOf(tagOf(el)) >= 0 && !(tagOf(el) === 'input' && el.type === 'image');
-  }));
+  return named(listedControls(this));
+});
+// A form answers its controls (and images) by id and name, and its
+// controls by index, before its interface's properties, as browsers do; its
+// own properties come first. The names are read again once the document
+// changed. Several of one name answer as a list with the checked one's value.
+function formNames(form) {
+  var v = N.version(), cache = form.__names;
+  if (cache && cache.version === v) return cache;
+  var items = listedControls(form);
+  cache = {version: v, items: items, map: namesOf(items.concat(byTag(form, 'img')))};
+  hidden(form, '__names', cache);
+  return cache;
+}
+// '~' + id or name: the item, or the list of them where there are several.
+function namesOf(items) {
+  var map = {};
+  items.forEach(function (el) {
+    [el.getAttribute('id'), el.getAttribute('name')].forEach(function (name) {
+      if (!name || /^[0-9]+$/.test(name)) return;
+      var found = map['~' + name] || (map['~' + name] = []);
+      if (found.indexOf(el) < 0) found.push(el);
+    });
+  });
+  Object.keys(map).forEach(function (key) { map[key] = map[key].length === 1 ? map[key][0] : radioList(map[key]); });
+  return map;
+}
+function radioList(items) {
+  acc(items, 'value', function () {
+    for (var i = 0; i < items.length; ++i) if (tagOf(items[i]) === 'input' && items[i].type === 'radio' && items[i].checked) return items[i].value;
+    return '';
+  });
+  return list(items);
+}
+function formNamed(form, key) {
+  if (typeof key === 'number') key = String(key);
+  if (typeof key !== 'string' || Object.prototype.hasOwnProperty.call(form, key)) return undefined;
+  var names = formNames(form);
+  if (/^(0|[1-9][0-9]*)$/.test(key)) return names.items[Number(key)];
+  return names.map['~' + key];
+}
+hidden(stash, 'formHandler', {
+  get: function (t, key) { var c = formNamed(t, key); return c !== undefined ? c : t[key]; },
+  has: function (t, key) { return key in t || formNamed(t, key) !== undefined; }
 });
 acc(elementProto, 'form', function () {
   if (controls.indexOf(tagOf(this)) < 0) return undefined;
-  for (var p = this.parentElement; p; p = p.parentElement) if (tagOf(p) === 'form') return p;
+  for (var p = parentElementOf(this); p; p = parentElementOf(p)) if (tagOf(p) === 'form') return p;
   return null;
 });
 method(elementProto, 'reset', function () {});
@@ -526,7 +575,7 @@ method(elementProto, 'blur', function () {});
 method(elementProto, 'select', function () {});
 
 // Tables
-function childrenTagged(el, tags) { return el.children.filter(function (c) { return tags.indexOf(tagOf(c)) >= 0; }); }
+function childrenTagged(el, tags) { return N.children(el).filter(function (c) { return tags.indexOf(tagOf(c)) >= 0; }); }
 function tableRows(table) {
   var rows = [], sections = childrenTagged(table, ['thead', 'tbody', 'tfoot', 'tr']);
   var ordered = sections.filter(function (s) { return tagOf(s) === 'thead'; })
@@ -634,6 +683,7 @@ method(document, 'createEvent', function (kind) {
 });
 
 function listeners(target, create) {
+  target = N.own(target);
   if (!target.hasOwnProperty('__listeners')) {
     if (!create) return null;
     hidden(target, '__listeners', {});
@@ -656,7 +706,7 @@ function removeListener(type, fn, capture) {
   all[key] = all[key].filter(function (l) { return !(l.fn === fn && l.capture === capture); });
 }
 function handlerOf(target, type) {
-  var own = target.hasOwnProperty('on' + type) ? target['on' + type] : null;
+  var self = N.own(target), own = self.hasOwnProperty('on' + type) ? self['on' + type] : null;
   if (typeof own === 'function') return own;
   if (target === window && type === 'load') return null;
   if (isElement(target)) {
@@ -696,7 +746,7 @@ function dispatch(target, event) {
   event.target = event.srcElement = target;
   var path = [];
   if (target !== window) {
-    for (var p = target.parentNode; p; p = p.parentNode) path.push(p);
+    for (var p = N.parent(target); p; p = N.parent(p)) path.push(p);
     if (path.length && path[path.length - 1] === document) path.push(window);
   }
   for (var i = path.length - 1; i >= 0 && !event.__stop; --i) invoke(path[i], event, 1);
@@ -728,22 +778,25 @@ method(document, 'createElement', function (tag) { return N.create(1, String(tag
 method(document, 'createTextNode', function (text) { return N.create(3, String(text)); });
 method(document, 'createComment', function (text) { return N.create(8, String(text)); });
 method(document, 'createDocumentFragment', function () { return N.create(11, ''); });
-method(document, 'getElementsByName', function (name) { return list(N.byAttribute(document, 'name', String(name))); });
+method(document, 'getElementsByName', function (name) {
+  name = String(name);
+  return live(function () { return N.byAttribute(document, 'name', name); });
+});
 method(document, 'write', function () { N.write(Array.prototype.join.call(arguments, '')); });
 method(document, 'writeln', function () { N.write(Array.prototype.join.call(arguments, '') + '\n'); });
 method(document, 'open', function () { return document; });
 method(document, 'close', function () {});
 method(document, 'hasFocus', function () { return true; });
 method(document, 'elementFromPoint', function () { return null; });
-acc(document, 'head', function () { return document.documentElement ? document.documentElement.getElementsByTagName('head')[0] || null : null; });
-acc(document, 'forms', function () { return named(document.getElementsByTagName('form')); });
-acc(document, 'images', function () { return named(document.getElementsByTagName('img')); });
-acc(document, 'scripts', function () { return list(document.getElementsByTagName('script')); });
+acc(document, 'head', function () { return document.documentElement ? byTag(document.documentElement, 'head')[0] || null : null; });
+acc(document, 'forms', function () { return named(byTag(document, 'form')); });
+acc(document, 'images', function () { return named(byTag(document, 'img')); });
+acc(document, 'scripts', function () { return list(byTag(document, 'script')); });
 acc(document, 'links', function () {
-  return list(document.getElementsByTagName('*').filter(function (el) { return (tagOf(el) === 'a' || tagOf(el) === 'area') && el.hasAttribute('href'); }));
+  return list(byTag(document, '*').filter(function (el) { return (tagOf(el) === 'a' || tagOf(el) === 'area') && el.hasAttribute('href'); }));
 });
 acc(document, 'anchors', function () {
-  return list(document.getElementsByTagName('a').filter(function (el) { return el.hasAttribute('name'); }));
+  return list(byTag(document, 'a').filter(function (el) { return el.hasAttribute('name'); }));
 });
 acc(document, 'defaultView', function () { return window; });
 acc(document, 'parentWindow', function () { return window; });
@@ -753,7 +806,7 @@ acc(document, 'documentMode', function () { return 11; });
 acc(document, 'URL', function () { return N.url(); });
 var titleGetter = Object.getOwnPropertyDescriptor(document, 'title').get;
 acc(document, 'title', titleGetter, function (text) {
-  var title = document.getElementsByTagName('title')[0];
+  var title = byTag(document, 'title')[0];
   if (!title) {
     var head = document.head;
     if (!head) return;
@@ -785,11 +838,10 @@ window.Image = function (width, height) {
 // location: the hash changes the URL without a load; the rest as before.
 var location = Object.getOwnPropertyDescriptor(window, 'location').get();
 function urlPart(pattern, index) { var m = pattern.exec(N.url()); return m && m[index] ? m[index] : ''; }
+// The engine fires hashchange.
 acc(location, 'hash', function () { var h = urlPart(/#(.*)$/, 1); return h ? '#' + h : ''; }, function (v) {
   v = String(v);
-  var old = N.url();
   N.fragment(v.charAt(0) === '#' ? v.slice(1) : v);
-  if (N.url() !== old) dispatch(window, new Event('hashchange'));
 });
 acc(location, 'protocol', function () { return urlPart(/^([a-zA-Z][a-zA-Z0-9+.-]*:)/, 1); });
 acc(location, 'host', function () { return urlPart(/^[a-zA-Z][a-zA-Z0-9+.-]*:\/\/([^\/?#]*)/, 1); });
@@ -861,6 +913,31 @@ hidden(stash, 'runTimer', function (now, first) {
     (0, eval)(String(chosen.fn));
   }
   return true;
+});
+
+// Collections that browsers keep live. The prelude's own code reads the
+// arrays underneath (byTag, N.children).
+function liveAccessor(object, name) {
+  var d = Object.getOwnPropertyDescriptor(object, name), key = '__live_' + name;
+  acc(object, name, function () {
+    var holder = N.own(this);
+    if (Object.prototype.hasOwnProperty.call(holder, key)) return holder[key];
+    var self = this, first = d.get.call(self);
+    if (first === null || typeof first !== 'object') return first;
+    var items = live(function () { return d.get.call(self); }, first);
+    hidden(holder, key, items);
+    return items;
+  }, d.set);
+}
+liveAccessor(nodeProto, 'childNodes');
+['children', 'elements', 'rows', 'cells', 'tBodies', 'options'].forEach(function (name) { liveAccessor(elementProto, name); });
+['forms', 'images', 'links', 'anchors', 'scripts'].forEach(function (name) { liveAccessor(document, name); });
+[elementProto, nodeProto, document].forEach(function (object) {
+  method(object, 'getElementsByTagName', function (tag) {
+    var root = this;
+    tag = String(tag);
+    return live(function () { return byTag(root, tag); });
+  });
 });
 }
 )JS";

@@ -197,4 +197,46 @@ TEST_F(EngineDocument, HistoryMovesBackAndForward) {
   EXPECT_EQ(engine_->LocationUrl(), "about:blank");
 }
 
+// Links to another place of the page itself move within it: no load, its
+// scripts keep their state, the history takes the places.
+TEST_F(Engine, FragmentLinksMoveWithinThePage) {
+  auto page = LoadPage(
+      "<body style=\"margin:0\"><a id=\"a\" href=\"#far\">a</a><a id=\"c\" href=\"page1.html#top\">c</a>"
+      "<div style=\"height:1000px\"></div><p id=\"far\">far</p><div style=\"height:1000px\"></div>"
+      "<script>var state = 'kept', changes = 0; onhashchange = function () { ++changes; };</script>");
+  const std::string url = engine_->LocationUrl();
+  auto run = [&](const std::string& code) {
+    ScriptValue value;
+    page->script().Run(code, &value);
+    engine_->RunTimers();  // the pump that fires hashchange
+    return value.kind == ScriptValue::Kind::String ? value.text : std::to_string(static_cast<int>(value.number));
+  };
+  listener_.completed.clear();
+  listener_.navigations.clear();
+  run("document.getElementById('a').click()");
+  EXPECT_EQ(engine_->LocationUrl(), url + "#far");
+  EXPECT_EQ(engine_->current(), page);
+  EXPECT_EQ(std::to_string(page->scrollY()), run("document.getElementById('far').offsetTop"));
+  EXPECT_GT(page->scrollY(), 1000);
+  run("document.getElementById('c').click()");
+  EXPECT_EQ(run("location.hash + ',' + state + ',' + changes"), "#top,kept,2");
+  EXPECT_EQ(page->scrollY(), 0);
+  run("location.hash = 'far'");
+  EXPECT_EQ(listener_.navigations, (std::vector<std::string>{url + "#far", url + "#top", url + "#far"}));
+  // Back and forward between the places of one page load nothing either.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(engine_->GoBack());
+    engine_->RunTimers();
+  }
+  EXPECT_EQ(engine_->LocationUrl(), url);
+  EXPECT_TRUE(engine_->GoForward());
+  engine_->RunTimers();
+  EXPECT_EQ(run("location.hash + ',' + state + ',' + changes"), "#far,kept,7");
+  EXPECT_TRUE(listener_.completed.empty());
+  // The page's own URL without a fragment, or a script's reload, loads it again.
+  run("location.href = location.href.replace(/#.*$/, '')");
+  EXPECT_NE(engine_->current(), page);
+  EXPECT_EQ(listener_.completed, std::vector<std::string>{url});
+}
+
 }  // namespace

@@ -194,20 +194,27 @@ const BoxCase kBoxCases[] = {
      "<table width=200 cellspacing=0 cellpadding=1><colgroup><col width=\"150\"><col></colgroup><tr>"
      "<td style=\"background:#f00;height:10px\"></td><td>x</td></tr></table>",
      {8, 8, 158, 29}},
-    {"LineBreak", "<div style=\"background:#f00;line-height:20px\">a<br>b</div>", {8, 8, 275, 48}},
-    {"SiblingMarginsCollapsePastBorders",
-     "<div style=\"margin:8px;height:10px;border:4px solid #333\"></div><div style=\"margin:8px;height:10px;"
-     "background:#f00\"></div>",
-     {16, 34, 267, 44}},
     {"CenterElement", "<center><div style=\"display:inline-block;width:100px;height:10px;background:#f00\"></div>",
      {91, 13, 191, 23}},
+    // center and align=center centre the blocks inside too, down to one
+    // that sets its own text-align.
+    {"CenterCentresTables",
+     "<center><table bgcolor=\"#ff0000\" cellspacing=0 width=100 height=10><tr><td></td></tr></table></center>",
+     {91, 8, 191, 18}},
+    {"AlignedDivCentresBlocksInside",
+     "<div align=center><div><div style=\"width:100px;height:10px;background:#f00\"></div></div></div>",
+     {91, 8, 191, 18}},
+    {"OwnTextAlignStopsCentring",
+     "<center><div style=\"text-align:left\"><div style=\"width:100px;height:10px;background:#f00\"></div></div>"
+     "</center>",
+     {8, 8, 108, 18}},
     {"ParagraphAlign", "<p align=right style=\"margin:0\"><img style=\"width:50px;height:10px;background:#f00\">",
      {225, 13, 275, 23}},
     {"HeadingAlign", "<h3 align=center style=\"margin:0\"><img style=\"width:50px;height:10px;background:#f00\">",
      {116, 16, 166, 26}},
     {"HiddenAttribute", "<div hidden style=\"height:20px;background:#f00\"></div>", {0, 0, 0, 0}},
     {"HiddenInput", "<input type=hidden style=\"background:#f00\">", {0, 0, 0, 0}},
-    {"BlockquoteIndent", "<blockquote><div style=\"height:10px;background:#f00\"></div></blockquote>",
+    {"BlockquoteIndent", "<!DOCTYPE html><blockquote><div style=\"height:10px;background:#f00\"></div></blockquote>",
      {48, 16, 235, 26}},
     {"DefinitionIndent", "<dl style=\"margin:0\"><dd><div style=\"height:10px;background:#f00\"></div></dl>",
      {48, 8, 275, 18}},
@@ -218,7 +225,7 @@ const BoxCase kBoxCases[] = {
     {"RuleOfWidthAndSizeWithoutShade",
      "<hr noshade size=6 width=100 align=left style=\"margin-top:0;color:#f00;background-color:#f00\">",
      {9, 9, 109, 13}},
-    {"HeadingSixMargins", "<body style=\"margin:0\"><h6 style=\"background:#f00;line-height:10px\">x</h6>",
+    {"HeadingSixMargins", "<!DOCTYPE html><body style=\"margin:0\"><h6 style=\"background:#f00;line-height:10px\">x</h6>",
      {0, 26, 283, 36}},
     {"MarginCollapsesThroughParents",
      "<body style=\"margin:0\"><div style=\"background:#f00\"><div><p style=\"margin:16px 0;line-height:20px\">x"
@@ -228,6 +235,36 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><div><div><p style=\"margin:0 0 16px;line-height:20px\">x</p></div></div>"
      "<div style=\"margin-top:8px;height:10px;background:#f00\"></div>",
      {0, 36, 283, 46}},
+    // Line breaks: a line each, and an empty line where one stands alone.
+    {"LineBreak", "<body style=\"margin:0\"><p style=\"margin:0;background:#f00\">a<br>b</p>", {0, 0, 283, 38}},
+    {"LineBreakAloneOnItsLine", "<body style=\"margin:0\"><p style=\"margin:0;background:#f00\">a<br>\n<br>b</p>",
+     {0, 0, 283, 57}},
+    {"LineBreaksFirstAndLast", "<body style=\"margin:0\"><p style=\"margin:0;background:#f00\"><br>b<br></p>",
+     {0, 0, 283, 38}},
+    // Sibling margins collapse after a block with a bottom border or padding too.
+    {"MarginsCollapseAfterABorder",
+     "<body style=\"margin:0\"><div style=\"border-bottom:1px solid #000;height:10px;margin-bottom:16px\"></div>"
+     "<div style=\"margin-top:10px;height:10px;background:#f00\"></div>",
+     {0, 27, 283, 37}},
+    {"MarginsCollapseAfterPadding",
+     "<body style=\"margin:0\"><div style=\"padding-bottom:5px;margin-bottom:10px\"></div>"
+     "<div style=\"margin-top:16px;height:10px;background:#f00\"></div>",
+     {0, 21, 283, 31}},
+    {"MarginsCollapseAfterARule",
+     "<body style=\"margin:0\"><hr><div style=\"margin-top:20px;height:10px;background:#f00\"></div>",
+     {0, 30, 283, 40}},
+    {"MarginsCollapseThroughAnEmptyBlock",
+     "<body style=\"margin:0\"><div style=\"height:10px;margin-bottom:20px\"></div><p style=\"margin:16px 0\"></p>"
+     "<p></p><div style=\"margin-top:5px;height:10px;background:#f00\"></div>",
+     {0, 30, 283, 40}},
+    // Quirks mode (no doctype) drops the default margins at the top and
+    // bottom of the body and of table cells; the page's own stay.
+    {"QuirksModeDropsMarginsAtTheBodyTop",
+     "<body style=\"margin:0\"><div><h6 style=\"background:#f00;line-height:10px\">x</h6></div>", {0, 0, 283, 10}},
+    {"QuirksModeDropsMarginsInCells",
+     "<table cellspacing=0 cellpadding=0><tr><td style=\"background:#f00\"><p style=\"width:20px;height:10px\"></p>"
+     "</td></tr></table>",
+     {8, 8, 28, 18}},
     {"MarginCollapsesThroughBody", "<h1 style=\"margin:20px 0;line-height:10px;background:#f00\">x</h1>",
      {8, 20, 275, 30}},
     {"NestedListsHaveNoGaps",
@@ -243,6 +280,30 @@ const BoxCase kBoxCases[] = {
      {8, 8, 275, 18}},
     {"BodyColour", "<body bgcolor=\"#ff0000\" style=\"margin:0\"><div style=\"height:300px\"></div>",
      {0, 0, 283, 200}},
+    // The generic monospace family's default is 13 px: lines of 15 (12 up,
+    // 3 down), where 16 px would give 19. Relative sizes scale by 13/16,
+    // keywords read its own table; absolute sizes and other families keep
+    // theirs.
+    {"PreIsThirteenPixels", "<body style=\"margin:0\"><pre style=\"margin:0;background:#f00\">a\nb</pre>",
+     {0, 0, 283, 30}},
+    {"MonospaceRelativeSizeScales",
+     "<body style=\"margin:0\"><pre style=\"margin:0;font-size:200%;background:#f00\">a</pre>", {0, 0, 283, 30}},
+    {"MonospaceKeywordSize",
+     "<body style=\"margin:0\"><div style=\"font-family:monospace;font-size:small;background:#f00\">a</div>",
+     {0, 0, 283, 14}},
+    {"MonospaceUnderAbsoluteSize",
+     "<body style=\"margin:0;font-size:16px\"><pre style=\"margin:0;background:#f00\">a</pre>", {0, 0, 283, 19}},
+    {"SerifInsideMonospace",
+     "<body style=\"margin:0\"><pre style=\"margin:0\"><div style=\"font-family:serif;background:#f00\">a</div>"
+     "</pre>",
+     {0, 0, 283, 19}},
+    {"MonospaceAmongOtherFamilies",
+     "<body style=\"margin:0\"><div style=\"font-family:monospace,monospace;background:#f00\">a</div>",
+     {0, 0, 283, 19}},
+    {"LegacyFontSizeInMonospace",
+     "<body style=\"margin:0\"><pre style=\"margin:0\"><font size=2><div style=\"background:#f00\">a</div>"
+     "</font></pre>",
+     {0, 0, 283, 14}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Html, RedBox, ::testing::ValuesIn(kBoxCases),
@@ -410,10 +471,9 @@ TEST_F(PageDrawing, JustifiedLinesReachTheRightEdge) {
 TEST_F(PageDrawing, LineHeightAndExComeFromTheFont) {
   RECT line = Draw("<div style=\"background:#f00\">x</div>").Box(kRed);
   EXPECT_EQ(line.bottom - line.top, 19);  // DejaVu at 16 px: 15 up, 4 down
+  // The x as hinted for the screen: 9 px at 16 px, where its outline is 8.3.
   RECT ex = Draw("<div style=\"width:10ex;height:4px;background:#f00\"></div>").Box(kRed);
-  RECT x = Ink(Draw("<div style=\"color:#f00;font-size:160px\">x</div>", 300, 300));
-  // 8 px at 16 px (as rounded): 10ex is 80 px where it was taken for 10.
-  EXPECT_NEAR(ex.right - ex.left, (x.bottom - x.top) / 1.0, 4);
+  EXPECT_EQ(ex.right - ex.left, 90);
 }
 
 // Markers: the item's own number in its list's style, right-aligned a
@@ -588,6 +648,23 @@ TEST_F(PageDrawing, CheckBoxesAndRadioButtonsShowTheirState) {
   }
   EXPECT_GT(ink[1], ink[0]);
   EXPECT_GT(ink[3], ink[2]);
+}
+
+TEST_F(PageDrawing, ControlsShowTheValuesScriptsSet) {
+  const std::string style = "<body style=\"margin:0\"><style>*{color:#f00}</style>";
+  auto controls = [&](const char* value, const char* text, const char* checked, const char* selected) {
+    return style + "<input id=i value=\"" + value + "\"><textarea id=t>" + text + "</textarea><br>" +
+           "<input type=checkbox id=c" + checked + "><select id=s><option>ab<option" + selected + ">ba</select>";
+  };
+  Picture set = Draw(controls("WW", "x", "", "") +
+                     "<script>document.getElementById('i').value = 'MMMM';"
+                     "document.getElementById('t').value = 'line\\n\\nnext';"
+                     "document.getElementById('c').checked = true;"
+                     "document.getElementById('s').selectedIndex = 1;</script>");
+  Picture written = Draw(controls("MMMM", "line\n\nnext", " checked", " selected"));
+  Picture unchanged = Draw(controls("WW", "x", "", ""));
+  EXPECT_EQ(set.pixels, written.pixels);
+  EXPECT_NE(set.pixels, unchanged.pixels);
 }
 
 TEST_F(PageDrawing, ButtonsShowTheirLabels) {

@@ -241,12 +241,33 @@ const DomCase kFormCases[] = {
     {"textarea", "<textarea id=\"t\">old</textarea>",
      "var t = document.getElementById('t'); var before = t.value; t.value = 'new'; return [before, t.value, t.defaultValue].join();",
      "old,new,old"},
+    {"copies keep the values scripts set", "<input id=\"t\" value=\"a\"><textarea id=\"x\">old</textarea>",
+     "var t = document.getElementById('t'), x = document.getElementById('x'); t.value = 'b'; x.value = 'new';"
+     "return [t.cloneNode(false).value, x.cloneNode(true).value, x.cloneNode(false).value,"
+     " t.cloneNode(false).getAttribute('value')].join();",
+     "b,new,new,a"},
     {"form.elements", "<form id=\"f\"><input name=\"a\"><fieldset><select name=\"b\"></select></fieldset>"
      "<textarea id=\"c\"></textarea><p>no</p></form>",
      "var e = document.getElementById('f').elements;"
      "return e.length + ',' + e.a.tagName + ',' + e.namedItem('c').tagName + ',' + e[1].tagName + ','"
      " + document.getElementById('c').form.id;",
      "4,INPUT,TEXTAREA,FIELDSET,f"},
+    {"a form answers its current controls by name, id and index before its interface",
+     "<form id=\"f\" name=\"main\" action=\"/go\"><input name=\"who\" value=\"me\"><input name=\"action\" value=\"a\">"
+     "<input id=\"sub\" name=\"submit\"><input type=\"radio\" name=\"r\" value=\"1\">"
+     "<input type=\"radio\" name=\"r\" value=\"2\" checked><img name=\"pic\"><input name=\"parentNode\"></form>",
+     "var f = document.getElementById('f'), out = [];"
+     "out.push(f.who.value, f.action.value, f.submit.id, f.r.length, f.r.value, f.pic.tagName, f[0].name, f.length,"
+     " 'who' in f, 'nope' in f, document.forms.main === f);"
+     "f.expando = 1; var x = document.createElement('input'); x.name = 'later'; f.appendChild(x);"
+     "f.removeChild(f.who);"
+     "var heard = 0; f.addEventListener('ping', function (e) { heard = e.currentTarget === f; }, false);"
+     "f.onclick = function () { heard += ',' + (this === f); };"
+     "var e = document.createEvent('HTMLEvents'); e.initEvent('ping', true, true); f.dispatchEvent(e); f.click();"
+     "out.push(f.expando, f.later === x, typeof f.who, typeof f.tagName, heard, document.body.contains(f),"
+     " f.getAttribute('action'));"
+     "return out.join(',');",
+     "me,a,sub,2,2,IMG,who,6,true,false,true,1,true,undefined,string,true,true,true,/go"},
 };
 
 const DomCase kTableCases[] = {
@@ -292,6 +313,33 @@ const DomCase kLayoutCases[] = {
      "30,250,308,58,108"},
 };
 
+const DomCase kLiveCases[] = {
+    {"collections answer the document as it is now, one object each",
+     "<div id=\"d\"><p>1</p>x<span>2</span></div><form id=\"f\"><input name=\"n\"></form>"
+     "<table id=\"t\"><tr><td>a</td></tr></table><select id=\"s\"><option>o</option></select>"
+     "<a href=\"h\">h</a><a name=\"m\">m</a><img src=\"i.png\">",
+     "var d = document.getElementById('d'), f = document.getElementById('f'), t = document.getElementById('t'),"
+     " s = document.getElementById('s');"
+     "var c = [d.childNodes, d.children, d.getElementsByTagName('p'), document.getElementsByTagName('p'),"
+     " document.getElementsByName('n'), document.forms, document.links, document.images, document.anchors,"
+     " f.elements, t.rows, t.rows[0].cells, s.options];"
+     "var count = function () { return c.map(function (l) { return l.length; }).join(' '); };"
+     "var before = count();"
+     "d.appendChild(document.createElement('p')); d.appendChild(document.createTextNode('t'));"
+     "var i = document.createElement('input'); i.name = 'n'; f.appendChild(i);"
+     "document.body.appendChild(document.createElement('form'));"
+     "var a = document.createElement('a'); a.href = 'x'; a.name = 'an'; document.body.appendChild(a);"
+     "document.body.appendChild(document.createElement('img'));"
+     "t.insertRow(-1); t.rows[0].insertCell(-1); s.add(new Option('z'));"
+     "var after = count();"
+     "d.removeChild(d.firstChild);"
+     "return [before, after, count(), d.childNodes === c[0], d.children === c[1], f.elements === c[9],"
+     " c[0].item(c[0].length - 1).nodeName, Array.prototype.slice.call(c[2]).length, c[5].f.id, c[9].n.length,"
+     " c[12][1].text, c[3][1] === c[2][0]].join(',');",
+     "3 2 1 1 1 1 1 1 1 1 1 1 1,5 3 2 2 2 2 2 2 2 2 2 2 2,4 2 1 1 2 2 2 2 2 2 2 2 2,true,true,true,#text,1,f,2,z,"
+     "false"},
+};
+
 #define DOM_CASES(test, table) \
   TEST_F(PageDom, test) { \
     for (const DomCase& c : table) EXPECT_EQ(Answer(CasePage(c)), c.expected) << c.name; \
@@ -304,6 +352,7 @@ DOM_CASES(DocumentWriteTitleLocationCollections, kDocumentCases)
 DOM_CASES(Forms, kFormCases)
 DOM_CASES(Tables, kTableCases)
 DOM_CASES(LayoutQueries, kLayoutCases)
+DOM_CASES(LiveCollections, kLiveCases)
 
 }  // namespace
 
@@ -389,6 +438,18 @@ TEST_F(PageTimers, EndlessCallbacksEndAtTheBudgetAndThePumpReturns) {
   EXPECT_EQ(listener_.errors, std::vector<std::string>{"RangeError: execution timeout"});
   engine_->RunTimers();
   EXPECT_EQ(Number(*page, "ran"), 2);
+}
+
+TEST_F(PageDom, AFormSendsTheValuesScriptsSet) {
+  auto page = LoadPage("<form id=\"f\" action=\"next.html\"><input name=\"q\" value=\"old\">"
+                       "<textarea name=\"t\">old</textarea><input type=\"checkbox\" name=\"c\"></form>");
+  listener_.navigations.clear();
+  page->script().Run("var f = document.getElementById('f'); f.q.value = 'new one'; f.t.value = 'set';"
+                     "f.c.checked = true; f.submit();",
+                     nullptr);
+  ASSERT_EQ(listener_.navigations.size(), 1u);
+  const std::string& url = listener_.navigations.back();
+  EXPECT_EQ(url.substr(url.find('?')), "?q=new+one&t=set&c=on");
 }
 
 TEST_F(PageDom, DoublingTheDocumentWithCloneNodeStopsAtTheMemoryCap) {

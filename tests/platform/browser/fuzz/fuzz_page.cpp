@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   page->script().RunTimers();
   // Laid out as the page's own layout is, with the pictures and sheets above.
   layout.SetResources(&resources);
-  layout.Build(Serialize(page->dom().root(), true, nullptr, kMaxTreeDepth), kWidth, kHeight);
+  layout.Build(Serialize(page->dom().root(), true, nullptr, kMaxTreeDepth), kWidth, kHeight, page->dom().quirks());
   cairo_t* cr = cairo_create(surface);
   layout.Draw(cr, 0, 0, kWidth, kHeight);
   cairo_destroy(cr);
