@@ -192,6 +192,16 @@ int TableCell::render(int x, int y, int max_width, bool second_pass) {
   }
   aligned_ = 0;
   lastAnswer_ = HintedTag::render(x, y, max_width, second_pass);
+  // Margins do not apply to cells, and a cell's content does not share its
+  // margins with the cell's edges: what the library moved out of the
+  // content into the cell's margins goes back inside it.
+  if (m_margins.top > 0) {
+    for (auto& box : m_boxes) box->y_shift(m_margins.top);
+    m_pos.height += m_margins.top;
+  }
+  m_pos.height += std::max(0, m_margins.bottom);
+  m_pos.y -= m_margins.top;
+  m_margins.top = m_margins.bottom = 0;
   laidOut_ = true;
   lastMaxWidth_ = max_width;
   lastPos_ = m_pos;

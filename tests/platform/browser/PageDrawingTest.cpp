@@ -190,6 +190,11 @@ const BoxCase kBoxCases[] = {
      "<table width=300 cellspacing=0 cellpadding=0><tr><td width=50 style=\"background:#f00;height:10px\"></td>"
      "<td width=100 style=\"height:10px\"></td></tr></table>",
      {8, 8, 108, 18}},
+    // A cell's content keeps its margins inside the cell.
+    {"CellHoldsItsContentsMargins",
+     "<!DOCTYPE html><table cellspacing=0 cellpadding=0><tr><td style=\"background:#f00\"><div style=\"margin:10px 0;"
+     "width:20px;height:10px\"></div></td></tr></table>",
+     {8, 8, 28, 38}},
     {"ColumnElementWidth",
      "<table width=200 cellspacing=0 cellpadding=1><colgroup><col width=\"150\"><col></colgroup><tr>"
      "<td style=\"background:#f00;height:10px\"></td><td>x</td></tr></table>",
