@@ -83,6 +83,8 @@ input, select { margin: 0; }
 textarea { margin: 0; font-family: monospace; white-space: pre-wrap; overflow: hidden; vertical-align: text-bottom; }
 button { border: 2px outset #767676; padding: 1px 6px; background-color: #efefef; text-align: center; }
 select option, select optgroup { display: none; }
+input[type=checkbox], input[type=radio] { margin: 3px 3px 3px 4px; padding: 0; border: 0; background-color: transparent; }
+input[type=image], input[type=file] { padding: 0; border: 0; background-color: transparent; }
 )";
 
 namespace {

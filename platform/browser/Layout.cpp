@@ -14,7 +14,6 @@
 #include <litehtml/el_div.h>
 #include <litehtml/el_font.h>
 #include <litehtml/el_image.h>
-#include <litehtml/el_link.h>
 #include <litehtml/el_para.h>
 #include <litehtml/el_table.h>
 #include <litehtml/el_td.h>
@@ -22,6 +21,7 @@
 #include <litehtml/el_tr.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +29,7 @@
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <strings.h>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +38,7 @@
 #include "platform/browser/ElementStyles.h"
 #include "platform/browser/FontLookup.h"
 #include "platform/browser/LayoutImages.h"
+#include "platform/browser/StyleSheetText.h"
 #include "platform/browser/ResourceLoader.h"
 #include "platform/browser/LayoutBudget.h"
 #include "platform/browser/LayoutElements.h"
@@ -83,13 +85,43 @@ void SetColor(cairo_t* cr, const litehtml::web_color& c) {
 // page builds a new layout.
 constexpr size_t kAnswersKeptFromChildren = 8;
 
+// Displays the library does not know, as the boxes they make stand among
+// others: flex and grid containers are blocks or inline blocks around their
+// items, a flow root a block.
+const char* OuterDisplay(const char* display) {
+  if (!display) return display;
+  for (const char* block : {"flex", "grid", "flow-root"}) {
+    if (strcasecmp(display, block) == 0) return "block";
+  }
+  for (const char* inlineBlock : {"inline-flex", "inline-grid"}) {
+    if (strcasecmp(display, inlineBlock) == 0) return "inline-block";
+  }
+  return display;
+}
+
+// Whether an element lays its children out as a flex row.
+class FlexContainer {
+ public:
+  virtual bool LaysOutFlexRow() const = 0;
+
+ protected:
+  ~FlexContainer() = default;
+};
+
 // The rules tried on the elements of the page `e` is in.
 StyleMatching& MatchingOf(const litehtml::element& e);
 
 template <class Tag>
-class AnswersKeepingTag final : public Tag, public BudgetedElement {
+class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexContainer {
  public:
   using Tag::Tag;
+
+  bool LaysOutFlexRow() const override {
+    const char* display = Tag::get_style_property("display", false, nullptr);
+    if (!display || (strcasecmp(display, "flex") != 0 && strcasecmp(display, "inline-flex") != 0)) return false;
+    const char* direction = Tag::get_style_property("flex-direction", false, "row");
+    return strncasecmp(direction, "row", 3) == 0;
+  }
 
   void parse_styles(bool is_reparse) override {
     answers_.clear();
@@ -178,8 +210,115 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement {
     return found->second.element ? found->second.element->shared_from_this() : nullptr;
   }
 
+  // White space that would begin a line collapses away, as CSS removes it.
+  // The library opens a line for it all the same, and moves that line below
+  // any float that leaves less room than a space: a sidebar pulled beside a
+  // full-width float by a negative margin then fell under it. Only such
+  // space is dropped: the library's floats re-place what the last line holds.
+  int place_element(const litehtml::element::ptr& el, int max_width) override {
+    if (OpensLineWithoutRoom(*el, max_width)) {
+      el->skip(true);
+      return 0;
+    }
+    return Tag::place_element(el, max_width);
+  }
+  bool OpensLineWithoutRoom(litehtml::element& el, int max_width) {
+    if (!el.is_white_space()) return false;
+    const litehtml::white_space ws = el.get_white_space();
+    if (ws != litehtml::white_space_normal && ws != litehtml::white_space_nowrap &&
+        ws != litehtml::white_space_pre_line) {
+      return false;
+    }
+    int top = 0;
+    if (!this->m_boxes.empty()) {
+      const litehtml::box& last = *this->m_boxes.back();
+      if (last.get_type() == litehtml::box_line && !last.is_empty()) return false;
+      top = last.get_type() == litehtml::box_line ? last.top() : last.bottom();
+    }
+    int left = 0, right = max_width;
+    this->get_line_left_right(top, max_width, left, right);
+    return right - left < this->get_document()->container()->text_width(" ", el.get_font());
+  }
+
+  // The items of a flex row stand side by side, each a block sized to its
+  // content: as inline blocks, they do so until the row is full.
+  const char* DisplayOf(const char* display) const {
+    display = OuterDisplay(display);
+    const litehtml::element::ptr parent = this->parent();
+    const auto* flex = dynamic_cast<const FlexContainer*>(parent.get());
+    if (!display || !flex || strcasecmp(display, "none") == 0 || !flex->LaysOutFlexRow()) return display;
+    return strcasecmp(display, "table") == 0 || strcasecmp(display, "inline-table") == 0 ? "inline-table"
+                                                                                         : "inline-block";
+  }
+
+  // Where a flex row's item stands in its line, as its align-self or the
+  // row's align-items puts it; null for an element that is no such item.
+  const char* FlexItemAlign() const {
+    const litehtml::element::ptr parent = this->parent();
+    const auto* flex = dynamic_cast<const FlexContainer*>(parent.get());
+    if (!flex || !flex->LaysOutFlexRow()) return nullptr;
+    const char* align = Tag::get_style_property("align-self", false, "auto");
+    if (strcasecmp(align, "auto") == 0) align = parent->get_style_property("align-items", false, "stretch");
+    if (strcasecmp(align, "center") == 0) return "middle";
+    if (strcasecmp(align, "baseline") == 0) return "baseline";
+    if (strcasecmp(align, "flex-end") == 0 || strcasecmp(align, "end") == 0) return "bottom";
+    return "top";
+  }
+
+  // A flex row lays its items out in the order their `order` gives, those
+  // of equal order as the page has them.
+  void PutItemsInOrder() {
+    auto order = [](const litehtml::element::ptr& item) {
+      const char* value = item->get_display() == litehtml::display_inline_text
+                              ? nullptr
+                              : item->get_style_property("order", false, nullptr);
+      return value ? std::atoi(value) : 0;
+    };
+    if (std::all_of(this->m_children.begin(), this->m_children.end(),
+                    [&](const litehtml::element::ptr& item) { return order(item) == 0; })) {
+      return;
+    }
+    std::stable_sort(this->m_children.begin(), this->m_children.end(),
+                     [&](const litehtml::element::ptr& a, const litehtml::element::ptr& b) { return order(a) < order(b); });
+  }
+
+  // A flex row's item without a width of its own starts from its
+  // flex-basis; null for any other element.
+  const char* FlexItemBasis() const {
+    const litehtml::element::ptr parent = this->parent();
+    const auto* flex = dynamic_cast<const FlexContainer*>(parent.get());
+    if (!flex || !flex->LaysOutFlexRow()) return nullptr;
+    const char* width = Tag::get_style_property("width", false, "auto");
+    const char* basis = Tag::get_style_property("flex-basis", false, "auto");
+    if (strcasecmp(width, "auto") != 0 || !std::isdigit(static_cast<unsigned char>(basis[0]))) return nullptr;
+    return basis;
+  }
+
+  // CSS says min-width wins over a smaller max-width; the library would lay
+  // the content out at the max-width and only then widen the box.
+  int render(int x, int y, int max_width, bool second_pass) override {
+    if (LaysOutFlexRow()) PutItemsInOrder();
+    const litehtml::css_length maxWidth = this->m_css_max_width;
+    if (!maxWidth.is_predefined() && !this->m_css_min_width.is_predefined()) {
+      litehtml::document::ptr doc = this->get_document();
+      const int most = doc->cvt_units(this->m_css_max_width, this->m_font_size, max_width);
+      const int least = doc->cvt_units(this->m_css_min_width, this->m_font_size, max_width);
+      if (least > 0 && least >= most) this->m_css_max_width.predef(0);
+    }
+    const int width = Tag::render(x, y, max_width, second_pass);
+    this->m_css_max_width = maxWidth;
+    return width;
+  }
+
   const litehtml::tchar_t* get_style_property(const litehtml::tchar_t* name, bool inherited,
                                              const litehtml::tchar_t* def) const override {
+    if (std::strcmp(name, "display") == 0) return DisplayOf(Tag::get_style_property(name, inherited, def));
+    if (std::strcmp(name, "vertical-align") == 0) {
+      if (const char* align = FlexItemAlign()) return align;
+    }
+    if (std::strcmp(name, "width") == 0) {
+      if (const char* basis = FlexItemBasis()) return basis;
+    }
     if (this->m_children.size() < kAnswersKeptFromChildren) return Tag::get_style_property(name, inherited, def);
     std::string key = name;
     key += inherited ? '\1' : '\0';
@@ -208,6 +347,24 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement {
   mutable SiblingIndex siblings_;
 };
 
+// A link, applied where the page has it when it names a style sheet: rel
+// read as words in any case (the library takes "stylesheet" alone), its
+// media as the view answers them.
+class StyleSheetLink : public litehtml::html_tag {
+ public:
+  using html_tag::html_tag;
+  void parse_attributes() override {
+    const char* rel = get_attr("rel");
+    const char* href = get_attr("href");
+    if (!rel || !href || !*href || !RelNamesStyleSheet(rel)) return;
+    litehtml::tstring text, base;
+    get_document()->container()->import_css(text, href, base);
+    if (text.empty()) return;
+    const char* media = get_attr("media");
+    get_document()->add_stylesheet(text.c_str(), base.c_str(), media ? KnownMediaFeatures(media).c_str() : nullptr);
+  }
+};
+
 template <class Tag>
 std::shared_ptr<litehtml::element> NewTag(const std::shared_ptr<litehtml::document>& doc) {
   return std::make_shared<AnswersKeepingTag<Tag>>(doc);
@@ -230,7 +387,7 @@ std::shared_ptr<litehtml::element> NewContainerTag(const char* tag, const std::s
   }
   if (std::strcmp(tag, "br") == 0) return NewTag<HintedTag<litehtml::el_break>>(doc);
   if (std::strcmp(tag, "img") == 0) return NewTag<HintedTag<litehtml::el_image>>(doc);
-  if (std::strcmp(tag, "link") == 0) return NewTag<litehtml::el_link>(doc);
+  if (std::strcmp(tag, "link") == 0) return NewTag<StyleSheetLink>(doc);
   if (std::strcmp(tag, "title") == 0) return NewTag<litehtml::el_title>(doc);
   if (std::strcmp(tag, "base") == 0) return NewTag<litehtml::el_base>(doc);
   // Style text read as CSS reads it (no tag to style either); scripts: the library's.
@@ -398,7 +555,7 @@ class LayoutContainer final : public litehtml::document_container {
     if (!resources || ++importedSheets > kMaxPageStyleSheets) return;
     std::string sheet, sheetUrl;
     if (!resources->StyleSheet(url, baseurl, &sheet, &sheetUrl)) return;
-    text = std::move(sheet);
+    text = ReadableStyleSheet(sheet);
     baseurl = std::move(sheetUrl);
   }
   // Clips nest: the library pairs each set_clip with a del_clip while it draws.

@@ -1,5 +1,7 @@
 #include "platform/browser/LayoutElements.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "platform/browser/BoxPainting.h"
+#include "platform/browser/StyleSheetText.h"
 
 namespace platform::browser {
 
@@ -625,14 +628,35 @@ const litehtml::tchar_t* StyleText::get_attr(const litehtml::tchar_t* name, cons
 void StyleText::parse_attributes() {
   std::string text;
   for (const auto& child : children_) child->get_text(text);
-  get_document()->add_stylesheet(WithoutCommentMarkers(std::move(text)).c_str(), nullptr, get_attr("media", nullptr));
+  const char* media = get_attr("media", nullptr);
+  get_document()->add_stylesheet(ReadableStyleSheet(WithoutCommentMarkers(std::move(text))).c_str(), nullptr,
+                                 media ? KnownMediaFeatures(media).c_str() : nullptr);
 }
 
+namespace {
+
+constexpr const char* kFileButton = "Choose File";
+constexpr const char* kNoFile = "No file chosen";
+// The chooser's button: its padding and border on each side, and the gap
+// to the name.
+constexpr int kFileButtonPadding = 6, kFileButtonBorder = 2, kFileGap = 4;
+
+// The rows a list box shows: its size, 4 for a multiple select without one.
+int ListRows(const litehtml::element& select) {
+  const char* size = select.get_attr("size");
+  const int rows = size ? std::atoi(size) : 0;
+  if (rows > 1) return std::min(rows, 1000);
+  return select.get_attr("multiple") ? 4 : 1;
+}
+
+}  // namespace
+
 FormControl::Kind FormControl::kind() const {
-  if (std::strcmp(m_tag.c_str(), "select") == 0) return Kind::Select;
+  if (std::strcmp(m_tag.c_str(), "select") == 0) return ListRows(*this) > 1 ? Kind::ListBox : Kind::Select;
   if (std::strcmp(m_tag.c_str(), "textarea") == 0) return Kind::TextArea;
   const char* type = get_attr("type");
   if (IsCaseless(type, "checkbox") || IsCaseless(type, "radio")) return Kind::Toggle;
+  if (IsCaseless(type, "file")) return Kind::File;
   for (const char* button : {"submit", "reset", "button"}) {
     if (IsCaseless(type, button)) return Kind::Button;
   }
@@ -696,6 +720,18 @@ void FormControl::parse_styles(bool is_reparse) {
       }
       width += 20;  // the arrow and its gap
       break;
+    case Kind::ListBox:
+      for (const auto& option : m_children) {
+        if (std::strcmp(option->get_tagName(), "option") != 0) continue;
+        width = std::max(width, container->text_width(TextOf(*option).c_str(), m_font));
+      }
+      height = line * ListRows(*this);
+      break;
+    case Kind::File:
+      width = container->text_width(kFileButton, m_font) + 2 * (kFileButtonPadding + kFileButtonBorder) + kFileGap +
+              container->text_width(kNoFile, m_font);
+      height = line + 2 * (1 + kFileButtonBorder);
+      break;
     case Kind::TextArea:
       width = digit * std::clamp(std::atoi(get_attr("cols", "20")), 1, 1000);
       height = line * std::clamp(std::atoi(get_attr("rows", "2")), 1, 1000);
@@ -715,6 +751,8 @@ void FormControl::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::pos
   const litehtml::web_color color = get_color("color", true, litehtml::web_color(0, 0, 0));
   switch (kind()) {
     case Kind::Toggle:
+      // Text drawn before leaves its end as the path's current point.
+      cairo_new_path(reinterpret_cast<_cairo*>(hdc));
       DrawToggle(reinterpret_cast<_cairo*>(hdc), content, IsCaseless(get_attr("type"), "radio"),
                  get_attr("checked") != nullptr);
       break;
@@ -729,7 +767,62 @@ void FormControl::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::pos
     case Kind::Button:
       DrawLine(container, hdc, ShownText(), m_font, m_font_metrics, color, content, kind() == Kind::Button);
       break;
+    case Kind::ListBox: {
+      // One option a row from the first, the chosen ones on grey.
+      litehtml::position row = content;
+      row.height = m_font_metrics.height;
+      auto* cr = reinterpret_cast<_cairo*>(hdc);
+      for (const auto& option : m_children) {
+        if (std::strcmp(option->get_tagName(), "option") != 0) continue;
+        if (row.y >= content.bottom()) break;
+        if (option->get_attr("selected")) {
+          cairo_save(cr);
+          cairo_rectangle(cr, row.x, row.y, row.width, std::min(row.height, content.bottom() - row.y));
+          cairo_set_source_rgb(cr, 0xce / 255.0, 0xce / 255.0, 0xce / 255.0);
+          cairo_fill(cr);
+          cairo_restore(cr);
+        }
+        litehtml::position text = row;
+        text.height = std::min(row.height, content.bottom() - row.y);
+        DrawLine(container, hdc, TextOf(*option), m_font, m_font_metrics, color, text, false);
+        row.y += row.height;
+      }
+      break;
+    }
+    case Kind::File: {
+      // A button as buttons are drawn by default, then the name.
+      litehtml::position button = content;
+      button.width = container->text_width(kFileButton, m_font) + 2 * (kFileButtonPadding + kFileButtonBorder);
+      auto* cr = reinterpret_cast<_cairo*>(hdc);
+      cairo_save(cr);
+      cairo_rectangle(cr, button.x, button.y, button.width, button.height);
+      cairo_set_source_rgb(cr, 0x76 / 255.0, 0x76 / 255.0, 0x76 / 255.0);
+      cairo_fill(cr);
+      cairo_rectangle(cr, button.x + kFileButtonBorder, button.y + kFileButtonBorder,
+                      button.width - 2 * kFileButtonBorder, button.height - 2 * kFileButtonBorder);
+      cairo_set_source_rgb(cr, 0xef / 255.0, 0xef / 255.0, 0xef / 255.0);
+      cairo_fill(cr);
+      cairo_restore(cr);
+      DrawLine(container, hdc, kFileButton, m_font, m_font_metrics, color, button, true);
+      litehtml::position name = content;
+      name.x = button.right() + kFileGap;
+      name.width = std::max(0, content.right() - name.x);
+      DrawLine(container, hdc, kNoFile, m_font, m_font_metrics, color, name, false);
+      break;
+    }
     case Kind::TextArea: break;  // its text is laid out as its content
+  }
+}
+
+int FormControl::get_base_line() {
+  switch (kind()) {
+    case Kind::Field:
+    case Kind::Button:
+    case Kind::Select:
+    case Kind::File:
+      // The line is drawn centred in the content box.
+      return content_margins_bottom() + (m_pos.height - m_font_metrics.height) / 2 + m_font_metrics.descent;
+    default: return HintedTag::get_base_line();
   }
 }
 

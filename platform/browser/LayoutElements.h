@@ -321,15 +321,20 @@ class StyleText final : public litehtml::element {
 
 // input, select and textarea: sized as browsers size them where the page
 // does not, showing a text field's value, a button's label, a check box or
-// radio button, a select's chosen option.
+// radio button, a select's chosen option or, for a list box, its rows of
+// options, and a file chooser's button.
 class FormControl : public HintedTag<litehtml::html_tag> {
  public:
   using HintedTag::HintedTag;
   void parse_styles(bool is_reparse) override;
   void draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) override;
+  // A control that shows a line of text stands on that text's baseline.
+  int get_base_line() override;
 
  private:
-  enum class Kind { Field, Toggle, Button, Select, TextArea };
+  // ListBox: a select of more than one row; File: a file chooser's button
+  // and the name it chose.
+  enum class Kind { Field, Toggle, Button, Select, ListBox, File, TextArea };
   Kind kind() const;
   // The text the control shows in one line; empty for none.
   std::string ShownText() const;

@@ -1,7 +1,5 @@
 #include "platform/browser/LayoutImages.h"
 
-#include <cctype>
-
 #include <cairo.h>
 #include <litehtml/el_space.h>
 #include <litehtml/el_text.h>
@@ -45,23 +43,31 @@ void DrawPicture(_cairo* cr, _cairo_surface* picture, const litehtml::background
   cairo_restore(cr);
 }
 
+void BrokenImage::parse_attributes() {
+  HintedTag::parse_attributes();
+  // The text stays inside the box the image's size gives.
+  m_style.add("overflow: hidden", nullptr, this);
+}
+
 std::shared_ptr<litehtml::element> NewBrokenImage(LayoutResources& resources, const litehtml::string_map& attributes,
                                                   const std::shared_ptr<litehtml::document>& doc) {
   auto src = attributes.find("src");
   auto alt = attributes.find("alt");
   if (alt == attributes.end() || alt->second.empty()) return nullptr;
   if (!resources.ImageBroken(src == attributes.end() ? std::string() : src->second, std::string())) return nullptr;
-  auto box = std::make_shared<litehtml::html_tag>(doc);
-  // Word by word, as the library holds text, so that the alt text wraps.
+  auto box = std::make_shared<BrokenImage>(doc);
+  // Words and spaces apart, as the library splits text, so that lines wrap.
   const std::string& text = alt->second;
-  for (size_t at = 0; at < text.size();) {
-    const bool space = std::isspace(static_cast<unsigned char>(text[at])) != 0;
-    size_t end = at;
-    while (end < text.size() && (std::isspace(static_cast<unsigned char>(text[end])) != 0) == space) ++end;
+  size_t at = 0;
+  while (at < text.size()) {
+    const bool space = text[at] == ' ';
+    size_t end = space ? text.find_first_not_of(' ', at) : text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string part = text.substr(at, end - at);
     if (space) {
       box->appendChild(std::make_shared<litehtml::el_space>(" ", doc));
     } else {
-      box->appendChild(std::make_shared<litehtml::el_text>(text.substr(at, end - at).c_str(), doc));
+      box->appendChild(std::make_shared<litehtml::el_text>(part.c_str(), doc));
     }
     at = end;
   }

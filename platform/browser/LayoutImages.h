@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "platform/browser/LayoutElements.h"
+
 struct _cairo;
 struct _cairo_surface;
 
@@ -18,8 +20,17 @@ class LayoutResources;
 // repeated as bg.repeat says, inside bg.clip_box.
 void DrawPicture(_cairo* cr, _cairo_surface* picture, const litehtml::background_paint& bg);
 
-// For an <img> with alt text whose picture is broken: an inline box holding
-// that text, as browsers show it. Null otherwise (the library's image).
+// What stands for an <img> whose picture is broken: a box of the size the
+// image's attributes and styles give (as its content's without one), with
+// its alt text inside, as browsers show it.
+class BrokenImage : public HintedTag<litehtml::html_tag> {
+ public:
+  using HintedTag::HintedTag;
+  void parse_attributes() override;
+};
+
+// For an <img> with alt text whose picture is broken: a BrokenImage holding
+// that text. Null otherwise (the library's image).
 std::shared_ptr<litehtml::element> NewBrokenImage(LayoutResources& resources, const litehtml::string_map& attributes,
                                                   const std::shared_ptr<litehtml::document>& doc);
 

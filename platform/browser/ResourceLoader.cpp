@@ -16,10 +16,15 @@ namespace {
 
 bool IsStyleSheetLink(const Node* n) {
   const std::string* rel = n->Attribute("rel");
-  if (n->tag != "link" || !rel || !n->Attribute("href")) return false;
-  // rel is a list of words; "alternate stylesheet" is not applied.
+  return n->tag == "link" && rel && n->Attribute("href") && RelNamesStyleSheet(*rel);
+}
+
+}  // namespace
+
+bool RelNamesStyleSheet(const std::string& rel) {
+  // rel is a list of words in any case; "alternate stylesheet" is not applied.
   bool sheet = false, alternate = false;
-  std::string words = Lower(*rel);
+  std::string words = Lower(rel);
   size_t at = 0;
   while (at < words.size()) {
     size_t end = words.find_first_of(" \t\n\f\r", at);
@@ -31,8 +36,6 @@ bool IsStyleSheetLink(const Node* n) {
   }
   return sheet && !alternate;
 }
-
-}  // namespace
 
 bool PastDeadline(DWORD deadline) { return static_cast<int32_t>(GetTickCount() - deadline) >= 0; }
 
@@ -154,6 +157,10 @@ PageResources::Entry* PageResources::Ask(const std::string& url, Kind kind, DWOR
   return &entries_.emplace(url, std::move(entry)).first->second;
 }
 
+FetchJob::Then PageResources::PictureDecoder() const {
+  return [budget = budget_](const std::string& bytes) { return DecodeImage(bytes, *budget); };
+}
+
 void PageResources::StartWaiting() {
   while (fetching_ < kMaxFetchesAtOnce && !waiting_.empty()) {
     std::string url = std::move(waiting_.front());
@@ -168,7 +175,7 @@ void PageResources::StartWaiting() {
     size_t maxBytes = kMaxStyleSheetBytes;
     if (entry.kind == Kind::Image) {
       maxBytes = kMaxResourceBytes;
-      then = [budget = budget_](const std::string& bytes) { return DecodeImage(bytes, *budget); };
+      then = PictureDecoder();
     }
     entry.state = State::Fetching;
     entry.job = FetchJob::Start(url, maxBytes, std::move(then));
@@ -250,7 +257,19 @@ void PageResources::CancelAll() {
 
 _cairo_surface* PageResources::Image(const std::string& src, const std::string& base) {
   if (src.empty()) return nullptr;
-  Entry* entry = Ask(Absolute(src, base), Kind::Image, GetTickCount() + kResourceTimeMs);
+  const std::string url = Absolute(src, base);
+  const bool asked = entries_.count(url) != 0;
+  Entry* entry = Ask(url, Kind::Image, GetTickCount() + kResourceTimeMs);
+  // A file the layout asks for first (a script's picture, a style's) is read
+  // now, as the page's own were while it loaded: the draw that follows shows
+  // it. Others come as fetches do.
+  if (entry && !asked && entry->state == State::Waiting && UrlScheme(url) == "file") {
+    waiting_.erase(std::find(waiting_.begin(), waiting_.end(), url));
+    entry->state = State::Fetching;
+    entry->job = FetchJob::Now(url, kMaxResourceBytes, PictureDecoder());
+    ++fetching_;
+    Arrived(url, *entry);
+  }
   StartWaiting();
   return entry && entry->state == State::Ready ? entry->image : nullptr;
 }

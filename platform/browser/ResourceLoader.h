@@ -122,6 +122,8 @@ class PageResources final : public LayoutResources {
   // The entry for `url`, asked for now; null when the page may not have it.
   Entry* Ask(const std::string& url, Kind kind, DWORD deadline);
   void Arrived(const std::string& url, Entry& entry);
+  // Decodes a picture's bytes within the page's pixel budget.
+  FetchJob::Then PictureDecoder() const;
   void StartWaiting();
 
   std::string pageUrl_;
@@ -134,6 +136,10 @@ class PageResources final : public LayoutResources {
   size_t sheets_ = 0;
   unsigned version_ = 0;
 };
+
+// Whether a link's rel names a style sheet to apply: "stylesheet" among its
+// words in any case, and not "alternate".
+bool RelNamesStyleSheet(const std::string& rel);
 
 // The URLs a style sheet imports (its @import rules), as written.
 std::vector<std::string> StyleSheetImports(const std::string& css);

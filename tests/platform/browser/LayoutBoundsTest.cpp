@@ -14,6 +14,7 @@
 #include "platform/browser/Layout.h"
 #include "platform/browser/LayoutBudget.h"
 #include "platform/browser/SelectorBounds.h"
+#include "platform/browser/StyleSheetText.h"
 
 using namespace platform;
 using namespace platform::browser;
@@ -96,6 +97,23 @@ TEST_F(Engine, SelectorsPastTheirCapsAreNotApplied) {
     auto page = LoadPage(Matching(c.selector, c.body));
     EXPECT_EQ(page->layout().ContentHeight(), c.height) << c.name;
   }
+}
+
+TEST_F(Engine, NestedRulesPastTheirBoundsAreDropped) {
+  auto nested = [](size_t depth) {
+    return "<style>body {margin: 0} " + Repeat("b { ", depth) + "i {display: block; height: 1px}" +
+           Repeat(" }", depth) + "</style><body>" + Repeat("<b>", depth) + "<i></i>";
+  };
+  EXPECT_EQ(LoadPage(nested(3))->layout().ContentHeight(), 1);
+  EXPECT_EQ(LoadPage(nested(12))->layout().ContentHeight(), 0);
+  // A long selector list over many small nested rules would be repeated
+  // for each of them: the flat sheet keeps to four times the sheet's size.
+  std::string list = "i.a0";
+  for (int n = 1; n < 400; ++n) list += ", i.a" + std::to_string(n);
+  const std::string sheet = list + " { " + Repeat("&.b {height: 1px} ", 20000) + "}";
+  const std::string flat = WithoutNesting(sheet);
+  EXPECT_LE(flat.size(), sheet.size() * 4 + (size_t{64} << 10));
+  EXPECT_NE(flat.find("i.a399.b"), std::string::npos);
 }
 
 TEST_F(Engine, RulesApplyByTagClassIdAndAttribute) {

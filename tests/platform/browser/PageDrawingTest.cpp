@@ -285,6 +285,62 @@ const BoxCase kBoxCases[] = {
      {8, 8, 275, 18}},
     {"BodyColour", "<body bgcolor=\"#ff0000\" style=\"margin:0\"><div style=\"height:300px\"></div>",
      {0, 0, 283, 200}},
+    // Flex and grid containers are boxes of their own, their padding kept.
+    {"FlexContainerIsABlock",
+     "<body style=\"margin:0\"><div style=\"display:flex;padding-top:20px\"><div style=\"width:100px;"
+     "height:10px;background:#f00\"></div></div>",
+     {0, 20, 100, 30}},
+    {"FlexRowItemsStandSideBySide",
+     "<body style=\"margin:0\"><div style=\"display:flex\"><div style=\"width:50px;height:10px\"></div>"
+     "<div style=\"width:20px;height:10px;background:#f00\"></div></div>",
+     {50, 0, 70, 10}},
+    // The item of order 2 comes second and takes a row of its own.
+    {"FlexRowItemsInOrderFromTheirBasis",
+     "<body style=\"margin:0\"><div style=\"display:flex;flex-wrap:wrap;line-height:15px\"><div style=\"order:2;"
+     "flex-basis:100%;height:10px;background:#f00\"></div><div style=\"order:1;width:20px;height:10px\"></div>"
+     "</div>",
+     {0, 15, 283, 25}},
+    {"InlineGridIsAnInlineBlock",
+     "<body style=\"margin:0\"><span style=\"display:inline-grid;width:50px;height:10px;padding-left:5px;"
+     "background:#f00\"></span>",
+     {0, 5, 55, 15}},
+    // A sidebar pulled back beside a float as wide as the page, as pages
+    // with a side column place it; the space between them takes no line.
+    {"FloatBesideAFullWidthFloat",
+     "<body style=\"margin:0\"><div style=\"float:left;width:100%;height:30px\"></div>\n"
+     "<div style=\"float:left;width:50px;margin-left:-100%;height:10px;background:#f00\"></div>",
+     {0, 0, 50, 10}},
+    // The view has a light scheme and a mouse, and no other preference;
+    // features it does not know match nothing.
+    {"MediaForTheViewsPreferences",
+     "<style>@media screen and (prefers-color-scheme: light) and (hover: hover) and "
+     "(prefers-reduced-motion: no-preference) { div { background: #f00 } }</style><div style=\"height:10px\">",
+     {8, 8, 275, 18}},
+    {"MediaForOtherPreferences",
+     "<style>@media (prefers-color-scheme: dark) { div { background: #f00 } } @media (prefers-reduced-motion) {"
+     " div { background: #f00 } } @media (some-feature) { div { background: #f00 } }</style>"
+     "<div style=\"height:10px\">",
+     {0, 0, 0, 0}},
+    // Nested rules apply to what they select, their parent's declarations
+    // to the parent only.
+    {"NestedRules",
+     "<style>body { margin: 0; /* { */ & > div.a { height: 10px; p, span { color: red } }\n"
+     ".a { background: #f00 } }</style><div class=a></div>",
+     {0, 0, 283, 10}},
+    {"NestedRuleDeclarationsStayInIt",
+     "<style>:not(.dark) { pre { display: block; padding: 1em } }</style>"
+     "<div style=\"height:10px;background:#f00\"></div>",
+     {8, 8, 275, 18}},
+    // Check boxes: 13 px inside a border of the page's, without the
+    // border and padding of text fields; 4 px of margin on the left.
+    {"CheckBoxSize", "<body style=\"margin:0\"><input type=checkbox style=\"border:1px solid #f00\">",
+     {4, 3, 19, 18}},
+    // A text field stands on the line's baseline: 15 px above it, 6 below.
+    {"TextFieldOnTheBaseline", "<div style=\"background:#f00\">x <input></div>", {8, 8, 275, 29}},
+    {"MinWidthWinsOverMaxWidth",
+     "<body style=\"margin:0\"><div style=\"min-width:100%;max-width:100px\"><div style=\"height:10px;"
+     "background:#f00\"></div></div>",
+     {0, 0, 283, 10}},
     // The generic monospace family's default is 13 px: lines of 15 (12 up,
     // 3 down), where 16 px would give 19. Relative sizes scale by 13/16,
     // keywords read its own table; absolute sizes and other families keep
@@ -642,14 +698,36 @@ TEST_F(PageDrawing, TextAreaKeepsItsLines) {
   EXPECT_GT(text.bottom - text.top, 3 * 13);
 }
 
+TEST_F(PageDrawing, ListBoxShowsItsRows) {
+  const std::string style = "<body style=\"margin:0\"><style>select{color:#f00}</style>";
+  RECT box = Draw(style + "<select size=3><option>a<option>b<option>c<option>d</select>").Box(kRed, true);
+  RECT one = Draw(style + "<select><option>a<option>b<option>c<option>d</select>").Box(kRed, true);
+  // Three rows of 15 px from the top of the first letter; a dropdown shows one.
+  EXPECT_GT(box.bottom - box.top, 30);
+  EXPECT_LT(box.bottom - box.top, 45);
+  EXPECT_LT(one.bottom - one.top, 15);
+  RECT multiple = Draw(style + "<select multiple><option>a<option>b<option>c<option>d<option>e</select>")
+                      .Box(kRed, true);
+  EXPECT_GT(multiple.bottom - multiple.top, 45);  // four rows
+}
+
+TEST_F(PageDrawing, FileChooserShowsItsButtonAndName) {
+  Picture p = Draw("<body style=\"margin:0\"><input type=file style=\"color:#f00\">");
+  RECT text = p.Box(kRed, true);
+  EXPECT_GT(text.right - text.left, 150);  // "Choose File" and "No file chosen"
+  EXPECT_EQ(p.at(text.left - 2, text.top), RGB(0xef, 0xef, 0xef));  // inside the button
+}
+
 TEST_F(PageDrawing, CheckBoxesAndRadioButtonsShowTheirState) {
   const char* controls[] = {"<input type=checkbox>", "<input type=checkbox checked>", "<input type=radio>",
                             "<input type=radio checked>"};
   std::vector<int> ink;
   for (const char* control : controls) {
     Picture p = Draw(std::string("<body style=\"margin:0\">") + control);
-    ink.push_back(p.Inked(9, 0, 30) + p.Inked(6, 0, 30));
-    EXPECT_GT(p.Inked(3, 0, 30), 0) << control;  // the box or ring itself
+    int all = 0;
+    for (int y = 0; y < 30; ++y) all += p.Inked(y, 0, 30);
+    ink.push_back(all);
+    EXPECT_GT(all, 20) << control;  // the box or ring itself
   }
   EXPECT_GT(ink[1], ink[0]);
   EXPECT_GT(ink[3], ink[2]);

@@ -157,9 +157,19 @@ TEST_F(PageResource, ABrokenPictureShowsItsAltTextOrNothing) {
                            "alt=\"WW WW WW\"></div>");
   EXPECT_TRUE(Inked(*narrow, RECT{0, 20, 60, 40}));
   EXPECT_FALSE(Inked(*narrow, RECT{70, 0, 200, 20}));
+  // A broken picture of a given size keeps its alt text inside that box.
+  auto sized = LoadShared(std::string(kBody) + "<img src=\"missing.png\" alt=\"WWWW WWWW WWWW\" width=40 height=60>");
+  EXPECT_TRUE(Inked(*sized, RECT{0, 0, 40, 60}));
+  EXPECT_FALSE(Inked(*sized, RECT{40, 0, 140, 60}));
   // A picture that arrived draws, and its alt text does not stand beside it.
   auto good = LoadShared(std::string(kBody) + "<img src=\"pic.png\" alt=\"WWWW\">");
   EXPECT_FALSE(Inked(*good, RECT{20, 0, 60, 20}));
+}
+
+TEST_F(PageResource, APictureAScriptAddsIsDrawnAtTheNextDraw) {
+  auto page = LoadShared(std::string(kBody) + "<script>var i = document.createElement('img'); i.src = 'pic.png';" +
+                         " i.width = 40; i.height = 20; document.body.appendChild(i);</script>");
+  EXPECT_TRUE(Near(ColorsAt(*page, {{3, 3}})[0], RGB(255, 0, 0)));
 }
 
 TEST_F(PageResource, PicturesPastTheBoundsAreRefusedBeforeDecoding) {
@@ -191,6 +201,26 @@ TEST_F(PageResource, LinkedSheetsAndImportsApplyInDocumentOrder) {
   EXPECT_EQ(colors[1], RGB(255, 255, 255));  // one is 30 px wide, from the import's import
   EXPECT_EQ(colors[2], RGB(0, 255, 0));
   EXPECT_EQ(colors[3], RGB(0, 0, 255));
+}
+
+TEST_F(PageResource, LinkRelIsWordsInAnyCase) {
+  Shared("e.css", "div { background-color: #00ff00 }");
+  Shared("f.css", "div { background-color: #ff0000 }");
+  // Applied: rel in another case, and among other words. Not applied: an
+  // alternate sheet.
+  for (const char* rel : {"StyleSheet", "preload  STYLESHEET"}) {
+    SCOPED_TRACE(rel);
+    auto page = LoadShared(std::string("<html><head><link rel=\"") + rel + "\" href=e.css></head>" + kBody +
+                           "<div style=\"height:10px\"></div>");
+    EXPECT_EQ(ColorsAt(*page, {{5, 5}})[0], RGB(0, 255, 0));
+  }
+  auto alternate = LoadShared(std::string("<html><head><link rel=\"Alternate StyleSheet\" href=f.css></head>") +
+                              kBody + "<div style=\"height:10px\"></div>");
+  EXPECT_EQ(ColorsAt(*alternate, {{5, 5}})[0], RGB(255, 255, 255));
+  // A sheet for a dark scheme is not the view's.
+  auto dark = LoadShared(std::string("<html><head><link rel=stylesheet media=\"(prefers-color-scheme: dark)\" ") +
+                         "href=f.css></head>" + kBody + "<div style=\"height:10px\"></div>");
+  EXPECT_EQ(ColorsAt(*dark, {{5, 5}})[0], RGB(255, 255, 255));
 }
 
 TEST_F(PageResource, AnHttpPageGetsNoFilePicture) {
