@@ -290,7 +290,9 @@ void ObjMeshFile::save_segments()
             }
             file_name = kept_name;
             size_t at = file_name.find(".obj");
-            std::string suffix = "_" + std::to_string(file_number) + ".obj";
+            std::string suffix = "_";
+            suffix += std::to_string(file_number);
+            suffix += ".obj";
             if (at != std::string::npos)
                 file_name.replace(at, 4, suffix);
             else
