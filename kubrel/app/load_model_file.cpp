@@ -57,10 +57,10 @@ void remove_ignored_faces(int nr_top_nodes)
         if (node >= 0 && node < nr_top_nodes)
             ignored[node] = 1;
     int removed = 0;
-    for (Face* face : the_mesh->faces) {
-        int node = face->top_node;
+    for (Face& face : the_mesh->faces) {
+        int node = face.top_node;
         if (node >= 0 && node < nr_top_nodes && ignored[node]) {
-            face->removed = 1;
+            face.removed = 1;
             removed++;
         }
     }
@@ -79,8 +79,8 @@ bool finite_normalization()
     if (!std::isfinite(voxel_scale) || voxel_scale == 0 || !finite(model_bmin) ||
         !finite(model_bmax))
         return false;
-    for (const Vertex* vertex : the_mesh->vertices)
-        if (!finite(vertex->position))
+    for (const Vertex& vertex : the_mesh->vertices)
+        if (!finite(vertex.position))
             return false;
     return true;
 }

@@ -25,12 +25,12 @@ int Edge::other_face(int f) const
 
 Vector Edge::vector(const VertexList& vertices) const
 {
-    return vertices[vertex2]->position - vertices[vertex1]->position;
+    return vertices[vertex2].position - vertices[vertex1].position;
 }
 
 Vector Edge::midpoint(const VertexList& vertices) const
 {
-    return (vertices[vertex1]->position + vertices[vertex2]->position) / 2;
+    return (vertices[vertex1].position + vertices[vertex2].position) / 2;
 }
 
 double Edge::length(const VertexList& vertices) const
@@ -40,8 +40,8 @@ double Edge::length(const VertexList& vertices) const
 
 double Edge::distance_to_point(const VertexList& vertices, const Vector& point, Vector* closest) const
 {
-    const Vector& p = vertices[vertex1]->position;
-    const Vector& q = vertices[vertex2]->position;
+    const Vector& p = vertices[vertex1].position;
+    const Vector& q = vertices[vertex2].position;
     Vector d = q - p;
     Vector a = point - p;
     // The end tests compare in single precision.
@@ -67,11 +67,11 @@ double Edge::dihedral_dot(const VertexList& vertices, const int opposite[2]) con
 {
     if (opposite[1] == -1)
         return -1;
-    const Vector& p = vertices[vertex1]->position;
-    const Vector& q = vertices[vertex2]->position;
+    const Vector& p = vertices[vertex1].position;
+    const Vector& q = vertices[vertex2].position;
     Vector n[2] = {Vector(0, 0, 0), Vector(0, 0, 0)};
     for (int k = 0; k < 2; k++) {
-        n[k] = (q - p).cross(vertices[opposite[k]]->position - q);
+        n[k] = (q - p).cross(vertices[opposite[k]].position - q);
         n[k].normalize();
     }
     double result = n[0].dot(-n[1]);

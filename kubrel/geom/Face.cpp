@@ -69,7 +69,7 @@ int Face::third_index(int a, int b) const
 int Face::is_below(double level, const VertexList& vertices) const
 {
     for (int v : vertex_indices)
-        if (!(vertices[v]->position.y < level))
+        if (!(vertices[v].position.y < level))
             return 0;
     return 1;
 }
@@ -83,9 +83,9 @@ void Face::compute_area(const VertexList& vertices)
     // Twice the vector area: the sum of p_i x p_(i-1) around the polygon,
     // independent of the origin for a planar polygon.
     Vector sum(0, 0, 0);
-    const Vector* previous = &vertices[vertex_indices[n - 1]]->position;
+    const Vector* previous = &vertices[vertex_indices[n - 1]].position;
     for (int v : vertex_indices) {
-        const Vector& p = vertices[v]->position;
+        const Vector& p = vertices[v].position;
         sum = sum + p.cross(*previous);
         previous = &p;
     }
@@ -96,9 +96,9 @@ void Face::compute_normal(const VertexList& vertices)
 {
     if (nr_vertices() < 3 || normal.length() >= 1)
         return;
-    const Vector& p0 = vertices[vertex_indices[0]]->position;
-    const Vector& p1 = vertices[vertex_indices[1]]->position;
-    const Vector& p2 = vertices[vertex_indices[2]]->position;
+    const Vector& p0 = vertices[vertex_indices[0]].position;
+    const Vector& p1 = vertices[vertex_indices[1]].position;
+    const Vector& p2 = vertices[vertex_indices[2]].position;
     normal = (p1 - p0).cross(p2 - p0);
     normal.normalize();
     plane_offset = (-normal).dot(p0);
@@ -110,7 +110,7 @@ void Face::compute_center(const VertexList& vertices)
     if (vertex_indices.empty())
         return;
     for (int v : vertex_indices)
-        center = center + vertices[v]->position;
+        center = center + vertices[v].position;
     center = center / nr_vertices();
 }
 
@@ -159,9 +159,9 @@ void beyond_corner(double a, double b, double c, double d, double e, double& s, 
 double Face::distance_squared(const Vector& point, const VertexList& vertices) const
 {
     assert(nr_vertices() == 3);
-    const Vector& base = vertices[vertex_indices[0]]->position;
-    Vector e0 = vertices[vertex_indices[1]]->position - base;
-    Vector e1 = vertices[vertex_indices[2]]->position - base;
+    const Vector& base = vertices[vertex_indices[0]].position;
+    Vector e0 = vertices[vertex_indices[1]].position - base;
+    Vector e1 = vertices[vertex_indices[2]].position - base;
     Vector diff = base - point;
     double a = e0.dot(e0), b = e0.dot(e1), c = e1.dot(e1);
     double d = e0.dot(diff), e = e1.dot(diff), f = diff.dot(diff);
@@ -204,8 +204,8 @@ int Face::contains_2d(const VertexList& vertices, const Vector& point) const
         return 0;
     int previous = 0;
     for (int i = 0; i < n; i++) {
-        const Vector& p = vertices[vertex_indices[i]]->position;
-        const Vector& q = vertices[vertex_indices[(i + 1) % n]]->position;
+        const Vector& p = vertices[vertex_indices[i]].position;
+        const Vector& q = vertices[vertex_indices[(i + 1) % n]].position;
         int side = orientation_2d(p, q, point);
         if (side == 0)
             return 1;

@@ -1,17 +1,19 @@
 #pragma once
 
+#include "geom/IndexList.h"
 #include "geom/Vertex.h"
 #include "math/Vector.h"
 
 #include <ostream>
 #include <vector>
 
-// A polygon of the mesh, given by indices into the mesh's vertex list. The
-// geometric operations take that list; indices are not tested against it, so
-// every index stored must be valid when an operation reads it.
+// A polygon of the mesh, given by indices into the mesh's vertex list; the
+// mesh stores faces by value. The geometric operations take that list;
+// indices are not tested against it, so every index stored must be valid when
+// an operation reads it.
 struct Face {
     // The polygon in order; 2 entries = a line segment, 3 = a triangle, 4 = a quad.
-    std::vector<int> vertex_indices;
+    IndexList vertex_indices;
     // Index of the top-level scene node the face came from ("-ignore" removes by it).
     int top_node = 0;
     // Nesting depth of the scene node the face came from.
@@ -36,6 +38,9 @@ struct Face {
     // only; the centre is (0, 0, 0) and the rest starts as in Face().
     Face(const Face& other);
     Face& operator=(const Face&) = delete;
+    // Moves keep every field.
+    Face(Face&& other) noexcept = default;
+    Face& operator=(Face&& other) noexcept = default;
     ~Face();
 
     int nr_vertices() const { return static_cast<int>(vertex_indices.size()); }
@@ -65,6 +70,9 @@ struct Face {
     // one of its edges.
     int contains_2d(const VertexList& vertices, const Vector& point) const;
 };
+
+// The face list of a mesh or a shape.
+using FaceList = std::vector<Face, RecordAllocator<Face>>;
 
 // Writes "[" the indices "], E[]" without an end of line.
 std::ostream& operator<<(std::ostream& out, const Face& f);

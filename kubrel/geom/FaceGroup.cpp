@@ -8,7 +8,7 @@ void FaceGroup::compute_center()
 {
     Vector sum(0, 0, 0);
     for (int f : faces)
-        sum = sum + mesh->faces[f]->center;
+        sum = sum + mesh->faces[f].center;
     center = sum / static_cast<double>(faces.size());
     relative_center = center - mesh->centroid;
 }

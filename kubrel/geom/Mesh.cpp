@@ -24,13 +24,15 @@ Mesh::Mesh(const std::string& name)
 Mesh::Mesh(const Mesh& other) : Mesh(other.name)
 {
     bbox_center = other.bbox_center;
-    for (const Vertex* v : other.vertices)
-        vertices.push_back(new Vertex(v->position));
+    vertices.reserve(other.vertices.size());
+    for (const Vertex& v : other.vertices)
+        vertices.emplace_back(v.position);
     for (const Edge* e : other.edges)
         edges.push_back(e ? new Edge(*e) : new Edge(-1, -1));
     nr_components = other.nr_components;
-    for (const Face* f : other.faces)
-        faces.push_back(new Face(*f));
+    faces.reserve(other.faces.size());
+    for (const Face& f : other.faces)
+        faces.emplace_back(f);
     nr_triangles = other.nr_triangles;
     nr_quads = other.nr_quads;
     nr_other_polygons = other.nr_other_polygons;
@@ -40,8 +42,6 @@ Mesh::Mesh(const Mesh& other) : Mesh(other.name)
 Mesh::~Mesh()
 {
     std::cout << "Mesh destructor" << std::endl;
-    for (Vertex* v : vertices)
-        delete v;
     for (FaceGroup* g : face_groups)
         delete g;
     is_duplicate.reset();
@@ -79,8 +79,6 @@ void Mesh::clear_statistics()
 
 void Mesh::delete_faces()
 {
-    for (Face* f : faces)
-        delete f;
     faces.clear();
 }
 
@@ -120,15 +118,15 @@ void Mesh::delete_textures()
     texture_transforms.clear();
 }
 
-int Mesh::add_vertex(Vertex* v)
+int Mesh::add_vertex(const Vertex& v)
 {
     vertices.push_back(v);
     return static_cast<int>(vertices.size()) - 1;
 }
 
-int Mesh::add_face(Face* f)
+int Mesh::add_face(Face&& f)
 {
-    faces.push_back(f);
+    faces.push_back(std::move(f));
     return static_cast<int>(faces.size()) - 1;
 }
 
@@ -138,11 +136,29 @@ int Mesh::add_edge(Edge* e)
     return static_cast<int>(edges.size()) - 1;
 }
 
+namespace {
+
+template <typename List>
+void reserve_more_in(List& list, size_t count)
+{
+    const size_t needed = list.size() + count;
+    if (needed > list.capacity())
+        list.reserve(std::max(needed, 2 * list.capacity()));
+}
+
+}  // namespace
+
+void Mesh::reserve_more(size_t vertex_count, size_t face_count)
+{
+    reserve_more_in(vertices, vertex_count);
+    reserve_more_in(faces, face_count);
+}
+
 int Mesh::add_triangle(int a, int b, int c)
 {
-    Face* f = new Face();
-    f->add_triangle(a, b, c);
-    return add_face(f);
+    Face f;
+    f.add_triangle(a, b, c);
+    return add_face(std::move(f));
 }
 
 namespace {
@@ -267,13 +283,13 @@ void Mesh::init_face_groups()
     std::vector<int> order(get_nr_faces());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
-                     [this](int a, int b) { return faces[a]->def_group < faces[b]->def_group; });
+                     [this](int a, int b) { return faces[a].def_group < faces[b].def_group; });
 
     nr_face_groups = 0;
     int previous = -1;
     FaceGroup* group = nullptr;
     for (int f : order) {
-        int gi = faces[f]->def_group;
+        int gi = faces[f].def_group;
         if (gi != previous || !group) {
             if (in_map(gi))
                 used[gi] = 1;
@@ -291,7 +307,7 @@ void Mesh::init_face_groups()
             nr_face_groups++;
         }
         group->faces.push_back(f);
-        faces[f]->def_group = nr_face_groups - 1;
+        faces[f].def_group = nr_face_groups - 1;
         previous = gi;
     }
     std::cout << "  set up " << nr_face_groups << " face groups" << std::endl;
@@ -319,16 +335,16 @@ void Mesh::init_face_groups()
 
 int Mesh::get_nr_faces() const
 {
-    return static_cast<int>(std::count_if(faces.begin(), faces.end(), [](const Face* f) { return !f->removed; }));
+    return static_cast<int>(std::count_if(faces.begin(), faces.end(), [](const Face& f) { return !f.removed; }));
 }
 
 int Mesh::count_def_groups() const
 {
     if (faces.empty())
         return 0;
-    int largest = faces[0]->def_group;
-    for (const Face* f : faces)
-        largest = std::max(largest, f->def_group);
+    int largest = faces[0].def_group;
+    for (const Face& f : faces)
+        largest = std::max(largest, f.def_group);
     return largest + 1;
 }
 
@@ -336,30 +352,30 @@ int Mesh::get_max_depth() const
 {
     if (faces.empty())
         return -1;
-    int largest = faces[0]->depth;
-    for (const Face* f : faces)
-        largest = std::max(largest, f->depth);
+    int largest = faces[0].depth;
+    for (const Face& f : faces)
+        largest = std::max(largest, f.depth);
     return largest;
 }
 
 void Mesh::compute_centroid()
 {
     Vector sum(0, 0, 0);
-    for (const Vertex* v : vertices)
-        sum = sum + v->position;
+    for (const Vertex& v : vertices)
+        sum = sum + v.position;
     centroid = sum / static_cast<double>(vertices.size());
 }
 
 void Mesh::compute_face_normals()
 {
-    for (Face* f : faces)
-        f->compute_normal(vertices);
+    for (Face& f : faces)
+        f.compute_normal(vertices);
 }
 
 void Mesh::compute_face_geometry()
 {
     compute_face_normals();
-    for (Face* f : faces)
-        f->compute_center(vertices);
+    for (Face& f : faces)
+        f.compute_center(vertices);
     compute_centroid();
 }

@@ -16,9 +16,11 @@
 
 class Image;
 
-// The polygon model. It owns every vertex, face, edge, material, face group,
-// texture Image and texture Matrix it lists; readers hand records over and
-// keep none. Records refer to each other by index into these lists, from 0,
+// The polygon model. Vertices and faces are held by value, each list in one
+// block, so that a model of millions of triangles costs no allocation per
+// record; it owns every edge, material, face group, texture Image and texture
+// Matrix it lists, and readers hand those over and keep none. A reference
+// to a vertex or face lasts until the next add to its list. Records refer to each other by index into these lists, from 0,
 // -1 for none; indices are not tested against the lists. A removed face stays
 // in the face list and drawing, voxelizing and counting skip it.
 class Mesh {
@@ -33,8 +35,8 @@ public:
     Vector bbox_center;
     // Mean of all vertex positions, as last computed.
     Vector centroid;
-    std::vector<Vertex*> vertices;
-    std::vector<Face*> faces;
+    VertexList vertices;
+    FaceList faces;
     // One flag per vertex, 1 = merged into another; null until made.
     std::unique_ptr<char[]> is_duplicate;
     std::vector<double> cumulative_areas;
@@ -74,8 +76,8 @@ public:
     Mesh& operator=(const Mesh&) = delete;
     ~Mesh();
 
-    // Empties the record lists, DEF names and groups and the buckets without
-    // deleting any record. def_name_flags, parent_map, texture_filespecs,
+    // Empties the record lists, DEF names and groups and the buckets; of the
+    // records only the vertices and faces are destroyed. def_name_flags, parent_map, texture_filespecs,
     // texture_transforms and cumulative_areas keep their entries.
     void clear();
     void clear_statistics();
@@ -84,11 +86,16 @@ public:
     void delete_materials();
     void delete_textures();
 
-    // The add operations take ownership and return the new record's index.
-    int add_vertex(Vertex* v);
-    int add_face(Face* f);
+    // The add operations return the new record's index; add_edge takes
+    // ownership of e.
+    int add_vertex(const Vertex& v);
+    int add_face(Face&& f);
     int add_edge(Edge* e);
     int add_triangle(int a, int b, int c);
+    // Makes room for that many more vertices and faces: in one step for a
+    // reader that knows what a set adds, so that the lists are not copied as
+    // they grow, yet still by doubling across many small sets.
+    void reserve_more(size_t vertex_count, size_t face_count);
     // Adds m unless a material with the same diffuse colour is in its bucket;
     // then m is deleted. Returns the index of the added or the existing one.
     int add_material(MeshMaterial* m);

@@ -36,9 +36,9 @@ std::unique_ptr<std::ofstream> MeshFile::create_file(const std::string& name)
 std::vector<int> MeshFile::find_used_vertices(int) const
 {
     std::vector<int> used(mesh->vertices.size(), 0);
-    for (const Face* f : mesh->faces)
-        if (!f->removed)
-            for (int v : f->vertex_indices)
+    for (const Face& f : mesh->faces)
+        if (!f.removed)
+            for (int v : f.vertex_indices)
                 used[v] = 1;
     return used;
 }
@@ -57,14 +57,14 @@ std::vector<int> MeshFile::make_vertex_index_map(const std::vector<int>& used, i
 int MeshFile::resolve_vertex_indices(const std::vector<int>& vertex_map, int first_face)
 {
     const int64_t nr_numbers = static_cast<int64_t>(vertex_map.size());
-    std::vector<Face*>& faces = mesh->faces;
+    FaceList& faces = mesh->faces;
     int dropped = 0;
     auto kept = faces.begin() + first_face;
     for (auto it = kept; it != faces.end(); ++it) {
-        Face* f = *it;
+        Face& f = *it;
         const char* fault = nullptr;
         int bad = 0;
-        for (int& v : f->vertex_indices) {
+        for (int& v : f.vertex_indices) {
             if (v < 0 || v >= nr_numbers) {
                 fault = "vertex index out of range";
             } else if (vertex_map[v] < 0) {
@@ -79,10 +79,11 @@ int MeshFile::resolve_vertex_indices(const std::vector<int>& vertex_map, int fir
         if (fault) {
             std::cout << "  error: dropping face " << (it - faces.begin()) << " with " << fault << " [" << bad
                       << "]" << std::endl;
-            delete f;
             dropped++;
         } else {
-            *kept++ = f;
+            if (kept != it)
+                *kept = std::move(f);
+            ++kept;
         }
     }
     faces.erase(kept, faces.end());

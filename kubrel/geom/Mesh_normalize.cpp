@@ -64,20 +64,20 @@ int Mesh::compute_bounding_box(int drop_two_largest)
     int out[2];
     if (drop_two_largest && two_largest_are_too_large(out)) {
         for (int f : out) {
-            faces[f]->removed = 1;
-            for (int v : faces[f]->vertex_indices)
-                vertices[v]->flag = 1;
+            faces[f].removed = 1;
+            for (int v : faces[f].vertex_indices)
+                vertices[v].flag = 1;
         }
     }
     bmin = Vector(kLargest, kLargest, kLargest);
     bmax = Vector(-kLargest, -kLargest, -kLargest);
     int counted = 0;
     box_out_of_range = false;
-    for (Vertex* v : vertices) {
-        if (v->flag)
+    for (Vertex& v : vertices) {
+        if (v.flag)
             continue;
         for (int i = 0; i < 3; i++) {
-            double c = axis(v->position, i);
+            double c = axis(v.position, i);
             if (c > axis(bmax, i))
                 axis(bmax, i) = c;
             if (c < axis(bmin, i))
@@ -113,8 +113,8 @@ int Mesh::two_largest_are_too_large(int out[2])
     double largest[3] = {-1.0, -1.0, -1.0};
     int index[3] = {-1, -1, -1};
     for (size_t f = 0; f < faces.size(); f++) {
-        faces[f]->compute_area(vertices);
-        double a = faces[f]->area;
+        faces[f].compute_area(vertices);
+        double a = faces[f].area;
         for (int slot = 0; slot < 3; slot++) {
             if (a > largest[slot]) {
                 for (int k = 2; k > slot; k--) {
@@ -185,14 +185,14 @@ double Mesh::normalize_without_margin()
 
 void Mesh::transform(const Matrix& m)
 {
-    for (Vertex* v : vertices)
-        v->position = m * v->position;
+    for (Vertex& v : vertices)
+        v.position = m * v.position;
 }
 
 void Mesh::translate(const Vector& v)
 {
-    for (Vertex* vertex : vertices)
-        vertex->position = vertex->position + v;
+    for (Vertex& vertex : vertices)
+        vertex.position = vertex.position + v;
 }
 
 void Mesh::transform_about_center(const Matrix& m)
@@ -207,11 +207,11 @@ namespace {
 
 // Applies f to the position and the normal of every vertex.
 template <typename F>
-void for_positions_and_normals(std::vector<Vertex*>& vertices, F f)
+void for_positions_and_normals(VertexList& vertices, F f)
 {
-    for (Vertex* v : vertices) {
-        f(v->position);
-        f(v->normal);
+    for (Vertex& v : vertices) {
+        f(v.position);
+        f(v.normal);
     }
 }
 
@@ -245,11 +245,11 @@ namespace {
 
 // Mirrors every position in the unit cube along one axis (c becomes 1 - c)
 // and negates that component of every normal.
-void mirror_in_unit_cube(std::vector<Vertex*>& vertices, double Vector::*axis)
+void mirror_in_unit_cube(VertexList& vertices, double Vector::*axis)
 {
-    for (Vertex* v : vertices) {
-        v->position.*axis = 1 - v->position.*axis;
-        v->normal.*axis = -(v->normal.*axis);
+    for (Vertex& v : vertices) {
+        v.position.*axis = 1 - v.position.*axis;
+        v.normal.*axis = -(v.normal.*axis);
     }
 }
 

@@ -45,8 +45,8 @@ void sort_by_position(std::vector<int>& order, const VertexList& vertices)
             size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
             size_t i = lo, j = mid, k = lo;
             while (i < mid && j < hi) {
-                bool right_first = compare_vertex_positions(vertices[order[j]]->position,
-                                                            vertices[order[i]]->position) < 0;
+                bool right_first = compare_vertex_positions(vertices[order[j]].position,
+                                                            vertices[order[i]].position) < 0;
                 scratch[k++] = right_first ? order[j++] : order[i++];
             }
             while (i < mid)
@@ -112,9 +112,9 @@ int Mesh::fix_duplicates()
     int j = 0;
     while (j < n - 1) {
         int anchor = sorted[j];
-        const Vector& anchor_position = vertices[anchor]->position;
+        const Vector& anchor_position = vertices[anchor].position;
         while (j < n - 1 &&
-               vertices[sorted[j + 1]]->position.distance(anchor_position) < duplicate_distance) {
+               vertices[sorted[j + 1]].position.distance(anchor_position) < duplicate_distance) {
             is_duplicate[sorted[j + 1]] = 1;
             dst_v_id[sorted[j + 1]] = anchor;
             merged++;
@@ -131,8 +131,8 @@ int Mesh::fix_duplicates()
 
 void Mesh::remap_duplicate_vertices(const std::vector<int>& dst_v_id)
 {
-    for (Face* face : faces)
-        for (int& index : face->vertex_indices)
+    for (Face& face : faces)
+        for (int& index : face.vertex_indices)
             if (is_duplicate[index] == 1)
                 index = dst_v_id[index];
 }
@@ -142,8 +142,8 @@ void Mesh::count_polygon_types()
     std::cout << "Mesh::count_polygon_types" << std::endl;
     nr_triangles = nr_quads = nr_other_polygons = 0;
     int nr_line_segments = 0;
-    for (const Face* face : faces) {
-        switch (face->nr_vertices()) {
+    for (const Face& face : faces) {
+        switch (face.nr_vertices()) {
         case 2: nr_line_segments++; break;
         case 3: nr_triangles++; break;
         case 4: nr_quads++; break;
@@ -168,9 +168,9 @@ void Mesh::remove_zero_area_faces()
     std::cout << "Mesh::remove_zero_area_faces" << std::endl;
     int removed_count = 0;
     for (size_t i = 0; i < faces.size(); i++) {
-        faces[i]->compute_area(vertices);
-        if (faces[i]->area == 0) {
-            faces[i]->removed = 1;
+        faces[i].compute_area(vertices);
+        if (faces[i].area == 0) {
+            faces[i].removed = 1;
             removed_count++;
         }
         if (i % 10000 == 0)
@@ -185,9 +185,8 @@ void Mesh::purge_removed_faces()
     std::cout << "Mesh::purge_removed_faces" << std::endl;
     size_t i = 0;
     while (i < faces.size()) {
-        if (faces[i]->removed) {
+        if (faces[i].removed) {
             std::cout << "  removing face " << i << std::endl;
-            delete faces[i];
             faces.erase(faces.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
             i++;
@@ -203,12 +202,12 @@ double Mesh::compute_cumulative_areas()
     if (faces.empty())
         return 0;
     for (size_t i = 0; i < faces.size(); i++) {
-        Face* face = faces[i];
-        if (face->nr_vertices() != 3)
-            std::cout << "  face " << i << " has " << face->nr_vertices() << " vertices"
+        Face& face = faces[i];
+        if (face.nr_vertices() != 3)
+            std::cout << "  face " << i << " has " << face.nr_vertices() << " vertices"
                       << std::endl;
-        face->compute_area(vertices);
-        total_area += face->area;
+        face.compute_area(vertices);
+        total_area += face.area;
         cumulative_areas.push_back(total_area);
     }
     return total_area;
@@ -229,9 +228,9 @@ Vector Mesh::random_point_on_face(const Face& face)
     double r1 = random_uniform(0, 1);
     double r2 = random_uniform(0, 1);
     double c = std::sqrt(r1);
-    const Vector& a = vertices[face.vertex_indices[0]]->position;
-    const Vector& b = vertices[face.vertex_indices[1]]->position;
-    const Vector& p = vertices[face.vertex_indices[2]]->position;
+    const Vector& a = vertices[face.vertex_indices[0]].position;
+    const Vector& b = vertices[face.vertex_indices[1]].position;
+    const Vector& p = vertices[face.vertex_indices[2]].position;
     return a * (1 - c) + b * (c * (1 - r2)) + p * (c * r2);
 }
 
@@ -241,8 +240,10 @@ void Mesh::random_insert(float percent)
     std::cout << "Mesh::random_insert, will insert " << percent << " % of all polygons = " << count
               << std::endl;
     const size_t n = faces.size();
-    for (int k = 0; k < count && n > 0; k++)
-        faces.push_back(new Face(*faces[random_index(n)]));
+    for (int k = 0; k < count && n > 0; k++) {
+        Face copy(faces[random_index(n)]);
+        faces.push_back(std::move(copy));
+    }
 }
 
 void Mesh::random_remove(float percent)
@@ -253,7 +254,6 @@ void Mesh::random_remove(float percent)
     // Above 100 percent the faces run out before the count does.
     for (int k = 0; k < count && !faces.empty(); k++) {
         size_t j = random_index(faces.size());
-        delete faces[j];
         faces.erase(faces.begin() + static_cast<std::ptrdiff_t>(j));
     }
 }
@@ -270,8 +270,8 @@ void Mesh::random_noise(float percent)
     std::cout << "Longest length: " << longest << std::endl;
     auto displacement = static_cast<float>(percent / 100.0 * longest);
     std::cout << "displacement: " << displacement << std::endl;
-    for (Vertex* vertex : vertices)
-        for (double* coordinate : {&vertex->position.x, &vertex->position.y, &vertex->position.z}) {
+    for (Vertex& vertex : vertices)
+        for (double* coordinate : {&vertex.position.x, &vertex.position.y, &vertex.position.z}) {
             double r = random_uniform(0, 1);
             *coordinate += std::pow(2.0, -r * r) * displacement;
         }
@@ -292,18 +292,18 @@ void Mesh::random_reorient()
 void Mesh::flip_normals()
 {
     std::cout << "Mesh::flip_normals" << std::endl;
-    for (Face* face : faces)
-        face->normal = -face->normal;
+    for (Face& face : faces)
+        face.normal = -face.normal;
 }
 
 void Mesh::check_normals()
 {
     std::cout << "Mesh::check_normals" << std::endl;
     int outward = 0;
-    for (const Face* face : faces) {
-        Vector direction = face->center - centroid;
+    for (const Face& face : faces) {
+        Vector direction = face.center - centroid;
         direction.normalize();
-        if (direction.dot(face->normal) > 0)
+        if (direction.dot(face.normal) > 0)
             outward++;
     }
     int nr_faces = static_cast<int>(faces.size());
@@ -316,7 +316,7 @@ void Mesh::face_centers_and_normals()
 {
     std::cout << "Mesh::face_centers_and_normals" << std::endl;
     for (size_t i = 0; i < faces.size(); i++)
-        std::cout << i << ": c:" << faces[i]->center << " n:" << faces[i]->normal << std::endl;
+        std::cout << i << ": c:" << faces[i].center << " n:" << faces[i].normal << std::endl;
 }
 
 void Mesh::print_vertices(int count)
@@ -325,7 +325,7 @@ void Mesh::print_vertices(int count)
     if (count < 0 || count > n)
         count = n;
     for (int i = 0; i < count; i++)
-        std::cout << i << ":" << vertices[i]->position << std::endl;
+        std::cout << i << ":" << vertices[i].position << std::endl;
 }
 
 int Mesh::triangulate()
@@ -333,26 +333,26 @@ int Mesh::triangulate()
     std::cout << "Mesh::triangulate" << std::endl;
     const size_t n = faces.size();
     for (size_t i = 0; i < n; i++) {
-        Face* old_face = faces[i];
-        const std::vector<int> l = old_face->vertex_indices;
-        if (l.size() < 4)
+        if (faces[i].nr_vertices() < 4)
             continue;
+        // Taken out of the list, which the fan's faces may move.
+        const Face old_face = std::move(faces[i]);
+        const IndexList& l = old_face.vertex_indices;
         // Every triangle of the fan stays what its polygon was: removed or
         // not, of the same material, group and scene node.
         auto make_triangle = [&](size_t t) {
-            Face* triangle = new Face();
-            triangle->add_triangle(l[0], l[t + 1], l[t + 2]);
-            triangle->removed = old_face->removed;
-            triangle->material = old_face->material;
-            triangle->def_group = old_face->def_group;
-            triangle->top_node = old_face->top_node;
-            triangle->depth = old_face->depth;
+            Face triangle;
+            triangle.add_triangle(l[0], l[t + 1], l[t + 2]);
+            triangle.removed = old_face.removed;
+            triangle.material = old_face.material;
+            triangle.def_group = old_face.def_group;
+            triangle.top_node = old_face.top_node;
+            triangle.depth = old_face.depth;
             return triangle;
         };
         faces[i] = make_triangle(0);
         for (size_t t = 1; t + 2 < l.size(); t++)
             add_face(make_triangle(t));
-        delete old_face;
     }
     compute_face_normals();
     count_polygon_types();
@@ -364,12 +364,12 @@ void Mesh::find_riverbank_faces(double level)
     std::cout << "Mesh::find_riverbank_faces" << std::endl;
     int nr_bank = 0;
     std::vector<const Face*> sunken;
-    for (const Face* face : faces) {
+    for (const Face& face : faces) {
         bool above = false, below = false;
         int nr_below = 0;
-        int corners = std::min(face->nr_vertices(), 3);
+        int corners = std::min(face.nr_vertices(), 3);
         for (int k = 0; k < corners; k++) {
-            double y = vertices[face->vertex_indices[k]]->position.y;
+            double y = vertices[face.vertex_indices[k]].position.y;
             above = above || y > level;
             if (y < level) {
                 below = true;
@@ -379,11 +379,11 @@ void Mesh::find_riverbank_faces(double level)
         if (above && below)
             nr_bank++;
         if (nr_below == 3)
-            sunken.push_back(face);
+            sunken.push_back(&face);
     }
     for (const Face* face : sunken)
         for (int index : face->vertex_indices)
-            vertices[index]->position.y = level;
+            vertices[index].position.y = level;
     std::cout << "  done, changed colour of " << nr_bank << " faces, moved " << sunken.size()
               << " faces up" << std::endl;
 }
@@ -404,11 +404,11 @@ double Mesh::mean_edge_length()
 double Mesh::min_mean_vertex_distance(const Vector& point)
 {
     double smallest = 1000000;
-    for (const Face* face : faces) {
+    for (const Face& face : faces) {
         double sum = 0;
-        for (int index : face->vertex_indices)
-            sum += point.distance(vertices[index]->position);
-        double mean = sum / face->nr_vertices();
+        for (int index : face.vertex_indices)
+            sum += point.distance(vertices[index].position);
+        double mean = sum / face.nr_vertices();
         if (mean < smallest)
             smallest = mean;
     }
@@ -418,13 +418,13 @@ double Mesh::min_mean_vertex_distance(const Vector& point)
 int Mesh::count_ray_hits(const Vector& point, const Vector& direction)
 {
     int hits = 0;
-    for (const Face* face : faces) {
-        if (face->removed || face->nr_vertices() < 3)
+    for (const Face& face : faces) {
+        if (face.removed || face.nr_vertices() < 3)
             continue;
-        const std::vector<int>& l = face->vertex_indices;
+        const IndexList& l = face.vertex_indices;
         for (size_t t = 1; t + 1 < l.size(); t++)
-            if (ray_hits_triangle(point, direction, vertices[l[0]]->position,
-                                  vertices[l[t]]->position, vertices[l[t + 1]]->position))
+            if (ray_hits_triangle(point, direction, vertices[l[0]].position,
+                                  vertices[l[t]].position, vertices[l[t + 1]].position))
                 hits++;
     }
     return hits;

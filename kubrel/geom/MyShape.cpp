@@ -18,15 +18,15 @@ void MyShape::triangulate(int)
 
 int MyShape::add_vertex(const Vector& p)
 {
-    vertices.push_back(new Vertex(p));
+    vertices.emplace_back(p);
     return static_cast<int>(vertices.size()) - 1;
 }
 
 void MyShape::add_face(int a, int b, int c)
 {
-    Face* f = new Face();
-    f->add_triangle(a, b, c);
-    faces.push_back(f);
+    Face f;
+    f.add_triangle(a, b, c);
+    faces.push_back(std::move(f));
 }
 
 void MyShape::add_triangle(const Vector& a, const Vector& b, const Vector& c)
@@ -52,31 +52,27 @@ void MyShape::add_to_mesh(Mesh* mesh, Matrix* transform, int, int,
 {
     assert(mesh && transform);
     int base = static_cast<int>(mesh->vertices.size());
-    for (const Vertex* v : vertices)
-        mesh->add_vertex(new Vertex(*transform * v->position));
-    for (const Face* sf : faces) {
-        const std::vector<int>& idx = sf->vertex_indices;
-        Face* f = new Face();
-        f->add_triangle(base + idx[0], base + idx[1], base + idx[2]);
-        mesh->add_face(f);
-        f->def_group = def_group;
-        f->top_node = top_node;
-        f->depth = depth;
+    for (const Vertex& v : vertices)
+        mesh->add_vertex(Vertex(*transform * v.position));
+    for (const Face& sf : faces) {
+        const IndexList& idx = sf.vertex_indices;
+        Face f;
+        f.add_triangle(base + idx[0], base + idx[1], base + idx[2]);
+        f.def_group = def_group;
+        f.top_node = top_node;
+        f.depth = depth;
+        mesh->add_face(std::move(f));
     }
 }
 
 void MyShape::translate(const Vector& offset)
 {
-    for (Vertex* v : vertices)
-        v->translate(offset);
+    for (Vertex& v : vertices)
+        v.translate(offset);
 }
 
 void MyShape::clear()
 {
-    for (Vertex* v : vertices)
-        delete v;
-    for (Face* f : faces)
-        delete f;
     vertices.clear();
     faces.clear();
 }

@@ -11,13 +11,13 @@ class Mesh;
 
 // Base of the tessellators: a primitive turned into triangles in its own
 // frame (centred on the origin, y the axis of symmetry), then copied,
-// transformed, into a Mesh. The shape owns its vertex and face records;
+// transformed, into a Mesh. The shape holds its own vertex and face records;
 // add_to_mesh makes new ones for the mesh.
 class MyShape {
 public:
-    std::vector<Vertex*> vertices;
+    VertexList vertices;
     // Every face holds exactly three indices into vertices.
-    std::vector<Face*> faces;
+    FaceList faces;
 
     MyShape() = default;
     MyShape(const MyShape&) = delete;
@@ -40,7 +40,7 @@ public:
                      int def_group, int top_node, int depth);
     // Moves every vertex by the offset's x, y and z.
     void translate(const Vector& offset);
-    // Deletes every vertex and face record.
+    // Empties the vertex and face lists.
     void clear();
 
 protected:

@@ -75,15 +75,15 @@ void for_each_drawn_vertex(const Mesh& mesh, const Face& face, F f)
     for (int index : face.vertex_indices) {
         if (index < 0 || index >= nr_vertices)
             continue;
-        const Vertex* vertex = mesh.vertices[index];
-        if (vertex && !vertex->flag)
+        const Vertex& vertex = mesh.vertices[index];
+        if (!vertex.flag)
             f(vertex);
     }
 }
 
-void send_vertex(const Vertex* vertex)
+void send_vertex(const Vertex& vertex)
 {
-    const Vector& p = vertex->position;
+    const Vector& p = vertex.position;
     glVertex3f(float(p.x), float(p.y), float(p.z));
 }
 
@@ -108,9 +108,9 @@ void SimpleMeshView::draw_faces()
         draw_triangles(triangles.data(), 0, triangles.size() / kFloatsPerTriangle);
         return;
     }
-    for (const Face* face : mesh->faces)
-        if (!face->removed)
-            send_polygon(*mesh, *face, lighting);
+    for (const Face& face : mesh->faces)
+        if (!face.removed)
+            send_polygon(*mesh, face, lighting);
 }
 
 void SimpleMeshView::flatten()
@@ -119,17 +119,17 @@ void SimpleMeshView::flatten()
     // Room for every face with all its vertices drawn, so that the array
     // grows once.
     size_t most = 0;
-    for (const Face* face : mesh->faces)
-        if (!face->removed && face->vertex_indices.size() > 2)
-            most += face->vertex_indices.size() - 2;
+    for (const Face& face : mesh->faces)
+        if (!face.removed && face.vertex_indices.size() > 2)
+            most += face.vertex_indices.size() - 2;
     triangles.reserve(most * kFloatsPerTriangle);
     std::vector<float> corners;
-    for (const Face* face : mesh->faces) {
-        if (face->removed)
+    for (const Face& face : mesh->faces) {
+        if (face.removed)
             continue;
         corners.clear();
-        for_each_drawn_vertex(*mesh, *face, [&](const Vertex* vertex) {
-            const Vector& p = vertex->position;
+        for_each_drawn_vertex(*mesh, face, [&](const Vertex& vertex) {
+            const Vector& p = vertex.position;
             corners.insert(corners.end(), {float(p.x), float(p.y), float(p.z)});
         });
         const float* p0 = corners.data();

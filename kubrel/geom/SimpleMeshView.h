@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-class Face;
+struct Face;
 class Mesh;
 
 // Draws a Mesh with immediate-mode OpenGL: one GL_POLYGON per face that is

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "geom/RecordAllocator.h"
 #include "math/Vector.h"
 
 #include <cstddef>
 #include <ostream>
 #include <vector>
 
-// A mesh point. Plain record: the mesh owns it and refers to it by its index
-// in the vertex list.
+// A mesh point. Plain record, stored by value in the mesh's vertex list and
+// referred to by its index there.
 struct Vertex {
     Vector position;
     // Per-vertex normal, (0, 0, 0) unless a caller sets it; turned with the
@@ -29,7 +30,7 @@ struct Vertex {
 static_assert(offsetof(Vertex, normal) == sizeof(Vector) && offsetof(Vertex, flag) == 2 * sizeof(Vector));
 
 // The vertex list every face and edge operation looks positions up in.
-using VertexList = std::vector<Vertex*>;
+using VertexList = std::vector<Vertex, RecordAllocator<Vertex>>;
 
 // Writes "V[" position "]" without an end of line.
 std::ostream& operator<<(std::ostream& out, const Vertex& v);

@@ -204,10 +204,10 @@ void Voxelizer::exact_voxelize()
 {
     std::cout << "Voxelizer::exact_voxelize" << std::endl;
     const int nr_vertices = int(mesh->vertices.size());
-    for (const Face* face : mesh->faces) {
-        if (face->removed)
+    for (const Face& face : mesh->faces) {
+        if (face.removed)
             continue;
-        const std::vector<int>& indices = face->vertex_indices;
+        const IndexList& indices = face.vertex_indices;
         const int k = int(indices.size());
         for (int j = 1; j + 1 < k; j++) {
             int corners[3] = {indices[0], indices[j], indices[j + 1]};
@@ -216,9 +216,9 @@ void Voxelizer::exact_voxelize()
                 valid = valid && c >= 0 && c < nr_vertices;
             if (!valid)
                 continue;
-            Vector triangle[3] = {mesh->vertices[corners[0]]->position,
-                                  mesh->vertices[corners[1]]->position,
-                                  mesh->vertices[corners[2]]->position};
+            Vector triangle[3] = {mesh->vertices[corners[0]].position,
+                                  mesh->vertices[corners[1]].position,
+                                  mesh->vertices[corners[2]].position};
             voxelize_triangle(triangle);
         }
     }

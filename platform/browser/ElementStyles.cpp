@@ -360,6 +360,8 @@ const char* LegacyFontSize(const char* size) {
   return kKeywords[value - 1];
 }
 
+std::string HtmlDimension(const char* value) { return Dimension(value, false).value_or(std::string()); }
+
 std::string WithoutCommentMarkers(std::string css) {
   for (const char* marker : {"<!--", "-->"}) {
     for (size_t at = css.find(marker); at != std::string::npos; at = css.find(marker, at)) {

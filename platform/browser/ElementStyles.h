@@ -39,6 +39,10 @@ bool CentresDescendants(const litehtml::element& element);
 // for, as of the default 3; null when `size` is none.
 const char* LegacyFontSize(const char* size);
 
+// An HTML length attribute ("150", "150px", "25%") as CSS text ("150px",
+// "25%"); empty for none, zero or a value without digits.
+std::string HtmlDimension(const char* value);
+
 // A style sheet's text without the "<!--" and "-->" that pages put around
 // it to hide it from old browsers (CSS ignores them between rules).
 std::string WithoutCommentMarkers(std::string css);

@@ -30,6 +30,7 @@
 #include <mutex>
 #include <string>
 #include <strings.h>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -135,6 +136,7 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
     this->m_display = SimplerDisplay(this->m_display);
     this->m_float = litehtml::float_none;
   }
+  bool KeepsLayouts() const override { return std::is_base_of_v<Table, Tag> || std::is_base_of_v<TableCell, Tag>; }
 
   // Each element is tried only with the rules that may match it, and its
   // children after it with the whole sheet. The library would try every
@@ -374,9 +376,9 @@ std::shared_ptr<litehtml::element> NewContainerTag(const char* tag, const std::s
   if (std::strcmp(tag, "div") == 0) return NewTag<HintedTag<litehtml::el_div>>(doc);
   if (std::strcmp(tag, "p") == 0) return NewTag<HintedTag<litehtml::el_para>>(doc);
   if (std::strcmp(tag, "body") == 0) return NewTag<HintedTag<litehtml::el_body>>(doc);
-  if (std::strcmp(tag, "table") == 0) return NewTag<HintedTag<litehtml::el_table>>(doc);
+  if (std::strcmp(tag, "table") == 0) return NewTag<Table>(doc);
   if (std::strcmp(tag, "tr") == 0) return NewTag<HintedTag<litehtml::el_tr>>(doc);
-  if (std::strcmp(tag, "td") == 0 || std::strcmp(tag, "th") == 0) return NewTag<HintedTag<litehtml::el_td>>(doc);
+  if (std::strcmp(tag, "td") == 0 || std::strcmp(tag, "th") == 0) return NewTag<TableCell>(doc);
   if (std::strcmp(tag, "a") == 0) return NewTag<HintedTag<litehtml::el_anchor>>(doc);
   if (std::strcmp(tag, "font") == 0) return NewTag<HintedTag<litehtml::el_font>>(doc);
   if (std::strcmp(tag, "li") == 0) return NewTag<ListItem>(doc);

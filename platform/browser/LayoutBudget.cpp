@@ -50,21 +50,37 @@ litehtml::style_display SimplerDisplay(litehtml::style_display display) {
   return display;
 }
 
-// ALGORITHM: one walk counts the boxes and words at each level of nesting
-// of the boxes laid out more than once; a page whose boxes up to depth D
-// keep their kind costs the sum over levels l of count(l) * 3^min(l, D).
-// The deepest D within the budget is kept, and every such box nested deeper
-// is laid out more simply. A page that fits keeps every box.
+// ALGORITHM: one walk counts the boxes and words under each box laid out
+// more than once, each weighted by the factors of those around it: a table
+// costs kTableLayoutFactor, a float or inline block kNestedLayoutFactor. A
+// page whose boxes up to depth D keep their kind costs what its boxes and
+// words up to level D weigh, and those deeper what the box of level D
+// around them weighs. The deepest D within the budget is kept, and every
+// such box nested deeper is laid out more simply. A page that fits keeps
+// every box.
 void SpendLayoutBudget(litehtml::element& root) {
-  std::vector<double> units;  // boxes and words at each level
+  // Weights stop short of what a double holds; a box that heavy is past
+  // any budget anyway.
+  constexpr double kHeaviest = 1e250;
+  struct Node {
+    int parent;  // index in `nodes`, -1 for the root
+    int level;   // boxes laid out more than once around it and its own
+    double weight;  // the product of their factors
+    double units;   // itself and its words
+    double subtree = 0;  // units under it, its own too
+    double beyond = 0;   // units under the boxes of the next level below it
+    bool opens;
+  };
+  std::vector<Node> nodes;
+  std::vector<double> weighed;  // the weight of boxes and words at each level
   std::vector<Box> boxes;
   size_t floats = 0;
   struct Visit {
     litehtml::element* element;
-    int parentLevel;
+    int parent;
     litehtml::style_display parentDisplay;
   };
-  std::vector<Visit> stack{{&root, 0, litehtml::display_block}};
+  std::vector<Visit> stack{{&root, -1, litehtml::display_block}};
   while (!stack.empty()) {
     Visit v = stack.back();
     stack.pop_back();
@@ -77,28 +93,57 @@ void SpendLayoutBudget(litehtml::element& root) {
       if (auto* budgeted = dynamic_cast<BudgetedElement*>(&e)) budgeted->LayOutSimply();
       floated = false;
     }
-    const bool opens = holds && (OpensTable(display, v.parentDisplay) || floated ||
-                                 display == litehtml::display_inline_block);
-    const int level = v.parentLevel + (opens ? 1 : 0);
-    if (units.size() <= static_cast<size_t>(level)) units.resize(level + 1);
-    units[level] += 1;
-    if (opens || TableRank(display) >= 0) boxes.push_back({&e, level, true});
+    const bool table = holds && OpensTable(display, v.parentDisplay);
+    const bool other = holds && (floated || display == litehtml::display_inline_block);
+    const bool opens = table || other;
+    const Node* parent = v.parent >= 0 ? &nodes[v.parent] : nullptr;
+    const int level = (parent ? parent->level : 0) + (opens ? 1 : 0);
+    // Tables the library makes around loose rows and cells, and cells of
+    // the library in a table of ours, lay theirs out anew.
+    const auto* budgeted = dynamic_cast<const BudgetedElement*>(&e);
+    const bool keeps = budgeted && budgeted->KeepsLayouts();
+    const bool ownTable = keeps && (display == litehtml::display_table || display == litehtml::display_inline_table);
+    double factor = 1;
+    if (other || (table && !ownTable)) {
+      factor = kNestedLayoutFactor;
+    } else if (table) {
+      factor = kTableLayoutFactor;
+    } else if (display == litehtml::display_table_cell && !keeps) {
+      factor = kNestedLayoutFactor / kTableLayoutFactor;
+    }
+    const double weight = std::min(kHeaviest, (parent ? parent->weight : 1) * factor);
+    double units = 1;
+    const int index = static_cast<int>(nodes.size());
     const size_t count = e.get_children_count();
     for (size_t i = count; i-- > 0;) {
       litehtml::element::ptr child = e.get_child(static_cast<int>(i));
       if (child->get_display() == litehtml::display_inline_text) {
-        units[level] += 1;
+        units += 1;
       } else {
-        stack.push_back({child.get(), level, display});
+        stack.push_back({child.get(), index, display});
       }
     }
+    nodes.push_back({v.parent, level, weight, units, units, 0, opens || !parent});
+    if (weighed.size() <= static_cast<size_t>(level)) weighed.resize(level + 1);
+    weighed[level] += weight * units;
+    if (opens || TableRank(display) >= 0) boxes.push_back({&e, level, true});
+  }
+  // Children come after their parents: sums go up in one pass backwards.
+  for (size_t i = nodes.size(); i-- > 1;) {
+    Node& parent = nodes[nodes[i].parent];
+    parent.subtree += nodes[i].subtree;
+    parent.beyond += nodes[i].opens ? nodes[i].subtree : nodes[i].beyond;
+  }
+  std::vector<double> past(weighed.size());  // what units past each level weigh cut there
+  for (const Node& n : nodes) {
+    if (n.opens) past[n.level] += n.weight * n.beyond;
   }
   auto cost = [&](size_t depth) {
-    double sum = 0;
-    for (size_t l = 0; l < units.size(); ++l) sum += units[l] * std::pow(kNestedLayoutFactor, std::min(l, depth));
+    double sum = past[depth];
+    for (size_t l = 0; l <= depth; ++l) sum += weighed[l];
     return sum;
   };
-  size_t depth = units.empty() ? 0 : units.size() - 1;
+  size_t depth = weighed.empty() ? 0 : weighed.size() - 1;
   while (depth > 0 && cost(depth) > kLayoutBudget) --depth;
   for (const Box& box : boxes) {
     if (static_cast<size_t>(box.level) <= depth) continue;

@@ -16,10 +16,14 @@
 namespace platform::browser {
 
 // Units of layout work a page may spend: a box or word laid out once is
-// one, and each table, float or inline block around it multiplies it by 3.
-// Two million take some seconds.
+// one, and each float or inline block around it multiplies it by 3. A
+// table multiplies it by 2: its cells keep the layouts and widths they had
+// at each width (LayoutElements.h), so that a table nested in a cell is
+// laid out again only where the cell's width changes. Two million take
+// some seconds.
 inline constexpr double kLayoutBudget = 2'000'000;
 inline constexpr double kNestedLayoutFactor = 3;
+inline constexpr double kTableLayoutFactor = 2;
 // Floats of a page that float.
 inline constexpr size_t kMaxFloats = 1000;
 
@@ -29,6 +33,10 @@ class BudgetedElement {
   virtual ~BudgetedElement() = default;
   // Its table parts as blocks, its float in the flow, its inline block as inline.
   virtual void LayOutSimply() = 0;
+  // Whether it is a table or cell of ours, which keep their layouts
+  // (kTableLayoutFactor); tables and cells of the library lay theirs out
+  // anew each time.
+  virtual bool KeepsLayouts() const = 0;
 };
 
 // The display a box of `display` is laid out with past the budget: blocks

@@ -219,6 +219,318 @@ litehtml::element::ptr FirstFlowChild(const litehtml::element& element) {
   return nullptr;
 }
 
+int TableCell::render(int x, int y, int max_width, bool second_pass) {
+  if (laidOut_ && max_width == lastMaxWidth_ && !second_pass) {
+    UndoVerticalAlign();
+    m_pos = lastPos_;
+    m_pos.x = x + content_margins_left();
+    m_pos.y = y + content_margins_top();
+    return lastAnswer_;
+  }
+  aligned_ = 0;
+  lastAnswer_ = HintedTag::render(x, y, max_width, second_pass);
+  // Margins do not apply to cells, and a cell's content does not share its
+  // margins with the cell's edges: what the library moved out of the
+  // content into the cell's margins goes back inside it.
+  if (m_margins.top > 0) {
+    for (auto& box : m_boxes) box->y_shift(m_margins.top);
+    m_pos.height += m_margins.top;
+  }
+  m_pos.height += std::max(0, m_margins.bottom);
+  m_pos.y -= m_margins.top;
+  m_margins.top = m_margins.bottom = 0;
+  laidOut_ = true;
+  lastMaxWidth_ = max_width;
+  lastPos_ = m_pos;
+  return lastAnswer_;
+}
+
+int TableCell::Measure(int max_width) {
+  if (laidOut_ && max_width == lastMaxWidth_) return lastAnswer_;
+  // The narrowest is asked by every table around; it is kept for good.
+  if (max_width <= 1 && narrowest_ >= 0) return narrowest_;
+  for (size_t i = 0; i < answers_.size(); ++i) {
+    if (answers_[i].first != max_width) continue;
+    std::rotate(answers_.begin() + i, answers_.begin() + i + 1, answers_.end());
+    return answers_.back().second;
+  }
+  const int answer = render(0, 0, max_width, false);
+  if (max_width <= 1) {
+    narrowest_ = answer;
+    return answer;
+  }
+  // Other widths are asked again while the tables around are measured:
+  // the few used last are kept.
+  constexpr size_t kKeptAnswers = 4;
+  if (answers_.size() == kKeptAnswers) answers_.erase(answers_.begin());
+  answers_.emplace_back(max_width, answer);
+  return answer;
+}
+
+void TableCell::UndoVerticalAlign() {
+  if (aligned_) {
+    for (auto& box : m_boxes) box->y_shift(-aligned_);
+  }
+  aligned_ = 0;
+}
+
+void TableCell::apply_vertical_align() {
+  UndoVerticalAlign();
+  if (m_boxes.empty()) return;
+  const int before = m_boxes.back()->bottom();
+  HintedTag::apply_vertical_align();
+  aligned_ = m_boxes.back()->bottom() - before;
+}
+
+int Table::MeasureCell(litehtml::element& cell, int max_width) {
+  if (auto* ours = dynamic_cast<TableCell*>(&cell)) return ours->Measure(max_width);
+  return cell.render(0, 0, max_width);
+}
+
+bool Table::appendChild(const litehtml::element::ptr& el) {
+  const char* tag = el ? el->get_tagName() : nullptr;
+  if (tag && (std::strcmp(tag, "col") == 0 || std::strcmp(tag, "colgroup") == 0)) {
+    columnElements_.push_back(el);
+    return true;
+  }
+  return HintedTag::appendChild(el);
+}
+
+std::vector<litehtml::css_length> Table::ColumnElementWidths(int cols) const {
+  std::vector<litehtml::css_length> widths(cols);
+  for (auto& w : widths) w.predef(0);
+  int col = 0;
+  // Each column element stands for `span` columns; a group without any
+  // stands for its own span.
+  auto take = [&](const litehtml::element& e) {
+    const int span = std::clamp(std::atoi(e.get_attr("span", "1")), 1, 1000);
+    litehtml::css_length width;
+    width.predef(0);
+    const std::string text = HtmlDimension(e.get_attr("width"));
+    if (!text.empty()) width.fromString(text.c_str());
+    for (int i = 0; i < span && col < cols; ++i) widths[col++] = width;
+  };
+  for (const auto& element : columnElements_) {
+    bool any = false;
+    for (size_t i = 0, n = element->get_children_count(); i < n && col < cols; ++i) {
+      const litehtml::element::ptr c = element->get_child(static_cast<int>(i));
+      if (std::strcmp(c->get_tagName(), "col") != 0) continue;
+      take(*c);
+      any = true;
+    }
+    if (!any) take(*element);
+  }
+  return widths;
+}
+
+std::vector<TableColumn> Table::MeasureColumns(int widest, int spacingX) {
+  litehtml::table_grid& grid = *m_grid;
+  const int cols = grid.cols_count();
+  std::vector<TableColumn> columns(cols);
+  const std::vector<litehtml::css_length> given = ColumnElementWidths(cols);
+  for (int col = 0; col < cols; ++col) {
+    TableColumn& column = columns[col];
+    const litehtml::css_length& width = grid.column(col).css_width;
+    if (!width.is_predefined()) {
+      column.kind = width.units() == litehtml::css_units_percentage ? TableColumn::Kind::Percent : TableColumn::Kind::Fixed;
+      column.percent = width.val();
+    } else if (!given[col].is_predefined()) {
+      // A column element's width is the column's own.
+      const bool percent = given[col].units() == litehtml::css_units_percentage;
+      column.kind = percent ? TableColumn::Kind::Percent : TableColumn::Kind::Fixed;
+      column.percent = given[col].val();
+      if (!percent) column.fixed = static_cast<int>(given[col].val());
+    }
+    for (int row = 0; row < grid.rows_count(); ++row) {
+      litehtml::table_cell* cell = grid.cell(col, row);
+      if (!cell->el) continue;
+      cell->min_width = MeasureCell(*cell->el, 1);
+      cell->max_width = std::max(cell->min_width, MeasureCell(*cell->el, widest));
+      if (cell->colspan > 1) continue;
+      column.min = std::max(column.min, cell->min_width);
+      column.max = std::max(column.max, cell->max_width);
+      // A cell's width is of its content box, as elsewhere.
+      if (column.kind == TableColumn::Kind::Fixed && !width.is_predefined()) {
+        const litehtml::margins padding = cell->el->get_paddings(), borders = cell->el->get_borders();
+        column.fixed = std::max(column.fixed, static_cast<int>(width.val()) + padding.width() + borders.width());
+      }
+    }
+    if (column.kind == TableColumn::Kind::Fixed) column.max = std::max(column.min, column.fixed);
+  }
+  // Cells spanning columns widen them, less the spacing they span.
+  for (int row = 0; row < grid.rows_count(); ++row) {
+    for (int col = 0; col < cols; ++col) {
+      litehtml::table_cell* cell = grid.cell(col, row);
+      if (!cell->el || cell->colspan <= 1) continue;
+      const int last = std::min(cols, col + cell->colspan) - 1;
+      const int inside = (last - col) * spacingX;
+      SpreadSpanningCell(columns, col, last, cell->min_width - inside, true);
+      SpreadSpanningCell(columns, col, last, cell->max_width - inside, false);
+    }
+  }
+  return columns;
+}
+
+int Table::PlaceRows() {
+  litehtml::table_grid& grid = *m_grid;
+  const int cols = grid.cols_count(), rows = grid.rows_count();
+  bool rowSpans = false;
+  for (int row = 0; row < rows; ++row) {
+    grid.row(row).height = 0;
+    for (int col = 0; col < cols; ++col) {
+      litehtml::table_cell* cell = grid.cell(col, row);
+      if (!cell->el) continue;
+      const int last = std::min(cols, col + cell->colspan) - 1;
+      const int width = grid.column(last).right - grid.column(col).left;
+      cell->el->render(grid.column(col).left, 0, width);
+      cell->el->get_position().width = width - cell->el->content_margins_left() - cell->el->content_margins_right();
+      // A cell's height is of its border box, and at least what it holds.
+      int height = cell->el->height();
+      const litehtml::css_length asked = cell->el->get_css_height();
+      if (!asked.is_predefined() && asked.units() != litehtml::css_units_percentage) {
+        height = std::max(height, static_cast<int>(asked.val()));
+      }
+      cell->height = height;
+      if (cell->rowspan <= 1) {
+        grid.row(row).height = std::max(grid.row(row).height, height);
+      } else {
+        rowSpans = true;
+      }
+    }
+  }
+  for (int row = 0; rowSpans && row < rows; ++row) {
+    for (int col = 0; col < cols; ++col) {
+      litehtml::table_cell* cell = grid.cell(col, row);
+      if (!cell->el || cell->rowspan <= 1) continue;
+      const int last = std::min(rows, row + cell->rowspan) - 1;
+      int height = 0;
+      for (int r = row; r <= last; ++r) height += grid.row(r).height;
+      if (height < cell->height) grid.row(last).height += cell->height - height;
+    }
+  }
+  const bool separate = m_border_collapse == litehtml::border_collapse_separate;
+  int spacingY = separate ? m_border_spacing_y * (rows + 1) : 0;
+  if (!separate && rows) {
+    spacingY -= std::min(border_top(), grid.row(0).border_top) + std::min(border_bottom(), grid.row(rows - 1).border_bottom);
+    for (int row = 1; row < rows; ++row) spacingY -= std::min(grid.row(row).border_top, grid.row(row - 1).border_bottom);
+  }
+  // (The library answers the height of the last layout when none is asked.)
+  int asked = 0;
+  if (!get_predefined_height(asked)) {
+    asked = 0;
+  } else if (m_box_sizing == litehtml::box_sizing_border_box) {
+    asked -= m_padding.height() + m_borders.height();
+  }
+  if (!m_css_min_height.is_predefined() && m_css_min_height.units() != litehtml::css_units_percentage) {
+    asked = std::max(asked, static_cast<int>(m_css_min_height.val()));
+  }
+  grid.calc_rows_height(asked - spacingY, m_border_spacing_y);
+  grid.calc_vertical_positions(m_borders, m_border_collapse, m_border_spacing_y);
+  int height = 0;
+  for (int row = 0; row < rows; ++row) {
+    for (int col = 0; col < cols; ++col) {
+      litehtml::table_cell* cell = grid.cell(col, row);
+      if (!cell->el) continue;
+      const int last = std::min(rows, row + cell->rowspan) - 1;
+      litehtml::position& pos = cell->el->get_position();
+      pos.y = grid.row(row).top + cell->el->content_margins_top();
+      pos.height = grid.row(last).bottom - grid.row(row).top - cell->el->content_margins_top() -
+                   cell->el->content_margins_bottom();
+      height = std::max(height, grid.row(last).bottom);
+      cell->el->apply_vertical_align();
+    }
+  }
+  if (separate) return height + m_border_spacing_y;
+  return rows ? height - std::min(border_bottom(), grid.row(rows - 1).border_bottom) : height;
+}
+
+int Table::PlaceCaptions(int width) {
+  litehtml::table_grid& grid = *m_grid;
+  // Captions stand above the table's border, which does not go round them.
+  int height = -border_top();
+  for (auto& caption : grid.captions()) {
+    caption->render(-border_left(), height, width + border_left() + border_right());
+    height += caption->height();
+  }
+  if (grid.captions().empty()) return 0;
+  height += border_top();
+  grid.captions_height(height);
+  for (int row = 0; row < grid.rows_count(); ++row) {
+    if (grid.row(row).el_row) grid.row(row).el_row->get_position().y += height;
+    for (int col = 0; col < grid.cols_count(); ++col) {
+      if (litehtml::table_cell* cell = grid.cell(col, row); cell->el) cell->el->get_position().y += height;
+    }
+  }
+  return height;
+}
+
+// ALGORITHM: browsers' automatic table layout. Each cell is laid out at its
+// narrowest and widest; columns take the most their single cells ask, and
+// spanning cells widen the columns they span. The table is as wide as it
+// is asked to be, or as its columns' widest where there is room, never
+// narrower than their narrowest; TableLayout shares that width among the
+// columns. Cells are then laid out at their columns' widths, rows take
+// their tallest cells, and the cells are aligned in them.
+int Table::RenderBox(int x, int y, int max_width, bool second_pass) {
+  if (!m_grid || !m_grid->cols_count() ||
+      (m_display != litehtml::display_table && m_display != litehtml::display_inline_table)) {
+    return HintedTag::RenderBox(x, y, max_width, second_pass);
+  }
+  // Nothing in the table changed since it was laid out at this width.
+  if (laidOut_ && max_width == lastMaxWidth_) {
+    m_margins = lastMargins_;
+    m_pos = lastPos_;
+    m_pos.x = x + content_margins_left();
+    m_pos.y = y + content_margins_top();
+    return lastAnswer_;
+  }
+  litehtml::table_grid& grid = *m_grid;
+  const int cols = grid.cols_count();
+  calc_outlines(max_width);
+  const int margins = m_margins.left + m_margins.right;
+  const int frame = m_padding.width() + m_borders.width();
+  int spacingX = m_border_spacing_x * (cols + 1);
+  if (m_border_collapse != litehtml::border_collapse_separate) {
+    spacingX = -std::min(border_left(), grid.column(0).border_left) -
+               std::min(border_right(), grid.column(cols - 1).border_right);
+    for (int col = 1; col < cols; ++col) {
+      spacingX -= std::min(grid.column(col).border_left, grid.column(col - 1).border_right);
+    }
+  }
+  const int room = std::max(0, max_width - margins);
+  const bool sized = !m_css_width.is_predefined();
+  int asked = 0;
+  if (sized) {
+    asked = m_css_width.calc_percent(max_width);
+    if (m_box_sizing != litehtml::box_sizing_border_box) asked += frame;
+  }
+  const int widest = std::max(1, (sized ? asked : room) - frame - spacingX);
+  std::vector<TableColumn> columns = MeasureColumns(widest, m_border_collapse == litehtml::border_collapse_separate ? m_border_spacing_x : 0);
+  int gridMin = 0, gridMax = 0;
+  GridWidths(columns, gridMin, gridMax);
+  const int minWidth = gridMin + spacingX + frame, maxWidth = gridMax + spacingX + frame;
+  const int width = sized ? std::max(asked, minWidth) : std::max(minWidth, std::min(room, maxWidth));
+  const std::vector<int> widths = ColumnWidths(columns, width - spacingX - frame);
+  for (int col = 0; col < cols; ++col) grid.column(col).width = widths[col];
+  grid.calc_horizontal_positions(m_borders, m_border_collapse, m_border_spacing_x);
+
+  const int height = PlaceRows();
+  m_pos.width = width - frame;
+  const int captions = PlaceCaptions(m_pos.width);
+  calc_auto_margins(max_width);
+  m_pos.x = x + content_margins_left();
+  m_pos.y = y + content_margins_top();
+  m_pos.width = width - frame;
+  m_pos.height = height + captions;
+  // A table of a share of its container asks for no more than its content.
+  const bool share = sized && m_css_width.units() == litehtml::css_units_percentage;
+  laidOut_ = true;
+  lastMaxWidth_ = max_width;
+  lastPos_ = m_pos;
+  lastMargins_ = m_margins;
+  lastAnswer_ = (share ? std::min(width, std::max(minWidth, maxWidth)) : width) + margins;
+  return lastAnswer_;
+}
 
 namespace {
 

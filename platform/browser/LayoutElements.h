@@ -8,12 +8,18 @@
 #include <litehtml/litehtml.h>
 // The boxes below need the library's main header first.
 #include <litehtml/box.h>
+#include <litehtml/el_table.h>
+#include <litehtml/el_td.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/browser/ElementStyles.h"
+#include "platform/browser/TableLayout.h"
 
 namespace platform::browser {
 
@@ -135,7 +141,7 @@ class HintedTag : public Tag, public RenderingHints {
   // widened here once the lines are laid out.
   int render(int x, int y, int max_width, bool second_pass) override {
     if (marginsFixed_) this->m_margins = laidOutMargins_;
-    const int width = Tag::render(x, y, max_width, second_pass);
+    const int width = RenderBox(x, y, max_width, second_pass);
     // Margins the library left apart collapse here: the block moves up and
     // its box, which the next block follows, gets shorter.
     laidOutMargins_ = this->m_margins;
@@ -155,6 +161,11 @@ class HintedTag : public Tag, public RenderingHints {
       }
     }
     return width;
+  }
+
+  // The layout of the element's own box and content, in `max_width`.
+  virtual int RenderBox(int x, int y, int max_width, bool second_pass) {
+    return Tag::render(x, y, max_width, second_pass);
   }
 
   void init_font() override {
@@ -224,6 +235,78 @@ class HintedTag : public Tag, public RenderingHints {
     this->m_margins.top = first->margin_top();
     this->m_css_margins.top.set_value(static_cast<float>(first->margin_top()), litehtml::css_units_px);
   }
+};
+
+// A table cell as tall as what it holds: its table makes its row at least
+// as tall as the height the page asks of the cell, which browsers take for
+// the cell's border box.
+//
+// A table lays each of its cells out at its narrowest, its widest and its
+// width, and a table nested in a cell is laid out at each of those of the
+// cell, so the work of nested tables would grow threefold a level. The
+// layout of a page does not change while it is laid out: a cell asked to
+// lay itself out at the width it last had keeps that layout, and it keeps
+// the widths it answered at others.
+class TableCell : public HintedTag<litehtml::el_td> {
+ public:
+  using HintedTag::HintedTag;
+  bool get_predefined_height(int& height) const override {
+    height = m_pos.height;
+    return false;
+  }
+  int render(int x, int y, int max_width, bool second_pass) override;
+  // The table's alignment of the cell's content in its row, undone first
+  // when the cell keeps its layout.
+  void apply_vertical_align() override;
+  // The width the cell asks for in `max_width`, laid out there only when
+  // it has not been before.
+  int Measure(int max_width);
+
+ private:
+  void UndoVerticalAlign();
+  bool laidOut_ = false;
+  int lastMaxWidth_ = 0;  // of the layout it holds
+  int lastAnswer_ = 0;
+  litehtml::position lastPos_;  // its content box's size then
+  int aligned_ = 0;  // how far its content is moved down in its row
+  int narrowest_ = -1;  // its answer at the narrowest width; -1 until asked
+  // Widths asked at other widths: (max_width, answer), the newest last.
+  std::vector<std::pair<int, int>> answers_;
+};
+
+// A table laid out as browsers lay out tables whose columns are sized by
+// their content (TableLayout.h); past the layout budget, as a block.
+class Table : public HintedTag<litehtml::el_table> {
+ public:
+  using HintedTag::HintedTag;
+  // Lays the table out in `max_width` (its margins' containing width);
+  // returns the width it asks for there, margins included.
+  int RenderBox(int x, int y, int max_width, bool second_pass) override;
+  // Keeps column elements aside (the library drops them): their widths
+  // size the columns.
+  bool appendChild(const litehtml::element::ptr& el) override;
+
+ private:
+  // Each column's narrowest and widest from the cells of the grid, each
+  // cell laid out at both; cells are measured at most `widest` wide.
+  std::vector<TableColumn> MeasureColumns(int widest, int spacingX);
+  // A cell's width in `max_width`, kept by cells of ours.
+  static int MeasureCell(litehtml::element& cell, int max_width);
+  // The widths the table's column elements give its first `cols` columns;
+  // auto where none does.
+  std::vector<litehtml::css_length> ColumnElementWidths(int cols) const;
+  litehtml::elements_vector columnElements_;  // col and colgroup, in order
+  // The layout it holds: laid out at `lastMaxWidth_`, asking `lastAnswer_`.
+  bool laidOut_ = false;
+  int lastMaxWidth_ = 0;
+  int lastAnswer_ = 0;
+  litehtml::position lastPos_;
+  litehtml::margins lastMargins_;
+  // Lays out the cells at their columns' widths and places the rows;
+  // the grid's height.
+  int PlaceRows();
+  // The captions above the grid, `width` wide; their height.
+  int PlaceCaptions(int width);
 };
 
 // A list item numbered from its list's start, its own value or the item

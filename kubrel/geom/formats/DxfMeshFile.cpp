@@ -81,14 +81,14 @@ int DxfMeshFile::load()
                 int numbers[4];
                 for (int k = 0; k < (triangle ? 3 : 4); k++)
                     numbers[k] = numbering.add(*mesh, corners[k].x, corners[k].y, corners[k].z);
-                Face* face = new Face();
-                face->vertex_indices = {numbers[0], numbers[1], numbers[2]};
-                mesh->add_face(face);
+                Face face;
+                face.vertex_indices = {numbers[0], numbers[1], numbers[2]};
+                mesh->add_face(std::move(face));
                 if (!triangle) {
                     nr_quads++;
-                    face = new Face();
-                    face->vertex_indices = {numbers[0], numbers[2], numbers[3]};
-                    mesh->add_face(face);
+                    Face second;
+                    second.vertex_indices = {numbers[0], numbers[2], numbers[3]};
+                    mesh->add_face(std::move(second));
                 }
             }
         } else if (std::strcmp(token, "POLYLINE") == 0) {
@@ -99,9 +99,9 @@ int DxfMeshFile::load()
             if (read_corners(file, corners, kLastPointCode, true)) {
                 read_value(file);
                 int v = numbering.add(*mesh, corners[0].x, corners[0].y, corners[0].z);
-                Face* face = new Face();
-                face->add_triangle(v, v, v);
-                mesh->add_face(face);
+                Face face;
+                face.add_triangle(v, v, v);
+                mesh->add_face(std::move(face));
             }
         }
         file.skip_separators_and_comments();
@@ -129,18 +129,18 @@ void DxfMeshFile::save()
     *out << "0\nSECTION\n2\nENTITIES\n";
     *out << std::fixed;
     int written = 0;
-    for (const Face* face : mesh->faces) {
-        if (face->vertex_indices.empty())
+    for (const Face& face : mesh->faces) {
+        if (face.vertex_indices.empty())
             continue;
         *out << "0\n3DFACE\n8\nlayer\n62\n0\n";
         auto put_corner = [&](int k, int index) {
-            const Vector& p = mesh->vertices[index]->position;
+            const Vector& p = mesh->vertices[index].position;
             *out << 10 + k << "\n" << p.x << "\n" << 20 + k << "\n" << p.y << "\n" << 30 + k << "\n"
                  << p.z << "\n";
         };
-        for (int k = 0; k < face->nr_vertices(); k++)
-            put_corner(k, face->vertex_indices[k]);
-        put_corner(3, face->vertex_indices.back());
+        for (int k = 0; k < face.nr_vertices(); k++)
+            put_corner(k, face.vertex_indices[k]);
+        put_corner(3, face.vertex_indices.back());
         written++;
     }
     *out << "0\nENDSEC\n0\nEOF\n";

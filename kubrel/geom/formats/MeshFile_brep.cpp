@@ -100,8 +100,8 @@ int MeshFile::load_brep()
         if (!keyed_group(file, 3, -3))
             return 0;
         const bool colours = n > 0 && n % 3 == 0;
-        Face* face = new Face();
-        mesh->add_face(face);
+        // Listed before its vertices are read: an error leaves it as far as it got.
+        const int face = mesh->add_face(Face());
         for (;;) {
             if (header.normals && !keyed_group(file, 3, -4))
                 return 0;
@@ -110,7 +110,7 @@ int MeshFile::load_brep()
             const double x = file.read_double();
             const double y = file.read_double();
             const double z = file.read_double();
-            face->vertex_indices.push_back(mesh->add_vertex(new Vertex(x, y, z)));
+            mesh->faces[face].vertex_indices.push_back(mesh->add_vertex(Vertex(x, y, z)));
             if (header.texture) {
                 file.read_double();
                 file.read_double();
@@ -142,15 +142,15 @@ void MeshFile::save_brep()
     *out << "1.0 ASCII BREP" << std::endl << "NoTexture NoColors NoNormals" << std::endl;
     const int total = mesh->get_nr_faces();
     int count = 0;
-    for (const Face* f : mesh->faces) {
+    for (const Face& f : mesh->faces) {
         if (!written(f))
             continue;
-        *out << f->normal.x << " " << f->normal.y << " " << f->normal.z << " -1" << std::endl;
-        *out << f->plane_offset << " 0 0 -2" << std::endl;
+        *out << f.normal.x << " " << f.normal.y << " " << f.normal.z << " -1" << std::endl;
+        *out << f.plane_offset << " 0 0 -2" << std::endl;
         *out << "0.55 0.71 0.80 -3" << std::endl;
-        const int nr = f->nr_vertices();
+        const int nr = f.nr_vertices();
         for (int i = 0; i < nr; i++) {
-            const Vector& p = mesh->vertices[f->vertex_indices[i]]->position;
+            const Vector& p = mesh->vertices[f.vertex_indices[i]].position;
             *out << p.x << " " << p.y << " " << p.z << " " << (i + 1) % nr << std::endl;
         }
         if (++count % 100 == 0)

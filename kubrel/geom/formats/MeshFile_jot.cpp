@@ -32,19 +32,19 @@ int MeshFile::load_jot()
         const double x = file.read_double();
         const double y = file.read_double();
         const double z = file.read_double();
-        mesh->add_vertex(new Vertex(x, y, z));
+        mesh->add_vertex(Vertex(x, y, z));
     }
     const int nf = file.read_int();
     std::cout << "  reading " << nf << " faces" << std::endl;
     for (int i = 0; i < nf; i++) {
         if (!more_follows(file, i, nf, "faces", alt_file_name))
             return 0;
-        Face* f = new Face();
+        Face f;
         const int a = file.read_int();
         const int b = file.read_int();
         const int c = file.read_int();
-        f->add_triangle(a, b, c);
-        mesh->add_face(f);
+        f.add_triangle(a, b, c);
+        mesh->add_face(std::move(f));
     }
     resolve_vertex_indices(identity_map(mesh->vertices.size()));
     const int first = file.read_int();
@@ -68,17 +68,17 @@ void MeshFile::save_jot()
     *out << count << std::endl;
     for (size_t i = 0; i < mesh->vertices.size(); i++)
         if (map[i] >= 0) {
-            const Vector& p = mesh->vertices[i]->position;
+            const Vector& p = mesh->vertices[i].position;
             *out << p.x << " " << p.y << " " << p.z << std::endl;
         }
     std::cout << "  wrote " << count << " vertices" << std::endl;
     int faces = 0;
-    for (const Face* f : mesh->faces)
+    for (const Face& f : mesh->faces)
         faces += written(f);
     *out << faces << std::endl;
-    for (const Face* f : mesh->faces)
+    for (const Face& f : mesh->faces)
         if (written(f)) {
-            for (int v : f->vertex_indices)
+            for (int v : f.vertex_indices)
                 *out << map[v] << " ";
             *out << std::endl;
         }

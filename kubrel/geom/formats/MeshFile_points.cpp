@@ -27,7 +27,7 @@ int MeshFile::load_vts()
         // The last point needs a separator after it.
         if (file.current_char == 0)
             break;
-        mesh->add_vertex(new Vertex(x, y, z));
+        mesh->add_vertex(Vertex(x, y, z));
     }
     std::cout << "done, read " << mesh->vertices.size() << " vertices" << std::endl;
     return 1;
@@ -38,8 +38,8 @@ void MeshFile::save_vts()
     auto out = start_writer("vts", alt_file_name);
     if (!out)
         return;
-    for (const Vertex* v : mesh->vertices)
-        *out << v->position.x << " " << v->position.y << " " << v->position.z << std::endl;
+    for (const Vertex& v : mesh->vertices)
+        *out << v.position.x << " " << v.position.y << " " << v.position.z << std::endl;
     end_writer(out);
 }
 
@@ -70,7 +70,7 @@ int MeshFile::load_bpts()
     unsigned char record[12];
     while (in.read(reinterpret_cast<char*>(record), sizeof record)) {
         mesh->add_vertex(
-            new Vertex(little_endian_float(record), little_endian_float(record + 4), little_endian_float(record + 8)));
+            Vertex(little_endian_float(record), little_endian_float(record + 4), little_endian_float(record + 8)));
     }
     in.close();
     const int nr_points = static_cast<int>(mesh->vertices.size());
@@ -97,7 +97,7 @@ int MeshFile::load_bpts()
     for (int i = 0; i < nr_points; i++) {
         if (mesh->is_duplicate && mesh->is_duplicate[i])
             continue;
-        const Vector point = mesh->vertices[i]->position;
+        const Vector point = mesh->vertices[i].position;
         sphere.translate(-offset);
         sphere.translate(point);
         offset = point;
@@ -126,8 +126,8 @@ void MeshFile::save_pts()
         return;
     }
     for (int i = 0; i < count; i++) {
-        const Face* f = mesh->faces[mesh->random_face()];
-        const Vector p = mesh->random_point_on_face(*f);
+        const Face& f = mesh->faces[mesh->random_face()];
+        const Vector p = mesh->random_point_on_face(f);
         sample_points.push_back(p);
         *out << p.x << " " << p.y << " " << p.z << std::endl;
         if ((i + 1) % 500 == 0)

@@ -21,7 +21,7 @@ int MeshFile::load_poly()
         std::cout << "  error, for now only supporting dim 2, 0 attributes, 0 boundary markers" << std::endl;
         return 0;
     }
-    auto face = std::make_unique<Face>();
+    Face face;
     for (int i = 0; i < nv; i++) {
         int number;
         double x, y;
@@ -30,10 +30,10 @@ int MeshFile::load_poly()
             std::cout << "  error: [" << alt_file_name << "] ends after " << i << " of " << nv << " nodes" << std::endl;
             return 0;
         }
-        face->vertex_indices.push_back(mesh->add_vertex(new Vertex(x, y, 0)));
+        face.vertex_indices.push_back(mesh->add_vertex(Vertex(x, y, 0)));
     }
     in.close();
-    mesh->add_face(face.release());
+    mesh->add_face(std::move(face));
     std::cout << "  done, read " << nv << " vertices, created one face" << std::endl;
     return 1;
 }
@@ -46,7 +46,7 @@ void MeshFile::save_poly()
     *out << "# POLY file, used by Dervanholt's Triangle program" << std::endl;
     *out << mesh->vertices.size() << " 2 0 0" << std::endl;
     for (size_t i = 0; i < mesh->vertices.size(); i++)
-        *out << i << " " << mesh->vertices[i]->position.x << " " << mesh->vertices[i]->position.y << std::endl;
+        *out << i << " " << mesh->vertices[i].position.x << " " << mesh->vertices[i].position.y << std::endl;
     *out << mesh->edges.size() << " 0" << std::endl;
     for (size_t i = 0; i < mesh->edges.size(); i++)
         *out << i << " " << mesh->edges[i]->vertex1 << " " << mesh->edges[i]->vertex2 << std::endl;

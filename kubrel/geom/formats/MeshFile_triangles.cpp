@@ -27,10 +27,10 @@ void skip_block(Tokenfile& file)
 // Appends a face of three new vertices.
 void add_triangle_of(Mesh& mesh, const Vector* corners)
 {
-    Face* face = new Face();
+    Face face;
     for (int i = 0; i < 3; i++)
-        face->vertex_indices.push_back(mesh.add_vertex(new Vertex(corners[i])));
-    mesh.add_face(face);
+        face.vertex_indices.push_back(mesh.add_vertex(Vertex(corners[i])));
+    mesh.add_face(std::move(face));
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ int MeshFile::load_pov()
         if (!file.get_token(token, 0))
             break;
         if (std::strcmp(token, "triangle") == 0) {
-            Face* face = new Face();
+            Face face;
             file.expect_char('{');
             for (int i = 0; i < 3; i++) {
                 file.expect_char('<');
@@ -56,14 +56,14 @@ int MeshFile::load_pov()
                 const double y = file.read_double();
                 const double z = file.read_double();
                 file.expect_char('>');
-                face->vertex_indices.push_back(mesh->add_vertex(new Vertex(x, y, z)));
+                face.vertex_indices.push_back(mesh->add_vertex(Vertex(x, y, z)));
             }
             file.get_token(token, 0);
             if (std::strcmp(token, "texture") == 0) {
                 file.read_until('}');
                 file.expect_char('}');
             }
-            mesh->add_face(face);
+            mesh->add_face(std::move(face));
         } else if (std::strcmp(token, "camera") == 0) {
             file.expect_token("{");
             file.read_until('}');
@@ -118,14 +118,14 @@ int MeshFile::load_triangles_binary()
     unsigned char triangle[3 * kRecordBytes];
     // An incomplete last triangle is dropped.
     while (i + 3 <= n && in.read(reinterpret_cast<char*>(triangle), sizeof triangle)) {
-        Face* face = new Face();
+        Face face;
         for (int r = 0; r < 3; r++) {
             const unsigned char* record = triangle + r * kRecordBytes;
-            face->vertex_indices.push_back(mesh->add_vertex(new Vertex(
+            face.vertex_indices.push_back(mesh->add_vertex(Vertex(
                 little_endian_float(record), little_endian_float(record + 4), little_endian_float(record + 8))));
             i++;
         }
-        mesh->add_face(face);
+        mesh->add_face(std::move(face));
         if (i % 1000 == 0)
             std::cout << "\r  read " << i << "/" << n << " vertices" << std::flush;
     }
@@ -185,7 +185,7 @@ int MeshFile::load_tgl()
                 reading = false;
                 break;
             }
-            corner = mesh->add_vertex(new Vertex(x, y, z));
+            corner = mesh->add_vertex(Vertex(x, y, z));
         }
         if (reading)
             mesh->add_triangle(corners[0], corners[1], corners[2]);

@@ -37,10 +37,10 @@ int MeshFile::load_ug()
                 file.read_number(number);
                 c = static_cast<float>(std::atof(number));
             }
-            mesh->add_vertex(new Vertex(xyz[0], xyz[1], xyz[2]));
+            mesh->add_vertex(Vertex(xyz[0], xyz[1], xyz[2]));
             file.expect_char(';');
         } else if (std::strcmp(token, "f") == 0) {
-            auto face = std::make_unique<Face>();
+            Face face;
             std::string face_name = "[no id]";
             file.get_token(token, 0);
             if (std::strcmp(token, "(") != 0) {
@@ -56,10 +56,10 @@ int MeshFile::load_ug()
                               << std::endl;
                     return 0;
                 }
-                face->vertex_indices.push_back(found->index);
+                face.vertex_indices.push_back(found->index);
             }
             file.read_until(';');
-            mesh->add_face(face.release());
+            mesh->add_face(std::move(face));
         } else if (token[0] != 0) {
             file.report_location(0);
             std::cout << "Do not know how to handle [" << token << "]" << std::endl;
@@ -81,16 +81,16 @@ void MeshFile::save_ug()
     int count = 0;
     for (size_t i = 0; i < mesh->vertices.size(); i++)
         if (used[i]) {
-            const Vector& p = mesh->vertices[i]->position;
+            const Vector& p = mesh->vertices[i].position;
             *out << "v v" << i << " " << p.x << " " << p.y << " " << p.z << ";" << std::endl;
             count++;
         }
     std::cout << "  wrote " << count << " vertices" << std::endl;
     count = 0;
-    for (const Face* f : mesh->faces)
+    for (const Face& f : mesh->faces)
         if (written(f)) {
             *out << "f ( ";
-            for (int v : f->vertex_indices)
+            for (int v : f.vertex_indices)
                 *out << "v" << v << " ";
             *out << ");" << std::endl;
             count++;

@@ -36,7 +36,7 @@ int MeshFile::load_vtk()
         const float x = static_cast<float>(file.read_double());
         const float y = static_cast<float>(file.read_double());
         const float z = static_cast<float>(file.read_double());
-        mesh->add_vertex(new Vertex(x, y, z));
+        mesh->add_vertex(Vertex(x, y, z));
     }
     std::cout << "  read " << count << " vertices" << std::endl;
     if (!file.expect_token("POLYGONS"))
@@ -50,10 +50,10 @@ int MeshFile::load_vtk()
             return 0;
         }
         const int k = file.read_int();
-        Face* face = new Face();
+        Face face;
         for (int j = 0; j < k && file.skip_separators_and_comments() != 0; j++)
-            face->vertex_indices.push_back(file.read_int());
-        mesh->add_face(face);
+            face.vertex_indices.push_back(file.read_int());
+        mesh->add_face(std::move(face));
     }
     resolve_vertex_indices(identity_map(mesh->vertices.size()));
     std::cout << "  read " << nf << " faces" << std::endl;
@@ -101,7 +101,7 @@ int MeshFile::load_gts()
         in >> x >> y >> z;
         if (gts_read_failed(in, "vertices", i, nv, alt_file_name))
             return 0;
-        mesh->add_vertex(new Vertex(x, y, z));
+        mesh->add_vertex(Vertex(x, y, z));
         gts_progress(i + 1, nv);
     }
     std::cout << "\r  " << nv << " / " << nv << std::endl;

@@ -47,9 +47,9 @@ void skip_index(Tokenfile& file, char* token)
 
 // Reads the references of one face after "f" up to the end of its line.
 // A reference that is not a number is reported and makes the face bad.
-Face* read_face(Tokenfile& file, int nr_vertices, bool& bad)
+Face read_face(Tokenfile& file, int nr_vertices, bool& bad)
 {
-    Face* face = new Face();
+    Face face;
     char token[Tokenfile::token_size];
     bad = false;
     for (;;) {
@@ -75,7 +75,7 @@ Face* read_face(Tokenfile& file, int nr_vertices, bool& bad)
         // vertex list is dropped with its face after loading.
         long long value = sign * std::strtoll(token, nullptr, 10);
         long long index = value < 0 ? value + nr_vertices : value - 1;
-        face->vertex_indices.push_back(index < -1 || index > INT32_MAX ? -1 : static_cast<int>(index));
+        face.vertex_indices.push_back(index < -1 || index > INT32_MAX ? -1 : static_cast<int>(index));
 
         file.peek_token(token);
         if (std::strcmp(token, "/") != 0)
@@ -139,13 +139,11 @@ int ObjMeshFile::load()
                 file.read_number(token);
         } else if (std::strcmp(keyword, "f") == 0) {
             bool bad;
-            Face* face = read_face(file, static_cast<int>(numbering.map.size()), bad);
-            if (bad) {
-                delete face;
-            } else {
+            Face face = read_face(file, static_cast<int>(numbering.map.size()), bad);
+            if (!bad) {
                 if (group >= 0)
-                    face->def_group = group;
-                mesh->add_face(face);
+                    face.def_group = group;
+                mesh->add_face(std::move(face));
             }
         } else if (std::strcmp(keyword, "g") == 0) {
             group++;
@@ -189,7 +187,7 @@ int ObjMeshFile::write_vertices(std::ostream& out)
     for (size_t i = 0; i < mesh->vertices.size(); i++) {
         if (!used_vertex_flags[i])
             continue;
-        const Vector& p = mesh->vertices[i]->position;
+        const Vector& p = mesh->vertices[i].position;
         out << "v " << p.x << " " << p.y << " " << p.z << "\n";
         written++;
     }
@@ -201,11 +199,11 @@ void ObjMeshFile::write_faces(std::ostream& out, int offset)
 {
     std::cout << "ObjMeshFile::write_faces:";
     int written = 0;
-    for (const Face* face : mesh->faces) {
-        if (face->removed || face->vertex_indices.empty())
+    for (const Face& face : mesh->faces) {
+        if (face.removed || face.vertex_indices.empty())
             continue;
         out << "f";
-        for (int index : face->vertex_indices)
+        for (int index : face.vertex_indices)
             out << " " << offset + vertex_index_map[index] + 1;
         out << "\n";
         written++;
@@ -278,11 +276,11 @@ void ObjMeshFile::save_segments()
                 *single << "g group" << sub_group_number++ << "\n";
                 std::cout << std::endl;
             }
-            for (Face* face : mesh->faces)
-                face->removed = 1;
+            for (Face& face : mesh->faces)
+                face.removed = 1;
             int end = k == nr_sub_groups - 1 ? n : (k + 1) * per_sub_group;
             for (int m = k * per_sub_group; m < end; m++)
-                mesh->faces[members[m]]->removed = 0;
+                mesh->faces[members[m]].removed = 0;
 
             if (single) {
                 int written = write_vertices(*single);
@@ -292,7 +290,9 @@ void ObjMeshFile::save_segments()
             }
             file_name = kept_name;
             size_t at = file_name.find(".obj");
-            std::string suffix = "_" + std::to_string(file_number) + ".obj";
+            std::string suffix = "_";
+            suffix += std::to_string(file_number);
+            suffix += ".obj";
             if (at != std::string::npos)
                 file_name.replace(at, 4, suffix);
             else

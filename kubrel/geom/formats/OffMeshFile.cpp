@@ -101,7 +101,7 @@ int OffMeshFile::load()
     for (int64_t i = 0; i < nr_vertices; i++) {
         float x = read_float(file), y = read_float(file), z = read_float(file);
         if (std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) {
-            vertex_map.push_back(mesh->add_vertex(new Vertex(x, y, z)));
+            vertex_map.push_back(mesh->add_vertex(Vertex(x, y, z)));
         } else {
             std::cout << "  error: refusing vertex " << i << " with a coordinate that is not finite [" << x
                       << ", " << y << ", " << z << "]" << std::endl;
@@ -123,19 +123,18 @@ int OffMeshFile::load()
         if (!count[0] && file.current_char == 0)
             break;
         int64_t n = integer_from_text(count);
-        Face* face = new Face();
+        Face face;
         if (n < 2 || n > 4) {
             std::cout << "Error: expecting 2-4 vertices per face, got " << n << std::endl;
-            delete face;
             exit_program(1);
         }
-        face->vertex_indices.reserve(size_t(n));
+        face.vertex_indices.reserve(size_t(n));
         for (int64_t k = 0; k < n; k++) {
             int64_t index = read_integer(file);
             if (index != -1)
-                face->vertex_indices.push_back(saturate_to_int(index));
+                face.vertex_indices.push_back(saturate_to_int(index));
         }
-        mesh->add_face(face);
+        mesh->add_face(std::move(face));
         skip_rest_of_face_line(file);
         print_progress(file);
         if (file.current_char == 0)
@@ -166,17 +165,17 @@ void OffMeshFile::save()
     for (size_t i = 0; i < mesh->vertices.size(); i++) {
         if (!used[i])
             continue;
-        const Vector& p = mesh->vertices[i]->position;
+        const Vector& p = mesh->vertices[i].position;
         *out << p.x << " " << p.y << " " << p.z << "\n";
     }
     std::cout << "  wrote " << nr_used << " vertices" << std::endl;
 
     int nr_written = 0;
-    for (const Face* f : mesh->faces) {
-        if (f->removed || f->vertex_indices.empty())
+    for (const Face& f : mesh->faces) {
+        if (f.removed || f.vertex_indices.empty())
             continue;
-        *out << f->vertex_indices.size() << " ";
-        for (int v : f->vertex_indices)
+        *out << f.vertex_indices.size() << " ";
+        for (int v : f.vertex_indices)
             *out << new_index[v] << " ";
         *out << "\n";
         nr_written++;

@@ -301,15 +301,14 @@ void load_faces(LoadState& state, const ElementInfo& element)
         FaceRecord record{};
         AtScopeEnd release{[&] { release_memory_ply(record.vertex_indices); }};
         ply_get_element(state.ply, &record);
-        Face* face = new Face();
+        Face face;
         if (record.vertex_indices)
-            face->vertex_indices.assign(record.vertex_indices,
+            face.vertex_indices.assign(record.vertex_indices,
                                         record.vertex_indices + std::max(record.nr_vertices, 0));
-        state.mesh->add_face(face);
         if (segment_mode) {
             if (record.segment_id != state.last_segment)
                 std::cout << "  found segment id " << record.segment_id << std::endl;
-            face->def_group = record.segment_id;
+            face.def_group = record.segment_id;
             if (record.segment_id >= 0 && record.segment_id < kMaxSegments)
                 state.segment_flags[record.segment_id] = 1;
             state.last_segment = record.segment_id;
@@ -318,6 +317,7 @@ void load_faces(LoadState& state, const ElementInfo& element)
             std::cout << "Error, material id for face " << j << " out of range: "
                       << record.material_id << " (" << state.nr_materials << " materials)"
                       << std::endl;
+        state.mesh->add_face(std::move(face));
     }
 }
 
@@ -463,7 +463,7 @@ void write_vertices(PlyHandle* ply, const Mesh& mesh, const std::vector<int>& us
     for (size_t v = 0; v < mesh.vertices.size(); v++) {
         if (!used[v])
             continue;
-        const Vector& p = mesh.vertices[v]->position;
+        const Vector& p = mesh.vertices[v].position;
         VertexRecord record{};
         record.x = static_cast<float>(p.x);
         record.y = static_cast<float>(p.y);
@@ -488,16 +488,16 @@ void write_faces(PlyHandle* ply, const Mesh& mesh, const std::vector<int>& map, 
 {
     put_element_setup_ply(ply, "face");
     std::vector<int32_t> indices;
-    for (const Face* face : mesh.faces) {
+    for (const Face& face : mesh.faces) {
         if (!written(face))
             continue;
         indices.clear();
-        for (int index : face->vertex_indices)
+        for (int index : face.vertex_indices)
             indices.push_back(map[index]);
         FaceRecord record{};
         record.nr_vertices = static_cast<int32_t>(indices.size());
         record.vertex_indices = indices.data();
-        record.segment_id = face->def_group;
+        record.segment_id = face.def_group;
         record.material_id = -1;
         record.texture_id = 0;
         write_element_ply(ply, &record);
@@ -655,15 +655,15 @@ void PlyMeshFile::save()
         for (int k = 0; k < 3; k++)
             describe_current_property_ply(ply, &kVertexProps[k]);
 
-        auto written = [&](const Face* face) {
-            return !face->removed && (!segment_separate_files || face->def_group == j);
+        auto written = [&](const Face& face) {
+            return !face.removed && (!segment_separate_files || face.def_group == j);
         };
         int nr_faces = 0;
         size_t longest = 0;
-        for (const Face* face : mesh->faces)
+        for (const Face& face : mesh->faces)
             if (written(face)) {
                 nr_faces++;
-                longest = std::max(longest, face->vertex_indices.size());
+                longest = std::max(longest, face.vertex_indices.size());
             }
         describe_faces(ply, nr_faces, longest);
         if (material_mode)

@@ -56,9 +56,9 @@ inline void end_writer(std::unique_ptr<std::ofstream>& out)
 }
 
 // The faces a writer writes: not removed and not empty.
-inline bool written(const Face* f)
+inline bool written(const Face& f)
 {
-    return !f->removed && !f->vertex_indices.empty();
+    return !f.removed && !f.vertex_indices.empty();
 }
 
 // The little-endian IEEE single-precision float at bytes.

@@ -7,6 +7,7 @@
 #include "geom/formats/VertexNumbering.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,54 +58,167 @@ void put_float_le(std::ostream& out, double value)
 }
 
 // The "  read vertex " lines of binary records, one per corner with the
-// vertex's printed form. A file has millions of them: they are gathered and
-// written a block at a time, with no stream formatting, and a mesh repeats
-// each corner in about six triangles, so the text of recent corners is kept
-// by their bytes and not formatted again.
+// vertex's printed form "[x, y, z, 1]". A file has millions of them: they are
+// gathered and written a block at a time, with no stream formatting, and a
+// mesh repeats each corner in about six triangles, so the text of recent
+// corners is kept by their bytes and not formatted again. The table is
+// larger than the caches, so the reader asks for a corner's slot
+// (prefetch) some records before it adds the corner.
 class CornerLines {
 public:
     ~CornerLines() { flush(); }
 
-    // Adds the line of the corner whose three float32 are at xyz.
+    void prefetch(const unsigned char* xyz) const { __builtin_prefetch(&entries[slot_of(xyz)]); }
+
+    // Adds the line of the corner whose three float32 are at xyz; position
+    // holds them widened, with w = 1.
     void add(const unsigned char* xyz, const Vector& position)
     {
-        uint32_t bits[3];
-        std::memcpy(bits, xyz, sizeof bits);
-        const uint32_t hash = (bits[0] * 0x9e3779b1u) ^ (bits[1] * 0x85ebca77u) ^ (bits[2] * 0xc2b2ae3du);
-        Entry& entry = entries[(hash ^ hash >> 15) & (kEntries - 1)];
+        Entry& entry = entries[slot_of(xyz)];
         if (entry.length == 0 || std::memcmp(entry.corner, xyz, sizeof entry.corner) != 0) {
             std::memcpy(entry.corner, xyz, sizeof entry.corner);
-            entry.length = static_cast<uint8_t>(print_default(entry.text, position) - entry.text);
+            char text[kVectorTextSize];
+            const char* end = print_default(text, position);
+            assert(std::memcmp(end - kTailSize, kTail, kTailSize) == 0);
+            // "[" x ", " y ", " z ", 1]": the entry keeps x to z.
+            entry.length = static_cast<uint8_t>(end - text - 1 - kTailSize);
+            std::memcpy(entry.text, text + 1, entry.length);
         }
-        pending.append(kLead, sizeof kLead - 1).append(entry.text, entry.length).append("]\n", 2);
-        if (pending.size() >= kBlockSize)
+        if (used + kLongestLine > sizeof pending)
             flush();
+        char* at = pending + used;
+        std::memcpy(at, kLead, kLeadSize);
+        std::memcpy(at + kLeadSize, entry.text, entry.length);
+        std::memcpy(at + kLeadSize + entry.length, kTail, kTailSize);
+        std::memcpy(at + kLeadSize + entry.length + kTailSize, "]\n", 2);
+        used += kLeadSize + entry.length + kTailSize + 2;
     }
 
     // Writes the lines gathered so far; before anything else is printed.
     void flush()
     {
-        std::cout.write(pending.data(), static_cast<std::streamsize>(pending.size()));
-        pending.clear();
+        std::cout.write(pending, static_cast<std::streamsize>(used));
+        used = 0;
     }
 
 private:
-    static constexpr char kLead[] = "  read vertex V[";
-    static constexpr size_t kBlockSize = 64 << 10;
+    static constexpr char kLead[] = "  read vertex V[[";
+    static constexpr size_t kLeadSize = sizeof kLead - 1;
+    static constexpr char kTail[] = ", 1]";
+    static constexpr size_t kTailSize = sizeof kTail - 1;
+    // Three numbers of at most 13 characters and their two separators.
+    static constexpr size_t kLongestText = 3 * 13 + 2 * 2;
+    static_assert(kLongestText == kVectorTextSize - 2 - 13 - 2, "print_default less its brackets and w");
+    static constexpr size_t kLongestLine = kLeadSize + kLongestText + kTailSize + 2;
     static constexpr size_t kEntries = 16384;  // a power of two
-    struct Entry {
+    // One cache line: a lookup costs one miss.
+    struct alignas(64) Entry {
         unsigned char corner[12];
         uint8_t length = 0;  // 0: empty
-        char text[kVectorTextSize];
+        char text[kLongestText];
     };
-    static_assert(kVectorTextSize < 256, "a text's length fits its byte");
+    static_assert(sizeof(Entry) == 64, "an entry fills one cache line");
+
+    static size_t slot_of(const unsigned char* xyz)
+    {
+        uint32_t bits[3];
+        std::memcpy(bits, xyz, sizeof bits);
+        const uint32_t hash = (bits[0] * 0x9e3779b1u) ^ (bits[1] * 0x85ebca77u) ^ (bits[2] * 0xc2b2ae3du);
+        return (hash ^ hash >> 15) & (kEntries - 1);
+    }
+
     std::vector<Entry> entries = std::vector<Entry>(kEntries);
-    std::string pending;
+    char pending[64 << 10];
+    size_t used = 0;
 };
 
 bool is_finite(const Vector& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// The corners of binary records, numbered in file order as faces refer to
+// them; a refused corner (not finite) makes no vertex. While none is refused
+// and the mesh had no vertices, a corner's number is its mesh index, so the
+// millions of corners of a large file need no map from one to the other.
+class BinaryCorners {
+public:
+    explicit BinaryCorners(Mesh& mesh) : mesh(mesh), base(static_cast<int>(mesh.vertices.size())) {}
+
+    // Adds the corner's vertex unless refused; returns its number.
+    int add(const Vector& position)
+    {
+        const int number = next_number++;
+        if (is_finite(position)) {
+            mesh.add_vertex(Vertex(position));
+        } else {
+            report_refused_vertex(number, position.x, position.y, position.z);
+            refused.push_back(number);
+        }
+        return number;
+    }
+
+    bool numbers_are_indices() const { return base == 0 && refused.empty(); }
+
+    // Number -> mesh index, -1 for a refused corner.
+    std::vector<int> index_map() const
+    {
+        std::vector<int> map(static_cast<size_t>(next_number));
+        int kept = base;
+        auto next_refused = refused.begin();
+        for (int number = 0; number < next_number; number++) {
+            if (next_refused != refused.end() && *next_refused == number) {
+                map[number] = -1;
+                ++next_refused;
+            } else {
+                map[number] = kept++;
+            }
+        }
+        return map;
+    }
+
+private:
+    Mesh& mesh;
+    const int base;
+    int next_number = 0;
+    std::vector<int> refused;  // ascending
+};
+
+// Reads up to count records into faces of the mesh; returns how many were read.
+uint32_t read_records(std::istream& in, uint32_t count, Mesh& mesh, BinaryCorners& corners)
+{
+    // Read a block at a time, so a count beyond the file's end costs
+    // nothing; a record cut short adds nothing.
+    constexpr uint32_t kBlockRecords = 1024;
+    // Records ahead whose corners are prefetched.
+    constexpr uint32_t kAhead = 8;
+    std::vector<unsigned char> block(size_t(kBlockRecords) * kRecordSize);
+    auto lines = std::make_unique<CornerLines>();
+    uint32_t nr_read = 0;
+    while (nr_read < count && in) {
+        const uint32_t wanted = std::min(count - nr_read, kBlockRecords);
+        in.read(reinterpret_cast<char*>(block.data()), std::streamsize(wanted) * kRecordSize);
+        const auto records = static_cast<uint32_t>(in.gcount() / kRecordSize);
+        for (uint32_t r = 0; r < records; r++) {
+            const unsigned char* record = block.data() + size_t(r) * kRecordSize;
+            if (r + kAhead < records)
+                for (int corner = 0; corner < 3; corner++)
+                    lines->prefetch(record + kAhead * kRecordSize + 12 + 12 * corner);
+            Face face;
+            for (int corner = 0; corner < 3; corner++) {
+                const unsigned char* xyz = record + 12 + 12 * corner;
+                const Vector position(float_le(xyz), float_le(xyz + 4), float_le(xyz + 8));
+                lines->add(xyz, position);
+                // A refused vertex is reported right after its line.
+                if (!is_finite(position))
+                    lines->flush();
+                face.vertex_indices.push_back(corners.add(position));
+            }
+            mesh.add_face(std::move(face));
+        }
+        nr_read += records;
+    }
+    return nr_read;
 }
 
 // A number of an ASCII file, through single precision.
@@ -178,7 +293,7 @@ int StlMeshFile::load_ascii(const std::string& name)
             read_float(file);  // the face keeps the normal its constructor gives
         file.expect_token("outer");
         file.expect_token("loop");
-        Face* face = new Face();
+        Face face;
         for (;;) {
             file.get_token(token, 0);
             if (std::strcmp(token, "endloop") == 0 || (token[0] == 0 && file.current_char == 0))
@@ -186,9 +301,9 @@ int StlMeshFile::load_ascii(const std::string& name)
             double x = read_float(file);
             double y = read_float(file);
             double z = read_float(file);
-            face->vertex_indices.push_back(numbering.add(*mesh, x, y, z));
+            face.vertex_indices.push_back(numbering.add(*mesh, x, y, z));
         }
-        mesh->add_face(face);
+        mesh->add_face(std::move(face));
         file.expect_token("endfacet");
     }
     file.close();
@@ -206,44 +321,24 @@ int StlMeshFile::load_binary(const std::string& name)
     std::cout << "  will read " << count << " triangles" << std::endl;
 
     const size_t first_face = mesh->faces.size();
-    VertexNumbering numbering;
     // Room for the records the file holds, never for more than its count.
     std::error_code error;
     const uintmax_t file_size = std::filesystem::file_size(name, error);
     if (have_count && !error && file_size > kHeaderSize + kCountSize) {
         const size_t records =
             std::min<uintmax_t>(count, (file_size - kHeaderSize - kCountSize) / kRecordSize);
-        mesh->vertices.reserve(mesh->vertices.size() + 3 * records);
-        mesh->faces.reserve(first_face + records);
-        numbering.map.reserve(3 * records);
+        reserve_and_populate(mesh->vertices, mesh->vertices.size() + 3 * records);
+        reserve_and_populate(mesh->faces, first_face + records);
     }
-    uint32_t nr_read = 0;
-    unsigned char record[kRecordSize];
-    CornerLines lines;
-    // Records are read one by one, so a count beyond the file's end costs
-    // nothing but the message below.
-    while (have_count && nr_read < count && in.read(reinterpret_cast<char*>(record), kRecordSize)) {
-        Face* face = new Face();
-        face->vertex_indices.reserve(3);
-        for (int corner = 0; corner < 3; corner++) {
-            const unsigned char* xyz = record + 12 + 12 * corner;
-            const Vector position(float_le(xyz), float_le(xyz + 4), float_le(xyz + 8));
-            lines.add(xyz, position);
-            // A refused vertex is reported right after its line.
-            if (!is_finite(position))
-                lines.flush();
-            face->vertex_indices.push_back(numbering.add(*mesh, position.x, position.y, position.z));
-        }
-        mesh->add_face(face);
-        nr_read++;
-    }
-    lines.flush();
+    BinaryCorners corners(*mesh);
+    const uint32_t nr_read = have_count ? read_records(in, count, *mesh, corners) : 0;
     if (nr_read < count)
         std::cout << "  error: the file ends after " << nr_read << " of " << count << " triangles"
                   << std::endl;
     std::cout << "read " << nr_read << " triangles" << std::endl;
     in.close();
-    resolve_vertex_indices(numbering.map, static_cast<int>(first_face));
+    if (!corners.numbers_are_indices())
+        resolve_vertex_indices(corners.index_map(), static_cast<int>(first_face));
     return 1;
 }
 
@@ -275,23 +370,23 @@ void StlMeshFile::save_binary(const std::string& base)
     mesh->triangulate();
 
     uint32_t count = 0;
-    for (const Face* face : mesh->faces)
-        if (!face->removed && face->nr_vertices() == 3)
+    for (const Face& face : mesh->faces)
+        if (!face.removed && face.nr_vertices() == 3)
             count++;
     put_uint32_le(out, count);
 
     int written = 0;
-    for (const Face* face : mesh->faces) {
-        if (face->removed)
+    for (const Face& face : mesh->faces) {
+        if (face.removed)
             continue;
-        if (face->nr_vertices() != 3) {
-            std::cout << "  skipping face with " << face->nr_vertices() << " vertices" << std::endl;
+        if (face.nr_vertices() != 3) {
+            std::cout << "  skipping face with " << face.nr_vertices() << " vertices" << std::endl;
             continue;
         }
-        for (double c : {face->normal.x, face->normal.y, face->normal.z})
+        for (double c : {face.normal.x, face.normal.y, face.normal.z})
             put_float_le(out, c);
-        for (int index : face->vertex_indices) {
-            const Vector& p = mesh->vertices[index]->position;
+        for (int index : face.vertex_indices) {
+            const Vector& p = mesh->vertices[index].position;
             for (double c : {p.x, p.y, p.z})
                 put_float_le(out, c);
         }
@@ -333,9 +428,9 @@ void StlMeshFile::save_ascii(const std::string& base)
         std::cout << "  writing to up to " << count << " separate files" << std::endl;
         for (int i = 0; i < count; i++) {
             int level = -1;
-            for (const Face* face : mesh->faces)
-                if (face->def_group == i) {
-                    level = face->depth;
+            for (const Face& face : mesh->faces)
+                if (face.def_group == i) {
+                    level = face.depth;
                     break;
                 }
             std::string group_name =
@@ -363,7 +458,7 @@ void StlMeshFile::write_facet(std::ostream& out, const Face& face)
     out << "facet normal " << face.normal.x << " " << face.normal.y << " " << face.normal.z << "\n";
     out << "  outer loop\n";
     for (int index : face.vertex_indices) {
-        const Vector& p = mesh->vertices[index]->position;
+        const Vector& p = mesh->vertices[index].position;
         out << "    vertex " << p.x << " " << p.y << " " << p.z << "\n";
     }
     out << "  endloop\n";
@@ -382,10 +477,10 @@ void StlMeshFile::write_group(std::ostream& out, int group)
               << std::endl;
     out << "solid " << mesh->name << "\n";
     int written = 0;
-    for (const Face* face : mesh->faces) {
-        if (face->removed || (group != -1 && face->def_group != group) || face->depth < min_level)
+    for (const Face& face : mesh->faces) {
+        if (face.removed || (group != -1 && face.def_group != group) || face.depth < min_level)
             continue;
-        write_facet(out, *face);
+        write_facet(out, face);
         written++;
     }
     out << "endsolid " << mesh->name << "\n";
@@ -399,9 +494,9 @@ void StlMeshFile::write_group(std::ostream& out, int first, int last)
     int written = 0;
     const int nr_faces = static_cast<int>(mesh->faces.size());
     for (int i = std::max(first, 0); i <= last && i < nr_faces; i++) {
-        if (mesh->faces[i]->removed)
+        if (mesh->faces[i].removed)
             continue;
-        write_facet(out, *mesh->faces[i]);
+        write_facet(out, mesh->faces[i]);
         written++;
     }
     out << "endsolid " << mesh->name << "\n";

@@ -16,3 +16,6 @@ public:
     // Adds the vertex to the mesh unless refused; returns its file number.
     int add(Mesh& mesh, double x, double y, double z);
 };
+
+// Prints the error line of a refused vertex, by its file number.
+void report_refused_vertex(int number, double x, double y, double z);

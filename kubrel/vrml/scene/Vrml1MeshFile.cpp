@@ -279,7 +279,7 @@ void Vrml1MeshFile::convert_coordinates(vrml1::VrmlNode* node)
     const MFVec3f* points = node->field_at<MFVec3f>(0);
     const Matrix& m = matrix_stack.back();
     for (int i = 0; i < points->size(); i++)
-        mesh->add_vertex(new Vertex(m * points->value_at(i)));
+        mesh->add_vertex(Vertex(m * points->value_at(i)));
 }
 
 void Vrml1MeshFile::convert_indexed_face_set(vrml1::VrmlNode* node, int depth)
@@ -298,20 +298,20 @@ void Vrml1MeshFile::convert_indexed_face_set(vrml1::VrmlNode* node, int depth)
             std::cout << "  warning: face with 0 vertices" << std::endl;
             continue;
         }
-        Face* face = new Face;
-        face->def_group = def_group_index;
-        face->depth = depth;
-        face->top_node = top_node_index;
-        face->material = 0;
+        Face face;
+        face.def_group = def_group_index;
+        face.depth = depth;
+        face.top_node = top_node_index;
+        face.material = 0;
         int nr_vertices = static_cast<int>(mesh->vertices.size());
         for (int i : pending) {
             if (i < 0 || i >= nr_vertices)
                 std::cout << "  warning: vertex index out of range: " << i << ", index_delta = 0"
                           << std::endl;
             else
-                face->vertex_indices.push_back(i);
+                face.vertex_indices.push_back(i);
         }
-        mesh->add_face(face);
+        mesh->add_face(std::move(face));
         pending.clear();
     }
 }

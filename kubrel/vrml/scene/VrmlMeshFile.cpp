@@ -3,7 +3,6 @@
 
 #include "geom/FaceGroup.h"
 #include "geom/Mesh.h"
-#include "geom/Vertex.h"
 #include "geom/MeshMaterial.h"
 #include "img/Image.h"
 #include "math/Timer.h"
@@ -30,12 +29,10 @@ const char* const kCountedTypes[] = {"Box",  "Cone",          "Cylinder",     "E
 
 const int kProgressStep = 100;
 
-// Mesh::clear only forgets the records; a second load into the same mesh
-// frees those of the first.
+// Mesh::clear only forgets the records it holds by pointer; a second load
+// into the same mesh frees those of the first.
 void empty_mesh(Mesh* mesh)
 {
-    for (Vertex* vertex : mesh->vertices)
-        delete vertex;
     for (FaceGroup* group : mesh->face_groups)
         delete group;
     mesh->delete_faces();

@@ -36,12 +36,12 @@ void VrmlMeshFile::save()
                 name += suffix;
             file_name = name;
             std::cout << "  writing to [" << name << "]" << std::endl;
-            for (Face* face : mesh->faces)
-                face->removed = 1;
+            for (Face& face : mesh->faces)
+                face.removed = 1;
             const std::vector<int>& group = mesh->face_groups[i]->faces;
             for (int f : group)
                 if (f >= 0 && f < static_cast<int>(mesh->faces.size()))
-                    mesh->faces[f]->removed = 0;
+                    mesh->faces[f].removed = 0;
             write_vrml1_file(name, group, 0);
         }
     } else if (save_version == 1) {
@@ -95,10 +95,10 @@ void VrmlMeshFile::write_faces(std::ostream& out, const std::vector<int>& faces,
     for (int f : faces) {
         if (f < 0 || f >= static_cast<int>(mesh->faces.size()))
             continue;
-        const Face* face = mesh->faces[f];
-        if (face->removed)
+        const Face& face = mesh->faces[f];
+        if (face.removed)
             continue;
-        for (int v : face->vertex_indices)
+        for (int v : face.vertex_indices)
             out << vertex_index_map_[v] << " ";
         out << "-1 ";
         if (break_every_fourth && written % 4 == 0)
@@ -116,7 +116,7 @@ void VrmlMeshFile::write_vrml_vertices(std::ostream& out, const char* node_name)
     out << node_name << " {\n" << "          point [" << std::endl;
     for (size_t i = 0; i < mesh->vertices.size(); i++) {
         if (used_vertices_[i]) {
-            const Vector& p = mesh->vertices[i]->position;
+            const Vector& p = mesh->vertices[i].position;
             out << p.x << " " << p.y << " " << p.z << " ";
         }
         if ((i + 1) % 10 == 0)

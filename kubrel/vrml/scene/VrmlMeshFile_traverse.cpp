@@ -444,7 +444,7 @@ void VrmlMeshFile::add_shape_faces(MyShape* shape, int depth, int flip)
                        top_node_index, depth);
     if (flip)
         for (size_t i = first; i < mesh->faces.size(); i++)
-            mesh->faces[i]->flip_orientation();
+            mesh->faces[i].flip_orientation();
 }
 
 void VrmlMeshFile::convert_indexed_face_set(VrmlNode* node, int depth)
@@ -453,46 +453,50 @@ void VrmlMeshFile::convert_indexed_face_set(VrmlNode* node, int depth)
     int base = static_cast<int>(mesh->vertices.size());
     const MFField* points = points_of(node->node_at(5), 35);
     int nr_points = count_of(points);
+    const MFInt32* coord_index = node->field_at<MFInt32>(12);
+    // At most one polygon per -1 and one after the last.
+    size_t most_polygons = 1;
+    for (int p = 0; p < coord_index->size(); p++)
+        most_polygons += coord_index->value_at(p) == -1;
+    mesh->reserve_more(size_t(nr_points), most_polygons);
     for (int i = 0; i < nr_points; i++) {
         Vector p = point_at(points, i);
-        mesh->add_vertex(new Vertex(m * Vector(p.x, p.y, p.z)));
+        mesh->add_vertex(Vertex(m * Vector(p.x, p.y, p.z)));
     }
 
     // Faces: polygons stay whole. A polygon naming a point that does not
     // exist, or with fewer than three points, is dropped; faces_of keeps, per
     // polygon, its face (or -1) for the normal and texture passes.
-    const MFInt32* coord_index = node->field_at<MFInt32>(12);
     int last = coord_index->size() - 1;
     int ccw = node->field_at<SFBool>(8)->value;
     std::vector<int> faces_of;
     walk_polygons(
         coord_index, last,
         [&](std::vector<int>& pending) {
-            Face* face = new Face;
-            face->top_node = top_node_index;
-            face->depth = depth;
-            face->def_group = def_group_index;
+            Face face;
+            face.top_node = top_node_index;
+            face.depth = depth;
+            face.def_group = def_group_index;
             bool refused = false;
             for (int i : pending) {
                 if (i >= 0 && i < nr_points) {
-                    face->vertex_indices.push_back(base + i);
+                    face.vertex_indices.push_back(base + i);
                 } else {
                     std::cout << "  warning: vertex index out of range: " << i << std::endl;
                     refused = true;
                 }
             }
-            if (!refused && face->nr_vertices() < 3) {
-                std::cout << "  warning: face with " << face->nr_vertices() << " vertices" << std::endl;
+            if (!refused && face.nr_vertices() < 3) {
+                std::cout << "  warning: face with " << face.nr_vertices() << " vertices" << std::endl;
                 refused = true;
             }
             if (refused) {
-                delete face;
                 faces_of.push_back(-1);
                 return;
             }
             if (!ccw)
-                face->flip_orientation();
-            faces_of.push_back(mesh->add_face(face));
+                face.flip_orientation();
+            faces_of.push_back(mesh->add_face(std::move(face)));
         },
         [] { std::cout << "  warning: face with 0 vertices" << std::endl; });
     int nr_polygons = static_cast<int>(faces_of.size());
@@ -511,7 +515,7 @@ void VrmlMeshFile::convert_indexed_face_set(VrmlNode* node, int depth)
             }
             Vector n = normal_index->size() > 0 ? normal(normal_index->value_at(k)) : normal(k);
             if (faces_of[k] >= 0)
-                mesh->faces[faces_of[k]]->normal = n;
+                mesh->faces[faces_of[k]].normal = n;
         }
     } else if (nr_normals > 0) {
         const MFInt32* walked = normal_index->size() > 0 ? normal_index : coord_index;
@@ -524,9 +528,9 @@ void VrmlMeshFile::convert_indexed_face_set(VrmlNode* node, int depth)
                     return;
                 }
                 if (faces_of[c] >= 0) {
-                    Face* face = mesh->faces[faces_of[c]];
-                    for (int k = 0; k < face->nr_vertices() && k < static_cast<int>(pending.size()); k++)
-                        mesh->vertices[face->vertex_indices[k]]->normal = normal(pending[k]);
+                    const Face& face = mesh->faces[faces_of[c]];
+                    for (int k = 0; k < face.nr_vertices() && k < static_cast<int>(pending.size()); k++)
+                        mesh->vertices[face.vertex_indices[k]].normal = normal(pending[k]);
                 }
                 c++;
             },
@@ -548,7 +552,7 @@ void VrmlMeshFile::convert_indexed_face_set(VrmlNode* node, int depth)
                     std::cout << "  warning: too many texture coordinates" << std::endl;
                     return;
                 }
-                int vertices = faces_of[c] >= 0 ? mesh->faces[faces_of[c]]->nr_vertices() : 0;
+                int vertices = faces_of[c] >= 0 ? mesh->faces[faces_of[c]].nr_vertices() : 0;
                 if (static_cast<int>(pending.size()) < vertices)
                     std::cout << "  warning: not enough texture coordinates for face " << c << std::endl;
                 c++;
@@ -569,7 +573,7 @@ void VrmlMeshFile::convert_point_set(VrmlNode* node)
     std::cout << "  found PointSet with " << count << " points" << std::endl;
     for (int i = 0; i < count; i++) {
         Vector p = point_at(points, i);
-        mesh->add_vertex(new Vertex(m * Vector(p.x, p.y, p.z)));
+        mesh->add_vertex(Vertex(m * Vector(p.x, p.y, p.z)));
     }
 }
 

@@ -20,10 +20,10 @@ const int kSize = 16;  // window pixels per side; the view shows [0, 1]^2
 // Adds a square face [x0, x1] x [y0, y1] at z = 0.5.
 int add_square(Mesh& mesh, double x0, double y0, double x1, double y1)
 {
-    Face* face = new Face();
+    Face face;
     for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})
-        face->vertex_indices.push_back(mesh.add_vertex(new Vertex(Vector(x, y, 0.5))));
-    return mesh.add_face(face);
+        face.vertex_indices.push_back(mesh.add_vertex(Vertex(Vector(x, y, 0.5))));
+    return mesh.add_face(std::move(face));
 }
 
 class SimpleMeshViewTest : public ::testing::Test {
@@ -83,12 +83,12 @@ TEST_F(SimpleMeshViewTest, SkipsRemovedFacesAndFlaggedVertices)
 {
     Mesh mesh("squares");
     add_square(mesh, 0, 0, 0.25, 0.25);
-    mesh.faces[add_square(mesh, 0.25, 0, 0.5, 0.25)]->removed = 1;
-    mesh.faces[add_square(mesh, 0.5, 0, 0.75, 0.25)]->removed = 1;
+    mesh.faces[add_square(mesh, 0.25, 0, 0.5, 0.25)].removed = 1;
+    mesh.faces[add_square(mesh, 0.5, 0, 0.75, 0.25)].removed = 1;
     add_square(mesh, 0.75, 0, 1, 0.25);
     // The last face loses its top right corner: a triangle below the diagonal.
     int last = add_square(mesh, 0, 0.5, 0.5, 1);
-    mesh.vertices[mesh.faces[last]->vertex_indices[2]]->flag = 1;
+    mesh.vertices[mesh.faces[last].vertex_indices[2]].flag = 1;
 
     for (bool flat : {false, true}) {
         SCOPED_TRACE(flat ? "packed" : "faces");

@@ -109,7 +109,7 @@ TEST(MeshFileIdentifierTest, VrmlWithoutRegisteredReadersCannotBeLoaded)
 TEST(MeshFileTest, BaseReadsAndWritesNothing)
 {
     Mesh mesh("m");
-    mesh.add_vertex(new Vertex(Vector(1, 2, 3)));
+    mesh.add_vertex(Vertex(Vector(1, 2, 3)));
     std::remove("base_only.off");
     MeshFile file(&mesh, "base_only.off");
     EXPECT_EQ(file.load(), 0);
@@ -123,10 +123,10 @@ TEST(MeshFileTest, UsedVerticesAndTheirNewNumbers)
 {
     Mesh mesh("m");
     for (int i = 0; i < 4; i++)
-        mesh.add_vertex(new Vertex(i, 0, 0));
+        mesh.add_vertex(Vertex(i, 0, 0));
     mesh.add_triangle(0, 2, 3);
     mesh.add_triangle(0, 1, 3);
-    mesh.faces[1]->removed = 1;
+    mesh.faces[1].removed = 1;
     MeshFile file(&mesh, "x");
     std::vector<int> used = file.find_used_vertices(-1);
     EXPECT_EQ(used, (std::vector<int>{1, 0, 1, 1}));

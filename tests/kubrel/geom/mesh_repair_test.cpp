@@ -16,11 +16,11 @@ std::unique_ptr<Mesh> mesh_with(const std::vector<Vector>& points, const std::ve
 {
     auto mesh = std::make_unique<Mesh>("test");
     for (const Vector& p : points)
-        mesh->add_vertex(new Vertex(p));
+        mesh->add_vertex(Vertex(p));
     for (const auto& indices : faces) {
-        Face* face = new Face();
-        face->vertex_indices = indices;
-        mesh->add_face(face);
+        Face face;
+        face.vertex_indices.assign(indices.begin(), indices.end());
+        mesh->add_face(std::move(face));
     }
     return mesh;
 }
@@ -32,8 +32,8 @@ TEST(MeshFixDuplicates, MergesIntoTheAnchorOfEachRun)
     EXPECT_EQ(mesh->fix_duplicates(), 2);
     std::string output = testing::internal::GetCapturedStdout();
     EXPECT_THAT(output, HasSubstr("\r  4 done, found 2 duplicates  \n"));
-    EXPECT_EQ(mesh->faces[0]->vertex_indices, (std::vector<int>{0, 1, 0}));
-    EXPECT_EQ(mesh->faces[1]->vertex_indices, (std::vector<int>{0, 1, 0}));
+    EXPECT_EQ(mesh->faces[0].vertex_indices, (std::vector<int>{0, 1, 0}));
+    EXPECT_EQ(mesh->faces[1].vertex_indices, (std::vector<int>{0, 1, 0}));
     EXPECT_EQ(mesh->is_duplicate[2], 1);
     EXPECT_EQ(mesh->is_duplicate[3], 1);
 
@@ -42,7 +42,7 @@ TEST(MeshFixDuplicates, MergesIntoTheAnchorOfEachRun)
     testing::internal::CaptureStdout();
     EXPECT_EQ(chain->fix_duplicates(), 1);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(chain->faces[0]->vertex_indices, (std::vector<int>{0, 1, 1}));
+    EXPECT_EQ(chain->faces[0].vertex_indices, (std::vector<int>{0, 1, 1}));
 }
 
 TEST(MeshFixDuplicates, SortWithToleranceIsSafeOnLargeNearlyEqualSets)
@@ -63,8 +63,8 @@ TEST(MeshFixDuplicates, SortWithToleranceIsSafeOnLargeNearlyEqualSets)
     int merged = mesh->fix_duplicates();
     testing::internal::GetCapturedStdout();
     EXPECT_GE(merged, 6000);  // at least the two copies of every point
-    for (const Face* face : mesh->faces)
-        for (int index : face->vertex_indices)
+    for (const Face& face : mesh->faces)
+        for (int index : face.vertex_indices)
             EXPECT_EQ(mesh->is_duplicate[index], 0);
 }
 
@@ -87,36 +87,36 @@ TEST(MeshRemovedFaces, ZeroAreaFacesAreFlaggedThenPurged)
     mesh->remove_zero_area_faces();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Mesh::remove_zero_area_faces\n\r  checked 0 faces\r  checked 3 faces, removed 1 faces\n");
-    EXPECT_EQ(mesh->faces[1]->removed, 1);
+    EXPECT_EQ(mesh->faces[1].removed, 1);
 
-    mesh->faces[0]->removed = 1;
+    mesh->faces[0].removed = 1;
     testing::internal::CaptureStdout();
     mesh->purge_removed_faces();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Mesh::purge_removed_faces\n  removing face 0\n  removing face 0\n");
     ASSERT_EQ(mesh->faces.size(), 1u);
-    EXPECT_EQ(mesh->faces[0]->vertex_indices, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(mesh->faces[0].vertex_indices, (std::vector<int>{1, 2, 3}));
 }
 
 TEST(MeshTriangulate, FanKeepsRemovedFlagAndMaterial)
 {
     auto mesh = mesh_with({{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {1, 2, 0}, {0, 1, 0}},
                            {{0, 1, 2, 3, 4}, {0, 1, 2}});
-    mesh->faces[0]->removed = 1;
-    mesh->faces[0]->material = 3;
+    mesh->faces[0].removed = 1;
+    mesh->faces[0].material = 3;
     testing::internal::CaptureStdout();
     EXPECT_EQ(mesh->triangulate(), 4);
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(mesh->faces.size(), 4u);
-    EXPECT_EQ(mesh->faces[0]->vertex_indices, (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(mesh->faces[2]->vertex_indices, (std::vector<int>{0, 2, 3}));
-    EXPECT_EQ(mesh->faces[3]->vertex_indices, (std::vector<int>{0, 3, 4}));
+    EXPECT_EQ(mesh->faces[0].vertex_indices, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(mesh->faces[2].vertex_indices, (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(mesh->faces[3].vertex_indices, (std::vector<int>{0, 3, 4}));
     for (int i : {0, 2, 3}) {
-        EXPECT_EQ(mesh->faces[i]->removed, 1);
-        EXPECT_EQ(mesh->faces[i]->material, 3);
-        EXPECT_EQ(mesh->faces[i]->normal, Vector(0, 0, 1));
+        EXPECT_EQ(mesh->faces[i].removed, 1);
+        EXPECT_EQ(mesh->faces[i].material, 3);
+        EXPECT_EQ(mesh->faces[i].normal, Vector(0, 0, 1));
     }
-    EXPECT_EQ(mesh->faces[1]->removed, 0);
+    EXPECT_EQ(mesh->faces[1].removed, 0);
 }
 
 // Unit cube with its six quads turned inwards.
@@ -135,7 +135,7 @@ TEST(MeshNormals, InwardCubeIsFlipped)
     mesh->check_normals();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Mesh::check_normals\n0 outward normals out of 6\nMesh::flip_normals\n");
-    EXPECT_EQ(mesh->faces[0]->normal, Vector(0, 0, -1));
+    EXPECT_EQ(mesh->faces[0].normal, Vector(0, 0, -1));
 }
 
 TEST(MeshRandomEdits, ZeroNoiseMovesNothingAndRemovingTooMuchStops)
@@ -145,7 +145,7 @@ TEST(MeshRandomEdits, ZeroNoiseMovesNothingAndRemovingTooMuchStops)
     mesh->random_noise(0);
     std::string output = testing::internal::GetCapturedStdout();
     EXPECT_THAT(output, HasSubstr("displacement: 0\n"));
-    EXPECT_EQ(mesh->vertices[6]->position, Vector(1, 1, 1));
+    EXPECT_EQ(mesh->vertices[6].position, Vector(1, 1, 1));
 
     testing::internal::CaptureStdout();
     mesh->random_insert(50);
@@ -168,7 +168,7 @@ TEST(MeshSampling, FacesAreDrawnByArea)
     for (int i = 0; i < 4000; i++)
         counts[mesh->random_face()]++;
     EXPECT_NEAR(static_cast<double>(counts[1]) / counts[0], 3.0, 0.4);
-    Vector p = mesh->random_point_on_face(*mesh->faces[1]);
+    Vector p = mesh->random_point_on_face(mesh->faces[1]);
     EXPECT_EQ(p.z, 1);
     EXPECT_LE(p.x / 3 + p.y / 2, 1.0 + 1e-12);
 }

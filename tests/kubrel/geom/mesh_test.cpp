@@ -17,20 +17,20 @@ MeshMaterial* material(float red, float green, float blue)
     return m;
 }
 
-Face* face_in_group(int def_group)
+Face face_in_group(int def_group)
 {
-    Face* f = new Face();
-    f->add_triangle(0, 1, 2);
-    f->def_group = def_group;
+    Face f;
+    f.add_triangle(0, 1, 2);
+    f.def_group = def_group;
     return f;
 }
 
 // Three vertices forming the triangle every face of a fixture uses.
 void add_triangle_vertices(Mesh& mesh)
 {
-    mesh.add_vertex(new Vertex(0, 0, 0));
-    mesh.add_vertex(new Vertex(1, 0, 0));
-    mesh.add_vertex(new Vertex(0, 1, 0));
+    mesh.add_vertex(Vertex(0, 0, 0));
+    mesh.add_vertex(Vertex(1, 0, 0));
+    mesh.add_vertex(Vertex(0, 1, 0));
 }
 
 TEST(MeshTest, ConstructionAndDestructorMessage)
@@ -53,14 +53,14 @@ TEST(MeshTest, AddReturnsIndicesAndRemovedFacesAreNotCounted)
 {
     Mesh mesh("m");
     add_triangle_vertices(mesh);
-    EXPECT_EQ(mesh.add_vertex(new Vertex(1, 1, 0)), 3);
+    EXPECT_EQ(mesh.add_vertex(Vertex(1, 1, 0)), 3);
     EXPECT_EQ(mesh.add_triangle(0, 1, 2), 0);
     EXPECT_EQ(mesh.add_face(face_in_group(4)), 1);
     EXPECT_EQ(mesh.add_triangle(1, 3, 2), 2);
     EXPECT_EQ(mesh.add_edge(new Edge(0, 1)), 0);
-    EXPECT_EQ(mesh.faces[2]->vertex_indices, (std::vector<int>{1, 3, 2}));
-    mesh.faces[1]->removed = 1;
-    mesh.faces[2]->depth = 3;
+    EXPECT_EQ(mesh.faces[2].vertex_indices, (std::vector<int>{1, 3, 2}));
+    mesh.faces[1].removed = 1;
+    mesh.faces[2].depth = 3;
     EXPECT_EQ(mesh.get_nr_faces(), 2);
     EXPECT_EQ(mesh.count_def_groups(), 5);
     EXPECT_EQ(mesh.get_max_depth(), 3);
@@ -112,9 +112,7 @@ TEST(MeshTest, ClearEmptiesListsButKeepsTheParallelOnes)
               "adding texture filespec [brick.ppm]\n");
     mesh.cumulative_areas.push_back(1);
 
-    // The records are the caller's after clear.
-    std::vector<Vertex*> vertices = mesh.vertices;
-    std::vector<Face*> faces = mesh.faces;
+    // The records held by pointer are the caller's after clear.
     Edge* edge = mesh.edges[0];
     MeshMaterial* m = mesh.materials[0];
     mesh.nr_face_groups = 2;
@@ -134,10 +132,6 @@ TEST(MeshTest, ClearEmptiesListsButKeepsTheParallelOnes)
     EXPECT_EQ(mesh.texture_transforms.size(), 1u);
     EXPECT_EQ(mesh.cumulative_areas.size(), 1u);
 
-    for (Vertex* v : vertices)
-        delete v;
-    for (Face* f : faces)
-        delete f;
     delete edge;
     delete m;
 }
@@ -210,9 +204,9 @@ TEST(MeshTest, InitFaceGroupsGroupsByDefNameAndLinksParents)
     EXPECT_EQ(mesh.face_groups[0]->faces, std::vector<int>{1});
     EXPECT_EQ(mesh.face_groups[1]->name, "c");
     EXPECT_EQ(mesh.face_groups[1]->faces, (std::vector<int>{0, 2}));
-    EXPECT_EQ(mesh.faces[0]->def_group, 1);
-    EXPECT_EQ(mesh.faces[1]->def_group, 0);
-    EXPECT_EQ(mesh.faces[2]->def_group, 1);
+    EXPECT_EQ(mesh.faces[0].def_group, 1);
+    EXPECT_EQ(mesh.faces[1].def_group, 0);
+    EXPECT_EQ(mesh.faces[2].def_group, 1);
     EXPECT_EQ(mesh.nr_face_groups, 2);
     // All faces share one triangle, so every centre is the centroid.
     EXPECT_NEAR(mesh.face_groups[1]->relative_center.length(), 0, 1e-12);
@@ -240,10 +234,10 @@ TEST(MeshTest, CopyTakesGeometryAndRecomputesNormals)
 {
     Mesh mesh("original");
     add_triangle_vertices(mesh);
-    mesh.vertices[0]->flag = 1;
-    mesh.vertices[0]->normal = Vector(1, 0, 0);
+    mesh.vertices[0].flag = 1;
+    mesh.vertices[0].normal = Vector(1, 0, 0);
     mesh.add_triangle(0, 1, 2);
-    mesh.faces[0]->material = 3;
+    mesh.faces[0].material = 3;
     mesh.add_edge(new Edge(0, 1));
     mesh.edges[0]->face1 = 0;
     mesh.edges.push_back(nullptr);
@@ -255,11 +249,11 @@ TEST(MeshTest, CopyTakesGeometryAndRecomputesNormals)
     EXPECT_EQ(copy.name, "original");
     EXPECT_TRUE(copy.bbox_center == Vector(1, 2, 3));
     ASSERT_EQ(copy.vertices.size(), 3u);
-    EXPECT_NE(copy.vertices[0], mesh.vertices[0]);
-    EXPECT_EQ(copy.vertices[0]->flag, 0);
-    EXPECT_TRUE(copy.vertices[0]->normal == Vector(0, 0, 0));
-    EXPECT_EQ(copy.faces[0]->material, 3);
-    EXPECT_TRUE(copy.faces[0]->normal == Vector(0, 0, 1));
+    EXPECT_TRUE(copy.vertices[1].position == Vector(1, 0, 0));
+    EXPECT_EQ(copy.vertices[0].flag, 0);
+    EXPECT_TRUE(copy.vertices[0].normal == Vector(0, 0, 0));
+    EXPECT_EQ(copy.faces[0].material, 3);
+    EXPECT_TRUE(copy.faces[0].normal == Vector(0, 0, 1));
     EXPECT_EQ(copy.edges[0]->face1, 0);
     EXPECT_EQ(copy.edges[1]->vertex1, -1);
     EXPECT_TRUE(copy.materials.empty());

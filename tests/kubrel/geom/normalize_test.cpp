@@ -20,10 +20,10 @@ struct BoxMesh {
 
     BoxMesh(std::initializer_list<Vector> points)
     {
-        Face* f = new Face();
+        Face f;
         for (const Vector& p : points)
-            f->vertex_indices.push_back(mesh.add_vertex(new Vertex(p)));
-        mesh.add_face(f);
+            f.vertex_indices.push_back(mesh.add_vertex(Vertex(p)));
+        mesh.add_face(std::move(f));
         mesh.compute_bounding_box(0);
     }
 };
@@ -48,8 +48,8 @@ TEST(NormalizeTest, ScalesTheLongestSideToOneFromTheMinimumCorner)
               "Longest length: 2\n"
               "  normalization transform:\n"
               "  (1) translate [-1, -2, -3, 1], (2) scale 0.5, (3) translate [0, 0, 0]\n");
-    expect_vector(box.mesh.vertices[0]->position, 0, 0, 0);
-    expect_vector(box.mesh.vertices[1]->position, 1, 0.5, 0.5);
+    expect_vector(box.mesh.vertices[0].position, 0, 0, 0);
+    expect_vector(box.mesh.vertices[1].position, 1, 0.5, 0.5);
 
     // The stored box stays the one from before; the centre moves to the cube's.
     Vector lo(0, 0, 0), hi(0, 0, 0);
@@ -58,7 +58,7 @@ TEST(NormalizeTest, ScalesTheLongestSideToOneFromTheMinimumCorner)
     expect_vector(hi, 3, 3, 4);
     expect_vector(box.mesh.bbox_center, 0.5, 0.5, 0.5);
     // Face geometry is computed on the way.
-    expect_vector(box.mesh.faces[0]->center, 0.5, 0.25, 0.25);
+    expect_vector(box.mesh.faces[0].center, 0.5, 0.25, 0.25);
     expect_vector(box.mesh.centroid, 0.5, 0.25, 0.25);
 }
 
@@ -69,8 +69,8 @@ TEST(NormalizeTest, CentredVariantCentresTheBox)
     EXPECT_EQ(quiet_normalize(box.mesh, 1, 1.0, &printed), 0.5);
     EXPECT_NE(printed.find("  (1) translate [-2, -2.5, -3.5, 1], (2) scale 0.5, (3) translate [0.5, 0.5, 0.5]\n"),
               std::string::npos);
-    expect_vector(box.mesh.vertices[0]->position, 0, 0.25, 0.25);
-    expect_vector(box.mesh.vertices[1]->position, 1, 0.75, 0.75);
+    expect_vector(box.mesh.vertices[0].position, 0, 0.25, 0.25);
+    expect_vector(box.mesh.vertices[1].position, 1, 0.75, 0.75);
     // The stored transform maps the model's points the same way.
     expect_vector(box.mesh.normalization_transform * Vector(3, 3, 4), 1, 0.75, 0.75);
 }
@@ -81,7 +81,7 @@ TEST(NormalizeTest, FillLeavesAMargin)
     std::string printed;
     EXPECT_DOUBLE_EQ(quiet_normalize(cube.mesh, 0, 0.95, &printed), 0.95);
     EXPECT_NE(printed.find("(3) translate [0.025, 0.025, 0.025]\n"), std::string::npos);
-    expect_vector(cube.mesh.vertices[1]->position, 0.975, 0.975, 0.975);
+    expect_vector(cube.mesh.vertices[1].position, 0.975, 0.975, 0.975);
 }
 
 TEST(NormalizeTest, DegenerateBoxes)
@@ -109,7 +109,7 @@ TEST(NormalizeTest, WithoutMarginStartsAtTheOrigin)
               "  bounding box: [1, 2, 3, 1] - [3, 3, 4, 1]\n"
               "  normalization transform without margin:\n"
               "  (1) translate [-1, -2, -3, 1], (2) scale 0.5\n");
-    expect_vector(box.mesh.vertices[1]->position, 1, 0.5, 0.5);
+    expect_vector(box.mesh.vertices[1].position, 1, 0.5, 0.5);
     expect_vector(box.mesh.bbox_center, 7, 7, 7);
 }
 
@@ -123,7 +123,7 @@ TEST(BoundingBoxTest, SetBoundingBoxSetsCentre)
 TEST(BoundingBoxTest, FlaggedVerticesAreLeftOut)
 {
     BoxMesh box{Vector(0, 0, 0), Vector(1, 2, 3), Vector(-5, 9, 9)};
-    box.mesh.vertices[2]->flag = 1;
+    box.mesh.vertices[2].flag = 1;
     EXPECT_EQ(box.mesh.compute_bounding_box(0), 1);
     expect_vector(box.mesh.bmin, 0, 0, 0);
     expect_vector(box.mesh.bmax, 1, 2, 3);
@@ -133,7 +133,7 @@ TEST(BoundingBoxTest, FlaggedVerticesAreLeftOut)
 TEST(BoundingBoxTest, NoUsableVertexGivesTheFallbackBox)
 {
     BoxMesh box{Vector(0, 0, 0)};
-    box.mesh.vertices[0]->flag = 1;
+    box.mesh.vertices[0].flag = 1;
     testing::internal::CaptureStdout();
     EXPECT_EQ(box.mesh.compute_bounding_box(0), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -167,9 +167,9 @@ struct AreaMesh {
     {
         double x = 0;
         for (double a : areas) {
-            int v0 = mesh.add_vertex(new Vertex(x, 0, 0));
-            int v1 = mesh.add_vertex(new Vertex(x + 1, 0, 0));
-            int v2 = mesh.add_vertex(new Vertex(x, 2 * a, 0));
+            int v0 = mesh.add_vertex(Vertex(x, 0, 0));
+            int v1 = mesh.add_vertex(Vertex(x + 1, 0, 0));
+            int v2 = mesh.add_vertex(Vertex(x, 2 * a, 0));
             mesh.add_triangle(v0, v1, v2);
             x += 10;
         }
@@ -211,8 +211,8 @@ TEST(BoundingBoxTest, DroppingTheLargestFaceRemovesItAndItsVertices)
     testing::internal::CaptureStdout();
     EXPECT_EQ(m.mesh.compute_bounding_box(1), 1);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(m.mesh.faces[0]->removed, 1);
-    EXPECT_EQ(m.mesh.vertices[2]->flag, 1);
+    EXPECT_EQ(m.mesh.faces[0].removed, 1);
+    EXPECT_EQ(m.mesh.vertices[2].flag, 1);
     EXPECT_EQ(m.mesh.get_nr_faces(), 2);
     expect_vector(m.mesh.bmin, 10, 0, 0);
     expect_vector(m.mesh.bmax, 21, 2, 0);
@@ -221,22 +221,23 @@ TEST(BoundingBoxTest, DroppingTheLargestFaceRemovesItAndItsVertices)
 TEST(TransformTest, QuarterTurnsAndFlips)
 {
     Mesh mesh("m");
-    Vertex* v = new Vertex(1, 2, 3);
-    v->normal = Vector(1, 0, 0);
-    mesh.add_vertex(v);
+    Vertex added(1, 2, 3);
+    added.normal = Vector(1, 0, 0);
+    mesh.add_vertex(added);
+    const Vertex& v = mesh.vertices[0];
     testing::internal::CaptureStdout();
     mesh.rot_xy();
-    expect_vector(v->position, 2, -1, 3);
-    expect_vector(v->normal, 0, -1, 0);
+    expect_vector(v.position, 2, -1, 3);
+    expect_vector(v.normal, 0, -1, 0);
     for (int i = 0; i < 3; i++)
         mesh.rot_xy();
-    expect_vector(v->position, 1, 2, 3);
+    expect_vector(v.position, 1, 2, 3);
     mesh.rot_yz();
-    expect_vector(v->position, 1, -3, 2);
+    expect_vector(v.position, 1, -3, 2);
     mesh.flip_x_y();
-    expect_vector(v->position, -3, 1, 2);
+    expect_vector(v.position, -3, 1, 2);
     mesh.flip_y_z();
-    expect_vector(v->position, -3, 2, 1);
+    expect_vector(v.position, -3, 2, 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Mesh::rot_xy\nMesh::rot_xy\nMesh::rot_xy\nMesh::rot_xy\nMesh::rot_yz\n"
               "Mesh::flip_x_y\nMesh::flip_y_z\n");
@@ -245,33 +246,33 @@ TEST(TransformTest, QuarterTurnsAndFlips)
 TEST(TransformTest, FlipYMirrorsAndNormalizesWithTheStoredBox)
 {
     BoxMesh box{Vector(0, 0.25, 0), Vector(1, 0.5, 0)};
-    box.mesh.vertices[0]->normal = Vector(0, 1, 0);
+    box.mesh.vertices[0].normal = Vector(0, 1, 0);
     testing::internal::CaptureStdout();
     box.mesh.flip_y();
     std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed.rfind("Mesh::flip_y\n  bounding box: [0, 0.25, 0, 1] - [1, 0.5, 0, 1]\n", 0), 0u);
     // y 0.25 -> 0.75, then the stored box (y from 0.25) maps it by 0.95.
-    expect_vector(box.mesh.vertices[0]->position, 0.025, 0.025 + 0.95 * 0.5, 0.025);
-    expect_vector(box.mesh.vertices[0]->normal, 0, -1, 0);
+    expect_vector(box.mesh.vertices[0].position, 0.025, 0.025 + 0.95 * 0.5, 0.025);
+    expect_vector(box.mesh.vertices[0].normal, 0, -1, 0);
 }
 
 TEST(TransformTest, TranslateAndTransformAboutCentre)
 {
     BoxMesh box{Vector(0, 0, 0), Vector(2, 0, 0)};
     box.mesh.translate(Vector(1, 1, 1));
-    expect_vector(box.mesh.vertices[1]->position, 3, 1, 1);
+    expect_vector(box.mesh.vertices[1].position, 3, 1, 1);
 
     Matrix half(4);
     half.set_scale(0.5, 0.5, 0.5);
     box.mesh.transform_about_center(half);
-    expect_vector(box.mesh.vertices[0]->position, 1.5, 1, 1);
-    expect_vector(box.mesh.vertices[1]->position, 2.5, 1, 1);
+    expect_vector(box.mesh.vertices[0].position, 1.5, 1, 1);
+    expect_vector(box.mesh.vertices[1].position, 2.5, 1, 1);
     expect_vector(box.mesh.bbox_center, 2, 1, 1);
 
     Matrix shift(4);
     shift.set_translation(0, 0, 5);
     box.mesh.transform(shift);
-    expect_vector(box.mesh.vertices[0]->position, 1.5, 1, 6);
+    expect_vector(box.mesh.vertices[0].position, 1.5, 1, 6);
 }
 
 }  // namespace

@@ -21,17 +21,14 @@ std::string text_of(const T& value)
     return out.str();
 }
 
-// Owns the vertices of a fixture; the records only borrow the list.
+// The vertices of a fixture; the records only borrow the list.
 struct Points {
-    std::vector<std::unique_ptr<Vertex>> owned;
     VertexList list;
 
     Points(std::initializer_list<Vector> positions)
     {
-        for (const Vector& p : positions) {
-            owned.push_back(std::make_unique<Vertex>(p));
-            list.push_back(owned.back().get());
-        }
+        for (const Vector& p : positions)
+            list.emplace_back(p);
     }
 };
 
@@ -135,6 +132,39 @@ TEST(FaceTest, IndexOperations)
     EXPECT_EQ(g.vertex_indices, (std::vector<int>{4, 8, 9, 7}));
     EXPECT_EQ(g.third_index(4, 9), 8);
     EXPECT_EQ(face_of({1, 2, 1}).third_index(1, 2), -1);
+}
+
+// Up to four indices live in the face itself, more on the heap; copies and
+// moves (a face list that grows moves its faces) keep every index either way.
+TEST(FaceTest, IndexListKeepsItsIndicesInlineAndOnTheHeap)
+{
+    for (int count : {0, 3, 4, 5, 9, 1000}) {
+        SCOPED_TRACE(count);
+        std::vector<int> expected;
+        IndexList list;
+        for (int k = 0; k < count; k++) {
+            list.push_back(7 * k - 3);
+            expected.push_back(7 * k - 3);
+        }
+        EXPECT_EQ(list, expected);
+        IndexList copy(list);
+        EXPECT_EQ(copy, expected);
+        const IndexList& same = copy;
+        copy = same;
+        EXPECT_EQ(copy, expected);
+        std::vector<Face> faces(1);
+        faces[0].vertex_indices = std::move(copy);
+        EXPECT_TRUE(copy.empty());
+        for (int grow = 0; grow < 40; grow++)
+            faces.emplace_back();  // moves faces[0] each time the list grows
+        EXPECT_EQ(faces[0].vertex_indices, expected);
+        IndexList assigned = {1, 2};
+        assigned = faces[0].vertex_indices;
+        EXPECT_EQ(assigned, expected);
+        assigned.clear();
+        assigned.push_back(5);
+        EXPECT_EQ(assigned, std::vector<int>{5});
+    }
 }
 
 TEST(FaceTest, CopyTakesOnlyTheListedFields)

@@ -29,9 +29,9 @@ void expect_near(const Vector& got, const Vector& want, double tol = kTol)
 
 Vector face_normal(const MyShape& s, const Face& f)
 {
-    const Vector& a = s.vertices[f.vertex_indices[0]]->position;
-    const Vector& b = s.vertices[f.vertex_indices[1]]->position;
-    const Vector& c = s.vertices[f.vertex_indices[2]]->position;
+    const Vector& a = s.vertices[f.vertex_indices[0]].position;
+    const Vector& b = s.vertices[f.vertex_indices[1]].position;
+    const Vector& c = s.vertices[f.vertex_indices[2]].position;
     return (b - a).cross(c - a);
 }
 
@@ -39,7 +39,7 @@ Vector face_centroid(const MyShape& s, const Face& f)
 {
     Vector sum(0, 0, 0);
     for (int i : f.vertex_indices)
-        sum = sum + s.vertices[i]->position;
+        sum = sum + s.vertices[i].position;
     return sum / 3;
 }
 
@@ -130,26 +130,26 @@ TEST_P(ShapeTest, CountsExtentsAndWinding)
     ASSERT_EQ(s->vertices.size(), c.nr_vertices);
     ASSERT_EQ(s->faces.size(), c.nr_faces);
 
-    Vector lo = s->vertices[0]->position, hi = lo;
-    for (const Vertex* v : s->vertices) {
-        lo.set(std::min(lo.x, v->position.x), std::min(lo.y, v->position.y), std::min(lo.z, v->position.z));
-        hi.set(std::max(hi.x, v->position.x), std::max(hi.y, v->position.y), std::max(hi.z, v->position.z));
+    Vector lo = s->vertices[0].position, hi = lo;
+    for (const Vertex& v : s->vertices) {
+        lo.set(std::min(lo.x, v.position.x), std::min(lo.y, v.position.y), std::min(lo.z, v.position.z));
+        hi.set(std::max(hi.x, v.position.x), std::max(hi.y, v.position.y), std::max(hi.z, v.position.z));
     }
     expect_near(lo, c.min);
     expect_near(hi, c.max);
 
     int degenerate = 0;
-    for (const Face* f : s->faces) {
-        ASSERT_EQ(f->nr_vertices(), 3);
-        for (int i : f->vertex_indices)
+    for (const Face& f : s->faces) {
+        ASSERT_EQ(f.nr_vertices(), 3);
+        for (int i : f.vertex_indices)
             ASSERT_TRUE(i >= 0 && static_cast<size_t>(i) < s->vertices.size());
-        Vector n = face_normal(*s, *f);
+        Vector n = face_normal(*s, f);
         if (n.length() < 1e-9) {
             degenerate++;
             continue;
         }
         if (c.winding != 0) {
-            EXPECT_GT(c.winding * n.dot(face_centroid(*s, *f) - c.centre), 0) << "face " << *f;
+            EXPECT_GT(c.winding * n.dot(face_centroid(*s, f) - c.centre), 0) << "face " << f;
         }
     }
     EXPECT_EQ(degenerate, c.nr_degenerate);
@@ -164,7 +164,7 @@ TEST(TessellatorTest, VerticesFollowTheirFormulas)
     // Band 4, segment 7: the quad's second corner is P(phi0, theta1).
     const int n = MySphere::complexity;
     double theta1 = kPi * 5 / n, phi0 = kTwoPi * 7 / n + kHalfPi;
-    expect_near(sphere.vertices[4 * (4 * n + 7) + 1]->position,
+    expect_near(sphere.vertices[4 * (4 * n + 7) + 1].position,
                 Vector(2 * std::cos(phi0) * std::sin(theta1), 2 * std::cos(theta1),
                        2 * std::sin(phi0) * std::sin(theta1)));
 
@@ -173,21 +173,21 @@ TEST(TessellatorTest, VerticesFollowTheirFormulas)
     cylinder.triangulate(0);
     double a0 = kTwoPi * 3 / 10, a1 = kTwoPi * 4 / 10;
     const int seg = 3 * 10;
-    expect_near(cylinder.vertices[seg + 1]->position, Vector(0.5 * std::cos(a1), 1.5, 0.5 * std::sin(a1)));
-    expect_near(cylinder.vertices[seg + 2]->position, Vector(0.5 * std::cos(a0), -1.5, 0.5 * std::sin(a0)));
-    expect_near(cylinder.vertices[seg + 4]->position, Vector(0, -1.5, 0));
-    expect_near(cylinder.vertices[seg + 9]->position, Vector(0.5 * std::cos(a0), 1.5, 0.5 * std::sin(a0)));
+    expect_near(cylinder.vertices[seg + 1].position, Vector(0.5 * std::cos(a1), 1.5, 0.5 * std::sin(a1)));
+    expect_near(cylinder.vertices[seg + 2].position, Vector(0.5 * std::cos(a0), -1.5, 0.5 * std::sin(a0)));
+    expect_near(cylinder.vertices[seg + 4].position, Vector(0, -1.5, 0));
+    expect_near(cylinder.vertices[seg + 9].position, Vector(0.5 * std::cos(a0), 1.5, 0.5 * std::sin(a0)));
 
     // Segment 2 of a cone: side (apex, R(a1), R(a0)), then the base.
     MyCone cone(3.0, 4.0, 1, 1);
     cone.triangulate(0);
-    expect_near(cone.vertices[12]->position, Vector(0, 2, 0));
-    expect_near(cone.vertices[13]->position, Vector(3 * std::cos(kTwoPi * 3 / 10), -2, 3 * std::sin(kTwoPi * 3 / 10)));
+    expect_near(cone.vertices[12].position, Vector(0, 2, 0));
+    expect_near(cone.vertices[13].position, Vector(3 * std::cos(kTwoPi * 3 / 10), -2, 3 * std::sin(kTwoPi * 3 / 10)));
 
     std::unique_ptr<MyGrid> g = grid(3, 2, {0, 1, 2, 3, 4, 5});
     g->triangulate(0);
-    expect_near(g->vertices[5]->position, Vector(2, 5, 2));
-    EXPECT_EQ(g->faces[1]->vertex_indices, (std::vector<int>{0, 4, 1}));
+    expect_near(g->vertices[5].position, Vector(2, 5, 2));
+    EXPECT_EQ(g->faces[1].vertex_indices, (std::vector<int>{0, 4, 1}));
 }
 
 TEST(TessellatorTest, ComplexityIsReadAtEveryTriangulate)
@@ -211,7 +211,7 @@ TEST(TessellatorTest, AddToMeshOffsetsTransformsAndTagsEveryFace)
 {
     Mesh mesh("m");
     for (int i = 0; i < 100; i++)
-        mesh.add_vertex(new Vertex(0, 0, 0));
+        mesh.add_vertex(Vertex(0, 0, 0));
     MyBox box(Vector(2, 2, 2));
     box.triangulate(0);
     box.translate(Vector(0, 0, 10));
@@ -221,15 +221,15 @@ TEST(TessellatorTest, AddToMeshOffsetsTransformsAndTagsEveryFace)
 
     ASSERT_EQ(mesh.vertices.size(), 108u);
     ASSERT_EQ(mesh.faces.size(), 12u);
-    expect_near(mesh.vertices[100]->position, Vector(0, 1, 12));
-    expect_near(mesh.vertices[106]->position, Vector(2, 3, 14));
-    EXPECT_EQ(mesh.faces[0]->vertex_indices, (std::vector<int>{100, 103, 101}));
-    for (const Face* f : mesh.faces) {
-        EXPECT_EQ(f->def_group, 4);
-        EXPECT_EQ(f->top_node, 5);
-        EXPECT_EQ(f->depth, 6);
-        EXPECT_EQ(f->material, 0);
-        EXPECT_EQ(f->removed, 0);
+    expect_near(mesh.vertices[100].position, Vector(0, 1, 12));
+    expect_near(mesh.vertices[106].position, Vector(2, 3, 14));
+    EXPECT_EQ(mesh.faces[0].vertex_indices, (std::vector<int>{100, 103, 101}));
+    for (const Face& f : mesh.faces) {
+        EXPECT_EQ(f.def_group, 4);
+        EXPECT_EQ(f.top_node, 5);
+        EXPECT_EQ(f.depth, 6);
+        EXPECT_EQ(f.material, 0);
+        EXPECT_EQ(f.removed, 0);
     }
     // The shape keeps its own records for the next copy.
     EXPECT_EQ(box.vertices.size(), 8u);
@@ -242,13 +242,13 @@ TEST(ExtrusionTest, StraightLeadingPointsTakeTheAxesOfTheFirstBend)
                        {Vector(0, 0, 0), Vector(0, 1, 0), Vector(0, 2, 0), Vector(1, 3, 0)});
     e->triangulate(0);
     ASSERT_EQ(e->vertices.size(), 8u);
-    expect_near(e->vertices[0]->position, Vector(-1, 0, 0));
-    expect_near(e->vertices[1]->position, Vector(0, 0, -1));
-    expect_near(e->vertices[2]->position, Vector(-1, 1, 0));
-    expect_near(e->vertices[3]->position, Vector(0, 1, -1));
+    expect_near(e->vertices[0].position, Vector(-1, 0, 0));
+    expect_near(e->vertices[1].position, Vector(0, 0, -1));
+    expect_near(e->vertices[2].position, Vector(-1, 1, 0));
+    expect_near(e->vertices[3].position, Vector(0, 1, -1));
     const double r5 = std::sqrt(5.0);
-    expect_near(e->vertices[4]->position, Vector(-2 / r5, 2 + 1 / r5, 0));
-    expect_near(e->vertices[5]->position, Vector(0, 2, -1));
+    expect_near(e->vertices[4].position, Vector(-2 / r5, 2 + 1 / r5, 0));
+    expect_near(e->vertices[5].position, Vector(0, 2, -1));
 }
 
 TEST(ExtrusionTest, ScaleAndOrientation)
@@ -258,31 +258,31 @@ TEST(ExtrusionTest, ScaleAndOrientation)
     auto one_scale = extrusion(square_section(), spine);
     one_scale->scale = {Vector(2, 0.5, 0)};
     one_scale->triangulate(0);
-    for (const Vertex* v : one_scale->vertices) {
-        EXPECT_DOUBLE_EQ(std::abs(v->position.x), 2);
-        EXPECT_DOUBLE_EQ(std::abs(v->position.z), 0.5);
+    for (const Vertex& v : one_scale->vertices) {
+        EXPECT_DOUBLE_EQ(std::abs(v.position.x), 2);
+        EXPECT_DOUBLE_EQ(std::abs(v.position.z), 0.5);
     }
 
     // Fewer entries than spine points: the last one repeats.
     auto short_scale = extrusion(square_section(), spine);
     short_scale->scale = {Vector(1, 1, 0), Vector(3, 3, 0)};
     short_scale->triangulate(0);
-    expect_near(short_scale->vertices[5]->position, Vector(3, 1, 3));
-    expect_near(short_scale->vertices[10]->position, Vector(3, 2, 3));
+    expect_near(short_scale->vertices[5].position, Vector(3, 1, 3));
+    expect_near(short_scale->vertices[10].position, Vector(3, 2, 3));
 
     // A quarter turn about +y, counter-clockwise: (1, 0, 1) goes to (1, 0, -1).
     auto turned = extrusion(square_section(), spine);
     turned->orientation_axes = {Vector(0, 1, 0)};
     turned->orientation_angles = {kHalfPi};
     turned->triangulate(0);
-    expect_near(turned->vertices[0]->position, Vector(1, 0, -1));
-    expect_near(turned->vertices[10]->position, Vector(1, 2, -1));
+    expect_near(turned->vertices[0].position, Vector(1, 0, -1));
+    expect_near(turned->vertices[10].position, Vector(1, 2, -1));
 
     auto unturned = extrusion(square_section(), spine);
     unturned->orientation_axes = {Vector(1, 0, 0)};
     unturned->orientation_angles = {0};
     unturned->triangulate(0);
-    expect_near(unturned->vertices[1]->position, Vector(1, 0, -1));
+    expect_near(unturned->vertices[1].position, Vector(1, 0, -1));
 }
 
 struct RefusalCase {
@@ -336,9 +336,9 @@ TEST(TessellatorTest, TranslateMovesEveryVertexAndEmptyShapesStayEmpty)
 
     MySphere sphere(1.0);
     sphere.triangulate(0);
-    Vector first = sphere.vertices[0]->position;
+    Vector first = sphere.vertices[0].position;
     sphere.translate(Vector(1, -2, 3));
-    expect_near(sphere.vertices[0]->position, first + Vector(1, -2, 3));
+    expect_near(sphere.vertices[0].position, first + Vector(1, -2, 3));
 }
 
 }  // namespace

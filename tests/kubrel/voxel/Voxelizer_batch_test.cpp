@@ -32,9 +32,9 @@ const int kDim = 64;
 
 void add_triangle(Mesh& mesh, int a, int b, int c)
 {
-    Face* face = new Face();
-    face->vertex_indices = {a, b, c};
-    mesh.add_face(face);
+    Face face;
+    face.vertex_indices = {a, b, c};
+    mesh.add_face(std::move(face));
 }
 
 // A torus of triangles, nu x nv quads each split in two.
@@ -44,7 +44,7 @@ void make_torus(Mesh& mesh)
     for (int i = 0; i < nu; i++)
         for (int j = 0; j < nv; j++) {
             double u = 2 * M_PI * i / nu, v = 2 * M_PI * j / nv, w = 1 + 0.35 * std::cos(v);
-            mesh.add_vertex(new Vertex(Vector(w * std::cos(u), w * std::sin(u), 0.35 * std::sin(v))));
+            mesh.add_vertex(Vertex(Vector(w * std::cos(u), w * std::sin(u), 0.35 * std::sin(v))));
         }
     for (int i = 0; i < nu; i++)
         for (int j = 0; j < nv; j++) {
@@ -66,7 +66,7 @@ void make_soup(Mesh& mesh)
     for (int t = 0; t < 600; t++) {
         double c[3] = {next(), next(), next()};
         for (int k = 0; k < 3; k++)
-            mesh.add_vertex(new Vertex(Vector(c[0] + 0.15 * (next() - 0.5), c[1] + 0.15 * (next() - 0.5),
+            mesh.add_vertex(Vertex(Vector(c[0] + 0.15 * (next() - 0.5), c[1] + 0.15 * (next() - 0.5),
                                               c[2] + 0.15 * (next() - 0.5))));
         add_triangle(mesh, 3 * t, 3 * t + 1, 3 * t + 2);
     }
@@ -82,11 +82,11 @@ void make_grid_soup(Mesh& mesh)
         state = state * 1103515245u + 12345u;
         return int((state >> 8) % unsigned(range));
     };
-    mesh.add_vertex(new Vertex(Vector(0, 0, 0)));
-    mesh.add_vertex(new Vertex(Vector(1, 1, 1)));
+    mesh.add_vertex(Vertex(Vector(0, 0, 0)));
+    mesh.add_vertex(Vertex(Vector(1, 1, 1)));
     for (int t = 0; t < 2000; t++) {
         for (int k = 0; k < 3; k++)
-            mesh.add_vertex(new Vertex(Vector(next(2 * kDim) / (2.0 * kDim), next(2 * kDim) / (2.0 * kDim),
+            mesh.add_vertex(Vertex(Vector(next(2 * kDim) / (2.0 * kDim), next(2 * kDim) / (2.0 * kDim),
                                               next(2 * kDim) / (2.0 * kDim))));
         add_triangle(mesh, 2 + 3 * t, 3 + 3 * t, 4 + 3 * t);
     }
@@ -100,7 +100,7 @@ void make_ball(Mesh& mesh)
         for (int j = 0; j < nv; j++) {
             double th = M_PI * i / nu, ph = 2 * M_PI * j / nv;
             double r = 1 + 0.25 * std::sin(5 * th) * std::cos(3 * ph);
-            mesh.add_vertex(new Vertex(Vector(1.3 * r * std::sin(th) * std::cos(ph),
+            mesh.add_vertex(Vertex(Vector(1.3 * r * std::sin(th) * std::cos(ph),
                                               r * std::sin(th) * std::sin(ph), 0.8 * r * std::cos(th))));
         }
     for (int i = 0; i + 1 < nu - 1; i++)
@@ -111,12 +111,12 @@ void make_ball(Mesh& mesh)
             add_triangle(mesh, a, c, d);
         }
     // The rings next to the poles closed by fans, one of them a pentagon.
-    const int top = mesh.add_vertex(new Vertex(Vector(0, 0, 0.8)));
-    const int bottom = mesh.add_vertex(new Vertex(Vector(0, 0, -0.8)));
+    const int top = mesh.add_vertex(Vertex(Vector(0, 0, 0.8)));
+    const int bottom = mesh.add_vertex(Vertex(Vector(0, 0, -0.8)));
     for (int j = 0; j < nv; j += 5) {
-        Face* face = new Face();
-        face->vertex_indices = {top, j + 4 < nv ? j + 4 : 0, j + 3, j + 2, j + 1, j};
-        mesh.add_face(face);
+        Face face;
+        face.vertex_indices = {top, j + 4 < nv ? j + 4 : 0, j + 3, j + 2, j + 1, j};
+        mesh.add_face(std::move(face));
         if (j + 5 < nv)
             add_triangle(mesh, top, j, j + 5 < nv ? j + 5 : 0);
         else

@@ -23,11 +23,11 @@ using VoxelTest = std::function<bool(int x, int y, int z)>;
 // Adds a face of the given corners to the mesh.
 void add_face(Mesh& mesh, const std::vector<Vector>& corners, int removed = 0)
 {
-    Face* face = new Face();
+    Face face;
     for (const Vector& corner : corners)
-        face->vertex_indices.push_back(mesh.add_vertex(new Vertex(corner)));
-    face->removed = removed;
-    mesh.add_face(face);
+        face.vertex_indices.push_back(mesh.add_vertex(Vertex(corner)));
+    face.removed = removed;
+    mesh.add_face(std::move(face));
 }
 
 // Voxelizes the mesh exactly in an n-cube; lists every voxel that differs

@@ -334,6 +334,21 @@ TEST_F(Engine, TablesNestedPastTheBudgetAreLaidOutAsBlocks) {
   }
 }
 
+// Tables keep their cells' layouts, so pages of text in tables nested as
+// documentation pages nest them keep their tables: here 7 deep, 2000 words
+// at each level, which past the factor of floats' nesting would be stacked.
+TEST_F(Engine, TablesOfTextNestedSevenDeepKeepTheirCellsSideBySide) {
+  const std::string level = "<table><tr><td>" + Repeat("word ", 2000);
+  auto page = LoadPage("<body style=\"margin: 0\">" + Repeat(level, 6) +
+                       "<table><tr><td id=\"a\">a</td><td id=\"b\">b</td></tr></table>" +
+                       Repeat("</td></tr></table>", 6));
+  const LaidOutBox a = page->BoxOf(page->dom().ElementById("a"));
+  const LaidOutBox b = page->BoxOf(page->dom().ElementById("b"));
+  ASSERT_TRUE(a.shown && b.shown);
+  EXPECT_GE(b.x, a.x + a.width);
+  EXPECT_EQ(b.y, a.y);
+}
+
 TEST_F(Engine, TableSpansReachTheLayoutClamped) {
   const struct {
     const char* attribute;

@@ -168,6 +168,37 @@ const BoxCase kBoxCases[] = {
      "<table cellspacing=0 cellpadding=0 width=50><tr><td nowrap style=\"background:#f00;line-height:20px\">"
      "word word word word</td></tr></table>",
      {8, 8, 187, 28}},
+    // A cell's height attribute is of its border box, its width of its content box.
+    {"CellHeightHoldsItsPadding",
+     "<table cellspacing=0 cellpadding=5><tr><td height=50 style=\"background:#f00\"></td></tr></table>",
+     {8, 8, 18, 58}},
+    {"CellWidthAddsItsPadding",
+     "<table cellspacing=0 cellpadding=5><tr><td width=50 style=\"background:#f00\"></td></tr></table>",
+     {8, 8, 68, 18}},
+    // A nested table asks its cell for its borders too: its words stay on one line.
+    {"NestedTableKeepsItsLine",
+     "<table cellspacing=0 cellpadding=0><tr><td style=\"background:#f00;line-height:20px\"><table border=5 "
+     "cellspacing=0 cellpadding=0><tr><td>word word</td></tr></table></td></tr></table>",
+     {14, 14, 101, 34}},
+    // Width past the columns' widest goes to auto columns by their widest (20:60),
+    // else to fixed ones by their widths (50:100).
+    {"ExtraWidthGoesByContent",
+     "<table width=200 cellspacing=0 cellpadding=0><tr><td style=\"background:#f00\"><div style=\"width:20px;"
+     "height:10px\"></div></td><td><div style=\"width:60px;height:10px\"></div></td></tr></table>",
+     {8, 8, 58, 18}},
+    {"ExtraWidthGoesToFixedColumns",
+     "<table width=300 cellspacing=0 cellpadding=0><tr><td width=50 style=\"background:#f00;height:10px\"></td>"
+     "<td width=100 style=\"height:10px\"></td></tr></table>",
+     {8, 8, 108, 18}},
+    // A cell's content keeps its margins inside the cell.
+    {"CellHoldsItsContentsMargins",
+     "<!DOCTYPE html><table cellspacing=0 cellpadding=0><tr><td style=\"background:#f00\"><div style=\"margin:10px 0;"
+     "width:20px;height:10px\"></div></td></tr></table>",
+     {8, 8, 28, 38}},
+    {"ColumnElementWidth",
+     "<table width=200 cellspacing=0 cellpadding=1><colgroup><col width=\"150\"><col></colgroup><tr>"
+     "<td style=\"background:#f00;height:10px\"></td><td>x</td></tr></table>",
+     {8, 8, 158, 29}},
     {"CenterElement", "<center><div style=\"display:inline-block;width:100px;height:10px;background:#f00\"></div>",
      {91, 13, 191, 23}},
     // center and align=center centre the blocks inside too, down to one

@@ -152,6 +152,11 @@ TEST_F(PageResource, ABrokenPictureShowsItsAltTextOrNothing) {
     auto without = LoadShared(std::string(kBody) + "<img src=\"" + src + "\">");
     EXPECT_FALSE(Inked(*without, RECT{0, 0, 60, 20}));
   }
+  // Its words wrap where its box is narrow.
+  auto narrow = LoadShared(std::string(kBody) + "<div style=\"width:60px\"><img src=\"missing.png\" "
+                           "alt=\"WW WW WW\"></div>");
+  EXPECT_TRUE(Inked(*narrow, RECT{0, 20, 60, 40}));
+  EXPECT_FALSE(Inked(*narrow, RECT{70, 0, 200, 20}));
   // A broken picture of a given size keeps its alt text inside that box.
   auto sized = LoadShared(std::string(kBody) + "<img src=\"missing.png\" alt=\"WWWW WWWW WWWW\" width=40 height=60>");
   EXPECT_TRUE(Inked(*sized, RECT{0, 0, 40, 60}));

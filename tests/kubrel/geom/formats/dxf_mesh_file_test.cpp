@@ -39,8 +39,8 @@ TEST(DxfMeshFileTest, TrianglesQuadsAndPoints)
     ASSERT_EQ(model.result, 1);
     // Nothing is merged: every corner is a vertex of its own.
     EXPECT_EQ(model.faces(), (Faces{{0, 1, 2}, {3, 4, 5}, {3, 5, 6}, {7, 7, 7}}));
-    EXPECT_EQ(model.mesh->vertices[5]->position, Vector(1, 1, 0));
-    EXPECT_EQ(model.mesh->vertices[7]->position, Vector(4, 5, 6));
+    EXPECT_EQ(model.mesh->vertices[5].position, Vector(1, 1, 0));
+    EXPECT_EQ(model.mesh->vertices[7].position, Vector(4, 5, 6));
     EXPECT_THAT(model.out, HasSubstr("Read 4 faces, 8 vertices.\n  1 quads were converted to triangles\n"));
     EXPECT_EQ(model.err, "");
 }
@@ -93,9 +93,9 @@ TEST(DxfMeshFileTest, WriterRepeatsTheLastVertexAsFourthCorner)
 {
     Mesh mesh("m");
     for (const auto& p : {Vector(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0.5)})
-        mesh.add_vertex(new Vertex(p));
+        mesh.add_vertex(Vertex(p));
     mesh.add_triangle(0, 1, 2);
-    mesh.add_face(new Face());
+    mesh.add_face(Face());
     DxfMeshFile file(&mesh, "written.dxf");
     testing::internal::CaptureStdout();
     file.save();

@@ -47,8 +47,8 @@ struct Loaded {
     std::vector<std::vector<int>> faces() const
     {
         std::vector<std::vector<int>> list;
-        for (const Face* f : mesh->faces)
-            list.push_back(f->vertex_indices);
+        for (const Face& f : mesh->faces)
+            list.emplace_back(f.vertex_indices.begin(), f.vertex_indices.end());
         return list;
     }
 };
@@ -95,14 +95,14 @@ using Triangle = std::array<double, 9>;
 inline std::vector<Triangle> triangles_of(const Mesh& mesh)
 {
     std::vector<Triangle> list;
-    for (const Face* face : mesh.faces) {
-        if (face->removed)
+    for (const Face& face : mesh.faces) {
+        if (face.removed)
             continue;
-        const std::vector<int>& l = face->vertex_indices;
+        const IndexList& l = face.vertex_indices;
         for (size_t t = 1; t + 1 < l.size(); t++) {
             std::array<std::array<double, 3>, 3> corners;
             for (int k = 0; k < 3; k++) {
-                const Vector& p = mesh.vertices[l[k == 0 ? 0 : t + k - 1]]->position;
+                const Vector& p = mesh.vertices[l[k == 0 ? 0 : t + k - 1]].position;
                 corners[k] = {p.x, p.y, p.z};
             }
             std::rotate(corners.begin(), std::min_element(corners.begin(), corners.end()), corners.end());

@@ -188,7 +188,7 @@ TEST_P(DuplicateNameTest, SecondPropertyIsRead)
     ASSERT_EQ(model.mesh->vertices.size(), 3u);
     const double expected[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     for (int v = 0; v < 3; v++) {
-        const Vector& p = model.mesh->vertices[v]->position;
+        const Vector& p = model.mesh->vertices[v].position;
         EXPECT_EQ(p.x, expected[v][0]) << v;
         EXPECT_EQ(p.y, expected[v][1]) << v;
         EXPECT_EQ(p.z, expected[v][2]) << v;

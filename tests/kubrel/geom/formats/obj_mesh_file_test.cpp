@@ -68,11 +68,11 @@ TEST(ObjMeshFileTest, KeywordsGroupsAndMessages)
               "\r  15 lines read\n"
               "Read 3 faces, 4 vertices.\n");
     // Faces before the first "g" keep the default group; then 0, 1, ...
-    EXPECT_EQ(model.mesh->faces[0]->def_group, 0);
-    EXPECT_EQ(model.mesh->faces[1]->def_group, 0);
-    EXPECT_EQ(model.mesh->faces[2]->def_group, 1);
+    EXPECT_EQ(model.mesh->faces[0].def_group, 0);
+    EXPECT_EQ(model.mesh->faces[1].def_group, 0);
+    EXPECT_EQ(model.mesh->faces[2].def_group, 1);
     // Coordinates pass through single precision.
-    EXPECT_EQ(model.mesh->vertices[3]->position.x, static_cast<double>(0.1f));
+    EXPECT_EQ(model.mesh->vertices[3].position.x, static_cast<double>(0.1f));
 }
 
 TEST(ObjMeshFileTest, ExtraItemOnAVertexLineIsReportedAndTheVertexKept)
@@ -135,7 +135,7 @@ TEST(ObjMeshFileTest, WriterKeepsOnlyUsedVerticesAndFacesNotRemoved)
     Loaded model("source.obj", "v 0 0 0\nv 9 9 9\nv 1 0 0\nv 0 1 0\nv 5 5 5\n"
                                "f 1 3 4\nf 1 5 4\nf\n");
     ASSERT_EQ(model.faces(), (Faces{{0, 2, 3}, {0, 4, 3}, {}}));
-    model.mesh->faces[1]->removed = 1;
+    model.mesh->faces[1].removed = 1;
     ObjMeshFile file(model.mesh.get(), "written.obj");
     testing::internal::CaptureStdout();
     file.save();

@@ -47,8 +47,8 @@ struct Loaded {
     std::vector<Indices> faces() const
     {
         std::vector<Indices> list;
-        for (const Face* f : mesh.faces)
-            list.push_back(f->vertex_indices);
+        for (const Face& f : mesh.faces)
+            list.emplace_back(f.vertex_indices.begin(), f.vertex_indices.end());
         return list;
     }
 };
@@ -68,8 +68,8 @@ TEST(OffMeshFileTest, LoadsATriangle)
     EXPECT_EQ(off.err, "");
     EXPECT_EQ(off.faces(), std::vector<Indices>{Indices({0, 1, 2})});
     ASSERT_EQ(off.mesh.vertices.size(), 3u);
-    EXPECT_TRUE(off.mesh.vertices[1]->position == Vector(1, 0, 0));
-    EXPECT_EQ(off.mesh.faces[0]->material, 0);
+    EXPECT_TRUE(off.mesh.vertices[1].position == Vector(1, 0, 0));
+    EXPECT_EQ(off.mesh.faces[0].material, 0);
 }
 
 struct LoadCase {
@@ -124,7 +124,7 @@ TEST_P(OffLoadTest, LoadsWhatTheFileHolds)
         // The file is not there: the reader is made, but load fails.
         std::remove(name.c_str());
         Mesh mesh("m");
-        mesh.add_vertex(new Vertex(1, 1, 1));
+        mesh.add_vertex(Vertex(1, 1, 1));
         OffMeshFile file(&mesh, name);
         testing::internal::CaptureStdout();
         EXPECT_EQ(file.load(), 0);
@@ -146,7 +146,7 @@ TEST(OffMeshFileTest, RefusedVertexShiftsTheIndicesOfLaterOnes)
 {
     Loaded off("refused.off", "OFF\n4 1 0\n0 0 0\n1e999 0 0\n1 0 0\n0 1 0\n3 3 0 2\n");
     EXPECT_EQ(off.faces(), std::vector<Indices>{Indices({2, 0, 1})});
-    EXPECT_TRUE(off.mesh.vertices[2]->position == Vector(0, 1, 0));
+    EXPECT_TRUE(off.mesh.vertices[2].position == Vector(0, 1, 0));
 }
 
 TEST(OffMeshFileTest, NonNumbersAreReportedAndReadAsZero)
@@ -155,7 +155,7 @@ TEST(OffMeshFileTest, NonNumbersAreReportedAndReadAsZero)
     EXPECT_EQ(off.result, 1);
     EXPECT_EQ(off.err, "Expected [OFF], read [OFX]\nexpected number, but didn't find one\n");
     EXPECT_NE(off.out.find("  Error in words.off at line 1:\n    "), std::string::npos);
-    EXPECT_TRUE(off.mesh.vertices[1]->position == Vector(1, 0, 0));
+    EXPECT_TRUE(off.mesh.vertices[1].position == Vector(1, 0, 0));
     EXPECT_EQ(off.faces(), std::vector<Indices>{Indices({0, 1, 2})});
 }
 
@@ -179,8 +179,8 @@ TEST(OffMeshFileTest, EveryTruncationIsReadSafely)
     for (size_t length = 0; length <= text.size(); length++) {
         Loaded off("prefix.off", text.substr(0, length));
         EXPECT_TRUE(off.result == 0 || off.result == 1) << length;
-        for (const Face* f : off.mesh.faces)
-            for (int v : f->vertex_indices)
+        for (const Face& f : off.mesh.faces)
+            for (int v : f.vertex_indices)
                 EXPECT_TRUE(v >= 0 && v < static_cast<int>(off.mesh.vertices.size())) << length;
     }
 }
@@ -210,10 +210,10 @@ TEST(OffMeshFileDeathTest, FaceOfMoreThanFourVerticesEndsTheProgram)
 // Four vertices, the second one unused: 0 (0,0,0), 1 (9,9,9), 2 (1,0,0), 3 (0,1,0).
 void add_fixture_vertices(Mesh& mesh)
 {
-    mesh.add_vertex(new Vertex(0, 0, 0));
-    mesh.add_vertex(new Vertex(9, 9, 9));
-    mesh.add_vertex(new Vertex(1, 0, 0));
-    mesh.add_vertex(new Vertex(0, 1, 0.5));
+    mesh.add_vertex(Vertex(0, 0, 0));
+    mesh.add_vertex(Vertex(9, 9, 9));
+    mesh.add_vertex(Vertex(1, 0, 0));
+    mesh.add_vertex(Vertex(0, 1, 0.5));
 }
 
 std::string save(Mesh& mesh, const std::string& name, std::string* printed = nullptr)
@@ -248,10 +248,10 @@ TEST(OffMeshFileTest, SaveSkipsRemovedAndEmptyFaces)
     Mesh mesh("m");
     add_fixture_vertices(mesh);
     mesh.add_triangle(1, 2, 3);
-    mesh.faces[0]->removed = 1;
+    mesh.faces[0].removed = 1;
     mesh.add_triangle(3, 2, 0);
-    mesh.add_face(new Face());
-    mesh.faces[2]->removed = 1;
+    mesh.add_face(Face());
+    mesh.faces[2].removed = 1;
     mesh.add_edge(new Edge(0, 2));
     EXPECT_EQ(save(mesh, "removed.off"),
               "OFF\n"

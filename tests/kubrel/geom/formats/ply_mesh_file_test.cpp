@@ -52,8 +52,8 @@ TEST(PlyMeshFileTest, DoubleCoordinatesArriveInSinglePrecision)
     Loaded model("double.ply",
                  ascii_ply("element vertex 1\nproperty double x\nproperty double y\nproperty double z\n",
                            "0.1 0.2 0.3\n"));
-    EXPECT_EQ(model.mesh->vertices[0]->position.x, static_cast<double>(0.1f));
-    EXPECT_EQ(model.mesh->vertices[0]->position.z, static_cast<double>(0.3f));
+    EXPECT_EQ(model.mesh->vertices[0].position.x, static_cast<double>(0.1f));
+    EXPECT_EQ(model.mesh->vertices[0].position.z, static_cast<double>(0.3f));
 }
 
 // Face lists go by either name; the first one the element has is read. An
@@ -109,7 +109,7 @@ TEST(PlyMeshFileTest, IncompleteColoursAreReportedAndDropped)
                            "1 2 3 255 0\n"));
     EXPECT_THAT(model.out,
                 HasSubstr("load_vcg_colours: 2\n  error: encountered only 2 fields of (red, green, blue)\n"));
-    EXPECT_EQ(model.mesh->vertices[0]->position, Vector(1, 2, 3));
+    EXPECT_EQ(model.mesh->vertices[0].position, Vector(1, 2, 3));
 }
 
 TEST(PlyMeshFileTest, MaterialsWithShortListsKeepTheirDefaults)
@@ -180,14 +180,14 @@ TEST(PlyMeshFileTest, WriterLeavesOutRemovedFacesAndUnusedVertices)
 {
     Mesh mesh("m");
     for (const auto& p : {Vector(0, 0, 0), Vector(5, 5, 5), Vector(1, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1)})
-        mesh.add_vertex(new Vertex(p));
-    Face* removed = new Face();
-    removed->vertex_indices = {0, 1, 4};
-    removed->removed = 1;
-    mesh.add_face(removed);
-    Face* face = new Face();
-    face->vertex_indices = {0, 2, 3, 4};
-    mesh.add_face(face);
+        mesh.add_vertex(Vertex(p));
+    Face removed;
+    removed.vertex_indices = {0, 1, 4};
+    removed.removed = 1;
+    mesh.add_face(std::move(removed));
+    Face face;
+    face.vertex_indices = {0, 2, 3, 4};
+    mesh.add_face(std::move(face));
 
     PlyMeshFile file(&mesh, "written");
     file.ascii_output = true;
@@ -208,7 +208,7 @@ TEST(PlyMeshFileTest, WriterLeavesOutRemovedFacesAndUnusedVertices)
     testing::internal::GetCapturedStdout();
     Loaded back("written.ply");
     EXPECT_EQ(back.faces(), (Faces{{0, 1, 2, 3}}));
-    EXPECT_EQ(back.mesh->vertices[3]->position, Vector(0, 0, 1));
+    EXPECT_EQ(back.mesh->vertices[3].position, Vector(0, 0, 1));
 }
 
 // A face of more than 255 vertices gets a count type that holds it.
@@ -217,13 +217,13 @@ TEST(PlyMeshFileTest, WriterCountTypeFitsTheLargestFace)
     for (int corners : {255, 256, 70000}) {
         SCOPED_TRACE(corners);
         Mesh mesh("m");
-        Face* face = new Face();
+        Face face;
         for (int k = 0; k < corners; k++) {
             double angle = 2 * M_PI * k / corners;
-            mesh.add_vertex(new Vertex(Vector(std::cos(angle), std::sin(angle), 0)));
-            face->vertex_indices.push_back(k);
+            mesh.add_vertex(Vertex(Vector(std::cos(angle), std::sin(angle), 0)));
+            face.vertex_indices.push_back(k);
         }
-        mesh.add_face(face);
+        mesh.add_face(std::move(face));
         PlyMeshFile file(&mesh, "polygon");
         file.ascii_output = true;
         testing::internal::CaptureStdout();
@@ -240,7 +240,7 @@ TEST(PlyMeshFileTest, WriterCountTypeFitsTheLargestFace)
             testing::internal::GetCapturedStdout();
             Loaded back("polygon.ply");
             ASSERT_EQ(back.faces().size(), 1u);
-            EXPECT_EQ(back.faces()[0], face->vertex_indices);
+            EXPECT_EQ(back.faces()[0], mesh.faces[0].vertex_indices);
         }
     }
 }

@@ -60,10 +60,10 @@ struct Small {
     std::vector<std::vector<std::array<double, 3>>> faces() const
     {
         std::vector<std::vector<std::array<double, 3>>> all;
-        for (const Face* f : mesh->faces) {
+        for (const Face& f : mesh->faces) {
             std::vector<std::array<double, 3>> corners;
-            for (int v : f->vertex_indices) {
-                const Vector& p = mesh->vertices[v]->position;
+            for (int v : f.vertex_indices) {
+                const Vector& p = mesh->vertices[v].position;
                 corners.push_back({p.x, p.y, p.z});
             }
             all.push_back(corners);
@@ -76,11 +76,11 @@ struct Small {
 void fill_model(Mesh& mesh)
 {
     for (const Vector& p : {Vector(0, 0, 0), Vector(9, 9, 9), Vector(1, 0, 0), Vector(0, 1, 0), Vector(1, 1, 0.5)})
-        mesh.add_vertex(new Vertex(p));
+        mesh.add_vertex(Vertex(p));
     mesh.add_triangle(0, 2, 3);
     mesh.add_triangle(2, 4, 3);
     mesh.add_triangle(0, 2, 4);
-    mesh.faces[2]->removed = 1;
+    mesh.faces[2].removed = 1;
 }
 
 const std::vector<std::vector<std::array<double, 3>>> kModelFaces = {
@@ -136,7 +136,7 @@ TEST_F(SmallFormatTest, VertexIdNamesAndMissingNames)
     seven.load(&MeshFile::load_ug);
     EXPECT_EQ(seven.result, 1) << seven.out;
     ASSERT_EQ(seven.mesh->faces.size(), 1u);
-    EXPECT_EQ(seven.mesh->faces[0]->vertex_indices, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(seven.mesh->faces[0].vertex_indices, (std::vector<int>{1, 2, 3}));
     EXPECT_TRUE(contains(seven.out, "Read 1 faces, 4 vertices.\n"));
 
     Small missing(write_file("b.ug", "v a 0 0 0;\nf ( a zz );\n"));
@@ -211,13 +211,13 @@ TEST_F(SmallFormatTest, TriangleLists)
         records.append(12, '\x7f');
     }
     Small binary(write_file("a.tri", records));
-    binary.mesh->add_vertex(new Vertex(7, 7, 7));
+    binary.mesh->add_vertex(Vertex(7, 7, 7));
     binary.load(&MeshFile::load_triangles_binary);
     EXPECT_EQ(binary.result, 1);
     EXPECT_EQ(binary.out, "\r  read 6/6 vertices\n");
     ASSERT_EQ(binary.mesh->vertices.size(), 7u);
-    EXPECT_EQ(binary.mesh->faces[1]->vertex_indices, (std::vector<int>{4, 5, 6}));
-    EXPECT_EQ(binary.mesh->vertices[6]->position, Vector(5, 2.5, -1));
+    EXPECT_EQ(binary.mesh->faces[1].vertex_indices, (std::vector<int>{4, 5, 6}));
+    EXPECT_EQ(binary.mesh->vertices[6].position, Vector(5, 2.5, -1));
 
     // A cut last triangle is dropped.
     Small cut(write_file("b.tri", records.substr(0, 100)));
@@ -258,7 +258,7 @@ TEST_F(SmallFormatTest, VtkPolygons)
     vtk.load(&MeshFile::load_vtk);
     EXPECT_EQ(vtk.result, 1);
     ASSERT_EQ(vtk.mesh->faces.size(), 2u);
-    EXPECT_EQ(vtk.mesh->faces[0]->vertex_indices, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(vtk.mesh->faces[0].vertex_indices, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_TRUE(contains(vtk.out, "  error: dropping face 1 with vertex index out of range [9]\n")) << vtk.out;
 
     Small doubles(write_file("b.vtk", head + "double\n0 0 0 1 0 0 1 1 0 0 1 0\n"));
@@ -277,7 +277,7 @@ TEST_F(SmallFormatTest, GtsFacesByEdges)
     gts.load(&MeshFile::load_gts);
     EXPECT_EQ(gts.result, 1) << gts.out;
     ASSERT_EQ(gts.mesh->faces.size(), 1u);
-    EXPECT_EQ(gts.mesh->faces[0]->vertex_indices, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(gts.mesh->faces[0].vertex_indices, (std::vector<int>{0, 1, 2}));
     EXPECT_TRUE(contains(gts.out, "  #v: 3, #e: 3, #f: 1\n"));
 
     struct Refusal {
@@ -325,7 +325,7 @@ TEST_F(SmallFormatTest, Points)
     EXPECT_TRUE(contains(bpts.out, "\rdone, created 72000 triangles\n"));
     EXPECT_EQ(bpts.mesh->materials.size(), 1u);
     // The sphere of the second point sits on it.
-    EXPECT_NEAR(bpts.mesh->vertices[1001 + 144]->position.x, 1, 0.75);
+    EXPECT_NEAR(bpts.mesh->vertices[1001 + 144].position.x, 1, 0.75);
 
     Small pts("a.pts");
     fill_model(*pts.mesh);
@@ -431,8 +431,8 @@ TEST_P(SmallPrefixTest, EveryPrefixReadsCleanly)
         small.load(c.load);
         testing::internal::GetCapturedStderr();
         ASSERT_TRUE(small.result == 0 || small.result == 1) << n;
-        for (const Face* f : small.mesh->faces)
-            for (int v : f->vertex_indices)
+        for (const Face& f : small.mesh->faces)
+            for (int v : f.vertex_indices)
                 ASSERT_TRUE(v >= 0 && size_t(v) < small.mesh->vertices.size()) << n;
     }
     MySphere::complexity = saved;

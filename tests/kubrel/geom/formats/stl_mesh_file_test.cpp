@@ -7,6 +7,9 @@
 
 #include <gmock/gmock.h>
 
+#include <limits>
+#include <sstream>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,17 +122,105 @@ TEST(StlMeshFileTest, BinaryReadsExactlyTheHeadersCountOfRecords)
     EXPECT_THAT(model.out, ::testing::Not(HasSubstr("error:")));
 }
 
+// Binary records are read a block at a time and their corner lines come
+// from a table of recent corners: across several blocks, with corners that
+// repeat and corners that collide in the table, every line must still be the
+// vertex's own printed form, in file order, and every face must name the
+// vertices of its own corners, also when the mesh already holds vertices and
+// a refused corner shifts the later ones.
+struct ManyRecordsCase {
+    const char* name;
+    int prior_vertices;
+    int refused_record;  // -1: none
+};
+
+void PrintTo(const ManyRecordsCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class StlManyRecordsTest : public ::testing::TestWithParam<ManyRecordsCase> {};
+
+TEST_P(StlManyRecordsTest, LinesAndFacesFollowTheFile)
+{
+    const ManyRecordsCase& c = GetParam();
+    constexpr int kRecords = 2600;
+    std::vector<Vector> corners;
+    std::string bytes(80, '\0');
+    put_le(bytes, kRecords + 1, 4);  // the last record is cut short
+    uint32_t seed = 12345;
+    for (int r = 0; r < kRecords; r++) {
+        bytes += std::string(12, '\0');
+        for (int k = 0; k < 3; k++) {
+            float xyz[3];
+            for (float& v : xyz) {
+                seed = seed * 1103515245u + 12345u;
+                v = static_cast<float>((seed >> 16) % 97) / 7.0f - 3.0f;  // few values: repeats
+            }
+            if (r == c.refused_record && k == 1)
+                xyz[2] = std::numeric_limits<float>::infinity();
+            for (float v : xyz)
+                put_le(bytes, float_bits(v), 4);
+            corners.emplace_back(xyz[0], xyz[1], xyz[2]);
+        }
+        bytes += std::string(2, '\0');
+    }
+    bytes += std::string(30, '\0');
+    write_file("many.stl", bytes);
+
+    Mesh mesh("model");
+    for (int v = 0; v < c.prior_vertices; v++)
+        mesh.add_vertex(Vertex(9, 9, 9));
+    StlMeshFile file(&mesh, "many.stl");
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(file.load(), 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    std::ostringstream expected;
+    for (size_t k = 0; k < corners.size(); k++) {
+        expected << "  read vertex " << Vertex(corners[k]) << "\n";
+        if (k == size_t(3 * c.refused_record + 1))
+            expected << "  error: refusing vertex " << k << " with a coordinate that is not finite ["
+                     << corners[k].x << ", " << corners[k].y << ", inf]\n";
+    }
+    expected << "  error: the file ends after " << kRecords << " of " << kRecords + 1 << " triangles\n"
+             << "read " << kRecords << " triangles\n";
+    if (c.refused_record >= 0)
+        expected << "  error: dropping face " << c.refused_record << " with refused vertex ["
+                 << 3 * c.refused_record + 1 << "]\n";
+    const size_t begin = out.find("  read vertex ");
+    ASSERT_NE(begin, std::string::npos);
+    EXPECT_EQ(out.substr(begin), expected.str());
+
+    const bool refused = c.refused_record >= 0;
+    ASSERT_EQ(mesh.faces.size(), size_t(kRecords - refused));
+    EXPECT_EQ(mesh.vertices.size(), size_t(c.prior_vertices + 3 * kRecords - refused));
+    for (int f = 0; f < int(mesh.faces.size()); f++) {
+        const int record = refused && f >= c.refused_record ? f + 1 : f;
+        for (int k = 0; k < 3; k++)
+            ASSERT_TRUE(mesh.vertices[mesh.faces[f].vertex_indices[k]].position == corners[3 * record + k])
+                << "face " << f << " corner " << k;
+    }
+}
+
+const ManyRecordsCase kManyRecordsCases[] = {
+    {"IntoAnEmptyMesh", 0, -1},
+    {"AppendedWithARefusedCorner", 2, 1500},
+};
+
+INSTANTIATE_TEST_SUITE_P(Stl, StlManyRecordsTest, ::testing::ValuesIn(kManyRecordsCases), CaseName());
+
 Mesh* one_quad_mesh(Mesh& mesh)
 {
     for (const auto& p : {Vector(0, 0, 0), Vector(1, 0, 0), Vector(1, 1, 0), Vector(0, 1, 0)})
-        mesh.add_vertex(new Vertex(p));
-    Face* quad = new Face();
-    quad->vertex_indices = {0, 1, 2, 3};
-    mesh.add_face(quad);
-    Face* removed = new Face();
-    removed->vertex_indices = {0, 1, 2};
-    removed->removed = 1;
-    mesh.add_face(removed);
+        mesh.add_vertex(Vertex(p));
+    Face quad;
+    quad.vertex_indices = {0, 1, 2, 3};
+    mesh.add_face(std::move(quad));
+    Face removed;
+    removed.vertex_indices = {0, 1, 2};
+    removed.removed = 1;
+    mesh.add_face(std::move(removed));
     return &mesh;
 }
 
@@ -165,8 +256,8 @@ TEST(StlMeshFileTest, AsciiWriterWritesTheFullNameInFixedNotation)
     StlMeshFile file(one_quad_mesh(mesh), "quad");
     file.is_binary = 0;
     mesh.compute_face_normals();
-    Face* empty = new Face();
-    mesh.add_face(empty);
+    Face empty;
+    mesh.add_face(std::move(empty));
     testing::internal::CaptureStdout();
     file.save();
     std::string printed = testing::internal::GetCapturedStdout();
@@ -187,14 +278,14 @@ TEST(StlMeshFileTest, SplitGroupsNameEachFileByGroupLevelAndName)
 {
     Mesh mesh("parts");
     for (const auto& p : {Vector(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0)})
-        mesh.add_vertex(new Vertex(p));
+        mesh.add_vertex(Vertex(p));
     for (const char* name : {"a", "b", "c", "wing/tip"})
         mesh.add_def_name(name);
-    Face* face = new Face();
-    face->add_triangle(0, 1, 2);
-    face->def_group = 3;
-    face->depth = 2;
-    mesh.add_face(face);
+    Face face;
+    face.add_triangle(0, 1, 2);
+    face.def_group = 3;
+    face.depth = 2;
+    mesh.add_face(std::move(face));
     StlMeshFile file(&mesh, "out/m.stl");
     file.is_binary = 0;
     file.split_groups = 1;

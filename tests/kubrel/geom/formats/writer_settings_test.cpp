@@ -25,10 +25,10 @@ protected:
         testing::internal::CaptureStdout();
         for (const auto& p : {Vector(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0), Vector(1, 1, 0),
                               Vector(9, 9, 9)})
-            mesh.add_vertex(new Vertex(p));
+            mesh.add_vertex(Vertex(p));
         mesh.add_triangle(0, 1, 2);
         mesh.add_triangle(1, 3, 2);
-        mesh.faces[1]->def_group = 1;
+        mesh.faces[1].def_group = 1;
         for (const char* name : {"left", "right"}) {
             FaceGroup* group = new FaceGroup(&mesh);
             group->name = name;
@@ -129,8 +129,8 @@ TEST_F(WriterSettingsTest, ObjSegmentsInOneFileRunTheVertexNumbersOn)
               "v 1.000000 0.000000 0.000000\nv 0.000000 1.000000 0.000000\n"
               "v 1.000000 1.000000 0.000000\nf 4 6 5\n");
     // The removed flags stay as the last segment left them.
-    EXPECT_EQ(mesh.faces[0]->removed, 1);
-    EXPECT_EQ(mesh.faces[1]->removed, 0);
+    EXPECT_EQ(mesh.faces[0].removed, 1);
+    EXPECT_EQ(mesh.faces[1].removed, 0);
 }
 
 TEST_F(WriterSettingsTest, ObjSegmentsInSeparateFiles)

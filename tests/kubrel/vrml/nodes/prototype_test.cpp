@@ -44,10 +44,10 @@ protected:
         out = output.out;
         std::ostringstream text;
         text << "loaded " << loaded << "\n";
-        for (const Vertex* v : mesh->vertices)
-            text << v->position.x << " " << v->position.y << " " << v->position.z << "\n";
-        for (const Face* f : mesh->faces) {
-            for (int i : f->vertex_indices)
+        for (const Vertex& v : mesh->vertices)
+            text << v.position.x << " " << v.position.y << " " << v.position.z << "\n";
+        for (const Face& f : mesh->faces) {
+            for (int i : f.vertex_indices)
                 text << i << " ";
             text << "\n";
         }
@@ -145,8 +145,8 @@ TEST_F(PrototypeTest, BoxInstanceSpansItsSize)
 {
     geometry(std::string(kBoxPrototype) + "Bx { s 4 4 4 }");
     ASSERT_EQ(faces(), 12);
-    for (const Vertex* v : mesh->vertices)
-        for (double c : {v->position.x, v->position.y, v->position.z})
+    for (const Vertex& v : mesh->vertices)
+        for (double c : {v.position.x, v.position.y, v.position.z})
             EXPECT_EQ(std::abs(c), 2) << out;
 }
 
@@ -169,7 +169,7 @@ TEST_F(PrototypeTest, HierarchyShowsInstancesAsTheirBodyNode)
               "  1: Shape id 0\n"
               "0: PROTO E def\n");
     ASSERT_EQ(faces(), 12);
-    EXPECT_EQ(mesh->faces[0]->depth, 1);
+    EXPECT_EQ(mesh->faces[0].depth, 1);
 }
 
 TEST_F(PrototypeTest, MaterialFromAnInstance)

@@ -42,8 +42,8 @@ long our_triangles(const std::string& name)
     if (file.load() != 1)
         return -1;
     long triangles = 0;
-    for (const Face* face : mesh.faces)
-        triangles += face->nr_vertices() - 2;
+    for (const Face& face : mesh.faces)
+        triangles += face.nr_vertices() - 2;
     return triangles;
 }
 

@@ -42,7 +42,11 @@ protected:
         size_t timer = rest.find("freeing VRML memory\n");
         return timer == std::string::npos ? rest : rest.substr(0, timer);
     }
-    std::vector<int> indices(int face) const { return mesh.faces[face]->vertex_indices; }
+    std::vector<int> indices(int face) const
+    {
+        const IndexList& l = mesh.faces[face].vertex_indices;
+        return {l.begin(), l.end()};
+    }
     Mesh mesh{"m"};
     std::unique_ptr<VrmlMeshFile> file;
     std::string out;
@@ -79,10 +83,10 @@ TEST_F(MeshConversionTest, VerticesFollowNestedTransforms)
                    "Transform { translation 0 0 5 children Shape { geometry Box { } } }"),
               1);
     ASSERT_EQ(mesh.vertices.size(), 9u);
-    EXPECT_EQ(mesh.vertices[0]->position, Vector(3, 0, 0));
+    EXPECT_EQ(mesh.vertices[0].position, Vector(3, 0, 0));
     // The box's corners moved by 5 along z.
     for (size_t i = 1; i < 9; i++) {
-        const Vector& p = mesh.vertices[i]->position;
+        const Vector& p = mesh.vertices[i].position;
         EXPECT_EQ(std::abs(p.x), 1);
         EXPECT_EQ(std::abs(p.y), 1);
         EXPECT_TRUE(p.z == 4 || p.z == 6) << p.z;
@@ -117,8 +121,8 @@ TEST_F(MeshConversionTest, IndexedFaceSetFacesFollowCoordIndex)
         ASSERT_EQ(mesh.faces.size(), c.faces.size()) << c.body;
         for (size_t f = 0; f < c.faces.size(); f++) {
             EXPECT_EQ(indices(static_cast<int>(f)), c.faces[f]) << c.body;
-            EXPECT_EQ(mesh.faces[f]->top_node, 1);
-            EXPECT_EQ(mesh.faces[f]->depth, 0);
+            EXPECT_EQ(mesh.faces[f].top_node, 1);
+            EXPECT_EQ(mesh.faces[f].depth, 0);
         }
         EXPECT_EQ(conversion_messages(), c.messages) << c.body;
     }
@@ -136,10 +140,10 @@ TEST_F(MeshConversionTest, NormalsAndTextureCoordinatesAreCheckedAgainstTheFaces
                    "  coordIndex [ 0 1 2 ] normal Normal { vector [ 0 0 1 ] } normalIndex [ 0 0 5 -1 ] } }"),
               1);
     ASSERT_EQ(mesh.faces.size(), 4u);
-    EXPECT_EQ(mesh.faces[0]->normal, Vector(0, 0, 1));
-    EXPECT_EQ(mesh.faces[2]->normal, Vector(1, 0, 0));
-    EXPECT_EQ(mesh.vertices[4]->normal, Vector(0, 0, 1));
-    EXPECT_EQ(mesh.vertices[6]->normal, Vector(0, 0, 0));
+    EXPECT_EQ(mesh.faces[0].normal, Vector(0, 0, 1));
+    EXPECT_EQ(mesh.faces[2].normal, Vector(1, 0, 0));
+    EXPECT_EQ(mesh.vertices[4].normal, Vector(0, 0, 1));
+    EXPECT_EQ(mesh.vertices[6].normal, Vector(0, 0, 0));
     EXPECT_EQ(conversion_messages(),
               "warning: too many normals, too few faces\n"
               "  warning: not enough texture coordinates for face 0\n"
@@ -172,12 +176,12 @@ TEST_F(MeshConversionTest, DefNameGroupsAndTopNodes)
               "Mesh::add_def_name_group(A, 13, 24, 0)\n");
     // Box, the triangle, the box again, the cone (20) and the LOD's box.
     ASSERT_EQ(mesh.faces.size(), 12u + 1 + 12 + 20 + 12);
-    EXPECT_EQ(mesh.faces[0]->top_node, 1);
-    EXPECT_EQ(mesh.faces[0]->depth, 1);
-    EXPECT_EQ(mesh.faces[12]->top_node, 3);
-    EXPECT_EQ(mesh.faces[13]->top_node, 4);
-    EXPECT_EQ(mesh.faces[25]->top_node, 5);
-    EXPECT_EQ(mesh.faces[45]->top_node, 7);
+    EXPECT_EQ(mesh.faces[0].top_node, 1);
+    EXPECT_EQ(mesh.faces[0].depth, 1);
+    EXPECT_EQ(mesh.faces[12].top_node, 3);
+    EXPECT_EQ(mesh.faces[13].top_node, 4);
+    EXPECT_EQ(mesh.faces[25].top_node, 5);
+    EXPECT_EQ(mesh.faces[45].top_node, 7);
 }
 
 TEST_F(MeshConversionTest, MaterialsAreClampedAndMergedByDiffuseColour)
@@ -271,8 +275,8 @@ TEST_F(MeshConversionTest, TransformsThatAreNotFiniteConvertNothing)
                    "Shape { geometry Box { } }"),
               1);
     EXPECT_EQ(mesh.faces.size(), 12u);
-    for (const Vertex* v : mesh.vertices)
-        EXPECT_TRUE(std::isfinite(v->position.x));
+    for (const Vertex& v : mesh.vertices)
+        EXPECT_TRUE(std::isfinite(v.position.x));
     EXPECT_EQ(conversion_messages(),
               "  warning: Transform with a matrix that is not finite, its children are not converted\n");
 }
@@ -305,10 +309,10 @@ TEST_F(MeshConversionTest, SaveWritesOneIndexedFaceSet)
 {
     Mesh saved("s");
     for (const Vector& p : {Vector(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0), Vector(5, 5, 5)})
-        saved.add_vertex(new Vertex(p));
-    Face* face = new Face;
-    face->vertex_indices = {0, 1, 2};
-    saved.add_face(face);
+        saved.add_vertex(Vertex(p));
+    Face face;
+    face.vertex_indices = {0, 1, 2};
+    saved.add_face(std::move(face));
     VrmlMeshFile writer(&saved, "out.wrl");
     CapturedOutput output;
     writer.save();
@@ -339,11 +343,11 @@ TEST_F(MeshConversionTest, SaveVersionOneBreaksFaceLines)
 {
     Mesh saved("s");
     for (int i = 0; i < 25; i++)
-        saved.add_vertex(new Vertex(Vector(i, 0, 0)));
+        saved.add_vertex(Vertex(Vector(i, 0, 0)));
     for (int f = 0; f < 6; f++) {
-        Face* face = new Face;
-        face->vertex_indices = {f, f + 1, f + 2 + (f == 5 ? 17 : 0)};
-        saved.add_face(face);
+        Face face;
+        face.vertex_indices = {f, f + 1, f + 2 + (f == 5 ? 17 : 0)};
+        saved.add_face(std::move(face));
     }
     VrmlMeshFile writer(&saved, "one.wrl");
     VrmlMeshFile::save_version = 1;
@@ -419,8 +423,8 @@ TEST_F(MeshDiagnosticsTest, SegmentsPerGroupingNode)
     EXPECT_EQ(mesh.def_names, (std::vector<std::string>{"A", "no_name", "no_name"}));
     EXPECT_EQ(mesh.parent_map, (std::vector<int>{-1, 0, -1}));
     ASSERT_EQ(mesh.faces.size(), 12u);
-    EXPECT_EQ(mesh.faces[0]->def_group, 1);
-    EXPECT_EQ(mesh.faces[0]->depth, 2);
+    EXPECT_EQ(mesh.faces[0].def_group, 1);
+    EXPECT_EQ(mesh.faces[0].depth, 2);
 }
 
 }  // namespace

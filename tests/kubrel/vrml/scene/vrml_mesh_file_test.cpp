@@ -125,7 +125,7 @@ TEST(VrmlMeshFileTest, ForcedVrml2DoesNotOpenTheFile)
 TEST(VrmlMeshFileTest, MissingFilesFailWithoutTouchingTheMesh)
 {
     Mesh mesh("m");
-    mesh.add_vertex(new Vertex(1, 2, 3));
+    mesh.add_vertex(Vertex(1, 2, 3));
     VrmlMeshFile vrml2(&mesh, "absent-scene.wrl");
     Vrml1MeshFile vrml1(&mesh, "absent-old.wrl");
     MeshFile* files[] = {&vrml2, &vrml1};

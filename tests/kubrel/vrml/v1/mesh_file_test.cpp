@@ -49,8 +49,8 @@ protected:
         std::string text;
         for (size_t f = 0; f < mesh.faces.size(); f++) {
             text += f ? "|" : "";
-            for (size_t i = 0; i < mesh.faces[f]->vertex_indices.size(); i++)
-                text += (i ? " " : "") + std::to_string(mesh.faces[f]->vertex_indices[i]);
+            for (size_t i = 0; i < mesh.faces[f].vertex_indices.size(); i++)
+                text += (i ? " " : "") + std::to_string(mesh.faces[f].vertex_indices[i]);
         }
         return text;
     }
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(Vrml1MeshFileTest, OtherVersionsAreRefusedAfterTheBanner)
 {
-    mesh.add_vertex(new Vertex(1, 2, 3));
+    mesh.add_vertex(Vertex(1, 2, 3));
     for (const char* header : {"#VRML V2.0 utf8\n", "VRML V1.0 ascii\n"}) {
         EXPECT_EQ(load(std::string(header) + "Separator { Cube { } }"), 0);
         size_t banner = out.find(kBanner);
@@ -84,11 +84,11 @@ TEST_F(Vrml1MeshFileTest, SeparatorWithPointsAndFaceSet)
     EXPECT_NE(out.find("\r  6 lines read, and 1 top level nodes\n"), std::string::npos) << out;
     EXPECT_EQ(messages(), "");
     ASSERT_EQ(mesh.vertices.size(), 3u);
-    EXPECT_EQ(mesh.vertices[1]->position.x, 1);
+    EXPECT_EQ(mesh.vertices[1].position.x, 1);
     EXPECT_EQ(faces(), "0 1 2");
-    EXPECT_EQ(mesh.faces[0]->material, 0);
-    EXPECT_EQ(mesh.faces[0]->top_node, 0);
-    EXPECT_EQ(mesh.faces[0]->depth, 1);
+    EXPECT_EQ(mesh.faces[0].material, 0);
+    EXPECT_EQ(mesh.faces[0].top_node, 0);
+    EXPECT_EQ(mesh.faces[0].depth, 1);
     EXPECT_EQ(mesh.materials.size(), 1u);
     EXPECT_EQ(file->get_nr_top_nodes(), 1);
     EXPECT_EQ(file->node_counts[24], 1);
@@ -104,7 +104,7 @@ TEST_F(Vrml1MeshFileTest, IndicesDoNotRestartAtEachPointList)
     ASSERT_EQ(load_scene(part + part), 1);
     EXPECT_EQ(mesh.vertices.size(), 6u);
     EXPECT_EQ(faces(), "0 1 2|0 1 2");
-    EXPECT_EQ(mesh.faces[1]->top_node, 1);
+    EXPECT_EQ(mesh.faces[1].top_node, 1);
 }
 
 struct FaceCase {
@@ -149,7 +149,7 @@ TEST_F(Vrml1MeshFileTest, OnlyEndGivesOneFaceWithoutVertices)
 {
     ASSERT_EQ(load_scene("IndexedFaceSet { coordIndex [ -1 ] }"), 1);
     ASSERT_EQ(mesh.faces.size(), 1u);
-    EXPECT_EQ(mesh.faces[0]->vertex_indices.size(), 0u);
+    EXPECT_EQ(mesh.faces[0].vertex_indices.size(), 0u);
 }
 
 struct SceneCase {
@@ -188,8 +188,8 @@ TEST_P(Vrml1SceneTest, ConvertsTheSupportedNodes)
     ASSERT_EQ(load_scene(c.scene), 1);
     EXPECT_EQ(mesh.faces.size(), c.faces);
     EXPECT_EQ(messages(), c.messages);
-    for (const Face* face : mesh.faces)
-        EXPECT_EQ(face->material, 0);
+    for (const Face& face : mesh.faces)
+        EXPECT_EQ(face.material, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, Vrml1SceneTest, ::testing::ValuesIn(kSceneCases),
@@ -260,7 +260,7 @@ TEST_F(Vrml1MeshFileTest, SwitchConvertsOnlyTheChosenSphere)
     testing::internal::GetCapturedStdout();
     EXPECT_GT(mesh.faces.size(), 12u);
     EXPECT_EQ(mesh.faces.size(), sphere_only.faces.size());
-    EXPECT_EQ(mesh.faces[0]->depth, 1);
+    EXPECT_EQ(mesh.faces[0].depth, 1);
 }
 
 std::string repeat(const std::string& text, int count)
@@ -313,7 +313,7 @@ TEST_F(Vrml1MeshFileTest, StrayCharactersDoNotEndTheScene)
     ASSERT_EQ(load_scene("Foo { offset -1 } @ Cube { }\n- Separator { Cube { } }\n"), 1);
     EXPECT_EQ(file->get_nr_top_nodes(), 2);
     EXPECT_EQ(mesh.faces.size(), 24u);
-    EXPECT_EQ(mesh.faces[12]->top_node, 1);
+    EXPECT_EQ(mesh.faces[12].top_node, 1);
 }
 
 // The reader's current token file is the caller's again after every load,

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+
+// Storage for the mesh's record lists. Blocks of kMappedBlockBytes or more
+// are mapped from the system on their own (on 2 MB pages where the system
+// allows) and given back as soon as they are freed: the heap keeps freed
+// memory, so each step by which a list of millions of records grows would
+// otherwise stay resident. Smaller blocks come from the heap.
+inline constexpr std::size_t kMappedBlockBytes = std::size_t(2) << 20;
+
+// A block of at least bytes bytes, aligned for any record; throws
+// std::bad_alloc when there is no memory.
+void* allocate_record_block(std::size_t bytes);
+// Frees a block of allocate_record_block, given the same size.
+void free_record_block(void* block, std::size_t bytes) noexcept;
+// Faults in at once the pages wholly inside [begin, begin + bytes) of a
+// mapped block; the memory stays as it was. Nothing on systems without it.
+void populate_record_memory(void* begin, std::size_t bytes) noexcept;
+
+// The allocator of Mesh::vertices and Mesh::faces.
+template <typename T>
+struct RecordAllocator {
+    using value_type = T;
+
+    RecordAllocator() = default;
+    template <typename U>
+    RecordAllocator(const RecordAllocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(std::size_t count) { return static_cast<T*>(allocate_record_block(count * sizeof(T))); }
+    void deallocate(T* block, std::size_t count) noexcept { free_record_block(block, count * sizeof(T)); }
+
+    template <typename U>
+    bool operator==(const RecordAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+// Reserves room for count records in all and faults it in at once, for a
+// reader that knows how many records it will add: it takes the pages while
+// the system has them at hand, not one fault at a time as the records come.
+template <typename List>
+void reserve_and_populate(List& list, std::size_t count)
+{
+    list.reserve(count);
+    using T = typename List::value_type;
+    if (list.capacity() * sizeof(T) >= kMappedBlockBytes)
+        populate_record_memory(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(T));
+}
