@@ -183,10 +183,11 @@ class HintedTag : public Tag, public RenderingHints {
     // The library knows italic only; fonts' oblique faces answer for it.
     const char* style = this->m_style.get_property("font-style");
     if (style && std::strcmp(style, "oblique") == 0) this->m_style.add_property("font-style", "italic", nullptr, false, this);
-    const char* size = this->m_style.get_property("font-size");
+    const char* setSize = this->m_style.get_property("font-size");
+    const std::string size = setSize ? setSize : "";
     Tag::init_font();
-    exactFontSize = ExactFontSize(sized && sized->exactFontSize > 0 ? sized->exactFontSize : parentSize, size,
-                                  this->m_font_size);
+    exactFontSize = ExactFontSize(sized && sized->exactFontSize > 0 ? sized->exactFontSize : parentSize,
+                                  setSize ? size.c_str() : nullptr, this->m_font_size);
     ExLengthsToPixels(this->m_style, this->m_font_metrics.x_height);
     RelativeLineHeightToPixels(this->m_style, exactFontSize);
   }
