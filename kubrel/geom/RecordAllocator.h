@@ -1,5 +1,7 @@
 #pragma once
 
+#include "process/heap.h"
+
 #include <cstddef>
 
 // Storage for the mesh's record lists. Blocks of kMappedBlockBytes or more
@@ -14,9 +16,6 @@ inline constexpr std::size_t kMappedBlockBytes = std::size_t(2) << 20;
 void* allocate_record_block(std::size_t bytes);
 // Frees a block of allocate_record_block, given the same size.
 void free_record_block(void* block, std::size_t bytes) noexcept;
-// Faults in at once the pages wholly inside [begin, begin + bytes) of a
-// mapped block; the memory stays as it was. Nothing on systems without it.
-void populate_record_memory(void* begin, std::size_t bytes) noexcept;
 
 // The allocator of Mesh::vertices and Mesh::faces.
 template <typename T>
@@ -48,5 +47,5 @@ void reserve_and_populate(List& list, std::size_t count)
     list.reserve(count);
     using T = typename List::value_type;
     if (list.capacity() * sizeof(T) >= kMappedBlockBytes)
-        populate_record_memory(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(T));
+        populate_pages(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(T));
 }

@@ -7,14 +7,33 @@
 #include <cstdint>
 #include <cstdlib>
 
+namespace {
+
+// Gives advice on the whole pages of `page` bytes inside [begin, begin + size).
+void advise_whole_pages(void* begin, std::size_t size, uintptr_t page, int advice)
+{
+    const uintptr_t first = reinterpret_cast<uintptr_t>(begin);
+    const uintptr_t start = (first + page - 1) & ~(page - 1);
+    const uintptr_t end = (first + size) & ~(page - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, advice);
+}
+
+}  // namespace
+
 void advise_huge_pages(void* begin, std::size_t size)
 {
-    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
-    const uintptr_t first = reinterpret_cast<uintptr_t>(begin);
-    const uintptr_t start = (first + kHuge - 1) & ~(kHuge - 1);
-    const uintptr_t end = (first + size) & ~(kHuge - 1);
-    if (end > start)
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    advise_whole_pages(begin, size, uintptr_t(2) << 20, MADV_HUGEPAGE);
+}
+
+void populate_pages(void* begin, std::size_t size)
+{
+#ifdef MADV_POPULATE_WRITE
+    advise_whole_pages(begin, size, uintptr_t(sysconf(_SC_PAGESIZE)), MADV_POPULATE_WRITE);
+#else
+    (void)begin;
+    (void)size;
+#endif
 }
 
 void tune_heap()
