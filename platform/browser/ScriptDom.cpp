@@ -401,6 +401,13 @@ duk_ret_t ReportFn(duk_context* ctx) {
   return 0;
 }
 
+// Pushes the prelude's function kept in the stash under `name`.
+void PushStashedFunction(duk_context* ctx, const char* name) {
+  duk_push_global_stash(ctx);
+  duk_get_prop_string(ctx, -1, name);
+  duk_remove(ctx, -2);
+}
+
 // The parsing script's element and where its next write goes, in the stash.
 Node* StashedNode(duk_context* ctx, const char* key) {
   duk_push_global_stash(ctx);
@@ -571,9 +578,7 @@ bool ScriptHost::DispatchEvent(Node* node, const std::string& type, bool bubbles
   ScriptValue value;
   bool ok = RunWithinBudget(
       [&](duk_context* ctx) {
-        duk_push_global_stash(ctx);
-        duk_get_prop_string(ctx, -1, "fire");
-        duk_remove(ctx, -2);
+        PushStashedFunction(ctx, "fire");
         PushNode(ctx, node);
         PushString(ctx, type);
         duk_push_boolean(ctx, bubbles);
@@ -590,9 +595,7 @@ void ScriptHost::RunTimers() {
     ScriptValue ran;
     bool ok = RunWithinBudget(
         [&](duk_context* ctx) {
-          duk_push_global_stash(ctx);
-          duk_get_prop_string(ctx, -1, "runTimer");
-          duk_remove(ctx, -2);
+          PushStashedFunction(ctx, "runTimer");
           duk_push_number(ctx, GetTickCount());
           duk_push_boolean(ctx, i == 0);  // timers set from now on wait for the next pump
           duk_call(ctx, 2);
