@@ -32,6 +32,7 @@
 #include <strings.h>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/browser/BoxPainting.h"
@@ -410,6 +411,10 @@ class LayoutContainer final : public litehtml::document_container {
   cairo_t* drawing = nullptr;  // the context of the drawing under way
   LayoutResources* resources = nullptr;
   size_t importedSheets = 0;  // this build's, imports of imports (and cycles) included
+  // The sheets this build applied, by a hash of their text: a text linked
+  // or imported again, under any URL, is not parsed again (a 4 MiB sheet
+  // linked 64 times would be held 64 times).
+  std::unordered_set<size_t> appliedSheets;
   bool quirks = false;        // the page's doctype asks for quirks mode
 
   litehtml::uint_ptr create_font(const litehtml::tchar_t* faceName, int size, int weight,
@@ -555,6 +560,7 @@ class LayoutContainer final : public litehtml::document_container {
     if (!resources || ++importedSheets > kMaxPageStyleSheets) return;
     std::string sheet, sheetUrl;
     if (!resources->StyleSheet(url, baseurl, &sheet, &sheetUrl)) return;
+    if (!appliedSheets.insert(std::hash<std::string>()(sheet)).second) return;
     text = ReadableStyleSheet(sheet);
     baseurl = std::move(sheetUrl);
   }
@@ -624,6 +630,7 @@ void Layout::SetResources(LayoutResources* resources) { container_->resources = 
 void Layout::Build(const std::string& html, int viewWidth, int viewHeight, bool quirks) {
   container_->document.reset();
   container_->importedSheets = 0;
+  container_->appliedSheets.clear();
   container_->matching.Reset();
   container_->viewWidth = viewWidth;
   container_->viewHeight = viewHeight;
