@@ -198,8 +198,12 @@ TEST_F(ScriptBounds, NativeWorkReadsTheClock) {
       {"alert of 1 MB", "alert(big)"},
       {"split of 1 MB", "big.split('')"},
       {"scrollTo", "scrollTo(0, 1)"},
+      // Moves four million elements without a check or a byte allocated:
+      // the real time it takes makes the next check read the clock.
+      {"splice of 4 M", "many.splice(0, 1)"},
   };
-  auto page = LoadPage("<body><script>var b = document.body, big = 'x'.repeat(1 << 20);\n"
+  auto page = LoadPage("<body><script>var b = document.body, big = 'x'.repeat(1 << 20), many = [];\n"
+                       "for (var i = 0; i < 4e6; ++i) many.push(i);\n"
                        "b.innerHTML = '<div>x</div>'.repeat(20000);</script></body>");
   ASSERT_TRUE(listener_.errors.empty());
   // Each round's navigation takes a millisecond of a budget of two: spent in
@@ -241,28 +245,23 @@ TEST_F(ScriptBounds, PagesNavigateToNoUrlPast2MiB) {
 }
 
 // A heap whose allocations are refused (the document holds the page's
-// memory): the engine collects garbage before each refusal, so the clock is
-// read at the next check after one. The budget's error from a built-in is a
-// RangeError, a refusal an Error.
-TEST_F(ScriptBounds, ARefusedAllocationReadsTheClock) {
+// memory): the engine would collect garbage ten times before each refusal,
+// and a page catching them would go on refusal after refusal. The first
+// refusal ends the run, past the page's catches, with its own error.
+TEST_F(ScriptBounds, AFullHeapEndsTheRunAtOnce) {
   SetPageMemoryLimit(16 << 20);
   auto page = LoadPage("<body><script>var b = document.body, v = 'x'.repeat(1 << 20);\n"
                        "try { for (var i = 0; ; ++i) b.setAttribute('a' + i, v); } catch (e) {}</script></body>");
   ASSERT_TRUE(listener_.errors.empty());
-  // As above: the budget is spent in the second round.
-  SetScriptBudget(std::chrono::milliseconds(2));
-  listener_.onNavigate = [] { AdvanceClock(1); };
-  Evaluate(*page, "var a = [], first = -1, failed = 0;\n"
-                  "for (var i = 0; i < 1e6 && first < 0; ++i) {\n"
-                  "  try { location.href = '#' + i; a.push('y'.repeat(4 << 20)); }\n"
-                  "  catch (e) { ++failed; if (e instanceof RangeError) first = i; } }");
-  listener_.onNavigate = nullptr;
-  SetScriptBudget(kDefaultScriptBudget);
-  // The clock was read at the refusal after that, not some hundreds later:
-  // the run ends there, its budget's error thrown past the page's catches.
-  EXPECT_EQ(listener_.errors, std::vector<std::string>{"RangeError: execution timeout"});
-  EXPECT_GE(Evaluate(*page, "failed").number, 1);
+  Evaluate(*page, "var a = [], failed = 0;\n"
+                  "for (var i = 0; i < 1000; ++i) { try { a.push('y'.repeat(4 << 20)); } catch (e) { ++failed; } }");
+  EXPECT_EQ(listener_.errors, std::vector<std::string>{"Error: alloc failed"});
+  EXPECT_LE(Evaluate(*page, "failed").number, 3);
   EXPECT_LE(Evaluate(*page, "i").number, 3);
+  // The next run starts afresh.
+  listener_.errors.clear();
+  EXPECT_EQ(Evaluate(*page, "failed + 1").number, Evaluate(*page, "failed").number + 1);
+  EXPECT_TRUE(listener_.errors.empty());
 }
 
 }  // namespace
