@@ -52,7 +52,7 @@ constexpr size_t kWorkPerClockRead = size_t{1} << 20;
 // moving millions of elements): the clock is also read once this much real
 // time passed since it was last read, which the coarse clock tells for a
 // few nanoseconds a check.
-constexpr int64_t kRealTimePerClockReadNs = 1000000;
+constexpr int64_t kRealTimePerClockReadNs = 100000000;
 
 int64_t CoarseNowNs() {
   timespec now{};
