@@ -198,12 +198,8 @@ TEST_F(ScriptBounds, NativeWorkReadsTheClock) {
       {"alert of 1 MB", "alert(big)"},
       {"split of 1 MB", "big.split('')"},
       {"scrollTo", "scrollTo(0, 1)"},
-      // Moves four million elements without a check or a byte allocated:
-      // the real time it takes makes the next check read the clock.
-      {"splice of 4 M", "many.splice(0, 1)"},
   };
-  auto page = LoadPage("<body><script>var b = document.body, big = 'x'.repeat(1 << 20), many = [];\n"
-                       "for (var i = 0; i < 4e6; ++i) many.push(i);\n"
+  auto page = LoadPage("<body><script>var b = document.body, big = 'x'.repeat(1 << 20);\n"
                        "b.innerHTML = '<div>x</div>'.repeat(20000);</script></body>");
   ASSERT_TRUE(listener_.errors.empty());
   // Each round's navigation takes a millisecond of a budget of two: spent in
@@ -226,6 +222,19 @@ TEST_F(ScriptBounds, NativeWorkReadsTheClock) {
   std::string start;
   while (start.size() < (64 << 10)) start += "\u00e9";
   EXPECT_EQ(listener_.messages[0], start);
+}
+
+// A reverse of millions of elements moves them all without a check or a
+// byte allocated; the clock was read every thousand calls. On real time:
+// the run ends at its budget, not two hundred reverses (half a minute) later.
+TEST_F(ScriptBounds, BuiltInsReadTheClockAfterLongWorkWithoutChecks) {
+  auto page = LoadPage("<script>var many = []; for (var i = 0; i < 4e6; ++i) many.push(i);</script>");
+  ASSERT_TRUE(listener_.errors.empty());
+  ResetClock();
+  SetScriptBudget(std::chrono::milliseconds(50));
+  Evaluate(*page, "var n = 0; for (var i = 0; i < 200; ++i) { many.reverse(); ++n; }");
+  EXPECT_EQ(listener_.errors, std::vector<std::string>{"RangeError: execution timeout"});
+  EXPECT_LT(Evaluate(*page, "n").number, 200);
 }
 
 TEST_F(ScriptBounds, PagesNavigateToNoUrlPast2MiB) {
