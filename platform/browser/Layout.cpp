@@ -137,6 +137,7 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
     this->m_display = SimplerDisplay(this->m_display);
     this->m_float = litehtml::float_none;
   }
+  void LayOutAsBlock() override { this->m_display = litehtml::display_block; }
   bool KeepsLayouts() const override { return std::is_base_of_v<Table, Tag> || std::is_base_of_v<TableCell, Tag>; }
 
   // Each element is tried only with the rules that may match it, and its

@@ -153,6 +153,28 @@ TEST_F(Engine, HugeLengthsAreBoundedBeforeTheLayoutSumsThem) {
   }
 }
 
+TEST_F(Engine, WordsDeepInInlineElementsAreChargedForTheirDepth) {
+  // Each word inside inline elements is laid out again for each of them:
+  // words 500 inline elements deep took seconds a thousand. Past the
+  // budget the deepest inline elements are blocks, and their words stand
+  // on lines of their own.
+  auto nested = [](int words) {
+    return "<body><script>var e = document.body; for (var i = 0; i < 500; ++i) "
+           "{ e = e.appendChild(document.createElement('i')); e.appendChild(document.createTextNode('a ')); }\n"
+           "e.appendChild(document.createTextNode('w '.repeat(" + std::to_string(words) + ")));</script>";
+  };
+  auto flat = [](int words) { return "<body>" + Repeat("a ", 500) + Repeat("w ", words); };
+  for (int words : {100, 5000}) {
+    const int nestedHeight = LoadPage(nested(words))->layout().ContentHeight();
+    const int flatHeight = LoadPage(flat(words))->layout().ContentHeight();
+    if (words * 500 < kLayoutBudget) {
+      EXPECT_EQ(nestedHeight, flatHeight) << words;
+    } else {
+      EXPECT_GT(nestedHeight, flatHeight + 100) << words;
+    }
+  }
+}
+
 TEST_F(Engine, RulesApplyByTagClassIdAndAttribute) {
   // Each element is tried only with the rules that may match it.
   const struct {
