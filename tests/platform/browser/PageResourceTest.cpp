@@ -1,8 +1,9 @@
 // A page's pictures, linked style sheets and fetches: pictures of each
 // format drawn scaled into their boxes (written by Python's imaging library,
 // not by the decoders under test), broken and oversized pictures, sheets and
-// imports in document order, the page's rules for files, and loads that do
-// not hold the host while servers stall or never end.
+// imports in document order, the page's rules for files, local files up to
+// the fetch bound, and loads that do not hold the host while servers stall or
+// never end.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
