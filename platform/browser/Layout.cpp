@@ -500,7 +500,12 @@ class LayoutContainer final : public litehtml::document_container {
     cairo_restore(cr);
   }
 
-  int pt_to_px(int pt) const override { return pt * 96 / 72; }
+  // In 64 bits and within the lengths' bound: a length in inches or points
+  // past int reaches here wrapped.
+  int pt_to_px(int pt) const override {
+    constexpr auto kMost = static_cast<int64_t>(kMaxLengthPixels);
+    return static_cast<int>(std::clamp<int64_t>(int64_t{pt} * 96 / 72, -kMost, kMost));
+  }
   int get_default_font_size() const override { return 16; }
   // Browsers' default family.
   const litehtml::tchar_t* get_default_font_name() const override { return "serif"; }

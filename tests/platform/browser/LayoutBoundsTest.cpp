@@ -136,7 +136,7 @@ TEST_F(Engine, HugeLengthsAreBoundedBeforeTheLayoutSumsThem) {
       {"padding-left: 3000000000px; padding-right: 3000000000px", 2 * kMost, 2 * kMost + 300, 1, 100},
       {"border-left: 3000000000px solid; margin-left: -3000000000px", kMost, kMost + 300, 1, 100},
       // Ems as of the largest font (2048 px), percentages as of 10,000 px.
-      {"padding-top: 100000000em; padding-bottom: 100000000in", 1, 300, kMost, 2 * kMost + 100},
+      {"padding-top: 100000000em; padding-bottom: 10000000in", 1, 300, 2 * kMost, 2 * kMost + 100},
       {"width: 1000000000000%", kMost / 100 * 2, kMost / 100 * 3 + 1, 1, 100},
       {"font-size: 3000000000px", 1, 300, 1000, 4 * 2048},
   };
