@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "platform/browser/BrowserInterfaces.h"
-#include "platform/browser/Charset.h"
-#include "platform/browser/Fetch.h"
-#include "platform/browser/ResourceLoader.h"
+#include "platform/browser/net/Charset.h"
+#include "platform/browser/net/Fetch.h"
+#include "platform/browser/net/ResourceLoader.h"
 #include "platform/browser/Text.h"
 #include "platform/clock/Clock.h"
 #include "platform/gdi/Gdi.h"

@@ -17,11 +17,11 @@
 #include <string_view>
 
 #include "platform/browser/BrowserEngine.h"
-#include "platform/browser/Charset.h"
-#include "platform/browser/Dom.h"
-#include "platform/browser/ImageDecoder.h"
-#include "platform/browser/Layout.h"
-#include "platform/browser/LayoutResources.h"
+#include "platform/browser/net/Charset.h"
+#include "platform/browser/document/Dom.h"
+#include "platform/browser/paint/ImageDecoder.h"
+#include "platform/browser/layout/Layout.h"
+#include "platform/browser/net/LayoutResources.h"
 
 using namespace platform::browser;
 
