@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstring>
 #include <iterator>
 #include <optional>
 
-#include "platform/browser/style/ElementStyles.h"
 #include "platform/browser/document/NestingLimit.h"
 
 namespace platform::browser {
@@ -28,6 +28,43 @@ size_t NodeBytes(const Node& node) {
   size_t bytes = kNodeBytes + node.tag.size() + node.text.size();
   for (const auto& [name, value] : node.attributes) bytes += AttributeBytes(name, value);
   return bytes;
+}
+
+// Whether a doctype of `name` and identifiers (null for none) asks for
+// quirks mode, as HTML's list of old doctypes says.
+bool QuirksDoctype(const char* name, const char* publicId, const char* systemId) {
+  auto lower = [](const char* text) {
+    std::string out;
+    for (const char* c = text ? text : ""; *c; ++c) out += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    return out;
+  };
+  if (lower(name) != "html") return true;
+  const std::string id = lower(publicId);
+  const std::string system = lower(systemId);
+  auto starts = [&](const char* prefix) { return id.compare(0, std::strlen(prefix), prefix) == 0; };
+  static const char* const kPrefixes[] = {
+      "+//silmaril//dtd html pro v0r11 19970101//", "-//as//dtd html 3.0 aswedit + extensions//",
+      "-//advasoft ltd//dtd html 3.0 aswedit + extensions//", "-//ietf//dtd html 2.0", "-//ietf//dtd html 2.1e//",
+      "-//ietf//dtd html 3", "-//ietf//dtd html level", "-//ietf//dtd html strict", "-//ietf//dtd html//",
+      "-//metrius//dtd metrius presentational//", "-//microsoft//dtd internet explorer",
+      "-//netscape comm. corp.//dtd html//", "-//netscape comm. corp.//dtd strict html//",
+      "-//o'reilly and associates//dtd html", "-//sq//dtd html 2.0 hotmetal + extensions//",
+      "-//softquad software//dtd hotmetal pro 6.0::19990601::extensions to html 4.0//",
+      "-//softquad//dtd hotmetal pro 4.0::19971010::extensions to html 4.0//",
+      "-//spyglass//dtd html 2.0 extended//", "-//sun microsystems corp.//dtd hotjava",
+      "-//w3c//dtd html 3", "-//w3c//dtd html 4.0 frameset//", "-//w3c//dtd html 4.0 transitional//",
+      "-//w3c//dtd html experimental", "-//w3c//dtd w3 html//", "-//w3o//dtd w3 html 3.0//",
+      "-//webtechs//dtd mozilla html"};
+  for (const char* prefix : kPrefixes) {
+    if (starts(prefix)) return true;
+  }
+  if (id == "-//w3o//dtd w3 html strict 3.0//en//" || id == "-/w3c/dtd html 4.0 transitional/en" || id == "html" ||
+      system == "http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd") {
+    return true;
+  }
+  // HTML 4.01's loose and frameset types without their system identifier.
+  return system.empty() &&
+         (starts("-//w3c//dtd html 4.01 frameset//") || starts("-//w3c//dtd html 4.01 transitional//"));
 }
 
 // Takes what `to` costs more than `from`, or gives back what it costs less.

@@ -302,41 +302,6 @@ bool IsQuirkyMargin(const char* value) {
          std::strcmp(point + 4, "em") == 0;
 }
 
-bool QuirksDoctype(const char* name, const char* publicId, const char* systemId) {
-  auto lower = [](const char* text) {
-    std::string out;
-    for (const char* c = text ? text : ""; *c; ++c) out += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-    return out;
-  };
-  if (lower(name) != "html") return true;
-  const std::string id = lower(publicId);
-  const std::string system = lower(systemId);
-  auto starts = [&](const char* prefix) { return id.compare(0, std::strlen(prefix), prefix) == 0; };
-  static const char* const kPrefixes[] = {
-      "+//silmaril//dtd html pro v0r11 19970101//", "-//as//dtd html 3.0 aswedit + extensions//",
-      "-//advasoft ltd//dtd html 3.0 aswedit + extensions//", "-//ietf//dtd html 2.0", "-//ietf//dtd html 2.1e//",
-      "-//ietf//dtd html 3", "-//ietf//dtd html level", "-//ietf//dtd html strict", "-//ietf//dtd html//",
-      "-//metrius//dtd metrius presentational//", "-//microsoft//dtd internet explorer",
-      "-//netscape comm. corp.//dtd html//", "-//netscape comm. corp.//dtd strict html//",
-      "-//o'reilly and associates//dtd html", "-//sq//dtd html 2.0 hotmetal + extensions//",
-      "-//softquad software//dtd hotmetal pro 6.0::19990601::extensions to html 4.0//",
-      "-//softquad//dtd hotmetal pro 4.0::19971010::extensions to html 4.0//",
-      "-//spyglass//dtd html 2.0 extended//", "-//sun microsystems corp.//dtd hotjava",
-      "-//w3c//dtd html 3", "-//w3c//dtd html 4.0 frameset//", "-//w3c//dtd html 4.0 transitional//",
-      "-//w3c//dtd html experimental", "-//w3c//dtd w3 html//", "-//w3o//dtd w3 html 3.0//",
-      "-//webtechs//dtd mozilla html"};
-  for (const char* prefix : kPrefixes) {
-    if (starts(prefix)) return true;
-  }
-  if (id == "-//w3o//dtd w3 html strict 3.0//en//" || id == "-/w3c/dtd html 4.0 transitional/en" || id == "html" ||
-      system == "http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd") {
-    return true;
-  }
-  // HTML 4.01's loose and frameset types without their system identifier.
-  return system.empty() &&
-         (starts("-//w3c//dtd html 4.01 frameset//") || starts("-//w3c//dtd html 4.01 transitional//"));
-}
-
 bool CentresDescendants(const litehtml::element& e) {
   const char* tag = e.get_tagName();
   if (Is(tag, "center")) return true;

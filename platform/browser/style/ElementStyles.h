@@ -27,10 +27,6 @@ std::string PresentationalStyle(const litehtml::element& element);
 // headings, lists, blockquote and pre.
 bool IsQuirkyMargin(const char* value);
 
-// Whether a doctype of `name` and identifiers (null for none) asks for
-// quirks mode, as HTML's list of old doctypes says.
-bool QuirksDoctype(const char* name, const char* publicId, const char* systemId);
-
 // Whether `element` centres the blocks inside it as well as its text:
 // center, and the align of div, caption, table sections, rows and cells.
 bool CentresDescendants(const litehtml::element& element);
