@@ -8,20 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/browser/document/LaidOutBox.h"
+
 struct _cairo;
 
 namespace platform::browser {
 
 class LayoutContainer;
 class LayoutResources;
-
-// An element's laid-out border box in page coordinates, and the size inside
-// its borders; `shown` is false for an element that was not laid out.
-struct LaidOutBox {
-  bool shown = false;
-  int32_t x = 0, y = 0, width = 0, height = 0;
-  int32_t clientWidth = 0, clientHeight = 0;
-};
 
 class Layout {
  public:

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/browser/document/Dom.h"
-#include "platform/browser/layout/Layout.h"
+#include "platform/browser/document/LaidOutBox.h"
 
 struct duk_hthread;
 
