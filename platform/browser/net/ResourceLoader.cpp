@@ -6,20 +6,10 @@
 #include <thread>
 
 #include "platform/browser/net/Charset.h"
-#include "platform/browser/document/Dom.h"
 #include "platform/browser/Text.h"
 #include "platform/clock/Clock.h"
 
 namespace platform::browser {
-
-namespace {
-
-bool IsStyleSheetLink(const Node* n) {
-  const std::string* rel = n->Attribute("rel");
-  return n->tag == "link" && rel && n->Attribute("href") && RelNamesStyleSheet(*rel);
-}
-
-}  // namespace
 
 bool RelNamesStyleSheet(const std::string& rel) {
   // rel is a list of words in any case; "alternate stylesheet" is not applied.
@@ -109,9 +99,9 @@ std::vector<std::string> StyleSheetImports(const std::string& css) {
   return urls;
 }
 
-PageResources::PageResources(std::string pageUrl, std::function<std::string(const std::string&)> resolve)
-    : pageUrl_(std::move(pageUrl)), resolve_(std::move(resolve)),
-      budget_(std::make_shared<PixelBudget>(kMaxPagePixelBytes)) {}
+PageResources::PageResources(std::string pageUrl, std::function<std::string(const std::string&)> resolve,
+                             FetchJob::Then decodePicture)
+    : pageUrl_(std::move(pageUrl)), resolve_(std::move(resolve)), decodePicture_(std::move(decodePicture)) {}
 
 PageResources::~PageResources() {
   for (auto& [url, entry] : entries_) {
@@ -124,14 +114,8 @@ std::string PageResources::Absolute(const std::string& ref, const std::string& b
   return base.empty() ? resolve_(ref) : ResolveUrl(base, ref);
 }
 
-void PageResources::Prefetch(const Dom& dom, DWORD deadline) {
-  for (const Node* n : dom.Elements()) {
-    if (n->tag == "img" && n->Attribute("src") && !n->Attribute("src")->empty()) {
-      Ask(resolve_(*n->Attribute("src")), Kind::Image, deadline);
-    } else if (IsStyleSheetLink(n)) {
-      Ask(resolve_(*n->Attribute("href")), Kind::StyleSheet, deadline);
-    }
-  }
+void PageResources::Prefetch(const std::vector<Named>& named, DWORD deadline) {
+  for (const Named& n : named) Ask(resolve_(n.ref), n.styleSheet ? Kind::StyleSheet : Kind::Image, deadline);
   StartWaiting();
 }
 
@@ -157,10 +141,6 @@ PageResources::Entry* PageResources::Ask(const std::string& url, Kind kind, DWOR
   return &entries_.emplace(url, std::move(entry)).first->second;
 }
 
-FetchJob::Then PageResources::PictureDecoder() const {
-  return [budget = budget_](const std::string& bytes) { return DecodeImage(bytes, *budget); };
-}
-
 void PageResources::StartWaiting() {
   while (fetching_ < kMaxFetchesAtOnce && !waiting_.empty()) {
     std::string url = std::move(waiting_.front());
@@ -175,7 +155,7 @@ void PageResources::StartWaiting() {
     size_t maxBytes = kMaxStyleSheetBytes;
     if (entry.kind == Kind::Image) {
       maxBytes = kMaxResourceBytes;
-      then = PictureDecoder();
+      then = decodePicture_;
     }
     entry.state = State::Fetching;
     entry.job = FetchJob::Start(url, maxBytes, std::move(then));
@@ -268,7 +248,7 @@ _cairo_surface* PageResources::Image(const std::string& src, const std::string& 
       readNow_ < kMaxPictureBytesReadNow) {
     waiting_.erase(std::find(waiting_.begin(), waiting_.end(), url));
     entry->state = State::Fetching;
-    entry->job = FetchJob::Now(url, kMaxResourceBytes, PictureDecoder());
+    entry->job = FetchJob::Now(url, kMaxResourceBytes, decodePicture_);
     readNow_ += entry->job->result.bytes.size();
     ++fetching_;
     Arrived(url, *entry);

@@ -18,17 +18,15 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/base/Types.h"
 #include "platform/browser/net/Fetch.h"
-#include "platform/browser/paint/ImageDecoder.h"
 #include "platform/browser/net/LayoutResources.h"
 
 struct _cairo_surface;
 
 namespace platform::browser {
-
-class Dom;
 
 // How long a page's resources may take: the page itself, and each script,
 // picture and style sheet from when it was asked for (those a page names
@@ -85,13 +83,21 @@ class FetchJob {
 // kMaxFetchesAtOnce at a time, each in kResourceTimeMs.
 class PageResources final : public LayoutResources {
  public:
-  // `resolve` reads a reference against the page's base.
-  PageResources(std::string pageUrl, std::function<std::string(const std::string&)> resolve);
+  // `resolve` reads a reference against the page's base; `decodePicture`
+  // decodes a picture's bytes on the fetch's thread, within the page's
+  // pixel budget.
+  PageResources(std::string pageUrl, std::function<std::string(const std::string&)> resolve,
+                FetchJob::Then decodePicture);
   ~PageResources();
 
+  // A picture or linked style sheet a page names, as written.
+  struct Named {
+    bool styleSheet = false;
+    std::string ref;
+  };
   // Starts fetching the pictures and linked style sheets the page names, in
   // document order, all to arrive by `deadline`.
-  void Prefetch(const Dom& dom, DWORD deadline);
+  void Prefetch(const std::vector<Named>& named, DWORD deadline);
   // Takes in what arrived, refuses what is past its time, starts what waits.
   // True while anything is still to come.
   bool Poll();
@@ -124,13 +130,11 @@ class PageResources final : public LayoutResources {
   // The entry for `url`, asked for now; null when the page may not have it.
   Entry* Ask(const std::string& url, Kind kind, DWORD deadline);
   void Arrived(const std::string& url, Entry& entry);
-  // Decodes a picture's bytes within the page's pixel budget.
-  FetchJob::Then PictureDecoder() const;
   void StartWaiting();
 
   std::string pageUrl_;
   std::function<std::string(const std::string&)> resolve_;
-  std::shared_ptr<PixelBudget> budget_;
+  FetchJob::Then decodePicture_;
   std::map<std::string, Entry> entries_;
   std::deque<std::string> waiting_;
   size_t fetching_ = 0;
