@@ -8,6 +8,7 @@
 #include "platform/browser/net/Charset.h"
 #include "platform/browser/net/Fetch.h"
 #include "platform/browser/net/ResourceLoader.h"
+#include "platform/browser/paint/BoxPainting.h"
 #include "platform/browser/paint/ImageDecoder.h"
 #include "platform/browser/Text.h"
 #include "platform/clock/Clock.h"
@@ -113,7 +114,7 @@ std::unique_ptr<Dom> ParsePage(const std::string& html, std::string_view bytes, 
 
 Page::Page(BrowserEngine& engine, std::string url, std::unique_ptr<Dom> dom, std::string encoding)
     : engine_(engine), url_(std::move(url)), encoding_(std::move(encoding)), dom_(std::move(dom)),
-      resources_(url_, [this](const std::string& ref) { return Resolve(ref); }, PagePictureDecoder()) {
+      layout_(kBoxPainting), resources_(url_, [this](const std::string& ref) { return Resolve(ref); }, PagePictureDecoder()) {
   script_ = std::make_unique<ScriptHost>(*dom_, *this);
   layout_.SetResources(&resources_);
 }

@@ -34,7 +34,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/browser/paint/BoxPainting.h"
+#include "platform/browser/layout/BoxPainter.h"
 #include "platform/browser/style/ElementStyles.h"
 #include "platform/browser/style/FontLookup.h"
 #include "platform/browser/layout/LayoutImages.h"
@@ -400,8 +400,9 @@ std::shared_ptr<litehtml::element> NewContainerTag(const char* tag, const std::s
 
 class LayoutContainer final : public litehtml::document_container {
  public:
-  LayoutContainer() { context_.load_master_stylesheet(kMasterCss); }
+  explicit LayoutContainer(const BoxPainter& painter) : painter(painter) { context_.load_master_stylesheet(kMasterCss); }
 
+  const BoxPainter& painter;
   litehtml::document::ptr document;
   litehtml::context context_;
   StyleMatching matching;
@@ -501,7 +502,7 @@ class LayoutContainer final : public litehtml::document_container {
 
   // The library draws counted markers as text; these are its shapes.
   void draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) override {
-    DrawShapeMarker(reinterpret_cast<cairo_t*>(hdc), marker);
+    painter.shapeMarker(reinterpret_cast<cairo_t*>(hdc), marker);
   }
 
   cairo_surface_t* Picture(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl) {
@@ -534,7 +535,7 @@ class LayoutContainer final : public litehtml::document_container {
 
   void draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& b, const litehtml::position& pos,
                     bool) override {
-    DrawBorders(reinterpret_cast<cairo_t*>(hdc), b, pos);
+    painter.borders(reinterpret_cast<cairo_t*>(hdc), b, pos);
   }
 
   void set_caption(const litehtml::tchar_t*) override {}
@@ -612,7 +613,11 @@ bool InQuirksMode(const litehtml::element& e) {
   return static_cast<LayoutContainer*>(e.get_document()->container())->quirks;
 }
 
-Layout::Layout() : container_(std::make_unique<LayoutContainer>()) {}
+const BoxPainter& PainterOf(const litehtml::element& e) {
+  return static_cast<LayoutContainer*>(e.get_document()->container())->painter;
+}
+
+Layout::Layout(const BoxPainter& painter) : container_(std::make_unique<LayoutContainer>(painter)) {}
 
 Layout::~Layout() {
   // The document's fonts go back to the container before it goes.

@@ -14,12 +14,14 @@ struct _cairo;
 
 namespace platform::browser {
 
+struct BoxPainter;
 class LayoutContainer;
 class LayoutResources;
 
 class Layout {
  public:
-  Layout();
+  // `painter` draws the boxes' parts; kept, not owned.
+  explicit Layout(const BoxPainter& painter);
   ~Layout();
   Layout(const Layout&) = delete;
   Layout& operator=(const Layout&) = delete;

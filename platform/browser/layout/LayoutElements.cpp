@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "platform/browser/paint/BoxPainting.h"
+#include "platform/browser/layout/BoxPainter.h"
 #include "platform/browser/style/StyleSheetText.h"
 
 namespace platform::browser {
@@ -24,6 +24,53 @@ std::string TextOf(const litehtml::element& e) {
   std::string text;
   const_cast<litehtml::element&>(e).get_text(text);
   return text;
+}
+
+std::string Alphabetic(int index, char first) {
+  std::string text;
+  for (int n = index; n > 0; n = (n - 1) / 26) text.insert(text.begin(), static_cast<char>(first + (n - 1) % 26));
+  return text;
+}
+
+std::string Roman(int index, bool upper) {
+  static const struct {
+    int value;
+    const char* digits;
+  } kDigits[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+                 {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+  std::string text;
+  for (const auto& d : kDigits) {
+    for (; index >= d.value; index -= d.value) text += d.digits;
+  }
+  if (upper) {
+    for (char& c : text) c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+// The text of a counted marker without its dot: decimal, alphabetic
+// (a..z, aa...) or roman (to 3999, decimal past it) by the library's
+// list-style-type; empty for a type that is a shape or none.
+std::string MarkerText(int type, int index) {
+  switch (type) {
+    case litehtml::list_style_type_lower_alpha:
+    case litehtml::list_style_type_lower_latin:
+      return index > 0 ? Alphabetic(index, 'a') : std::to_string(index);
+    case litehtml::list_style_type_upper_alpha:
+    case litehtml::list_style_type_upper_latin:
+      return index > 0 ? Alphabetic(index, 'A') : std::to_string(index);
+    case litehtml::list_style_type_lower_roman:
+    case litehtml::list_style_type_upper_roman:
+      if (index > 0 && index < 4000) return Roman(index, type == litehtml::list_style_type_upper_roman);
+      return std::to_string(index);
+    case litehtml::list_style_type_none:
+    case litehtml::list_style_type_disc:
+    case litehtml::list_style_type_circle:
+    case litehtml::list_style_type_square: return {};
+    case litehtml::list_style_type_decimal_leading_zero:
+      return (index >= 0 && index < 10 ? "0" : "") + std::to_string(index);
+    default: return std::to_string(index);
+  }
 }
 
 // The container's drawing of `text` in `font` at the left of `box`,
@@ -811,14 +858,14 @@ void FormControl::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::pos
     case Kind::Toggle:
       // Text drawn before leaves its end as the path's current point.
       cairo_new_path(reinterpret_cast<_cairo*>(hdc));
-      DrawToggle(reinterpret_cast<_cairo*>(hdc), content, IsCaseless(get_attr("type"), "radio"),
+      PainterOf(*this).toggle(reinterpret_cast<_cairo*>(hdc), content, IsCaseless(get_attr("type"), "radio"),
                  get_attr("checked") != nullptr);
       break;
     case Kind::Select: {
       litehtml::position text = content;
       text.width = std::max(0, content.width - 20);
       DrawLine(container, hdc, ShownText(), m_font, m_font_metrics, color, text, false);
-      DrawDropArrow(reinterpret_cast<_cairo*>(hdc), content);
+      PainterOf(*this).dropArrow(reinterpret_cast<_cairo*>(hdc), content);
       break;
     }
     case Kind::Field:

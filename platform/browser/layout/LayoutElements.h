@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/browser/layout/BoxPainter.h"
 #include "platform/browser/style/ElementStyles.h"
 #include "platform/browser/layout/TableLayout.h"
 
@@ -60,6 +61,8 @@ class RenderingHints {
 
 // Whether the page of `element` is laid out in quirks mode.
 bool InQuirksMode(const litehtml::element& element);
+// What draws the parts of `element`'s boxes, as its layout was given it.
+const BoxPainter& PainterOf(const litehtml::element& element);
 
 // Quirks mode's margins of the body and of table cells: the master sheet's
 // margins of the first and last blocks inside `container` (and of the

@@ -14,28 +14,6 @@ void SetColor(cairo_t* cr, const litehtml::web_color& c, double shade = 1) {
   cairo_set_source_rgba(cr, c.red * shade / 255.0, c.green * shade / 255.0, c.blue * shade / 255.0, c.alpha / 255.0);
 }
 
-std::string Alphabetic(int index, char first) {
-  std::string text;
-  for (int n = index; n > 0; n = (n - 1) / 26) text.insert(text.begin(), static_cast<char>(first + (n - 1) % 26));
-  return text;
-}
-
-std::string Roman(int index, bool upper) {
-  static const struct {
-    int value;
-    const char* digits;
-  } kDigits[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
-                 {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
-  std::string text;
-  for (const auto& d : kDigits) {
-    for (; index >= d.value; index -= d.value) text += d.digits;
-  }
-  if (upper) {
-    for (char& c : text) c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 // The side of a box as a quadrilateral: outer edge a-b, inner edge d-c,
 // the corners mitred where the sides meet.
 struct Side {
@@ -150,28 +128,6 @@ void DrawShapeMarker(_cairo* cr, const litehtml::list_marker& marker) {
   cairo_restore(cr);
 }
 
-std::string MarkerText(int type, int index) {
-  switch (type) {
-    case litehtml::list_style_type_lower_alpha:
-    case litehtml::list_style_type_lower_latin:
-      return index > 0 ? Alphabetic(index, 'a') : std::to_string(index);
-    case litehtml::list_style_type_upper_alpha:
-    case litehtml::list_style_type_upper_latin:
-      return index > 0 ? Alphabetic(index, 'A') : std::to_string(index);
-    case litehtml::list_style_type_lower_roman:
-    case litehtml::list_style_type_upper_roman:
-      if (index > 0 && index < 4000) return Roman(index, type == litehtml::list_style_type_upper_roman);
-      return std::to_string(index);
-    case litehtml::list_style_type_none:
-    case litehtml::list_style_type_disc:
-    case litehtml::list_style_type_circle:
-    case litehtml::list_style_type_square: return {};
-    case litehtml::list_style_type_decimal_leading_zero:
-      return (index >= 0 && index < 10 ? "0" : "") + std::to_string(index);
-    default: return std::to_string(index);
-  }
-}
-
 void DrawBorders(_cairo* cr, const litehtml::borders& b, const litehtml::position& box) {
   const double x0 = box.x, y0 = box.y, x1 = box.right(), y1 = box.bottom();
   const double l = b.left.width, t = b.top.width, r = b.right.width, bt = b.bottom.width;
@@ -227,5 +183,7 @@ void DrawDropArrow(_cairo* cr, const litehtml::position& content) {
   cairo_fill(cr);
   cairo_restore(cr);
 }
+
+const BoxPainter kBoxPainting{DrawShapeMarker, DrawBorders, DrawToggle, DrawDropArrow};
 
 }  // namespace platform::browser

@@ -1,27 +1,14 @@
 #pragma once
 // Internal to the browser engine: what the layout's container draws with
 // cairo besides text: list markers, borders in their styles, and the form
-// controls' own parts.
+// controls' own parts (a layout is handed them as kBoxPainting).
 
-#include <string>
-
-struct _cairo;
-
-namespace litehtml {
-struct borders;
-struct position;
-struct list_marker;
-}  // namespace litehtml
+#include "platform/browser/layout/BoxPainter.h"
 
 namespace platform::browser {
 
 // A marker that is a shape (disc, circle, square) in its box.
 void DrawShapeMarker(_cairo* cr, const litehtml::list_marker& marker);
-
-// The text of a counted marker without its dot: decimal, alphabetic
-// (a..z, aa...) or roman (to 3999, decimal past it) by the library's
-// list-style-type; empty for a type that is a shape or none.
-std::string MarkerText(int listStyleType, int index);
 
 // The four borders of a box in their styles: dotted and dashed as runs,
 // double as two lines, inset/outset/groove/ridge in two shades.
@@ -31,5 +18,8 @@ void DrawBorders(_cairo* cr, const litehtml::borders& borders, const litehtml::p
 void DrawToggle(_cairo* cr, const litehtml::position& box, bool radio, bool checked);
 // The drop-down arrow of a select, at the right of its content box.
 void DrawDropArrow(_cairo* cr, const litehtml::position& content);
+
+// The drawing above, as a layout is handed it.
+extern const BoxPainter kBoxPainting;
 
 }  // namespace platform::browser
