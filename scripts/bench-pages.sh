@@ -141,9 +141,30 @@ pages += [
     ("100 scripts of 1 s", "<script>for (var t = Date.now(); Date.now() - t < 1000;) {}</script>" * 100, 6),
 ]
 
+# Work charged where it is done: lengths past int, sheets flattened after an
+# unclosed bracket, cleared timers, built-ins that work long between checks,
+# a full heap, busy timers, words deep in inline elements.
+pages += [
+    ("padding-left 3000000000px", styled("div {padding-left: 3000000000px; padding-right: 3000000000px}",
+                                         "<div>x</div>"), 15),
+    ("150000 rules a{b:(} by a script", script("var s = document.createElement('style');\n"
+                                                "s.textContent = 'a{b:(}'.repeat(150000); document.body.appendChild(s);"), 15),
+    ("setTimeout/clearTimeout loop", script("for (;;) clearTimeout(setTimeout(function () {}, 1000));"), 20),
+    ("splice loop on 4 M", script("var a = []; for (var i = 0; i < 4e6; ++i) a.push(i);\n"
+                                  "for (;;) a.splice(0, 1, 0);"), 6),
+    ("reverse loop on 4 M", script("var a = []; for (var i = 0; i < 4e6; ++i) a.push(i); for (;;) a.reverse();"), 6),
+    ("heap filled by strings, failures caught", script("var a = [];\n"
+                                                       "for (;;) { try { a.push('y'.repeat(1 << 20) + a.length); } catch (e) {} }"), 6),
+    ("busy setInterval", script("setInterval(function () { for (;;) {} }, 0);"), 20),
+    ("512 nested inline, 10000 words", script("var e = document.body; for (var i = 0; i < 512; ++i) "
+                                              "e = e.appendChild(document.createElement('i'));\n"
+                                              "e.textContent = 'w '.repeat(10000);"), 15),
+]
+
 class Slow(http.server.BaseHTTPRequestHandler):
     # /never: no answer; /late/N: a script after N s; /drip: one byte a second;
-    # /endless: bytes without end; /big/N: a script of N MiB. None lasts past
+    # /endless: bytes without end; /big/N: a script of N MiB; /sheet4m: a
+    # style sheet of 4 MiB less a byte. None lasts past
     # the bench's time-out.
     def do_GET(self):
         path, end = self.path.split("?")[0], time.time() + timeout
@@ -163,6 +184,9 @@ class Slow(http.server.BaseHTTPRequestHandler):
                 self.head(None)
                 while time.time() < end:
                     self.wfile.write(b" " * 65536)
+            elif path == "/sheet4m":
+                rule = b"p.x%d {color: red}\n"
+                self.answer(b"".join(rule % i for i in range(4 * MB // 20))[:4 * MB - 1])
             elif path.startswith("/big/"):
                 size = int(path[5:]) * MB
                 self.head(size)
@@ -206,6 +230,7 @@ fetch_pages = [
     ("3 pictures, 3 sheets never", fetching(pictures=[f"never?p{i}" for i in range(3)],
                                             sheets=[f"never?s{i}" for i in range(3)]), 15),
     ("endless picture and sheet", fetching(pictures=["endless?p"], sheets=["endless?s"]), 15),
+    ("4 MiB sheet linked 64 times", fetching(sheets=[f"sheet4m?{i}" for i in range(64)]), 15),
 ]
 
 def measure(name, markup, goal, pumped):

@@ -440,7 +440,7 @@ BrowserEngine::BrowserEngine(EngineListener* listener) : listener_(listener) {}
 BrowserEngine::~BrowserEngine() = default;
 
 void BrowserEngine::Navigate(const std::string& target, bool noHistory) {
-  Begin(NormalizeUrl(target), noHistory ? Move::Replace : Move::New, -1, true);
+  Begin(NormalizeUrl(target), noHistory ? Move::Replace : Move::New, -1, true, true);
 }
 
 bool BrowserEngine::GoBack() {
@@ -449,7 +449,7 @@ bool BrowserEngine::GoBack() {
   if (ShownByCurrent(to)) {
     MoveWithinPage(history_[static_cast<size_t>(to)].url, Move::Back, to);
   } else {
-    Begin(history_[static_cast<size_t>(to)].url, Move::Back, to, true);
+    Begin(history_[static_cast<size_t>(to)].url, Move::Back, to, true, true);
   }
   return true;
 }
@@ -460,7 +460,7 @@ bool BrowserEngine::GoForward() {
   if (ShownByCurrent(to)) {
     MoveWithinPage(history_[static_cast<size_t>(to)].url, Move::Forward, to);
   } else {
-    Begin(history_[static_cast<size_t>(to)].url, Move::Forward, to, true);
+    Begin(history_[static_cast<size_t>(to)].url, Move::Forward, to, true, true);
   }
   return true;
 }
@@ -470,10 +470,14 @@ bool BrowserEngine::ShownByCurrent(int32_t index) const {
   return current_ && !load_ && !pending_.active && history_[static_cast<size_t>(index)].page.lock() == current_;
 }
 
-void BrowserEngine::GoHome() { Begin("about:blank", Move::New, -1, true); }
+void BrowserEngine::GoHome() { Begin("about:blank", Move::New, -1, true, true); }
 
 void BrowserEngine::Stop() {
   pending_ = Pending{};
+  CancelLoad();
+}
+
+void BrowserEngine::CancelLoad() {
   if (!load_) return;
   // A page not yet here is not waited for; one here completes with what it has.
   if (load_->page) {
@@ -489,7 +493,7 @@ BrowserEngine::Loading::~Loading() {
 }
 
 void BrowserEngine::Refresh() {
-  if (current_) Begin(current_->url(), Move::Reload, historyIndex_, false);
+  if (current_) Begin(current_->url(), Move::Reload, historyIndex_, false, true);
 }
 
 bool BrowserEngine::TakePageNavigation() {
@@ -544,10 +548,13 @@ void BrowserEngine::Record(const std::string& url, Move move, int32_t historyInd
   if (historyIndex_ >= 0) history_[static_cast<size_t>(historyIndex_)].page = current_;
 }
 
-void BrowserEngine::Begin(const std::string& url, Move move, int32_t historyIndex, bool fireBefore) {
+void BrowserEngine::Begin(const std::string& url, Move move, int32_t historyIndex, bool fireBefore, bool byHost) {
   bool cancel = false;
   if (fireBefore && listener_) listener_->BeforeNavigate(url, &cancel);
   if (cancel) return;
+  // The host's navigation does not wait for the load in progress (up to
+  // its resources' time): that load stops here, as Stop stops it.
+  if (byHost) CancelLoad();
   pending_ = Pending{true, url, move, historyIndex};
   if (scriptDepth_ == 0) Schedule();
 }

@@ -254,7 +254,11 @@ class BrowserEngine {
     ~Loading();
   };
 
-  void Begin(const std::string& url, Move move, int32_t historyIndex, bool fireBefore);
+  // `byHost`: the host asked for it, and the load in progress stops.
+  void Begin(const std::string& url, Move move, int32_t historyIndex, bool fireBefore, bool byHost = false);
+  // Stops the load in progress: a page not yet here is dropped, one here
+  // completes with what it has.
+  void CancelLoad();
   void Schedule();
   void StartLoad(const Pending& p);
   // Takes the load as far as it goes; true when its document completed.

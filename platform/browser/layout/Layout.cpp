@@ -32,6 +32,7 @@
 #include <strings.h>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/browser/layout/BoxPainter.h"
@@ -136,6 +137,7 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
     this->m_display = SimplerDisplay(this->m_display);
     this->m_float = litehtml::float_none;
   }
+  void LayOutAsBlock() override { this->m_display = litehtml::display_block; }
   bool KeepsLayouts() const override { return std::is_base_of_v<Table, Tag> || std::is_base_of_v<TableCell, Tag>; }
 
   // Each element is tried only with the rules that may match it, and its
@@ -411,6 +413,10 @@ class LayoutContainer final : public litehtml::document_container {
   cairo_t* drawing = nullptr;  // the context of the drawing under way
   LayoutResources* resources = nullptr;
   size_t importedSheets = 0;  // this build's, imports of imports (and cycles) included
+  // The sheets this build applied, by a hash of their text: a text linked
+  // or imported again, under any URL, is not parsed again (a 4 MiB sheet
+  // linked 64 times would be held 64 times).
+  std::unordered_set<size_t> appliedSheets;
   bool quirks = false;        // the page's doctype asks for quirks mode
 
   litehtml::uint_ptr create_font(const litehtml::tchar_t* faceName, int size, int weight,
@@ -495,7 +501,12 @@ class LayoutContainer final : public litehtml::document_container {
     cairo_restore(cr);
   }
 
-  int pt_to_px(int pt) const override { return pt * 96 / 72; }
+  // In 64 bits and within the lengths' bound: a length in inches or points
+  // past int reaches here wrapped.
+  int pt_to_px(int pt) const override {
+    constexpr auto kMost = static_cast<int64_t>(kMaxLengthPixels);
+    return static_cast<int>(std::clamp<int64_t>(int64_t{pt} * 96 / 72, -kMost, kMost));
+  }
   int get_default_font_size() const override { return 16; }
   // Browsers' default family.
   const litehtml::tchar_t* get_default_font_name() const override { return "serif"; }
@@ -556,6 +567,7 @@ class LayoutContainer final : public litehtml::document_container {
     if (!resources || ++importedSheets > kMaxPageStyleSheets) return;
     std::string sheet, sheetUrl;
     if (!resources->StyleSheet(url, baseurl, &sheet, &sheetUrl)) return;
+    if (!appliedSheets.insert(std::hash<std::string>()(sheet)).second) return;
     text = ReadableStyleSheet(sheet);
     baseurl = std::move(sheetUrl);
   }
@@ -629,6 +641,7 @@ void Layout::SetResources(LayoutResources* resources) { container_->resources = 
 void Layout::Build(const std::string& html, int viewWidth, int viewHeight, bool quirks) {
   container_->document.reset();
   container_->importedSheets = 0;
+  container_->appliedSheets.clear();
   container_->matching.Reset();
   container_->viewWidth = viewWidth;
   container_->viewHeight = viewHeight;

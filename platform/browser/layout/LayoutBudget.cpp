@@ -36,6 +36,25 @@ bool OpensTable(litehtml::style_display display, litehtml::style_display around)
   return rank == 0 || (rank > 0 && !(aroundRank >= 0 && aroundRank < rank));
 }
 
+// Cuts the inline elements that nest words deeper than the budget affords:
+// a word at inline depth d costs 1 + d, and the deepest depth whose cost
+// (deeper words counted at it) fits is kept; inline elements below it are
+// laid out as blocks. `words[d]` counts the words at inline depth d.
+void SpendInlineDepth(const std::vector<double>& words, const std::vector<std::pair<litehtml::element*, int>>& inlines) {
+  auto cost = [&](size_t depth) {
+    double sum = 0;
+    for (size_t d = 0; d < words.size(); ++d) sum += words[d] * (1 + static_cast<double>(std::min(d, depth)));
+    return sum;
+  };
+  size_t depth = words.empty() ? 0 : words.size() - 1;
+  if (cost(depth) <= kLayoutBudget) return;
+  while (depth > 0 && cost(depth) > kLayoutBudget) --depth;
+  for (const auto& [element, at] : inlines) {
+    if (static_cast<size_t>(at) <= depth) continue;
+    if (auto* budgeted = dynamic_cast<BudgetedElement*>(element)) budgeted->LayOutAsBlock();
+  }
+}
+
 struct Box {
   litehtml::element* element;
   int level;  // tables, floats and inline blocks around it and its own
@@ -79,8 +98,11 @@ void SpendLayoutBudget(litehtml::element& root) {
     litehtml::element* element;
     int parent;
     litehtml::style_display parentDisplay;
+    int inlineDepth;  // inline elements around it
   };
-  std::vector<Visit> stack{{&root, -1, litehtml::display_block}};
+  std::vector<Visit> stack{{&root, -1, litehtml::display_block, 0}};
+  std::vector<double> inlineWords;  // words at each inline depth
+  std::vector<std::pair<litehtml::element*, int>> inlines;  // inline elements holding others, at their depth
   while (!stack.empty()) {
     Visit v = stack.back();
     stack.pop_back();
@@ -115,12 +137,18 @@ void SpendLayoutBudget(litehtml::element& root) {
     double units = 1;
     const int index = static_cast<int>(nodes.size());
     const size_t count = e.get_children_count();
+    const bool inlineHolder = holds && display == litehtml::display_inline;
+    // A box of its own (a block, an inline block, a cell) lays out its words itself.
+    const int inlineDepth = display == litehtml::display_inline ? v.inlineDepth + (inlineHolder ? 1 : 0) : 0;
+    if (inlineHolder) inlines.emplace_back(&e, inlineDepth);
     for (size_t i = count; i-- > 0;) {
       litehtml::element::ptr child = e.get_child(static_cast<int>(i));
       if (child->get_display() == litehtml::display_inline_text) {
         units += 1;
+        if (inlineWords.size() <= static_cast<size_t>(inlineDepth)) inlineWords.resize(inlineDepth + 1);
+        inlineWords[inlineDepth] += 1;
       } else {
-        stack.push_back({child.get(), index, display});
+        stack.push_back({child.get(), index, display, inlineDepth});
       }
     }
     nodes.push_back({v.parent, level, weight, units, units, 0, opens || !parent});
@@ -143,6 +171,7 @@ void SpendLayoutBudget(litehtml::element& root) {
     for (size_t l = 0; l <= depth; ++l) sum += weighed[l];
     return sum;
   };
+  SpendInlineDepth(inlineWords, inlines);
   size_t depth = weighed.empty() ? 0 : weighed.size() - 1;
   while (depth > 0 && cost(depth) > kLayoutBudget) --depth;
   for (const Box& box : boxes) {

@@ -24,6 +24,8 @@ namespace platform::browser {
 inline constexpr double kLayoutBudget = 2'000'000;
 inline constexpr double kNestedLayoutFactor = 3;
 inline constexpr double kTableLayoutFactor = 2;
+// A word inside inline elements costs one unit more for each of them; past
+// the budget, inline elements deeper than the page can afford are blocks.
 // Floats of a page that float.
 inline constexpr size_t kMaxFloats = 1000;
 
@@ -33,6 +35,9 @@ class BudgetedElement {
   virtual ~BudgetedElement() = default;
   // Its table parts as blocks, its float in the flow, its inline block as inline.
   virtual void LayOutSimply() = 0;
+  // An inline element as a block: the words of an inline are laid out
+  // again for each inline around them, which a block stops.
+  virtual void LayOutAsBlock() = 0;
   // Whether it is a table or cell of ours, which keep their layouts
   // (kTableLayoutFactor); tables and cells of the library lay theirs out
   // anew each time.

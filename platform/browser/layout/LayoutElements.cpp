@@ -159,14 +159,71 @@ FontSizeOrigin ResolveFontSize(const FontSizeOrigin& parent, int parentSize, con
   return own;
 }
 
-void ExLengthsToPixels(litehtml::style& style, int xHeight) {
-  static const char* const kLengths[] = {
+namespace {
+const char* const kBoxLengths[] = {
       "width",          "height",        "min-width",          "min-height",         "max-width",
       "max-height",     "margin-left",   "margin-right",       "margin-top",         "margin-bottom",
       "padding-left",   "padding-right", "padding-top",        "padding-bottom",     "text-indent",
       "left",           "right",         "top",                "bottom",             "line-height",
       "border-left-width", "border-right-width", "border-top-width", "border-bottom-width"};
-  for (const char* name : kLengths) {
+
+// The pixels one unit of `units` is, at most: relative units of the
+// largest font, percentages of 10,000 px.
+double MostPixelsPerUnit(litehtml::css_units units) {
+  switch (units) {
+    case litehtml::css_units_in: return 96;
+    case litehtml::css_units_cm: return 96 / 2.54;
+    case litehtml::css_units_mm: return 9.6 / 2.54;
+    case litehtml::css_units_pt: return 4.0 / 3;
+    case litehtml::css_units_pc: return 16;
+    case litehtml::css_units_em:
+    case litehtml::css_units_ex:
+    case litehtml::css_units_rem: return kMaxFontPixels;
+    case litehtml::css_units_percentage:
+    case litehtml::css_units_vw:
+    case litehtml::css_units_vh:
+    case litehtml::css_units_vmin:
+    case litehtml::css_units_vmax: return 100;
+    default: return 1;
+  }
+}
+}  // namespace
+
+void ClampLength(litehtml::css_length& length) {
+  if (length.is_predefined()) return;
+  const double most = kMaxLengthPixels / MostPixelsPerUnit(length.units());
+  if (std::fabs(length.val()) > most) length.set_value(static_cast<float>(std::copysign(most, length.val())), length.units());
+}
+
+void ClampLengths(litehtml::margins& box) {
+  for (int* side : {&box.left, &box.right, &box.top, &box.bottom}) {
+    *side = std::clamp(*side, -static_cast<int>(kMaxLengthPixels), static_cast<int>(kMaxLengthPixels));
+  }
+}
+
+void ClampFontSize(litehtml::style& style, double parentFontPixels) {
+  const char* value = style.get_property("font-size");
+  if (!value) return;
+  char* end = nullptr;
+  const double number = std::strtod(value, &end);
+  if (end == value) return;
+  // Relative sizes are of the parent's.
+  double perUnit = 0;
+  if (IsCaseless(end, "em") || IsCaseless(end, "rem") || IsCaseless(end, "ex")) perUnit = parentFontPixels;
+  if (IsCaseless(end, "%")) perUnit = parentFontPixels / 100;
+  if (IsCaseless(end, "px")) perUnit = 1;
+  if (IsCaseless(end, "pt")) perUnit = 4.0 / 3;
+  if (IsCaseless(end, "pc")) perUnit = 16;
+  if (IsCaseless(end, "in")) perUnit = 96;
+  if (IsCaseless(end, "cm")) perUnit = 96 / 2.54;
+  if (IsCaseless(end, "mm")) perUnit = 9.6 / 2.54;
+  if (perUnit <= 0 || std::fabs(number) * perUnit <= kMaxFontPixels) return;
+  const std::string clamped = std::to_string(std::copysign(kMaxFontPixels / perUnit, number)) + end;
+  style.add_property("font-size", clamped.c_str(), nullptr, false, nullptr);
+}
+
+void ExLengthsToPixels(litehtml::style& style, int xHeight) {
+  for (const char* name : kBoxLengths) {
     const char* value = style.get_property(name);
     if (!value) continue;
     char* end = nullptr;

@@ -73,6 +73,20 @@ void DropQuirkyMargins(const litehtml::element& container);
 // the library takes an ex for a pixel.
 void ExLengthsToPixels(litehtml::style& style, int xHeight);
 
+// The most a box's length or font size may be, in pixels: the library sums
+// lengths in int and turns floats into int, so `padding-left: 3000000000px`
+// wrapped (a negative width) or was undefined. A few dozen such lengths
+// still sum within int.
+inline constexpr double kMaxLengthPixels = 1 << 20;
+inline constexpr double kMaxFontPixels = 1 << 11;
+// A length past those bounds at the bound (ems as of the largest font,
+// percentages as of 10,000 px); the same for each side of a box.
+void ClampLength(litehtml::css_length& length);
+void ClampLengths(litehtml::margins& box);
+// Rewrites a font size of `style` past kMaxFontPixels to it; one in ems or
+// percent is of the parent's `parentFontPixels`.
+void ClampFontSize(litehtml::style& style, double parentFontPixels);
+
 // Whether `display` stands in the flow of blocks: block, list item, table.
 bool IsFlowBlockDisplay(litehtml::style_display display);
 
@@ -128,6 +142,7 @@ class HintedTag : public Tag, public RenderingHints {
 
   void parse_styles(bool is_reparse) override {
     Tag::parse_styles(is_reparse);
+    ClampBoxLengths();
     // An inline holding a block is laid out as browsers split it: the block
     // between lines of what comes before and after it.
     if (this->m_display == litehtml::display_inline && HasFlowBlock(*this)) this->m_display = litehtml::display_block;
@@ -145,6 +160,9 @@ class HintedTag : public Tag, public RenderingHints {
   int render(int x, int y, int max_width, bool second_pass) override {
     if (marginsFixed_) this->m_margins = laidOutMargins_;
     const int width = RenderBox(x, y, max_width, second_pass);
+    // Paddings and borders wider than the room leave a content box of
+    // nothing, not of less (the library's width goes negative).
+    this->m_pos.width = std::max(this->m_pos.width, 0);
     // Margins the library left apart collapse here: the block moves up and
     // its box, which the next block follows, gets shorter.
     laidOutMargins_ = this->m_margins;
@@ -174,6 +192,7 @@ class HintedTag : public Tag, public RenderingHints {
   void init_font() override {
     const litehtml::element::ptr parent = this->parent();
     const int parentSize = parent ? parent->get_font_size() : 16;
+    ClampFontSize(this->m_style, parentSize);
     const auto* sized = dynamic_cast<const RenderingHints*>(parent.get());
     inCentringParent_ = sized && sized->centresBlocks;
     const char* align = this->m_style.get_property("text-align");
@@ -202,6 +221,28 @@ class HintedTag : public Tag, public RenderingHints {
   }
 
  private:
+  // The lengths the library read, within the bounds that keep its sums
+  // within int.
+  void ClampBoxLengths() {
+    for (litehtml::css_margins* box : {&this->m_css_margins, &this->m_css_padding}) {
+      for (litehtml::css_length* side : {&box->left, &box->right, &box->top, &box->bottom}) ClampLength(*side);
+    }
+    for (litehtml::css_border* border :
+         {&this->m_css_borders.left, &this->m_css_borders.right, &this->m_css_borders.top, &this->m_css_borders.bottom}) {
+      ClampLength(border->width);
+    }
+    for (litehtml::css_length* length :
+         {&this->m_css_width, &this->m_css_height, &this->m_css_min_width, &this->m_css_min_height,
+          &this->m_css_max_width, &this->m_css_max_height, &this->m_css_text_indent, &this->m_css_offsets.left,
+          &this->m_css_offsets.right, &this->m_css_offsets.top, &this->m_css_offsets.bottom,
+          &this->m_css_border_spacing_x, &this->m_css_border_spacing_y}) {
+      ClampLength(*length);
+    }
+    ClampLengths(this->m_margins);
+    ClampLengths(this->m_padding);
+    ClampLengths(this->m_borders);
+  }
+
   // The margins the library gave the last render, before they were fixed.
   litehtml::margins laidOutMargins_;
   bool marginsFixed_ = false;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <new>
 
@@ -29,10 +30,12 @@ struct ScriptHeap {
   DWORD budget = 0;      // milliseconds
   int runs = 0;          // runs in progress; nested ones share the outermost's budget
   bool spent = false;    // stays set until the outermost run (or shared budget) has ended
+  bool exhausted = false;  // with `spent`: the run ended because the heap was full
   uint32_t builtInChecks = 0;  // checks from built-ins in this run
   size_t work = 0;       // bytes allocated and built-ins' work since the clock was last read
   bool shared = false;   // runs share one budget (ScriptHost::OneBudget)
   DWORD used = 0;        // the time the shared budget's runs took so far
+  int64_t clockReadNs = 0;  // real time (coarse, monotonic) of the last read of the clock
 };
 
 namespace {
@@ -45,6 +48,17 @@ thread_local ScriptHeap* runningHeap = nullptr;
 // thousandth call.
 constexpr uint32_t kBuiltInChecksPerClockRead = 1024;
 constexpr size_t kWorkPerClockRead = size_t{1} << 20;
+// Some built-ins do much work between two checks with neither (a splice
+// moving millions of elements): the clock is also read once this much real
+// time passed since it was last read, which the coarse clock tells for a
+// few nanoseconds a check.
+constexpr int64_t kRealTimePerClockReadNs = 100000000;
+
+int64_t CoarseNowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
 }  // namespace
 
 // The engine asks every so many instructions; once it is told yes it keeps
@@ -52,6 +66,7 @@ constexpr size_t kWorkPerClockRead = size_t{1} << 20;
 bool ScriptBudgetSpent(void* heapState) {
   auto& heap = *static_cast<ScriptHeap*>(heapState);
   heap.work = 0;
+  heap.clockReadNs = CoarseNowNs();
   if (!heap.spent && GetTickCount() - heap.start >= heap.budget) heap.spent = true;
   return heap.spent;
 }
@@ -60,7 +75,10 @@ bool ScriptBudgetSpentInBuiltIn() {
   ScriptHeap* heap = runningHeap;
   if (!heap || heap->runs == 0) return false;
   if (heap->spent) return true;
-  if (++heap->builtInChecks % kBuiltInChecksPerClockRead != 0 && heap->work < kWorkPerClockRead) return false;
+  if (++heap->builtInChecks % kBuiltInChecksPerClockRead != 0 && heap->work < kWorkPerClockRead &&
+      CoarseNowNs() - heap->clockReadNs < kRealTimePerClockReadNs) {
+    return false;
+  }
   return ScriptBudgetSpent(heap);
 }
 
@@ -86,10 +104,11 @@ class BudgetScope {
     heap_.work = 0;
     heap_.budget = budgetMs.load();
     heap_.start = GetTickCount();
+    heap_.clockReadNs = CoarseNowNs();
     if (heap_.shared) {
       heap_.start -= heap_.used;
     } else {
-      heap_.spent = false;
+      heap_.spent = heap_.exhausted = false;
     }
   }
   ~BudgetScope() {
@@ -115,10 +134,13 @@ size_t BlockSize(const unsigned char* block) {
   return size;
 }
 
-// A refused allocation: the engine collects garbage and tries again, which
-// over a full heap takes long, so the clock is read at the next check.
+// A refused allocation: the engine collects garbage ten times over before
+// it gives up, which over a full heap takes long, and a page that catches
+// the failures would have that done for each. The run ends instead at its
+// next check, as when its budget is spent.
 std::nullptr_t Refused(ScriptHeap& heap) {
   heap.work = kWorkPerClockRead;
+  if (heap.runs > 0) heap.spent = heap.exhausted = true;
   return nullptr;
 }
 
@@ -721,7 +743,11 @@ bool Protected(duk_context* ctx, ScriptHeap& heap, Work&& work, ScriptError* err
   bool ok = SafeCall(ctx, work, 0) == DUK_EXEC_SUCCESS;
   // Past the budget nothing of the page's runs any more, not even to read
   // the error, and the error is the budget's, wherever it was thrown.
-  if (!ok && error) *error = heap.spent ? ScriptError{"RangeError: execution timeout"} : ErrorAt(ctx);
+  if (!ok && error) {
+    *error = heap.exhausted ? ScriptError{"Error: alloc failed"}
+             : heap.spent   ? ScriptError{"RangeError: execution timeout"}
+                            : ErrorAt(ctx);
+  }
   duk_pop(ctx);
   return ok;
 }
@@ -782,13 +808,13 @@ ScriptHost::OneBudget::OneBudget(ScriptHost& host) : heap_(*host.heap_), active_
   if (!active_) return;
   heap_.shared = true;
   heap_.used = 0;
-  heap_.spent = false;
+  heap_.spent = heap_.exhausted = false;
 }
 
 ScriptHost::OneBudget::~OneBudget() {
   if (!active_) return;
   heap_.shared = false;
-  heap_.spent = false;
+  heap_.spent = heap_.exhausted = false;
 }
 
 bool ScriptHost::Run(const std::string& code, ScriptValue* result) {

@@ -92,6 +92,10 @@ inline constexpr size_t kMaxTimerRuns = 1000;
 inline constexpr uint32_t kTimerWindowMs = 10000;
 inline constexpr uint32_t kMinTimerIntervalMs = 4;
 inline constexpr size_t kMaxTimersPerPump = 1000;
+// The pump's timers share one budget; after a pump whose timers took t ms
+// they wait (kTimersShareOfHost - 1) * t ms, so that a page whose timers
+// keep busy takes a fifth of the host's time.
+inline constexpr uint32_t kTimersShareOfHost = 5;
 
 struct ScriptHeap;
 
@@ -114,7 +118,8 @@ class ScriptHost {
   bool DispatchEvent(Node* node, const std::string& type, bool bubbles, bool* cancel);
   // While a page's script element runs, what document.write writes goes after it.
   void SetParsingScript(Node* script);
-  // Runs the page's timers that are due; returns within about two budgets.
+  // Runs the page's timers that are due, within one budget; none while
+  // they wait for their share of the host's time.
   void RunTimers();
   // Runs `work` (which leaves one value on the stack) as a script run of the
   // page: protected, within the budget, an uncaught error reported to the
@@ -145,6 +150,10 @@ class ScriptHost {
   ScriptSite& site_;
   std::unique_ptr<ScriptHeap> heap_;
   duk_hthread* ctx_;
+  // The page's timers wait until then (platform clock), so that they take
+  // at most kTimersShareOfHost of the host's time.
+  uint32_t timersResume_ = 0;
+  bool timersWait_ = false;
 };
 
 }  // namespace platform::browser

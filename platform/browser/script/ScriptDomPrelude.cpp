@@ -852,16 +852,21 @@ acc(location, 'search', function () { var s = urlPart(/\?([^#]*)/, 1); return s 
 method(location, 'reload', function () { location.href = N.url(); });
 
 // Timers: set by the page, run by the engine from the host's pump.
-// `queue` holds the timers by due time, then by id; cleared ones stay in it
-// until they come up.
+// `queue` holds the timers set, by due time, then by id; a cleared one
+// leaves it at once, so that it stays within the page's count of timers.
 var timers = {}, timerCount = 0, nextTimer = 1, pumpLimit = 1, recentRuns = [], queue = [];
-function enqueue(t) {
+function queuePlace(t) {
   var low = 0, high = queue.length;
   while (low < high) {
     var mid = (low + high) >> 1, q = queue[mid];
     if (q.due < t.due || (q.due === t.due && q.id < t.id)) { low = mid + 1; } else { high = mid; }
   }
-  queue.splice(low, 0, {id: t.id, due: t.due});
+  return low;
+}
+function enqueue(t) { queue.splice(queuePlace(t), 0, {id: t.id, due: t.due}); }
+function dequeue(t) {
+  var at = queuePlace(t);
+  if (at < queue.length && queue[at].id === t.id) queue.splice(at, 1);
 }
 function setTimer(fn, ms, args, repeat) {
   if (timerCount >= N.maxTimers) return 0;
@@ -875,6 +880,7 @@ function setTimer(fn, ms, args, repeat) {
 }
 function clearTimer(id) {
   if (timers.hasOwnProperty(id)) {
+    dequeue(timers[id]);
     delete timers[id];
     --timerCount;
   }

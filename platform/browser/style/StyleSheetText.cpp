@@ -92,21 +92,24 @@ std::string WithoutComments(const std::string& css) {
   return out;
 }
 
-// Where the string opening at `open` closes (its quote), or the text's end.
-size_t StringEnd(const std::string& css, size_t open) {
+// Where the string opening at `open` closes (its quote), or `end`.
+size_t StringEnd(const std::string& css, size_t open, size_t end) {
   size_t i = open + 1;
-  while (i < css.size() && css[i] != css[open]) i += css[i] == '\\' ? 2 : 1;
+  while (i < end && css[i] != css[open]) i += css[i] == '\\' ? 2 : 1;
   return i;
 }
 
-// Where the first of `stops` stands at nesting level 0 from `at` on,
-// skipping strings and bracketed parts; npos for none.
-size_t FindAtLevel(const std::string& css, size_t at, const char* stops) {
+// Where the first of `stops` stands at nesting level 0 from `at` up to
+// `end`, skipping strings and bracketed parts; npos for none. The search
+// ends at `end` so that an unclosed "(" or "[" costs its own block's
+// length, not the rest of the text for each rule after it.
+size_t FindAtLevel(const std::string& css, size_t at, const char* stops, size_t end = std::string::npos) {
   int depth = 0;
-  for (size_t i = at; i < css.size(); ++i) {
+  end = std::min(end, css.size());
+  for (size_t i = at; i < end; ++i) {
     const char c = css[i];
     if (c == '"' || c == '\'') {
-      i = StringEnd(css, i);
+      i = StringEnd(css, i, end);
     } else if (depth == 0 && std::strchr(stops, c)) {
       return i;
     } else if (c == '(' || c == '[') {
@@ -124,7 +127,7 @@ size_t BlockEnd(const std::string& css, size_t open) {
   for (size_t i = open; i < css.size(); ++i) {
     const char c = css[i];
     if (c == '"' || c == '\'') {
-      i = StringEnd(css, i);
+      i = StringEnd(css, i, css.size());
     } else if (c == '{') {
       ++depth;
     } else if (c == '}' && --depth == 0) {
@@ -184,7 +187,7 @@ bool Flatten(const std::string& css, size_t at, size_t end, const std::vector<st
   while (at < end) {
     while (at < end && std::isspace(static_cast<unsigned char>(css[at]))) ++at;
     if (at >= end) break;
-    const size_t stop = FindAtLevel(css, at, ";{}");
+    const size_t stop = FindAtLevel(css, at, ";{}", end);
     if (stop == std::string::npos || stop >= end || css[stop] != '{') {
       // A declaration, or a statement at the top such as @import.
       const size_t last = stop == std::string::npos || stop > end ? end : stop;

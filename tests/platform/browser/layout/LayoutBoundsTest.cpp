@@ -13,6 +13,7 @@
 #include "platform/browser/document/Dom.h"
 #include "platform/browser/layout/Layout.h"
 #include "platform/browser/layout/LayoutBudget.h"
+#include "platform/browser/script/Script.h"
 #include "platform/browser/style/SelectorBounds.h"
 #include "platform/browser/style/StyleSheetText.h"
 
@@ -114,6 +115,64 @@ TEST_F(Engine, NestedRulesPastTheirBoundsAreDropped) {
   const std::string flat = WithoutNesting(sheet);
   EXPECT_LE(flat.size(), sheet.size() * 4 + (size_t{64} << 10));
   EXPECT_NE(flat.find("i.a399.b"), std::string::npos);
+}
+
+TEST(StyleSheetText, AnUnclosedBracketCostsOnlyItsOwnRule) {
+  // Each rule's search for its end went on to the end of the text, past the
+  // bracket that never closed: some hundred thousand rules took minutes.
+  for (const char* rule : {"a{b:(}", "a{b:[}", "a{b:(;c:[;}"}) {
+    const std::string flat = WithoutNesting(Repeat(rule, 150000) + "c { d { height: 1px } }");
+    EXPECT_NE(flat.find("c d {"), std::string::npos) << rule;
+  }
+}
+
+TEST_F(Engine, HugeLengthsAreBoundedBeforeTheLayoutSumsThem) {
+  // The layout sums lengths in int: these wrapped past its range.
+  constexpr int kMost = 1 << 20;
+  const struct {
+    const char* style;
+    int minWidth, maxWidth, minHeight, maxHeight;
+  } cases[] = {
+      {"padding-left: 3000000000px; padding-right: 3000000000px", 2 * kMost, 2 * kMost + 300, 1, 100},
+      {"border-left: 3000000000px solid; margin-left: -3000000000px", kMost, kMost + 300, 1, 100},
+      // Ems as of the largest font (2048 px), percentages as of 10,000 px.
+      {"padding-top: 100000000em; padding-bottom: 10000000in", 1, 300, 2 * kMost, 2 * kMost + 100},
+      {"width: 1000000000000%", kMost / 100 * 2, kMost / 100 * 3 + 1, 1, 100},
+      {"font-size: 3000000000px", 1, 300, 1000, 4 * 2048},
+  };
+  for (const auto& c : cases) {
+    auto page = LoadPage(std::string("<body style=\"margin: 0\"><div id=\"d\" style=\"") + c.style +
+                         "\">x</div></body>");
+    ScriptValue width, height;
+    page->script().Run("document.getElementById('d').offsetWidth", &width);
+    page->script().Run("document.getElementById('d').offsetHeight", &height);
+    EXPECT_GE(width.number, c.minWidth) << c.style;
+    EXPECT_LE(width.number, c.maxWidth) << c.style;
+    EXPECT_GE(height.number, c.minHeight) << c.style;
+    EXPECT_LE(height.number, c.maxHeight) << c.style;
+  }
+}
+
+TEST_F(Engine, WordsDeepInInlineElementsAreChargedForTheirDepth) {
+  // Each word inside inline elements is laid out again for each of them:
+  // words 500 inline elements deep took seconds a thousand. Past the
+  // budget the deepest inline elements are blocks, and their words stand
+  // on lines of their own.
+  auto nested = [](int words) {
+    return "<body><script>var e = document.body; for (var i = 0; i < 500; ++i) "
+           "{ e = e.appendChild(document.createElement('i')); e.appendChild(document.createTextNode('a ')); }\n"
+           "e.appendChild(document.createTextNode('w '.repeat(" + std::to_string(words) + ")));</script>";
+  };
+  auto flat = [](int words) { return "<body>" + Repeat("a ", 500) + Repeat("w ", words); };
+  for (int words : {100, 5000}) {
+    const int nestedHeight = LoadPage(nested(words))->layout().ContentHeight();
+    const int flatHeight = LoadPage(flat(words))->layout().ContentHeight();
+    if (words * 500 < kLayoutBudget) {
+      EXPECT_EQ(nestedHeight, flatHeight) << words;
+    } else {
+      EXPECT_GT(nestedHeight, flatHeight + 100) << words;
+    }
+  }
 }
 
 TEST_F(Engine, RulesApplyByTagClassIdAndAttribute) {

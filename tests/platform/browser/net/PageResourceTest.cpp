@@ -272,6 +272,23 @@ TEST_F(PageResource, ThePumpReturnsWhileScriptsNeverArrive) {
   EXPECT_TRUE(listener_.failures.empty());
 }
 
+TEST_F(PageResource, TheHostsNavigationStopsTheLoadInProgress) {
+  SetManualClock(0);
+  listener_.pumped = true;
+  engine_->Navigate(WritePage("stalled.html", "<script src=\"" + server_->Url("stall") + "\"></script>"), false);
+  engine_->CompletePending();
+  ASSERT_TRUE(engine_->pending());
+  // The next pumps end that load and show the host's page, not after the
+  // script's time.
+  engine_->Navigate(WritePage("next.html", "<p>next</p>"), false);
+  engine_->CompletePending();
+  engine_->CompletePending();
+  EXPECT_FALSE(engine_->pending());
+  ASSERT_FALSE(listener_.completed.empty());
+  EXPECT_NE(listener_.completed.back().find("next.html"), std::string::npos);
+  EXPECT_NE(engine_->current()->url().find("next.html"), std::string::npos);
+}
+
 class LocalFetch : public InTempDir {};
 
 TEST_F(LocalFetch, AFileAtTheBoundLoadsAndOneBytePastItIsTooLarge) {

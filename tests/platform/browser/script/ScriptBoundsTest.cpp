@@ -224,6 +224,19 @@ TEST_F(ScriptBounds, NativeWorkReadsTheClock) {
   EXPECT_EQ(listener_.messages[0], start);
 }
 
+// A reverse of millions of elements moves them all without a check or a
+// byte allocated; the clock was read every thousand calls. On real time:
+// the run ends at its budget, not two hundred reverses (half a minute) later.
+TEST_F(ScriptBounds, BuiltInsReadTheClockAfterLongWorkWithoutChecks) {
+  auto page = LoadPage("<script>var many = []; for (var i = 0; i < 4e6; ++i) many.push(i);</script>");
+  ASSERT_TRUE(listener_.errors.empty());
+  ResetClock();
+  SetScriptBudget(std::chrono::milliseconds(50));
+  Evaluate(*page, "var n = 0; for (var i = 0; i < 200; ++i) { many.reverse(); ++n; }");
+  EXPECT_EQ(listener_.errors, std::vector<std::string>{"RangeError: execution timeout"});
+  EXPECT_LT(Evaluate(*page, "n").number, 200);
+}
+
 TEST_F(ScriptBounds, PagesNavigateToNoUrlPast2MiB) {
   auto page = LoadPage("<a id=\"a\">a</a><script>var long = 'x'.repeat(2 << 20);</script>");
   const char* scripts[] = {"location.href = '#' + long", "location.assign('?' + long)",
@@ -241,28 +254,23 @@ TEST_F(ScriptBounds, PagesNavigateToNoUrlPast2MiB) {
 }
 
 // A heap whose allocations are refused (the document holds the page's
-// memory): the engine collects garbage before each refusal, so the clock is
-// read at the next check after one. The budget's error from a built-in is a
-// RangeError, a refusal an Error.
-TEST_F(ScriptBounds, ARefusedAllocationReadsTheClock) {
+// memory): the engine would collect garbage ten times before each refusal,
+// and a page catching them would go on refusal after refusal. The first
+// refusal ends the run, past the page's catches, with its own error.
+TEST_F(ScriptBounds, AFullHeapEndsTheRunAtOnce) {
   SetPageMemoryLimit(16 << 20);
   auto page = LoadPage("<body><script>var b = document.body, v = 'x'.repeat(1 << 20);\n"
                        "try { for (var i = 0; ; ++i) b.setAttribute('a' + i, v); } catch (e) {}</script></body>");
   ASSERT_TRUE(listener_.errors.empty());
-  // As above: the budget is spent in the second round.
-  SetScriptBudget(std::chrono::milliseconds(2));
-  listener_.onNavigate = [] { AdvanceClock(1); };
-  Evaluate(*page, "var a = [], first = -1, failed = 0;\n"
-                  "for (var i = 0; i < 1e6 && first < 0; ++i) {\n"
-                  "  try { location.href = '#' + i; a.push('y'.repeat(4 << 20)); }\n"
-                  "  catch (e) { ++failed; if (e instanceof RangeError) first = i; } }");
-  listener_.onNavigate = nullptr;
-  SetScriptBudget(kDefaultScriptBudget);
-  // The clock was read at the refusal after that, not some hundreds later:
-  // the run ends there, its budget's error thrown past the page's catches.
-  EXPECT_EQ(listener_.errors, std::vector<std::string>{"RangeError: execution timeout"});
-  EXPECT_GE(Evaluate(*page, "failed").number, 1);
+  Evaluate(*page, "var a = [], failed = 0;\n"
+                  "for (var i = 0; i < 1000; ++i) { try { a.push('y'.repeat(4 << 20)); } catch (e) { ++failed; } }");
+  EXPECT_EQ(listener_.errors, std::vector<std::string>{"Error: alloc failed"});
+  EXPECT_LE(Evaluate(*page, "failed").number, 3);
   EXPECT_LE(Evaluate(*page, "i").number, 3);
+  // The next run starts afresh.
+  listener_.errors.clear();
+  EXPECT_EQ(Evaluate(*page, "failed + 1").number, Evaluate(*page, "failed").number + 1);
+  EXPECT_TRUE(listener_.errors.empty());
 }
 
 }  // namespace

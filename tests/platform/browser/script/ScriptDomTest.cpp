@@ -407,6 +407,19 @@ TEST_F(PageTimers, RunFromThePumpWhenDueInOrder) {
   EXPECT_EQ(listener_.errors, std::vector<std::string>{"Error: thrown"});
 }
 
+TEST_F(PageTimers, ClearedTimersLeaveTheQueueAtOnce) {
+  // Cleared timers stayed queued, each taken out when it came up: a page
+  // setting and clearing timers in a loop held the load and the pumps for
+  // many seconds.
+  auto page = LoadPage(
+      "<script>var ran = 0;\n"
+      "for (var i = 0; i < 200000; ++i) clearTimeout(setTimeout(function () {}, 999 - i % 1000));\n"
+      "setTimeout(function () { ++ran; }, 0);</script>");
+  AdvanceClock(1000);
+  engine_->RunTimers();
+  EXPECT_EQ(Number(*page, "ran"), 1);
+}
+
 TEST_F(PageTimers, ATimerSetByATimerWaitsForTheNextPump) {
   auto page = LoadPage("<script>var n = 0; function f() { ++n; setTimeout(f, 0); setTimeout(f, 0); }\n"
                        "setTimeout(f, 0);</script>");
@@ -432,16 +445,27 @@ TEST_F(PageTimers, APageHoldsBoundedTimersRunAtABoundedRate) {
             "true");
 }
 
-TEST_F(PageTimers, EndlessCallbacksEndAtTheBudgetAndThePumpReturns) {
-  ResetClock();  // the budget runs on real time here
+TEST_F(PageTimers, EndlessCallbacksTakeOneBudgetAndAFifthOfTheHost) {
   SetScriptBudget(std::chrono::milliseconds(100));
-  auto page = LoadPage("<script>var ran = 0;\n"
-                       "for (var i = 0; i < 5; ++i) setTimeout(function () { ++ran; for (;;) {} }, 0);</script>");
+  auto page = LoadPage("<script>var ran = 0, k = 0;\n"
+                       "for (var i = 0; i < 5; ++i) setTimeout(function () { ++ran; for (;;) location.hash = k++; }, 0);"
+                       "</script>");
+  // Each move within the page takes the callback's time.
+  listener_.onNavigate = [] { AdvanceClock(1); };
+  const DWORD start = GetTickCount();
   engine_->RunTimers();
+  const DWORD took = GetTickCount() - start;
   // One callback spends the pump's time: the others wait for later pumps.
   EXPECT_EQ(listener_.errors, std::vector<std::string>{"RangeError: execution timeout"});
+  EXPECT_EQ(Number(*page, "ran"), 1);
+  // ... which come once the host had four times as long to itself.
+  AdvanceClock(4 * took - 1);
+  engine_->RunTimers();
+  EXPECT_EQ(Number(*page, "ran"), 1);
+  AdvanceClock(1);
   engine_->RunTimers();
   EXPECT_EQ(Number(*page, "ran"), 2);
+  listener_.onNavigate = nullptr;
 }
 
 TEST_F(PageDom, AFormSendsTheValuesScriptsSet) {
