@@ -15,16 +15,8 @@ namespace fs = std::filesystem;
 
 void ArchiveFixture::SetUp() {
   ASSERT_TRUE(host.loaded());
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "." + info->name();
-  std::replace(name.begin(), name.end(), '/', '_');
-  // A folder of its own on every run, so that runs of one test side by side
-  // (two builds, a rerun while one goes on) never meet in it.
-  const fs::path work = fs::current_path() / "archive-work";
-  fs::create_directories(work);
-  std::string folder = (work / (name + "-XXXXXX")).string();
-  ASSERT_NE(mkdtemp(folder.data()), nullptr) << "cannot make a folder from " << folder;
-  dir_ = folder;
+  InTempDir::SetUp();
+  dir_ = dir;
 
   object_ = MakeInstance(false);
   ASSERT_NE(object_, nullptr);
@@ -41,7 +33,7 @@ void ArchiveFixture::TearDown() {
   // Finish what a test left open before its folder goes.
   WaitIdle(object_);
   Act(kActClose);
-  if (!HasFailure()) fs::remove_all(dir_);
+  InTempDir::TearDown();
 }
 
 HostInstance* ArchiveFixture::MakeInstance(bool threaded) {

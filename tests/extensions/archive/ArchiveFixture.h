@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "InTempDir.h"
 #include "TestHost.h"
 
 // Action codes.
@@ -68,7 +69,7 @@ struct ArchivedFile {
   friend void PrintTo(const ArchivedFile& file, std::ostream* os) { *os << file.name << "=" << file.content; }
 };
 
-class ArchiveFixture : public ::testing::Test {
+class ArchiveFixture : public InTempDir {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -102,7 +103,7 @@ class ArchiveFixture : public ::testing::Test {
 
   TestHost host{ARCHIVE_MODULE};
   HostInstance* object_ = nullptr;  // unthreaded, made by SetUp
-  std::filesystem::path dir_;
+  std::filesystem::path dir_;  // the test's folder (InTempDir's)
 };
 
 // The same tests with an instance that runs the long actions on the host's

@@ -6,19 +6,22 @@
 #include <filesystem>
 #include <string>
 
+#include "InTempDir.h"
 #include "archive/ZipHandle.h"
 #include "archive/zipread/UnzipHandle.h"
 #include "archive/zipwrite/ZipWriter.h"
 
 namespace {
 
-TEST(ZipHandle, EveryOperationChecksTheHandleFirst) {
+class ZipHandleTest : public InTempDir {};
+
+TEST_F(ZipHandleTest, EveryOperationChecksTheHandleFirst) {
   ZipEntry entry;
   int32_t index;
   EXPECT_EQ(ReaderItem(static_cast<ZipHandle*>(nullptr), 0, &entry), kZipBadArgument);
   EXPECT_EQ(LastReaderResult, kZipBadArgument);
 
-  const std::string path = (std::filesystem::current_path() / "handle-test.zip").string();
+  const std::string path = (dir / "handle-test.zip").string();
   ZipHandle* writer = CreateWriterHandle(path.c_str(), 0, nullptr, kZipDataFile);
   ASSERT_NE(writer, nullptr);
   EXPECT_EQ(writer->kind, kZipHandleWriter);
@@ -49,7 +52,6 @@ TEST(ZipHandle, EveryOperationChecksTheHandleFirst) {
   EXPECT_EQ(ArchiveClose(nullptr), kZipBadArgument);
   EXPECT_EQ(OpenReaderHandle((path + ".missing").c_str(), nullptr), nullptr);
   EXPECT_EQ(LastReaderResult, kZipOpenFailed);
-  std::filesystem::remove(path);
 }
 
 }  // namespace

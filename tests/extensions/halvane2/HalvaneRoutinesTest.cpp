@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "InTempDir.h"
 #include "LoopbackServer.h"
 #include "TestHost.h"
 #include "test_files.h"
@@ -212,7 +213,8 @@ class HalvaneDownloads : public HalvaneRoutines {
  protected:
   // One server for the suite: starting python takes a while.
   static void SetUpTestSuite() {
-    served_ = new fs::path(fs::temp_directory_path() / ("halvane-downloads-" + std::to_string(getpid())));
+    served_folder_ = new TempFolder;
+    served_ = new fs::path(served_folder_->path());
     fs::create_directories(*served_ / "out");
     std::mt19937 random(3);
     std::string bytes(100000, '\0');
@@ -222,8 +224,8 @@ class HalvaneDownloads : public HalvaneRoutines {
   }
   static void TearDownTestSuite() {
     delete server_;
-    fs::remove_all(*served_);
     delete served_;
+    delete served_folder_;
   }
   void SetUp() override {
     HalvaneRoutines::SetUp();
@@ -255,6 +257,7 @@ class HalvaneDownloads : public HalvaneRoutines {
     return n;
   }
 
+  static inline TempFolder* served_folder_ = nullptr;
   static inline fs::path* served_ = nullptr;
   static inline LoopbackServer* server_ = nullptr;
 };
@@ -338,14 +341,14 @@ class HalvaneGrab : public HalvaneRoutines {
  protected:
   void SetUp() override {
     HalvaneRoutines::SetUp();
-    folder_ = fs::temp_directory_path() / ("halvane-grab-" + std::to_string(getpid()));
+    folder_ = temp_.emplace().path();
     fs::create_directories(folder_ / "filters");
     Page("<html><body style='margin:0;background:#ff0000'>"
          "<div style='height:40px;background:#0000ff'>&nbsp;</div></body></html>");
   }
   void TearDown() override {
     HalvaneRoutines::TearDown();
-    fs::remove_all(folder_);
+    temp_.reset();
   }
   void Filters(std::initializer_list<const char*> plugins) {
     for (const char* plugin : plugins) {
@@ -381,6 +384,7 @@ class HalvaneGrab : public HalvaneRoutines {
     return {r.right - r.left, r.bottom - r.top};
   }
 
+  std::optional<TempFolder> temp_;
   fs::path folder_;
 };
 

@@ -1,3 +1,4 @@
+#include "InTempDir.h"
 #include "file/Datafile.h"
 #include "test_files.h"
 
@@ -6,6 +7,8 @@
 #include <string>
 
 namespace {
+
+class DatafileTest : public InTempDir {};
 
 // Text of n characters, a line end after every 50th.
 std::string numbered_text(int n)
@@ -16,7 +19,7 @@ std::string numbered_text(int n)
     return text;
 }
 
-TEST(DatafileTest, EmptyFileEndsAtOnce)
+TEST_F(DatafileTest, EmptyFileEndsAtOnce)
 {
     Datafile f;
     ASSERT_EQ(f.open(write_file("empty.txt", "")), 1);
@@ -25,7 +28,7 @@ TEST(DatafileTest, EmptyFileEndsAtOnce)
     EXPECT_EQ(f.current_char, 0);
 }
 
-TEST(DatafileTest, MissingFile)
+TEST_F(DatafileTest, MissingFile)
 {
     Datafile f;
     EXPECT_EQ(f.open(std::string("no/such/file.txt")), 0);
@@ -34,7 +37,7 @@ TEST(DatafileTest, MissingFile)
     EXPECT_EQ(f.get_char(), 0);
 }
 
-TEST(DatafileTest, ReadsEveryCharacterAcrossRefills)
+TEST_F(DatafileTest, ReadsEveryCharacterAcrossRefills)
 {
     std::string text = numbered_text(3000);
     Datafile f;
@@ -54,7 +57,7 @@ TEST(DatafileTest, ReadsEveryCharacterAcrossRefills)
     EXPECT_EQ(f.line_number, newlines + 1);
 }
 
-TEST(DatafileTest, RefillDiscardsWhatWasRead)
+TEST_F(DatafileTest, RefillDiscardsWhatWasRead)
 {
     std::string text = numbered_text(600);
     Datafile f;
@@ -73,7 +76,7 @@ TEST(DatafileTest, RefillDiscardsWhatWasRead)
     EXPECT_EQ(f.get_char(), text[512]);
 }
 
-TEST(DatafileTest, MoveBackRightAfterOpen)
+TEST_F(DatafileTest, MoveBackRightAfterOpen)
 {
     Datafile f;
     ASSERT_EQ(f.open(write_file("start.txt", "ab")), 1);
@@ -84,7 +87,7 @@ TEST(DatafileTest, MoveBackRightAfterOpen)
     EXPECT_EQ(f.get_char(), 'a');
 }
 
-TEST(DatafileTest, MoveBackOverALineEnd)
+TEST_F(DatafileTest, MoveBackOverALineEnd)
 {
     Datafile f;
     f.read_from_string("a\nb");
@@ -96,7 +99,7 @@ TEST(DatafileTest, MoveBackOverALineEnd)
     EXPECT_EQ(f.get_char(), '\n');
 }
 
-TEST(DatafileTest, ReadLine)
+TEST_F(DatafileTest, ReadLine)
 {
     struct Case { const char* text; int max; const char* line; int next; };
     const Case cases[] = {
@@ -124,7 +127,7 @@ TEST(DatafileTest, ReadLine)
     EXPECT_EQ(line, "second");
 }
 
-TEST(DatafileTest, SkipLine)
+TEST_F(DatafileTest, SkipLine)
 {
     Datafile f;
     f.read_from_string("skip me\nnext");
@@ -134,7 +137,7 @@ TEST(DatafileTest, SkipLine)
     EXPECT_EQ(f.current_char, 0);
 }
 
-TEST(DatafileTest, ZeroByteEndsTheText)
+TEST_F(DatafileTest, ZeroByteEndsTheText)
 {
     Datafile f;
     ASSERT_EQ(f.open(write_file("zero.txt", std::string("ab\0cd", 5))), 1);
@@ -144,7 +147,7 @@ TEST(DatafileTest, ZeroByteEndsTheText)
     EXPECT_EQ(f.get_char(), 0);
 }
 
-TEST(DatafileTest, HighBytesReadTheSameFromFileAndString)
+TEST_F(DatafileTest, HighBytesReadTheSameFromFileAndString)
 {
     const std::string text = "a\xff\xc3\xa9z";
     Datafile file;
@@ -159,7 +162,7 @@ TEST(DatafileTest, HighBytesReadTheSameFromFileAndString)
     EXPECT_EQ(memory.get_char(), 0);
 }
 
-TEST(DatafileTest, DetourThroughAString)
+TEST_F(DatafileTest, DetourThroughAString)
 {
     std::string text = numbered_text(1500);
     Datafile f;
@@ -185,7 +188,7 @@ TEST(DatafileTest, DetourThroughAString)
     EXPECT_EQ(f.get_char(), 0);
 }
 
-TEST(DatafileTest, RecordingFollowsMoveBack)
+TEST_F(DatafileTest, RecordingFollowsMoveBack)
 {
     Datafile f;
     f.read_from_string("abc");
@@ -201,7 +204,7 @@ TEST(DatafileTest, RecordingFollowsMoveBack)
     EXPECT_TRUE(f.recordings.empty());
 }
 
-TEST(DatafileTest, NestedRecordings)
+TEST_F(DatafileTest, NestedRecordings)
 {
     Datafile f;
     f.read_from_string("abcdef");
@@ -223,7 +226,7 @@ TEST(DatafileTest, NestedRecordings)
     f.end_recording();
 }
 
-TEST(DatafileTest, PausesNest)
+TEST_F(DatafileTest, PausesNest)
 {
     Datafile f;
     f.read_from_string("abcdefgh");
@@ -248,7 +251,7 @@ TEST(DatafileTest, PausesNest)
     f.resume_recording();
 }
 
-TEST(DatafileTest, PausedOuterRecordingTakesNothingFromInner)
+TEST_F(DatafileTest, PausedOuterRecordingTakesNothingFromInner)
 {
     Datafile f;
     f.read_from_string("abcd");
@@ -267,7 +270,7 @@ TEST(DatafileTest, PausedOuterRecordingTakesNothingFromInner)
     f.end_recording();
 }
 
-TEST(DatafileTest, MoveBackKeepsTextHeldBeforeTheRecording)
+TEST_F(DatafileTest, MoveBackKeepsTextHeldBeforeTheRecording)
 {
     Datafile f;
     f.read_from_string("ab");
@@ -280,7 +283,7 @@ TEST(DatafileTest, MoveBackKeepsTextHeldBeforeTheRecording)
     f.end_recording();
 }
 
-TEST(DatafileTest, EndOfTextIsNotRecorded)
+TEST_F(DatafileTest, EndOfTextIsNotRecorded)
 {
     Datafile f;
     f.read_from_string("z");
@@ -294,7 +297,7 @@ TEST(DatafileTest, EndOfTextIsNotRecorded)
     f.end_recording();
 }
 
-TEST(DatafileTest, ReportLocation)
+TEST_F(DatafileTest, ReportLocation)
 {
     Datafile f;
     f.read_from_string("a\nb\n");

@@ -1,3 +1,4 @@
+#include "InTempDir.h"
 #include "file/Tokenfile.h"
 #include "test_files.h"
 
@@ -9,11 +10,19 @@
 
 namespace {
 
-class TokenfileTest : public testing::Test
+class TokenfileTest : public InTempDir
 {
 protected:
-    void SetUp() override { Tokenfile::allow_slash_comments = 1; }
-    void TearDown() override { Tokenfile::allow_slash_comments = 1; }
+    void SetUp() override
+    {
+        InTempDir::SetUp();
+        Tokenfile::allow_slash_comments = 1;
+    }
+    void TearDown() override
+    {
+        Tokenfile::allow_slash_comments = 1;
+        InTempDir::TearDown();
+    }
 
     // Every token up to the end of the text; stops after 100 as a guard.
     static std::vector<std::string> tokens_of(Tokenfile& t, int split = 0)

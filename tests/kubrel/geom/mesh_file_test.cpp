@@ -1,3 +1,4 @@
+#include "InTempDir.h"
 #include "geom/Mesh.h"
 #include "geom/MeshFile.h"
 #include "geom/MeshFileIdentifier.h"
@@ -14,6 +15,9 @@
 #include <vector>
 
 namespace {
+
+class MeshFileIdentifierTest : public InTempDir {};
+class MeshFileTest : public InTempDir {};
 
 void write_file(const std::string& name, const std::string& text)
 {
@@ -38,7 +42,7 @@ Created create(Mesh& mesh, const std::string& name, bool force_vrml2 = false)
     return Created{std::move(file), identifier.extension_index, printed.substr(heading.size())};
 }
 
-TEST(MeshFileIdentifierTest, IdentifyFoldsCaseOfTheCopyOnly)
+TEST_F(MeshFileIdentifierTest, IdentifyFoldsCaseOfTheCopyOnly)
 {
     Mesh mesh("m");
     MeshFileIdentifier identifier(&mesh);
@@ -52,7 +56,7 @@ TEST(MeshFileIdentifierTest, IdentifyFoldsCaseOfTheCopyOnly)
     EXPECT_EQ(identifier.extension_index, -1);
 }
 
-TEST(MeshFileIdentifierTest, ExtensionIsTextAfterTheLastDot)
+TEST_F(MeshFileIdentifierTest, ExtensionIsTextAfterTheLastDot)
 {
     Mesh mesh("m");
     Created off = create(mesh, "scene.tar.off");
@@ -67,7 +71,7 @@ TEST(MeshFileIdentifierTest, ExtensionIsTextAfterTheLastDot)
     EXPECT_EQ(whole.message, "error: cannot load this filetype\n");
 }
 
-TEST(MeshFileIdentifierTest, VrmlFirstLineIsCheckedBeforeAnyReader)
+TEST_F(MeshFileIdentifierTest, VrmlFirstLineIsCheckedBeforeAnyReader)
 {
     Mesh mesh("m");
     write_file("v3.wrl", "#VRML V3.0 utf8\nShape {}\n");
@@ -94,7 +98,7 @@ TEST(MeshFileIdentifierTest, VrmlFirstLineIsCheckedBeforeAnyReader)
               "error: unrecognized first line in VRML file [\\x1b[2J\\x\\x07\\xff\\x7f\\x09\\x0d\n]\n");
 }
 
-TEST(MeshFileIdentifierTest, VrmlWithoutRegisteredReadersCannotBeLoaded)
+TEST_F(MeshFileIdentifierTest, VrmlWithoutRegisteredReadersCannotBeLoaded)
 {
     Mesh mesh("m");
     write_file("v2.wrl", "#VRML V2.0 utf8\n");
@@ -106,11 +110,10 @@ TEST(MeshFileIdentifierTest, VrmlWithoutRegisteredReadersCannotBeLoaded)
 
 // The base MeshFile reads and writes nothing: its load fails and leaves the
 // mesh, its save makes no file.
-TEST(MeshFileTest, BaseReadsAndWritesNothing)
+TEST_F(MeshFileTest, BaseReadsAndWritesNothing)
 {
     Mesh mesh("m");
     mesh.add_vertex(Vertex(Vector(1, 2, 3)));
-    std::remove("base_only.off");
     MeshFile file(&mesh, "base_only.off");
     EXPECT_EQ(file.load(), 0);
     EXPECT_EQ(mesh.vertices.size(), 1u);
@@ -119,7 +122,7 @@ TEST(MeshFileTest, BaseReadsAndWritesNothing)
     EXPECT_EQ(file.get_nr_top_nodes(), 0);
 }
 
-TEST(MeshFileTest, UsedVerticesAndTheirNewNumbers)
+TEST_F(MeshFileTest, UsedVerticesAndTheirNewNumbers)
 {
     Mesh mesh("m");
     for (int i = 0; i < 4; i++)
@@ -136,7 +139,7 @@ TEST(MeshFileTest, UsedVerticesAndTheirNewNumbers)
     EXPECT_EQ(count, 3);
 }
 
-TEST(MeshFileTest, CreateFileTruncatesOrReports)
+TEST_F(MeshFileTest, CreateFileTruncatesOrReports)
 {
     write_file("created.txt", "old text");
     {
@@ -153,7 +156,7 @@ TEST(MeshFileTest, CreateFileTruncatesOrReports)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "  could not create file\n");
 }
 
-TEST(MeshFileTest, FloatFromBigEndian)
+TEST_F(MeshFileTest, FloatFromBigEndian)
 {
     // 1.0f is 3F 80 00 00 in big-endian order.
     const unsigned char big_endian[4] = {0x3F, 0x80, 0x00, 0x00};

@@ -1,3 +1,4 @@
+#include "InTempDir.h"
 #include "stdout_of.h"
 #include "test_files.h"
 
@@ -15,7 +16,9 @@
 
 namespace {
 
-TEST(ImageFilesTest, SavePpmColour)
+class ImageFilesTest : public InTempDir {};
+
+TEST_F(ImageFilesTest, SavePpmColour)
 {
     Image image(2, 1, 3);
     image.set_pixel(0, 0, 1, 2, 3);
@@ -25,7 +28,7 @@ TEST(ImageFilesTest, SavePpmColour)
     EXPECT_EQ(read_file("colour.ppm"), std::string("P6 \n2 1\n255\n\x01\x02\x03\x04\x05\x06"));
 }
 
-TEST(ImageFilesTest, SavePgmLastRowFirst)
+TEST_F(ImageFilesTest, SavePgmLastRowFirst)
 {
     Image image(3, 2, 3);
     image.set_pixel(0, 0, 5, 0, 0);
@@ -33,7 +36,7 @@ TEST(ImageFilesTest, SavePgmLastRowFirst)
     EXPECT_EQ(read_file("grey.pgm"), std::string("P5\n3 2\n1\n\0\0\0\1\0\0", 15));
 }
 
-TEST(ImageFilesTest, SavePaths)
+TEST_F(ImageFilesTest, SavePaths)
 {
     mkdir("capture", 0755);
     Image image(1, 1, 3);
@@ -54,7 +57,7 @@ TEST(ImageFilesTest, SavePaths)
               "save_ppm_file(./no-such-folder/x.ppm)\nerror creating [./no-such-folder/x.ppm]\n");
 }
 
-TEST(ImageFilesTest, RoundTripThroughPpm)
+TEST_F(ImageFilesTest, RoundTripThroughPpm)
 {
     Image image(3, 2, 3);
     for (int i = 0; i < 18; i++)
@@ -67,7 +70,7 @@ TEST(ImageFilesTest, RoundTripThroughPpm)
     EXPECT_EQ(std::string(loaded.pixels, loaded.pixels + 18), std::string(image.pixels, image.pixels + 18));
 }
 
-TEST(ImageFilesTest, LoadSamples)
+TEST_F(ImageFilesTest, LoadSamples)
 {
     struct Case { const char* text; int bpp; unsigned char expected[4]; };
     const Case cases[] = {
@@ -87,7 +90,7 @@ TEST(ImageFilesTest, LoadSamples)
     }
 }
 
-TEST(ImageFilesTest, LoadRowsBottomUpAndVerboseHeader)
+TEST_F(ImageFilesTest, LoadRowsBottomUpAndVerboseHeader)
 {
     write_file("header.ppm", "P3\n# one\n\n# two\n2 2\n255\n1 0 0 2 0 0\n3 0 0 4 0 0\n");
     Image image(3);
@@ -108,7 +111,7 @@ TEST(ImageFilesTest, LoadRowsBottomUpAndVerboseHeader)
     EXPECT_EQ(c[0], 4);
 }
 
-TEST(ImageFilesTest, LoadRefusals)
+TEST_F(ImageFilesTest, LoadRefusals)
 {
     Image image(2, 2, 3);
     image.pixels[0] = 42;
@@ -131,7 +134,7 @@ TEST(ImageFilesTest, LoadRefusals)
               "error opening [./nowhere/missing.ppm]\n");
 }
 
-TEST(ImageFilesTest, ShortRasterLeavesZeros)
+TEST_F(ImageFilesTest, ShortRasterLeavesZeros)
 {
     write_file("short.ppm", "P6\n2 1\n255\n\x05\x06");
     Image image(3);
@@ -144,7 +147,7 @@ TEST(ImageFilesTest, ShortRasterLeavesZeros)
     EXPECT_EQ(image.pixels[3], 0);
 }
 
-TEST(ImageFilesTest, LoadFileByExtension)
+TEST_F(ImageFilesTest, LoadFileByExtension)
 {
     Image image(3);
     EXPECT_EQ(stdout_of([&] { EXPECT_EQ(image.load_file("picture.gif"), 0); }),
@@ -158,7 +161,7 @@ TEST(ImageFilesTest, LoadFileByExtension)
     EXPECT_EQ(image.pixels[0], 255);
 }
 
-TEST(ImageFilesTest, BmpLayout)
+TEST_F(ImageFilesTest, BmpLayout)
 {
     Image image(5, 2, 4);
     image.set_pixel(0, 0, 1, 2, 3, 99);

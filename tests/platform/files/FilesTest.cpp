@@ -119,13 +119,17 @@ TEST_F(FilesTest, DispositionsAndErrors) {
   EXPECT_EQ(WriteLogEntry(3), 2u);
   CloseHandle(h);
   EXPECT_FALSE(CloseHandle(h));
-  h = CreateFileW(u"/tmp/../tmp/files_test_missing_\u00e9", GENERIC_READ, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+  // A wide name with a step up and back down into the test's folder.
+  const std::string folder = dir_.substr(dir_.rfind('/') + 1);
+  const std::u16string missing = std::u16string(dir_.begin(), dir_.end()) + u"/../" +
+                                 std::u16string(folder.begin(), folder.end()) + u"/missing_\u00e9";
+  h = CreateFileW(missing.c_str(), GENERIC_READ, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   SetFileFailure(FileCall::kRead, 1, ERROR_HANDLE_EOF);
   EXPECT_FALSE(ReadFile(h, buf, 1, &n, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_HANDLE_EOF);
   CloseHandle(h);
-  unlink("/tmp/files_test_missing_\xC3\xA9");
+  EXPECT_TRUE(std::ifstream(path("missing_\xC3\xA9")).good());
 }
 
 // Errors the system gives, not scripted ones: a file used as a folder and a

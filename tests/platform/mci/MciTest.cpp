@@ -1,5 +1,6 @@
 #include "platform/mci/Mci.h"
 
+#include "InTempDir.h"
 #include "platform/clock/Clock.h"
 
 #include <gtest/gtest.h>
@@ -159,12 +160,11 @@ class MciTest : public testing::Test {
   void SetUp() override {
     ResetMci();
     SetMciManualMode(true);
-    dir_ = std::filesystem::temp_directory_path() / ("mci-test-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
+    dir_ = folder_.emplace().path();
   }
   void TearDown() override {
     ResetMci();
-    std::filesystem::remove_all(dir_);
+    folder_.reset();
   }
 
   std::string Write(const char* name, const Bytes& bytes) {
@@ -192,6 +192,7 @@ class MciTest : public testing::Test {
     return mciSendCommandA(id, MCI_PLAY, flags, DWORD_PTR(&play));
   }
 
+  std::optional<TempFolder> folder_;
   std::filesystem::path dir_;
 };
 

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <unistd.h>
 
+#include "InTempDir.h"
 #include "KorvexHost.h"
 #include "platform/files/Files.h"
 
@@ -36,8 +37,8 @@ TEST(CompressionExportsTest, WrappersThroughTheOrdinals) {
   ASSERT_TRUE(deflate_mem_to_file && deflate_file_to_file && inflate_file_to_mem && inflate_file_to_file &&
               inflate_mem_to_file && deflate_stream && inflate_stream && reference);
 
-  const auto dir = std::filesystem::temp_directory_path() / ("compression-exports-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  const TempFolder folder;
+  const std::filesystem::path& dir = folder.path();
   std::string text;
   for (int i = 0; i < 3000; ++i) text += "channel " + std::to_string(i % 32) + "\n";
 
@@ -71,7 +72,6 @@ TEST(CompressionExportsTest, WrappersThroughTheOrdinals) {
   EXPECT_EQ(inflate_stream(nullptr, nullptr, 0), 0x40000009u);
   EXPECT_EQ(deflate_file_to_file(nullptr, nullptr, 0, 6), 0x40000009u);
   EXPECT_EQ(inflate_file_to_file(nullptr, nullptr, 0), 0x40000009u);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/files/Files.h"
 #include "runtime/core/ErrorCodes.h"
 #include "runtime/core/KorvexFiles.h"
+#include "InTempDir.h"
 #include "MixedData.h"
 
 namespace korvex {
@@ -31,13 +32,12 @@ Bytes Compress2(const Bytes& data, int level) {
 class CompressionTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("compression-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
+    dir_ = folder_.emplace().path();
   }
   void TearDown() override {
     CloseAll();
     platform::ResetFileHooks();
-    std::filesystem::remove_all(dir_);
+    folder_.reset();
   }
 
   void CloseAll() {
@@ -100,6 +100,7 @@ class CompressionTest : public testing::Test {
     return result;
   }
 
+  std::optional<TempFolder> folder_;
   std::filesystem::path dir_;
   std::vector<HANDLE> open_;
 };

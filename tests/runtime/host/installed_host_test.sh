@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Installs the build into a fresh prefix, checks that every installed program,
-# library and extension object finds its libraries, then builds the README's
-# host example against the installed tree through pkg-config, runs it on
-# Archive.kvx and compares what it prints with the README's lines.
-# Usage: installed_host_test.sh <build folder> <README.md> <prefix> <C++ compiler> [flags...]
+# Installs the build into a fresh temporary prefix (removed at the end), checks
+# that every installed program, library and extension object finds its
+# libraries, then builds the README's host example against the installed tree
+# through pkg-config, runs it on Archive.kvx and compares what it prints with
+# the README's lines.
+# Usage: installed_host_test.sh <build folder> <README.md> <C++ compiler> [flags...]
 set -euo pipefail
-build=$1 readme=$2 prefix=$3 cxx=$4
-shift 4
+build=$1 readme=$2 cxx=$3
+shift 3
 
-rm -rf "$prefix"
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/installed-host-XXXXXX")
+trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" > /dev/null
 
 for file in bin/kubrel lib/libkorvex.so lib/libplatform.so lib/libplatform_browser.so \

@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "InTempDir.h"
 #include "RasterPicture.h"
 #include "runtime/core/ModePalettes.h"
 #include "runtime/core/NearestColor.h"
@@ -359,10 +360,8 @@ TEST(IndexedAndPackedRowsTest, PackedFourBitRows) {
 TEST(IndexedAndPackedRowsTest, PlanarRowsOfAPictureWrittenByNetpbm) {
   if (std::system("command -v ppmtoilbm > /dev/null 2>&1") != 0) GTEST_SKIP() << "netpbm not installed";
   constexpr int32_t kW = 21, kH = 3;
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("korvex-planar-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                     "-" + std::to_string(std::rand()));
-  std::filesystem::create_directories(dir);
+  const TempFolder folder;
+  const std::filesystem::path& dir = folder.path();
   std::vector<uint32_t> pixels(size_t(kW) * kH);  // 0x00RRGGBB
   {
     std::ofstream ppm(dir / "in.ppm");
@@ -379,7 +378,6 @@ TEST(IndexedAndPackedRowsTest, PlanarRowsOfAPictureWrittenByNetpbm) {
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::ifstream file(dir / "out.ilbm", std::ios::binary);
   const std::vector<uint8_t> iff((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::filesystem::remove_all(dir);
   auto be32 = [&](size_t at) { return uint32_t(iff[at]) << 24 | uint32_t(iff[at + 1]) << 16 | iff[at + 2] << 8 | iff[at + 3]; };
   std::vector<uint32_t> cmap;
   const uint8_t* body = nullptr;

@@ -1,5 +1,7 @@
 #include "PcmTestSupport.h"
 
+#include "InTempDir.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -103,8 +105,8 @@ bool RunSox(const std::vector<uint8_t>& input, const std::string& input_options,
             std::vector<uint8_t>* output) {
   if (std::system("command -v sox >/dev/null 2>&1") != 0) return false;
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("pcm-sox-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const TempFolder folder;
+  const fs::path& dir = folder.path();
   const fs::path in = dir / "in.raw", out = dir / "out.raw";
   std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(input.data()),
                                             std::streamsize(input.size()));
@@ -115,7 +117,6 @@ bool RunSox(const std::vector<uint8_t>& input, const std::string& input_options,
     std::ifstream file(out, std::ios::binary);
     output->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
-  fs::remove_all(dir);
   return ok;
 }
 

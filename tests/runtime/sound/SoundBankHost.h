@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "InTempDir.h"
 #include "KorvexHost.h"
 #include "ScriptedSoundDevices.h"
 #include "platform/mci/Mci.h"
@@ -71,9 +72,7 @@ class SoundBankHost : public testing::Test {
     ScriptSoundDevices();
     platform::ResetMci();
     platform::SetMciManualMode(true);
-    dir = std::filesystem::temp_directory_path() /
-          ("sound-bank-" + std::to_string(getpid()) + "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
+    dir = folder_.emplace().path();
     filters = KORVEX_ORD(795)();
     ASSERT_NE(filters, nullptr);
     KORVEX_ORD(592)(filters, WAV_PLUGIN_DIR, 0);
@@ -92,7 +91,7 @@ class SoundBankHost : public testing::Test {
       DeleteObject(filters);
     }
     EXPECT_EQ(platform::MciOpenDeviceCount(), 0);
-    std::filesystem::remove_all(dir);
+    folder_.reset();
     platform::ResetMci();
     ResetSoundDevices();
   }
@@ -124,6 +123,7 @@ class SoundBankHost : public testing::Test {
   }
 
   KorvexHost host;
+  std::optional<TempFolder> folder_;
   std::filesystem::path dir;
   CSoundFilterMgr* filters = nullptr;
   CSoundManager* manager = nullptr;

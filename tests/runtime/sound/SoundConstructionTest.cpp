@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "InTempDir.h"
 #include "KorvexHost.h"
 #include "platform/mmtimer/MmTimer.h"
 #include "platform/sound/DirectSound.h"
@@ -52,8 +53,8 @@ TEST(SoundConstructionTest, ManagersAndSoundsInTheHostsMemory) {
   platform::ResetDirectSound();
   platform::SetDsManualMode(true);
   platform::SetTimerManualMode(true);
-  const fs::path dir = fs::temp_directory_path() / ("sound-construction-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const TempFolder folder;
+  const fs::path& dir = folder.path();
   const std::string wav = (dir / "tone.wav").string();
   WriteWav(wav);
 
@@ -148,7 +149,6 @@ TEST(SoundConstructionTest, ManagersAndSoundsInTheHostsMemory) {
   Delete(made);
   free_filters(filters);
   Delete(filters);
-  fs::remove_all(dir);
   platform::ResetTimerHooks();
   platform::ResetDirectSound();
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "InTempDir.h"
 #include "KorvexHost.h"
 #include "PcmTestSupport.h"
 #include "ScriptedSoundDevices.h"
@@ -35,15 +36,15 @@ class SoundHostTest : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(host.loaded());
     korvex::test::ScriptSoundDevices();
-    dir = fs::temp_directory_path() / ("sound-host-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    dir = folder_.emplace().path();
   }
   void TearDown() override {
-    fs::remove_all(dir);
+    folder_.reset();
     korvex::test::ResetSoundDevices();
   }
 
   KorvexHost host;
+  std::optional<TempFolder> folder_;
   fs::path dir;
 };
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "InTempDir.h"
 #include "platform/mmtimer/MmTimer.h"
 #include "platform/sound/DirectSound.h"
 #include "runtime/core/KorvexFiles.h"
@@ -23,10 +24,9 @@ using Bytes = std::vector<uint8_t>;
 class WavReaderTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("wav-test-" + std::to_string(getpid()));
-    fs::create_directories(dir_);
+    dir_ = folder_.emplace().path();
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override { folder_.reset(); }
 
   std::string Path(const char* name) const { return (dir_ / name).string(); }
 
@@ -67,6 +67,7 @@ class WavReaderTest : public testing::Test {
     return out;
   }
 
+  std::optional<TempFolder> folder_;
   fs::path dir_;
   std::unique_ptr<CInputBufFile> file_;
 };

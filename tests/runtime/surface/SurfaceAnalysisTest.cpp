@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "InTempDir.h"
 #include "runtime/core/CollisionMask.h"
 #include "runtime/surface/BankImages.h"
 #include "runtime/surface/BufferSurface.h"
@@ -102,8 +103,8 @@ std::vector<uint8_t> RandomAlpha(std::mt19937& rng, int32_t w, int32_t h) {
 // Pillow's getbbox of each sprite's alpha channel, one line per sprite:
 // "l t r b", or "none".
 std::vector<std::string> PillowBoxes(const std::vector<std::vector<uint8_t>>& alphas, int32_t w, int32_t h) {
-  const auto dir = std::filesystem::temp_directory_path() / ("korvex_bbox_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  const TempFolder folder;
+  const std::filesystem::path& dir = folder.path();
   {
     std::ofstream raw(dir / "alpha.raw", std::ios::binary);
     for (const auto& a : alphas) {
@@ -131,7 +132,6 @@ std::vector<std::string> PillowBoxes(const std::vector<std::vector<uint8_t>>& al
     while (std::fgets(line, sizeof line, pipe)) lines.emplace_back(std::string(line, std::strcspn(line, "\n")));
     pclose(pipe);
   }
-  std::filesystem::remove_all(dir);
   return lines;
 }
 

@@ -9,10 +9,8 @@
 #include "archive/zipread/ZipTime.h"
 
 void ZipTestFixture::SetUp() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  dir_ = std::filesystem::current_path() / "zipread-work" / (std::string(info->test_suite_name()) + "." + info->name());
-  std::filesystem::remove_all(dir_);
-  std::filesystem::create_directories(dir_);
+  InTempDir::SetUp();
+  dir_ = dir;
 }
 
 void ZipTestFixture::TearDown() {
@@ -23,7 +21,7 @@ void ZipTestFixture::TearDown() {
       setenv("TZ", savedTz_.c_str(), 1);
     tzset();
   }
-  if (!HasFailure()) std::filesystem::remove_all(dir_);
+  InTempDir::TearDown();
 }
 
 void ZipTestFixture::WriteFile(const std::string& name, const std::string& content) const {

@@ -8,9 +8,10 @@
 #include <filesystem>
 #include <string>
 
+#include "InTempDir.h"
 #include "archive/zipread/UnzipHandle.h"
 
-class ZipTestFixture : public ::testing::Test {
+class ZipTestFixture : public InTempDir {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -25,7 +26,7 @@ class ZipTestFixture : public ::testing::Test {
   // Sets the time zone for the rest of the test (restored afterwards).
   void SetTimeZone(const char* tz);
 
-  std::filesystem::path dir_;
+  std::filesystem::path dir_;  // the test's folder (InTempDir's)
 
  private:
   std::string savedTz_;

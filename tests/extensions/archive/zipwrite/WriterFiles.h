@@ -2,22 +2,23 @@
 // Test helpers: a scratch folder per test, whole-file access, external
 // commands, and little-endian fields of zip records.
 
+#include "InTempDir.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 using Bytes = std::vector<uint8_t>;
 
-// A fresh folder under the test's working folder, removed with its contents.
+// A fresh folder of the test's own, removed with its contents.
 class ScratchDir {
  public:
-  ScratchDir();
-  ~ScratchDir();
   std::string Path(const std::string& name) const { return path_ + "/" + name; }
   const std::string& path() const { return path_; }
 
  private:
-  std::string path_;
+  TempFolder folder_;
+  std::string path_ = folder_.path().string();
 };
 
 Bytes ReadFile(const std::string& path);

@@ -9,6 +9,8 @@
 
 namespace {
 
+class DxfMeshFileTest : public InTempDir {};
+
 using ::testing::HasSubstr;
 using Faces = std::vector<std::vector<int>>;
 
@@ -32,7 +34,7 @@ std::string drawing(const std::string& entities)
 const std::vector<double> kTriangle = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 0};
 const std::vector<double> kQuad = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
 
-TEST(DxfMeshFileTest, TrianglesQuadsAndPoints)
+TEST_F(DxfMeshFileTest, TrianglesQuadsAndPoints)
 {
     Loaded model("entities.dxf", drawing(face_entity(kTriangle) + face_entity(kQuad) +
                                          "0\nPOINT\n8\nlayer\n10\n4\n20\n5\n30\n6\n50\n0\n"));
@@ -45,7 +47,7 @@ TEST(DxfMeshFileTest, TrianglesQuadsAndPoints)
     EXPECT_EQ(model.err, "");
 }
 
-TEST(DxfMeshFileTest, PolylineIsReportedAndTheFileStillLoads)
+TEST_F(DxfMeshFileTest, PolylineIsReportedAndTheFileStillLoads)
 {
     Loaded model("polyline.dxf", drawing("0\nPOLYLINE\n8\nlayer\n0\nVERTEX\n10\n1\n0\nSEQEND\n" +
                                          face_entity(kTriangle)));
@@ -78,7 +80,7 @@ const EndCase kEndCases[] = {
     {"FaceWithoutLineEnd", kHead + face_entity(kTriangle).substr(0, face_entity(kTriangle).size() - 1), 1},
 };
 
-class DxfEndTest : public ::testing::TestWithParam<EndCase> {};
+class DxfEndTest : public InTempDir, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(DxfEndTest, EndsAndLoads)
 {
@@ -89,7 +91,7 @@ TEST_P(DxfEndTest, EndsAndLoads)
 
 INSTANTIATE_TEST_SUITE_P(Dxf, DxfEndTest, ::testing::ValuesIn(kEndCases), CaseName());
 
-TEST(DxfMeshFileTest, WriterRepeatsTheLastVertexAsFourthCorner)
+TEST_F(DxfMeshFileTest, WriterRepeatsTheLastVertexAsFourthCorner)
 {
     Mesh mesh("m");
     for (const auto& p : {Vector(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0.5)})

@@ -76,11 +76,10 @@ const CubeCase kCubeCases[] = {
     {"Dxf", ".dxf", fixture("cube.dxf"), 24, 12},
 };
 
-class CubeTest : public ::testing::TestWithParam<CubeCase> {};
+class CubeTest : public InTempDir, public ::testing::WithParamInterface<CubeCase> {};
 
 TEST_P(CubeTest, SameSurfaceAsTheOffCube)
 {
-    // Cases run side by side: each has files of its own.
     const CubeCase& c = GetParam();
     Loaded off(std::string(c.name) + ".off", fixture("cube.off"));
     ASSERT_EQ(off.result, 1);
@@ -99,7 +98,7 @@ TEST_P(CubeTest, SameSurfaceAsTheOffCube)
 
 INSTANTIATE_TEST_SUITE_P(Formats, CubeTest, ::testing::ValuesIn(kCubeCases), CaseName());
 
-TEST(PlyMeshFileTest, SkippedElementIsReportedWithItsSize)
+TEST_F(PlyMeshFileTest, SkippedElementIsReportedWithItsSize)
 {
     Loaded model("skipped.ply", binary_ply_cube(false));
     EXPECT_THAT(model.out, HasSubstr("  file type: 3\n  nr_elems: 3\n"));
@@ -109,7 +108,7 @@ TEST(PlyMeshFileTest, SkippedElementIsReportedWithItsSize)
     EXPECT_THAT(model.out, HasSubstr("Timer [load] stopped at "));
 }
 
-TEST(StlMeshFileTest, TruncatedBinaryKeepsTheWholeRecords)
+TEST_F(StlMeshFileTest, TruncatedBinaryKeepsTheWholeRecords)
 {
     std::string bytes = binary_stl_cube();
     bytes[80] = 10;                        // the header says 10 triangles ...

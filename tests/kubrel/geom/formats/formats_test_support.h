@@ -2,6 +2,7 @@
 // Shared by the model format tests: files, loading through MeshFileIdentifier,
 // the unit-cube fixture and a comparison of meshes by their triangles.
 
+#include "InTempDir.h"
 #include "test_files.h"
 
 #include "geom/Mesh.h"
@@ -19,6 +20,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// Suites with cases in more than one file; every case writes in a folder of its own.
+class PlyMeshFileTest : public InTempDir {};
+class StlMeshFileTest : public InTempDir {};
 
 inline std::string fixture(const std::string& name)
 {

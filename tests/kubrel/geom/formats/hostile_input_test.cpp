@@ -111,7 +111,7 @@ const HostileCase kHostileCases[] = {
      "  error: dropping face 0 with refused vertex [0]\n"},
 };
 
-class HostileInputTest : public ::testing::TestWithParam<HostileCase> {};
+class HostileInputTest : public InTempDir, public ::testing::WithParamInterface<HostileCase> {};
 
 TEST_P(HostileInputTest, RefusedCleanly)
 {
@@ -172,7 +172,7 @@ const DuplicateNameCase kDuplicateNameCases[] = {
      "  error: property [vertex_indices] of element [face] is not a list, skipping it\n"},
 };
 
-class DuplicateNameTest : public ::testing::TestWithParam<DuplicateNameCase> {};
+class DuplicateNameTest : public InTempDir, public ::testing::WithParamInterface<DuplicateNameCase> {};
 
 TEST_P(DuplicateNameTest, SecondPropertyIsRead)
 {
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Ply, DuplicateNameTest, ::testing::ValuesIn(kDuplicateN
 
 // Every prefix of a valid binary file, and corrupted bytes of its header:
 // each loads or stops cleanly.
-TEST(HostileInputTest, EveryPrefixOfABinaryStl)
+TEST_F(HostileInputTest, EveryPrefixOfABinaryStl)
 {
     std::string whole = stl_header(2) + garbage(100, 7);
     for (size_t n = 0; n <= whole.size(); n++) {
@@ -211,7 +211,7 @@ TEST(HostileInputTest, EveryPrefixOfABinaryStl)
     }
 }
 
-TEST(HostileInputTest, PrefixesAndCorruptedHeaderBytesOfABinaryPly)
+TEST_F(HostileInputTest, PrefixesAndCorruptedHeaderBytesOfABinaryPly)
 {
     const std::string header = "ply\nformat binary_little_endian 1.0\n" + kPlyTriangle +
                                "element face 1\nproperty list uchar int vertex_indices\nend_header\n";

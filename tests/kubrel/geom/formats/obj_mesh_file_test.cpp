@@ -8,6 +8,8 @@
 
 namespace {
 
+class ObjMeshFileTest : public InTempDir {};
+
 using ::testing::HasSubstr;
 using Faces = std::vector<std::vector<int>>;
 
@@ -38,7 +40,7 @@ const FaceCase kFaceCases[] = {
     {"EmptyFace", "f\n", {{}}},
 };
 
-class ObjFaceTest : public ::testing::TestWithParam<FaceCase> {};
+class ObjFaceTest : public InTempDir, public ::testing::WithParamInterface<FaceCase> {};
 
 TEST_P(ObjFaceTest, ReadsTheVertexReferences)
 {
@@ -50,7 +52,7 @@ TEST_P(ObjFaceTest, ReadsTheVertexReferences)
 
 INSTANTIATE_TEST_SUITE_P(Obj, ObjFaceTest, ::testing::ValuesIn(kFaceCases), CaseName());
 
-TEST(ObjMeshFileTest, KeywordsGroupsAndMessages)
+TEST_F(ObjMeshFileTest, KeywordsGroupsAndMessages)
 {
     Tokenfile::allow_slash_comments = 1;
     Loaded model("keywords.obj",
@@ -75,7 +77,7 @@ TEST(ObjMeshFileTest, KeywordsGroupsAndMessages)
     EXPECT_EQ(model.mesh->vertices[3].position.x, static_cast<double>(0.1f));
 }
 
-TEST(ObjMeshFileTest, ExtraItemOnAVertexLineIsReportedAndTheVertexKept)
+TEST_F(ObjMeshFileTest, ExtraItemOnAVertexLineIsReportedAndTheVertexKept)
 {
     Loaded model("extra.obj", "v 1 2 3 4\nv 1 2\n");
     EXPECT_EQ(model.mesh->vertices.size(), 2u);
@@ -107,7 +109,7 @@ const BadCase kBadCases[] = {
     {"NegativeNotANumber", "f 1 2 -x\n", "bad vertex reference [-x]\n"},
 };
 
-class ObjBadReferenceTest : public ::testing::TestWithParam<BadCase> {};
+class ObjBadReferenceTest : public InTempDir, public ::testing::WithParamInterface<BadCase> {};
 
 TEST_P(ObjBadReferenceTest, FaceIsDropped)
 {
@@ -123,14 +125,14 @@ TEST_P(ObjBadReferenceTest, FaceIsDropped)
 
 INSTANTIATE_TEST_SUITE_P(Obj, ObjBadReferenceTest, ::testing::ValuesIn(kBadCases), CaseName());
 
-TEST(ObjMeshFileTest, MissingFileIsReported)
+TEST_F(ObjMeshFileTest, MissingFileIsReported)
 {
     Loaded model("absent.obj");
     EXPECT_EQ(model.result, 0);
     EXPECT_THAT(model.out, HasSubstr("Error: could not find the file [absent.obj]\n"));
 }
 
-TEST(ObjMeshFileTest, WriterKeepsOnlyUsedVerticesAndFacesNotRemoved)
+TEST_F(ObjMeshFileTest, WriterKeepsOnlyUsedVerticesAndFacesNotRemoved)
 {
     Loaded model("source.obj", "v 0 0 0\nv 9 9 9\nv 1 0 0\nv 0 1 0\nv 5 5 5\n"
                                "f 1 3 4\nf 1 5 4\nf\n");

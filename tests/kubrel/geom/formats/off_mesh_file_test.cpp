@@ -1,3 +1,4 @@
+#include "InTempDir.h"
 #include "geom/Mesh.h"
 #include "geom/MeshFileIdentifier.h"
 #include "geom/formats/OffMeshFile.h"
@@ -12,6 +13,9 @@
 #include <vector>
 
 namespace {
+
+class OffMeshFileTest : public InTempDir {};
+class OffMeshFileDeathTest : public InTempDir {};
 
 using Indices = std::vector<int>;
 
@@ -55,7 +59,7 @@ struct Loaded {
 
 const char kTriangleVertices[] = "0 0 0\n1 0 0\n0 1 0\n";
 
-TEST(OffMeshFileTest, LoadsATriangle)
+TEST_F(OffMeshFileTest, LoadsATriangle)
 {
     Loaded off("triangle.off", std::string("OFF\n3 1 0\n") + kTriangleVertices + "3 0 1 2\n");
     EXPECT_EQ(off.result, 1);
@@ -114,7 +118,7 @@ void PrintTo(const LoadCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class OffLoadTest : public testing::TestWithParam<LoadCase> {};
+class OffLoadTest : public InTempDir, public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(OffLoadTest, LoadsWhatTheFileHolds)
 {
@@ -142,14 +146,14 @@ TEST_P(OffLoadTest, LoadsWhatTheFileHolds)
 
 INSTANTIATE_TEST_SUITE_P(Cases, OffLoadTest, testing::ValuesIn(kLoadCases), CaseName());
 
-TEST(OffMeshFileTest, RefusedVertexShiftsTheIndicesOfLaterOnes)
+TEST_F(OffMeshFileTest, RefusedVertexShiftsTheIndicesOfLaterOnes)
 {
     Loaded off("refused.off", "OFF\n4 1 0\n0 0 0\n1e999 0 0\n1 0 0\n0 1 0\n3 3 0 2\n");
     EXPECT_EQ(off.faces(), std::vector<Indices>{Indices({2, 0, 1})});
     EXPECT_TRUE(off.mesh.vertices[2].position == Vector(0, 1, 0));
 }
 
-TEST(OffMeshFileTest, NonNumbersAreReportedAndReadAsZero)
+TEST_F(OffMeshFileTest, NonNumbersAreReportedAndReadAsZero)
 {
     Loaded off("words.off", "OFX\n3 1 0\n0 0 0\n1 q 0\n0 1 0\n3 0 1 2\n");
     EXPECT_EQ(off.result, 1);
@@ -159,7 +163,7 @@ TEST(OffMeshFileTest, NonNumbersAreReportedAndReadAsZero)
     EXPECT_EQ(off.faces(), std::vector<Indices>{Indices({0, 1, 2})});
 }
 
-TEST(OffMeshFileTest, ProgressEveryHundredLines)
+TEST_F(OffMeshFileTest, ProgressEveryHundredLines)
 {
     std::string text = "OFF\n200 0 0\n";
     for (int i = 0; i < 200; i++)
@@ -173,7 +177,7 @@ TEST(OffMeshFileTest, ProgressEveryHundredLines)
 
 // Every prefix of a valid file is read without a fault: a result of 0 or 1
 // and only valid indices.
-TEST(OffMeshFileTest, EveryTruncationIsReadSafely)
+TEST_F(OffMeshFileTest, EveryTruncationIsReadSafely)
 {
     const std::string text = "OFF\n4 3 0\n0 0 0\n1.5 0 0\n1 1e-1 0\n0 1 0\n4 0 1 2 3 255 0 0\n3 0 2 3\n2 1 3\n";
     for (size_t length = 0; length <= text.size(); length++) {
@@ -185,7 +189,7 @@ TEST(OffMeshFileTest, EveryTruncationIsReadSafely)
     }
 }
 
-TEST(OffMeshFileDeathTest, FaceOfMoreThanFourVerticesEndsTheProgram)
+TEST_F(OffMeshFileDeathTest, FaceOfMoreThanFourVerticesEndsTheProgram)
 {
     write_file("pentagon.off", "OFF\n5 1 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n0 2 0\n5 0 1 2 3 4\n");
     Mesh mesh("m");
@@ -227,7 +231,7 @@ std::string save(Mesh& mesh, const std::string& name, std::string* printed = nul
     return read_file(name);
 }
 
-TEST(OffMeshFileTest, SaveWritesUsedVerticesWithNewNumbers)
+TEST_F(OffMeshFileTest, SaveWritesUsedVerticesWithNewNumbers)
 {
     Mesh mesh("m");
     add_fixture_vertices(mesh);
@@ -243,7 +247,7 @@ TEST(OffMeshFileTest, SaveWritesUsedVerticesWithNewNumbers)
     EXPECT_EQ(printed, "OffMeshFile::save\n  wrote 3 vertices\n  wrote 1 faces\n");
 }
 
-TEST(OffMeshFileTest, SaveSkipsRemovedAndEmptyFaces)
+TEST_F(OffMeshFileTest, SaveSkipsRemovedAndEmptyFaces)
 {
     Mesh mesh("m");
     add_fixture_vertices(mesh);
@@ -262,7 +266,7 @@ TEST(OffMeshFileTest, SaveSkipsRemovedAndEmptyFaces)
               "3 2 1 0 \n");
 }
 
-TEST(OffMeshFileTest, SaveStopsWhenTheFileCannotBeCreated)
+TEST_F(OffMeshFileTest, SaveStopsWhenTheFileCannotBeCreated)
 {
     Mesh mesh("m");
     add_fixture_vertices(mesh);
@@ -271,7 +275,7 @@ TEST(OffMeshFileTest, SaveStopsWhenTheFileCannotBeCreated)
     EXPECT_EQ(printed, "OffMeshFile::save\n  could not create file\n");
 }
 
-TEST(OffMeshFileTest, LoadNormalizeAndSaveBack)
+TEST_F(OffMeshFileTest, LoadNormalizeAndSaveBack)
 {
     Loaded off("box.off", "OFF\n3 1 0\n1 2 3\n3 3 4\n2 3 3\n3 0 1 2\n");
     ASSERT_EQ(off.result, 1);

@@ -8,6 +8,8 @@
 
 namespace {
 
+class PlyMeshFileDeathTest : public InTempDir {};
+
 using ::testing::HasSubstr;
 using Faces = std::vector<std::vector<int>>;
 
@@ -20,7 +22,7 @@ const std::string kTriangleVertices =
     "element vertex 3\nproperty float x\nproperty float y\nproperty float z\n";
 const std::string kTriangleData = "0 0 0\n1 0 0\n0 1 0\n";
 
-TEST(PlyMeshFileTest, AsciiCubeReportsWhatItRead)
+TEST_F(PlyMeshFileTest, AsciiCubeReportsWhatItRead)
 {
     Loaded model("cube_ascii.ply", fixture("cube_ascii.ply"));
     ASSERT_EQ(model.result, 1);
@@ -37,7 +39,7 @@ TEST(PlyMeshFileTest, AsciiCubeReportsWhatItRead)
                           "Done, read 8 vertices, 6 faces, and 0 materials\n"));
 }
 
-TEST(PlyMeshFileTest, ElementNamesReachTheTerminalEscaped)
+TEST_F(PlyMeshFileTest, ElementNamesReachTheTerminalEscaped)
 {
     // Read and skipped alike.
     Loaded model("bytes.ply", ascii_ply(kTriangleVertices + "element \xff\xfe\x1b[2J 1\nproperty float a\n",
@@ -47,7 +49,7 @@ TEST(PlyMeshFileTest, ElementNamesReachTheTerminalEscaped)
     EXPECT_EQ(model.out.find('\x1b'), std::string::npos);
 }
 
-TEST(PlyMeshFileTest, DoubleCoordinatesArriveInSinglePrecision)
+TEST_F(PlyMeshFileTest, DoubleCoordinatesArriveInSinglePrecision)
 {
     Loaded model("double.ply",
                  ascii_ply("element vertex 1\nproperty double x\nproperty double y\nproperty double z\n",
@@ -58,7 +60,7 @@ TEST(PlyMeshFileTest, DoubleCoordinatesArriveInSinglePrecision)
 
 // Face lists go by either name; the first one the element has is read. An
 // element with neither gives faces without vertices, and says so.
-TEST(PlyMeshFileTest, FaceListUnderEitherName)
+TEST_F(PlyMeshFileTest, FaceListUnderEitherName)
 {
     const std::string kNoList =
         "  warning: element [face] has no list named vertex_indices or vertex_index, its faces "
@@ -91,7 +93,7 @@ TEST(PlyMeshFileTest, FaceListUnderEitherName)
 }
 
 // The cube as other tools commonly write it.
-TEST(PlyMeshFileTest, CubeWithSingularFaceListLoads)
+TEST_F(PlyMeshFileTest, CubeWithSingularFaceListLoads)
 {
     std::string cube = fixture("cube_ascii.ply");
     cube.replace(cube.find("vertex_indices"), 14, "vertex_index");
@@ -101,7 +103,7 @@ TEST(PlyMeshFileTest, CubeWithSingularFaceListLoads)
     EXPECT_THAT(model.out, HasSubstr("Done, read 8 vertices, 6 faces, and 0 materials\n"));
 }
 
-TEST(PlyMeshFileTest, IncompleteColoursAreReportedAndDropped)
+TEST_F(PlyMeshFileTest, IncompleteColoursAreReportedAndDropped)
 {
     Loaded model("colours.ply",
                  ascii_ply("element vertex 1\nproperty float x\nproperty float y\nproperty float z\n"
@@ -112,7 +114,7 @@ TEST(PlyMeshFileTest, IncompleteColoursAreReportedAndDropped)
     EXPECT_EQ(model.mesh->vertices[0].position, Vector(1, 2, 3));
 }
 
-TEST(PlyMeshFileTest, MaterialsWithShortListsKeepTheirDefaults)
+TEST_F(PlyMeshFileTest, MaterialsWithShortListsKeepTheirDefaults)
 {
     Loaded model("materials.ply",
                  ascii_ply("element material 2\nproperty list uchar float diffuse\n"
@@ -130,7 +132,7 @@ TEST(PlyMeshFileTest, MaterialsWithShortListsKeepTheirDefaults)
     EXPECT_THAT(model.out, HasSubstr("reading material 1\nread 2 materials\n"));
 }
 
-TEST(PlyMeshFileTest, FacesNamingNoVertexAreDropped)
+TEST_F(PlyMeshFileTest, FacesNamingNoVertexAreDropped)
 {
     Loaded model("indices.ply",
                  ascii_ply(kTriangleVertices + "element face 3\nproperty list uchar int vertex_indices\n",
@@ -141,7 +143,7 @@ TEST(PlyMeshFileTest, FacesNamingNoVertexAreDropped)
     EXPECT_THAT(model.out, HasSubstr("Done, read 3 vertices, 1 faces, and 0 materials\n"));
 }
 
-TEST(PlyMeshFileTest, NotPlyGivesZeroAndLeavesTheMesh)
+TEST_F(PlyMeshFileTest, NotPlyGivesZeroAndLeavesTheMesh)
 {
     for (const char* bytes : {"ply\nformat ascii 1.0 extra\nend_header\n", "plx\nformat ascii 1.0\n", ""}) {
         Loaded model("bad_format.ply", bytes);
@@ -157,7 +159,7 @@ TEST(PlyMeshFileTest, NotPlyGivesZeroAndLeavesTheMesh)
 
 // Stops: an element of another name with a list property and the library's
 // own errors end the program with 1.
-TEST(PlyMeshFileDeathTest, UnskippableElementAndLibraryErrorsStop)
+TEST_F(PlyMeshFileDeathTest, UnskippableElementAndLibraryErrorsStop)
 {
     write_file("listed.ply",
                ascii_ply("element edge 1\nproperty list uchar int v\n" + kTriangleVertices, "2 0 1\n"));
@@ -176,7 +178,7 @@ TEST(PlyMeshFileDeathTest, UnskippableElementAndLibraryErrorsStop)
     EXPECT_EXIT(load("huge_count.ply"), ::testing::ExitedWithCode(1), "fread\\(\\) failed");
 }
 
-TEST(PlyMeshFileTest, WriterLeavesOutRemovedFacesAndUnusedVertices)
+TEST_F(PlyMeshFileTest, WriterLeavesOutRemovedFacesAndUnusedVertices)
 {
     Mesh mesh("m");
     for (const auto& p : {Vector(0, 0, 0), Vector(5, 5, 5), Vector(1, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1)})
@@ -212,7 +214,7 @@ TEST(PlyMeshFileTest, WriterLeavesOutRemovedFacesAndUnusedVertices)
 }
 
 // A face of more than 255 vertices gets a count type that holds it.
-TEST(PlyMeshFileTest, WriterCountTypeFitsTheLargestFace)
+TEST_F(PlyMeshFileTest, WriterCountTypeFitsTheLargestFace)
 {
     for (int corners : {255, 256, 70000}) {
         SCOPED_TRACE(corners);

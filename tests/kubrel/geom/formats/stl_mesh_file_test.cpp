@@ -15,6 +15,8 @@
 
 namespace {
 
+class StlMeshFileDeathTest : public InTempDir {};
+
 using ::testing::HasSubstr;
 
 const char kFacet[] =
@@ -47,7 +49,7 @@ const TypeCase kTypeCases[] = {
      "  setting type to ASCII", 1},
 };
 
-class StlTypeTest : public ::testing::TestWithParam<TypeCase> {};
+class StlTypeTest : public InTempDir, public ::testing::WithParamInterface<TypeCase> {};
 
 TEST_P(StlTypeTest, FirstFiveBytesDecide)
 {
@@ -59,7 +61,7 @@ TEST_P(StlTypeTest, FirstFiveBytesDecide)
 
 INSTANTIATE_TEST_SUITE_P(Stl, StlTypeTest, ::testing::ValuesIn(kTypeCases), CaseName());
 
-TEST(StlMeshFileTest, AsciiFacetsKeepTheirCornersUnshared)
+TEST_F(StlMeshFileTest, AsciiFacetsKeepTheirCornersUnshared)
 {
     Loaded model("corners.stl",
                  "solid s\nfacet normal 0 0 1 outer loop vertex 0 0 0 vertex 1 0 0 vertex 1 1 0 "
@@ -74,7 +76,7 @@ TEST(StlMeshFileTest, AsciiFacetsKeepTheirCornersUnshared)
                          "StlMeshFile::load_ascii(corners.stl)\n");
 }
 
-TEST(StlMeshFileTest, MissingFileIsReported)
+TEST_F(StlMeshFileTest, MissingFileIsReported)
 {
     Loaded model("absent.stl");
     EXPECT_EQ(model.result, 0);
@@ -82,12 +84,14 @@ TEST(StlMeshFileTest, MissingFileIsReported)
 }
 
 // The model is opened for reading only, so a file the process may not write
-// still loads. Root may write anything, so the load runs as another user.
-TEST(StlMeshFileDeathTest, ReadOnlyFileLoads)
+// still loads. Root may write anything, so the load runs as another user, who
+// must be let into the case's folder.
+TEST_F(StlMeshFileDeathTest, ReadOnlyFileLoads)
 {
-    const std::string name = "/tmp/kubrel-read-only-" + std::to_string(getpid()) + ".stl";
+    const std::string name = (dir / "read_only.stl").string();
     write_file(name, fixture("cube_ascii.stl"));
     ASSERT_EQ(chmod(name.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
     EXPECT_EXIT(
         {
             if (getuid() == 0 && setuid(65534) != 0)
@@ -99,12 +103,11 @@ TEST(StlMeshFileDeathTest, ReadOnlyFileLoads)
             exit_program(file.load() == 1 && mesh.faces.size() == 12 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
-    unlink(name.c_str());
 }
 
 // Records past the header's count are not faces: a writer that appends
 // (or a count lowered by hand) must not add them.
-TEST(StlMeshFileTest, BinaryReadsExactlyTheHeadersCountOfRecords)
+TEST_F(StlMeshFileTest, BinaryReadsExactlyTheHeadersCountOfRecords)
 {
     std::string bytes(80, '\0');
     put_le(bytes, 1, 4);
@@ -139,7 +142,7 @@ void PrintTo(const ManyRecordsCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class StlManyRecordsTest : public ::testing::TestWithParam<ManyRecordsCase> {};
+class StlManyRecordsTest : public InTempDir, public ::testing::WithParamInterface<ManyRecordsCase> {};
 
 TEST_P(StlManyRecordsTest, LinesAndFacesFollowTheFile)
 {
@@ -224,7 +227,7 @@ Mesh* one_quad_mesh(Mesh& mesh)
     return &mesh;
 }
 
-TEST(StlMeshFileTest, BinaryWriterTriangulatesAndSkipsRemovedFaces)
+TEST_F(StlMeshFileTest, BinaryWriterTriangulatesAndSkipsRemovedFaces)
 {
     Mesh mesh("quad");
     StlMeshFile file(one_quad_mesh(mesh), "out/quad.x.stl");
@@ -250,7 +253,7 @@ TEST(StlMeshFileTest, BinaryWriterTriangulatesAndSkipsRemovedFaces)
     EXPECT_EQ(back.mesh->faces.size(), 2u);
 }
 
-TEST(StlMeshFileTest, AsciiWriterWritesTheFullNameInFixedNotation)
+TEST_F(StlMeshFileTest, AsciiWriterWritesTheFullNameInFixedNotation)
 {
     Mesh mesh("quad");
     StlMeshFile file(one_quad_mesh(mesh), "quad");
@@ -274,7 +277,7 @@ TEST(StlMeshFileTest, AsciiWriterWritesTheFullNameInFixedNotation)
               "endsolid quad\n");
 }
 
-TEST(StlMeshFileTest, SplitGroupsNameEachFileByGroupLevelAndName)
+TEST_F(StlMeshFileTest, SplitGroupsNameEachFileByGroupLevelAndName)
 {
     Mesh mesh("parts");
     for (const auto& p : {Vector(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0)})

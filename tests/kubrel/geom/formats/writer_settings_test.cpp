@@ -16,12 +16,13 @@ using ::testing::HasSubstr;
 // Two triangles in segments "left" and "right", one material, one texture
 // without a transform; vertex 4 is used by no face. Every setting is set
 // back to 0 after each test.
-class WriterSettingsTest : public ::testing::Test {
+class WriterSettingsTest : public InTempDir {
 protected:
     Mesh mesh{"parts"};
 
     void SetUp() override
     {
+        InTempDir::SetUp();
         testing::internal::CaptureStdout();
         for (const auto& p : {Vector(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0), Vector(1, 1, 0),
                               Vector(9, 9, 9)})
@@ -45,6 +46,7 @@ protected:
     void TearDown() override
     {
         segment_mode = segment_separate_files = material_mode = ply_texture_mode = write_part_names = 0;
+        InTempDir::TearDown();
     }
 
     // Saves with segments and, when asked, one file per segment (materials,

@@ -1,3 +1,4 @@
+#include "InTempDir.h"
 #include "geom/Mesh.h"
 #include "geom/MeshFileIdentifier.h"
 #include "geom/formats/DxfMeshFile.h"
@@ -16,6 +17,8 @@
 #include <string>
 
 namespace {
+
+class MeshFileIdentifierTableTest : public InTempDir {};
 
 enum class Made { nothing, off, vrml1, vrml2, dxf, obj, ply, stl };
 
@@ -85,7 +88,7 @@ const ExtensionCase kExtensionCases[] = {
     {"model.3ds", nullptr, -1, Made::nothing},
 };
 
-TEST(MeshFileIdentifierTableTest, EveryExtensionGivesItsReaderOrTheMessage)
+TEST_F(MeshFileIdentifierTableTest, EveryExtensionGivesItsReaderOrTheMessage)
 {
     register_vrml_mesh_files();
     static_assert(MeshFileIdentifier::kNrExtensions == 25);
