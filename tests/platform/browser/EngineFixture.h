@@ -18,6 +18,7 @@
 
 #include "LoopbackServer.h"
 #include "platform/browser/BrowserEngine.h"
+#include "platform/clock/Clock.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi_objects/GdiObjects.h"
 
@@ -78,6 +79,7 @@ class Engine : public ::testing::Test {
   }
   void TearDown() override {
     engine_.reset();
+    platform::ResetClock();  // a case that set the manual clock may have failed before resetting it
     std::filesystem::remove_all(folder_);
   }
 

@@ -222,6 +222,8 @@ size_t DepthOf(const Node* node) {
 
 TEST_F(Engine, NestingAHundredThousandDeepLoadsLaysOutAndDraws) {
   constexpr size_t kLevels = 100000;
+  // On the manual clock: a loaded machine must not run the query past its budget.
+  SetManualClock(0);
   // A tag the parser does not know keeps its name from the markup.
   auto page = LoadPage("<html><body>" + Repeat("<div>", kLevels) + "<x-deep>deep</x-deep>" + Repeat("</div>", kLevels) +
                        "<p>after</p></body></html>");
