@@ -43,6 +43,7 @@
 #include "platform/browser/LayoutBudget.h"
 #include "platform/browser/LayoutElements.h"
 #include "platform/browser/SelectorBounds.h"
+#include "platform/browser/layout/FlexLayout.h"
 
 namespace platform::browser {
 
@@ -172,6 +173,14 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
     }
   }
 
+  // Attribute conditions are answered here: the library's own miss some.
+  int select(const litehtml::css_element_selector& selector, bool apply_pseudo) override {
+    bool own = false;
+    if (!AttributesMatch(*this, selector, &own)) return litehtml::select_no_match;
+    return own ? Tag::select(WithoutOwnAttributes(selector), apply_pseudo) : Tag::select(selector, apply_pseudo);
+  }
+  using Tag::select;
+
   bool is_nth_child(const litehtml::element::ptr& el, int num, int off, bool of_type) const override {
     return siblings_.IsNthChild(this->m_children, *el, num, off, of_type, false);
   }
@@ -216,7 +225,8 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
   // full-width float by a negative margin then fell under it. Only such
   // space is dropped: the library's floats re-place what the last line holds.
   int place_element(const litehtml::element::ptr& el, int max_width) override {
-    if (OpensLineWithoutRoom(*el, max_width)) {
+    // White space between flex items makes no item.
+    if (OpensLineWithoutRoom(*el, max_width) || (el->is_white_space() && LaysOutFlexRow())) {
       el->skip(true);
       return 0;
     }
@@ -282,18 +292,6 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
                      [&](const litehtml::element::ptr& a, const litehtml::element::ptr& b) { return order(a) < order(b); });
   }
 
-  // A flex row's item without a width of its own starts from its
-  // flex-basis; null for any other element.
-  const char* FlexItemBasis() const {
-    const litehtml::element::ptr parent = this->parent();
-    const auto* flex = dynamic_cast<const FlexContainer*>(parent.get());
-    if (!flex || !flex->LaysOutFlexRow()) return nullptr;
-    const char* width = Tag::get_style_property("width", false, "auto");
-    const char* basis = Tag::get_style_property("flex-basis", false, "auto");
-    if (strcasecmp(width, "auto") != 0 || !std::isdigit(static_cast<unsigned char>(basis[0]))) return nullptr;
-    return basis;
-  }
-
   // CSS says min-width wins over a smaller max-width; the library would lay
   // the content out at the max-width and only then widen the box.
   int render(int x, int y, int max_width, bool second_pass) override {
@@ -307,6 +305,18 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
     }
     const int width = Tag::render(x, y, max_width, second_pass);
     this->m_css_max_width = maxWidth;
+    // The items stand as inline blocks now, which gave the box its width;
+    // they are sized and placed as flex items in it.
+    if (LaysOutFlexRow() && HasOnlyFlexItems(*this)) {
+      const int lines = LayOutFlexRow(*this, this->m_pos.width);
+      if (this->m_css_height.is_predefined()) {
+        int least = 0;
+        if (!this->m_css_min_height.is_predefined()) {
+          least = this->get_document()->cvt_units(this->m_css_min_height, this->m_font_size, 0);
+        }
+        this->m_pos.height = std::max(lines, least);
+      }
+    }
     return width;
   }
 
@@ -315,9 +325,6 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
     if (std::strcmp(name, "display") == 0) return DisplayOf(Tag::get_style_property(name, inherited, def));
     if (std::strcmp(name, "vertical-align") == 0) {
       if (const char* align = FlexItemAlign()) return align;
-    }
-    if (std::strcmp(name, "width") == 0) {
-      if (const char* basis = FlexItemBasis()) return basis;
     }
     if (this->m_children.size() < kAnswersKeptFromChildren) return Tag::get_style_property(name, inherited, def);
     std::string key = name;

@@ -534,6 +534,57 @@ int Table::RenderBox(int x, int y, int max_width, bool second_pass) {
 
 namespace {
 
+// The properties of FindMathLengths' slots, in their order; those before
+// kFirstVertical take percentages of the containing block's width.
+const char* const kMathProperties[] = {"width",         "min-width",     "max-width",    "margin-left",
+                                       "margin-right",  "margin-top",    "margin-bottom", "padding-left",
+                                       "padding-right", "padding-top",   "padding-bottom", "text-indent",
+                                       "left",          "right",         "height",       "min-height",
+                                       "max-height",    "top",           "bottom"};
+constexpr size_t kFirstVertical = 14;
+
+}  // namespace
+
+std::vector<MathLength> FindMathLengths(const litehtml::element& element, litehtml::css_length* const* slots,
+                                        size_t count) {
+  std::vector<MathLength> lengths;
+  for (size_t i = 0; i < count && i < std::size(kMathProperties); ++i) {
+    const char* value = element.get_style_property(kMathProperties[i], false, nullptr);
+    if (!value || !std::strchr(value, '(') || !IsMathLength(value)) continue;
+    lengths.push_back({slots[i], value, i >= kFirstVertical});
+  }
+  return lengths;
+}
+
+void ResolveMathLengths(const litehtml::element& element, std::vector<MathLength>& lengths, int width,
+                        double fontSize) {
+  LengthBasis basis;
+  basis.fontSize = fontSize > 0 ? fontSize : element.get_font_size();
+  litehtml::document::ptr doc = element.get_document();
+  if (doc && doc->root()) basis.rootFontSize = doc->root()->get_font_size();
+  litehtml::position view;
+  if (doc) doc->container()->get_client_rect(view);
+  basis.viewWidth = view.width;
+  basis.viewHeight = view.height;
+  int height = 0;
+  const litehtml::element::ptr parent = element.parent();
+  const bool heightKnown = parent && parent->get_predefined_height(height);
+  for (MathLength& length : lengths) {
+    basis.percentOf = length.vertical ? (heightKnown ? height : 0) : width;
+    double pixels = 0;
+    if (EvaluateMathLength(length.text, basis, &pixels)) {
+      length.slot->set_value(static_cast<float>(pixels), litehtml::css_units_px);
+    }
+  }
+}
+
+bool IsSticky(const litehtml::element& element) {
+  const char* position = element.get_style_property("position", false, nullptr);
+  return position && std::strcmp(position, "sticky") == 0;
+}
+
+namespace {
+
 // A block with nothing in the flow inside it, whose margins collapse through it.
 bool IsEmptyBlock(const litehtml::element& e) {
   if (e.get_display() != litehtml::display_block || e.border_top() || e.border_bottom() || e.padding_top() ||

@@ -20,6 +20,8 @@
 
 #include "platform/browser/ElementStyles.h"
 #include "platform/browser/TableLayout.h"
+#include "platform/browser/style/CssMath.h"
+#include "platform/browser/style/Declarations.h"
 
 namespace platform::browser {
 
@@ -104,6 +106,28 @@ double ExactFontSize(double parentSize, const char* size, int rounded);
 // ends at `right`; nothing for a line that ends in a break or has no space.
 void JustifyLine(litehtml::box& line, int right);
 
+// A length given by calc(), min(), max() or clamp(), which the library
+// cannot read: worked out each time its element is laid out.
+struct MathLength {
+  litehtml::css_length* slot;
+  std::string text;
+  bool vertical;  // its percentages are of the containing block's height
+};
+
+// The lengths of `element` whose `values` (in the order of `names`) are
+// such expressions, for its `slots`.
+std::vector<MathLength> FindMathLengths(const litehtml::element& element, litehtml::css_length* const* slots,
+                                        size_t count);
+
+// Sets each of `lengths` in pixels, percentages of `width` (or of the
+// parent's height for vertical ones).
+void ResolveMathLengths(const litehtml::element& element, std::vector<MathLength>& lengths, int width,
+                        double fontSize);
+
+// Whether the element's position is sticky: laid out as at rest, in the
+// flow where it stands, a containing block for what is positioned in it.
+bool IsSticky(const litehtml::element& element);
+
 // The first child of `element` that the library lays out as a block in
 // the flow, when nothing inline comes before it; null for none.
 litehtml::element::ptr FirstFlowChild(const litehtml::element& element);
@@ -118,6 +142,7 @@ class HintedTag : public Tag, public RenderingHints {
   // The library parses attributes after the master sheet and before the
   // page's styles: hints go between them.
   void parse_attributes() override {
+    if (const char* style = this->get_attr("style")) this->set_attr("style", UsableDeclarations(style).c_str());
     Tag::parse_attributes();
     std::string hints = PresentationalStyle(*this);
     if (!hints.empty()) this->m_style.add(hints.c_str(), nullptr, this);
@@ -125,6 +150,21 @@ class HintedTag : public Tag, public RenderingHints {
 
   void parse_styles(bool is_reparse) override {
     Tag::parse_styles(is_reparse);
+    if (IsSticky(*this)) {
+      this->m_el_position = litehtml::element_position_relative;
+      for (litehtml::css_length* offset : {&this->m_css_offsets.left, &this->m_css_offsets.top,
+                                           &this->m_css_offsets.right, &this->m_css_offsets.bottom}) {
+        offset->predef(0);
+      }
+    }
+    litehtml::css_length* const slots[] = {
+        &this->m_css_width, &this->m_css_min_width, &this->m_css_max_width, &this->m_css_margins.left,
+        &this->m_css_margins.right, &this->m_css_margins.top, &this->m_css_margins.bottom,
+        &this->m_css_padding.left, &this->m_css_padding.right, &this->m_css_padding.top,
+        &this->m_css_padding.bottom, &this->m_css_text_indent, &this->m_css_offsets.left,
+        &this->m_css_offsets.right, &this->m_css_height, &this->m_css_min_height, &this->m_css_max_height,
+        &this->m_css_offsets.top, &this->m_css_offsets.bottom};
+    mathLengths_ = FindMathLengths(*this, slots, std::size(slots));
     // An inline holding a block is laid out as browsers split it: the block
     // between lines of what comes before and after it.
     if (this->m_display == litehtml::display_inline && HasFlowBlock(*this)) this->m_display = litehtml::display_block;
@@ -140,6 +180,7 @@ class HintedTag : public Tag, public RenderingHints {
   // The library aligns justified lines to the left: their spaces are
   // widened here once the lines are laid out.
   int render(int x, int y, int max_width, bool second_pass) override {
+    if (!mathLengths_.empty()) ResolveMathLengths(*this, mathLengths_, max_width, exactFontSize);
     if (marginsFixed_) this->m_margins = laidOutMargins_;
     const int width = RenderBox(x, y, max_width, second_pass);
     // Margins the library left apart collapse here: the block moves up and
@@ -201,6 +242,7 @@ class HintedTag : public Tag, public RenderingHints {
  private:
   // The margins the library gave the last render, before they were fixed.
   litehtml::margins laidOutMargins_;
+  std::vector<MathLength> mathLengths_;
   bool marginsFixed_ = false;
   bool inCentringParent_ = false;
 
