@@ -54,6 +54,7 @@ struct Font {
   bool underline = false;
   bool strike = false;
   int size = 16;
+  int descent = 0;  // below the baseline, in whole pixels
 };
 
 // The x-height as browsers take it: the top of the "x" glyph's outline as
@@ -424,13 +425,21 @@ class LayoutContainer final : public litehtml::document_container {
                                  litehtml::font_metrics* fm) override {
     auto* font = new Font;
     font->size = size;
+    // A fractional size comes after the mark in the family's name.
+    std::string family = faceName ? faceName : "serif";
+    double exact = size;
+    if (const size_t mark = family.find(kExactSizeMark); mark != std::string::npos) {
+      exact = std::strtod(family.c_str() + mark + 1, nullptr);
+      if (!(exact > 0 && std::abs(exact - size) < 1)) exact = size;
+      family.erase(mark);
+    }
     font->underline = (decoration & litehtml::font_decoration_underline) != 0;
     font->strike = (decoration & litehtml::font_decoration_linethrough) != 0;
     cairo_font_face_t* face =
-        FindFontFace(faceName ? faceName : "serif", weight, style != litehtml::fontStyleNormal);
+        FindFontFace(family, weight, style != litehtml::fontStyleNormal);
     if (face) {
       cairo_matrix_t matrix, identity;
-      cairo_matrix_init_scale(&matrix, size, size);
+      cairo_matrix_init_scale(&matrix, exact, exact);
       cairo_matrix_init_identity(&identity);
       cairo_font_options_t* options = cairo_font_options_create();
       cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
@@ -443,8 +452,10 @@ class LayoutContainer final : public litehtml::document_container {
       if (font->scaled) {
         cairo_font_extents_t ext;
         cairo_scaled_font_extents(font->scaled, &ext);
-        fm->ascent = static_cast<int>(std::lround(ext.ascent));
-        fm->descent = static_cast<int>(std::lround(ext.descent));
+        // Lines are as tall as at the whole size, as browsers make them.
+        const double whole = size / exact;
+        fm->ascent = static_cast<int>(std::lround(ext.ascent * whole));
+        fm->descent = static_cast<int>(std::lround(ext.descent * whole));
         // Line height "normal" as browsers take it: the font's own ascent
         // and descent, each rounded.
         fm->height = fm->ascent + fm->descent;
@@ -457,6 +468,11 @@ class LayoutContainer final : public litehtml::document_container {
         fm->x_height = size / 2;
       }
       fm->draw_spaces = font->underline || font->strike;
+    }
+    if (font->scaled) {
+      cairo_font_extents_t ext;
+      cairo_scaled_font_extents(font->scaled, &ext);
+      font->descent = static_cast<int>(std::lround(ext.descent * size / exact));
     }
     return reinterpret_cast<litehtml::uint_ptr>(font);
   }
@@ -483,9 +499,7 @@ class LayoutContainer final : public litehtml::document_container {
     cairo_save(cr);
     cairo_set_scaled_font(cr, font->scaled);
     SetColor(cr, color);
-    cairo_font_extents_t ext;
-    cairo_scaled_font_extents(font->scaled, &ext);
-    double baseline = pos.bottom() - std::lround(ext.descent);
+    double baseline = pos.bottom() - font->descent;
     cairo_move_to(cr, pos.x, baseline);
     cairo_show_text(cr, text);
     if (font->underline) {
@@ -711,6 +725,7 @@ std::string Layout::StyleOf(const char* attribute, long index, const std::string
     bool inherited = std::find_if(std::begin(kInherited), std::end(kInherited),
                                   [&](const char* name) { return property == name; }) != std::end(kInherited);
     if (const char* v = el->get_style_property(property.c_str(), inherited)) value = v;
+    if (property == "font-family") value = FamilyWithSize(value.c_str(), 0);
     return false;
   });
   // Colours read back as a browser gives them: rgb(), or rgba() when not opaque.

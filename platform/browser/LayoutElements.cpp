@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -48,7 +49,7 @@ namespace {
 
 // Browsers' pixels for xx-small..xxx-large where the default size is 16 px
 // (serif, sans-serif) and 13 px (the generic monospace family).
-constexpr int kKeywordPixels[2][8] = {{9, 10, 13, 16, 18, 24, 32, 48}, {9, 10, 12, 13, 14, 19, 26, 39}};
+constexpr int kKeywordPixels[2][8] = {{9, 10, 13, 16, 18, 24, 32, 48}, {9, 10, 12, 13, 16, 20, 26, 39}};
 constexpr const char* kKeywords[8] = {"xx-small", "x-small", "small", "medium",
                                       "large",    "x-large", "xx-large", "xxx-large"};
 
@@ -139,6 +140,35 @@ double ExactFontSize(double parentSize, const char* size, int rounded) {
   if (end != size && IsCaseless(end, "%")) exact = parentSize * number / 100;
   // Sizes set in the library's place (keywords, a family's turn) stay as set.
   return std::lround(exact) == rounded ? exact : rounded;
+}
+
+double FractionalFontSize(double parentSize, const char* size) {
+  if (!size) return 0;
+  char* end = nullptr;
+  const double number = std::strtod(size, &end);
+  if (end == size || number <= 0) return 0;
+  const struct {
+    const char* unit;
+    double pixels;
+  } kUnits[] = {{"px", 1}, {"pt", 96.0 / 72}, {"pc", 16}, {"in", 96}, {"cm", 96 / 2.54}, {"mm", 96 / 25.4}};
+  for (const auto& u : kUnits) {
+    if (IsCaseless(end, u.unit)) return number * u.pixels;
+  }
+  if (IsCaseless(end, "em")) return parentSize * number;
+  if (IsCaseless(end, "%")) return parentSize * number / 100;
+  return 0;
+}
+
+std::string FamilyWithSize(const char* family, double exact) {
+  std::string out = family ? family : "";
+  const size_t mark = out.find(kExactSizeMark);
+  if (mark != std::string::npos) out.erase(mark);
+  if (exact > 0) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%c%.4f", kExactSizeMark, exact);
+    out += size;
+  }
+  return out;
 }
 
 void RelativeLineHeightToPixels(litehtml::style& style, double fontSize) {

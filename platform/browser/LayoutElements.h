@@ -12,6 +12,7 @@
 #include <litehtml/el_td.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -101,6 +102,18 @@ void RelativeLineHeightToPixels(litehtml::style& style, double fontSize);
 // The font size, before rounding, that a `size` in em or percent makes of
 // the parent's `parentSize`; the library's `rounded` one for any other.
 double ExactFontSize(double parentSize, const char* size, int rounded);
+
+// The library keeps font sizes in whole pixels. A font of a fractional
+// size reaches the container with the size after this mark in its family
+// name, so that it is drawn and measured at that size (and cached apart).
+inline constexpr char kExactSizeMark = '\x01';
+
+// The size, in pixels before rounding, that `size` (a length in absolute
+// units, em or percent) makes under `parentSize`; 0 for any other.
+double FractionalFontSize(double parentSize, const char* size);
+
+// `family` without a mark and size; `exact` (0: none) marked on it.
+std::string FamilyWithSize(const char* family, double exact);
 
 // Widens the spaces between the words of `line` so that its last word
 // ends at `right`; nothing for a line that ends in a break or has no space.
@@ -218,8 +231,23 @@ class HintedTag : public Tag, public RenderingHints {
     centresBlocks = CentresDescendants(*this) ? align && std::strcmp(align, "center") == 0
                                               : inCentringParent_ && !align;
     int px = 0;
+    const char* ownFamily = this->m_style.get_property("font-family");
+    const std::string plainFamily = ownFamily ? FamilyWithSize(ownFamily, 0) : std::string();
     fontOrigin = ResolveFontSize(sized ? sized->fontOrigin : FontSizeOrigin{}, parentSize,
-                                 this->m_style.get_property("font-family"), this->m_style.get_property("font-size"), &px);
+                                 ownFamily ? plainFamily.c_str() : nullptr, this->m_style.get_property("font-size"), &px);
+    // A fractional size reaches the font as such, the library rounding it.
+    const double parentExact = sized && sized->exactFontSize > 0 ? sized->exactFontSize : parentSize;
+    const double fractional = px ? 0 : FractionalFontSize(parentExact, this->m_style.get_property("font-size"));
+    if (fractional > 0 && std::abs(fractional - std::round(fractional)) > 0.01) {
+      px = static_cast<int>(std::lround(fractional));
+    }
+    const char* family = this->get_style_property("font-family", true, nullptr);
+    const bool marked = family && std::strchr(family, kExactSizeMark);
+    if (px && fractional > 0 && px == std::lround(fractional) && std::abs(fractional - px) > 0.01) {
+      this->m_style.add_property("font-family", FamilyWithSize(family, fractional).c_str(), nullptr, false, this);
+    } else if (marked && (px || this->m_style.get_property("font-size"))) {
+      this->m_style.add_property("font-family", FamilyWithSize(family, 0).c_str(), nullptr, false, this);
+    }
     if (px) this->m_style.add_property("font-size", (std::to_string(px) + "px").c_str(), nullptr, false, this);
     // The library knows italic only; fonts' oblique faces answer for it.
     const char* style = this->m_style.get_property("font-style");
@@ -227,8 +255,9 @@ class HintedTag : public Tag, public RenderingHints {
     const char* setSize = this->m_style.get_property("font-size");
     const std::string size = setSize ? setSize : "";
     Tag::init_font();
-    exactFontSize = ExactFontSize(sized && sized->exactFontSize > 0 ? sized->exactFontSize : parentSize,
-                                  setSize ? size.c_str() : nullptr, this->m_font_size);
+    exactFontSize = fractional > 0 && std::lround(fractional) == this->m_font_size
+                        ? fractional
+                        : ExactFontSize(parentExact, setSize ? size.c_str() : nullptr, this->m_font_size);
     ExLengthsToPixels(this->m_style, this->m_font_metrics.x_height);
     RelativeLineHeightToPixels(this->m_style, exactFontSize);
   }

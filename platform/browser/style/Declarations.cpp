@@ -331,6 +331,8 @@ std::string UsableValue(const std::string& name, const std::string& value) {
     }
     return {};
   }
+  // A width that fills its containing block is a block's auto width.
+  if (name == "width" && OneOf(lower, {"-webkit-fill-available", "stretch"})) return "auto";
   for (const LengthProperty& property : kLengthProperties) {
     if (name == property.name) return IsUsableLength(property.kind, lower) ? lower : std::string();
   }

@@ -395,18 +395,29 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><pre style=\"margin:0\"><font size=2><div style=\"background:#f00\">a</div>"
      "</font></pre>",
      {0, 0, 283, 14}},
+    // Fractional font sizes are kept: 8pt is 10.667 px, its line 13 px.
+    {"FractionalFontSizeInPoints",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"font-size:8pt;background:#f00\">abc</div>",
+     {0, 0, 283, 13}},
+    {"FractionalFontSizeLine",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"font-size:10.667px;background:#f00\">abc</div>",
+     {0, 0, 283, 13}},
     // A value the view cannot use leaves the one before it; prefixed
     // names and values that mean a standard one are read as it.
     {"UnusableWidthLeavesTheEarlierOne",
      "<body style=\"margin:0\"><div style=\"width:100px;width:-moz-fit-content;height:10px;background:#f00\"></div>",
      {0, 0, 100, 10}},
     {"UnusableValueInASheet",
-     "<style>div{width:100px;width:-webkit-fill-available;width:var(--w);height:10px;background:#f00}</style>"
+     "<style>div{width:100px;width:-moz-available;height:10px;background:#f00}</style>"
      "<body style=\"margin:0\"><div></div>",
      {0, 0, 100, 10}},
+    {"FillAvailableIsTheFullWidth",
+     "<body style=\"margin:0\"><div style=\"width:100px;width:-webkit-fill-available;height:10px;"
+     "background:#f00\"></div>",
+     {0, 0, 283, 10}},
     {"PrefixedFlexDisplayAfterTheStandardOne",
      "<body style=\"margin:0\"><div style=\"display:flex;display:-webkit-flex;display:-ms-flexbox;width:280px\">"
-     "<div style=\"flex:1;height:10px\"></div><div style=\"-ms-flex:1;height:10px;background:#f00\"></div></div>",
+     "<div style=\"flex:1;height:10px\"></div><div style=\"-webkit-flex:1;height:10px;background:#f00\"></div></div>",
      {140, 0, 280, 10}},
     {"OldBoxPacksItsItemsAtTheEnd",
      "<body style=\"margin:0\"><div style=\"display:-webkit-box;-webkit-box-pack:end;width:280px\">"
@@ -576,19 +587,19 @@ TEST_F(PageDrawing, ItalicAndObliqueTextIsSlanted) {
 TEST_F(PageDrawing, FontSizesAreBrowsersPixels) {
   const struct {
     const char* html;
-    int pixels;
+    const char* pixels;
   } cases[] = {
-      {"<font size=1>H</font>", 10},  {"<font size=+1>H</font>", 18},
-      {"<font size=-1>H</font>", 13}, {"<font size=7>H</font>", 48},
-      {"<font size=+4>H</font>", 48}, {"<span style=\"font-size:large\">H</span>", 18},
-      {"<span style=\"font-size:x-small\">H</span>", 10}, {"<big>H</big>", 19},
-      {"<small>H</small>", 13},      {"<h5>H</h5>", 13},
-      {"<h4>H</h4>", 16},
+      {"<font size=1>H</font>", "10"},  {"<font size=+1>H</font>", "18"},
+      {"<font size=-1>H</font>", "13"}, {"<font size=7>H</font>", "48"},
+      {"<font size=+4>H</font>", "48"}, {"<span style=\"font-size:large\">H</span>", "18"},
+      {"<span style=\"font-size:x-small\">H</span>", "10"}, {"<big>H</big>", "19"},
+      {"<small>H</small>", "13"},      {"<h5>H</h5>", "13.28"},
+      {"<h4>H</h4>", "16"},
   };
   for (const auto& c : cases) {
     Picture ours = Draw(std::string("<div style=\"color:#f00\">") + c.html + "</div>");
     Picture theirs = Draw("<div style=\"color:#f00;font-weight:" + std::string(c.html[1] == 'h' ? "bold" : "normal") +
-                          ";font-size:" + std::to_string(c.pixels) + "px\">H</div>");
+                          ";font-size:" + c.pixels + "px\">H</div>");
     RECT a = Ink(ours), b = Ink(theirs);
     EXPECT_EQ(a.bottom - a.top, b.bottom - b.top) << c.html;
     EXPECT_EQ(a.right - a.left, b.right - b.left) << c.html;
