@@ -129,6 +129,11 @@ bool HasOnlyFlexItems(const litehtml::element& container) {
   for (size_t i = 0, n = container.get_children_count(); i < n; ++i) {
     const litehtml::element::ptr child = container.get_child(static_cast<int>(i));
     if (child->get_display() == litehtml::display_inline_text && !child->is_white_space()) return false;
+    // Items the layout budget made inline are left to the library.
+    if (IsItem(*child) && child->get_display() != litehtml::display_inline_block &&
+        child->get_display() != litehtml::display_inline_table) {
+      return false;
+    }
   }
   return true;
 }

@@ -32,7 +32,8 @@ void ResolveFlexibleLengths(std::vector<FlexItemSize>& items, double width);
 int LayOutFlexRow(litehtml::element& container, int width);
 
 // Whether every child of `container` the flex layout would place is an
-// element (text other than white space is left to the library).
+// element laid out as an inline block (text other than white space, and
+// items the layout budget made inline, are left to the library).
 bool HasOnlyFlexItems(const litehtml::element& container);
 
 }  // namespace platform::browser

@@ -139,6 +139,10 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
     this->m_float = litehtml::float_none;
   }
   bool KeepsLayouts() const override { return std::is_base_of_v<Table, Tag> || std::is_base_of_v<TableCell, Tag>; }
+  bool InFlexRow() const override {
+    const auto* flex = dynamic_cast<const FlexContainer*>(this->parent().get());
+    return flex && flex->LaysOutFlexRow();
+  }
 
   // Each element is tried only with the rules that may match it, and its
   // children after it with the whole sheet. The library would try every
