@@ -44,6 +44,7 @@
 #include "platform/browser/layout/LayoutBudget.h"
 #include "platform/browser/layout/LayoutElements.h"
 #include "platform/browser/style/SelectorBounds.h"
+#include "platform/browser/layout/FlexLayout.h"
 
 namespace platform::browser {
 
@@ -54,6 +55,7 @@ struct Font {
   bool underline = false;
   bool strike = false;
   int size = 16;
+  int descent = 0;  // below the baseline, in whole pixels
 };
 
 // The x-height as browsers take it: the top of the "x" glyph's outline as
@@ -139,6 +141,10 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
   }
   void LayOutAsBlock() override { this->m_display = litehtml::display_block; }
   bool KeepsLayouts() const override { return std::is_base_of_v<Table, Tag> || std::is_base_of_v<TableCell, Tag>; }
+  bool InFlexRow() const override {
+    const auto* flex = dynamic_cast<const FlexContainer*>(this->parent().get());
+    return flex && flex->LaysOutFlexRow();
+  }
 
   // Each element is tried only with the rules that may match it, and its
   // children after it with the whole sheet. The library would try every
@@ -173,6 +179,14 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
       if (child->get_display() != litehtml::display_inline_text) child->apply_stylesheet(sheet);
     }
   }
+
+  // Attribute conditions are answered here: the library's own miss some.
+  int select(const litehtml::css_element_selector& selector, bool apply_pseudo) override {
+    bool own = false;
+    if (!AttributesMatch(*this, selector, &own)) return litehtml::select_no_match;
+    return own ? Tag::select(WithoutOwnAttributes(selector), apply_pseudo) : Tag::select(selector, apply_pseudo);
+  }
+  using Tag::select;
 
   bool is_nth_child(const litehtml::element::ptr& el, int num, int off, bool of_type) const override {
     return siblings_.IsNthChild(this->m_children, *el, num, off, of_type, false);
@@ -218,7 +232,8 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
   // full-width float by a negative margin then fell under it. Only such
   // space is dropped: the library's floats re-place what the last line holds.
   int place_element(const litehtml::element::ptr& el, int max_width) override {
-    if (OpensLineWithoutRoom(*el, max_width)) {
+    // White space between flex items makes no item.
+    if (OpensLineWithoutRoom(*el, max_width) || (el->is_white_space() && LaysOutFlexRow())) {
       el->skip(true);
       return 0;
     }
@@ -284,18 +299,6 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
                      [&](const litehtml::element::ptr& a, const litehtml::element::ptr& b) { return order(a) < order(b); });
   }
 
-  // A flex row's item without a width of its own starts from its
-  // flex-basis; null for any other element.
-  const char* FlexItemBasis() const {
-    const litehtml::element::ptr parent = this->parent();
-    const auto* flex = dynamic_cast<const FlexContainer*>(parent.get());
-    if (!flex || !flex->LaysOutFlexRow()) return nullptr;
-    const char* width = Tag::get_style_property("width", false, "auto");
-    const char* basis = Tag::get_style_property("flex-basis", false, "auto");
-    if (strcasecmp(width, "auto") != 0 || !std::isdigit(static_cast<unsigned char>(basis[0]))) return nullptr;
-    return basis;
-  }
-
   // CSS says min-width wins over a smaller max-width; the library would lay
   // the content out at the max-width and only then widen the box.
   int render(int x, int y, int max_width, bool second_pass) override {
@@ -309,6 +312,18 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
     }
     const int width = Tag::render(x, y, max_width, second_pass);
     this->m_css_max_width = maxWidth;
+    // The items stand as inline blocks now, which gave the box its width;
+    // they are sized and placed as flex items in it.
+    if (LaysOutFlexRow() && HasOnlyFlexItems(*this)) {
+      const int lines = LayOutFlexRow(*this, this->m_pos.width);
+      if (this->m_css_height.is_predefined()) {
+        int least = 0;
+        if (!this->m_css_min_height.is_predefined()) {
+          least = this->get_document()->cvt_units(this->m_css_min_height, this->m_font_size, 0);
+        }
+        this->m_pos.height = std::max(lines, least);
+      }
+    }
     return width;
   }
 
@@ -317,9 +332,6 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
     if (std::strcmp(name, "display") == 0) return DisplayOf(Tag::get_style_property(name, inherited, def));
     if (std::strcmp(name, "vertical-align") == 0) {
       if (const char* align = FlexItemAlign()) return align;
-    }
-    if (std::strcmp(name, "width") == 0) {
-      if (const char* basis = FlexItemBasis()) return basis;
     }
     if (this->m_children.size() < kAnswersKeptFromChildren) return Tag::get_style_property(name, inherited, def);
     std::string key = name;
@@ -424,13 +436,21 @@ class LayoutContainer final : public litehtml::document_container {
                                  litehtml::font_metrics* fm) override {
     auto* font = new Font;
     font->size = size;
+    // A fractional size comes after the mark in the family's name.
+    std::string family = faceName ? faceName : "serif";
+    double exact = size;
+    if (const size_t mark = family.find(kExactSizeMark); mark != std::string::npos) {
+      exact = std::strtod(family.c_str() + mark + 1, nullptr);
+      if (!(exact > 0 && std::abs(exact - size) < 1)) exact = size;
+      family.erase(mark);
+    }
     font->underline = (decoration & litehtml::font_decoration_underline) != 0;
     font->strike = (decoration & litehtml::font_decoration_linethrough) != 0;
     cairo_font_face_t* face =
-        FindFontFace(faceName ? faceName : "serif", weight, style != litehtml::fontStyleNormal);
+        FindFontFace(family, weight, style != litehtml::fontStyleNormal);
     if (face) {
       cairo_matrix_t matrix, identity;
-      cairo_matrix_init_scale(&matrix, size, size);
+      cairo_matrix_init_scale(&matrix, exact, exact);
       cairo_matrix_init_identity(&identity);
       cairo_font_options_t* options = cairo_font_options_create();
       cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
@@ -443,8 +463,10 @@ class LayoutContainer final : public litehtml::document_container {
       if (font->scaled) {
         cairo_font_extents_t ext;
         cairo_scaled_font_extents(font->scaled, &ext);
-        fm->ascent = static_cast<int>(std::lround(ext.ascent));
-        fm->descent = static_cast<int>(std::lround(ext.descent));
+        // Lines are as tall as at the whole size, as browsers make them.
+        const double whole = size / exact;
+        fm->ascent = static_cast<int>(std::lround(ext.ascent * whole));
+        fm->descent = static_cast<int>(std::lround(ext.descent * whole));
         // Line height "normal" as browsers take it: the font's own ascent
         // and descent, each rounded.
         fm->height = fm->ascent + fm->descent;
@@ -457,6 +479,11 @@ class LayoutContainer final : public litehtml::document_container {
         fm->x_height = size / 2;
       }
       fm->draw_spaces = font->underline || font->strike;
+    }
+    if (font->scaled) {
+      cairo_font_extents_t ext;
+      cairo_scaled_font_extents(font->scaled, &ext);
+      font->descent = static_cast<int>(std::lround(ext.descent * size / exact));
     }
     return reinterpret_cast<litehtml::uint_ptr>(font);
   }
@@ -483,9 +510,7 @@ class LayoutContainer final : public litehtml::document_container {
     cairo_save(cr);
     cairo_set_scaled_font(cr, font->scaled);
     SetColor(cr, color);
-    cairo_font_extents_t ext;
-    cairo_scaled_font_extents(font->scaled, &ext);
-    double baseline = pos.bottom() - std::lround(ext.descent);
+    double baseline = pos.bottom() - font->descent;
     cairo_move_to(cr, pos.x, baseline);
     cairo_show_text(cr, text);
     if (font->underline) {
@@ -722,6 +747,7 @@ std::string Layout::StyleOf(const char* attribute, long index, const std::string
     bool inherited = std::find_if(std::begin(kInherited), std::end(kInherited),
                                   [&](const char* name) { return property == name; }) != std::end(kInherited);
     if (const char* v = el->get_style_property(property.c_str(), inherited)) value = v;
+    if (property == "font-family") value = FamilyWithSize(value.c_str(), 0);
     return false;
   });
   // Colours read back as a browser gives them: rgb(), or rgba() when not opaque.

@@ -126,7 +126,9 @@ void SpendLayoutBudget(litehtml::element& root) {
     const bool keeps = budgeted && budgeted->KeepsLayouts();
     const bool ownTable = keeps && (display == litehtml::display_table || display == litehtml::display_inline_table);
     double factor = 1;
-    if (other || (table && !ownTable)) {
+    if (other && budgeted && budgeted->InFlexRow()) {
+      factor = kFlexItemLayoutFactor;
+    } else if (other || (table && !ownTable)) {
       factor = kNestedLayoutFactor;
     } else if (table) {
       factor = kTableLayoutFactor;

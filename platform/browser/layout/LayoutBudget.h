@@ -24,8 +24,12 @@ namespace platform::browser {
 inline constexpr double kLayoutBudget = 2'000'000;
 inline constexpr double kNestedLayoutFactor = 3;
 inline constexpr double kTableLayoutFactor = 2;
+// A flex row's item is also measured at its widest and narrowest, then laid
+// out at the width the row gives it.
+inline constexpr double kFlexItemLayoutFactor = 6;
 // A word inside inline elements costs one unit more for each of them; past
 // the budget, inline elements deeper than the page can afford are blocks.
+
 // Floats of a page that float.
 inline constexpr size_t kMaxFloats = 1000;
 
@@ -42,6 +46,8 @@ class BudgetedElement {
   // (kTableLayoutFactor); tables and cells of the library lay theirs out
   // anew each time.
   virtual bool KeepsLayouts() const = 0;
+  // Whether it is an item of a flex row (FlexLayout.h).
+  virtual bool InFlexRow() const = 0;
 };
 
 // The display a box of `display` is laid out with past the budget: blocks

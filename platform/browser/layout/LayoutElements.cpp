@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -95,7 +96,7 @@ namespace {
 
 // Browsers' pixels for xx-small..xxx-large where the default size is 16 px
 // (serif, sans-serif) and 13 px (the generic monospace family).
-constexpr int kKeywordPixels[2][8] = {{9, 10, 13, 16, 18, 24, 32, 48}, {9, 10, 12, 13, 14, 19, 26, 39}};
+constexpr int kKeywordPixels[2][8] = {{9, 10, 13, 16, 18, 24, 32, 48}, {9, 10, 12, 13, 16, 20, 26, 39}};
 constexpr const char* kKeywords[8] = {"xx-small", "x-small", "small", "medium",
                                       "large",    "x-large", "xx-large", "xxx-large"};
 
@@ -243,6 +244,35 @@ double ExactFontSize(double parentSize, const char* size, int rounded) {
   if (end != size && IsCaseless(end, "%")) exact = parentSize * number / 100;
   // Sizes set in the library's place (keywords, a family's turn) stay as set.
   return std::lround(exact) == rounded ? exact : rounded;
+}
+
+double FractionalFontSize(double parentSize, const char* size) {
+  if (!size) return 0;
+  char* end = nullptr;
+  const double number = std::strtod(size, &end);
+  if (end == size || number <= 0) return 0;
+  const struct {
+    const char* unit;
+    double pixels;
+  } kUnits[] = {{"px", 1}, {"pt", 96.0 / 72}, {"pc", 16}, {"in", 96}, {"cm", 96 / 2.54}, {"mm", 96 / 25.4}};
+  for (const auto& u : kUnits) {
+    if (IsCaseless(end, u.unit)) return number * u.pixels;
+  }
+  if (IsCaseless(end, "em")) return parentSize * number;
+  if (IsCaseless(end, "%")) return parentSize * number / 100;
+  return 0;
+}
+
+std::string FamilyWithSize(const char* family, double exact) {
+  std::string out = family ? family : "";
+  const size_t mark = out.find(kExactSizeMark);
+  if (mark != std::string::npos) out.erase(mark);
+  if (exact > 0) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%c%.4f", kExactSizeMark, exact);
+    out += size;
+  }
+  return out;
 }
 
 void RelativeLineHeightToPixels(litehtml::style& style, double fontSize) {
@@ -634,6 +664,57 @@ int Table::RenderBox(int x, int y, int max_width, bool second_pass) {
   lastMargins_ = m_margins;
   lastAnswer_ = (share ? std::min(width, std::max(minWidth, maxWidth)) : width) + margins;
   return lastAnswer_;
+}
+
+namespace {
+
+// The properties of FindMathLengths' slots, in their order; those before
+// kFirstVertical take percentages of the containing block's width.
+const char* const kMathProperties[] = {"width",         "min-width",     "max-width",    "margin-left",
+                                       "margin-right",  "margin-top",    "margin-bottom", "padding-left",
+                                       "padding-right", "padding-top",   "padding-bottom", "text-indent",
+                                       "left",          "right",         "height",       "min-height",
+                                       "max-height",    "top",           "bottom"};
+constexpr size_t kFirstVertical = 14;
+
+}  // namespace
+
+std::vector<MathLength> FindMathLengths(const litehtml::element& element, litehtml::css_length* const* slots,
+                                        size_t count) {
+  std::vector<MathLength> lengths;
+  for (size_t i = 0; i < count && i < std::size(kMathProperties); ++i) {
+    const char* value = element.get_style_property(kMathProperties[i], false, nullptr);
+    if (!value || !std::strchr(value, '(') || !IsMathLength(value)) continue;
+    lengths.push_back({slots[i], value, i >= kFirstVertical});
+  }
+  return lengths;
+}
+
+void ResolveMathLengths(const litehtml::element& element, std::vector<MathLength>& lengths, int width,
+                        double fontSize) {
+  LengthBasis basis;
+  basis.fontSize = fontSize > 0 ? fontSize : element.get_font_size();
+  litehtml::document::ptr doc = element.get_document();
+  if (doc && doc->root()) basis.rootFontSize = doc->root()->get_font_size();
+  litehtml::position view;
+  if (doc) doc->container()->get_client_rect(view);
+  basis.viewWidth = view.width;
+  basis.viewHeight = view.height;
+  int height = 0;
+  const litehtml::element::ptr parent = element.parent();
+  const bool heightKnown = parent && parent->get_predefined_height(height);
+  for (MathLength& length : lengths) {
+    basis.percentOf = length.vertical ? (heightKnown ? height : 0) : width;
+    double pixels = 0;
+    if (EvaluateMathLength(length.text, basis, &pixels)) {
+      length.slot->set_value(static_cast<float>(pixels), litehtml::css_units_px);
+    }
+  }
+}
+
+bool IsSticky(const litehtml::element& element) {
+  const char* position = element.get_style_property("position", false, nullptr);
+  return position && std::strcmp(position, "sticky") == 0;
 }
 
 namespace {

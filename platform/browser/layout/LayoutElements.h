@@ -12,6 +12,7 @@
 #include <litehtml/el_td.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -21,6 +22,8 @@
 #include "platform/browser/layout/BoxPainter.h"
 #include "platform/browser/style/ElementStyles.h"
 #include "platform/browser/layout/TableLayout.h"
+#include "platform/browser/style/CssMath.h"
+#include "platform/browser/style/Declarations.h"
 
 namespace platform::browser {
 
@@ -117,9 +120,43 @@ void RelativeLineHeightToPixels(litehtml::style& style, double fontSize);
 // the parent's `parentSize`; the library's `rounded` one for any other.
 double ExactFontSize(double parentSize, const char* size, int rounded);
 
+// The library keeps font sizes in whole pixels. A font of a fractional
+// size reaches the container with the size after this mark in its family
+// name, so that it is drawn and measured at that size (and cached apart).
+inline constexpr char kExactSizeMark = '\x01';
+
+// The size, in pixels before rounding, that `size` (a length in absolute
+// units, em or percent) makes under `parentSize`; 0 for any other.
+double FractionalFontSize(double parentSize, const char* size);
+
+// `family` without a mark and size; `exact` (0: none) marked on it.
+std::string FamilyWithSize(const char* family, double exact);
+
 // Widens the spaces between the words of `line` so that its last word
 // ends at `right`; nothing for a line that ends in a break or has no space.
 void JustifyLine(litehtml::box& line, int right);
+
+// A length given by calc(), min(), max() or clamp(), which the library
+// cannot read: worked out each time its element is laid out.
+struct MathLength {
+  litehtml::css_length* slot;
+  std::string text;
+  bool vertical;  // its percentages are of the containing block's height
+};
+
+// The lengths of `element` whose `values` (in the order of `names`) are
+// such expressions, for its `slots`.
+std::vector<MathLength> FindMathLengths(const litehtml::element& element, litehtml::css_length* const* slots,
+                                        size_t count);
+
+// Sets each of `lengths` in pixels, percentages of `width` (or of the
+// parent's height for vertical ones).
+void ResolveMathLengths(const litehtml::element& element, std::vector<MathLength>& lengths, int width,
+                        double fontSize);
+
+// Whether the element's position is sticky: laid out as at rest, in the
+// flow where it stands, a containing block for what is positioned in it.
+bool IsSticky(const litehtml::element& element);
 
 // The first child of `element` that the library lays out as a block in
 // the flow, when nothing inline comes before it; null for none.
@@ -135,6 +172,7 @@ class HintedTag : public Tag, public RenderingHints {
   // The library parses attributes after the master sheet and before the
   // page's styles: hints go between them.
   void parse_attributes() override {
+    if (const char* style = this->get_attr("style")) this->set_attr("style", UsableDeclarations(style).c_str());
     Tag::parse_attributes();
     std::string hints = PresentationalStyle(*this);
     if (!hints.empty()) this->m_style.add(hints.c_str(), nullptr, this);
@@ -143,6 +181,21 @@ class HintedTag : public Tag, public RenderingHints {
   void parse_styles(bool is_reparse) override {
     Tag::parse_styles(is_reparse);
     ClampBoxLengths();
+    if (IsSticky(*this)) {
+      this->m_el_position = litehtml::element_position_relative;
+      for (litehtml::css_length* offset : {&this->m_css_offsets.left, &this->m_css_offsets.top,
+                                           &this->m_css_offsets.right, &this->m_css_offsets.bottom}) {
+        offset->predef(0);
+      }
+    }
+    litehtml::css_length* const slots[] = {
+        &this->m_css_width, &this->m_css_min_width, &this->m_css_max_width, &this->m_css_margins.left,
+        &this->m_css_margins.right, &this->m_css_margins.top, &this->m_css_margins.bottom,
+        &this->m_css_padding.left, &this->m_css_padding.right, &this->m_css_padding.top,
+        &this->m_css_padding.bottom, &this->m_css_text_indent, &this->m_css_offsets.left,
+        &this->m_css_offsets.right, &this->m_css_height, &this->m_css_min_height, &this->m_css_max_height,
+        &this->m_css_offsets.top, &this->m_css_offsets.bottom};
+    mathLengths_ = FindMathLengths(*this, slots, std::size(slots));
     // An inline holding a block is laid out as browsers split it: the block
     // between lines of what comes before and after it.
     if (this->m_display == litehtml::display_inline && HasFlowBlock(*this)) this->m_display = litehtml::display_block;
@@ -158,6 +211,7 @@ class HintedTag : public Tag, public RenderingHints {
   // The library aligns justified lines to the left: their spaces are
   // widened here once the lines are laid out.
   int render(int x, int y, int max_width, bool second_pass) override {
+    if (!mathLengths_.empty()) ResolveMathLengths(*this, mathLengths_, max_width, exactFontSize);
     if (marginsFixed_) this->m_margins = laidOutMargins_;
     const int width = RenderBox(x, y, max_width, second_pass);
     // Paddings and borders wider than the room leave a content box of
@@ -199,8 +253,23 @@ class HintedTag : public Tag, public RenderingHints {
     centresBlocks = CentresDescendants(*this) ? align && std::strcmp(align, "center") == 0
                                               : inCentringParent_ && !align;
     int px = 0;
+    const char* ownFamily = this->m_style.get_property("font-family");
+    const std::string plainFamily = ownFamily ? FamilyWithSize(ownFamily, 0) : std::string();
     fontOrigin = ResolveFontSize(sized ? sized->fontOrigin : FontSizeOrigin{}, parentSize,
-                                 this->m_style.get_property("font-family"), this->m_style.get_property("font-size"), &px);
+                                 ownFamily ? plainFamily.c_str() : nullptr, this->m_style.get_property("font-size"), &px);
+    // A fractional size reaches the font as such, the library rounding it.
+    const double parentExact = sized && sized->exactFontSize > 0 ? sized->exactFontSize : parentSize;
+    const double fractional = px ? 0 : FractionalFontSize(parentExact, this->m_style.get_property("font-size"));
+    if (fractional > 0 && std::abs(fractional - std::round(fractional)) > 0.01) {
+      px = static_cast<int>(std::lround(fractional));
+    }
+    const char* family = this->get_style_property("font-family", true, nullptr);
+    const bool marked = family && std::strchr(family, kExactSizeMark);
+    if (px && fractional > 0 && px == std::lround(fractional) && std::abs(fractional - px) > 0.01) {
+      this->m_style.add_property("font-family", FamilyWithSize(family, fractional).c_str(), nullptr, false, this);
+    } else if (marked && (px || this->m_style.get_property("font-size"))) {
+      this->m_style.add_property("font-family", FamilyWithSize(family, 0).c_str(), nullptr, false, this);
+    }
     if (px) this->m_style.add_property("font-size", (std::to_string(px) + "px").c_str(), nullptr, false, this);
     // The library knows italic only; fonts' oblique faces answer for it.
     const char* style = this->m_style.get_property("font-style");
@@ -208,8 +277,9 @@ class HintedTag : public Tag, public RenderingHints {
     const char* setSize = this->m_style.get_property("font-size");
     const std::string size = setSize ? setSize : "";
     Tag::init_font();
-    exactFontSize = ExactFontSize(sized && sized->exactFontSize > 0 ? sized->exactFontSize : parentSize,
-                                  setSize ? size.c_str() : nullptr, this->m_font_size);
+    exactFontSize = fractional > 0 && std::lround(fractional) == this->m_font_size
+                        ? fractional
+                        : ExactFontSize(parentExact, setSize ? size.c_str() : nullptr, this->m_font_size);
     ExLengthsToPixels(this->m_style, this->m_font_metrics.x_height);
     RelativeLineHeightToPixels(this->m_style, exactFontSize);
   }
@@ -245,6 +315,7 @@ class HintedTag : public Tag, public RenderingHints {
 
   // The margins the library gave the last render, before they were fixed.
   litehtml::margins laidOutMargins_;
+  std::vector<MathLength> mathLengths_;
   bool marginsFixed_ = false;
   bool inCentringParent_ = false;
 

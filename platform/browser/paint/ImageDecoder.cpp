@@ -3,22 +3,37 @@
 #include <cairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gif_lib.h>
+#include <librsvg/rsvg.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::browser {
 
 namespace {
 
-enum class Format { None, Png, Gif, Jpeg, Bmp };
+enum class Format { None, Png, Gif, Jpeg, Bmp, Svg };
+
+// An SVG file opens with markup (an XML declaration, comments, a doctype)
+// and its svg element near the top.
+bool LooksLikeSvg(std::string_view b) {
+  if (b.starts_with("\xef\xbb\xbf")) b.remove_prefix(3);
+  const size_t first = b.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos || b[first] != '<') return false;
+  return b.substr(0, 4096).find("<svg") != std::string_view::npos;
+}
 
 Format Sniff(std::string_view b) {
   if (b.starts_with("\x89PNG\r\n\x1a\n")) return Format::Png;
   if (b.starts_with("GIF87a") || b.starts_with("GIF89a")) return Format::Gif;
   if (b.starts_with("\xff\xd8\xff")) return Format::Jpeg;
   if (b.starts_with("BM")) return Format::Bmp;
+  if (LooksLikeSvg(b)) return Format::Svg;
   return Format::None;
 }
 
@@ -166,6 +181,135 @@ cairo_surface_t* DecodeGif(std::string_view bytes, PixelBudget& budget) {
   return surface;
 }
 
+// Elements an SVG picture may draw, its references counted as often as
+// they repeat what they refer to: references to groups of references
+// multiply, and the library would draw every copy.
+constexpr double kMaxSvgInstances = 100000;
+constexpr size_t kMaxSvgNesting = 256;
+
+// The value of attribute `name` in the tag text `tag` (after a space or
+// a prefix's colon); empty for none.
+std::string_view AttributeOf(std::string_view tag, std::string_view name) {
+  for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+    const char before = at ? tag[at - 1] : ' ';
+    size_t eq = at + name.size();
+    if ((before != ' ' && before != ':' && before != '\n' && before != '\t') || eq >= tag.size() || tag[eq] != '=') {
+      continue;
+    }
+    if (++eq >= tag.size() || (tag[eq] != '"' && tag[eq] != '\'')) continue;
+    const size_t end = tag.find(tag[eq], eq + 1);
+    if (end == std::string_view::npos) return {};
+    return tag.substr(eq + 1, end - eq - 1);
+  }
+  return {};
+}
+
+// Whether the elements `svg` draws, its references expanded, stay within
+// kMaxSvgInstances. Read from its tags as text: enough to count them.
+bool SvgWithinBounds(std::string_view svg) {
+  struct Open {
+    std::string id;
+    std::vector<std::string> refers;  // the targets of references inside it
+  };
+  std::vector<Open> open;
+  std::unordered_map<std::string, std::vector<std::string>> refersOf;  // by id
+  std::vector<std::string> all;  // every reference's target
+  size_t elements = 0;
+  for (size_t at = svg.find('<'); at != std::string_view::npos; at = svg.find('<', at + 1)) {
+    const size_t end = svg.find('>', at);
+    if (end == std::string_view::npos) break;
+    const std::string_view tag = svg.substr(at + 1, end - at - 1);
+    if (tag.empty() || tag[0] == '!' || tag[0] == '?') continue;
+    if (tag[0] == '/') {
+      if (!open.empty()) {
+        if (!open.back().id.empty()) refersOf[open.back().id] = std::move(open.back().refers);
+        open.pop_back();
+      }
+      continue;
+    }
+    ++elements;
+    std::string_view href = AttributeOf(tag, "href");
+    if (!href.empty() && href[0] == '#') {
+      const std::string target(href.substr(1));
+      all.push_back(target);
+      for (Open& o : open) {
+        if (!o.id.empty()) o.refers.push_back(target);
+      }
+    }
+    if (tag.back() == '/') continue;
+    if (open.size() >= kMaxSvgNesting) return false;
+    open.push_back({std::string(AttributeOf(tag, "id")), {}});
+  }
+  // What one reference to `id` draws, memoised; a cycle counts as past
+  // any bound.
+  std::unordered_map<std::string, double> cost;
+  std::function<double(const std::string&, int)> costOf = [&](const std::string& id, int depth) -> double {
+    auto known = cost.find(id);
+    if (known != cost.end()) return known->second;
+    if (depth > static_cast<int>(kMaxSvgNesting)) return kMaxSvgInstances + 1;
+    cost[id] = kMaxSvgInstances + 1;  // while it is being counted
+    double total = 1;
+    auto refers = refersOf.find(id);
+    if (refers != refersOf.end()) {
+      for (const std::string& target : refers->second) {
+        total += costOf(target, depth + 1);
+        if (total > kMaxSvgInstances) break;
+      }
+    }
+    return cost[id] = std::min(total, kMaxSvgInstances + 1);
+  };
+  double total = static_cast<double>(elements);
+  for (const std::string& target : all) {
+    total += costOf(target, 0);
+    if (total > kMaxSvgInstances) return false;
+  }
+  return true;
+}
+
+// The size browsers give an SVG picture that states none.
+constexpr double kDefaultSvgWidth = 300, kDefaultSvgHeight = 150;
+
+// An SVG picture drawn at the size it states. It is read without a base
+// file, so the library loads nothing it refers to outside the file itself.
+cairo_surface_t* DecodeSvg(std::string_view bytes, PixelBudget& budget) {
+  if (!SvgWithinBounds(bytes)) return nullptr;
+  GInputStream* stream = g_memory_input_stream_new_from_data(bytes.data(), static_cast<gssize>(bytes.size()), nullptr);
+  RsvgHandle* handle = rsvg_handle_new_from_stream_sync(stream, nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, nullptr);
+  g_object_unref(stream);
+  if (!handle) return nullptr;
+  rsvg_handle_set_dpi(handle, 96);
+  double width = 0, height = 0;
+  if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height)) {
+    // No size of its own: the default width, its view box's shape.
+    gboolean hasWidth = false, hasHeight = false, hasViewBox = false;
+    RsvgLength w, h;
+    RsvgRectangle box{};
+    rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &w, &hasHeight, &h, &hasViewBox, &box);
+    width = kDefaultSvgWidth;
+    height = hasViewBox && box.width > 0 && box.height > 0 ? width * box.height / box.width : kDefaultSvgHeight;
+  }
+  cairo_surface_t* surface = nullptr;
+  const double pixelsWide = std::ceil(width), pixelsHigh = std::ceil(height);
+  if (pixelsWide >= 1 && pixelsHigh >= 1 && pixelsWide <= kMaxImageSide && pixelsHigh <= kMaxImageSide &&
+      Allowed(static_cast<int>(pixelsWide), static_cast<int>(pixelsHigh), budget)) {
+    surface = NewSurface(static_cast<int>(pixelsWide), static_cast<int>(pixelsHigh));
+  }
+  if (surface) {
+    cairo_t* cr = cairo_create(surface);
+    const RsvgRectangle viewport{0, 0, width, height};
+    if (!rsvg_handle_render_document(handle, cr, &viewport, nullptr)) {
+      cairo_destroy(cr);
+      cairo_surface_destroy(surface);
+      surface = nullptr;
+    } else {
+      cairo_destroy(cr);
+      cairo_surface_flush(surface);
+    }
+  }
+  g_object_unref(handle);
+  return surface;
+}
+
 }  // namespace
 
 bool PixelBudget::Take(uint64_t bytes) {
@@ -182,6 +326,7 @@ _cairo_surface* DecodeImage(std::string_view bytes, PixelBudget& budget) {
     case Format::Jpeg: return DecodeWithPixbuf(bytes, "jpeg", budget);
     case Format::Bmp: return DecodeWithPixbuf(bytes, "bmp", budget);
     case Format::Gif: return DecodeGif(bytes, budget);
+    case Format::Svg: return DecodeSvg(bytes, budget);
     case Format::None: break;
   }
   return nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // Internal to the browser engine: the pictures of a page's images, decoded
-// from PNG, GIF (its first frame), JPEG and BMP files into cairo surfaces by
-// the system's libraries (gdk-pixbuf, and giflib for GIF).
+// from PNG, GIF (its first frame), JPEG, BMP and SVG files into cairo surfaces
+// by the system's libraries (gdk-pixbuf, giflib for GIF, librsvg for SVG).
 
 #include <atomic>
 #include <cstdint>

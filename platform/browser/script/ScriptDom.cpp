@@ -373,6 +373,10 @@ duk_ret_t UrlFn(duk_context* ctx) {
   PushString(ctx, SiteOf(ctx).CurrentUrl());
   return 1;
 }
+duk_ret_t QuirksFn(duk_context* ctx) {
+  duk_push_boolean(ctx, DomOf(ctx).quirks());
+  return 1;
+}
 
 // inline(node, code, event): the node's inline handler text run with
 // `this` the node; its value.
@@ -522,7 +526,7 @@ const Native kNatives[] = {
     {"style", StyleFn, 2},         {"view", ViewFn, 0},
     {"now", NowFn, 0},             {"touch", TouchFn, 0},         {"version", VersionFn, 0},
     {"fragment", FragmentFn, 1},   {"titleChanged", TitleChangedFn, 0},
-    {"url", UrlFn, 0},             {"inline", InlineFn, 3},
+    {"url", UrlFn, 0},             {"inline", InlineFn, 3},       {"quirks", QuirksFn, 0},
     {"report", ReportFn, 1},       {"write", WriteFn, 1},
     {"isNode", IsNodeFn, 1},       {"own", OwnFn, 1},
     {"value", ValueOf, 1},         {"setValue", SetValueFn, 2},

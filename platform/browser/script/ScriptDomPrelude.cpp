@@ -801,7 +801,7 @@ acc(document, 'anchors', function () {
 acc(document, 'defaultView', function () { return window; });
 acc(document, 'parentWindow', function () { return window; });
 acc(document, 'readyState', function () { return 'complete'; });
-acc(document, 'compatMode', function () { return 'CSS1Compat'; });
+acc(document, 'compatMode', function () { return N.quirks() ? 'BackCompat' : 'CSS1Compat'; });
 acc(document, 'documentMode', function () { return 11; });
 acc(document, 'URL', function () { return N.url(); });
 var titleGetter = Object.getOwnPropertyDescriptor(document, 'title').get;

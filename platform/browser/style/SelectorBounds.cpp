@@ -4,6 +4,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "platform/browser/style/StyleSheetText.h"
+
 namespace platform::browser {
 
 namespace {
@@ -202,6 +204,64 @@ litehtml::element::ptr SiblingIndex::EarlierMatch(const litehtml::elements_vecto
   if (!scan.match || scan.match >= at->all) return nullptr;
   if (isPseudo) *isPseudo = scan.pseudo;
   return order_[scan.match - 1]->shared_from_this();
+}
+
+namespace {
+
+bool IsOwnCondition(const litehtml::css_attribute_selector& attr) {
+  return attr.condition <= litehtml::select_end_str && attr.class_val.empty() && attr.attribute != "id";
+}
+
+bool ValueMatches(const std::string& value, const litehtml::css_attribute_selector& attr, char mark) {
+  const std::string& v = attr.val;
+  if (mark == kWordMatchMark) {
+    if (v.empty() || v.find_first_of(" \t\r\n\f") != std::string::npos) return false;
+    for (size_t at = 0; at < value.size();) {
+      const size_t end = std::min(value.find_first_of(" \t\r\n\f", at), value.size());
+      if (value.compare(at, end - at, v) == 0 && end - at == v.size()) return true;
+      at = end + 1;
+    }
+    return false;
+  }
+  if (mark == kDashMatchMark) return value == v || (value.size() > v.size() && value.compare(0, v.size(), v) == 0 && value[v.size()] == '-');
+  switch (attr.condition) {
+    case litehtml::select_exists:
+      return true;
+    case litehtml::select_equal:
+      return value == v;
+    case litehtml::select_contain_str:
+      return !v.empty() && value.find(v) != std::string::npos;
+    case litehtml::select_start_str:
+      return !v.empty() && value.compare(0, v.size(), v) == 0;
+    case litehtml::select_end_str:
+      return !v.empty() && value.size() >= v.size() && value.compare(value.size() - v.size(), v.size(), v) == 0;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool AttributesMatch(const litehtml::element& element, const litehtml::css_element_selector& selector, bool* own) {
+  *own = false;
+  for (const litehtml::css_attribute_selector& attr : selector.m_attrs) {
+    if (!IsOwnCondition(attr)) continue;
+    *own = true;
+    const char mark = attr.attribute.empty() ? 0 : attr.attribute[0];
+    const bool marked = mark == kWordMatchMark || mark == kDashMatchMark;
+    const char* value = element.get_attr(attr.attribute.c_str() + (marked ? 1 : 0));
+    if (!value || !ValueMatches(value, attr, marked ? mark : 0)) return false;
+  }
+  return true;
+}
+
+litehtml::css_element_selector WithoutOwnAttributes(const litehtml::css_element_selector& selector) {
+  litehtml::css_element_selector rest;
+  rest.m_tag = selector.m_tag;
+  for (const litehtml::css_attribute_selector& attr : selector.m_attrs) {
+    if (!IsOwnCondition(attr)) rest.m_attrs.push_back(attr);
+  }
+  return rest;
 }
 
 }  // namespace platform::browser

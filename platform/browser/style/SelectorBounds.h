@@ -30,6 +30,15 @@ inline constexpr size_t kMaxRuleTrials = 2'000'000;
 // Whether a selector stays within the bounds above.
 bool SelectorWithinBounds(const litehtml::css_selector& selector);
 
+// Whether `element` meets the attribute conditions of `selector` ([a],
+// [a=v], [a^=v], [a$=v], [a*=v] and the marked word and dash matches of
+// StyleSheetText.h); `own` tells whether the selector has any. Classes and
+// ids are left to the library.
+bool AttributesMatch(const litehtml::element& element, const litehtml::css_element_selector& selector, bool* own);
+
+// `selector` without the conditions AttributesMatch answers.
+litehtml::css_element_selector WithoutOwnAttributes(const litehtml::css_element_selector& selector);
+
 // The rules a page's elements are tried with, for one laid-out page.
 class StyleMatching {
  public:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/browser/Text.h"
+#include "platform/browser/style/Declarations.h"
 
 namespace platform::browser {
 
@@ -256,7 +257,71 @@ std::string WithoutNesting(const std::string& css) {
   return Flatten(plain, 0, plain.size(), {}, 0, budget, out) ? out : css;
 }
 
-std::string ReadableStyleSheet(const std::string& css) { return WithKnownMediaFeatures(WithoutNesting(css)); }
+std::string WithMarkedAttributeMatches(const std::string& selectors) {
+  if (selectors.find("~=") == std::string::npos && selectors.find("|=") == std::string::npos) return selectors;
+  std::string out;
+  size_t at = 0;
+  for (size_t open = selectors.find('['); open != std::string::npos; open = selectors.find('[', at)) {
+    const size_t close = FindAtLevel(selectors, open + 1, "]");
+    if (close == std::string::npos) break;
+    const size_t op = FindAtLevel(selectors, open + 1, "=");
+    out.append(selectors, at, open + 1 - at);
+    if (op != std::string::npos && op < close && op > open + 1 &&
+        (selectors[op - 1] == '~' || selectors[op - 1] == '|')) {
+      out += selectors[op - 1] == '~' ? kWordMatchMark : kDashMatchMark;
+      out += Trimmed(selectors.substr(open + 1, op - 2 - open));
+      out.append(selectors, op, close + 1 - op);
+    } else {
+      out.append(selectors, open + 1, close - open);
+    }
+    at = close + 1;
+  }
+  out.append(selectors, at, std::string::npos);
+  return out;
+}
+
+namespace {
+
+std::string UsableRules(const std::string& css, int depth) {
+  std::string out;
+  out.reserve(css.size());
+  size_t at = 0;
+  while (at < css.size()) {
+    const size_t open = FindAtLevel(css, at, "{");
+    if (open == std::string::npos) break;
+    const size_t close = BlockEnd(css, open);
+    // The prelude after any statement (such as @import) before it.
+    std::string prelude = css.substr(at, open - at);
+    const size_t statement = prelude.rfind(';');
+    if (statement != std::string::npos) prelude.erase(0, statement + 1);
+    prelude = Lower(Trimmed(prelude));
+    const std::string head = css.substr(at, open - at);
+    out += prelude.empty() || prelude[0] != '@' ? WithMarkedAttributeMatches(head) : head;
+    out += '{';
+    const std::string inside = css.substr(open + 1, close - open - 1);
+    if (prelude.empty() || prelude[0] != '@') {
+      out += UsableDeclarations(inside);
+    } else if (depth < kMaxNesting &&
+               (prelude.compare(0, 6, "@media") == 0 || prelude.compare(0, 9, "@supports") == 0 ||
+                prelude.compare(0, 9, "@document") == 0 || prelude.compare(0, 6, "@layer") == 0)) {
+      out += UsableRules(inside, depth + 1);
+    } else {
+      out += inside;
+    }
+    if (close < css.size()) out += '}';
+    at = close + 1;
+  }
+  if (at < css.size()) out.append(css, at, std::string::npos);
+  return out;
+}
+
+}  // namespace
+
+std::string WithUsableDeclarations(const std::string& css) { return UsableRules(WithoutComments(css), 0); }
+
+std::string ReadableStyleSheet(const std::string& css) {
+  return WithKnownMediaFeatures(WithUsableDeclarations(WithoutNesting(css)));
+}
 
 std::string KnownMediaFeatures(const std::string& media) {
   std::string out;

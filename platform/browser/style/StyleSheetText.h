@@ -17,9 +17,22 @@
 
 namespace platform::browser {
 
-// `css` with nested rules written out flat, and each @media rule's unknown
-// features written as the library reads them; what every sheet goes through.
+// The library reads "[a~=b]" and "[a|=b]" as "[a*=b]" and "[a^=b]": such
+// selectors reach it as "[<mark>a=b]", the mark telling the match.
+inline constexpr char kWordMatchMark = '\x02';
+inline constexpr char kDashMatchMark = '\x03';
+
+// `selectors` with their word and dash matches marked so.
+std::string WithMarkedAttributeMatches(const std::string& selectors);
+
+// `css` with nested rules written out flat, the declarations the layout
+// can use, and each @media rule's unknown features written as the library
+// reads them; what every sheet goes through.
 std::string ReadableStyleSheet(const std::string& css);
+
+// `css` (without comments) with each rule's declarations those the layout
+// can use (style/Declarations.h).
+std::string WithUsableDeclarations(const std::string& css);
 
 // `css` with nested rules written out flat; `css` itself when it has none.
 std::string WithoutNesting(const std::string& css);

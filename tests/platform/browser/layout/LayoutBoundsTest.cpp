@@ -242,4 +242,15 @@ TEST_F(Engine, FloatsPastThePagesCountAreLaidOutInTheFlow) {
   EXPECT_EQ(page(kMaxFloats)->layout().ContentHeight(), 3000);
 }
 
+// Each flex row measures its items before it lays them out, so rows nested
+// in rows would multiply the work a level: past the budget their items
+// are laid out inline, and the page is laid out at all.
+TEST_F(Engine, FlexRowsNestedPastTheBudgetAreLaidOutSimply) {
+  const std::string row = "<div style=\"display:flex\"><i style=\"width:5px;height:5px\"></i>";
+  auto page = LoadPage("<body style=\"margin:0\">" + Repeat(row, 40) + "x" + Repeat("</div>", 40));
+  ASSERT_TRUE(page->layout().built());
+  EXPECT_GT(page->layout().ContentHeight(), 0);
+  EXPECT_LT(page->layout().ContentHeight(), 100);
+}
+
 }  // namespace

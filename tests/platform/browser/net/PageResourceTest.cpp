@@ -190,6 +190,60 @@ TEST_F(PageResource, PicturesPastTheBoundsAreRefusedBeforeDecoding) {
   EXPECT_TRUE(Near(ColorsAt(*page, {{3, 50}})[0], RGB(255, 0, 0)));
 }
 
+// The same halves as an SVG picture, written by hand.
+constexpr const char* kHalvesSvg =
+    "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"8\">"
+    "<rect width=\"8\" height=\"8\" fill=\"#f00\"/><rect x=\"8\" width=\"8\" height=\"8\" fill=\"#00f\"/></svg>";
+
+TEST_F(PageResource, SvgPicturesAreDrawnInImagesAndBackgrounds) {
+  Shared("pic.svg", kHalvesSvg);
+  // Only a view box: 300 px wide by default, as tall as its shape.
+  Shared("boxed.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 2 1\"><rect width=\"2\" "
+                      "height=\"1\" fill=\"#0f0\"/></svg>");
+  auto page = LoadShared(std::string(kBody) + "<img style=\"display:block\" src=\"pic.svg\" width=40 height=20>" +
+                         "<div style=\"width:16px;height:8px;background:url(pic.svg)\"></div>" +
+                         "<img style=\"display:block\" src=\"boxed.svg\">");
+  std::vector<COLORREF> colors = ColorsAt(*page, {{3, 3}, {36, 16}, {44, 10}, {3, 24}, {12, 24}, {18, 24},
+                                                  {3, 30}, {299, 30}, {150, 177}, {150, 178}});
+  EXPECT_EQ(colors[0], RGB(255, 0, 0));
+  EXPECT_EQ(colors[1], RGB(0, 0, 255));
+  EXPECT_EQ(colors[2], RGB(255, 255, 255));
+  EXPECT_EQ(colors[3], RGB(255, 0, 0));  // the background, at the picture's own size
+  EXPECT_EQ(colors[4], RGB(0, 0, 255));
+  EXPECT_EQ(colors[5], RGB(255, 255, 255));
+  EXPECT_EQ(colors[6], RGB(0, 255, 0));  // 300 x 150 from y 28
+  EXPECT_EQ(colors[7], RGB(0, 255, 0));
+  EXPECT_EQ(colors[8], RGB(0, 255, 0));
+  EXPECT_EQ(colors[9], RGB(255, 255, 255));
+}
+
+TEST_F(PageResource, HostileSvgPicturesAreBounded) {
+  // Past the side any picture may have; a flood of nested references; a
+  // picture it would fetch from beside it. Each box stays empty, and a
+  // picture after them still draws.
+  Shared("huge.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" height=\"10\">"
+                     "<rect width=\"100000\" height=\"10\" fill=\"#f00\"/></svg>");
+  std::string flood = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:x=\"http://www.w3.org/1999/xlink\" "
+                      "width=\"40\" height=\"20\"><defs><rect id=\"l0\" width=\"40\" height=\"20\" fill=\"#f00\"/>";
+  // Ten references a level, six levels: a million drawn rectangles.
+  for (int level = 1; level < 7; ++level) {
+    const std::string below = "#l" + std::to_string(level - 1);
+    flood += "<g id=\"l" + std::to_string(level) + "\">";
+    for (int i = 0; i < 10; ++i) flood += "<use x:href=\"" + below + "\"/>";
+    flood += "</g>";
+  }
+  Shared("flood.svg", flood + "</defs><use x:href=\"#l6\"/></svg>");
+  Shared("fetches.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:x=\"http://www.w3.org/1999/xlink\" "
+                        "width=\"40\" height=\"20\"><image x:href=\"pic.png\" width=\"40\" height=\"20\"/></svg>");
+  std::string markup = kBody;
+  for (const char* name : {"huge.svg", "flood.svg", "fetches.svg", "pic.svg"}) {
+    markup += std::string("<img style=\"display:block\" src=\"") + name + "\" width=40 height=20>";
+  }
+  auto page = LoadShared(markup);
+  EXPECT_FALSE(Inked(*page, RECT{0, 0, 40, 60}));
+  EXPECT_EQ(ColorsAt(*page, {{3, 63}})[0], RGB(255, 0, 0));
+}
+
 TEST_F(PageResource, LinkedSheetsAndImportsApplyInDocumentOrder) {
   // One: a.css imports b.css (red), then sets green itself. Two: a style
   // element (blue), then c.css (green). Three: d.css (red), then a style

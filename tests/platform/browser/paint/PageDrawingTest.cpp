@@ -341,12 +341,13 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><div style=\"display:flex\"><div style=\"width:50px;height:10px\"></div>"
      "<div style=\"width:20px;height:10px;background:#f00\"></div></div>",
      {50, 0, 70, 10}},
-    // The item of order 2 comes second and takes a row of its own.
+    // The item of order 2 comes second and takes a row of its own; flex
+    // lines are as tall as their items, whatever the line height.
     {"FlexRowItemsInOrderFromTheirBasis",
      "<body style=\"margin:0\"><div style=\"display:flex;flex-wrap:wrap;line-height:15px\"><div style=\"order:2;"
      "flex-basis:100%;height:10px;background:#f00\"></div><div style=\"order:1;width:20px;height:10px\"></div>"
      "</div>",
-     {0, 15, 283, 25}},
+     {0, 10, 283, 20}},
     {"InlineGridIsAnInlineBlock",
      "<body style=\"margin:0\"><span style=\"display:inline-grid;width:50px;height:10px;padding-left:5px;"
      "background:#f00\"></span>",
@@ -412,6 +413,131 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><pre style=\"margin:0\"><font size=2><div style=\"background:#f00\">a</div>"
      "</font></pre>",
      {0, 0, 283, 14}},
+    // Fractional font sizes are kept: 8pt is 10.667 px, its line 13 px.
+    {"FractionalFontSizeInPoints",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"font-size:8pt;background:#f00\">abc</div>",
+     {0, 0, 283, 13}},
+    {"FractionalFontSizeLine",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"font-size:10.667px;background:#f00\">abc</div>",
+     {0, 0, 283, 13}},
+    // A value the view cannot use leaves the one before it; prefixed
+    // names and values that mean a standard one are read as it.
+    {"UnusableWidthLeavesTheEarlierOne",
+     "<body style=\"margin:0\"><div style=\"width:100px;width:-moz-fit-content;height:10px;background:#f00\"></div>",
+     {0, 0, 100, 10}},
+    {"UnusableValueInASheet",
+     "<style>div{width:100px;width:-moz-available;height:10px;background:#f00}</style>"
+     "<body style=\"margin:0\"><div></div>",
+     {0, 0, 100, 10}},
+    {"FillAvailableIsTheFullWidth",
+     "<body style=\"margin:0\"><div style=\"width:100px;width:-webkit-fill-available;height:10px;"
+     "background:#f00\"></div>",
+     {0, 0, 283, 10}},
+    {"PrefixedFlexDisplayAfterTheStandardOne",
+     "<body style=\"margin:0\"><div style=\"display:flex;display:-webkit-flex;display:-ms-flexbox;width:280px\">"
+     "<div style=\"flex:1;height:10px\"></div><div style=\"-webkit-flex:1;height:10px;background:#f00\"></div></div>",
+     {140, 0, 280, 10}},
+    {"OldBoxPacksItsItemsAtTheEnd",
+     "<body style=\"margin:0\"><div style=\"display:-webkit-box;-webkit-box-pack:end;width:280px\">"
+     "<div style=\"width:40px;height:10px;background:#f00\"></div></div>",
+     {240, 0, 280, 10}},
+    // Flex rows: free space shared by flex-grow, overflow taken back by
+    // flex-shrink down to each item's narrowest content.
+    {"FlexGrowSharesTheFreeSpace",
+     "<body style=\"margin:0\"><div style=\"display:flex;width:280px\"><div style=\"width:40px\"></div>"
+     "<div style=\"flex:1;height:10px;background:#f00\"></div><div style=\"flex:3\"></div></div>",
+     {40, 0, 100, 10}},
+    {"FlexShrinkTakesBackTheOverflow",
+     "<body style=\"margin:0\"><div style=\"display:flex;width:200px\"><div style=\"flex:0 1 150px\"></div>"
+     "<div style=\"flex:0 1 150px;height:10px;background:#f00\"></div></div>",
+     {100, 0, 200, 10}},
+    {"FlexShrinkStopsAtTheNarrowestContent",
+     "<body style=\"margin:0\"><div style=\"display:flex;width:200px\"><div style=\"flex:0 1 200px\">"
+     "<div style=\"width:150px;height:1px\"></div></div>"
+     "<div style=\"flex:0 1 200px;height:10px;background:#f00\"></div></div>",
+     {150, 0, 200, 10}},
+    {"FlexBasisInPixelsUnderPadding",
+     "<body style=\"margin:0\"><div style=\"display:flex\"><div style=\"flex:0 0 50px;padding:0 5px\"></div>"
+     "<div style=\"flex:0 0 30px;height:10px;background:#f00\"></div></div>",
+     {60, 0, 90, 10}},
+    {"JustifyContentCentres",
+     "<body style=\"margin:0\"><div style=\"display:flex;justify-content:center;width:280px\">"
+     "<div style=\"width:40px;height:10px;background:#f00\"></div></div>",
+     {120, 0, 160, 10}},
+    {"JustifyContentSpaceAround",
+     "<body style=\"margin:0\"><div style=\"display:flex;justify-content:space-around;width:280px\">"
+     "<div style=\"width:40px\"></div><div style=\"width:40px;height:10px;background:#f00\"></div></div>",
+     {190, 0, 230, 10}},
+    {"AutoMarginTakesTheFreeSpace",
+     "<body style=\"margin:0\"><div style=\"display:flex;width:280px\">"
+     "<div style=\"margin-left:auto;width:40px;height:10px;background:#f00\"></div></div>",
+     {240, 0, 280, 10}},
+    {"RowReverseStartsAtTheRight",
+     "<body style=\"margin:0\"><div style=\"display:flex;flex-direction:row-reverse;width:280px\">"
+     "<div style=\"width:40px;height:10px;background:#f00\"></div><div style=\"width:40px\"></div></div>",
+     {240, 0, 280, 10}},
+    {"AlignItemsCentres",
+     "<body style=\"margin:0\"><div style=\"display:flex;align-items:center\"><div style=\"width:40px;"
+     "height:30px\"></div><div style=\"width:40px;height:10px;background:#f00\"></div></div>",
+     {40, 10, 80, 20}},
+    {"ItemsStretchToTheirLine",
+     "<body style=\"margin:0\"><div style=\"display:flex\"><div style=\"width:40px;height:30px\"></div>"
+     "<div style=\"width:40px;background:#f00\"></div></div>",
+     {40, 0, 80, 30}},
+    {"AlignSelfEnd",
+     "<body style=\"margin:0\"><div style=\"display:flex;align-items:center\"><div style=\"width:40px;"
+     "height:30px\"></div><div style=\"align-self:flex-end;width:40px;height:10px;background:#f00\"></div></div>",
+     {40, 20, 80, 30}},
+    {"FlexWrapOpensALine",
+     "<body style=\"margin:0\"><div style=\"display:flex;flex-flow:row wrap;width:100px\">"
+     "<div style=\"width:60px;height:10px\"></div><div style=\"width:60px;height:10px;background:#f00\"></div></div>",
+     {0, 10, 60, 20}},
+    {"FlexRowIgnoresWhiteSpaceBetweenItems",
+     "<body style=\"margin:0\"><div style=\"display:flex\">\n  <span style=\"width:40px\"></span>\n  "
+     "<span style=\"width:40px;height:10px;background:#f00\"></span>\n</div>",
+     {40, 0, 80, 10}},
+    // calc() wherever a length goes, shorthands included.
+    {"CalcWidth", "<body style=\"margin:0\"><div style=\"width:calc(100% - 83px);height:10px;background:#f00\"></div>",
+     {0, 0, 200, 10}},
+    {"CalcMarginOfEmAndPercent",
+     "<body style=\"margin:0\"><div style=\"width:280px\"><div style=\"margin-left:calc(1em + 10%);width:20px;"
+     "height:10px;background:#f00\"></div></div>",
+     {44, 0, 64, 10}},
+    {"CalcInTheMarginShorthand",
+     "<body style=\"margin:0\"><div style=\"width:280px\"><div style=\"margin:0 calc(50% - 50px);height:10px;"
+     "background:#f00\"></div></div>",
+     {90, 0, 190, 10}},
+    {"MinMaxAndClamp",
+     "<body style=\"margin:0\"><div style=\"width:max(20px, min(50%, 100px));padding-left:clamp(5px, 1%, 9px);"
+     "height:10px;background:#f00\"></div>",
+     {0, 0, 105, 10}},
+    // A sticky box at rest stays where the flow puts it.
+    {"StickyStaysInTheFlow",
+     "<body style=\"margin:0\"><div style=\"height:20px\"></div><div style=\"position:-webkit-sticky;"
+     "position:sticky;top:0;height:10px;background:#f00\"></div>",
+     {0, 20, 283, 30}},
+    // Attribute selectors: the second of two boxes matches, the first
+    // only looks as though it might.
+    {"AttributeEndsWith",
+     "<style>[title$=nd]{background:#f00}</style><body style=\"margin:0\"><div title=\"ndx\" "
+     "style=\"height:10px\"></div><div title=\"the end\" style=\"height:10px\"></div>",
+     {0, 10, 283, 20}},
+    {"AttributeStartsWith",
+     "<style>div[title^=\"ab\"]{background:#f00}</style><body style=\"margin:0\"><div title=\"cab\" "
+     "style=\"height:10px\"></div><div title=\"abc\" style=\"height:10px\"></div>",
+     {0, 10, 283, 20}},
+    {"AttributeContains",
+     "<style>[title*=b]{background:#f00}</style><body style=\"margin:0\"><div title=\"ac\" "
+     "style=\"height:10px\"></div><div title=\"abc\" style=\"height:10px\"></div>",
+     {0, 10, 283, 20}},
+    {"AttributeHasTheWord",
+     "<style>[class~=b]{background:#f00}</style><body style=\"margin:0\"><div class=\"ab\" "
+     "style=\"height:10px\"></div><div class=\"a b\" style=\"height:10px\"></div>",
+     {0, 10, 283, 20}},
+    {"AttributeStartsWithTheWordAndDash",
+     "<style>[lang|=en]{background:#f00}</style><body style=\"margin:0\"><div lang=\"english\" "
+     "style=\"height:10px\"></div><div lang=\"en-GB\" style=\"height:10px\"></div>",
+     {0, 10, 283, 20}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Html, RedBox, ::testing::ValuesIn(kBoxCases),
@@ -479,19 +605,19 @@ TEST_F(PageDrawing, ItalicAndObliqueTextIsSlanted) {
 TEST_F(PageDrawing, FontSizesAreBrowsersPixels) {
   const struct {
     const char* html;
-    int pixels;
+    const char* pixels;
   } cases[] = {
-      {"<font size=1>H</font>", 10},  {"<font size=+1>H</font>", 18},
-      {"<font size=-1>H</font>", 13}, {"<font size=7>H</font>", 48},
-      {"<font size=+4>H</font>", 48}, {"<span style=\"font-size:large\">H</span>", 18},
-      {"<span style=\"font-size:x-small\">H</span>", 10}, {"<big>H</big>", 19},
-      {"<small>H</small>", 13},      {"<h5>H</h5>", 13},
-      {"<h4>H</h4>", 16},
+      {"<font size=1>H</font>", "10"},  {"<font size=+1>H</font>", "18"},
+      {"<font size=-1>H</font>", "13"}, {"<font size=7>H</font>", "48"},
+      {"<font size=+4>H</font>", "48"}, {"<span style=\"font-size:large\">H</span>", "18"},
+      {"<span style=\"font-size:x-small\">H</span>", "10"}, {"<big>H</big>", "19"},
+      {"<small>H</small>", "13"},      {"<h5>H</h5>", "13.28"},
+      {"<h4>H</h4>", "16"},
   };
   for (const auto& c : cases) {
     Picture ours = Draw(std::string("<div style=\"color:#f00\">") + c.html + "</div>");
     Picture theirs = Draw("<div style=\"color:#f00;font-weight:" + std::string(c.html[1] == 'h' ? "bold" : "normal") +
-                          ";font-size:" + std::to_string(c.pixels) + "px\">H</div>");
+                          ";font-size:" + c.pixels + "px\">H</div>");
     RECT a = Ink(ours), b = Ink(theirs);
     EXPECT_EQ(a.bottom - a.top, b.bottom - b.top) << c.html;
     EXPECT_EQ(a.right - a.left, b.right - b.left) << c.html;

@@ -468,6 +468,15 @@ TEST_F(PageTimers, EndlessCallbacksTakeOneBudgetAndAFifthOfTheHost) {
   listener_.onNavigate = nullptr;
 }
 
+// A page without a doctype, or with an old one, is in quirks mode.
+TEST_F(PageDom, CompatModeFollowsTheDoctype) {
+  const std::string f = "<script>function f() { return document.compatMode; }</script>";
+  EXPECT_EQ(Answer("<html><body>" + f), "BackCompat");
+  EXPECT_EQ(Answer("<!DOCTYPE html><html><body>" + f), "CSS1Compat");
+  EXPECT_EQ(Answer("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><html><body>" + f),
+            "BackCompat");
+}
+
 TEST_F(PageDom, AFormSendsTheValuesScriptsSet) {
   auto page = LoadPage("<form id=\"f\" action=\"next.html\"><input name=\"q\" value=\"old\">"
                        "<textarea name=\"t\">old</textarea><input type=\"checkbox\" name=\"c\"></form>");
