@@ -235,6 +235,7 @@ TEST_F(PageResource, HostileSvgPicturesAreBounded) {
   Shared("flood.svg", flood + "</defs><use x:href=\"#l6\"/></svg>");
   Shared("fetches.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:x=\"http://www.w3.org/1999/xlink\" "
                         "width=\"40\" height=\"20\"><image x:href=\"pic.png\" width=\"40\" height=\"20\"/></svg>");
+  Shared("pic.svg", kHalvesSvg);
   std::string markup = kBody;
   for (const char* name : {"huge.svg", "flood.svg", "fetches.svg", "pic.svg"}) {
     markup += std::string("<img style=\"display:block\" src=\"") + name + "\" width=40 height=20>";
