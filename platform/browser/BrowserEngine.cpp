@@ -159,10 +159,16 @@ bool Page::StepLoad(const LoadPatience& patience) {
     if (!patience.finish && !PastDeadline(loadDeadline_)) return false;
     CancelLoad();
   }
-  if (Node* body = dom_->Body()) {
-    if (const std::string* onload = body->Attribute("onload")) script_->RunHandler(body, *onload, nullptr);
+  // Scripts that scripts added hold the load until they ran or failed.
+  while (!loadCancelled_ && !PastDeadline(loadDeadline_)) {
+    script_->PollRequests();
+    if (!script_->ScriptsPending()) break;
+    if (script_->AwaitRequests(std::min(patience.until, RealTimeOf(loadDeadline_)))) continue;
+    if (!patience.finish) return false;
+    break;
   }
-  if (script_->HasFunction("onload")) script_->Call("onload", {}, nullptr);
+  // One dispatch reaches the window's handler (a script's, or the body's
+  // onload attribute) and its listeners once each.
   script_->DispatchEvent(nullptr, "load", false, nullptr);
   loadBudget_.reset();
   return true;
@@ -652,6 +658,7 @@ void BrowserEngine::RunTimers() {
   std::shared_ptr<Page> page = current_;
   if (!page || scriptDepth_ > 0 || loading_) return;
   page->FireHashChange();
+  page->script().PollRequests();
   page->script().RunTimers();
 }
 

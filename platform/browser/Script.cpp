@@ -15,6 +15,7 @@
 
 #include "platform/browser/ScriptBindings.h"
 #include "platform/browser/Text.h"
+#include "platform/browser/script/ScriptRequests.h"
 #include "platform/clock/Clock.h"
 
 namespace platform::browser {
@@ -222,7 +223,16 @@ void PushNode(duk_context* ctx, Node* node) {
   duk_push_object(ctx);
   duk_push_pointer(ctx, node);
   duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("node"));
-  duk_get_prop_string(ctx, -3, node->IsElement() ? DUK_HIDDEN_SYMBOL("elementProto") : DUK_HIDDEN_SYMBOL("nodeProto"));
+  // Each kind of node takes its interface's prototype (the prelude's, once it ran).
+  const char* proto = node->IsElement()                   ? DUK_HIDDEN_SYMBOL("elementProto")
+                      : node->kind == Node::Kind::Text     ? "textProto"
+                      : node->kind == Node::Kind::Comment  ? "commentProto"
+                      : node->kind == Node::Kind::Fragment ? "fragmentProto"
+                                                           : DUK_HIDDEN_SYMBOL("nodeProto");
+  if (!duk_get_prop_string(ctx, -3, proto)) {
+    duk_pop(ctx);
+    duk_get_prop_string(ctx, -3, DUK_HIDDEN_SYMBOL("nodeProto"));
+  }
   duk_set_prototype(ctx, -2);
   if (node->IsElement() && node->tag == "form") WrapForm(ctx, key);
   duk_dup(ctx, -1);
@@ -735,10 +745,11 @@ void SetScriptBudget(std::chrono::milliseconds budget) {
 std::chrono::milliseconds ScriptBudget() { return std::chrono::milliseconds(budgetMs.load()); }
 
 ScriptHost::ScriptHost(Dom& dom, ScriptSite& site)
-    : dom_(dom), site_(site), heap_(std::make_unique<ScriptHeap>()) {
+    : dom_(dom), site_(site), heap_(std::make_unique<ScriptHeap>()), requests_(std::make_unique<ScriptRequests>()) {
   heap_->memory = &dom_.memory();
   ctx_ = duk_create_heap(HeapAlloc, HeapRealloc, HeapFree, heap_.get(), nullptr);
   auto* context = new Context{this, &site_, &dom_, heap_.get()};
+  context->requests = requests_.get();
   duk_push_global_stash(ctx_);
   duk_push_pointer(ctx_, context);
   duk_put_prop_string(ctx_, -2, DUK_HIDDEN_SYMBOL("context"));
@@ -844,5 +855,11 @@ bool ScriptHost::RunHandler(Node* node, const std::string& code, bool* cancel) {
   if (cancel) *cancel = ok && value.kind == ScriptValue::Kind::Bool && !value.boolean;
   return ok;
 }
+
+void ScriptHost::PollRequests() { requests_->Poll(*this); }
+
+bool ScriptHost::ScriptsPending() const { return requests_->ScriptsPending(); }
+
+bool ScriptHost::AwaitRequests(std::chrono::steady_clock::time_point until) { return requests_->Wait(until); }
 
 }  // namespace platform::browser

@@ -94,6 +94,7 @@ inline constexpr uint32_t kMinTimerIntervalMs = 4;
 inline constexpr size_t kMaxTimersPerPump = 1000;
 
 struct ScriptHeap;
+class ScriptRequests;
 
 class ScriptHost {
  public:
@@ -116,6 +117,13 @@ class ScriptHost {
   void SetParsingScript(Node* script);
   // Runs the page's timers that are due; returns within about two budgets.
   void RunTimers();
+  // Delivers what the requests of the page's scripts (XMLHttpRequest, script
+  // elements) received, or their failures, in the order they were sent.
+  void PollRequests();
+  // Whether the external script elements scripts added are still to run;
+  // waits until one of the requests is done or `until` (false when none is).
+  bool ScriptsPending() const;
+  bool AwaitRequests(std::chrono::steady_clock::time_point until);
   // Runs `work` (which leaves one value on the stack) as a script run of the
   // page: protected, within the budget, an uncaught error reported to the
   // site, the value to *result. For callbacks of the page's (timers, events).
@@ -144,6 +152,7 @@ class ScriptHost {
   Dom& dom_;
   ScriptSite& site_;
   std::unique_ptr<ScriptHeap> heap_;
+  std::unique_ptr<ScriptRequests> requests_;
   duk_hthread* ctx_;
 };
 

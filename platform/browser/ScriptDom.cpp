@@ -14,6 +14,7 @@
 #include "platform/browser/DomQuery.h"
 #include "platform/browser/ScriptBindings.h"
 #include "platform/browser/Text.h"
+#include "platform/browser/script/ScriptRequests.h"
 #include "platform/clock/Clock.h"
 
 namespace platform::browser {
@@ -554,6 +555,7 @@ void InstallDom(duk_context* ctx) {
   duk_get_prop_string(ctx, stash, DUK_HIDDEN_SYMBOL("elementProto"));
   duk_idx_t natives = duk_push_object(ctx);
   for (const Native& n : kNatives) DefineMethod(ctx, natives, n.name, n.fn, n.args);
+  ScriptRequests::Install(ctx, natives);
   const std::pair<const char*, double> limits[] = {{"maxTimers", kMaxPageTimers},
                                                    {"maxTimerRuns", kMaxTimerRuns},
                                                    {"timerWindow", kTimerWindowMs},

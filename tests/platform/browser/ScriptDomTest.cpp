@@ -340,6 +340,59 @@ const DomCase kLiveCases[] = {
      "false"},
 };
 
+// What script libraries test for while they load.
+const DomCase kLibraryCases[] = {
+    {"implementation makes a document of its own", "",
+     "var d = document.implementation.createHTMLDocument('');"
+     "d.body.innerHTML = '<form></form><form></form>';"
+     "return [document.implementation.hasFeature('HTML', '1.0'), d.body.childNodes.length, d.nodeType,"
+     " d.body.parentNode === d.documentElement, d.createElement('p').nodeName,"
+     " document.getElementsByTagName('form').length].join();",
+     "true,2,9,true,P,0"},
+    {"handler properties, and null hides the attribute", "<div id=\"d\"></div>"
+     "<button id=\"b\" onclick=\"window.hits = (window.hits || 0) + 1\">b</button>",
+     "var d = document.getElementById('d'), b = document.getElementById('b'), n = 0;"
+     "var out = ['onsubmit' in window, 'onfocusin' in window, 'onclick' in document, 'onchange' in d, d.onclick,"
+     " typeof b.onclick];"
+     "d.onclick = function () { n++; }; d.click(); d.onclick = null; d.click();"
+     "b.onclick = null; b.click(); d.onclick = 'text';"
+     "return out.concat([n, window.hits, d.onclick]).join();",
+     "true,true,true,true,,function,1,,"},
+    {"attributes by name, getAttributeNode", "<div id=\"d\" title=\"t\"></div>",
+     "var d = document.getElementById('d'), a = d.attributes, n = d.getAttributeNode('title');"
+     "n.value = 'u';"
+     "return [a.length, a['id'].value, a.id.nodeType, a.getNamedItem('title').value, d.title, n.specified,"
+     " n.ownerElement === d, d.getAttributeNode('lang'), a[0].name].join();",
+     "2,d,2,u,u,true,true,,id"},
+    {"namespaces", "<svg><circle id=\"in\"></circle></svg>",
+     "var s = document.createElementNS('http://www.w3.org/2000/svg', 'svg');"
+     "var r = s.appendChild(document.createElementNS(s.namespaceURI, 'rect'));"
+     "document.body.appendChild(s);"
+     "return [r.namespaceURI, document.documentElement.namespaceURI, document.getElementById('in').namespaceURI,"
+     " document.createElementNS('http://www.w3.org/1999/xhtml', 'DIV').tagName,"
+     " document.createTextNode('x').namespaceURI].join();",
+     "http://www.w3.org/2000/svg,http://www.w3.org/1999/xhtml,http://www.w3.org/2000/svg,DIV,"},
+    {"interface objects whose prototypes scripts extend", "<div id=\"d\"></div>",
+     "Element.prototype.hello = function () { return 'hi ' + this.id; };"
+     "Node.prototype.kind = function () { return this.nodeType; };"
+     "var d = document.getElementById('d'), t = document.createTextNode('x');"
+     "return [d.hello(), t.kind(), document.kind(), d instanceof HTMLElement, d instanceof Element,"
+     " d instanceof Node, t instanceof Text, t instanceof Element, document instanceof Document,"
+     " typeof Event.prototype.preventDefault, Node.ELEMENT_NODE,"
+     " document.createDocumentFragment() instanceof DocumentFragment, typeof HTMLElement.prototype.hello].join();",
+     "hi d,3,9,true,true,true,true,false,true,function,1,true,function"},
+    {"document states in order, each load event once",
+     "<script>var log = [document.readyState];"
+     "document.onreadystatechange = function () { log.push(document.readyState); };"
+     "document.addEventListener('DOMContentLoaded', function () { log.push('ready'); });"
+     "window.onload = function () { log.push('load'); };"
+     "window.addEventListener('load', function () { log.push('listener'); });</script>",
+     "return log.join() + ',' + document.readyState;",
+     "loading,interactive,ready,complete,load,listener,complete"},
+    {"a global onload function runs once", "<script>var n = 0; function onload() { n++; }</script>",
+     "return String(n);", "1"},
+};
+
 #define DOM_CASES(test, table) \
   TEST_F(PageDom, test) { \
     for (const DomCase& c : table) EXPECT_EQ(Answer(CasePage(c)), c.expected) << c.name; \
@@ -353,6 +406,7 @@ DOM_CASES(Forms, kFormCases)
 DOM_CASES(Tables, kTableCases)
 DOM_CASES(LayoutQueries, kLayoutCases)
 DOM_CASES(LiveCollections, kLiveCases)
+DOM_CASES(WhatLibrariesTestAtLoad, kLibraryCases)
 
 }  // namespace
 
