@@ -1187,24 +1187,28 @@ window.XMLHttpRequest = XMLHttpRequest;
 var freshScripts = 0, orderedScripts = [];
 var createElementNative = document.createElement;
 function freshScript(el) {
-  if (tagOf(el) === 'script') { hidden(el, '__fresh', true); ++freshScripts; }
+  if (tagOf(el) === 'script') { hidden(el, '__fresh', true); hidden(el, '__forceAsync', true); ++freshScripts; }
   return el;
 }
 method(document, 'createElement', function (tag) { return freshScript(createElementNative.call(document, tag)); });
 var createElementNSNative = document.createElementNS;
 method(document, 'createElementNS', function (ns, name) { return freshScript(createElementNSNative.call(document, ns, name)); });
 acc(elementProto, 'async', function () {
-  return this.hasOwnProperty('__async') ? this.__async : this.getAttribute('async') !== null || this.__fresh === true;
+  return this.hasOwnProperty('__async') ? this.__async : this.getAttribute('async') !== null || this.__forceAsync === true;
 }, function (v) { hidden(this, '__async', !!v); });
 function runScriptText(text) {
   try { (0, eval)(text); } catch (e) { N.report(e); }
 }
-function scriptEvent(s, ok) { dispatch(s, new Event(ok ? 'load' : 'error')); }
+// Runs an arrived script (one the server refused does not run), then its event.
+function scriptArrived(s, r) {
+  var ok = !r.error && r.status >= 200 && r.status < 300;
+  if (ok) runScriptText(r.text);
+  dispatch(s, new Event(ok ? 'load' : 'error'));
+}
 function runOrdered() {
   while (orderedScripts.length && orderedScripts[0].result) {
     var o = orderedScripts.shift();
-    if (!o.result.error) runScriptText(o.result.text);
-    scriptEvent(o.script, !o.result.error);
+    scriptArrived(o.script, o.result);
   }
 }
 function startScript(s) {
@@ -1216,10 +1220,7 @@ function startScript(s) {
   if (src === null) { runScriptText(s.text); return; }
   var id = N.send('GET', src, [], '', false, 0, 'script');
   if (s.async) {
-    pending[id] = function (r) {
-      if (!r.error) runScriptText(r.text);
-      scriptEvent(s, !r.error);
-    };
+    pending[id] = function (r) { scriptArrived(s, r); };
   } else {
     var o = {script: s, result: null};
     orderedScripts.push(o);
