@@ -576,6 +576,19 @@ void InstallElementProto(duk_context* ctx) {
   duk_pop(ctx);
 }
 
+// Function.prototype.toString: a function's source text as the page wrote
+// it (kept by the compiler); the engine's own form for the rest (built-ins,
+// bound functions, those made by the Function constructor).
+duk_ret_t FunctionSource(duk_context* ctx) {
+  duk_push_this(ctx);
+  if (duk_is_function(ctx, -1) && duk_get_prop_string(ctx, -1, "\x82" "Source") && duk_is_string(ctx, -1)) return 1;
+  duk_push_global_stash(ctx);
+  duk_get_prop_string(ctx, -1, DUK_HIDDEN_SYMBOL("functionToString"));
+  duk_push_this(ctx);
+  duk_call_method(ctx, 0);
+  return 1;
+}
+
 void InstallGlobals(duk_context* ctx) {
   // location: href, assign, replace; assigning location itself navigates too.
   duk_push_global_stash(ctx);
@@ -592,6 +605,14 @@ void InstallGlobals(duk_context* ctx) {
   // The engine's own object (finalizers, error hooks, heap controls) is no
   // business of a page's: a finalizer would run while the page is torn down.
   duk_del_prop_string(ctx, global, "Duktape");
+  duk_get_prop_string(ctx, global, "Function");
+  duk_get_prop_string(ctx, -1, "prototype");
+  duk_push_global_stash(ctx);
+  duk_get_prop_string(ctx, -2, "toString");
+  duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("functionToString"));
+  duk_pop(ctx);
+  DefineMethod(ctx, -1, "toString", FunctionSource, 0);
+  duk_pop_2(ctx);
   duk_dup(ctx, global);
   duk_put_prop_string(ctx, global, "window");
   DefineMethod(ctx, global, "alert", AlertFn, 1);

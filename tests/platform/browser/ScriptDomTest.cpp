@@ -389,6 +389,10 @@ const DomCase kLibraryCases[] = {
      "window.addEventListener('load', function () { log.push('listener'); });</script>",
      "return log.join() + ',' + document.readyState;",
      "loading,interactive,ready,complete,load,listener,complete"},
+    {"function source", "<script>function add(a, b) { return a + b; /* sum */ }</script>",
+     "return [add.toString(), String(function ($super, c) {}), typeof add.bind(null).toString(),"
+     " /native code/.test(Math.max.toString())].join('|');",
+     "function add(a, b) { return a + b; /* sum */ }|function ($super, c) {}|string|true"},
     {"a global onload function runs once", "<script>var n = 0; function onload() { n++; }</script>",
      "return String(n);", "1"},
 };
