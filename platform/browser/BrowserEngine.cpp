@@ -333,8 +333,21 @@ void Page::ReportError(const platform::browser::ScriptError& error) {
 void Page::ClickElement(Node* node) {
   ScriptHost::OneBudget budget(*script_);
   // Handlers from the element outwards; one that prevents the default stops it.
+  // A checkbox or radio button changes before the handlers run (they see
+  // its new state); one that prevents the default puts it back, else the
+  // change is an event of its own.
+  const std::string* typeAttr = node->tag == "input" ? node->Attribute("type") : nullptr;
+  const std::string type = typeAttr ? Lower(*typeAttr) : "";
+  const bool toggles = type == "checkbox" || type == "radio";
+  const bool wasChecked = node->Attribute("checked") != nullptr;
+  if (toggles) script_->RunHandler(node, type == "radio" ? "this.checked = true" : "this.checked = !this.checked", nullptr);
   bool cancel = false;
   script_->DispatchEvent(node, "click", true, &cancel);
+  if (toggles && cancel) {
+    script_->RunHandler(node, wasChecked ? "this.checked = true" : "this.checked = false", nullptr);
+  } else if (toggles && wasChecked != (node->Attribute("checked") != nullptr)) {
+    script_->DispatchEvent(node, "change", true, nullptr);
+  }
   if (cancel) return;
   if (Node* anchor = Ancestor(node, "a")) {
     const std::string* href = anchor->Attribute("href");

@@ -802,7 +802,7 @@ bool ScriptHost::Execute(Work&& work, ScriptValue* result) {
     if (result) *result = ValueAt(ctx, -1);
   };
   if (Protected(ctx_, *heap_, run, &error)) return true;
-  if (!error.message.empty()) site_.ReportError(error);
+  if (!error.message.empty()) ReportUncaught(error);
   return false;
 }
 
@@ -882,5 +882,32 @@ void ScriptHost::PollRequests() { requests_->Poll(*this); }
 bool ScriptHost::ScriptsPending() const { return requests_->ScriptsPending(); }
 
 bool ScriptHost::AwaitRequests(std::chrono::steady_clock::time_point until) { return requests_->Wait(until); }
+
+void ScriptHost::ReportUncaught(const ScriptError& error) {
+  // Not past the budget (nothing of the page's runs then), and not for an
+  // error of the page's handler itself.
+  if (heap_->spent || reportingToPage_) {
+    site_.ReportError(error);
+    return;
+  }
+  reportingToPage_ = true;
+  bool handled = false;
+  ScriptError own;
+  auto call = [&](duk_context* ctx) {
+    duk_push_global_object(ctx);
+    duk_get_prop_string(ctx, -1, "onerror");
+    if (!duk_is_function(ctx, -1)) return;
+    duk_dup(ctx, -2);
+    PushString(ctx, error.message);
+    PushString(ctx, site_.CurrentUrl());
+    duk_push_int(ctx, error.line);
+    duk_call_method(ctx, 3);
+    handled = duk_is_boolean(ctx, -1) && duk_get_boolean(ctx, -1);
+  };
+  const bool ok = Protected(ctx_, *heap_, call, &own);
+  reportingToPage_ = false;
+  if (!ok && !own.message.empty()) site_.ReportError(own);
+  if (!handled) site_.ReportError(error);
+}
 
 }  // namespace platform::browser

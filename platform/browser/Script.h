@@ -113,6 +113,9 @@ class ScriptHost {
   // Fires an event of `type` at `node` (listeners, on-properties and inline
   // handlers, bubbling); *cancel when one of them prevented its default.
   bool DispatchEvent(Node* node, const std::string& type, bool bubbles, bool* cancel);
+  // An error no script caught: the page's window.onerror(message, url, line)
+  // sees it first, and true from it keeps it from the site.
+  void ReportUncaught(const ScriptError& error);
   // While a page's script element runs, what document.write writes goes after it.
   void SetParsingScript(Node* script);
   // Runs the page's timers that are due; returns within about two budgets.
@@ -154,6 +157,7 @@ class ScriptHost {
   std::unique_ptr<ScriptHeap> heap_;
   std::unique_ptr<ScriptRequests> requests_;
   duk_hthread* ctx_;
+  bool reportingToPage_ = false;  // window.onerror runs
 };
 
 }  // namespace platform::browser

@@ -398,7 +398,7 @@ duk_ret_t ReportFn(duk_context* ctx) {
   }
   duk_dup(ctx, 0);
   ScriptError error = ErrorAt(ctx);
-  SiteOf(ctx).ReportError(error);
+  ContextOf(ctx).host->ReportUncaught(error);
   return 0;
 }
 

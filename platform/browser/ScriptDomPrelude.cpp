@@ -1250,6 +1250,161 @@ acc(elementProto, 'src', srcAccessor.get, function (v) {
   if (this.__fresh === true) startInserted([this]);
 });
 
+// Layout boxes as lists, and computed values in the forms browsers give.
+method(elementProto, 'getClientRects', function () {
+  return list(box(this)[0] ? [this.getBoundingClientRect()] : []);
+});
+['top', 'right', 'bottom', 'left'].forEach(function (side) {
+  ['width', 'style', 'color'].forEach(function (part) { computedNames.push('border-' + side + '-' + part); });
+  computedNames.push(side);
+});
+computedNames.push('opacity', 'z-index', 'min-width', 'max-width', 'min-height', 'max-height', 'white-space',
+  'vertical-align', 'text-decoration', 'cursor', 'box-sizing', 'overflow-x', 'overflow-y', 'text-transform',
+  'letter-spacing', 'word-spacing', 'text-indent', 'clear', 'list-style-type', 'direction');
+var zeroLengths = /^(margin|padding)-|^border-.*-width$/;
+var computedDefaults = {opacity: '1', 'z-index': 'auto', 'min-width': '0px', 'min-height': '0px', 'max-width': 'none',
+  'max-height': 'none', top: 'auto', right: 'auto', bottom: 'auto', left: 'auto', 'white-space': 'normal',
+  'vertical-align': 'baseline', cursor: 'auto', 'box-sizing': 'content-box', 'text-transform': 'none',
+  'letter-spacing': 'normal', 'word-spacing': '0px', 'text-indent': '0px', clear: 'none', direction: 'ltr'};
+var computedRead = getComputedStyle;
+getComputedStyle = function (el) {
+  var style = computedRead(el), read = style.getPropertyValue;
+  var normal = function (name) {
+    name = String(name).toLowerCase();
+    var v = read(name);
+    if (v === '' || v === undefined || v === null) {
+      if (zeroLengths.test(name)) {
+        var side = /^border-(top|right|bottom|left)-width$/.exec(name);
+        return side && read('border-' + side[1] + '-style') !== 'none' && read('border-' + side[1] + '-style') ? '3px' : '0px';
+      }
+      if (/^border-.*-style$/.test(name)) return 'none';
+      if (/^border-.*-color$/.test(name)) return read('color') || 'rgb(0, 0, 0)';
+      if (name === 'overflow-x' || name === 'overflow-y') return read('overflow') || 'visible';
+      return computedDefaults.hasOwnProperty(name) ? computedDefaults[name] : '';
+    }
+    // Numbers as the shortest text ("0.5"); lengths in whole or fractional px as laid out.
+    if (name === 'opacity' || name === 'z-index') return /^-?[0-9.]+$/.test(v) ? String(Number(v)) : v;
+    return String(v);
+  };
+  var out = {getPropertyValue: normal, length: computedNames.length};
+  computedNames.forEach(function (name) {
+    acc(out, name.replace(/-([a-z])/g, function (m, c) { return c.toUpperCase(); }), function () { return normal(name); });
+  });
+  acc(out, 'cssFloat', function () { return normal('float'); });
+  return out;
+};
+window.getComputedStyle = getComputedStyle;
+acc(elementProto, 'currentStyle', function () { return getComputedStyle(this); });
+
+// A fragment's text set empties it.
+var nodeText = Object.getOwnPropertyDescriptor(nodeProto, 'textContent');
+acc(nodeProto, 'textContent', nodeText.get, function (v) {
+  if (N.type(this) !== 11) { nodeText.set.call(this, v); return; }
+  while (N.sibling(this, 0)) N.remove(this, N.sibling(this, 0));
+  v = v === null || v === undefined ? '' : String(v);
+  if (v !== '') N.insert(this, document.createTextNode(v), null);
+});
+
+// The parts of a link's URL, as location gives the page's.
+function linkPart(pattern, index) {
+  return function () { var m = pattern.exec(this.href || ''); return m && m[index] ? m[index] : ''; };
+}
+acc(elementProto, 'hash', function () { var h = linkPart(/#(.*)$/, 1).call(this); return h ? '#' + h : ''; });
+acc(elementProto, 'protocol', linkPart(/^([a-zA-Z][a-zA-Z0-9+.-]*:)/, 1));
+acc(elementProto, 'host', linkPart(/^[a-zA-Z][a-zA-Z0-9+.-]*:\/\/([^\/?#]*)/, 1));
+acc(elementProto, 'hostname', function () { return this.host.replace(/:[0-9]*$/, ''); });
+acc(elementProto, 'port', linkPart(/^[a-zA-Z][a-zA-Z0-9+.-]*:\/\/[^\/?#]*:([0-9]+)/, 1));
+acc(elementProto, 'pathname', linkPart(/^[a-zA-Z][a-zA-Z0-9+.-]*:(\/\/[^\/?#]*)?([^?#]*)/, 2));
+acc(elementProto, 'search', function () { var s = linkPart(/\?([^#]*)/, 1).call(this); return s ? '?' + s : ''; });
+
+// history: moves within the page (its fragment) and the state they carry.
+var historyState = null;
+function historyMove(state, title, url) {
+  if (url !== undefined && url !== null) {
+    var target = String(url), here = N.url().replace(/#.*$/, '');
+    var hash = target.indexOf('#');
+    if (hash < 0 || (hash > 0 && target.slice(0, hash) !== here && target.slice(0, hash) !== here.replace(/^.*\//, ''))) {
+      throw domError('SecurityError', 'only the fragment of the page may change');
+    }
+    N.fragment(target.slice(hash + 1));
+  }
+  historyState = state === undefined ? null : state;
+}
+window.history = {pushState: historyMove, replaceState: historyMove};
+acc(window.history, 'state', function () { return historyState; });
+
+// console: what pages log goes nowhere.
+window.console = {};
+['log', 'info', 'warn', 'error', 'debug', 'dir', 'trace', 'group', 'groupCollapsed', 'groupEnd', 'time', 'timeEnd',
+ 'assert', 'count', 'clear', 'table'].forEach(function (name) { window.console[name] = function () {}; });
+
+// Built-ins as browsers have them: dates in the forms pages write ("2011/03/05",
+// "March 5, 2011", "Sat Mar 05 2011 10:00:00 GMT+0100") and print; splice()
+// of no arguments removes nothing; JSON leaves U+2028 and U+2029 as they are.
+var NativeDate = Date, nativeParse = Date.parse;
+var monthNames = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
+var dayNames = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];
+function parseDate(text) {
+  text = String(text);
+  var t = nativeParse(text);
+  if (!isNaN(t)) return t;
+  var m, month = -1, day, year, rest = '';
+  if ((m = /^\s*(\d{4})\/(\d{1,2})\/(\d{1,2})(.*)$/.exec(text))) {
+    year = +m[1]; month = m[2] - 1; day = +m[3]; rest = m[4];
+  } else if ((m = /^\s*(\d{1,2})\/(\d{1,2})\/(\d{4})(.*)$/.exec(text))) {
+    year = +m[3]; month = m[1] - 1; day = +m[2]; rest = m[4];
+  } else if ((m = /^\s*(?:[A-Za-z]+,?\s+)?([A-Za-z]+)\.?\s+(\d{1,2}),?\s+(\d{4})(.*)$/.exec(text)) ||
+             (m = /^\s*(?:[A-Za-z]+,?\s+)?(\d{1,2})\s+([A-Za-z]+)\.?,?\s+(\d{4})(.*)$/.exec(text))) {
+    var name = /^\d/.test(m[1]) ? m[2] : m[1];
+    day = /^\d/.test(m[1]) ? +m[1] : +m[2];
+    year = +m[3]; rest = m[4];
+    for (var i = 0; i < 12; ++i) if (name.slice(0, 3).toLowerCase() === monthNames[i].toLowerCase()) month = i;
+  }
+  if (month < 0 || month > 11 || day < 1 || day > 31) return NaN;
+  var time = /^\s*(?:(\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*(?:(?:GMT|UTC|Z)?\s*([+-])(\d{2}):?(\d{2}))?\s*(GMT|UTC|Z)?\s*(\(.*\))?\s*$/.exec(rest);
+  if (!time) return NaN;
+  var h = +(time[1] || 0), mi = +(time[2] || 0), sec = +(time[3] || 0);
+  if (time[4] || time[7]) {
+    var offset = time[4] ? (time[4] === '-' ? -1 : 1) * (time[5] * 60 + +time[6]) : 0;
+    return NativeDate.UTC(year, month, day, h, mi, sec) - offset * 60000;
+  }
+  return new NativeDate(year, month, day, h, mi, sec).getTime();
+}
+function two(n) { return (n < 10 ? '0' : '') + n; }
+function zone(d) {
+  var o = -d.getTimezoneOffset();
+  return 'GMT' + (o < 0 ? '-' : '+') + two(Math.floor(Math.abs(o) / 60)) + two(Math.abs(o) % 60) +
+         (o === 0 ? ' (Coordinated Universal Time)' : '');
+}
+function dateText(d) { return dayNames[d.getDay()] + ' ' + monthNames[d.getMonth()] + ' ' + two(d.getDate()) + ' ' + d.getFullYear(); }
+function timeText(d) { return two(d.getHours()) + ':' + two(d.getMinutes()) + ':' + two(d.getSeconds()) + ' ' + zone(d); }
+function BrowserDate(a, b, c, d, e, f, g) {
+  if (!(this instanceof BrowserDate)) return new NativeDate().toString();
+  var n = arguments.length;
+  if (n === 1 && typeof a === 'string') return new NativeDate(parseDate(a));
+  if (n === 0) return new NativeDate();
+  if (n === 1) return new NativeDate(a);
+  return new NativeDate(a, b, n > 2 ? c : 1, n > 3 ? d : 0, n > 4 ? e : 0, n > 5 ? f : 0, n > 6 ? g : 0);
+}
+BrowserDate.prototype = NativeDate.prototype;
+hidden(NativeDate.prototype, 'constructor', BrowserDate);
+hidden(BrowserDate, 'UTC', NativeDate.UTC);
+hidden(BrowserDate, 'now', NativeDate.now);
+hidden(BrowserDate, 'parse', parseDate);
+method(NativeDate.prototype, 'toString', function () { return isNaN(this.getTime()) ? 'Invalid Date' : dateText(this) + ' ' + timeText(this); });
+method(NativeDate.prototype, 'toDateString', function () { return isNaN(this.getTime()) ? 'Invalid Date' : dateText(this); });
+method(NativeDate.prototype, 'toTimeString', function () { return isNaN(this.getTime()) ? 'Invalid Date' : timeText(this); });
+hidden(window, 'Date', BrowserDate);
+var nativeSplice = Array.prototype.splice;
+method(Array.prototype, 'splice', function () { return arguments.length ? nativeSplice.apply(this, arguments) : []; });
+var nativeStringify = JSON.stringify;
+method(JSON, 'stringify', function () {
+  var text = nativeStringify.apply(JSON, arguments);
+  return typeof text !== 'string' || text.indexOf('\\u202') < 0 ? text : text.replace(/(\\+)u(2028|2029)/g, function (m, slashes, code) {
+    return slashes.length % 2 ? slashes.slice(1) + String.fromCharCode(parseInt(code, 16)) : m;
+  });
+});
+
 // Collections that browsers keep live. The prelude's own code reads the
 // arrays underneath (byTag, N.children).
 function liveAccessor(object, name) {

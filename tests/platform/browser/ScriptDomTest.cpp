@@ -389,6 +389,34 @@ const DomCase kLibraryCases[] = {
      "window.addEventListener('load', function () { log.push('listener'); });</script>",
      "return log.join() + ',' + document.readyState;",
      "loading,interactive,ready,complete,load,listener,complete"},
+    {"layout lists, computed values, a fragment's text, link parts",
+     "<div id=\"d\" style=\"width:230px;opacity:0.5;border-top:2px solid red\">x</div>"
+     "<span id=\"h\" style=\"display:none\">h</span><a id=\"l\" href=\"http://h.example:81/p/q?s=1#frag\">l</a>",
+     "var d = document.getElementById('d'), s = getComputedStyle(d), l = document.getElementById('l');"
+     "var f = document.createDocumentFragment(); f.appendChild(document.createElement('i')); f.textContent = '';"
+     "return [d.getClientRects().length, document.getElementById('h').getClientRects().length, s.opacity, s.width,"
+     " s.borderTopWidth, s.borderLeftWidth, s.marginTop, f.childNodes.length, l.hash, l.host, l.hostname, l.port,"
+     " l.pathname, l.search, l.protocol].join('|');",
+     "1|0|0.5|230px|2px|0px|0px|0|#frag|h.example:81|h.example|81|/p/q|?s=1|http:"},
+    {"a checkbox's click toggles it, then change; a prevented one stays",
+     "<input type=\"checkbox\" id=\"c\"><input type=\"checkbox\" id=\"k\">",
+     "var c = document.getElementById('c'), k = document.getElementById('k'), log = [];"
+     "c.onclick = function () { log.push('click ' + c.checked); }; c.onchange = function () { log.push('change'); };"
+     "c.click(); c.click(); k.onclick = function () { return false; }; k.click();"
+     "return log.concat([c.checked, k.checked]).join();",
+     "click true,change,click false,change,false,false"},
+    {"history, console, dates, splice, JSON", "",
+     "history.pushState({a: 1}, '', '#two'); var out = [history.state.a, location.hash]; console.log('x');"
+     "var d = new Date(2011, 2, 5);"
+     "out.push(Date.parse('2011/03/05') === d.getTime(), Date.parse('March 5, 2011') === d.getTime(),"
+     " new Date('Sat, 05 Mar 2011 10:00:00 GMT').getUTCHours(), String(d).slice(0, 24), d instanceof Date,"
+     " typeof Date(), [1, 2].splice().length, JSON.stringify('\\u2028').length, JSON.stringify('\\\\u2028').length);"
+     "return out.join('|');",
+     "1|#two|true|true|10|Sat Mar 05 2011 00:00:00|true|string|0|3|9"},
+    {"window.onerror sees errors first",
+     "<script>var seen = []; window.onerror = function (m, u, l) { seen.push(typeof m, l > 0); return true; };</script>"
+     "<script>\nnosuch();</script>",
+     "return seen.join();", "string,true"},
     {"function source", "<script>function add(a, b) { return a + b; /* sum */ }</script>",
      "return [add.toString(), String(function ($super, c) {}), typeof add.bind(null).toString(),"
      " /native code/.test(Math.max.toString())].join('|');",
