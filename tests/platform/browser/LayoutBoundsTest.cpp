@@ -138,6 +138,40 @@ TEST_F(Engine, RulesApplyByTagClassIdAndAttribute) {
   }
 }
 
+TEST_F(Engine, RulesOfEveryKeyCascadeInSheetOrder) {
+  // The rules an element matches come from the lists of its tag, id and
+  // each class; the winner is the same whatever list or order they came in.
+  // a.css is linked where a case's head names it.
+  WritePage("a.css", ".a {height: 1px} #q {height: 1px}");
+  const struct {
+    const char* name;
+    const char* head;
+    const char* body;
+    int height;
+  } cases[] = {
+      {"an id beats a later class", "<style>#p {height: 1px} .a {height: 2px}</style>", "<i id=p class=a></i>", 1},
+      {"the later class wins, listed first", "<style>.a {height: 1px} .b {height: 2px}</style>",
+       "<i class=\"b a\"></i>", 2},
+      {"the later class wins, listed last", "<style>.a {height: 1px} .b {height: 2px}</style>",
+       "<i class=\"a b\"></i>", 2},
+      {"an attribute after a class", "<style>.a {height: 1px} [title] {height: 2px}</style>",
+       "<i class=a title=t></i>", 2},
+      {"a tag under an id beats the element's id", "<style>#p i {height: 2px} #q {height: 1px}</style>",
+       "<div id=p><i id=q></i></div>", 2},
+      {"a style after a linked sheet", "<link rel=stylesheet href=a.css><style>.b {height: 2px}</style>",
+       "<i class=\"b a\"></i>", 2},
+      {"a linked sheet after a style", "<style>.b {height: 2px}</style><link rel=stylesheet href=a.css>",
+       "<i class=\"a b\"></i>", 1},
+      {"a linked id beats a later class", "<link rel=stylesheet href=a.css><style>.b {height: 2px}</style>",
+       "<i id=q class=b></i>", 1},
+  };
+  for (const auto& c : cases) {
+    auto page = LoadPage(std::string("<html><head><style>body {margin: 0} i {display: block}</style>") + c.head +
+                         "</head><body>" + c.body + "</body></html>");
+    EXPECT_EQ(page->layout().ContentHeight(), c.height) << c.name;
+  }
+}
+
 TEST_F(Engine, FloatsPastThePagesCountAreLaidOutInTheFlow) {
   // Each float is as wide as the page, so they stack; a tall last one
   // below them all, or, past the count, in the flow from the top.

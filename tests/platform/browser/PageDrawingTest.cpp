@@ -190,6 +190,24 @@ const BoxCase kBoxCases[] = {
      "<table width=300 cellspacing=0 cellpadding=0><tr><td width=50 style=\"background:#f00;height:10px\"></td>"
      "<td width=100 style=\"height:10px\"></td></tr></table>",
      {8, 8, 108, 18}},
+    // A cell spanning columns is as wide as they are with the spacing
+    // between them; what its content needs past theirs widens them by their
+    // widest (40:20, then 20:20:40).
+    {"SpanningCellIsItsColumnsAndTheSpacingBetween",
+     "<table cellspacing=10 cellpadding=0><tr><td colspan=2 style=\"background:#f00\"><div style=\"width:190px;"
+     "height:10px\"></div></td></tr><tr><td><div style=\"width:40px;height:10px\"></div></td><td><div style=\""
+     "width:20px;height:10px\"></div></td></tr></table>",
+     {18, 18, 208, 28}},
+    {"SpannedColumnEndsWithTheSpanningCell",
+     "<table cellspacing=10 cellpadding=0><tr><td colspan=2><div style=\"width:190px;height:10px\"></div></td></tr>"
+     "<tr><td><div style=\"width:40px;height:10px\"></div></td><td style=\"background:#f00\"><div style=\""
+     "width:20px;height:10px\"></div></td></tr></table>",
+     {148, 38, 208, 48}},
+    {"CellSpanningThreeColumns",
+     "<table cellspacing=5 cellpadding=0><tr><td colspan=3><div style=\"width:170px;height:10px\"></div></td></tr>"
+     "<tr><td><div style=\"width:20px;height:10px\"></div></td><td><div style=\"width:20px;height:10px\"></div>"
+     "</td><td style=\"background:#f00\"><div style=\"width:40px;height:10px\"></div></td></tr></table>",
+     {103, 28, 183, 38}},
     // A cell's content keeps its margins inside the cell.
     {"CellHoldsItsContentsMargins",
      "<!DOCTYPE html><table cellspacing=0 cellpadding=0><tr><td style=\"background:#f00\"><div style=\"margin:10px 0;"

@@ -1,8 +1,9 @@
 // A page's pictures, linked style sheets and fetches: pictures of each
 // format drawn scaled into their boxes (written by Python's imaging library,
 // not by the decoders under test), broken and oversized pictures, sheets and
-// imports in document order, the page's rules for files, and loads that do
-// not hold the host while servers stall or never end.
+// imports in document order, the page's rules for files, local files up to
+// the fetch bound, and loads that do not hold the host while servers stall or
+// never end.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "EngineFixture.h"
+#include "InTempDir.h"
 #include "LoopbackServer.h"
 #include "platform/browser/BrowserEngine.h"
 #include "platform/browser/Fetch.h"
@@ -268,6 +270,26 @@ TEST_F(PageResource, ThePumpReturnsWhileScriptsNeverArrive) {
   engine_->current()->script().Run("typeof after", &ran);
   EXPECT_EQ(ran.text, "number");
   EXPECT_TRUE(listener_.failures.empty());
+}
+
+class LocalFetch : public InTempDir {};
+
+TEST_F(LocalFetch, AFileAtTheBoundLoadsAndOneBytePastItIsTooLarge) {
+  // Around a small bound, and around the 64 KiB a file is read by.
+  const struct {
+    size_t bound;
+    size_t size;
+  } cases[] = {{100, 100}, {100, 101}, {65536, 65536}, {65536, 65537}};
+  for (const auto& c : cases) {
+    const bool fits = c.size <= c.bound;
+    SCOPED_TRACE(std::to_string(c.size) + " bytes against " + std::to_string(c.bound));
+    const std::filesystem::path path = dir / ("f" + std::to_string(c.size));
+    std::ofstream(path, std::ios::binary) << std::string(c.size, 'x');
+    FetchResult r = Fetch("file://" + path.string(), FetchLimits{c.bound});
+    EXPECT_EQ(r.ok, fits);
+    EXPECT_EQ(r.status, fits ? 0 : kFetchTooLarge);
+    EXPECT_EQ(r.bytes.size(), fits ? c.size : 0u);
+  }
 }
 
 TEST_F(PageResource, APageThatNeverAnswersOrNeverEndsEndsInANavigationError) {

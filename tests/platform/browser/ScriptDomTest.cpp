@@ -75,6 +75,10 @@ const DomCase kCoreCases[] = {
      "var d = document.getElementById('d'); var s = d.cloneNode(false), t = d.cloneNode(true);"
      "return [s.className, s.childNodes.length, t.innerHTML, t.parentNode, t === d].join();",
      "k,0,<span>s</span>,,false"},
+    {"a deep clone keeps its children in order", "<ul id=\"u\"><li>1</li><li>2<b>a</b>b<i>c<s>d</s></i></li><li>3</li></ul>",
+     "var u = document.getElementById('u'), t = u.cloneNode(true);"
+     "return (t.innerHTML === u.innerHTML || t.innerHTML) + ',' + t.textContent;",
+     "true,12abcd3"},
     {"siblings, children, contains", "<div id=\"d\">x<i></i>y<b></b>z</div>",
      "var d = document.getElementById('d'), i = d.children[0];"
      "return [d.children.length, d.childNodes.length, i.nextSibling.data, i.nextElementSibling.tagName,"
