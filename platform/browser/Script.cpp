@@ -13,6 +13,7 @@
 #include <mutex>
 #include <new>
 
+#include "platform/browser/Fetch.h"
 #include "platform/browser/ScriptBindings.h"
 #include "platform/browser/Text.h"
 #include "platform/browser/script/ScriptRequests.h"
@@ -419,9 +420,10 @@ duk_ret_t GetChildren(duk_context* ctx) {
   PushElements(ctx, children);
   return 1;
 }
+// A link's target as an absolute URL, read against the page's.
 duk_ret_t GetHref(duk_context* ctx) {
   const std::string* v = This(ctx)->Attribute("href");
-  PushString(ctx, v ? *v : std::string());
+  PushString(ctx, v ? ResolveUrl(SiteOf(ctx).CurrentUrl(), *v) : std::string());
   return 1;
 }
 duk_ret_t GetAttributeFn(duk_context* ctx) {
