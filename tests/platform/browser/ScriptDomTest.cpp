@@ -402,6 +402,10 @@ const DomCase kLibraryCases[] = {
      " s.borderTopWidth, s.borderLeftWidth, s.marginTop, f.childNodes.length, l.hash, l.host, l.hostname, l.port,"
      " l.pathname, l.search, l.protocol].join('|');",
      "1|0|0.5|230px|2px|0px|0px|0|#frag|h.example:81|h.example|81|/p/q|?s=1|http:"},
+    {"a link's href is absolute", "<a id=\"r\" href=\"x.html#h\">r</a>",
+     "var r = document.getElementById('r');"
+     "return [r.href === location.href.replace(/[^\\/]*$/, '') + 'x.html#h', r.getAttribute('href')].join();",
+     "true,x.html#h"},
     {"a checkbox's click toggles it, then change; a prevented one stays",
      "<input type=\"checkbox\" id=\"c\"><input type=\"checkbox\" id=\"k\">",
      "var c = document.getElementById('c'), k = document.getElementById('k'), log = [];"
