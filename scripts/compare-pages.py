@@ -457,10 +457,8 @@ window.addEventListener('load', function () {
 
 def chromium_answer(chromium, work, name, source):
     copy = os.path.join(work, name + ".chromium.html")
-    # The copy reads what the page names from the original's folder.
-    base = ('<head><base href="file://%s/">' % urllib.parse.quote(os.path.dirname(os.path.abspath(source)))).encode()
     with open(source, "rb") as f, open(copy, "wb") as out:
-        out.write(f.read().replace(b"<head>", base, 1) + HARNESS.encode())
+        out.write(f.read() + HARNESS.encode())
     try:
         return urllib.parse.unquote(chromium.title_after("file://" + urllib.parse.quote(copy), 5000))
     except Exception as e:
