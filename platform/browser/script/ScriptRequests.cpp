@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/browser/Charset.h"
-#include "platform/browser/ResourceLoader.h"
-#include "platform/browser/ScriptBindings.h"
+#include "platform/browser/net/Charset.h"
+#include "platform/browser/net/ResourceLoader.h"
+#include "platform/browser/script/ScriptBindings.h"
 #include "platform/browser/Text.h"
 #include "platform/clock/Clock.h"
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/base/Types.h"
-#include "platform/browser/Fetch.h"
+#include "platform/browser/net/Fetch.h"
 
 namespace platform::browser {
 

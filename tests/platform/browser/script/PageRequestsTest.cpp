@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "EngineFixture.h"
-#include "platform/browser/Script.h"
+#include "platform/browser/script/Script.h"
 #include "platform/clock/Clock.h"
 
 using namespace platform;
