@@ -16,8 +16,10 @@ width and height agree within the same bounds wherever it stands, so that
 boxes above it that push it down or aside do not count against it (a box cut
 by the picture's bottom edge in either picture has its height left out).
 
-DOM table. Each page of scripts/compare-pages/dom defines result(), which
-builds a text through the DOM. Chromium's answer: a copy of the page sets the
+DOM and library tables. Each page of scripts/compare-pages/dom defines
+result(), which builds a text through the DOM; each page of
+scripts/compare-pages/libraries does so through a script library of the
+Debian libjs-* packages, used as pages of their era used it. Chromium's answer: a copy of the page sets the
 title to result() 2.5 s after load; the title is read after a virtual time
 budget of 5 s from the load, as --dump-dom with --virtual-time-budget reads it,
 but through the DevTools pipe of one chromium for the whole run. The view's
@@ -46,6 +48,7 @@ from PIL import Image
 HERE = os.path.dirname(os.path.abspath(__file__))
 FEATURES = os.path.join(HERE, "compare-pages", "features")
 DOM_CASES = os.path.join(HERE, "compare-pages", "dom")
+LIBRARY_CASES = os.path.join(HERE, "compare-pages", "libraries")
 DOC = "/usr/share/doc"
 
 # Real pages, under /usr/share/doc; the script installs their packages.
@@ -277,6 +280,7 @@ class Chromium:
              "--disable-background-networking", "--disable-component-update", "--disable-sync",
              "--disable-extensions", "--disable-default-apps", "--mute-audio", "--password-store=basic",
              "--host-resolver-rules=MAP * ~NOTFOUND", "--proxy-server=http://127.0.0.1:9",
+             "--allow-file-access-from-files",
              "--force-device-scale-factor=1", "--window-size=%d,%d" % (PAGE_WIDTH, HEIGHT),
              "--user-data-dir=" + self.profile, "--remote-debugging-pipe", "about:blank"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -497,6 +501,8 @@ def main():
     pages = [(n, p) for n, p in pages if wanted(n)]
     cases = [(os.path.basename(p)[:-5], p) for p in pages_of(DOM_CASES)]
     cases = [(n, p) for n, p in cases if wanted(n)]
+    libraries = [("library/" + os.path.basename(p)[:-5], p) for p in pages_of(LIBRARY_CASES)]
+    libraries = [(n, p) for n, p in libraries if wanted(n)]
     stems = [marked_page(layout_work, n, p) for n, p in pages]
 
     # The view's runs go on in a pool while chromium takes the pages one by one.
@@ -504,9 +510,9 @@ def main():
     try:
         with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
             view_failures = pool.map(lambda stem: view_grab(driver, stem), stems)
-            view_answers = pool.map(lambda case: view_answer(driver, case[1]), cases)
+            view_answers = pool.map(lambda case: view_answer(driver, case[1]), cases + libraries)
             chromium_failures = [chromium_grab(chromium, stem) for stem in stems]
-            expected = [chromium_answer(chromium, dom_work, n, p) for n, p in cases]
+            expected = [chromium_answer(chromium, dom_work, n.replace("/", "-"), p) for n, p in cases + libraries]
             view_failures, view_answers = list(view_failures), list(view_answers)
     finally:
         chromium.close()
@@ -532,9 +538,17 @@ def main():
         print(f"mean over {len(placed)} {kind} pages: placed {mean(placed):.2f}, shaped {mean(shaped):.2f}")
 
     print()
-    print("DOM cases, the view's CallFunction against chromium")
+    answers = list(zip(view_answers, expected))
+    answer_table("DOM cases, the view's CallFunction against chromium", cases, answers[:len(cases)])
+    print()
+    answer_table("Library cases (Debian's libjs-* packages), the view's CallFunction against chromium",
+                 libraries, answers[len(cases):])
+
+
+def answer_table(title, cases, answers):
+    print(title)
     agreed = 0
-    for (name, _), answer, reference in zip(cases, view_answers, expected):
+    for (name, _), (answer, reference) in zip(cases, answers):
         if answer == reference:
             agreed += 1
             print(f"{name:<28}agreed")

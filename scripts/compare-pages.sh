@@ -6,7 +6,8 @@
 # are installed here (as root), only for this measurement. One fontconfig
 # configuration (DejaVu for every family) serves both. Prints a table per
 # page, the means over real and over feature pages, each DOM case and
-# "agreed N of M"; scripts/compare-pages.py says how each is measured.
+# "agreed N of M", and the same for the script library cases;
+# scripts/compare-pages.py says how each is measured.
 # The pictures and pages compared stay in build-bench/compare-pages.
 # JOBS pages at a time in the view (default 4); PAGE_WIDTH is chromium's page
 # width (default 983: the view's 1000 less its 17 px scroll bar). An argument
@@ -20,6 +21,8 @@ packages=(
   sqlite3-doc libxml2-doc docutils-doc debian-reference-en developers-reference debian-policy
   git-doc libglib2.0-doc python3-doc ncurses-doc bash-doc apache2-doc libsdl2-doc cmake-doc
   zsh-doc maint-guide libxslt1-dev valgrind nodejs ninja-build
+  libjs-jquery libjs-jquery-ui libjs-underscore libjs-backbone libjs-prototype libjs-mootools libjs-d3
+  libjs-requirejs libjs-angularjs
 )
 bash scripts/install-packages.sh compare-pages "${packages[@]}"
 

@@ -182,10 +182,16 @@ bool Page::StepLoad(const LoadPatience& patience) {
     if (!patience.finish && !PastDeadline(loadDeadline_)) return false;
     CancelLoad();
   }
-  if (Node* body = dom_->Body()) {
-    if (const std::string* onload = body->Attribute("onload")) script_->RunHandler(body, *onload, nullptr);
+  // Scripts that scripts added hold the load until they ran or failed.
+  while (!loadCancelled_ && !PastDeadline(loadDeadline_)) {
+    script_->PollRequests();
+    if (!script_->ScriptsPending()) break;
+    if (script_->AwaitRequests(std::min(patience.until, RealTimeOf(loadDeadline_)))) continue;
+    if (!patience.finish) return false;
+    break;
   }
-  if (script_->HasFunction("onload")) script_->Call("onload", {}, nullptr);
+  // One dispatch reaches the window's handler (a script's, or the body's
+  // onload attribute) and its listeners once each.
   script_->DispatchEvent(nullptr, "load", false, nullptr);
   loadBudget_.reset();
   return true;
@@ -350,8 +356,21 @@ void Page::ReportError(const platform::browser::ScriptError& error) {
 void Page::ClickElement(Node* node) {
   ScriptHost::OneBudget budget(*script_);
   // Handlers from the element outwards; one that prevents the default stops it.
+  // A checkbox or radio button changes before the handlers run (they see
+  // its new state); one that prevents the default puts it back, else the
+  // change is an event of its own.
+  const std::string* typeAttr = node->tag == "input" ? node->Attribute("type") : nullptr;
+  const std::string type = typeAttr ? Lower(*typeAttr) : "";
+  const bool toggles = type == "checkbox" || type == "radio";
+  const bool wasChecked = node->Attribute("checked") != nullptr;
+  if (toggles) script_->RunHandler(node, type == "radio" ? "this.checked = true" : "this.checked = !this.checked", nullptr);
   bool cancel = false;
   script_->DispatchEvent(node, "click", true, &cancel);
+  if (toggles && cancel) {
+    script_->RunHandler(node, wasChecked ? "this.checked = true" : "this.checked = false", nullptr);
+  } else if (toggles && wasChecked != (node->Attribute("checked") != nullptr)) {
+    script_->DispatchEvent(node, "change", true, nullptr);
+  }
   if (cancel) return;
   if (Node* anchor = Ancestor(node, "a")) {
     const std::string* href = anchor->Attribute("href");
@@ -682,6 +701,7 @@ void BrowserEngine::RunTimers() {
   std::shared_ptr<Page> page = current_;
   if (!page || scriptDepth_ > 0 || loading_) return;
   page->FireHashChange();
+  page->script().PollRequests();
   page->script().RunTimers();
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "platform/browser/BrowserInterfaces.h"
@@ -99,7 +100,32 @@ int CheckCancel(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return cancel && static_cast<const std::atomic<bool>*>(cancel)->load() ? 1 : 0;
 }
 
-FetchResult FetchHttp(const std::string& url, const FetchLimits& limits) {
+// The header lines of the last response (a redirect's are dropped when
+// the next status line comes).
+size_t WriteHeader(char* data, size_t size, size_t count, void* out) {
+  auto* headers = static_cast<std::string*>(out);
+  std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) headers->clear();
+  headers->append(line);
+  return size * count;
+}
+
+// The status line's reason phrase, then the header lines without it.
+void SplitStatusLine(FetchResult* result) {
+  std::string& h = result->headers;
+  size_t end = h.find("\r\n");
+  if (end == std::string::npos) return;
+  std::string line = h.substr(0, end);
+  size_t space = line.find(' ');
+  space = space == std::string::npos ? std::string::npos : line.find(' ', space + 1);
+  if (space != std::string::npos) result->statusText = line.substr(space + 1);
+  h.erase(0, end + 2);
+  // The blank line that ends them is no header.
+  if (h.ends_with("\r\n\r\n")) h.resize(h.size() - 2);
+  if (h == "\r\n") h.clear();
+}
+
+FetchResult FetchHttp(const std::string& url, const FetchLimits& limits, const FetchRequest* request) {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   FetchResult result;
@@ -120,7 +146,24 @@ FetchResult FetchHttp(const std::string& url, const FetchLimits& limits) {
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckCancel);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, limits.cancel);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, WriteHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &result.headers);
+  curl_slist* headers = nullptr;
+  if (request) {
+    if (request->method == "HEAD") {
+      curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    } else if (request->method != "GET" || !request->body.empty()) {
+      curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request->method.c_str());
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request->body.data());
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request->body.size()));
+    }
+    for (const auto& [name, value] : request->headers) headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    // The library's own "Expect: 100-continue" would hold a body back a second.
+    headers = curl_slist_append(headers, "Expect:");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  }
   CURLcode code = curl_easy_perform(curl);
+  curl_slist_free_all(headers);
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   const char* type = nullptr;
@@ -146,6 +189,8 @@ FetchResult FetchHttp(const std::string& url, const FetchLimits& limits) {
     return result;
   }
   result.bytes = std::move(body.bytes);
+  result.httpStatus = static_cast<int32_t>(status);
+  SplitStatusLine(&result);
   if (status >= 400) {
     result.status = static_cast<int32_t>(status);
     return result;
@@ -219,7 +264,7 @@ bool PageMayReach(const std::string& pageUrl, const std::string& url) {
   return UrlScheme(url) != "file" || UrlScheme(pageUrl) == "file";
 }
 
-FetchResult Fetch(const std::string& url, const FetchLimits& limits) {
+FetchResult Fetch(const std::string& url, const FetchLimits& limits, const FetchRequest* request) {
   std::string scheme = UrlScheme(url);
   FetchResult result;
   result.url = url;
@@ -227,7 +272,7 @@ FetchResult Fetch(const std::string& url, const FetchLimits& limits) {
     result.ok = true;
     return result;
   }
-  if (scheme == "http" || scheme == "https") return FetchHttp(url, limits);
+  if (scheme == "http" || scheme == "https") return FetchHttp(url, limits, request);
   if (scheme == "file") {
     std::string path = url.substr(5);
     if (path.compare(0, 2, "//") == 0) {

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/base/Types.h"
 
@@ -27,9 +29,19 @@ bool PageMayReach(const std::string& pageUrl, const std::string& url);
 struct FetchResult {
   bool ok = false;          // content arrived with a success status
   int32_t status = 0;       // the navigation error: an HTTP status, or a result code
-  std::string bytes;        // the content as it arrived
+  std::string bytes;        // the content as it arrived (also with an HTTP error status)
   std::string contentType;  // the Content-Type header's value, empty for none
   std::string url;          // where the content came from, after redirects
+  int32_t httpStatus = 0;   // the last response's status code; 0 for none (a file)
+  std::string statusText;   // its reason phrase
+  std::string headers;      // its header lines, each ended by CR LF
+};
+// What a page's script sends beyond a plain GET. Header names and values
+// hold no line breaks (the caller checks).
+struct FetchRequest {
+  std::string method = "GET";
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
 };
 // What one fetch may take: a page, script, style sheet or image past
 // `maxBytes` is refused (kFetchTooLarge); one whose `cancel` turns true ends
@@ -45,7 +57,8 @@ struct FetchLimits {
 };
 // Loads a file, http(s) or about: URL with the process user agent. Only
 // regular files are read (a pipe or device could block or never end).
-FetchResult Fetch(const std::string& url, const FetchLimits& limits = {});
+// `request` (null for a plain GET) applies to http(s) only.
+FetchResult Fetch(const std::string& url, const FetchLimits& limits = {}, const FetchRequest* request = nullptr);
 
 std::u16string UserAgent();
 // The options every transfer of a curl handle (a CURL*) shares: the URL, the

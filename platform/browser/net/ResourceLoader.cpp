@@ -46,12 +46,19 @@ std::shared_ptr<FetchJob> FetchJob::Now(const std::string& url, size_t maxBytes,
   return job;
 }
 
+std::shared_ptr<FetchJob> FetchJob::Send(const std::string& url, size_t maxBytes, FetchRequest request) {
+  auto job = std::make_shared<FetchJob>();
+  std::thread([job, url, maxBytes, request = std::move(request)] { job->Run(url, maxBytes, nullptr, &request); })
+      .detach();
+  return job;
+}
+
 FetchJob::~FetchJob() {
   if (image) cairo_surface_destroy(image);
 }
 
-void FetchJob::Run(const std::string& url, size_t maxBytes, const Then& then) {
-  FetchResult r = Fetch(url, FetchLimits{maxBytes, &cancel_});
+void FetchJob::Run(const std::string& url, size_t maxBytes, const Then& then, const FetchRequest* request) {
+  FetchResult r = Fetch(url, FetchLimits{maxBytes, &cancel_}, request);
   // Decoded before the job is locked: asking whether it is done never waits.
   _cairo_surface* decoded = then && r.ok && !cancel_ ? then(r.bytes) : nullptr;
   std::lock_guard lock(mutex_);

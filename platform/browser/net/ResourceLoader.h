@@ -57,6 +57,8 @@ class FetchJob {
   static std::shared_ptr<FetchJob> Start(const std::string& url, size_t maxBytes, Then then = nullptr);
   // A job already done: `url` fetched on the caller's thread.
   static std::shared_ptr<FetchJob> Now(const std::string& url, size_t maxBytes, Then then = nullptr);
+  // Starts sending a script's request on a thread of its own.
+  static std::shared_ptr<FetchJob> Send(const std::string& url, size_t maxBytes, FetchRequest request);
   ~FetchJob();
 
   bool done() const;
@@ -70,7 +72,7 @@ class FetchJob {
   _cairo_surface* image = nullptr;  // owned; what `then` decoded
 
  private:
-  void Run(const std::string& url, size_t maxBytes, const Then& then);
+  void Run(const std::string& url, size_t maxBytes, const Then& then, const FetchRequest* request = nullptr);
 
   mutable std::mutex mutex_;
   std::condition_variable doneChanged_;

@@ -14,8 +14,10 @@
 #include <mutex>
 #include <new>
 
+#include "platform/browser/net/Fetch.h"
 #include "platform/browser/script/ScriptBindings.h"
 #include "platform/browser/Text.h"
+#include "platform/browser/script/ScriptRequests.h"
 #include "platform/clock/Clock.h"
 
 namespace platform::browser {
@@ -244,7 +246,16 @@ void PushNode(duk_context* ctx, Node* node) {
   duk_push_object(ctx);
   duk_push_pointer(ctx, node);
   duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("node"));
-  duk_get_prop_string(ctx, -3, node->IsElement() ? DUK_HIDDEN_SYMBOL("elementProto") : DUK_HIDDEN_SYMBOL("nodeProto"));
+  // Each kind of node takes its interface's prototype (the prelude's, once it ran).
+  const char* proto = node->IsElement()                   ? DUK_HIDDEN_SYMBOL("elementProto")
+                      : node->kind == Node::Kind::Text     ? "textProto"
+                      : node->kind == Node::Kind::Comment  ? "commentProto"
+                      : node->kind == Node::Kind::Fragment ? "fragmentProto"
+                                                           : DUK_HIDDEN_SYMBOL("nodeProto");
+  if (!duk_get_prop_string(ctx, -3, proto)) {
+    duk_pop(ctx);
+    duk_get_prop_string(ctx, -3, DUK_HIDDEN_SYMBOL("nodeProto"));
+  }
   duk_set_prototype(ctx, -2);
   if (node->IsElement() && node->tag == "form") WrapForm(ctx, key);
   duk_dup(ctx, -1);
@@ -431,9 +442,10 @@ duk_ret_t GetChildren(duk_context* ctx) {
   PushElements(ctx, children);
   return 1;
 }
+// A link's target as an absolute URL, read against the page's.
 duk_ret_t GetHref(duk_context* ctx) {
   const std::string* v = This(ctx)->Attribute("href");
-  PushString(ctx, v ? *v : std::string());
+  PushString(ctx, v ? ResolveUrl(SiteOf(ctx).CurrentUrl(), *v) : std::string());
   return 1;
 }
 duk_ret_t GetAttributeFn(duk_context* ctx) {
@@ -588,6 +600,19 @@ void InstallElementProto(duk_context* ctx) {
   duk_pop(ctx);
 }
 
+// Function.prototype.toString: a function's source text as the page wrote
+// it (kept by the compiler); the engine's own form for the rest (built-ins,
+// bound functions, those made by the Function constructor).
+duk_ret_t FunctionSource(duk_context* ctx) {
+  duk_push_this(ctx);
+  if (duk_is_function(ctx, -1) && duk_get_prop_string(ctx, -1, "\x82" "Source") && duk_is_string(ctx, -1)) return 1;
+  duk_push_global_stash(ctx);
+  duk_get_prop_string(ctx, -1, DUK_HIDDEN_SYMBOL("functionToString"));
+  duk_push_this(ctx);
+  duk_call_method(ctx, 0);
+  return 1;
+}
+
 void InstallGlobals(duk_context* ctx) {
   // location: href, assign, replace; assigning location itself navigates too.
   duk_push_global_stash(ctx);
@@ -604,6 +629,14 @@ void InstallGlobals(duk_context* ctx) {
   // The engine's own object (finalizers, error hooks, heap controls) is no
   // business of a page's: a finalizer would run while the page is torn down.
   duk_del_prop_string(ctx, global, "Duktape");
+  duk_get_prop_string(ctx, global, "Function");
+  duk_get_prop_string(ctx, -1, "prototype");
+  duk_push_global_stash(ctx);
+  duk_get_prop_string(ctx, -2, "toString");
+  duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("functionToString"));
+  duk_pop(ctx);
+  DefineMethod(ctx, -1, "toString", FunctionSource, 0);
+  duk_pop_2(ctx);
   duk_dup(ctx, global);
   duk_put_prop_string(ctx, global, "window");
   DefineMethod(ctx, global, "alert", AlertFn, 1);
@@ -761,10 +794,11 @@ void SetScriptBudget(std::chrono::milliseconds budget) {
 std::chrono::milliseconds ScriptBudget() { return std::chrono::milliseconds(budgetMs.load()); }
 
 ScriptHost::ScriptHost(Dom& dom, ScriptSite& site)
-    : dom_(dom), site_(site), heap_(std::make_unique<ScriptHeap>()) {
+    : dom_(dom), site_(site), heap_(std::make_unique<ScriptHeap>()), requests_(std::make_unique<ScriptRequests>()) {
   heap_->memory = &dom_.memory();
   ctx_ = duk_create_heap(HeapAlloc, HeapRealloc, HeapFree, heap_.get(), nullptr);
   auto* context = new Context{this, &site_, &dom_, heap_.get()};
+  context->requests = requests_.get();
   duk_push_global_stash(ctx_);
   duk_push_pointer(ctx_, context);
   duk_put_prop_string(ctx_, -2, DUK_HIDDEN_SYMBOL("context"));
@@ -796,7 +830,7 @@ bool ScriptHost::Execute(Work&& work, ScriptValue* result) {
     if (result) *result = ValueAt(ctx, -1);
   };
   if (Protected(ctx_, *heap_, run, &error)) return true;
-  if (!error.message.empty()) site_.ReportError(error);
+  if (!error.message.empty()) ReportUncaught(error);
   return false;
 }
 
@@ -869,6 +903,39 @@ bool ScriptHost::RunHandler(Node* node, const std::string& code, bool* cancel) {
       &value);
   if (cancel) *cancel = ok && value.kind == ScriptValue::Kind::Bool && !value.boolean;
   return ok;
+}
+
+void ScriptHost::PollRequests() { requests_->Poll(*this); }
+
+bool ScriptHost::ScriptsPending() const { return requests_->ScriptsPending(); }
+
+bool ScriptHost::AwaitRequests(std::chrono::steady_clock::time_point until) { return requests_->Wait(until); }
+
+void ScriptHost::ReportUncaught(const ScriptError& error) {
+  // Not past the budget (nothing of the page's runs then), and not for an
+  // error of the page's handler itself.
+  if (heap_->spent || reportingToPage_) {
+    site_.ReportError(error);
+    return;
+  }
+  reportingToPage_ = true;
+  bool handled = false;
+  ScriptError own;
+  auto call = [&](duk_context* ctx) {
+    duk_push_global_object(ctx);
+    duk_get_prop_string(ctx, -1, "onerror");
+    if (!duk_is_function(ctx, -1)) return;
+    duk_dup(ctx, -2);
+    PushString(ctx, error.message);
+    PushString(ctx, site_.CurrentUrl());
+    duk_push_int(ctx, error.line);
+    duk_call_method(ctx, 3);
+    handled = duk_is_boolean(ctx, -1) && duk_get_boolean(ctx, -1);
+  };
+  const bool ok = Protected(ctx_, *heap_, call, &own);
+  reportingToPage_ = false;
+  if (!ok && !own.message.empty()) site_.ReportError(own);
+  if (!handled) site_.ReportError(error);
 }
 
 }  // namespace platform::browser

@@ -98,6 +98,7 @@ inline constexpr size_t kMaxTimersPerPump = 1000;
 inline constexpr uint32_t kTimersShareOfHost = 5;
 
 struct ScriptHeap;
+class ScriptRequests;
 
 class ScriptHost {
  public:
@@ -116,11 +117,21 @@ class ScriptHost {
   // Fires an event of `type` at `node` (listeners, on-properties and inline
   // handlers, bubbling); *cancel when one of them prevented its default.
   bool DispatchEvent(Node* node, const std::string& type, bool bubbles, bool* cancel);
+  // An error no script caught: the page's window.onerror(message, url, line)
+  // sees it first, and true from it keeps it from the site.
+  void ReportUncaught(const ScriptError& error);
   // While a page's script element runs, what document.write writes goes after it.
   void SetParsingScript(Node* script);
   // Runs the page's timers that are due, within one budget; none while
   // they wait for their share of the host's time.
   void RunTimers();
+  // Delivers what the requests of the page's scripts (XMLHttpRequest, script
+  // elements) received, or their failures, in the order they were sent.
+  void PollRequests();
+  // Whether the external script elements scripts added are still to run;
+  // waits until one of the requests is done or `until` (false when none is).
+  bool ScriptsPending() const;
+  bool AwaitRequests(std::chrono::steady_clock::time_point until);
   // Runs `work` (which leaves one value on the stack) as a script run of the
   // page: protected, within the budget, an uncaught error reported to the
   // site, the value to *result. For callbacks of the page's (timers, events).
@@ -149,11 +160,13 @@ class ScriptHost {
   Dom& dom_;
   ScriptSite& site_;
   std::unique_ptr<ScriptHeap> heap_;
+  std::unique_ptr<ScriptRequests> requests_;
   duk_hthread* ctx_;
   // The page's timers wait until then (platform clock), so that they take
   // at most kTimersShareOfHost of the host's time.
   uint32_t timersResume_ = 0;
   bool timersWait_ = false;
+  bool reportingToPage_ = false;  // window.onerror runs
 };
 
 }  // namespace platform::browser

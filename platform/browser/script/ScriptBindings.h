@@ -15,6 +15,8 @@
 
 namespace platform::browser {
 
+class ScriptRequests;
+
 struct Context {
   ScriptHost* host;
   ScriptSite* site;
@@ -25,6 +27,7 @@ struct Context {
   std::string written = {};
   size_t writes = 0;
   size_t writtenNodes = 0;
+  ScriptRequests* requests = nullptr;  // the host's
 };
 
 Context& ContextOf(duk_context* ctx);

@@ -14,6 +14,7 @@
 #include "platform/browser/document/DomQuery.h"
 #include "platform/browser/script/ScriptBindings.h"
 #include "platform/browser/Text.h"
+#include "platform/browser/script/ScriptRequests.h"
 #include "platform/clock/Clock.h"
 
 namespace platform::browser {
@@ -401,7 +402,7 @@ duk_ret_t ReportFn(duk_context* ctx) {
   }
   duk_dup(ctx, 0);
   ScriptError error = ErrorAt(ctx);
-  SiteOf(ctx).ReportError(error);
+  ContextOf(ctx).host->ReportUncaught(error);
   return 0;
 }
 
@@ -558,6 +559,7 @@ void InstallDom(duk_context* ctx) {
   duk_get_prop_string(ctx, stash, DUK_HIDDEN_SYMBOL("elementProto"));
   duk_idx_t natives = duk_push_object(ctx);
   for (const Native& n : kNatives) DefineMethod(ctx, natives, n.name, n.fn, n.args);
+  ScriptRequests::Install(ctx, natives);
   const std::pair<const char*, double> limits[] = {{"maxTimers", kMaxPageTimers},
                                                    {"maxTimerRuns", kMaxTimerRuns},
                                                    {"timerWindow", kTimerWindowMs},

@@ -44,8 +44,30 @@ function node(n) {
   return n;
 }
 
-Object.setPrototypeOf(elementProto, nodeProto);
-Object.setPrototypeOf(document, nodeProto);
+// Interface objects: elements take elementProto (HTMLElement's) over
+// Element's over Node's; other nodes their kind's over Node's, so that
+// what a script adds to any of them every node of the kind sees.
+var htmlNs = 'http://www.w3.org/1999/xhtml', svgNs = 'http://www.w3.org/2000/svg';
+var interfaces = {Node: nodeProto};
+function iface(name, parent, proto) {
+  proto = proto || Object.create(interfaces[parent]);
+  if (parent) Object.setPrototypeOf(proto, interfaces[parent]);
+  var ctor = function () { throw new TypeError('Illegal constructor'); };
+  ctor.prototype = proto;
+  hidden(proto, 'constructor', ctor);
+  hidden(window, name, ctor);
+  interfaces[name] = proto;
+  return proto;
+}
+iface('Node', null, nodeProto);
+iface('Element', 'Node');
+iface('HTMLElement', 'Element', elementProto);
+iface('CharacterData', 'Node');
+hidden(stash, 'textProto', iface('Text', 'CharacterData'));
+hidden(stash, 'commentProto', iface('Comment', 'CharacterData'));
+hidden(stash, 'fragmentProto', iface('DocumentFragment', 'Node'));
+iface('Document', 'Node');
+Object.setPrototypeOf(document, iface('HTMLDocument', 'Document'));
 
 // Node
 acc(nodeProto, 'nodeType', function () { return N.type(this); });
@@ -97,7 +119,7 @@ method(nodeProto, 'splitText', function (at) {
   return rest;
 });
 ['ELEMENT_NODE', 1, 'TEXT_NODE', 3, 'COMMENT_NODE', 8, 'DOCUMENT_NODE', 9, 'DOCUMENT_FRAGMENT_NODE', 11].forEach(function (v, i, a) {
-  if (i % 2 === 0) { nodeProto[v] = a[i + 1]; }
+  if (i % 2 === 0) { nodeProto[v] = window.Node[v] = a[i + 1]; }
 });
 // The elements below `root` of a tag, as an array (the public method's list is live).
 var byTagNative = elementProto.getElementsByTagName;
@@ -143,8 +165,35 @@ method(elementProto, 'matches', function (s) { return N.matches(this, String(s))
 elementProto.msMatchesSelector = elementProto.webkitMatchesSelector = elementProto.matches;
 method(elementProto, 'hasAttribute', function (n) { return this.getAttribute(n) !== null; });
 method(elementProto, 'hasAttributes', function () { return N.attributes(this).length > 0; });
+// Attribute nodes: views of one attribute of their element.
+var attrProto = iface('Attr', 'Node', Object.create(nodeProto));
+function attrNode(el, name) {
+  var a = Object.create(attrProto);
+  hidden(a, '__el', el);
+  hidden(a, '__name', name);
+  return a;
+}
+function attrValue() { var v = this.__el.getAttribute(this.__name); return v === null ? '' : v; }
+function setAttrValue(v) { this.__el.setAttribute(this.__name, String(v)); }
+['name', 'nodeName', 'localName'].forEach(function (k) { acc(attrProto, k, function () { return this.__name; }); });
+acc(attrProto, 'value', attrValue, setAttrValue);
+acc(attrProto, 'nodeValue', attrValue, setAttrValue);
+acc(attrProto, 'textContent', attrValue, setAttrValue);
+acc(attrProto, 'nodeType', function () { return 2; });
+acc(attrProto, 'specified', function () { return true; });
+acc(attrProto, 'ownerElement', function () { return this.__el; });
+acc(attrProto, 'parentNode', function () { return null; });
+acc(attrProto, 'childNodes', function () { return list([]); });
+acc(attrProto, 'namespaceURI', function () { return null; });
+method(elementProto, 'getAttributeNode', function (name) {
+  name = String(name).toLowerCase();
+  return this.getAttribute(name) === null ? null : attrNode(this, name);
+});
 acc(elementProto, 'attributes', function () {
-  return list(N.attributes(this).map(function (a) { return {name: a[0], value: a[1], nodeName: a[0], nodeValue: a[1], specified: true}; }));
+  var el = this, items = list(N.attributes(this).map(function (a) { return attrNode(el, a[0]); }));
+  items.forEach(function (a) { if (!(a.name in items)) hidden(items, a.name, a); });
+  method(items, 'getNamedItem', function (name) { return el.getAttributeNode(name); });
+  return items;
 });
 acc(elementProto, 'outerHTML', Object.getOwnPropertyDescriptor(elementProto, 'outerHTML').get, function (html) {
   var parent = this.parentNode;
@@ -705,15 +754,40 @@ function removeListener(type, fn, capture) {
   capture = !!capture;
   all[key] = all[key].filter(function (l) { return !(l.fn === fn && l.capture === capture); });
 }
+// Handler properties (onclick ...): what a script set, else the element's
+// attribute compiled; the body's attributes of window events are the
+// window's. One set to null hides the attribute until it is set again.
+var handlerTypes = ('abort blur change click contextmenu dblclick drag dragend dragenter dragleave dragover dragstart drop ' +
+  'error focus focusin focusout input keydown keypress keyup load mousedown mouseenter mouseleave mousemove mouseout ' +
+  'mouseover mouseup mousewheel paste copy cut reset resize scroll select submit unload beforeunload hashchange ' +
+  'message readystatechange popstate wheel').split(' ');
+var windowTypes = ['load', 'unload', 'beforeunload', 'resize', 'scroll', 'hashchange', 'popstate', 'message', 'error'];
+function inlineHandler(el, type) {
+  var code = isElement(el) ? el.getAttribute('on' + type) : null;
+  return code === null ? null : function (event) { return N.inline(el, code, event); };
+}
+function handlerGet(type) {
+  return function () {
+    var h = N.own(this).__handlers;
+    if (h && Object.prototype.hasOwnProperty.call(h, type)) return h[type];
+    if (this === window) return windowTypes.indexOf(type) >= 0 && document.body ? inlineHandler(document.body, type) : null;
+    return inlineHandler(this, type);
+  };
+}
+function handlerSet(type) {
+  return function (fn) {
+    var self = N.own(this);
+    if (!Object.prototype.hasOwnProperty.call(self, '__handlers')) hidden(self, '__handlers', {});
+    self.__handlers[type] = typeof fn === 'function' ? fn : null;
+  };
+}
+handlerTypes.forEach(function (type) {
+  [nodeProto, window].forEach(function (target) { acc(target, 'on' + type, handlerGet(type), handlerSet(type)); });
+});
 function handlerOf(target, type) {
-  var self = N.own(target), own = self.hasOwnProperty('on' + type) ? self['on' + type] : null;
-  if (typeof own === 'function') return own;
-  if (target === window && type === 'load') return null;
-  if (isElement(target)) {
-    var code = target.getAttribute('on' + type);
-    if (code !== null) return function (event) { return N.inline(target, code, event); };
-  }
-  return null;
+  var self = N.own(target), h = self['on' + type];
+  if (typeof h === 'function') return h;
+  return handlerTypes.indexOf(type) < 0 ? inlineHandler(target, type) : null;
 }
 function call(fn, target, event) {
   try {
@@ -768,7 +842,13 @@ method(document, 'createEventObject', function () { return new Event(''); });
 method(elementProto, 'fireEvent', function (type) { var e = new Event(String(type).replace(/^on/, ''), {bubbles: true, cancelable: true}); return dispatch(this, e); });
 // The engine's events: clicks, submits, the load.
 // A page's own events go to the document (DOMContentLoaded) or the window.
+// A load's own events move the document's state first.
+var readyState = 'loading';
 hidden(stash, 'fire', function (target, type, bubbles) {
+  if (target === null && (type === 'DOMContentLoaded' || type === 'load')) {
+    readyState = type === 'load' ? 'complete' : 'interactive';
+    dispatch(document, new Event('readystatechange'));
+  }
   if (target === null) target = type === 'DOMContentLoaded' ? document : window;
   return dispatch(target, new Event(type, {bubbles: bubbles, cancelable: true}));
 });
@@ -800,7 +880,39 @@ acc(document, 'anchors', function () {
 });
 acc(document, 'defaultView', function () { return window; });
 acc(document, 'parentWindow', function () { return window; });
-acc(document, 'readyState', function () { return 'complete'; });
+acc(document, 'readyState', function () { return readyState; });
+method(document, 'createElementNS', function (ns, name) {
+  ns = ns === null || ns === undefined || ns === '' ? null : String(ns);
+  var el = N.create(1, ns === htmlNs ? String(name).toLowerCase() : String(name));
+  hidden(el, '__ns', ns);
+  return el;
+});
+// Elements not made with a namespace are HTML's, but in an <svg>.
+acc(nodeProto, 'namespaceURI', function () { return null; });
+acc(elementProto, 'namespaceURI', function () {
+  for (var el = this; el; el = parentElementOf(el)) {
+    if (Object.prototype.hasOwnProperty.call(el, '__ns')) return el === this || el.__ns === svgNs ? el.__ns : htmlNs;
+    if (tagOf(el) === 'svg') return svgNs;
+  }
+  return htmlNs;
+});
+// A document of its own for parsing: its nodes are this one's, unconnected.
+function htmlDocument(title) {
+  var d = Object.create(document), html = document.createElement('html');
+  var head = html.appendChild(document.createElement('head')), body = html.appendChild(document.createElement('body'));
+  if (title !== undefined) head.appendChild(document.createElement('title')).textContent = String(title);
+  [['documentElement', html], ['head', head], ['body', body], ['nodeType', 9], ['nodeName', '#document'],
+   ['parentNode', null], ['readyState', 'complete']].forEach(function (p) { hidden(d, p[0], p[1]); });
+  method(d, 'getElementById', function (id) { return N.select(html, '[id="' + String(id).replace(/["\\]/g, '\\$&') + '"]', true); });
+  method(d, 'getElementsByTagName', function (tag) { return html.getElementsByTagName(tag); });
+  method(d, 'querySelector', function (s) { return html.querySelector(s); });
+  method(d, 'querySelectorAll', function (s) { return html.querySelectorAll(s); });
+  return d;
+}
+acc(document, 'implementation', function () {
+  return {hasFeature: function () { return true; }, createHTMLDocument: htmlDocument,
+          createDocument: function () { return htmlDocument(); }};
+});
 acc(document, 'compatMode', function () { return N.quirks() ? 'BackCompat' : 'CSS1Compat'; });
 acc(document, 'documentMode', function () { return 11; });
 acc(document, 'URL', function () { return N.url(); });
@@ -919,6 +1031,384 @@ hidden(stash, 'runTimer', function (now, first) {
     (0, eval)(String(chosen.fn));
   }
   return true;
+});
+
+// Requests: XMLHttpRequest, and script elements scripts add. `pending`
+// holds what waits for the engine's arrived(id, result) by id.
+var pending = {};
+hidden(stash, 'arrived', function (id, result) {
+  var p = pending[id];
+  delete pending[id];
+  if (p) p(result);
+});
+function XMLHttpRequest() {
+  this.readyState = 0;
+  this.status = 0;
+  this.statusText = '';
+  this.responseText = '';
+  this.response = '';
+  this.responseXML = null;
+  this.responseType = '';
+  this.timeout = 0;
+  this.withCredentials = false;
+  hidden(this, '__id', 0);
+  hidden(this, '__sent', false);
+  hidden(this, '__headers', []);
+  hidden(this, '__responseHeaders', '');
+  hidden(this, '__mime', '');
+}
+['UNSENT', 'OPENED', 'HEADERS_RECEIVED', 'LOADING', 'DONE'].forEach(function (name, i) { XMLHttpRequest[name] = XMLHttpRequest.prototype[name] = i; });
+var xhrProto = XMLHttpRequest.prototype;
+['readystatechange', 'loadstart', 'progress', 'load', 'error', 'abort', 'timeout', 'loadend'].forEach(function (type) {
+  xhrProto['on' + type] = null;
+});
+method(xhrProto, 'addEventListener', function (type, fn) {
+  if (!this.hasOwnProperty('__listeners')) hidden(this, '__listeners', {});
+  var l = this.__listeners[type] || (this.__listeners[type] = []);
+  if (fn && l.indexOf(fn) < 0) l.push(fn);
+});
+method(xhrProto, 'removeEventListener', function (type, fn) {
+  var l = this.__listeners && this.__listeners[type];
+  if (l && l.indexOf(fn) >= 0) l.splice(l.indexOf(fn), 1);
+});
+function xhrFire(x, type) {
+  var e = new Event(type);
+  e.target = e.currentTarget = e.srcElement = x;
+  if (typeof x['on' + type] === 'function') call(x['on' + type], x, e);
+  var l = x.__listeners && x.__listeners[type];
+  if (l) l.slice().forEach(function (fn) { call(fn, x, e); });
+}
+function xhrState(x, state) {
+  x.readyState = state;
+  xhrFire(x, 'readystatechange');
+}
+function xhrReset(x) {
+  x.status = 0;
+  x.statusText = x.responseText = x.response = '';
+  x.__responseHeaders = '';
+}
+method(xhrProto, 'open', function (verb, url, async) {
+  if (arguments.length < 2) throw new TypeError('open needs a method and a URL');
+  verb = String(verb);
+  if (!/^[!#$%&'*+.^_`|~0-9A-Za-z-]+$/.test(verb)) throw domError('SyntaxError', 'the method is not valid');
+  if (/^(connect|trace|track)$/i.test(verb)) throw domError('SecurityError', 'the method is not allowed');
+  if (/^(delete|get|head|options|post|put)$/i.test(verb)) verb = verb.toUpperCase();
+  if (this.__id) { N.abort(this.__id); delete pending[this.__id]; }
+  this.__id = 0;
+  this.__method = verb;
+  this.__url = String(url);
+  this.__async = async === undefined ? true : !!async;
+  this.__sent = false;
+  this.__headers = [];
+  xhrReset(this);
+  xhrState(this, 1);
+});
+method(xhrProto, 'setRequestHeader', function (name, value) {
+  if (this.readyState !== 1 || this.__sent) throw domError('InvalidStateError', 'the request is not open');
+  name = String(name);
+  value = String(value);
+  if (!/^[!#$%&'*+.^_`|~0-9A-Za-z-]+$/.test(name) || /[\r\n]/.test(value)) throw domError('SyntaxError', 'the header is not valid');
+  for (var i = 0; i < this.__headers.length; ++i) {
+    if (this.__headers[i][0].toLowerCase() === name.toLowerCase()) { this.__headers[i][1] += ', ' + value; return; }
+  }
+  this.__headers.push([name, value]);
+});
+method(xhrProto, 'overrideMimeType', function (mime) {
+  if (this.readyState >= 3) throw domError('InvalidStateError', 'the response is loading');
+  this.__mime = String(mime);
+});
+function xhrDone(x, r) {
+  x.__id = 0;
+  if (r.error) {
+    xhrReset(x);
+    xhrState(x, 4);
+    xhrFire(x, r.error);
+    xhrFire(x, 'loadend');
+    return;
+  }
+  x.status = r.status;
+  x.statusText = r.statusText;
+  x.__responseHeaders = r.headers;
+  xhrState(x, 2);
+  xhrState(x, 3);
+  x.responseText = x.response = r.text;
+  xhrState(x, 4);
+  xhrFire(x, 'load');
+  xhrFire(x, 'loadend');
+}
+method(xhrProto, 'send', function (body) {
+  if (this.readyState !== 1 || this.__sent) throw domError('InvalidStateError', 'the request is not open');
+  body = body === undefined || body === null || this.__method === 'GET' || this.__method === 'HEAD' ? '' : String(body);
+  var headers = this.__headers.slice();
+  if (body && !headers.some(function (h) { return h[0].toLowerCase() === 'content-type'; })) {
+    headers.push(['Content-Type', 'text/plain;charset=UTF-8']);
+  }
+  var x = this;
+  this.__sent = true;
+  if (!this.__async) {
+    var r;
+    try {
+      r = N.send(this.__method, this.__url, headers, body, true, this.timeout, this.__mime);
+    } catch (e) {
+      if (/^NetworkError/.test(e.message)) { xhrDone(x, {error: 'error'}); throw domError('NetworkError', 'the request failed'); }
+      throw e;
+    }
+    xhrDone(x, r);
+    if (r.error) throw domError(r.error === 'timeout' ? 'TimeoutError' : 'NetworkError', 'the request failed');
+    return;
+  }
+  this.__id = N.send(this.__method, this.__url, headers, body, false, this.timeout, this.__mime);
+  pending[this.__id] = function (r) { xhrDone(x, r); };
+  xhrFire(this, 'loadstart');
+});
+method(xhrProto, 'abort', function () {
+  if (this.__id) { N.abort(this.__id); delete pending[this.__id]; this.__id = 0; }
+  var sending = this.__sent && this.readyState > 0 && this.readyState < 4;
+  xhrReset(this);
+  if (sending) {
+    xhrState(this, 4);
+    xhrFire(this, 'abort');
+    xhrFire(this, 'loadend');
+  }
+  this.__sent = false;
+  this.readyState = 0;
+});
+function headerLines(x) {
+  return x.readyState < 2 ? [] : x.__responseHeaders.split('\r\n').filter(function (l) { return l.indexOf(':') > 0; });
+}
+method(xhrProto, 'getResponseHeader', function (name) {
+  name = String(name).toLowerCase();
+  var found = headerLines(this).filter(function (l) { return l.slice(0, l.indexOf(':')).trim().toLowerCase() === name; })
+    .map(function (l) { return l.slice(l.indexOf(':') + 1).trim(); });
+  return found.length ? found.join(', ') : null;
+});
+method(xhrProto, 'getAllResponseHeaders', function () {
+  return headerLines(this).map(function (l) { return l + '\r\n'; }).join('');
+});
+window.XMLHttpRequest = XMLHttpRequest;
+
+// Script elements a script made run once they are in the document: an
+// inline one at once, an external one when it arrives (those with async
+// false in the order they were added), then its load or error event.
+var freshScripts = 0, orderedScripts = [];
+var createElementNative = document.createElement;
+function freshScript(el) {
+  if (tagOf(el) === 'script') { hidden(el, '__fresh', true); hidden(el, '__forceAsync', true); ++freshScripts; }
+  return el;
+}
+method(document, 'createElement', function (tag) { return freshScript(createElementNative.call(document, tag)); });
+var createElementNSNative = document.createElementNS;
+method(document, 'createElementNS', function (ns, name) { return freshScript(createElementNSNative.call(document, ns, name)); });
+acc(elementProto, 'async', function () {
+  return this.hasOwnProperty('__async') ? this.__async : this.getAttribute('async') !== null || this.__forceAsync === true;
+}, function (v) { hidden(this, '__async', !!v); });
+function runScriptText(text) {
+  try { (0, eval)(text); } catch (e) { N.report(e); }
+}
+// Runs an arrived script (one the server refused does not run), then its event.
+function scriptArrived(s, r) {
+  var ok = !r.error && r.status >= 200 && r.status < 300;
+  if (ok) runScriptText(r.text);
+  dispatch(s, new Event(ok ? 'load' : 'error'));
+}
+function runOrdered() {
+  while (orderedScripts.length && orderedScripts[0].result) {
+    var o = orderedScripts.shift();
+    scriptArrived(o.script, o.result);
+  }
+}
+function startScript(s) {
+  var src = s.getAttribute('src'), type = s.getAttribute('type');
+  if (src === null && !s.text) return;
+  s.__fresh = false;
+  --freshScripts;
+  if (type !== null && type !== '' && !/^(text|application)\/(javascript|ecmascript|jscript)$/i.test(type.trim())) return;
+  if (src === null) { runScriptText(s.text); return; }
+  var id = N.send('GET', src, [], '', false, 0, 'script');
+  if (s.async) {
+    pending[id] = function (r) { scriptArrived(s, r); };
+  } else {
+    var o = {script: s, result: null};
+    orderedScripts.push(o);
+    pending[id] = function (r) { o.result = r; runOrdered(); };
+  }
+}
+function startInserted(candidates) {
+  candidates.forEach(function (s) { if (s.__fresh === true && N.contains(document, s)) startScript(s); });
+}
+function scriptsIn(c) {
+  if (freshScripts === 0 || !isNode(c)) return [];
+  if (tagOf(c) === 'script') return [c];
+  var t = N.type(c);
+  return t === 1 || t === 11 ? byTag(c, 'script') : [];
+}
+['appendChild', 'insertBefore', 'replaceChild'].forEach(function (name) {
+  var edit = nodeProto[name];
+  method(nodeProto, name, function (c) {
+    var scripts = scriptsIn(c), r = edit.apply(this, arguments);
+    if (scripts.length) startInserted(scripts);
+    return r;
+  });
+});
+var srcAccessor = Object.getOwnPropertyDescriptor(elementProto, 'src');
+acc(elementProto, 'src', srcAccessor.get, function (v) {
+  srcAccessor.set.call(this, v);
+  if (this.__fresh === true) startInserted([this]);
+});
+
+// Layout boxes as lists, and computed values in the forms browsers give.
+method(elementProto, 'getClientRects', function () {
+  return list(box(this)[0] ? [this.getBoundingClientRect()] : []);
+});
+['top', 'right', 'bottom', 'left'].forEach(function (side) {
+  ['width', 'style', 'color'].forEach(function (part) { computedNames.push('border-' + side + '-' + part); });
+  computedNames.push(side);
+});
+computedNames.push('opacity', 'z-index', 'min-width', 'max-width', 'min-height', 'max-height', 'white-space',
+  'vertical-align', 'text-decoration', 'cursor', 'box-sizing', 'overflow-x', 'overflow-y', 'text-transform',
+  'letter-spacing', 'word-spacing', 'text-indent', 'clear', 'list-style-type', 'direction');
+var zeroLengths = /^(margin|padding)-|^border-.*-width$/;
+var computedDefaults = {opacity: '1', 'z-index': 'auto', 'min-width': '0px', 'min-height': '0px', 'max-width': 'none',
+  'max-height': 'none', top: 'auto', right: 'auto', bottom: 'auto', left: 'auto', 'white-space': 'normal',
+  'vertical-align': 'baseline', cursor: 'auto', 'box-sizing': 'content-box', 'text-transform': 'none',
+  'letter-spacing': 'normal', 'word-spacing': '0px', 'text-indent': '0px', clear: 'none', direction: 'ltr'};
+var computedRead = getComputedStyle;
+getComputedStyle = function (el) {
+  var style = computedRead(el), read = style.getPropertyValue;
+  var normal = function (name) {
+    name = String(name).toLowerCase();
+    var v = read(name);
+    if (v === '' || v === undefined || v === null) {
+      if (zeroLengths.test(name)) {
+        var side = /^border-(top|right|bottom|left)-width$/.exec(name);
+        return side && read('border-' + side[1] + '-style') !== 'none' && read('border-' + side[1] + '-style') ? '3px' : '0px';
+      }
+      if (/^border-.*-style$/.test(name)) return 'none';
+      if (/^border-.*-color$/.test(name)) return read('color') || 'rgb(0, 0, 0)';
+      if (name === 'overflow-x' || name === 'overflow-y') return read('overflow') || 'visible';
+      return computedDefaults.hasOwnProperty(name) ? computedDefaults[name] : '';
+    }
+    // Numbers as the shortest text ("0.5"); lengths in whole or fractional px as laid out.
+    if (name === 'opacity' || name === 'z-index') return /^-?[0-9.]+$/.test(v) ? String(Number(v)) : v;
+    return String(v);
+  };
+  var out = {getPropertyValue: normal, length: computedNames.length};
+  computedNames.forEach(function (name) {
+    acc(out, name.replace(/-([a-z])/g, function (m, c) { return c.toUpperCase(); }), function () { return normal(name); });
+  });
+  acc(out, 'cssFloat', function () { return normal('float'); });
+  return out;
+};
+window.getComputedStyle = getComputedStyle;
+acc(elementProto, 'currentStyle', function () { return getComputedStyle(this); });
+
+// A fragment's text set empties it.
+var nodeText = Object.getOwnPropertyDescriptor(nodeProto, 'textContent');
+acc(nodeProto, 'textContent', nodeText.get, function (v) {
+  if (N.type(this) !== 11) { nodeText.set.call(this, v); return; }
+  while (N.sibling(this, 0)) N.remove(this, N.sibling(this, 0));
+  v = v === null || v === undefined ? '' : String(v);
+  if (v !== '') N.insert(this, document.createTextNode(v), null);
+});
+
+// The parts of a link's URL, as location gives the page's.
+function linkPart(pattern, index) {
+  return function () { var m = pattern.exec(this.href || ''); return m && m[index] ? m[index] : ''; };
+}
+acc(elementProto, 'hash', function () { var h = linkPart(/#(.*)$/, 1).call(this); return h ? '#' + h : ''; });
+acc(elementProto, 'protocol', linkPart(/^([a-zA-Z][a-zA-Z0-9+.-]*:)/, 1));
+acc(elementProto, 'host', linkPart(/^[a-zA-Z][a-zA-Z0-9+.-]*:\/\/([^\/?#]*)/, 1));
+acc(elementProto, 'hostname', function () { return this.host.replace(/:[0-9]*$/, ''); });
+acc(elementProto, 'port', linkPart(/^[a-zA-Z][a-zA-Z0-9+.-]*:\/\/[^\/?#]*:([0-9]+)/, 1));
+acc(elementProto, 'pathname', linkPart(/^[a-zA-Z][a-zA-Z0-9+.-]*:(\/\/[^\/?#]*)?([^?#]*)/, 2));
+acc(elementProto, 'search', function () { var s = linkPart(/\?([^#]*)/, 1).call(this); return s ? '?' + s : ''; });
+
+// history: moves within the page (its fragment) and the state they carry.
+var historyState = null;
+function historyMove(state, title, url) {
+  if (url !== undefined && url !== null) {
+    var target = String(url), here = N.url().replace(/#.*$/, '');
+    var hash = target.indexOf('#');
+    if (hash < 0 || (hash > 0 && target.slice(0, hash) !== here && target.slice(0, hash) !== here.replace(/^.*\//, ''))) {
+      throw domError('SecurityError', 'only the fragment of the page may change');
+    }
+    N.fragment(target.slice(hash + 1));
+  }
+  historyState = state === undefined ? null : state;
+}
+window.history = {pushState: historyMove, replaceState: historyMove};
+acc(window.history, 'state', function () { return historyState; });
+
+// console: what pages log goes nowhere.
+window.console = {};
+['log', 'info', 'warn', 'error', 'debug', 'dir', 'trace', 'group', 'groupCollapsed', 'groupEnd', 'time', 'timeEnd',
+ 'assert', 'count', 'clear', 'table'].forEach(function (name) { window.console[name] = function () {}; });
+
+// Built-ins as browsers have them: dates in the forms pages write ("2011/03/05",
+// "March 5, 2011", "Sat Mar 05 2011 10:00:00 GMT+0100") and print; splice()
+// of no arguments removes nothing; JSON leaves U+2028 and U+2029 as they are.
+var NativeDate = Date, nativeParse = Date.parse;
+var monthNames = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
+var dayNames = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];
+function parseDate(text) {
+  text = String(text);
+  var t = nativeParse(text);
+  if (!isNaN(t)) return t;
+  var m, month = -1, day, year, rest = '';
+  if ((m = /^\s*(\d{4})\/(\d{1,2})\/(\d{1,2})(.*)$/.exec(text))) {
+    year = +m[1]; month = m[2] - 1; day = +m[3]; rest = m[4];
+  } else if ((m = /^\s*(\d{1,2})\/(\d{1,2})\/(\d{4})(.*)$/.exec(text))) {
+    year = +m[3]; month = m[1] - 1; day = +m[2]; rest = m[4];
+  } else if ((m = /^\s*(?:[A-Za-z]+,?\s+)?([A-Za-z]+)\.?\s+(\d{1,2}),?\s+(\d{4})(.*)$/.exec(text)) ||
+             (m = /^\s*(?:[A-Za-z]+,?\s+)?(\d{1,2})\s+([A-Za-z]+)\.?,?\s+(\d{4})(.*)$/.exec(text))) {
+    var name = /^\d/.test(m[1]) ? m[2] : m[1];
+    day = /^\d/.test(m[1]) ? +m[1] : +m[2];
+    year = +m[3]; rest = m[4];
+    for (var i = 0; i < 12; ++i) if (name.slice(0, 3).toLowerCase() === monthNames[i].toLowerCase()) month = i;
+  }
+  if (month < 0 || month > 11 || day < 1 || day > 31) return NaN;
+  var time = /^\s*(?:(\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*(?:(?:GMT|UTC|Z)?\s*([+-])(\d{2}):?(\d{2}))?\s*(GMT|UTC|Z)?\s*(\(.*\))?\s*$/.exec(rest);
+  if (!time) return NaN;
+  var h = +(time[1] || 0), mi = +(time[2] || 0), sec = +(time[3] || 0);
+  if (time[4] || time[7]) {
+    var offset = time[4] ? (time[4] === '-' ? -1 : 1) * (time[5] * 60 + +time[6]) : 0;
+    return NativeDate.UTC(year, month, day, h, mi, sec) - offset * 60000;
+  }
+  return new NativeDate(year, month, day, h, mi, sec).getTime();
+}
+function two(n) { return (n < 10 ? '0' : '') + n; }
+function zone(d) {
+  var o = -d.getTimezoneOffset();
+  return 'GMT' + (o < 0 ? '-' : '+') + two(Math.floor(Math.abs(o) / 60)) + two(Math.abs(o) % 60) +
+         (o === 0 ? ' (Coordinated Universal Time)' : '');
+}
+function dateText(d) { return dayNames[d.getDay()] + ' ' + monthNames[d.getMonth()] + ' ' + two(d.getDate()) + ' ' + d.getFullYear(); }
+function timeText(d) { return two(d.getHours()) + ':' + two(d.getMinutes()) + ':' + two(d.getSeconds()) + ' ' + zone(d); }
+function BrowserDate(a, b, c, d, e, f, g) {
+  if (!(this instanceof BrowserDate)) return new NativeDate().toString();
+  var n = arguments.length;
+  if (n === 1 && typeof a === 'string') return new NativeDate(parseDate(a));
+  if (n === 0) return new NativeDate();
+  if (n === 1) return new NativeDate(a);
+  return new NativeDate(a, b, n > 2 ? c : 1, n > 3 ? d : 0, n > 4 ? e : 0, n > 5 ? f : 0, n > 6 ? g : 0);
+}
+BrowserDate.prototype = NativeDate.prototype;
+hidden(NativeDate.prototype, 'constructor', BrowserDate);
+hidden(BrowserDate, 'UTC', NativeDate.UTC);
+hidden(BrowserDate, 'now', NativeDate.now);
+hidden(BrowserDate, 'parse', parseDate);
+method(NativeDate.prototype, 'toString', function () { return isNaN(this.getTime()) ? 'Invalid Date' : dateText(this) + ' ' + timeText(this); });
+method(NativeDate.prototype, 'toDateString', function () { return isNaN(this.getTime()) ? 'Invalid Date' : dateText(this); });
+method(NativeDate.prototype, 'toTimeString', function () { return isNaN(this.getTime()) ? 'Invalid Date' : timeText(this); });
+hidden(window, 'Date', BrowserDate);
+var nativeSplice = Array.prototype.splice;
+method(Array.prototype, 'splice', function () { return arguments.length ? nativeSplice.apply(this, arguments) : []; });
+var nativeStringify = JSON.stringify;
+method(JSON, 'stringify', function () {
+  var text = nativeStringify.apply(JSON, arguments);
+  return typeof text !== 'string' || text.indexOf('\\u202') < 0 ? text : text.replace(/(\\+)u(2028|2029)/g, function (m, slashes, code) {
+    return slashes.length % 2 ? slashes.slice(1) + String.fromCharCode(parseInt(code, 16)) : m;
+  });
 });
 
 // Collections that browsers keep live. The prelude's own code reads the

@@ -504,7 +504,7 @@ TEST_F(PageScripts, ALoadsScriptsShareOneBudgetWithTheirDialogs) {
                        "<script>var d = 1;</script></body>");
   EXPECT_EQ(listener_.errors, std::vector<std::string>{"RangeError: execution timeout"});
   EXPECT_EQ(Evaluate(*page, "[typeof a, typeof b, typeof c, typeof d, typeof onload].join()").text,
-            "number,number,undefined,undefined,undefined");
+            "number,number,undefined,undefined,function");
   // A dialog loop of the host's own run ends once its dialogs took the budget.
   listener_.errors.clear();
   Evaluate(*page, "var shown = 0; for (var i = 0; i < 100; ++i) { alert(i); ++shown; }");

@@ -107,6 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     page->script().SetParsingScript(nullptr);
   }
   page->script().DispatchEvent(nullptr, "load", false, nullptr);
+  // What the scripts requested (refused here: the page is about:blank).
+  page->script().PollRequests();
   page->script().RunTimers();
   page->script().RunTimers();
   // Laid out as the page's own layout is, with the pictures and sheets above.

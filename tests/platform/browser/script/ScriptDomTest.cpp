@@ -344,6 +344,95 @@ const DomCase kLiveCases[] = {
      "false"},
 };
 
+// What script libraries test for while they load.
+const DomCase kLibraryCases[] = {
+    {"implementation makes a document of its own", "",
+     "var d = document.implementation.createHTMLDocument('');"
+     "d.body.innerHTML = '<form></form><form></form>';"
+     "return [document.implementation.hasFeature('HTML', '1.0'), d.body.childNodes.length, d.nodeType,"
+     " d.body.parentNode === d.documentElement, d.createElement('p').nodeName,"
+     " document.getElementsByTagName('form').length].join();",
+     "true,2,9,true,P,0"},
+    {"handler properties, and null hides the attribute", "<div id=\"d\"></div>"
+     "<button id=\"b\" onclick=\"window.hits = (window.hits || 0) + 1\">b</button>",
+     "var d = document.getElementById('d'), b = document.getElementById('b'), n = 0;"
+     "var out = ['onsubmit' in window, 'onfocusin' in window, 'onclick' in document, 'onchange' in d, d.onclick,"
+     " typeof b.onclick];"
+     "d.onclick = function () { n++; }; d.click(); d.onclick = null; d.click();"
+     "b.onclick = null; b.click(); d.onclick = 'text';"
+     "return out.concat([n, window.hits, d.onclick]).join();",
+     "true,true,true,true,,function,1,,"},
+    {"attributes by name, getAttributeNode", "<div id=\"d\" title=\"t\"></div>",
+     "var d = document.getElementById('d'), a = d.attributes, n = d.getAttributeNode('title');"
+     "n.value = 'u';"
+     "return [a.length, a['id'].value, a.id.nodeType, a.getNamedItem('title').value, d.title, n.specified,"
+     " n.ownerElement === d, d.getAttributeNode('lang'), a[0].name].join();",
+     "2,d,2,u,u,true,true,,id"},
+    {"namespaces", "<svg><circle id=\"in\"></circle></svg>",
+     "var s = document.createElementNS('http://www.w3.org/2000/svg', 'svg');"
+     "var r = s.appendChild(document.createElementNS(s.namespaceURI, 'rect'));"
+     "document.body.appendChild(s);"
+     "return [r.namespaceURI, document.documentElement.namespaceURI, document.getElementById('in').namespaceURI,"
+     " document.createElementNS('http://www.w3.org/1999/xhtml', 'DIV').tagName,"
+     " document.createTextNode('x').namespaceURI].join();",
+     "http://www.w3.org/2000/svg,http://www.w3.org/1999/xhtml,http://www.w3.org/2000/svg,DIV,"},
+    {"interface objects whose prototypes scripts extend", "<div id=\"d\"></div>",
+     "Element.prototype.hello = function () { return 'hi ' + this.id; };"
+     "Node.prototype.kind = function () { return this.nodeType; };"
+     "var d = document.getElementById('d'), t = document.createTextNode('x');"
+     "return [d.hello(), t.kind(), document.kind(), d instanceof HTMLElement, d instanceof Element,"
+     " d instanceof Node, t instanceof Text, t instanceof Element, document instanceof Document,"
+     " typeof Event.prototype.preventDefault, Node.ELEMENT_NODE,"
+     " document.createDocumentFragment() instanceof DocumentFragment, typeof HTMLElement.prototype.hello].join();",
+     "hi d,3,9,true,true,true,true,false,true,function,1,true,function"},
+    {"document states in order, each load event once",
+     "<script>var log = [document.readyState];"
+     "document.onreadystatechange = function () { log.push(document.readyState); };"
+     "document.addEventListener('DOMContentLoaded', function () { log.push('ready'); });"
+     "window.onload = function () { log.push('load'); };"
+     "window.addEventListener('load', function () { log.push('listener'); });</script>",
+     "return log.join() + ',' + document.readyState;",
+     "loading,interactive,ready,complete,load,listener,complete"},
+    {"layout lists, computed values, a fragment's text, link parts",
+     "<div id=\"d\" style=\"width:230px;opacity:0.5;border-top:2px solid red\">x</div>"
+     "<span id=\"h\" style=\"display:none\">h</span><a id=\"l\" href=\"http://h.example:81/p/q?s=1#frag\">l</a>",
+     "var d = document.getElementById('d'), s = getComputedStyle(d), l = document.getElementById('l');"
+     "var f = document.createDocumentFragment(); f.appendChild(document.createElement('i')); f.textContent = '';"
+     "return [d.getClientRects().length, document.getElementById('h').getClientRects().length, s.opacity, s.width,"
+     " s.borderTopWidth, s.borderLeftWidth, s.marginTop, f.childNodes.length, l.hash, l.host, l.hostname, l.port,"
+     " l.pathname, l.search, l.protocol].join('|');",
+     "1|0|0.5|230px|2px|0px|0px|0|#frag|h.example:81|h.example|81|/p/q|?s=1|http:"},
+    {"a link's href is absolute", "<a id=\"r\" href=\"x.html#h\">r</a>",
+     "var r = document.getElementById('r');"
+     "return [r.href === location.href.replace(/[^\\/]*$/, '') + 'x.html#h', r.getAttribute('href')].join();",
+     "true,x.html#h"},
+    {"a checkbox's click toggles it, then change; a prevented one stays",
+     "<input type=\"checkbox\" id=\"c\"><input type=\"checkbox\" id=\"k\">",
+     "var c = document.getElementById('c'), k = document.getElementById('k'), log = [];"
+     "c.onclick = function () { log.push('click ' + c.checked); }; c.onchange = function () { log.push('change'); };"
+     "c.click(); c.click(); k.onclick = function () { return false; }; k.click();"
+     "return log.concat([c.checked, k.checked]).join();",
+     "click true,change,click false,change,false,false"},
+    {"history, console, dates, splice, JSON", "",
+     "history.pushState({a: 1}, '', '#two'); var out = [history.state.a, location.hash]; console.log('x');"
+     "var d = new Date(2011, 2, 5);"
+     "out.push(Date.parse('2011/03/05') === d.getTime(), Date.parse('March 5, 2011') === d.getTime(),"
+     " new Date('Sat, 05 Mar 2011 10:00:00 GMT').getUTCHours(), String(d).slice(0, 24), d instanceof Date,"
+     " typeof Date(), [1, 2].splice().length, JSON.stringify('\\u2028').length, JSON.stringify('\\\\u2028').length);"
+     "return out.join('|');",
+     "1|#two|true|true|10|Sat Mar 05 2011 00:00:00|true|string|0|3|9"},
+    {"window.onerror sees errors first",
+     "<script>var seen = []; window.onerror = function (m, u, l) { seen.push(typeof m, l > 0); return true; };</script>"
+     "<script>\nnosuch();</script>",
+     "return seen.join();", "string,true"},
+    {"function source", "<script>function add(a, b) { return a + b; /* sum */ }</script>",
+     "return [add.toString(), String(function ($super, c) {}), typeof add.bind(null).toString(),"
+     " /native code/.test(Math.max.toString())].join('|');",
+     "function add(a, b) { return a + b; /* sum */ }|function ($super, c) {}|string|true"},
+    {"a global onload function runs once", "<script>var n = 0; function onload() { n++; }</script>",
+     "return String(n);", "1"},
+};
+
 #define DOM_CASES(test, table) \
   TEST_F(PageDom, test) { \
     for (const DomCase& c : table) EXPECT_EQ(Answer(CasePage(c)), c.expected) << c.name; \
@@ -357,6 +446,7 @@ DOM_CASES(Forms, kFormCases)
 DOM_CASES(Tables, kTableCases)
 DOM_CASES(LayoutQueries, kLayoutCases)
 DOM_CASES(LiveCollections, kLiveCases)
+DOM_CASES(WhatLibrariesTestAtLoad, kLibraryCases)
 
 }  // namespace
 

@@ -1,0 +1,148 @@
+// What page scripts fetch: XMLHttpRequest against the loopback server (its
+// states and events, answers and headers, the page's rules, time and size
+// bounds, abort) and script elements that scripts add (run in order, with
+// their events, before the page's load event).
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "EngineFixture.h"
+#include "platform/browser/script/Script.h"
+#include "platform/clock/Clock.h"
+
+using namespace platform;
+using namespace platform::browser;
+
+namespace {
+
+class PageRequests : public RemotePage {
+ protected:
+  void TearDown() override {
+    ResetClock();
+    SetScriptBudget(kDefaultScriptBudget);
+    RemotePage::TearDown();
+  }
+  std::shared_ptr<Page> Open(const std::string& name, const std::string& markup) {
+    engine_->Navigate(Serve(name, markup), false);
+    return engine_->current();
+  }
+  std::string Text(Page& page, const std::string& code) {
+    ScriptValue value;
+    page.script().Run(code, &value);
+    return value.text;
+  }
+  // Pumps the engine until `done` (a script expression) is true, for at
+  // most 20 s of real time; the page's `log` joined.
+  std::string PumpUntil(Page& page, const std::string& done) {
+    for (int i = 0; i < 2000 && Text(page, "String(" + done + ")") != "true"; ++i) {
+      engine_->RunTimers();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return Text(page, "log.join()");
+  }
+  // A script that logs the events of requests made with req(method, url, body, timeout).
+  static constexpr const char* kLogger =
+      "<script>var log = [];"
+      "function req(method, url, body, timeout) {"
+      "  var x = new XMLHttpRequest();"
+      "  x.onreadystatechange = function () { log.push(x.readyState + (x.readyState === 4 ? ':' + x.status : '')); };"
+      "  ['load', 'error', 'timeout', 'abort', 'loadend'].forEach(function (t) {"
+      "    x.addEventListener(t, function () { log.push(t); }); });"
+      "  x.open(method, url); x.timeout = timeout || 0; x.send(body); return x; }</script>";
+};
+
+TEST_F(PageRequests, AsynchronousStatesEventsAndAnswer) {
+  auto page = Open("async.html", std::string(kLogger) +
+                                     "<script>var x = req('POST', 'echo', 'body');"
+                                     "x.onload = function () { log.push([x.statusText, x.responseText,"
+                                     " x.getResponseHeader('x-reply'), x.getResponseHeader('nothing')].join('|')); };"
+                                     "log.push('sent');</script>");
+  EXPECT_EQ(PumpUntil(*page, "log.indexOf('loadend') >= 0"),
+            "1,sent,2,3,4:201,Made|POST  body|a, b|,load,loadend");
+}
+
+TEST_F(PageRequests, SynchronousAnswersHeadersAndCharsets) {
+  Serve("data.txt", "hello");
+  Serve("latin.txt", "caf\xe9");
+  auto page = Open("sync.html", "<script>function get(url, mime) {"
+                                "  var x = new XMLHttpRequest(); x.open('GET', url, false);"
+                                "  if (mime) x.overrideMimeType(mime);"
+                                "  x.setRequestHeader('X-Test', 'one'); x.send(); return x; }</script>");
+  EXPECT_EQ(Text(*page, "var x = get('data.txt'), y = get('missing.txt'), z = get('latin.txt', 'text/plain; charset=windows-1252');"
+                        "[x.readyState, x.status, x.responseText, /content-type: text\\/plain\\r\\n/i.test(x.getAllResponseHeaders()),"
+                        " y.status, z.responseText.length, z.responseText.charCodeAt(3)].join()"),
+            "4,200,hello,true,404,4,233");
+  // A header with a line break is refused before anything is sent.
+  EXPECT_EQ(Text(*page, "var x = new XMLHttpRequest(); x.open('GET', 'data.txt', false);"
+                        "try { x.setRequestHeader('X', 'a\\r\\nB: c'); 'set' } catch (e) { e.name }"),
+            "SyntaxError");
+}
+
+TEST_F(PageRequests, OnlyThePagesOriginAndFilesOnlyFromFilePages) {
+  Serve("data.txt", "hello");
+  std::string other = server_->Url("data.txt");
+  other.replace(other.find("127.0.0.1"), 9, "localhost");
+  WritePage("local.txt", "local");
+  auto page = Open("rules.html", std::string(kLogger));
+  Text(*page, "req('GET', '" + other + "'); req('GET', 'file://" + (folder_ / "local.txt").string() + "'); log.push('|');");
+  EXPECT_EQ(PumpUntil(*page, "log.length >= 9"),
+            "1,1,|,4:0,error,loadend,4:0,error,loadend");
+  EXPECT_EQ(Text(*page, "var x = new XMLHttpRequest(); x.open('GET', 'file://" + (folder_ / "local.txt").string() +
+                            "', false); try { x.send(); 'sent' } catch (e) { e.name + ' ' + x.readyState }"),
+            "NetworkError 4");
+  // A file page reads its own folder's files.
+  auto local = LoadPage("<p>x</p>");
+  EXPECT_EQ(Text(*local, "var x = new XMLHttpRequest(); x.open('GET', 'local.txt', false); x.send();"
+                         "x.status + ' ' + x.responseText"),
+            "200 local");
+}
+
+TEST_F(PageRequests, TimeoutSizeBoundAndAbort) {
+  SetManualClock(0);
+  auto page = Open("bounds.html", std::string(kLogger));
+  Text(*page, "req('GET', 'stall', null, 1000); req('GET', 'endless');"
+              "var gone = req('GET', 'stall'); log.push('|'); gone.abort(); log.push(gone.readyState);");
+  // The one past 64 MiB ends with an error, the stalled one waits on the clock.
+  EXPECT_EQ(PumpUntil(*page, "log.length >= 11"), "1,1,1,|,4:0,abort,loadend,0,4:0,error,loadend");
+  AdvanceClock(1001);
+  EXPECT_EQ(PumpUntil(*page, "log.length >= 14"), "1,1,1,|,4:0,abort,loadend,0,4:0,error,loadend,4:0,timeout,loadend");
+}
+
+TEST_F(PageRequests, ASynchronousRequestCountsAgainstTheBudget) {
+  auto page = Open("budget.html", "<p>x</p>");
+  SetScriptBudget(std::chrono::milliseconds(300));
+  listener_.errors.clear();
+  Text(*page, "var x = new XMLHttpRequest(); x.open('GET', 'stall', false); x.send();");
+  EXPECT_EQ(listener_.errors, std::vector<std::string>{"RangeError: execution timeout"});
+}
+
+TEST_F(PageRequests, AddedScriptsRunInOrderWithTheirEventsBeforeTheLoad) {
+  // 130 bytes: three pieces 0.2 s apart, so that it arrives last.
+  Serve("one.js", "log.push('one');" + std::string(114, ' '));
+  Serve("two.js", "log.push('two');");
+  auto page = Open("scripts.html",
+                   "<head></head><body><script>var log = [];"
+                   "function add(src, async) { var s = document.createElement('script'); s.src = src;"
+                   "  if (async === false) s.async = false;"
+                   "  s.onload = function () { log.push('load ' + src); };"
+                   "  s.addEventListener('error', function () { log.push('error ' + src); });"
+                   "  document.head.appendChild(s); }"
+                   "add('slow/one.js', false); add('two.js', false); add('missing.js', false);"
+                   "add('file:///etc/hostname', false);"
+                   "var i = document.createElement('script'); i.text = \"log.push('inline')\";"
+                   "document.body.appendChild(i); log.push('after');"
+                   "document.body.innerHTML += '<script>log.push(\"never\")<\\/script>';"
+                   "window.onload = function () { log.push('window load'); };</script></body>");
+  EXPECT_EQ(Text(*page, "log.join()"),
+            "inline,after,one,load slow/one.js,two,load two.js,error missing.js,error file:///etc/hostname,window load");
+  // Those that may run in any order run as they arrive; one moved runs no more.
+  Text(*page, "log = []; add('slow/one.js'); add('two.js');"
+              "document.body.appendChild(document.body.getElementsByTagName('script')[0]);");
+  EXPECT_EQ(PumpUntil(*page, "log.length >= 4"),
+            "two,load two.js,one,load slow/one.js");
+}
+
+}  // namespace
