@@ -4,8 +4,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
@@ -18,6 +18,8 @@ void advise_whole_pages(void* begin, std::size_t size, uintptr_t page, int advic
     if (end > start)
         madvise(reinterpret_cast<void*>(start), end - start, advice);
 }
+
+std::atomic<std::size_t> bytes_mapped{0};
 
 }  // namespace
 
@@ -36,24 +38,35 @@ void populate_pages(void* begin, std::size_t size)
 #endif
 }
 
+void* map_block(std::size_t bytes)
+{
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        return nullptr;
+    advise_huge_pages(block, bytes);
+    bytes_mapped += bytes;
+    return block;
+}
+
+void unmap_block(void* block, std::size_t bytes)
+{
+    munmap(block, bytes);
+    bytes_mapped -= bytes;
+}
+
+std::size_t mapped_bytes()
+{
+    return bytes_mapped;
+}
+
 void tune_heap()
 {
     // The renderer allocates and frees large buffers on every draw: kept in
     // the heap, they are not mapped and unmapped each time.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    // Models fill the heap with millions of small blocks (binary STL: three
-    // vertices a triangle), and a fault per 4 KB page costs more than reading
-    // the model. Growth of the heap is mapped anew without the advice, so the
-    // first step reserves 1 GB (address space only, until touched) on 2 MB
-    // pages, and the heap never shrinks below it; later steps take 64 MB.
-    constexpr std::size_t kFirstStep = std::size_t(1) << 30;
-    mallopt(M_TRIM_THRESHOLD, int(2 * kFirstStep - 1));
-    mallopt(M_TOP_PAD, int(kFirstStep));
-    char* before = static_cast<char*>(sbrk(0));
-    void* volatile grow = std::malloc(1 << 20);
-    std::free(grow);
-    char* after = static_cast<char*>(sbrk(0));
-    if (before != reinterpret_cast<char*>(-1) && after > before)
-        advise_huge_pages(before, std::size_t(after - before));
+    // The heap grows in steps of 64 MB, not a page at a time. Every step is
+    // the same whatever the address-space limit, so a limit that lets a
+    // model load lets it load under any larger one; the mesh's large lists
+    // are mapped on their own (map_block).
     mallopt(M_TOP_PAD, 64 << 20);
 }

@@ -10,5 +10,13 @@ void advise_huge_pages(void* begin, std::size_t size);
 // stays as it was. Nothing on systems without it.
 void populate_pages(void* begin, std::size_t size);
 
+// A block of bytes mapped from the system on its own, on 2 MB pages where
+// the system allows; null when there is no memory. Given back at once by
+// unmap_block. mapped_bytes() counts what such blocks hold, which the heap's
+// own figures leave out.
+void* map_block(std::size_t bytes);
+void unmap_block(void* block, std::size_t bytes);
+std::size_t mapped_bytes();
+
 // Heap settings for the whole run, before anything large is allocated.
 void tune_heap();
