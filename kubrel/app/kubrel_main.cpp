@@ -12,6 +12,7 @@
 #include "process/heap.h"
 #include "process/out_of_memory.h"
 #include "process/standard_output.h"
+#include "process/work_meter.h"
 
 #include <GL/freeglut.h>
 
@@ -81,6 +82,7 @@ int kubrel_main(int argc, char** argv)
         return 1;
     }
 
+    meter_grid(voxel_dim);
     std::cout << "loading model file..." << std::endl;
     register_vrml_mesh_files();
     if (!load_model_file()) {

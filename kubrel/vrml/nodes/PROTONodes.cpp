@@ -1,4 +1,6 @@
 #include "vrml/nodes/PROTONodes.h"
+
+#include "process/work_meter.h"
 #include "file/printable_text.h"
 
 #include "process/exit_program.h"
@@ -446,6 +448,9 @@ void PROTO::instantiate()
     // Refused before the first body node when the whole would pass the
     // limit: doubling prototypes make millions of nodes from a few lines.
     expect_nodes(nodes_an_instance_makes() - 1);
+    // Each instance reads its body again: some 16 ns a byte.
+    if (!draw_work(capped_product(static_cast<int64_t>(body.size()), 16)))
+        refuse_scene(work_refusal("prototype bodies read"));
 
     VsSymbolTable* interfaces = state.proto_interface_table;
     interfaces->store_state();
@@ -549,7 +554,6 @@ bool EXTERNPROTO::read_from_file(const std::string& name, const std::string& fra
         std::cout << "could not open EXTERNPROTO file [" << printable_text(name) << "]" << std::endl;
         return false;
     }
-    weigh_file(name, identity.substr(std::strlen("EXTERNPROTO ")));
     FileBeingRead reading(identity);
 
     // The file's own declarations see each other, not the scene's.
@@ -574,6 +578,7 @@ bool EXTERNPROTO::read_from_file(const std::string& name, const std::string& fra
         else
             earlier.push_back(candidate);
     }
+    weigh_file(identity.substr(std::strlen("EXTERNPROTO ")), reader.text_bytes);
     state.proto_list->restore_state();
     if (!chosen) {
         reader.report_location(0);
