@@ -16,9 +16,10 @@ struct WorkBudget {
     // A byte read yields this much: far beyond what any format makes of
     // one byte written out (a triangle of binary STL is 50 bytes).
     static inline int64_t units_per_byte = 1000;
-    // A grid column yields this much: each triangle tests the columns it
-    // covers, and a closed model covers every column a few times over.
-    static inline int64_t units_per_column = 64;
+    // A grid column yields this much: a column tested costs some 32 units,
+    // and the triangles of a coarse closed model cover each column many
+    // times over (a triangle tests every column of its bounding box).
+    static inline int64_t units_per_column = 2048;
 };
 
 // Adds to the budget what bytes read from model files yield.

@@ -334,20 +334,21 @@ void PROTO::parse_interface(int read_default)
 void PROTO::parse_body()
 {
     VrmlFile& file = token_file();
-    body.clear();
+    body = SharedText();
+    std::string text;
     int c;
     do {
         c = file.get_char();
     } while (c != 0 && c != '{');
     if (c == '{') {
-        body.push_back('{');
+        text.push_back('{');
         int depth = 1;
         bool comment = false;
         for (;;) {
             c = file.get_char();
             if (c == 0)
                 break;
-            body += static_cast<char>(c);
+            text += static_cast<char>(c);
             if (c == '#') {
                 comment = true;
             } else if (c == '\n') {
@@ -355,10 +356,12 @@ void PROTO::parse_body()
             } else if (!comment && c == '{') {
                 depth++;
             } else if (!comment && c == '}' && --depth < 1) {
+                body = std::move(text);
                 return;
             }
         }
     }
+    body = std::move(text);
     std::cout << "Error: unexpected EOF when parsing PROTO body" << std::endl;
 }
 
@@ -448,8 +451,9 @@ void PROTO::instantiate()
     // Refused before the first body node when the whole would pass the
     // limit: doubling prototypes make millions of nodes from a few lines.
     expect_nodes(nodes_an_instance_makes() - 1);
-    // Each instance reads its body again: some 16 ns a byte.
-    if (!draw_work(capped_product(static_cast<int64_t>(body.size()), 16)))
+    // Each instance reads its body again: some 64 ns a byte (numbers parsed,
+    // fields and nodes made).
+    if (!draw_work(capped_product(static_cast<int64_t>(body.size()), 64)))
         refuse_scene(work_refusal("prototype bodies read"));
 
     VsSymbolTable* interfaces = state.proto_interface_table;
