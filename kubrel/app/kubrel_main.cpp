@@ -5,6 +5,7 @@
 #include "app/parse_args.h"
 #include "app/usage.h"
 #include "app/voxelize_and_write.h"
+#include "geom/Mesh.h"
 #include "ui/GLwindow.h"
 #include "vrml/register_vrml_mesh_files.h"
 
@@ -37,6 +38,17 @@ void adjust_small_dim()
               << std::endl;
     down_min = 1;
     std::cout << "  Note: setting -dmin to 1" << std::endl;
+}
+
+// The software renderer fails inside itself, with a crash, where memory
+// runs out: its need is weighed against the address space left before it
+// starts. Measured: some 360 MB for its threads and code, about 100 bytes a
+// triangle drawn and a few buffers of the window's size; taken with room.
+bool renderer_fits()
+{
+    const int64_t dim = voxel_dim;
+    const int64_t need = (int64_t(400) << 20) + 128 * int64_t(the_mesh->get_nr_faces()) + 64 * dim * dim;
+    return address_space_left() >= need;
 }
 
 void idle_callback()
@@ -92,6 +104,11 @@ int kubrel_main(int argc, char** argv)
     if (exact_method)
         voxelize_and_write();
 
+    if (!renderer_fits()) {
+        end_open_line();
+        std::cout << "Error: out of memory" << std::endl;
+        return 1;
+    }
     glutInitErrorFunc(glut_error);
     glutInit(&argc, argv);
     std::cout << std::endl;

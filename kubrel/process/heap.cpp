@@ -1,11 +1,13 @@
 #include "process/heap.h"
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -59,6 +61,22 @@ std::size_t mapped_bytes()
     return bytes_mapped;
 }
 
+int64_t address_space_left()
+{
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return INT64_MAX;
+    long long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return INT64_MAX;
+    int read = std::fscanf(statm, "%lld", &pages);
+    std::fclose(statm);
+    if (read != 1)
+        return INT64_MAX;
+    return int64_t(limit.rlim_cur) - int64_t(pages) * sysconf(_SC_PAGESIZE);
+}
+
 void tune_heap()
 {
     // The renderer allocates and frees large buffers on every draw: kept in
@@ -69,4 +87,9 @@ void tune_heap()
     // model load lets it load under any larger one; the mesh's large lists
     // are mapped on their own (map_block).
     mallopt(M_TOP_PAD, 64 << 20);
+    // One heap for every thread: the software renderer starts a thread per
+    // core, and a heap of its own for each would reserve 64 MB of address
+    // space apiece (over 1 GB on 8 cores), which an address-space limit
+    // turns into a crash inside the renderer.
+    mallopt(M_ARENA_MAX, 1);
 }

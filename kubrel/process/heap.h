@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Asks for 2 MB pages over the whole 2 MB pages inside [begin, begin + size):
 // in a large block one fault then stands for 512.
@@ -17,6 +18,10 @@ void populate_pages(void* begin, std::size_t size);
 void* map_block(std::size_t bytes);
 void unmap_block(void* block, std::size_t bytes);
 std::size_t mapped_bytes();
+
+// Address space the process may still map under its limit (RLIMIT_AS);
+// INT64_MAX without a limit or where it cannot be read.
+int64_t address_space_left();
 
 // Heap settings for the whole run, before anything large is allocated.
 void tune_heap();

@@ -200,4 +200,19 @@ TEST_F(KubrelTest, LargeMeshMemoryCountedAndLoadedUnderAnAddressSpaceLimit)
     EXPECT_TRUE(exists("many.kubrel"));
 }
 
+// The renderer's need (some 400 MB of address space, more than this model
+// takes to load) is weighed before it starts: under a limit it cannot work
+// in, the run ends with the out-of-memory line, not a crash inside it.
+TEST_F(KubrelTest, RendererPastTheAddressSpaceLimitIsNotStarted)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit leaves the address sanitizer no room";
+#endif
+    write_many_triangles(dir / "many.ply");
+    KubrelRun result = run({"-d", "64", "many.ply"}, {"prlimit", "--as=" + std::to_string(512 << 20)});
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    EXPECT_TRUE(has_line(result.out, "Error: out of memory")) << result.out;
+    EXPECT_FALSE(exists("many.kubrel"));
+}
+
 }  // namespace
