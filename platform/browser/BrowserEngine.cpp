@@ -5,9 +5,11 @@
 #include <algorithm>
 
 #include "platform/browser/BrowserInterfaces.h"
-#include "platform/browser/Charset.h"
-#include "platform/browser/Fetch.h"
-#include "platform/browser/ResourceLoader.h"
+#include "platform/browser/net/Charset.h"
+#include "platform/browser/net/Fetch.h"
+#include "platform/browser/net/ResourceLoader.h"
+#include "platform/browser/paint/BoxPainting.h"
+#include "platform/browser/paint/ImageDecoder.h"
 #include "platform/browser/Text.h"
 #include "platform/clock/Clock.h"
 #include "platform/gdi/Gdi.h"
@@ -34,6 +36,27 @@ Node* Ancestor(Node* node, const char* tag) {
     if (n->IsElement() && n->tag == tag) return n;
   }
   return nullptr;
+}
+
+// The pictures and linked style sheets the page names, in document order.
+std::vector<PageResources::Named> NamedResources(const Dom& dom) {
+  std::vector<PageResources::Named> named;
+  for (const Node* n : dom.Elements()) {
+    if (n->tag == "img" && n->Attribute("src") && !n->Attribute("src")->empty()) {
+      named.push_back({false, *n->Attribute("src")});
+    } else if (const std::string* rel = n->Attribute("rel");
+               n->tag == "link" && rel && n->Attribute("href") && RelNamesStyleSheet(*rel)) {
+      named.push_back({true, *n->Attribute("href")});
+    }
+  }
+  return named;
+}
+
+// Decodes a page's pictures on the fetches' threads, all within one pixel budget.
+FetchJob::Then PagePictureDecoder() {
+  return [budget = std::make_shared<PixelBudget>(kMaxPagePixelBytes)](const std::string& bytes) {
+    return DecodeImage(bytes, *budget);
+  };
 }
 
 // A URL without its fragment, and its fragment with the "#" (empty for none).
@@ -91,7 +114,7 @@ std::unique_ptr<Dom> ParsePage(const std::string& html, std::string_view bytes, 
 
 Page::Page(BrowserEngine& engine, std::string url, std::unique_ptr<Dom> dom, std::string encoding)
     : engine_(engine), url_(std::move(url)), encoding_(std::move(encoding)), dom_(std::move(dom)),
-      resources_(url_, [this](const std::string& ref) { return Resolve(ref); }) {
+      layout_(kBoxPainting), resources_(url_, [this](const std::string& ref) { return Resolve(ref); }, PagePictureDecoder()) {
   script_ = std::make_unique<ScriptHost>(*dom_, *this);
   layout_.SetResources(&resources_);
 }
@@ -116,7 +139,7 @@ void Page::BeginLoad() {
     }
     loadScripts_.push_back(std::move(script));
   }
-  resources_.Prefetch(*dom_, loadDeadline_);
+  resources_.Prefetch(NamedResources(*dom_), loadDeadline_);
 }
 
 bool Page::Await(FetchJob& fetch, const LoadPatience& patience) {

@@ -32,10 +32,10 @@
 #include <vector>
 
 #include "platform/base/Types.h"
-#include "platform/browser/Dom.h"
-#include "platform/browser/Layout.h"
-#include "platform/browser/ResourceLoader.h"
-#include "platform/browser/Script.h"
+#include "platform/browser/document/Dom.h"
+#include "platform/browser/layout/Layout.h"
+#include "platform/browser/net/ResourceLoader.h"
+#include "platform/browser/script/Script.h"
 
 namespace platform::browser {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/browser/BrowserInterfaces.h"
-#include "platform/browser/Fetch.h"
+#include "platform/browser/net/Fetch.h"
 #include "platform/browser/Text.h"
 
 namespace platform {

@@ -14,7 +14,7 @@
 
 #include "EngineFixture.h"
 #include "LoopbackServer.h"
-#include "platform/browser/Script.h"
+#include "platform/browser/script/Script.h"
 #include "platform/clock/Clock.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi_objects/GdiObjects.h"

@@ -51,7 +51,7 @@ LoopbackServer::LoopbackServer(const std::string& folder) {
       "            end = time.time() + 60\n"
       "            try:\n"
       "                while time.time() < end:\n"
-      "                    self.wfile.write(b'x' * 65536)\n"
+      "                    self.wfile.write(b'x' * (1 << 20))\n"
       "            except OSError:\n"
       "                pass\n"
       "            return\n"

@@ -17,11 +17,12 @@
 #include <string_view>
 
 #include "platform/browser/BrowserEngine.h"
-#include "platform/browser/Charset.h"
-#include "platform/browser/Dom.h"
-#include "platform/browser/ImageDecoder.h"
-#include "platform/browser/Layout.h"
-#include "platform/browser/LayoutResources.h"
+#include "platform/browser/net/Charset.h"
+#include "platform/browser/document/Dom.h"
+#include "platform/browser/paint/BoxPainting.h"
+#include "platform/browser/paint/ImageDecoder.h"
+#include "platform/browser/layout/Layout.h"
+#include "platform/browser/net/LayoutResources.h"
 
 using namespace platform::browser;
 
@@ -87,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return e;
   }();
   static cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
-  static Layout layout;  // its master style sheet is read once
+  static Layout layout(kBoxPainting);  // its master style sheet is read once
   std::string_view input(reinterpret_cast<const char*>(data), size);
   const size_t split = input.find(std::string_view("\0\0", 2));
   std::string_view bytes = input.substr(0, split);

@@ -1,0 +1,791 @@
+#include "platform/browser/document/Dom.h"
+
+#include <gumbo.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstring>
+#include <iterator>
+#include <optional>
+
+#include "platform/browser/document/NestingLimit.h"
+
+namespace platform::browser {
+
+namespace {
+
+// What a node, an attribute and a text cost, beyond their characters: the
+// node itself, its allocation, and its places in the Dom's and its parent's lists.
+constexpr size_t kNodeBytes = sizeof(Node) + 48;
+constexpr size_t kAttributeBytes = sizeof(std::pair<std::string, std::string>);
+
+size_t AttributeBytes(const std::string& name, const std::string& value) {
+  return kAttributeBytes + name.size() + value.size();
+}
+
+size_t NodeBytes(const Node& node) {
+  size_t bytes = kNodeBytes + node.tag.size() + node.text.size();
+  for (const auto& [name, value] : node.attributes) bytes += AttributeBytes(name, value);
+  return bytes;
+}
+
+// Whether a doctype of `name` and identifiers (null for none) asks for
+// quirks mode, as HTML's list of old doctypes says.
+bool QuirksDoctype(const char* name, const char* publicId, const char* systemId) {
+  auto lower = [](const char* text) {
+    std::string out;
+    for (const char* c = text ? text : ""; *c; ++c) out += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    return out;
+  };
+  if (lower(name) != "html") return true;
+  const std::string id = lower(publicId);
+  const std::string system = lower(systemId);
+  auto starts = [&](const char* prefix) { return id.compare(0, std::strlen(prefix), prefix) == 0; };
+  static const char* const kPrefixes[] = {
+      "+//silmaril//dtd html pro v0r11 19970101//", "-//as//dtd html 3.0 aswedit + extensions//",
+      "-//advasoft ltd//dtd html 3.0 aswedit + extensions//", "-//ietf//dtd html 2.0", "-//ietf//dtd html 2.1e//",
+      "-//ietf//dtd html 3", "-//ietf//dtd html level", "-//ietf//dtd html strict", "-//ietf//dtd html//",
+      "-//metrius//dtd metrius presentational//", "-//microsoft//dtd internet explorer",
+      "-//netscape comm. corp.//dtd html//", "-//netscape comm. corp.//dtd strict html//",
+      "-//o'reilly and associates//dtd html", "-//sq//dtd html 2.0 hotmetal + extensions//",
+      "-//softquad software//dtd hotmetal pro 6.0::19990601::extensions to html 4.0//",
+      "-//softquad//dtd hotmetal pro 4.0::19971010::extensions to html 4.0//",
+      "-//spyglass//dtd html 2.0 extended//", "-//sun microsystems corp.//dtd hotjava",
+      "-//w3c//dtd html 3", "-//w3c//dtd html 4.0 frameset//", "-//w3c//dtd html 4.0 transitional//",
+      "-//w3c//dtd html experimental", "-//w3c//dtd w3 html//", "-//w3o//dtd w3 html 3.0//",
+      "-//webtechs//dtd mozilla html"};
+  for (const char* prefix : kPrefixes) {
+    if (starts(prefix)) return true;
+  }
+  if (id == "-//w3o//dtd w3 html strict 3.0//en//" || id == "-/w3c/dtd html 4.0 transitional/en" || id == "html" ||
+      system == "http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd") {
+    return true;
+  }
+  // HTML 4.01's loose and frameset types without their system identifier.
+  return system.empty() &&
+         (starts("-//w3c//dtd html 4.01 frameset//") || starts("-//w3c//dtd html 4.01 transitional//"));
+}
+
+// Takes what `to` costs more than `from`, or gives back what it costs less.
+void Recount(PageMemory* memory, size_t from, size_t to) {
+  if (!memory) return;
+  if (to > from) {
+    memory->Take(to - from);
+  } else {
+    memory->Give(from - to);
+  }
+}
+
+}  // namespace
+
+namespace {
+std::atomic<size_t> pageMemoryLimit{kPageMemoryLimitBytes};
+}  // namespace
+
+void SetPageMemoryLimit(size_t bytes) { pageMemoryLimit = bytes; }
+
+PageMemory::PageMemory() : limit_(pageMemoryLimit.load()) {}
+
+bool PageMemory::TryTake(size_t bytes) {
+  if (bytes > limit_ - std::min(used_, limit_)) return false;
+  used_ += bytes;
+  return true;
+}
+
+void PageMemory::Take(size_t bytes) {
+  if (!TryTake(bytes)) throw PageMemoryExceeded();
+}
+
+size_t ChildList::IndexOf(const Node* child) const { return child->slot - first_; }
+
+void ChildList::Renumber(size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i) items_[i]->slot = i;
+}
+
+void ChildList::Insert(size_t index, Node* child) {
+  if (index == size()) {
+    // At the end, as a parse appends: no list of one made.
+    child->slot = items_.size();
+    items_.push_back(child);
+    return;
+  }
+  Insert(index, std::vector<Node*>{child});
+}
+
+void ChildList::Insert(size_t index, const std::vector<Node*>& children) {
+  const size_t count = children.size();
+  if (count == 0) return;
+  if (!empty() && (index == 0 || index < size() / 2)) {
+    // In the front half: the children before it move forward, into free
+    // slots before the first; without enough of those, as many as the list
+    // holds are made.
+    if (first_ < count) {
+      const size_t room = std::max(items_.size(), count);
+      items_.insert(items_.begin(), room, nullptr);
+      first_ += room;
+      Renumber(first_, items_.size());
+    }
+    const size_t position = first_ + index;
+    std::move(items_.begin() + static_cast<std::ptrdiff_t>(first_),
+              items_.begin() + static_cast<std::ptrdiff_t>(position),
+              items_.begin() + static_cast<std::ptrdiff_t>(first_ - count));
+    first_ -= count;
+    std::copy(children.begin(), children.end(), items_.begin() + static_cast<std::ptrdiff_t>(position - count));
+    Renumber(first_, position);
+    return;
+  }
+  const size_t position = first_ + index;
+  items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(position), children.begin(), children.end());
+  Renumber(position, items_.size());
+}
+
+void ChildList::Erase(size_t index) {
+  const size_t position = first_ + index;
+  if (index < size() / 2) {
+    // The children before it move up one.
+    std::move_backward(items_.begin() + static_cast<std::ptrdiff_t>(first_),
+                       items_.begin() + static_cast<std::ptrdiff_t>(position),
+                       items_.begin() + static_cast<std::ptrdiff_t>(position + 1));
+    items_[first_] = nullptr;
+    ++first_;
+    Renumber(first_, position + 1);
+    // Free slots past half the list are given back.
+    if (first_ > items_.size() / 2 + 8) {
+      items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(first_));
+      first_ = 0;
+      Renumber(0, items_.size());
+    }
+    return;
+  }
+  items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(position));
+  Renumber(position, items_.size());
+}
+
+std::vector<Node*> ChildList::TakeAll() {
+  std::vector<Node*> taken(begin(), end());
+  items_ = {};
+  first_ = 0;
+  return taken;
+}
+
+const std::string* Node::Attribute(const std::string& name) const {
+  for (const auto& [key, value] : attributes) {
+    if (key == name) return &value;
+  }
+  return nullptr;
+}
+
+void Node::SetAttribute(const std::string& name, const std::string& value) {
+  for (auto& [key, old] : attributes) {
+    if (key == name) {
+      Recount(memory, old.size(), value.size());
+      old = std::string(value);  // not an assignment into the old buffer, which may be far larger
+      return;
+    }
+  }
+  Recount(memory, 0, AttributeBytes(name, value));
+  attributes.emplace_back(name, value);
+}
+
+void Node::RemoveAttribute(const std::string& name) {
+  std::erase_if(attributes, [&](const auto& a) {
+    if (a.first != name) return false;
+    Recount(memory, AttributeBytes(a.first, a.second), 0);
+    return true;
+  });
+}
+
+void Node::SetData(const std::string& data) {
+  Recount(memory, text.size(), data.size());
+  text = std::string(data);
+}
+
+void Node::SetValue(const std::string& current) {
+  auto copy = std::make_unique<std::string>(current);
+  Recount(memory, value ? value->size() : 0, current.size());
+  value = std::move(copy);
+}
+
+std::string Node::CurrentValue() const {
+  if (value) return *value;
+  if (tag == "textarea") return TextContent(this);
+  const std::string* v = Attribute("value");
+  return v ? *v : std::string();
+}
+
+Node* Dom::Adopt(std::unique_ptr<Node> node) {
+  memory_.Take(NodeBytes(*node));
+  node->memory = &memory_;
+  nodes_.push_back(std::move(node));
+  return nodes_.back().get();
+}
+
+Node* Dom::NewElement(const std::string& tag) {
+  auto node = std::make_unique<Node>();
+  node->kind = Node::Kind::Element;
+  node->tag = tag;
+  std::transform(node->tag.begin(), node->tag.end(), node->tag.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return Adopt(std::move(node));
+}
+
+Node* Dom::NewText(const std::string& text) {
+  auto node = std::make_unique<Node>();
+  node->kind = Node::Kind::Text;
+  node->text = text;
+  return Adopt(std::move(node));
+}
+
+Node* Dom::NewNode(const void* raw) {
+  const auto* g = static_cast<const GumboNode*>(raw);
+  switch (g->type) {
+    case GUMBO_NODE_ELEMENT:
+    case GUMBO_NODE_TEMPLATE: {
+      const GumboElement& e = g->v.element;
+      std::string tag;
+      if (e.tag == GUMBO_TAG_UNKNOWN) {
+        GumboStringPiece piece = e.original_tag;
+        gumbo_tag_from_original_text(&piece);
+        tag.assign(piece.data, piece.length);
+      } else {
+        tag = gumbo_normalized_tagname(e.tag);
+      }
+      Node* node = NewElement(tag);
+      for (unsigned i = 0; i < e.attributes.length; ++i) {
+        const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
+        memory_.Take(AttributeBytes(a->name, a->value));
+        node->attributes.emplace_back(a->name, a->value);
+      }
+      return node;
+    }
+    case GUMBO_NODE_TEXT:
+    case GUMBO_NODE_CDATA:
+    case GUMBO_NODE_WHITESPACE:
+      return NewText(g->v.text.text);
+    case GUMBO_NODE_COMMENT: {
+      Node* node = NewText(g->v.text.text);
+      node->kind = Node::Kind::Comment;
+      return node;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+Node* Dom::Convert(const void* raw, Node* parent) {
+  // Depth first with a stack of its own: a tree of any depth converts.
+  struct Pending {
+    const GumboNode* from;
+    Node* into;
+  };
+  std::vector<Pending> pending{{static_cast<const GumboNode*>(raw), parent}};
+  Node* root = nullptr;
+  while (!pending.empty()) {
+    auto [from, into] = pending.back();
+    pending.pop_back();
+    Node* node = NewNode(from);
+    if (!node) continue;
+    if (!root) root = node;
+    if (into) {
+      node->parent = into;
+      into->children.Insert(into->children.size(), node);
+    }
+    if (from->type == GUMBO_NODE_ELEMENT || from->type == GUMBO_NODE_TEMPLATE) {
+      const GumboVector& children = from->v.element.children;
+      for (unsigned i = children.length; i > 0; --i) {
+        pending.push_back({static_cast<const GumboNode*>(children.data[i - 1]), node});
+      }
+    }
+  }
+  return root;
+}
+
+namespace {
+
+// Gumbo's tree of the markup with its depth bounded (no parse errors kept).
+// The tree points into the markup, so the two live together.
+class ParsedMarkup {
+ public:
+  ParsedMarkup(const GumboOptions& options, const std::string& html, size_t maxDepth)
+      : options_(options), limited_(LimitNesting(html, maxDepth, kMaxAttributes)) {
+    options_.max_errors = 0;
+    const std::string& markup = limited_ ? *limited_ : html;
+    output_ = gumbo_parse_with_options(&options_, markup.data(), markup.size());
+  }
+  ~ParsedMarkup() { gumbo_destroy_output(&options_, output_); }
+  ParsedMarkup(const ParsedMarkup&) = delete;
+  ParsedMarkup& operator=(const ParsedMarkup&) = delete;
+
+  const GumboOutput* operator->() const { return output_; }
+
+ private:
+  GumboOptions options_;
+  std::optional<std::string> limited_;
+  GumboOutput* output_;
+};
+
+}  // namespace
+
+std::unique_ptr<Dom> Dom::Parse(const std::string& html) {
+  auto dom = std::make_unique<Dom>();
+  auto doc = std::make_unique<Node>();
+  doc->kind = Node::Kind::Document;
+  dom->root_ = dom->Adopt(std::move(doc));
+  // The page's elements open inside html and body.
+  ParsedMarkup out(kGumboDefaultOptions, html, kMaxTreeDepth - 2);
+  const GumboDocument& d = out->document->v.document;
+  // The parser's own reading misses most of the old doctypes.
+  dom->quirks_ = !d.has_doctype || d.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS ||
+                 QuirksDoctype(d.name, d.public_identifier, d.system_identifier);
+  for (unsigned i = 0; i < d.children.length; ++i) dom->Convert(d.children.data[i], dom->root_);
+  return dom;
+}
+
+std::vector<Node*> Dom::ParseFragment(const std::string& html) {
+  GumboOptions options = kGumboDefaultOptions;
+  options.fragment_context = GUMBO_TAG_BODY;
+  options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+  ParsedMarkup out(options, html, kMaxTreeDepth);
+  std::vector<Node*> result;
+  // A fragment parse puts its nodes under a synthetic <html>.
+  const GumboNode* holder = out->root;
+  const size_t before = nodes_.size();
+  try {
+    for (unsigned i = 0; i < holder->v.element.children.length; ++i) {
+      if (Node* n = Convert(holder->v.element.children.data[i], nullptr)) result.push_back(n);
+    }
+  } catch (const std::bad_alloc&) {
+    // Nothing else knows the new nodes yet.
+    while (nodes_.size() > before) {
+      memory_.Give(NodeBytes(*nodes_.back()));
+      nodes_.pop_back();
+    }
+    throw;
+  }
+  return result;
+}
+
+namespace {
+Node* ChildElement(const Node* parent, const char* tag) {
+  if (!parent) return nullptr;
+  for (Node* c : parent->children) {
+    if (c->IsElement() && c->tag == tag) return c;
+  }
+  return nullptr;
+}
+}  // namespace
+
+Node* Dom::DocumentElement() const { return ChildElement(root_, "html"); }
+Node* Dom::Body() const { return ChildElement(DocumentElement(), "body"); }
+Node* Dom::Head() const { return ChildElement(DocumentElement(), "head"); }
+
+std::string Dom::Title() const {
+  Node* element = FindElement([](const Node* n) { return n->tag == "title"; });
+  if (!element) return {};
+  std::string title;
+  for (char c : TextContent(element)) {
+    bool space = c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+    if (!space) {
+      title += c;
+    } else if (!title.empty() && title.back() != ' ') {
+      title += ' ';
+    }
+  }
+  if (!title.empty() && title.back() == ' ') title.pop_back();
+  return title;
+}
+
+std::vector<Node*> Dom::Elements(const Node* from) const {
+  std::vector<Node*> out;
+  VisitElements(from, [&](Node* n) {
+    out.push_back(n);
+    return false;
+  });
+  return out;
+}
+
+Node* Dom::FindElement(const std::function<bool(const Node*)>& match) const {
+  Node* found = nullptr;
+  VisitElements(nullptr, [&](Node* n) {
+    if (match(n)) found = n;
+    return found != nullptr;
+  });
+  return found;
+}
+
+void Dom::VisitElements(const Node* from, const std::function<bool(Node*)>& visit) const {
+  std::vector<Node*> stack;
+  const Node* start = from ? from : root_;
+  for (auto it = start->children.rbegin(); it != start->children.rend(); ++it) stack.push_back(*it);
+  while (!stack.empty()) {
+    Node* n = stack.back();
+    stack.pop_back();
+    if (!n->IsElement()) continue;
+    if (visit(n)) return;
+    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(*it);
+  }
+}
+
+Node* Dom::ElementById(const std::string& id) const {
+  return FindElement([&](const Node* n) {
+    const std::string* value = n->Attribute("id");
+    return value && *value == id;
+  });
+}
+
+size_t Dom::IndexInParent(const Node* node) { return node->parent->children.IndexOf(node); }
+
+void Dom::Detach(Node* node) {
+  if (!node->parent) return;
+  node->parent->children.Erase(IndexInParent(node));
+  node->parent = nullptr;
+}
+
+void Dom::DetachChildren(Node* parent) {
+  for (Node* child : parent->children.TakeAll()) child->parent = nullptr;
+}
+
+void Dom::Insert(Node* parent, size_t index, Node* child) {
+  Detach(child);
+  index = std::min(index, parent->children.size());
+  parent->children.Insert(index, child);
+  child->parent = parent;
+}
+
+void Dom::InsertAll(Node* parent, size_t index, const std::vector<Node*>& children) {
+  index = std::min(index, parent->children.size());
+  parent->children.Insert(index, children);
+  for (Node* child : children) child->parent = parent;
+}
+
+namespace {
+
+bool IsVoid(const std::string& tag) {
+  static const char* const kVoid[] = {"area", "base", "br", "col", "embed", "hr", "img", "input",
+                                      "link", "meta", "param", "source", "track", "wbr"};
+  for (const char* v : kVoid) {
+    if (tag == v) return true;
+  }
+  return false;
+}
+
+bool IsRawText(const Node* n) {
+  return n && n->IsElement() && (n->tag == "script" || n->tag == "style");
+}
+
+// Elements whose text the parser takes as it is, so it is written unescaped.
+bool WrittenRaw(const Node* n) {
+  static const char* const kRaw[] = {"script", "style", "xmp", "iframe", "noembed", "noframes", "plaintext"};
+  return n && n->IsElement() && std::any_of(std::begin(kRaw), std::end(kRaw), [&](const char* t) { return n->tag == t; });
+}
+
+// The parser drops a line end right after these start tags: one the text
+// starts with is written twice.
+bool DropsFirstLineEnd(const Node* n) {
+  return (n->tag == "pre" || n->tag == "textarea" || n->tag == "listing") && !n->children.empty() &&
+         n->children.front()->kind == Node::Kind::Text && !n->children.front()->text.empty() &&
+         n->children.front()->text[0] == '\n';
+}
+
+void Escape(std::string& out, const std::string& text, bool attribute) {
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += attribute ? "<" : "&lt;"; break;
+      case '>': out += attribute ? ">" : "&gt;"; break;
+      case '"': out += attribute ? "&quot;" : "\""; break;
+      default: out += c;
+    }
+  }
+}
+
+using Extra = std::function<std::string(const Node*)>;
+
+// HTML's rules for parsing non-negative integers: blanks, an optional '+',
+// digits; -1 when there are none. Large values stop at `max`.
+int64_t NonNegativeInteger(const std::string& text, int64_t max) {
+  size_t i = text.find_first_not_of(" \t\n\f\r");
+  if (i == std::string::npos) return -1;
+  if (text[i] == '+') ++i;
+  if (i >= text.size() || text[i] < '0' || text[i] > '9') return -1;
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = std::min(value * 10 + (text[i] - '0'), max + 1);
+  return std::min(value, max);
+}
+
+// The rows of the cell's row group from the cell's row on.
+int64_t RowsToGroupEnd(const Node* cell) {
+  const Node* row = cell->parent;
+  if (!row || row->tag != "tr" || !row->parent) return 1;
+  const auto& rows = row->parent->children;
+  auto at = rows.begin() + static_cast<std::ptrdiff_t>(rows.IndexOf(row));
+  return std::count_if(at, rows.end(), [](const Node* n) { return n->IsElement() && n->tag == "tr"; });
+}
+
+// A cell's span as the layout is given it.
+std::string ClampedSpan(const Node* cell, const std::string& name, const std::string& value) {
+  if (name == "colspan") {
+    int64_t span = NonNegativeInteger(value, kMaxColspan);
+    return std::to_string(span < 1 ? 1 : span);
+  }
+  int64_t span = NonNegativeInteger(value, kMaxRowspan);
+  if (span == 0) span = std::min<int64_t>(RowsToGroupEnd(cell), kMaxRowspan);
+  return std::to_string(span < 0 ? 1 : span);
+}
+
+bool HasElementChildren(const Node* n) {
+  return std::any_of(n->children.begin(), n->children.end(), [](const Node* c) { return c->IsElement(); });
+}
+
+// The length of the start of `text` that holds at most `words` words (and
+// the blanks after them); *count is the words it holds.
+size_t WordsPrefix(const std::string& text, size_t words, size_t* count) {
+  *count = 0;
+  size_t i = 0;
+  const char* blanks = " \t\n\f\r";
+  for (;;) {
+    i = text.find_first_not_of(blanks, i);
+    if (i == std::string::npos) return text.size();
+    if (*count == words) return i;
+    ++*count;
+    i = text.find_first_of(blanks, i);
+    if (i == std::string::npos) return text.size();
+  }
+}
+
+// Writes `roots` in order, depth first with a stack of its own. An entry
+// without a node closes the element below it.
+void SerializeInto(std::string& out, const std::vector<const Node*>& roots, const Extra& extra, size_t maxDepth) {
+  const bool forLayout = maxDepth != SIZE_MAX;
+  size_t items = 0;  // elements, comments and words written, for the layout
+  size_t attributeBytes = 0;  // attribute values written, for the layout
+  auto take = [&](size_t count) {
+    if (!forLayout) return true;
+    if (items + count > kMaxLaidOutItems) return false;
+    items += count;
+    return true;
+  };
+  struct Step {
+    const Node* node;
+    const Node* closes;
+  };
+  std::vector<Step> steps;
+  auto pushChildren = [&](const Node* n) {
+    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) steps.push_back({*it, nullptr});
+  };
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it) steps.push_back({*it, nullptr});
+  size_t depth = 0;  // elements open in the output
+  while (!steps.empty()) {
+    Step step = steps.back();
+    steps.pop_back();
+    if (step.closes) {
+      out += "</" + step.closes->tag + ">";
+      --depth;
+      continue;
+    }
+    const Node* n = step.node;
+    switch (n->kind) {
+      case Node::Kind::Document:
+      case Node::Kind::Fragment: pushChildren(n); break;
+      case Node::Kind::Text:
+        if (WrittenRaw(n->parent)) {
+          if (take(1)) out += n->text;
+        } else if (forLayout) {
+          size_t words;
+          size_t length = WordsPrefix(n->text, kMaxLaidOutItems - items, &words);
+          items += words;
+          Escape(out, length == n->text.size() ? n->text : n->text.substr(0, length), false);
+        } else {
+          Escape(out, n->text, false);
+        }
+        break;
+      case Node::Kind::Comment:
+        if (take(1)) out += "<!--" + n->text + "-->";
+        break;
+      case Node::Kind::Element:
+        if (!take(1)) break;
+        out += "<" + n->tag;
+        // The layout shows a control's current value: an input's in place
+        // of its attribute, a textarea's in place of its text.
+        const std::string* shown = forLayout && n->value ? n->value.get() : nullptr;
+        for (size_t i = 0; i < n->attributes.size() && !(forLayout && i == kMaxAttributes); ++i) {
+          const auto& [key, value] = n->attributes[i];
+          if (shown && key == "value") continue;
+          if (forLayout) {
+            if (value.size() > kMaxLaidOutAttributeBytes - attributeBytes) continue;
+            attributeBytes += value.size();
+          }
+          out += " " + key + "=\"";
+          const bool span = forLayout && (n->tag == "td" || n->tag == "th") && (key == "colspan" || key == "rowspan");
+          Escape(out, span ? ClampedSpan(n, key, value) : value, true);
+          out += "\"";
+        }
+        if (shown && n->tag == "input" && shown->size() <= kMaxLaidOutAttributeBytes - attributeBytes) {
+          attributeBytes += shown->size();
+          out += " value=\"";
+          Escape(out, *shown, true);
+          out += "\"";
+        }
+        if (extra) out += extra(n);
+        out += ">";
+        const bool textArea = shown && n->tag == "textarea";
+        if (textArea ? !shown->empty() && (*shown)[0] == '\n' : DropsFirstLineEnd(n)) out += "\n";
+        if (IsVoid(n->tag)) break;
+        if (textArea) {
+          size_t words;
+          size_t length = WordsPrefix(*shown, kMaxLaidOutItems - items, &words);
+          items += words;
+          Escape(out, shown->substr(0, length), false);
+          out += "</textarea>";
+          break;
+        }
+        if (depth >= maxDepth && HasElementChildren(n)) {
+          // Too deep: empty here, its children follow it at this depth.
+          out += "</" + n->tag + ">";
+        } else {
+          steps.push_back({nullptr, n});
+          ++depth;
+        }
+        pushChildren(n);
+        break;
+    }
+  }
+}
+
+void TextInto(std::string& out, const Node* node, bool rendered) {
+  std::vector<const Node*> stack{node};
+  while (!stack.empty()) {
+    const Node* n = stack.back();
+    stack.pop_back();
+    if (n->kind == Node::Kind::Text) {
+      out += n->text;
+      continue;
+    }
+    if (n->kind == Node::Kind::Comment) continue;
+    if (rendered && n->IsElement()) {
+      if (IsRawText(n) || n->tag == "head") continue;
+      if (n->tag == "br") {
+        out += "\n";
+        continue;
+      }
+    }
+    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(*it);
+  }
+}
+
+}  // namespace
+
+std::string Serialize(const Node* node, bool outer, const Extra& extra, size_t maxDepth) {
+  std::string out;
+  if (outer || node->kind != Node::Kind::Element) {
+    SerializeInto(out, {node}, extra, maxDepth);
+  } else {
+    SerializeInto(out, std::vector<const Node*>(node->children.begin(), node->children.end()), extra, maxDepth);
+  }
+  return out;
+}
+
+std::string InnerText(const Node* node) {
+  std::string out;
+  TextInto(out, node, true);
+  return out;
+}
+
+std::string TextContent(const Node* node) {
+  std::string out;
+  TextInto(out, node, false);
+  return out;
+}
+
+void SetText(Dom& dom, Node* node, const std::string& text) {
+  Node* replacement = text.empty() ? nullptr : dom.NewText(text);
+  Dom::DetachChildren(node);
+  if (replacement) Dom::Insert(node, 0, replacement);
+  dom.Touch();
+}
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return {};
+  size_t e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+// The declarations of a style text as (property, value) pairs, in order.
+std::vector<std::pair<std::string, std::string>> Declarations(const std::string& style) {
+  std::vector<std::pair<std::string, std::string>> out;
+  size_t pos = 0;
+  while (pos <= style.size()) {
+    size_t end = style.find(';', pos);
+    if (end == std::string::npos) end = style.size();
+    std::string item = style.substr(pos, end - pos);
+    size_t colon = item.find(':');
+    if (colon != std::string::npos) {
+      std::string key = Trim(item.substr(0, colon));
+      std::transform(key.begin(), key.end(), key.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      out.emplace_back(key, Trim(item.substr(colon + 1)));
+    }
+    pos = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string StyleProperty(const std::string& style, const std::string& property) {
+  std::string value;
+  for (const auto& [key, v] : Declarations(style)) {
+    if (key == property) value = v;
+  }
+  return value;
+}
+
+std::string SetStyleProperty(const std::string& style, const std::string& property, const std::string& value) {
+  auto declarations = Declarations(style);
+  std::erase_if(declarations, [&](const auto& d) { return d.first == property; });
+  if (!value.empty()) declarations.emplace_back(property, value);
+  std::string out;
+  for (const auto& [key, v] : declarations) {
+    if (!out.empty()) out += " ";
+    out += key + ": " + v + ";";
+  }
+  return out;
+}
+
+}  // namespace platform::browser
+
+namespace platform::browser {
+
+bool InsertAdjacentHtml(Dom& dom, Node* node, const std::string& where, const std::string& html) {
+  std::string w;
+  for (char c : where) w += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  Node* parent;
+  size_t index;
+  if (w == "beforebegin" || w == "afterend") {
+    parent = node->parent;
+    if (!parent || parent->kind == Node::Kind::Document) return false;
+    index = Dom::IndexInParent(node) + (w == "afterend" ? 1 : 0);
+  } else if (w == "afterbegin" || w == "beforeend") {
+    parent = node;
+    index = w == "afterbegin" ? 0 : node->children.size();
+  } else {
+    return false;
+  }
+  Dom::InsertAll(parent, index, dom.ParseFragment(html));
+  dom.Touch();
+  return true;
+}
+
+void SetInnerHtml(Dom& dom, Node* node, const std::string& html) {
+  // Parsed first: markup past the page's cap leaves the node as it was.
+  std::vector<Node*> content = dom.ParseFragment(html);
+  Dom::DetachChildren(node);
+  Dom::InsertAll(node, 0, content);
+  dom.Touch();
+}
+
+}  // namespace platform::browser

@@ -1,0 +1,735 @@
+#include "platform/browser/layout/Layout.h"
+
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include <litehtml/litehtml.h>
+// The element kinds below need the library's main header first.
+#include <litehtml/el_anchor.h>
+#include <litehtml/el_base.h>
+#include <litehtml/el_body.h>
+#include <litehtml/el_break.h>
+#include <litehtml/el_div.h>
+#include <litehtml/el_font.h>
+#include <litehtml/el_image.h>
+#include <litehtml/el_para.h>
+#include <litehtml/el_table.h>
+#include <litehtml/el_td.h>
+#include <litehtml/el_title.h>
+#include <litehtml/el_tr.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <strings.h>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/browser/layout/BoxPainter.h"
+#include "platform/browser/style/ElementStyles.h"
+#include "platform/browser/style/FontLookup.h"
+#include "platform/browser/layout/LayoutImages.h"
+#include "platform/browser/style/StyleSheetText.h"
+#include "platform/browser/net/ResourceLoader.h"
+#include "platform/browser/layout/LayoutBudget.h"
+#include "platform/browser/layout/LayoutElements.h"
+#include "platform/browser/style/SelectorBounds.h"
+
+namespace platform::browser {
+
+namespace {
+
+struct Font {
+  cairo_scaled_font_t* scaled = nullptr;
+  bool underline = false;
+  bool strike = false;
+  int size = 16;
+};
+
+// The x-height as browsers take it: the top of the "x" glyph's outline as
+// hinted for the screen (slight hinting snaps it to whole pixels), 9 px for
+// DejaVu Serif at 16 px where the outline itself is 8.3 px high. 0 for none.
+int HintedXHeight(cairo_scaled_font_t* scaled) {
+  FT_Face face = cairo_ft_scaled_font_lock_face(scaled);
+  if (!face) return 0;
+  int height = 0;
+  const FT_UInt glyph = FT_Get_Char_Index(face, 'x');
+  if (glyph && FT_Load_Glyph(face, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) == 0 &&
+      face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+    FT_BBox box;
+    FT_Outline_Get_CBox(&face->glyph->outline, &box);
+    height = static_cast<int>((box.yMax + 32) >> 6);
+  }
+  cairo_ft_scaled_font_unlock_face(scaled);
+  return height;
+}
+
+void SetColor(cairo_t* cr, const litehtml::web_color& c) {
+  cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0);
+}
+
+// A style lookup of an inherited property walks up to the element that sets
+// it, mostly the root, so the children of a wide element deep in the tree
+// (the flattened content of a page nested past the depth limit) would each
+// pay its depth for every property. Elements with many children keep the
+// answers they have given; styles stay as parsed, since every change of the
+// page builds a new layout.
+constexpr size_t kAnswersKeptFromChildren = 8;
+
+// Displays the library does not know, as the boxes they make stand among
+// others: flex and grid containers are blocks or inline blocks around their
+// items, a flow root a block.
+const char* OuterDisplay(const char* display) {
+  if (!display) return display;
+  for (const char* block : {"flex", "grid", "flow-root"}) {
+    if (strcasecmp(display, block) == 0) return "block";
+  }
+  for (const char* inlineBlock : {"inline-flex", "inline-grid"}) {
+    if (strcasecmp(display, inlineBlock) == 0) return "inline-block";
+  }
+  return display;
+}
+
+// Whether an element lays its children out as a flex row.
+class FlexContainer {
+ public:
+  virtual bool LaysOutFlexRow() const = 0;
+
+ protected:
+  ~FlexContainer() = default;
+};
+
+// The rules tried on the elements of the page `e` is in.
+StyleMatching& MatchingOf(const litehtml::element& e);
+
+template <class Tag>
+class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexContainer {
+ public:
+  using Tag::Tag;
+
+  bool LaysOutFlexRow() const override {
+    const char* display = Tag::get_style_property("display", false, nullptr);
+    if (!display || (strcasecmp(display, "flex") != 0 && strcasecmp(display, "inline-flex") != 0)) return false;
+    const char* direction = Tag::get_style_property("flex-direction", false, "row");
+    return strncasecmp(direction, "row", 3) == 0;
+  }
+
+  void parse_styles(bool is_reparse) override {
+    answers_.clear();
+    ancestors_.clear();
+    siblings_.Reset();
+    // The element's own display, then its children's.
+    Tag::parse_styles(is_reparse);
+    if (!this->parent()) SpendLayoutBudget(*this);
+  }
+
+  void LayOutSimply() override {
+    this->m_display = SimplerDisplay(this->m_display);
+    this->m_float = litehtml::float_none;
+  }
+  bool KeepsLayouts() const override { return std::is_base_of_v<Table, Tag> || std::is_base_of_v<TableCell, Tag>; }
+
+  // Each element is tried only with the rules that may match it, and its
+  // children after it with the whole sheet. The library would try every
+  // rule, and pass its children the sheet it was given.
+  void apply_stylesheet(const litehtml::css& sheet) override {
+    this->remove_before_after();
+    siblings_.Reset();
+    litehtml::elements_vector children;
+    children.swap(this->m_children);
+    Tag::apply_stylesheet(MatchingOf(*this).Candidates(sheet, this->get_tagName(), this->get_attr("id"),
+                                                        this->get_attr("class")));
+    // What the library made meanwhile: the ::before and ::after boxes,
+    // already styled.
+    litehtml::elements_vector made;
+    made.swap(this->m_children);
+    this->m_children = std::move(children);
+    size_t first = 0, end = this->m_children.size();
+    for (const litehtml::element::ptr& box : made) {
+      if (std::strcmp(box->get_tagName(), "::before") == 0) {
+        this->m_children.insert(this->m_children.begin(), box);
+        ++first;
+        ++end;
+      } else {
+        this->m_children.push_back(box);
+      }
+    }
+    // Kept only to restyle on hover, which the view does not do: a rule
+    // matched by every element would keep one entry each.
+    litehtml::used_selector::vector().swap(this->m_used_styles);
+    for (size_t i = first; i < end; ++i) {
+      const litehtml::element::ptr& child = this->m_children[i];
+      if (child->get_display() != litehtml::display_inline_text) child->apply_stylesheet(sheet);
+    }
+  }
+
+  bool is_nth_child(const litehtml::element::ptr& el, int num, int off, bool of_type) const override {
+    return siblings_.IsNthChild(this->m_children, *el, num, off, of_type, false);
+  }
+  bool is_nth_last_child(const litehtml::element::ptr& el, int num, int off, bool of_type) const override {
+    return siblings_.IsNthChild(this->m_children, *el, num, off, of_type, true);
+  }
+  bool is_only_child(const litehtml::element::ptr& el, bool of_type) const override {
+    return siblings_.IsOnlyChild(this->m_children, *el, of_type);
+  }
+  litehtml::element::ptr find_adjacent_sibling(const litehtml::element::ptr& el, const litehtml::css_selector& selector,
+                                               bool apply_pseudo, bool* is_pseudo) override {
+    return siblings_.AdjacentMatch(this->m_children, *el, selector, apply_pseudo, is_pseudo);
+  }
+  litehtml::element::ptr find_sibling(const litehtml::element::ptr& el, const litehtml::css_selector& selector,
+                                      bool apply_pseudo, bool* is_pseudo) override {
+    return siblings_.EarlierMatch(this->m_children, *el, selector, apply_pseudo, is_pseudo);
+  }
+
+  // A descendant selector asks each ancestor in turn whether it or one of
+  // its own ancestors matches the part on the left, and that part's own
+  // left part the same, so "p div div div div div div" over 60 nested divs
+  // made tens of millions of such walks. Elements with children keep the
+  // answers while styles are matched (they do not change before styles are
+  // parsed, and every change of the page builds a new layout).
+  litehtml::element::ptr find_ancestor(const litehtml::css_selector& selector, bool apply_pseudo,
+                                       bool* is_pseudo) override {
+    if (this->m_children.empty()) return Tag::find_ancestor(selector, apply_pseudo, is_pseudo);
+    auto key = std::make_pair(&selector, apply_pseudo);
+    auto found = ancestors_.find(key);
+    if (found == ancestors_.end()) {
+      bool pseudo = false;
+      litehtml::element::ptr ancestor = Tag::find_ancestor(selector, apply_pseudo, &pseudo);
+      found = ancestors_.emplace(key, Ancestor{ancestor.get(), pseudo}).first;
+    }
+    if (is_pseudo && found->second.element) *is_pseudo = found->second.pseudo;
+    return found->second.element ? found->second.element->shared_from_this() : nullptr;
+  }
+
+  // White space that would begin a line collapses away, as CSS removes it.
+  // The library opens a line for it all the same, and moves that line below
+  // any float that leaves less room than a space: a sidebar pulled beside a
+  // full-width float by a negative margin then fell under it. Only such
+  // space is dropped: the library's floats re-place what the last line holds.
+  int place_element(const litehtml::element::ptr& el, int max_width) override {
+    if (OpensLineWithoutRoom(*el, max_width)) {
+      el->skip(true);
+      return 0;
+    }
+    return Tag::place_element(el, max_width);
+  }
+  bool OpensLineWithoutRoom(litehtml::element& el, int max_width) {
+    if (!el.is_white_space()) return false;
+    const litehtml::white_space ws = el.get_white_space();
+    if (ws != litehtml::white_space_normal && ws != litehtml::white_space_nowrap &&
+        ws != litehtml::white_space_pre_line) {
+      return false;
+    }
+    int top = 0;
+    if (!this->m_boxes.empty()) {
+      const litehtml::box& last = *this->m_boxes.back();
+      if (last.get_type() == litehtml::box_line && !last.is_empty()) return false;
+      top = last.get_type() == litehtml::box_line ? last.top() : last.bottom();
+    }
+    int left = 0, right = max_width;
+    this->get_line_left_right(top, max_width, left, right);
+    return right - left < this->get_document()->container()->text_width(" ", el.get_font());
+  }
+
+  // The items of a flex row stand side by side, each a block sized to its
+  // content: as inline blocks, they do so until the row is full.
+  const char* DisplayOf(const char* display) const {
+    display = OuterDisplay(display);
+    const litehtml::element::ptr parent = this->parent();
+    const auto* flex = dynamic_cast<const FlexContainer*>(parent.get());
+    if (!display || !flex || strcasecmp(display, "none") == 0 || !flex->LaysOutFlexRow()) return display;
+    return strcasecmp(display, "table") == 0 || strcasecmp(display, "inline-table") == 0 ? "inline-table"
+                                                                                         : "inline-block";
+  }
+
+  // Where a flex row's item stands in its line, as its align-self or the
+  // row's align-items puts it; null for an element that is no such item.
+  const char* FlexItemAlign() const {
+    const litehtml::element::ptr parent = this->parent();
+    const auto* flex = dynamic_cast<const FlexContainer*>(parent.get());
+    if (!flex || !flex->LaysOutFlexRow()) return nullptr;
+    const char* align = Tag::get_style_property("align-self", false, "auto");
+    if (strcasecmp(align, "auto") == 0) align = parent->get_style_property("align-items", false, "stretch");
+    if (strcasecmp(align, "center") == 0) return "middle";
+    if (strcasecmp(align, "baseline") == 0) return "baseline";
+    if (strcasecmp(align, "flex-end") == 0 || strcasecmp(align, "end") == 0) return "bottom";
+    return "top";
+  }
+
+  // A flex row lays its items out in the order their `order` gives, those
+  // of equal order as the page has them.
+  void PutItemsInOrder() {
+    auto order = [](const litehtml::element::ptr& item) {
+      const char* value = item->get_display() == litehtml::display_inline_text
+                              ? nullptr
+                              : item->get_style_property("order", false, nullptr);
+      return value ? std::atoi(value) : 0;
+    };
+    if (std::all_of(this->m_children.begin(), this->m_children.end(),
+                    [&](const litehtml::element::ptr& item) { return order(item) == 0; })) {
+      return;
+    }
+    std::stable_sort(this->m_children.begin(), this->m_children.end(),
+                     [&](const litehtml::element::ptr& a, const litehtml::element::ptr& b) { return order(a) < order(b); });
+  }
+
+  // A flex row's item without a width of its own starts from its
+  // flex-basis; null for any other element.
+  const char* FlexItemBasis() const {
+    const litehtml::element::ptr parent = this->parent();
+    const auto* flex = dynamic_cast<const FlexContainer*>(parent.get());
+    if (!flex || !flex->LaysOutFlexRow()) return nullptr;
+    const char* width = Tag::get_style_property("width", false, "auto");
+    const char* basis = Tag::get_style_property("flex-basis", false, "auto");
+    if (strcasecmp(width, "auto") != 0 || !std::isdigit(static_cast<unsigned char>(basis[0]))) return nullptr;
+    return basis;
+  }
+
+  // CSS says min-width wins over a smaller max-width; the library would lay
+  // the content out at the max-width and only then widen the box.
+  int render(int x, int y, int max_width, bool second_pass) override {
+    if (LaysOutFlexRow()) PutItemsInOrder();
+    const litehtml::css_length maxWidth = this->m_css_max_width;
+    if (!maxWidth.is_predefined() && !this->m_css_min_width.is_predefined()) {
+      litehtml::document::ptr doc = this->get_document();
+      const int most = doc->cvt_units(this->m_css_max_width, this->m_font_size, max_width);
+      const int least = doc->cvt_units(this->m_css_min_width, this->m_font_size, max_width);
+      if (least > 0 && least >= most) this->m_css_max_width.predef(0);
+    }
+    const int width = Tag::render(x, y, max_width, second_pass);
+    this->m_css_max_width = maxWidth;
+    return width;
+  }
+
+  const litehtml::tchar_t* get_style_property(const litehtml::tchar_t* name, bool inherited,
+                                             const litehtml::tchar_t* def) const override {
+    if (std::strcmp(name, "display") == 0) return DisplayOf(Tag::get_style_property(name, inherited, def));
+    if (std::strcmp(name, "vertical-align") == 0) {
+      if (const char* align = FlexItemAlign()) return align;
+    }
+    if (std::strcmp(name, "width") == 0) {
+      if (const char* basis = FlexItemBasis()) return basis;
+    }
+    if (this->m_children.size() < kAnswersKeptFromChildren) return Tag::get_style_property(name, inherited, def);
+    std::string key = name;
+    key += inherited ? '\1' : '\0';
+    if (def) key.append("=").append(def);
+    auto found = answers_.find(key);
+    if (found == answers_.end()) {
+      const litehtml::tchar_t* value = Tag::get_style_property(name, inherited, def);
+      // The default is the caller's, so it is kept as such, not as its address.
+      found = answers_.emplace(std::move(key), value == def ? nullptr : value).first;
+    }
+    return found->second ? found->second : def;
+  }
+
+ private:
+  mutable std::unordered_map<std::string, const litehtml::tchar_t*> answers_;
+  struct Ancestor {
+    litehtml::element* element;  // the tree holds it
+    bool pseudo;
+  };
+  struct SelectorHash {
+    size_t operator()(const std::pair<const litehtml::css_selector*, bool>& key) const {
+      return std::hash<const void*>()(key.first) ^ key.second;
+    }
+  };
+  std::unordered_map<std::pair<const litehtml::css_selector*, bool>, Ancestor, SelectorHash> ancestors_;
+  mutable SiblingIndex siblings_;
+};
+
+// A link, applied where the page has it when it names a style sheet: rel
+// read as words in any case (the library takes "stylesheet" alone), its
+// media as the view answers them.
+class StyleSheetLink : public litehtml::html_tag {
+ public:
+  using html_tag::html_tag;
+  void parse_attributes() override {
+    const char* rel = get_attr("rel");
+    const char* href = get_attr("href");
+    if (!rel || !href || !*href || !RelNamesStyleSheet(rel)) return;
+    litehtml::tstring text, base;
+    get_document()->container()->import_css(text, href, base);
+    if (text.empty()) return;
+    const char* media = get_attr("media");
+    get_document()->add_stylesheet(text.c_str(), base.c_str(), media ? KnownMediaFeatures(media).c_str() : nullptr);
+  }
+};
+
+template <class Tag>
+std::shared_ptr<litehtml::element> NewTag(const std::shared_ptr<litehtml::document>& doc) {
+  return std::make_shared<AnswersKeepingTag<Tag>>(doc);
+}
+
+// The elements that hold others, as the layout library would make them,
+// with HTML's rendering of their attributes.
+std::shared_ptr<litehtml::element> NewContainerTag(const char* tag, const std::shared_ptr<litehtml::document>& doc) {
+  if (std::strcmp(tag, "div") == 0) return NewTag<HintedTag<litehtml::el_div>>(doc);
+  if (std::strcmp(tag, "p") == 0) return NewTag<HintedTag<litehtml::el_para>>(doc);
+  if (std::strcmp(tag, "body") == 0) return NewTag<HintedTag<litehtml::el_body>>(doc);
+  if (std::strcmp(tag, "table") == 0) return NewTag<Table>(doc);
+  if (std::strcmp(tag, "tr") == 0) return NewTag<HintedTag<litehtml::el_tr>>(doc);
+  if (std::strcmp(tag, "td") == 0 || std::strcmp(tag, "th") == 0) return NewTag<TableCell>(doc);
+  if (std::strcmp(tag, "a") == 0) return NewTag<HintedTag<litehtml::el_anchor>>(doc);
+  if (std::strcmp(tag, "font") == 0) return NewTag<HintedTag<litehtml::el_font>>(doc);
+  if (std::strcmp(tag, "li") == 0) return NewTag<ListItem>(doc);
+  if (std::strcmp(tag, "input") == 0 || std::strcmp(tag, "select") == 0 || std::strcmp(tag, "textarea") == 0) {
+    return NewTag<FormControl>(doc);
+  }
+  if (std::strcmp(tag, "br") == 0) return NewTag<HintedTag<litehtml::el_break>>(doc);
+  if (std::strcmp(tag, "img") == 0) return NewTag<HintedTag<litehtml::el_image>>(doc);
+  if (std::strcmp(tag, "link") == 0) return NewTag<StyleSheetLink>(doc);
+  if (std::strcmp(tag, "title") == 0) return NewTag<litehtml::el_title>(doc);
+  if (std::strcmp(tag, "base") == 0) return NewTag<litehtml::el_base>(doc);
+  // Style text read as CSS reads it (no tag to style either); scripts: the library's.
+  if (std::strcmp(tag, "style") == 0) return std::make_shared<StyleText>(doc);
+  if (std::strcmp(tag, "script") == 0) return nullptr;
+  return NewTag<HintedTag<litehtml::html_tag>>(doc);
+}
+
+}  // namespace
+
+class LayoutContainer final : public litehtml::document_container {
+ public:
+  explicit LayoutContainer(const BoxPainter& painter) : painter(painter) { context_.load_master_stylesheet(kMasterCss); }
+
+  const BoxPainter& painter;
+  litehtml::document::ptr document;
+  litehtml::context context_;
+  StyleMatching matching;
+  int viewWidth = 0;
+  int viewHeight = 0;
+  cairo_t* drawing = nullptr;  // the context of the drawing under way
+  LayoutResources* resources = nullptr;
+  size_t importedSheets = 0;  // this build's, imports of imports (and cycles) included
+  bool quirks = false;        // the page's doctype asks for quirks mode
+
+  litehtml::uint_ptr create_font(const litehtml::tchar_t* faceName, int size, int weight,
+                                 litehtml::font_style style, unsigned int decoration,
+                                 litehtml::font_metrics* fm) override {
+    auto* font = new Font;
+    font->size = size;
+    font->underline = (decoration & litehtml::font_decoration_underline) != 0;
+    font->strike = (decoration & litehtml::font_decoration_linethrough) != 0;
+    cairo_font_face_t* face =
+        FindFontFace(faceName ? faceName : "serif", weight, style != litehtml::fontStyleNormal);
+    if (face) {
+      cairo_matrix_t matrix, identity;
+      cairo_matrix_init_scale(&matrix, size, size);
+      cairo_matrix_init_identity(&identity);
+      cairo_font_options_t* options = cairo_font_options_create();
+      cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+      cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+      cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+      font->scaled = cairo_scaled_font_create(face, &matrix, &identity, options);
+      cairo_font_options_destroy(options);
+    }
+    if (fm) {
+      if (font->scaled) {
+        cairo_font_extents_t ext;
+        cairo_scaled_font_extents(font->scaled, &ext);
+        fm->ascent = static_cast<int>(std::lround(ext.ascent));
+        fm->descent = static_cast<int>(std::lround(ext.descent));
+        // Line height "normal" as browsers take it: the font's own ascent
+        // and descent, each rounded.
+        fm->height = fm->ascent + fm->descent;
+        fm->x_height = HintedXHeight(font->scaled);
+        if (fm->x_height <= 0) fm->x_height = size / 2;
+      } else {
+        fm->ascent = size * 4 / 5;
+        fm->descent = size / 5;
+        fm->height = size;
+        fm->x_height = size / 2;
+      }
+      fm->draw_spaces = font->underline || font->strike;
+    }
+    return reinterpret_cast<litehtml::uint_ptr>(font);
+  }
+
+  void delete_font(litehtml::uint_ptr handle) override {
+    auto* font = reinterpret_cast<Font*>(handle);
+    if (font && font->scaled) cairo_scaled_font_destroy(font->scaled);
+    delete font;
+  }
+
+  int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr handle) override {
+    auto* font = reinterpret_cast<Font*>(handle);
+    if (!font || !font->scaled) return static_cast<int>(std::char_traits<char>::length(text)) * (font ? font->size / 2 : 8);
+    cairo_text_extents_t ext;
+    cairo_scaled_font_text_extents(font->scaled, text, &ext);
+    return static_cast<int>(std::lround(ext.x_advance));
+  }
+
+  void draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr handle,
+                 litehtml::web_color color, const litehtml::position& pos) override {
+    auto* cr = reinterpret_cast<cairo_t*>(hdc);
+    auto* font = reinterpret_cast<Font*>(handle);
+    if (!font || !font->scaled) return;
+    cairo_save(cr);
+    cairo_set_scaled_font(cr, font->scaled);
+    SetColor(cr, color);
+    cairo_font_extents_t ext;
+    cairo_scaled_font_extents(font->scaled, &ext);
+    double baseline = pos.bottom() - std::lround(ext.descent);
+    cairo_move_to(cr, pos.x, baseline);
+    cairo_show_text(cr, text);
+    if (font->underline) {
+      cairo_rectangle(cr, pos.x, baseline + 1, text_width(text, handle), 1);
+      cairo_fill(cr);
+    }
+    if (font->strike) {
+      cairo_text_extents_t x;
+      cairo_scaled_font_text_extents(font->scaled, "x", &x);
+      cairo_rectangle(cr, pos.x, std::round(baseline + x.y_bearing / 2), text_width(text, handle), 1);
+      cairo_fill(cr);
+    }
+    cairo_restore(cr);
+  }
+
+  int pt_to_px(int pt) const override { return pt * 96 / 72; }
+  int get_default_font_size() const override { return 16; }
+  // Browsers' default family.
+  const litehtml::tchar_t* get_default_font_name() const override { return "serif"; }
+
+  // The library draws counted markers as text; these are its shapes.
+  void draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) override {
+    painter.shapeMarker(reinterpret_cast<cairo_t*>(hdc), marker);
+  }
+
+  cairo_surface_t* Picture(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl) {
+    return resources && src ? resources->Image(src, baseurl ? baseurl : "") : nullptr;
+  }
+  // A picture still loading takes the size its attributes give.
+  void load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, bool) override {
+    Picture(src, baseurl);
+  }
+  void get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, litehtml::size& sz) override {
+    cairo_surface_t* picture = Picture(src, baseurl);
+    sz.width = picture ? cairo_image_surface_get_width(picture) : 0;
+    sz.height = picture ? cairo_image_surface_get_height(picture) : 0;
+  }
+
+  void draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) override {
+    auto* cr = reinterpret_cast<cairo_t*>(hdc);
+    if (bg.color.alpha != 0) {
+      cairo_save(cr);
+      SetColor(cr, bg.color);
+      const litehtml::position& box = bg.is_root ? bg.clip_box : bg.border_box;
+      cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+      cairo_fill(cr);
+      cairo_restore(cr);
+    }
+    if (cairo_surface_t* picture = bg.image.empty() ? nullptr : Picture(bg.image.c_str(), bg.baseurl.c_str())) {
+      DrawPicture(cr, picture, bg);
+    }
+  }
+
+  void draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& b, const litehtml::position& pos,
+                    bool) override {
+    painter.borders(reinterpret_cast<cairo_t*>(hdc), b, pos);
+  }
+
+  void set_caption(const litehtml::tchar_t*) override {}
+  void set_base_url(const litehtml::tchar_t*) override {}
+  void link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) override {}
+  void on_anchor_click(const litehtml::tchar_t*, const litehtml::element::ptr&) override {}
+  void set_cursor(const litehtml::tchar_t*) override {}
+  void transform_text(litehtml::tstring& text, litehtml::text_transform tt) override {
+    for (char& c : text) {
+      if (tt == litehtml::text_transform_uppercase) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (tt == litehtml::text_transform_lowercase) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+  }
+  // Linked and imported sheets, as far as they have arrived; a sheet that
+  // imports itself stops at the page's count of sheets.
+  void import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring& baseurl) override {
+    text.clear();
+    if (!resources || ++importedSheets > kMaxPageStyleSheets) return;
+    std::string sheet, sheetUrl;
+    if (!resources->StyleSheet(url, baseurl, &sheet, &sheetUrl)) return;
+    text = ReadableStyleSheet(sheet);
+    baseurl = std::move(sheetUrl);
+  }
+  // Clips nest: the library pairs each set_clip with a del_clip while it draws.
+  void set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool, bool) override {
+    if (!drawing) return;
+    cairo_save(drawing);
+    cairo_rectangle(drawing, pos.x, pos.y, pos.width, pos.height);
+    cairo_clip(drawing);
+  }
+  void del_clip() override {
+    if (drawing) cairo_restore(drawing);
+  }
+  void get_client_rect(litehtml::position& client) const override {
+    client = litehtml::position(0, 0, viewWidth, viewHeight);
+  }
+  std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t* tag, const litehtml::string_map& attributes,
+                                                    const std::shared_ptr<litehtml::document>& doc) override {
+    if (resources && std::strcmp(tag, "img") == 0) {
+      if (auto alt = NewBrokenImage(*resources, attributes, doc)) return alt;
+    }
+    // An image button shows its picture as an image does.
+    auto type = attributes.find("type");
+    if (std::strcmp(tag, "input") == 0 && type != attributes.end() && strcasecmp(type->second.c_str(), "image") == 0) {
+      return NewTag<HintedTag<litehtml::el_image>>(doc);
+    }
+    return NewContainerTag(tag, doc);
+  }
+  void get_media_features(litehtml::media_features& media) const override {
+    media.type = litehtml::media_type_screen;
+    media.width = viewWidth;
+    media.height = viewHeight;
+    media.device_width = viewWidth;
+    media.device_height = viewHeight;
+    media.color = 8;
+    media.monochrome = 0;
+    media.color_index = 256;
+    media.resolution = 96;
+  }
+  void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override {
+    language = "en";
+    culture.clear();
+  }
+};
+
+namespace {
+
+StyleMatching& MatchingOf(const litehtml::element& e) {
+  return static_cast<LayoutContainer*>(e.get_document()->container())->matching;
+}
+
+}  // namespace
+
+bool InQuirksMode(const litehtml::element& e) {
+  return static_cast<LayoutContainer*>(e.get_document()->container())->quirks;
+}
+
+const BoxPainter& PainterOf(const litehtml::element& e) {
+  return static_cast<LayoutContainer*>(e.get_document()->container())->painter;
+}
+
+Layout::Layout(const BoxPainter& painter) : container_(std::make_unique<LayoutContainer>(painter)) {}
+
+Layout::~Layout() {
+  // The document's fonts go back to the container before it goes.
+  if (container_) container_->document.reset();
+}
+
+void Layout::SetResources(LayoutResources* resources) { container_->resources = resources; }
+
+void Layout::Build(const std::string& html, int viewWidth, int viewHeight, bool quirks) {
+  container_->document.reset();
+  container_->importedSheets = 0;
+  container_->matching.Reset();
+  container_->viewWidth = viewWidth;
+  container_->viewHeight = viewHeight;
+  container_->quirks = quirks;
+  container_->document =
+      litehtml::document::createFromUTF8(html.c_str(), container_.get(), &container_->context_);
+  if (container_->document) container_->document->render(viewWidth > 0 ? viewWidth : 1);
+}
+
+bool Layout::built() const { return container_->document != nullptr; }
+
+int Layout::ContentWidth() const { return container_->document ? container_->document->width() : 0; }
+
+int Layout::ContentHeight() const { return container_->document ? container_->document->height() : 0; }
+
+void Layout::Draw(_cairo* cr, int x, int y, int width, int height) {
+  if (!container_->document) return;
+  litehtml::position clip(0, 0, width, height);
+  container_->drawing = cr;
+  container_->document->draw(reinterpret_cast<litehtml::uint_ptr>(cr), -x, -y, &clip);
+  container_->drawing = nullptr;
+}
+
+long Layout::ElementAt(int x, int y, const char* attribute) const {
+  if (!container_->document) return -1;
+  litehtml::element::ptr root = container_->document->root();
+  if (!root) return -1;
+  litehtml::element::ptr el = root->get_element_by_point(x, y, x, y);
+  for (; el; el = el->parent()) {
+    if (const char* value = el->get_attr(attribute)) return std::strtol(value, nullptr, 10);
+  }
+  return -1;
+}
+
+namespace {
+// Calls `visit` on every element below `root` (and on it) carrying `attribute`, with its value.
+template <class Visit>
+void VisitTagged(const litehtml::element::ptr& root, const char* attribute, Visit&& visit) {
+  std::vector<litehtml::element::ptr> stack{root};
+  while (!stack.empty()) {
+    litehtml::element::ptr el = stack.back();
+    stack.pop_back();
+    if (const char* value = el->get_attr(attribute)) {
+      if (!visit(std::strtol(value, nullptr, 10), el)) return;
+    }
+    for (size_t i = el->get_children_count(); i > 0; --i) stack.push_back(el->get_child(static_cast<int>(i - 1)));
+  }
+}
+}  // namespace
+
+std::vector<LaidOutBox> Layout::Boxes(const char* attribute, size_t count) const {
+  std::vector<LaidOutBox> boxes(count);
+  if (!container_->document || !container_->document->root()) return boxes;
+  VisitTagged(container_->document->root(), attribute, [&](long index, const litehtml::element::ptr& el) {
+    if (index < 0 || static_cast<size_t>(index) >= count || !el->is_visible()) return true;
+    litehtml::position content = el->get_placement();
+    LaidOutBox& box = boxes[static_cast<size_t>(index)];
+    box.shown = true;
+    box.x = content.x - el->padding_left() - el->border_left();
+    box.y = content.y - el->padding_top() - el->border_top();
+    box.clientWidth = content.width + el->padding_left() + el->padding_right();
+    box.clientHeight = content.height + el->padding_top() + el->padding_bottom();
+    box.width = box.clientWidth + el->border_left() + el->border_right();
+    box.height = box.clientHeight + el->border_top() + el->border_bottom();
+    return true;
+  });
+  return boxes;
+}
+
+std::string Layout::StyleOf(const char* attribute, long index, const std::string& property) const {
+  std::string value;
+  if (!container_->document || !container_->document->root()) return value;
+  VisitTagged(container_->document->root(), attribute, [&](long at, const litehtml::element::ptr& el) {
+    if (at != index) return true;
+    static const char* const kInherited[] = {"color", "font-family", "font-size", "font-style", "font-weight",
+                                             "visibility", "text-align", "line-height", "white-space", "cursor",
+                                             "list-style-type", "direction", "text-indent"};
+    bool inherited = std::find_if(std::begin(kInherited), std::end(kInherited),
+                                  [&](const char* name) { return property == name; }) != std::end(kInherited);
+    if (const char* v = el->get_style_property(property.c_str(), inherited)) value = v;
+    return false;
+  });
+  // Colours read back as a browser gives them: rgb(), or rgba() when not opaque.
+  const bool colour = property.size() >= 5 && property.compare(property.size() - 5, 5, "color") == 0;
+  if (colour && !value.empty() && litehtml::web_color::is_color(value.c_str())) {
+    const litehtml::web_color c = litehtml::web_color::from_string(value.c_str(), container_.get());
+    char text[64];
+    if (c.alpha == 255) {
+      std::snprintf(text, sizeof text, "rgb(%d, %d, %d)", c.red, c.green, c.blue);
+    } else {
+      // The alpha to two places, as a browser keeps the 0.5 a page wrote.
+      char alpha[16];
+      std::snprintf(alpha, sizeof alpha, "%.2f", c.alpha / 255.0);
+      std::string a = alpha;
+      while (a.back() == '0') a.pop_back();
+      if (a.back() == '.') a.pop_back();
+      std::snprintf(text, sizeof text, "rgba(%d, %d, %d, %s)", c.red, c.green, c.blue, a.c_str());
+    }
+    value = text;
+  }
+  return value;
+}
+
+}  // namespace platform::browser

@@ -1,0 +1,54 @@
+#pragma once
+// Internal to the browser engine: the laid-out view of a page. liblitehtml
+// lays out an HTML text (the page's serialisation) at the view's width; a
+// container draws it with cairo and the packaged DejaVu fonts (no font lookup).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/browser/document/LaidOutBox.h"
+
+struct _cairo;
+
+namespace platform::browser {
+
+struct BoxPainter;
+class LayoutContainer;
+class LayoutResources;
+
+class Layout {
+ public:
+  // `painter` draws the boxes' parts; kept, not owned.
+  explicit Layout(const BoxPainter& painter);
+  ~Layout();
+  Layout(const Layout&) = delete;
+  Layout& operator=(const Layout&) = delete;
+
+  // Where pictures and linked style sheets come from; null: none are shown.
+  // Kept, not owned.
+  void SetResources(LayoutResources* resources);
+  // Lays out `html` for a view of the size given, in quirks mode where its
+  // doctype asked for it.
+  void Build(const std::string& html, int viewWidth, int viewHeight, bool quirks = false);
+  bool built() const;
+  int ContentWidth() const;
+  int ContentHeight() const;
+  // Draws the page with its point (x, y) at the context's origin.
+  void Draw(_cairo* cr, int x, int y, int width, int height);
+  // The value of the layout attribute `attribute` on the innermost element at
+  // page point (x, y) or its nearest ancestor that has it; -1 for none.
+  long ElementAt(int x, int y, const char* attribute) const;
+  // The boxes of the elements that carry `attribute`, at the index its
+  // value gives (values from 0 to count - 1).
+  std::vector<LaidOutBox> Boxes(const char* attribute, size_t count) const;
+  // The value of a style property of the element whose `attribute` is
+  // `index`, as the layout resolved it; empty when it has none.
+  std::string StyleOf(const char* attribute, long index, const std::string& property) const;
+
+ private:
+  std::unique_ptr<LayoutContainer> container_;
+};
+
+}  // namespace platform::browser

@@ -1,0 +1,934 @@
+#include "platform/browser/layout/LayoutElements.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include <vector>
+
+#include "platform/browser/layout/BoxPainter.h"
+#include "platform/browser/style/StyleSheetText.h"
+
+namespace platform::browser {
+
+namespace {
+
+bool IsCaseless(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
+
+std::string TextOf(const litehtml::element& e) {
+  std::string text;
+  const_cast<litehtml::element&>(e).get_text(text);
+  return text;
+}
+
+std::string Alphabetic(int index, char first) {
+  std::string text;
+  for (int n = index; n > 0; n = (n - 1) / 26) text.insert(text.begin(), static_cast<char>(first + (n - 1) % 26));
+  return text;
+}
+
+std::string Roman(int index, bool upper) {
+  static const struct {
+    int value;
+    const char* digits;
+  } kDigits[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+                 {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+  std::string text;
+  for (const auto& d : kDigits) {
+    for (; index >= d.value; index -= d.value) text += d.digits;
+  }
+  if (upper) {
+    for (char& c : text) c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+// The text of a counted marker without its dot: decimal, alphabetic
+// (a..z, aa...) or roman (to 3999, decimal past it) by the library's
+// list-style-type; empty for a type that is a shape or none.
+std::string MarkerText(int type, int index) {
+  switch (type) {
+    case litehtml::list_style_type_lower_alpha:
+    case litehtml::list_style_type_lower_latin:
+      return index > 0 ? Alphabetic(index, 'a') : std::to_string(index);
+    case litehtml::list_style_type_upper_alpha:
+    case litehtml::list_style_type_upper_latin:
+      return index > 0 ? Alphabetic(index, 'A') : std::to_string(index);
+    case litehtml::list_style_type_lower_roman:
+    case litehtml::list_style_type_upper_roman:
+      if (index > 0 && index < 4000) return Roman(index, type == litehtml::list_style_type_upper_roman);
+      return std::to_string(index);
+    case litehtml::list_style_type_none:
+    case litehtml::list_style_type_disc:
+    case litehtml::list_style_type_circle:
+    case litehtml::list_style_type_square: return {};
+    case litehtml::list_style_type_decimal_leading_zero:
+      return (index >= 0 && index < 10 ? "0" : "") + std::to_string(index);
+    default: return std::to_string(index);
+  }
+}
+
+// The container's drawing of `text` in `font` at the left of `box`,
+// centred in its height and clipped to it.
+void DrawLine(litehtml::document_container* container, litehtml::uint_ptr hdc, const std::string& text,
+              litehtml::uint_ptr font, const litehtml::font_metrics& metrics, litehtml::web_color color,
+              const litehtml::position& box, bool centred) {
+  if (text.empty() || !font) return;
+  litehtml::position line = box;
+  line.height = metrics.height;
+  line.y = box.y + (box.height - metrics.height) / 2;
+  if (centred) line.x = box.x + (box.width - container->text_width(text.c_str(), font)) / 2;
+  litehtml::border_radiuses none;
+  container->set_clip(box, none, true, true);
+  container->draw_text(hdc, text.c_str(), font, color, line);
+  container->del_clip();
+}
+
+}  // namespace
+
+namespace {
+
+// Browsers' pixels for xx-small..xxx-large where the default size is 16 px
+// (serif, sans-serif) and 13 px (the generic monospace family).
+constexpr int kKeywordPixels[2][8] = {{9, 10, 13, 16, 18, 24, 32, 48}, {9, 10, 12, 13, 14, 19, 26, 39}};
+constexpr const char* kKeywords[8] = {"xx-small", "x-small", "small", "medium",
+                                      "large",    "x-large", "xx-large", "xxx-large"};
+
+int KeywordIndex(const char* value) {
+  for (int i = 0; i < 8; ++i) {
+    if (IsCaseless(value, kKeywords[i])) return i;
+  }
+  return -1;
+}
+
+// A family list that is the generic monospace family alone, unquoted.
+bool IsGenericMonospace(const char* family) {
+  if (!family) return false;
+  while (std::isspace(static_cast<unsigned char>(*family))) ++family;
+  if (strncasecmp(family, "monospace", 9) != 0) return false;
+  for (family += 9; *family; ++family) {
+    if (!std::isspace(static_cast<unsigned char>(*family))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+FontSizeOrigin ResolveFontSize(const FontSizeOrigin& parent, int parentSize, const char* family, const char* size,
+                               int* pixels) {
+  FontSizeOrigin own = parent;
+  *pixels = 0;
+  if (family) own.monospace = IsGenericMonospace(family);
+  const bool turned = own.monospace != parent.monospace;
+  double base = parentSize;  // the size before the family's turn
+  if (size && !IsCaseless(size, "inherit")) {
+    own.keyword = KeywordIndex(size);
+    if (own.keyword >= 0) {
+      own.absolute = false;
+      *pixels = kKeywordPixels[own.monospace ? 1 : 0][own.keyword];
+      return own;
+    }
+    char* end = nullptr;
+    const double number = std::strtod(size, &end);
+    if (IsCaseless(size, "smaller") || IsCaseless(size, "larger")) {
+      base = IsCaseless(size, "smaller") ? std::max(1.0, parentSize / 1.2) : parentSize * 1.2;
+      *pixels = static_cast<int>(std::lround(base));
+    } else if (end != size && IsCaseless(end, "em")) {
+      base = parentSize * number;
+    } else if (end != size && IsCaseless(end, "%")) {
+      base = parentSize * number / 100;
+    } else {
+      own.absolute = true;
+      return own;
+    }
+  } else if (turned && !own.absolute && own.keyword >= 0) {
+    *pixels = kKeywordPixels[own.monospace ? 1 : 0][own.keyword];
+    return own;
+  }
+  // A family turned monospace or back under a size that is not absolute:
+  // the size scales by the ratio of the two defaults.
+  if (turned && !own.absolute) {
+    const double scaled = own.monospace ? base * 13 / 16 : base * 16 / 13;
+    *pixels = std::clamp(static_cast<int>(std::lround(scaled)), 1, 10000);
+  }
+  return own;
+}
+
+void ExLengthsToPixels(litehtml::style& style, int xHeight) {
+  static const char* const kLengths[] = {
+      "width",          "height",        "min-width",          "min-height",         "max-width",
+      "max-height",     "margin-left",   "margin-right",       "margin-top",         "margin-bottom",
+      "padding-left",   "padding-right", "padding-top",        "padding-bottom",     "text-indent",
+      "left",           "right",         "top",                "bottom",             "line-height",
+      "border-left-width", "border-right-width", "border-top-width", "border-bottom-width"};
+  for (const char* name : kLengths) {
+    const char* value = style.get_property(name);
+    if (!value) continue;
+    char* end = nullptr;
+    const double number = std::strtod(value, &end);
+    if (end == value || std::strcmp(end, "ex") != 0) continue;
+    const std::string pixels = std::to_string(number * xHeight) + "px";
+    style.add_property(name, pixels.c_str(), nullptr, false, nullptr);
+  }
+}
+
+double ExactFontSize(double parentSize, const char* size, int rounded) {
+  if (!size) return parentSize > 0 && std::lround(parentSize) == rounded ? parentSize : rounded;
+  char* end = nullptr;
+  const double number = std::strtod(size, &end);
+  double exact = rounded;
+  if (end != size && IsCaseless(end, "em")) exact = parentSize * number;
+  if (end != size && IsCaseless(end, "%")) exact = parentSize * number / 100;
+  // Sizes set in the library's place (keywords, a family's turn) stay as set.
+  return std::lround(exact) == rounded ? exact : rounded;
+}
+
+void RelativeLineHeightToPixels(litehtml::style& style, double fontSize) {
+  const char* value = style.get_property("line-height");
+  if (!value) return;
+  char* end = nullptr;
+  const double number = std::strtod(value, &end);
+  if (end == value || (!IsCaseless(end, "%") && !IsCaseless(end, "em"))) return;
+  const double pixels = IsCaseless(end, "%") ? number * fontSize / 100 : number * fontSize;
+  style.add_property("line-height", (std::to_string(pixels) + "px").c_str(), nullptr, true, nullptr);
+}
+
+void JustifyLine(litehtml::box& line, int right) {
+  litehtml::elements_vector items;
+  line.get_elements(items);
+  // The words' span: spaces before the first and after the last stay as they are.
+  size_t first = 0, last = items.size();
+  while (first < last && items[first]->is_white_space()) ++first;
+  while (last > first && items[last - 1]->is_white_space()) --last;
+  if (last == first || items.back()->is_break()) return;
+  int spaces = 0;
+  for (size_t i = first; i < last; ++i) spaces += items[i]->is_white_space() ? 1 : 0;
+  const int extra = right - items[last - 1]->right();
+  if (spaces == 0 || extra <= 0) return;
+  int shift = 0;
+  int space = 0;
+  for (size_t i = first; i < items.size(); ++i) {
+    items[i]->get_position().x += shift;
+    if (i < last && items[i]->is_white_space()) {
+      const int grow = extra * (space + 1) / spaces - extra * space / spaces;
+      items[i]->get_position().width += grow;
+      shift += grow;
+      ++space;
+    }
+  }
+}
+
+namespace {
+
+// Children that take no part in the flow of blocks: nothing, white space,
+// comments, floats and boxes positioned out of the flow.
+bool OutOfFlow(const litehtml::element& child) {
+  const litehtml::element_position position = child.get_element_position();
+  return child.get_display() == litehtml::display_none || child.is_white_space() || child.is_comment() ||
+         position == litehtml::element_position_absolute || position == litehtml::element_position_fixed ||
+         child.get_float() != litehtml::float_none;
+}
+
+bool IsFlowBlock(const litehtml::element& child) { return IsFlowBlockDisplay(child.get_display()); }
+
+}  // namespace
+
+bool IsFlowBlockDisplay(litehtml::style_display display) {
+  return display == litehtml::display_block || display == litehtml::display_list_item ||
+         display == litehtml::display_table;
+}
+
+namespace {
+
+// An inline holding nothing but white space makes no line: the library
+// collapses margins past it, as browsers do.
+bool IsBlankInline(const litehtml::element& child) {
+  if (child.get_display() != litehtml::display_inline || child.is_replaced()) return false;
+  for (size_t i = 0, n = child.get_children_count(); i < n; ++i) {
+    if (!child.get_child(static_cast<int>(i))->is_white_space()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+litehtml::element::ptr FirstFlowChild(const litehtml::element& element) {
+  for (size_t i = 0, n = element.get_children_count(); i < n; ++i) {
+    litehtml::element::ptr child = element.get_child(static_cast<int>(i));
+    if (OutOfFlow(*child) || IsBlankInline(*child)) continue;
+    return IsFlowBlock(*child) ? child : nullptr;
+  }
+  return nullptr;
+}
+
+int TableCell::render(int x, int y, int max_width, bool second_pass) {
+  if (laidOut_ && max_width == lastMaxWidth_ && !second_pass) {
+    UndoVerticalAlign();
+    m_pos = lastPos_;
+    m_pos.x = x + content_margins_left();
+    m_pos.y = y + content_margins_top();
+    return lastAnswer_;
+  }
+  aligned_ = 0;
+  lastAnswer_ = HintedTag::render(x, y, max_width, second_pass);
+  // Margins do not apply to cells, and a cell's content does not share its
+  // margins with the cell's edges: what the library moved out of the
+  // content into the cell's margins goes back inside it.
+  if (m_margins.top > 0) {
+    for (auto& box : m_boxes) box->y_shift(m_margins.top);
+    m_pos.height += m_margins.top;
+  }
+  m_pos.height += std::max(0, m_margins.bottom);
+  m_pos.y -= m_margins.top;
+  m_margins.top = m_margins.bottom = 0;
+  laidOut_ = true;
+  lastMaxWidth_ = max_width;
+  lastPos_ = m_pos;
+  return lastAnswer_;
+}
+
+int TableCell::Measure(int max_width) {
+  if (laidOut_ && max_width == lastMaxWidth_) return lastAnswer_;
+  // The narrowest is asked by every table around; it is kept for good.
+  if (max_width <= 1 && narrowest_ >= 0) return narrowest_;
+  for (size_t i = 0; i < answers_.size(); ++i) {
+    if (answers_[i].first != max_width) continue;
+    std::rotate(answers_.begin() + i, answers_.begin() + i + 1, answers_.end());
+    return answers_.back().second;
+  }
+  const int answer = render(0, 0, max_width, false);
+  if (max_width <= 1) {
+    narrowest_ = answer;
+    return answer;
+  }
+  // Other widths are asked again while the tables around are measured:
+  // the few used last are kept.
+  constexpr size_t kKeptAnswers = 4;
+  if (answers_.size() == kKeptAnswers) answers_.erase(answers_.begin());
+  answers_.emplace_back(max_width, answer);
+  return answer;
+}
+
+void TableCell::UndoVerticalAlign() {
+  if (aligned_) {
+    for (auto& box : m_boxes) box->y_shift(-aligned_);
+  }
+  aligned_ = 0;
+}
+
+void TableCell::apply_vertical_align() {
+  UndoVerticalAlign();
+  if (m_boxes.empty()) return;
+  const int before = m_boxes.back()->bottom();
+  HintedTag::apply_vertical_align();
+  aligned_ = m_boxes.back()->bottom() - before;
+}
+
+int Table::MeasureCell(litehtml::element& cell, int max_width) {
+  if (auto* ours = dynamic_cast<TableCell*>(&cell)) return ours->Measure(max_width);
+  return cell.render(0, 0, max_width);
+}
+
+bool Table::appendChild(const litehtml::element::ptr& el) {
+  const char* tag = el ? el->get_tagName() : nullptr;
+  if (tag && (std::strcmp(tag, "col") == 0 || std::strcmp(tag, "colgroup") == 0)) {
+    columnElements_.push_back(el);
+    return true;
+  }
+  return HintedTag::appendChild(el);
+}
+
+std::vector<litehtml::css_length> Table::ColumnElementWidths(int cols) const {
+  std::vector<litehtml::css_length> widths(cols);
+  for (auto& w : widths) w.predef(0);
+  int col = 0;
+  // Each column element stands for `span` columns; a group without any
+  // stands for its own span.
+  auto take = [&](const litehtml::element& e) {
+    const int span = std::clamp(std::atoi(e.get_attr("span", "1")), 1, 1000);
+    litehtml::css_length width;
+    width.predef(0);
+    const std::string text = HtmlDimension(e.get_attr("width"));
+    if (!text.empty()) width.fromString(text.c_str());
+    for (int i = 0; i < span && col < cols; ++i) widths[col++] = width;
+  };
+  for (const auto& element : columnElements_) {
+    bool any = false;
+    for (size_t i = 0, n = element->get_children_count(); i < n && col < cols; ++i) {
+      const litehtml::element::ptr c = element->get_child(static_cast<int>(i));
+      if (std::strcmp(c->get_tagName(), "col") != 0) continue;
+      take(*c);
+      any = true;
+    }
+    if (!any) take(*element);
+  }
+  return widths;
+}
+
+std::vector<TableColumn> Table::MeasureColumns(int widest, int spacingX) {
+  litehtml::table_grid& grid = *m_grid;
+  const int cols = grid.cols_count();
+  std::vector<TableColumn> columns(cols);
+  const std::vector<litehtml::css_length> given = ColumnElementWidths(cols);
+  for (int col = 0; col < cols; ++col) {
+    TableColumn& column = columns[col];
+    const litehtml::css_length& width = grid.column(col).css_width;
+    if (!width.is_predefined()) {
+      column.kind = width.units() == litehtml::css_units_percentage ? TableColumn::Kind::Percent : TableColumn::Kind::Fixed;
+      column.percent = width.val();
+    } else if (!given[col].is_predefined()) {
+      // A column element's width is the column's own.
+      const bool percent = given[col].units() == litehtml::css_units_percentage;
+      column.kind = percent ? TableColumn::Kind::Percent : TableColumn::Kind::Fixed;
+      column.percent = given[col].val();
+      if (!percent) column.fixed = static_cast<int>(given[col].val());
+    }
+    for (int row = 0; row < grid.rows_count(); ++row) {
+      litehtml::table_cell* cell = grid.cell(col, row);
+      if (!cell->el) continue;
+      cell->min_width = MeasureCell(*cell->el, 1);
+      cell->max_width = std::max(cell->min_width, MeasureCell(*cell->el, widest));
+      if (cell->colspan > 1) continue;
+      column.min = std::max(column.min, cell->min_width);
+      column.max = std::max(column.max, cell->max_width);
+      // A cell's width is of its content box, as elsewhere.
+      if (column.kind == TableColumn::Kind::Fixed && !width.is_predefined()) {
+        const litehtml::margins padding = cell->el->get_paddings(), borders = cell->el->get_borders();
+        column.fixed = std::max(column.fixed, static_cast<int>(width.val()) + padding.width() + borders.width());
+      }
+    }
+    if (column.kind == TableColumn::Kind::Fixed) column.max = std::max(column.min, column.fixed);
+  }
+  // Cells spanning columns widen them, less the spacing they span.
+  for (int row = 0; row < grid.rows_count(); ++row) {
+    for (int col = 0; col < cols; ++col) {
+      litehtml::table_cell* cell = grid.cell(col, row);
+      if (!cell->el || cell->colspan <= 1) continue;
+      const int last = std::min(cols, col + cell->colspan) - 1;
+      const int inside = (last - col) * spacingX;
+      SpreadSpanningCell(columns, col, last, cell->min_width - inside, true);
+      SpreadSpanningCell(columns, col, last, cell->max_width - inside, false);
+    }
+  }
+  return columns;
+}
+
+int Table::PlaceRows() {
+  litehtml::table_grid& grid = *m_grid;
+  const int cols = grid.cols_count(), rows = grid.rows_count();
+  bool rowSpans = false;
+  for (int row = 0; row < rows; ++row) {
+    grid.row(row).height = 0;
+    for (int col = 0; col < cols; ++col) {
+      litehtml::table_cell* cell = grid.cell(col, row);
+      if (!cell->el) continue;
+      const int last = std::min(cols, col + cell->colspan) - 1;
+      const int width = grid.column(last).right - grid.column(col).left;
+      cell->el->render(grid.column(col).left, 0, width);
+      cell->el->get_position().width = width - cell->el->content_margins_left() - cell->el->content_margins_right();
+      // A cell's height is of its border box, and at least what it holds.
+      int height = cell->el->height();
+      const litehtml::css_length asked = cell->el->get_css_height();
+      if (!asked.is_predefined() && asked.units() != litehtml::css_units_percentage) {
+        height = std::max(height, static_cast<int>(asked.val()));
+      }
+      cell->height = height;
+      if (cell->rowspan <= 1) {
+        grid.row(row).height = std::max(grid.row(row).height, height);
+      } else {
+        rowSpans = true;
+      }
+    }
+  }
+  for (int row = 0; rowSpans && row < rows; ++row) {
+    for (int col = 0; col < cols; ++col) {
+      litehtml::table_cell* cell = grid.cell(col, row);
+      if (!cell->el || cell->rowspan <= 1) continue;
+      const int last = std::min(rows, row + cell->rowspan) - 1;
+      int height = 0;
+      for (int r = row; r <= last; ++r) height += grid.row(r).height;
+      if (height < cell->height) grid.row(last).height += cell->height - height;
+    }
+  }
+  const bool separate = m_border_collapse == litehtml::border_collapse_separate;
+  int spacingY = separate ? m_border_spacing_y * (rows + 1) : 0;
+  if (!separate && rows) {
+    spacingY -= std::min(border_top(), grid.row(0).border_top) + std::min(border_bottom(), grid.row(rows - 1).border_bottom);
+    for (int row = 1; row < rows; ++row) spacingY -= std::min(grid.row(row).border_top, grid.row(row - 1).border_bottom);
+  }
+  // (The library answers the height of the last layout when none is asked.)
+  int asked = 0;
+  if (!get_predefined_height(asked)) {
+    asked = 0;
+  } else if (m_box_sizing == litehtml::box_sizing_border_box) {
+    asked -= m_padding.height() + m_borders.height();
+  }
+  if (!m_css_min_height.is_predefined() && m_css_min_height.units() != litehtml::css_units_percentage) {
+    asked = std::max(asked, static_cast<int>(m_css_min_height.val()));
+  }
+  grid.calc_rows_height(asked - spacingY, m_border_spacing_y);
+  grid.calc_vertical_positions(m_borders, m_border_collapse, m_border_spacing_y);
+  int height = 0;
+  for (int row = 0; row < rows; ++row) {
+    for (int col = 0; col < cols; ++col) {
+      litehtml::table_cell* cell = grid.cell(col, row);
+      if (!cell->el) continue;
+      const int last = std::min(rows, row + cell->rowspan) - 1;
+      litehtml::position& pos = cell->el->get_position();
+      pos.y = grid.row(row).top + cell->el->content_margins_top();
+      pos.height = grid.row(last).bottom - grid.row(row).top - cell->el->content_margins_top() -
+                   cell->el->content_margins_bottom();
+      height = std::max(height, grid.row(last).bottom);
+      cell->el->apply_vertical_align();
+    }
+  }
+  if (separate) return height + m_border_spacing_y;
+  return rows ? height - std::min(border_bottom(), grid.row(rows - 1).border_bottom) : height;
+}
+
+int Table::PlaceCaptions(int width) {
+  litehtml::table_grid& grid = *m_grid;
+  // Captions stand above the table's border, which does not go round them.
+  int height = -border_top();
+  for (auto& caption : grid.captions()) {
+    caption->render(-border_left(), height, width + border_left() + border_right());
+    height += caption->height();
+  }
+  if (grid.captions().empty()) return 0;
+  height += border_top();
+  grid.captions_height(height);
+  for (int row = 0; row < grid.rows_count(); ++row) {
+    if (grid.row(row).el_row) grid.row(row).el_row->get_position().y += height;
+    for (int col = 0; col < grid.cols_count(); ++col) {
+      if (litehtml::table_cell* cell = grid.cell(col, row); cell->el) cell->el->get_position().y += height;
+    }
+  }
+  return height;
+}
+
+// ALGORITHM: browsers' automatic table layout. Each cell is laid out at its
+// narrowest and widest; columns take the most their single cells ask, and
+// spanning cells widen the columns they span. The table is as wide as it
+// is asked to be, or as its columns' widest where there is room, never
+// narrower than their narrowest; TableLayout shares that width among the
+// columns. Cells are then laid out at their columns' widths, rows take
+// their tallest cells, and the cells are aligned in them.
+int Table::RenderBox(int x, int y, int max_width, bool second_pass) {
+  if (!m_grid || !m_grid->cols_count() ||
+      (m_display != litehtml::display_table && m_display != litehtml::display_inline_table)) {
+    return HintedTag::RenderBox(x, y, max_width, second_pass);
+  }
+  // Nothing in the table changed since it was laid out at this width.
+  if (laidOut_ && max_width == lastMaxWidth_) {
+    m_margins = lastMargins_;
+    m_pos = lastPos_;
+    m_pos.x = x + content_margins_left();
+    m_pos.y = y + content_margins_top();
+    return lastAnswer_;
+  }
+  litehtml::table_grid& grid = *m_grid;
+  const int cols = grid.cols_count();
+  calc_outlines(max_width);
+  const int margins = m_margins.left + m_margins.right;
+  const int frame = m_padding.width() + m_borders.width();
+  int spacingX = m_border_spacing_x * (cols + 1);
+  if (m_border_collapse != litehtml::border_collapse_separate) {
+    spacingX = -std::min(border_left(), grid.column(0).border_left) -
+               std::min(border_right(), grid.column(cols - 1).border_right);
+    for (int col = 1; col < cols; ++col) {
+      spacingX -= std::min(grid.column(col).border_left, grid.column(col - 1).border_right);
+    }
+  }
+  const int room = std::max(0, max_width - margins);
+  const bool sized = !m_css_width.is_predefined();
+  int asked = 0;
+  if (sized) {
+    asked = m_css_width.calc_percent(max_width);
+    if (m_box_sizing != litehtml::box_sizing_border_box) asked += frame;
+  }
+  const int widest = std::max(1, (sized ? asked : room) - frame - spacingX);
+  std::vector<TableColumn> columns = MeasureColumns(widest, m_border_collapse == litehtml::border_collapse_separate ? m_border_spacing_x : 0);
+  int gridMin = 0, gridMax = 0;
+  GridWidths(columns, gridMin, gridMax);
+  const int minWidth = gridMin + spacingX + frame, maxWidth = gridMax + spacingX + frame;
+  const int width = sized ? std::max(asked, minWidth) : std::max(minWidth, std::min(room, maxWidth));
+  const std::vector<int> widths = ColumnWidths(columns, width - spacingX - frame);
+  for (int col = 0; col < cols; ++col) grid.column(col).width = widths[col];
+  grid.calc_horizontal_positions(m_borders, m_border_collapse, m_border_spacing_x);
+
+  const int height = PlaceRows();
+  m_pos.width = width - frame;
+  const int captions = PlaceCaptions(m_pos.width);
+  calc_auto_margins(max_width);
+  m_pos.x = x + content_margins_left();
+  m_pos.y = y + content_margins_top();
+  m_pos.width = width - frame;
+  m_pos.height = height + captions;
+  // A table of a share of its container asks for no more than its content.
+  const bool share = sized && m_css_width.units() == litehtml::css_units_percentage;
+  laidOut_ = true;
+  lastMaxWidth_ = max_width;
+  lastPos_ = m_pos;
+  lastMargins_ = m_margins;
+  lastAnswer_ = (share ? std::min(width, std::max(minWidth, maxWidth)) : width) + margins;
+  return lastAnswer_;
+}
+
+namespace {
+
+// A block with nothing in the flow inside it, whose margins collapse through it.
+bool IsEmptyBlock(const litehtml::element& e) {
+  if (e.get_display() != litehtml::display_block || e.border_top() || e.border_bottom() || e.padding_top() ||
+      e.padding_bottom() || !e.get_css_height().is_predefined()) {
+    return false;
+  }
+  for (size_t i = 0, n = e.get_children_count(); i < n; ++i) {
+    if (!OutOfFlow(*e.get_child(static_cast<int>(i)))) return false;
+  }
+  return true;
+}
+
+// The blocks inside `container` whose margins collapse into its top (or
+// bottom) edge, down to the first with a margin the page set itself, or
+// with content; the margin they share is that one's, or none.
+void SetEdgeMargins(const litehtml::element& container, bool top) {
+  std::vector<RenderingHints*> chain;
+  int kept = 0;
+  const litehtml::element* parent = &container;
+  for (size_t step = 0, n = parent->get_children_count(); step < n;) {
+    litehtml::element::ptr child = parent->get_child(static_cast<int>(top ? step : n - 1 - step));
+    ++step;
+    if (OutOfFlow(*child)) continue;
+    auto* hints = dynamic_cast<RenderingHints*>(child.get());
+    if (!hints || !IsFlowBlock(*child)) break;
+    const char* own = child->get_style_property(top ? "margin-top" : "margin-bottom", false, nullptr);
+    if (own && !IsQuirkyMargin(own) && std::strtod(own, nullptr) != 0) {
+      kept = top ? child->margin_top() : child->margin_bottom();
+      break;
+    }
+    chain.push_back(hints);
+    // Past an empty block to the next; into a block without a border or
+    // padding on that edge.
+    if (IsEmptyBlock(*child)) continue;
+    if (top ? child->border_top() || child->padding_top() : child->border_bottom() || child->padding_bottom()) break;
+    parent = child.get();
+    step = 0;
+    n = parent->get_children_count();
+  }
+  for (RenderingHints* hints : chain) hints->SetMargin(top, kept);
+}
+
+}  // namespace
+
+void DropQuirkyMargins(const litehtml::element& container) {
+  SetEdgeMargins(container, true);
+  SetEdgeMargins(container, false);
+}
+
+bool HasFlowBlock(const litehtml::element& element) {
+  for (size_t i = 0, n = element.get_children_count(); i < n; ++i) {
+    litehtml::element::ptr child = element.get_child(static_cast<int>(i));
+    if (!OutOfFlow(*child) && IsFlowBlock(*child) && !child->is_break()) return true;
+  }
+  return false;
+}
+
+void LinkFlowSiblings(const litehtml::element& element) {
+  const litehtml::element* before = nullptr;
+  bool lineStart = true;
+  for (size_t i = 0, n = element.get_children_count(); i < n; ++i) {
+    litehtml::element::ptr child = element.get_child(static_cast<int>(i));
+    if (OutOfFlow(*child)) continue;
+    if (auto* hints = dynamic_cast<RenderingHints*>(child.get())) {
+      hints->blockBefore = before;
+      hints->onEmptyLine = lineStart;
+    }
+    before = IsFlowBlock(*child) && !child->is_break() ? child.get() : nullptr;
+    lineStart = IsFlowBlock(*child);
+  }
+}
+
+CollapsedMargins CollapseMargins(const litehtml::element& element, const litehtml::element* before, int height) {
+  const litehtml::margins margins = element.get_margins();
+  CollapsedMargins fix;
+  fix.bottom = margins.bottom;
+  if (!before || !IsFlowBlock(element) || margins.top < 0 || margins.bottom < 0 || before->margin_bottom() < 0) {
+    return fix;
+  }
+  if (before->border_bottom() || before->padding_bottom()) fix.lift = std::min(margins.top, before->margin_bottom());
+  // An empty block stands where the block before it ends, its margins
+  // joined with that block's into its bottom one.
+  if (height == 0 && element.get_display() == litehtml::display_block && !element.is_break() &&
+      !element.border_top() && !element.border_bottom() && !element.padding_top() && !element.padding_bottom()) {
+    const int through = std::max(margins.top, before->margin_bottom());
+    fix.lift += through;
+    fix.bottom = std::max(through, margins.bottom);
+  }
+  return fix;
+}
+
+void ListItem::NumberSiblings() {
+  const litehtml::element::ptr list = parent();
+  if (!list) return;
+  const char* start = list->get_attr("start");
+  int next = start ? std::atoi(start) : 1;
+  bool found = false;
+  for (size_t i = 0, n = list->get_children_count(); i < n; ++i) {
+    auto* item = dynamic_cast<ListItem*>(list->get_child(static_cast<int>(i)).get());
+    if (!item) continue;
+    if (item == this) found = true;
+    if (const char* value = item->get_attr("value")) next = std::atoi(value);
+    if (found) {
+      item->number_ = next;
+      item->numbered_ = true;
+    }
+    next = next == INT32_MAX ? next : next + 1;
+  }
+}
+
+void ListItem::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) {
+  const litehtml::list_style_type type = m_list_style_type;
+  std::string text = m_display == litehtml::display_list_item ? MarkerText(type, 0) : std::string();
+  if (text.empty()) {
+    HintedTag::draw(hdc, x, y, clip);
+    return;
+  }
+  // The library numbers every item 0: it draws no marker, and this one does.
+  m_list_style_type = litehtml::list_style_type_none;
+  HintedTag::draw(hdc, x, y, clip);
+  m_list_style_type = type;
+  if (!numbered_) NumberSiblings();
+  litehtml::document_container* container = get_document()->container();
+  text = MarkerText(type, number_) + ".";
+  litehtml::position pos = m_pos;
+  pos.x += x;
+  pos.y += y;
+  const int space = container->text_width(" ", m_font);
+  litehtml::position at = pos;
+  at.height = line_height();
+  at.width = container->text_width(text.c_str(), m_font);
+  at.x = m_list_style_position == litehtml::list_style_position_inside ? pos.x : pos.x - space - at.width;
+  container->draw_text(hdc, text.c_str(), m_font, get_color("color", true, litehtml::web_color(0, 0, 0)), at);
+}
+
+bool StyleText::appendChild(const litehtml::element::ptr& child) {
+  children_.push_back(child);
+  return true;
+}
+
+void StyleText::set_attr(const litehtml::tchar_t* name, const litehtml::tchar_t* value) {
+  if (name && value) attributes_[name] = value;
+}
+
+const litehtml::tchar_t* StyleText::get_attr(const litehtml::tchar_t* name, const litehtml::tchar_t* def) const {
+  auto found = attributes_.find(name);
+  return found == attributes_.end() ? def : found->second.c_str();
+}
+
+void StyleText::parse_attributes() {
+  std::string text;
+  for (const auto& child : children_) child->get_text(text);
+  const char* media = get_attr("media", nullptr);
+  get_document()->add_stylesheet(ReadableStyleSheet(WithoutCommentMarkers(std::move(text))).c_str(), nullptr,
+                                 media ? KnownMediaFeatures(media).c_str() : nullptr);
+}
+
+namespace {
+
+constexpr const char* kFileButton = "Choose File";
+constexpr const char* kNoFile = "No file chosen";
+// The chooser's button: its padding and border on each side, and the gap
+// to the name.
+constexpr int kFileButtonPadding = 6, kFileButtonBorder = 2, kFileGap = 4;
+
+// The rows a list box shows: its size, 4 for a multiple select without one.
+int ListRows(const litehtml::element& select) {
+  const char* size = select.get_attr("size");
+  const int rows = size ? std::atoi(size) : 0;
+  if (rows > 1) return std::min(rows, 1000);
+  return select.get_attr("multiple") ? 4 : 1;
+}
+
+}  // namespace
+
+FormControl::Kind FormControl::kind() const {
+  if (std::strcmp(m_tag.c_str(), "select") == 0) return ListRows(*this) > 1 ? Kind::ListBox : Kind::Select;
+  if (std::strcmp(m_tag.c_str(), "textarea") == 0) return Kind::TextArea;
+  const char* type = get_attr("type");
+  if (IsCaseless(type, "checkbox") || IsCaseless(type, "radio")) return Kind::Toggle;
+  if (IsCaseless(type, "file")) return Kind::File;
+  for (const char* button : {"submit", "reset", "button"}) {
+    if (IsCaseless(type, button)) return Kind::Button;
+  }
+  return Kind::Field;
+}
+
+std::string FormControl::ShownText() const {
+  switch (kind()) {
+    case Kind::Field: {
+      std::string value = get_attr("value", "");
+      if (IsCaseless(get_attr("type"), "password")) {
+        std::string dots;
+        for (size_t i = 0; i < value.size(); ++i) {
+          if ((static_cast<unsigned char>(value[i]) & 0xC0) != 0x80) dots += "\xE2\x80\xA2";
+        }
+        return dots;
+      }
+      return value;
+    }
+    case Kind::Button: {
+      if (const char* value = get_attr("value")) return value;
+      return IsCaseless(get_attr("type"), "reset") ? "Reset" : IsCaseless(get_attr("type"), "submit") ? "Submit" : "";
+    }
+    case Kind::Select: {
+      std::string first;
+      bool haveFirst = false;
+      for (const auto& option : m_children) {
+        if (std::strcmp(option->get_tagName(), "option") != 0) continue;
+        if (option->get_attr("selected")) return TextOf(*option);
+        if (!haveFirst) first = TextOf(*option);
+        haveFirst = true;
+      }
+      return first;
+    }
+    default: return {};
+  }
+}
+
+void FormControl::parse_styles(bool is_reparse) {
+  HintedTag::parse_styles(is_reparse);
+  if (m_display == litehtml::display_none || !m_font) return;
+  litehtml::document_container* container = get_document()->container();
+  const int digit = std::max(1, container->text_width("0", m_font));
+  const int line = m_font_metrics.height;
+  int width = 0;
+  int height = line;
+  switch (kind()) {
+    case Kind::Field:
+      width = digit * std::clamp(std::atoi(get_attr("size", "20")), 1, 1000);
+      break;
+    case Kind::Toggle:
+      width = height = 13;
+      break;
+    case Kind::Button:
+      width = container->text_width(ShownText().c_str(), m_font);
+      break;
+    case Kind::Select:
+      for (const auto& option : m_children) {
+        if (std::strcmp(option->get_tagName(), "option") != 0) continue;
+        width = std::max(width, container->text_width(TextOf(*option).c_str(), m_font));
+      }
+      width += 20;  // the arrow and its gap
+      break;
+    case Kind::ListBox:
+      for (const auto& option : m_children) {
+        if (std::strcmp(option->get_tagName(), "option") != 0) continue;
+        width = std::max(width, container->text_width(TextOf(*option).c_str(), m_font));
+      }
+      height = line * ListRows(*this);
+      break;
+    case Kind::File:
+      width = container->text_width(kFileButton, m_font) + 2 * (kFileButtonPadding + kFileButtonBorder) + kFileGap +
+              container->text_width(kNoFile, m_font);
+      height = line + 2 * (1 + kFileButtonBorder);
+      break;
+    case Kind::TextArea:
+      width = digit * std::clamp(std::atoi(get_attr("cols", "20")), 1, 1000);
+      height = line * std::clamp(std::atoi(get_attr("rows", "2")), 1, 1000);
+      break;
+  }
+  if (m_css_width.is_predefined()) m_css_width.set_value(static_cast<float>(width), litehtml::css_units_px);
+  if (m_css_height.is_predefined()) m_css_height.set_value(static_cast<float>(height), litehtml::css_units_px);
+}
+
+void FormControl::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) {
+  HintedTag::draw(hdc, x, y, clip);
+  if (m_display == litehtml::display_none || !is_visible()) return;
+  litehtml::position content = m_pos;
+  content.x += x;
+  content.y += y;
+  litehtml::document_container* container = get_document()->container();
+  const litehtml::web_color color = get_color("color", true, litehtml::web_color(0, 0, 0));
+  switch (kind()) {
+    case Kind::Toggle:
+      // Text drawn before leaves its end as the path's current point.
+      cairo_new_path(reinterpret_cast<_cairo*>(hdc));
+      PainterOf(*this).toggle(reinterpret_cast<_cairo*>(hdc), content, IsCaseless(get_attr("type"), "radio"),
+                 get_attr("checked") != nullptr);
+      break;
+    case Kind::Select: {
+      litehtml::position text = content;
+      text.width = std::max(0, content.width - 20);
+      DrawLine(container, hdc, ShownText(), m_font, m_font_metrics, color, text, false);
+      PainterOf(*this).dropArrow(reinterpret_cast<_cairo*>(hdc), content);
+      break;
+    }
+    case Kind::Field:
+    case Kind::Button:
+      DrawLine(container, hdc, ShownText(), m_font, m_font_metrics, color, content, kind() == Kind::Button);
+      break;
+    case Kind::ListBox: {
+      // One option a row from the first, the chosen ones on grey.
+      litehtml::position row = content;
+      row.height = m_font_metrics.height;
+      auto* cr = reinterpret_cast<_cairo*>(hdc);
+      for (const auto& option : m_children) {
+        if (std::strcmp(option->get_tagName(), "option") != 0) continue;
+        if (row.y >= content.bottom()) break;
+        if (option->get_attr("selected")) {
+          cairo_save(cr);
+          cairo_rectangle(cr, row.x, row.y, row.width, std::min(row.height, content.bottom() - row.y));
+          cairo_set_source_rgb(cr, 0xce / 255.0, 0xce / 255.0, 0xce / 255.0);
+          cairo_fill(cr);
+          cairo_restore(cr);
+        }
+        litehtml::position text = row;
+        text.height = std::min(row.height, content.bottom() - row.y);
+        DrawLine(container, hdc, TextOf(*option), m_font, m_font_metrics, color, text, false);
+        row.y += row.height;
+      }
+      break;
+    }
+    case Kind::File: {
+      // A button as buttons are drawn by default, then the name.
+      litehtml::position button = content;
+      button.width = container->text_width(kFileButton, m_font) + 2 * (kFileButtonPadding + kFileButtonBorder);
+      auto* cr = reinterpret_cast<_cairo*>(hdc);
+      cairo_save(cr);
+      cairo_rectangle(cr, button.x, button.y, button.width, button.height);
+      cairo_set_source_rgb(cr, 0x76 / 255.0, 0x76 / 255.0, 0x76 / 255.0);
+      cairo_fill(cr);
+      cairo_rectangle(cr, button.x + kFileButtonBorder, button.y + kFileButtonBorder,
+                      button.width - 2 * kFileButtonBorder, button.height - 2 * kFileButtonBorder);
+      cairo_set_source_rgb(cr, 0xef / 255.0, 0xef / 255.0, 0xef / 255.0);
+      cairo_fill(cr);
+      cairo_restore(cr);
+      DrawLine(container, hdc, kFileButton, m_font, m_font_metrics, color, button, true);
+      litehtml::position name = content;
+      name.x = button.right() + kFileGap;
+      name.width = std::max(0, content.right() - name.x);
+      DrawLine(container, hdc, kNoFile, m_font, m_font_metrics, color, name, false);
+      break;
+    }
+    case Kind::TextArea: break;  // its text is laid out as its content
+  }
+}
+
+int FormControl::get_base_line() {
+  switch (kind()) {
+    case Kind::Field:
+    case Kind::Button:
+    case Kind::Select:
+    case Kind::File:
+      // The line is drawn centred in the content box.
+      return content_margins_bottom() + (m_pos.height - m_font_metrics.height) / 2 + m_font_metrics.descent;
+    default: return HintedTag::get_base_line();
+  }
+}
+
+}  // namespace platform::browser

@@ -1,0 +1,367 @@
+#pragma once
+// Internal to the browser engine: the layout library's elements as the page
+// is given them, with what HTML's rendering adds: presentational
+// attributes, browsers' font size keywords, list items numbered as HTML
+// numbers them, style text with comment markers, and form controls that
+// show their values. Layout.cpp makes them.
+
+#include <litehtml/litehtml.h>
+// The boxes below need the library's main header first.
+#include <litehtml/box.h>
+#include <litehtml/el_table.h>
+#include <litehtml/el_td.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/browser/layout/BoxPainter.h"
+#include "platform/browser/style/ElementStyles.h"
+#include "platform/browser/layout/TableLayout.h"
+
+namespace platform::browser {
+
+// What browsers keep of where a font size came from: a size by keyword,
+// or relative to one, follows the generic monospace family's own default
+// (13 px where the others have 16) when the family turns monospace or back;
+// an absolute length on the element or above it stops that.
+struct FontSizeOrigin {
+  bool monospace = false;  // the family list is the generic monospace alone
+  bool absolute = false;
+  int keyword = 3;  // xx-small..xxx-large as 0..7, medium by default; -1 for none
+};
+
+// The origin of an element's font size under `parent` (whose font is
+// `parentSize` px), given its own `family` list and `size` (null where it
+// inherits them); `pixels` gets the size to set in their place, or 0 for
+// the one the library reads from `size`.
+FontSizeOrigin ResolveFontSize(const FontSizeOrigin& parent, int parentSize, const char* family, const char* size,
+                               int* pixels);
+
+// What an element keeps for HTML's rendering beyond the library's own.
+class RenderingHints {
+ public:
+  virtual ~RenderingHints() = default;
+  FontSizeOrigin fontOrigin;  // for its children's fonts
+  double exactFontSize = 0;   // its font size before the library rounds it
+  // The block in the flow right before it, when nothing inline comes
+  // between them; the tree holds it.
+  const litehtml::element* blockBefore = nullptr;
+  bool onEmptyLine = false;  // nothing inline before it since the last line ended
+  // Its text-align centres the blocks inside it too, as HTML's align and
+  // center do; inherited where a descendant sets no text-align of its own.
+  bool centresBlocks = false;
+
+  // Sets its top or bottom margin.
+  virtual void SetMargin(bool top, int pixels) = 0;
+};
+
+// Whether the page of `element` is laid out in quirks mode.
+bool InQuirksMode(const litehtml::element& element);
+// What draws the parts of `element`'s boxes, as its layout was given it.
+const BoxPainter& PainterOf(const litehtml::element& element);
+
+// Quirks mode's margins of the body and of table cells: the master sheet's
+// margins of the first and last blocks inside `container` (and of the
+// blocks whose margins collapse into theirs) are dropped.
+void DropQuirkyMargins(const litehtml::element& container);
+
+// Rewrites the lengths of `style` given in ex into pixels of `xHeight`:
+// the library takes an ex for a pixel.
+void ExLengthsToPixels(litehtml::style& style, int xHeight);
+
+// Whether `display` stands in the flow of blocks: block, list item, table.
+bool IsFlowBlockDisplay(litehtml::style_display display);
+
+// Whether a block stands in the flow among the children of `element`.
+bool HasFlowBlock(const litehtml::element& element);
+
+// Sets `blockBefore` and `onEmptyLine` of the children of `element`.
+void LinkFlowSiblings(const litehtml::element& element);
+
+// How a block just laid out moves up, and the bottom margin it takes, for
+// its margins to collapse where the library leaves them apart: with the
+// bottom margin of the block `before` it when that one has a bottom border
+// or padding (the library takes the margin a block passes through its
+// parent's bottom for the one it shares with its next sibling), and through
+// the block itself when it is empty (`height` 0, no border or padding).
+struct CollapsedMargins {
+  int lift = 0;
+  int bottom = 0;
+};
+CollapsedMargins CollapseMargins(const litehtml::element& element, const litehtml::element* before, int height);
+
+// Rewrites a line height of `style` given in percent or em into pixels of
+// `fontSize`, which descendants inherit as such (the library would apply
+// the factor to each descendant's own font size).
+void RelativeLineHeightToPixels(litehtml::style& style, double fontSize);
+
+// The font size, before rounding, that a `size` in em or percent makes of
+// the parent's `parentSize`; the library's `rounded` one for any other.
+double ExactFontSize(double parentSize, const char* size, int rounded);
+
+// Widens the spaces between the words of `line` so that its last word
+// ends at `right`; nothing for a line that ends in a break or has no space.
+void JustifyLine(litehtml::box& line, int right);
+
+// The first child of `element` that the library lays out as a block in
+// the flow, when nothing inline comes before it; null for none.
+litehtml::element::ptr FirstFlowChild(const litehtml::element& element);
+
+// An element of the library's kind `Tag` with its presentational
+// attributes as styles and browsers' font size keywords.
+template <class Tag>
+class HintedTag : public Tag, public RenderingHints {
+ public:
+  using Tag::Tag;
+
+  // The library parses attributes after the master sheet and before the
+  // page's styles: hints go between them.
+  void parse_attributes() override {
+    Tag::parse_attributes();
+    std::string hints = PresentationalStyle(*this);
+    if (!hints.empty()) this->m_style.add(hints.c_str(), nullptr, this);
+  }
+
+  void parse_styles(bool is_reparse) override {
+    Tag::parse_styles(is_reparse);
+    // An inline holding a block is laid out as browsers split it: the block
+    // between lines of what comes before and after it.
+    if (this->m_display == litehtml::display_inline && HasFlowBlock(*this)) this->m_display = litehtml::display_block;
+    const char* tag = this->get_tagName();
+    if ((std::strcmp(tag, "body") == 0 || std::strcmp(tag, "td") == 0 || std::strcmp(tag, "th") == 0) &&
+        InQuirksMode(*this)) {
+      DropQuirkyMargins(*this);
+    }
+    CollapseFirstChildMargin();
+    LinkFlowSiblings(*this);
+  }
+
+  // The library aligns justified lines to the left: their spaces are
+  // widened here once the lines are laid out.
+  int render(int x, int y, int max_width, bool second_pass) override {
+    if (marginsFixed_) this->m_margins = laidOutMargins_;
+    const int width = RenderBox(x, y, max_width, second_pass);
+    // Margins the library left apart collapse here: the block moves up and
+    // its box, which the next block follows, gets shorter.
+    laidOutMargins_ = this->m_margins;
+    const CollapsedMargins fix = CollapseMargins(*this, blockBefore, this->m_pos.height);
+    marginsFixed_ = fix.lift != 0 || fix.bottom != this->m_margins.bottom;
+    this->m_margins.top -= fix.lift;
+    this->m_margins.bottom = fix.bottom;
+    this->m_pos.y -= fix.lift;
+    if (inCentringParent_) CentreBlock(max_width);
+    // A line break alone on its line makes an empty line.
+    if (this->is_break() && onEmptyLine) this->m_pos.height = this->line_height();
+    if (this->m_text_align == litehtml::text_align_justify) {
+      for (size_t i = 0; i + 1 < this->m_boxes.size(); ++i) {
+        if (this->m_boxes[i]->get_type() != litehtml::box_line) continue;
+        const int right = this->get_line_right(this->m_boxes[i]->top(), this->m_pos.width);
+        JustifyLine(*this->m_boxes[i], right);
+      }
+    }
+    return width;
+  }
+
+  // The layout of the element's own box and content, in `max_width`.
+  virtual int RenderBox(int x, int y, int max_width, bool second_pass) {
+    return Tag::render(x, y, max_width, second_pass);
+  }
+
+  void init_font() override {
+    const litehtml::element::ptr parent = this->parent();
+    const int parentSize = parent ? parent->get_font_size() : 16;
+    const auto* sized = dynamic_cast<const RenderingHints*>(parent.get());
+    inCentringParent_ = sized && sized->centresBlocks;
+    const char* align = this->m_style.get_property("text-align");
+    centresBlocks = CentresDescendants(*this) ? align && std::strcmp(align, "center") == 0
+                                              : inCentringParent_ && !align;
+    int px = 0;
+    fontOrigin = ResolveFontSize(sized ? sized->fontOrigin : FontSizeOrigin{}, parentSize,
+                                 this->m_style.get_property("font-family"), this->m_style.get_property("font-size"), &px);
+    if (px) this->m_style.add_property("font-size", (std::to_string(px) + "px").c_str(), nullptr, false, this);
+    // The library knows italic only; fonts' oblique faces answer for it.
+    const char* style = this->m_style.get_property("font-style");
+    if (style && std::strcmp(style, "oblique") == 0) this->m_style.add_property("font-style", "italic", nullptr, false, this);
+    const char* setSize = this->m_style.get_property("font-size");
+    const std::string size = setSize ? setSize : "";
+    Tag::init_font();
+    exactFontSize = ExactFontSize(sized && sized->exactFontSize > 0 ? sized->exactFontSize : parentSize,
+                                  setSize ? size.c_str() : nullptr, this->m_font_size);
+    ExLengthsToPixels(this->m_style, this->m_font_metrics.x_height);
+    RelativeLineHeightToPixels(this->m_style, exactFontSize);
+  }
+
+  void SetMargin(bool top, int pixels) override {
+    (top ? this->m_margins.top : this->m_margins.bottom) = pixels;
+    (top ? this->m_css_margins.top : this->m_css_margins.bottom)
+        .set_value(static_cast<float>(pixels), litehtml::css_units_px);
+  }
+
+ private:
+  // The margins the library gave the last render, before they were fixed.
+  litehtml::margins laidOutMargins_;
+  bool marginsFixed_ = false;
+  bool inCentringParent_ = false;
+
+  // A block narrower than `width` whose parent centres blocks stands in the
+  // middle, margins and all, unless its own auto margins place it.
+  void CentreBlock(int width) {
+    if (!IsFlowBlockDisplay(this->m_display) || this->m_display == litehtml::display_list_item ||
+        this->m_float != litehtml::float_none || this->m_css_margins.left.is_predefined() ||
+        this->m_css_margins.right.is_predefined()) {
+      return;
+    }
+    const int used = this->m_pos.width + this->m_padding.left + this->m_padding.right + this->m_borders.left +
+                     this->m_borders.right + this->m_margins.left + this->m_margins.right;
+    if (used < width) this->m_pos.x += (width - used) / 2;
+  }
+
+  // The library collapses a block's top margin with its first child's, but
+  // moves the child by the margin the child had before its own children's
+  // collapsed into it, so margins collapsing through two levels counted
+  // twice. A block takes its first child's margin here, after the children
+  // parsed theirs, so that the margin the library reads is already the
+  // collapsed one.
+  void CollapseFirstChildMargin() {
+    if ((this->m_display != litehtml::display_block && this->m_display != litehtml::display_list_item) ||
+        this->m_borders.top || this->m_padding.top || this->m_float != litehtml::float_none ||
+        this->m_el_position == litehtml::element_position_absolute ||
+        this->m_el_position == litehtml::element_position_fixed || this->m_margins.top < 0 || !this->parent() ||
+        this->m_css_margins.top.units() == litehtml::css_units_percentage) {
+      return;
+    }
+    const litehtml::element::ptr first = FirstFlowChild(*this);
+    if (!first || first->margin_top() <= this->m_margins.top) return;
+    this->m_margins.top = first->margin_top();
+    this->m_css_margins.top.set_value(static_cast<float>(first->margin_top()), litehtml::css_units_px);
+  }
+};
+
+// A table cell as tall as what it holds: its table makes its row at least
+// as tall as the height the page asks of the cell, which browsers take for
+// the cell's border box.
+//
+// A table lays each of its cells out at its narrowest, its widest and its
+// width, and a table nested in a cell is laid out at each of those of the
+// cell, so the work of nested tables would grow threefold a level. The
+// layout of a page does not change while it is laid out: a cell asked to
+// lay itself out at the width it last had keeps that layout, and it keeps
+// the widths it answered at others.
+class TableCell : public HintedTag<litehtml::el_td> {
+ public:
+  using HintedTag::HintedTag;
+  bool get_predefined_height(int& height) const override {
+    height = m_pos.height;
+    return false;
+  }
+  int render(int x, int y, int max_width, bool second_pass) override;
+  // The table's alignment of the cell's content in its row, undone first
+  // when the cell keeps its layout.
+  void apply_vertical_align() override;
+  // The width the cell asks for in `max_width`, laid out there only when
+  // it has not been before.
+  int Measure(int max_width);
+
+ private:
+  void UndoVerticalAlign();
+  bool laidOut_ = false;
+  int lastMaxWidth_ = 0;  // of the layout it holds
+  int lastAnswer_ = 0;
+  litehtml::position lastPos_;  // its content box's size then
+  int aligned_ = 0;  // how far its content is moved down in its row
+  int narrowest_ = -1;  // its answer at the narrowest width; -1 until asked
+  // Widths asked at other widths: (max_width, answer), the newest last.
+  std::vector<std::pair<int, int>> answers_;
+};
+
+// A table laid out as browsers lay out tables whose columns are sized by
+// their content (TableLayout.h); past the layout budget, as a block.
+class Table : public HintedTag<litehtml::el_table> {
+ public:
+  using HintedTag::HintedTag;
+  // Lays the table out in `max_width` (its margins' containing width);
+  // returns the width it asks for there, margins included.
+  int RenderBox(int x, int y, int max_width, bool second_pass) override;
+  // Keeps column elements aside (the library drops them): their widths
+  // size the columns.
+  bool appendChild(const litehtml::element::ptr& el) override;
+
+ private:
+  // Each column's narrowest and widest from the cells of the grid, each
+  // cell laid out at both; cells are measured at most `widest` wide.
+  std::vector<TableColumn> MeasureColumns(int widest, int spacingX);
+  // A cell's width in `max_width`, kept by cells of ours.
+  static int MeasureCell(litehtml::element& cell, int max_width);
+  // The widths the table's column elements give its first `cols` columns;
+  // auto where none does.
+  std::vector<litehtml::css_length> ColumnElementWidths(int cols) const;
+  litehtml::elements_vector columnElements_;  // col and colgroup, in order
+  // The layout it holds: laid out at `lastMaxWidth_`, asking `lastAnswer_`.
+  bool laidOut_ = false;
+  int lastMaxWidth_ = 0;
+  int lastAnswer_ = 0;
+  litehtml::position lastPos_;
+  litehtml::margins lastMargins_;
+  // Lays out the cells at their columns' widths and places the rows;
+  // the grid's height.
+  int PlaceRows();
+  // The captions above the grid, `width` wide; their height.
+  int PlaceCaptions(int width);
+};
+
+// A list item numbered from its list's start, its own value or the item
+// before it; its counted markers are drawn here, its shapes by the container.
+class ListItem : public HintedTag<litehtml::html_tag> {
+ public:
+  using HintedTag::HintedTag;
+  void draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) override;
+
+ private:
+  // Numbers this item and the items after it in its parent.
+  void NumberSiblings();
+  int number_ = 0;
+  bool numbered_ = false;
+};
+
+// Style text, read as the library's own style element does, without the
+// comment markers that would hide its first rule.
+class StyleText final : public litehtml::element {
+ public:
+  using litehtml::element::element;
+  bool appendChild(const litehtml::element::ptr& child) override;
+  const litehtml::tchar_t* get_tagName() const override { return "style"; }
+  void set_attr(const litehtml::tchar_t* name, const litehtml::tchar_t* value) override;
+  const litehtml::tchar_t* get_attr(const litehtml::tchar_t* name, const litehtml::tchar_t* def) const override;
+  void parse_attributes() override;
+
+ private:
+  litehtml::elements_vector children_;
+  litehtml::string_map attributes_;
+};
+
+// input, select and textarea: sized as browsers size them where the page
+// does not, showing a text field's value, a button's label, a check box or
+// radio button, a select's chosen option or, for a list box, its rows of
+// options, and a file chooser's button.
+class FormControl : public HintedTag<litehtml::html_tag> {
+ public:
+  using HintedTag::HintedTag;
+  void parse_styles(bool is_reparse) override;
+  void draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) override;
+  // A control that shows a line of text stands on that text's baseline.
+  int get_base_line() override;
+
+ private:
+  // ListBox: a select of more than one row; File: a file chooser's button
+  // and the name it chose.
+  enum class Kind { Field, Toggle, Button, Select, ListBox, File, TextArea };
+  Kind kind() const;
+  // The text the control shows in one line; empty for none.
+  std::string ShownText() const;
+};
+
+}  // namespace platform::browser

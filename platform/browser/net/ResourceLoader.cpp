@@ -1,0 +1,280 @@
+#include "platform/browser/net/ResourceLoader.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "platform/browser/net/Charset.h"
+#include "platform/browser/Text.h"
+#include "platform/clock/Clock.h"
+
+namespace platform::browser {
+
+bool RelNamesStyleSheet(const std::string& rel) {
+  // rel is a list of words in any case; "alternate stylesheet" is not applied.
+  bool sheet = false, alternate = false;
+  std::string words = Lower(rel);
+  size_t at = 0;
+  while (at < words.size()) {
+    size_t end = words.find_first_of(" \t\n\f\r", at);
+    if (end == std::string::npos) end = words.size();
+    std::string word = words.substr(at, end - at);
+    sheet = sheet || word == "stylesheet";
+    alternate = alternate || word == "alternate";
+    at = end + 1;
+  }
+  return sheet && !alternate;
+}
+
+bool PastDeadline(DWORD deadline) { return static_cast<int32_t>(GetTickCount() - deadline) >= 0; }
+
+WaitClock::time_point RealTimeOf(DWORD deadline) {
+  const int32_t left = static_cast<int32_t>(deadline - GetTickCount());
+  return WaitClock::now() + std::chrono::milliseconds(std::max(left, 0));
+}
+
+std::shared_ptr<FetchJob> FetchJob::Start(const std::string& url, size_t maxBytes, Then then) {
+  auto job = std::make_shared<FetchJob>();
+  std::thread([job, url, maxBytes, then = std::move(then)] { job->Run(url, maxBytes, then); }).detach();
+  return job;
+}
+
+std::shared_ptr<FetchJob> FetchJob::Now(const std::string& url, size_t maxBytes, Then then) {
+  auto job = std::make_shared<FetchJob>();
+  job->Run(url, maxBytes, then);
+  return job;
+}
+
+FetchJob::~FetchJob() {
+  if (image) cairo_surface_destroy(image);
+}
+
+void FetchJob::Run(const std::string& url, size_t maxBytes, const Then& then) {
+  FetchResult r = Fetch(url, FetchLimits{maxBytes, &cancel_});
+  // Decoded before the job is locked: asking whether it is done never waits.
+  _cairo_surface* decoded = then && r.ok && !cancel_ ? then(r.bytes) : nullptr;
+  std::lock_guard lock(mutex_);
+  if (cancel_) {
+    if (decoded) cairo_surface_destroy(decoded);
+    result.url = url;
+    result.status = kFetchTimedOut;
+  } else {
+    result = std::move(r);
+    image = decoded;
+  }
+  done_ = true;
+  doneChanged_.notify_all();
+}
+
+bool FetchJob::done() const {
+  std::lock_guard lock(mutex_);
+  return done_;
+}
+
+bool FetchJob::Wait(WaitClock::time_point until) {
+  std::unique_lock lock(mutex_);
+  return doneChanged_.wait_until(lock, until, [this] { return done_; });
+}
+
+void FetchJob::Cancel() { cancel_ = true; }
+
+std::vector<std::string> StyleSheetImports(const std::string& css) {
+  std::vector<std::string> urls;
+  std::string lower = Lower(css);
+  for (size_t at = lower.find("@import"); at != std::string::npos; at = lower.find("@import", at + 1)) {
+    size_t p = at + 7;
+    while (p < css.size() && std::isspace(static_cast<unsigned char>(css[p]))) ++p;
+    if (lower.compare(p, 4, "url(") == 0) {
+      p += 4;
+      while (p < css.size() && std::isspace(static_cast<unsigned char>(css[p]))) ++p;
+    }
+    if (p >= css.size()) break;
+    char quote = css[p] == '"' || css[p] == '\'' ? css[p] : 0;
+    if (quote) ++p;
+    size_t end = quote ? css.find(quote, p) : css.find_first_of(") \t\r\n;", p);
+    if (end == std::string::npos) break;
+    urls.push_back(css.substr(p, end - p));
+  }
+  return urls;
+}
+
+PageResources::PageResources(std::string pageUrl, std::function<std::string(const std::string&)> resolve,
+                             FetchJob::Then decodePicture)
+    : pageUrl_(std::move(pageUrl)), resolve_(std::move(resolve)), decodePicture_(std::move(decodePicture)) {}
+
+PageResources::~PageResources() {
+  for (auto& [url, entry] : entries_) {
+    if (entry.job) entry.job->Cancel();
+    if (entry.image) cairo_surface_destroy(entry.image);
+  }
+}
+
+std::string PageResources::Absolute(const std::string& ref, const std::string& base) {
+  return base.empty() ? resolve_(ref) : ResolveUrl(base, ref);
+}
+
+void PageResources::Prefetch(const std::vector<Named>& named, DWORD deadline) {
+  for (const Named& n : named) Ask(resolve_(n.ref), n.styleSheet ? Kind::StyleSheet : Kind::Image, deadline);
+  StartWaiting();
+}
+
+PageResources::Entry* PageResources::Ask(const std::string& url, Kind kind, DWORD deadline) {
+  auto found = entries_.find(url);
+  if (found != entries_.end()) return found->second.kind == kind ? &found->second : nullptr;
+  // A file the page may not reach, and what is past the page's count, fail
+  // as missing ones do.
+  size_t& count = kind == Kind::Image ? images_ : sheets_;
+  const size_t most = kind == Kind::Image ? kMaxPageImages : kMaxPageStyleSheets;
+  Entry entry;
+  entry.kind = kind;
+  entry.deadline = deadline;
+  entry.url = url;
+  const std::string scheme = UrlScheme(url);
+  if (!PageMayReach(pageUrl_, url) || count >= most ||
+      (scheme != "http" && scheme != "https" && scheme != "file")) {
+    entry.state = State::Failed;
+  } else {
+    ++count;
+    waiting_.push_back(url);
+  }
+  return &entries_.emplace(url, std::move(entry)).first->second;
+}
+
+void PageResources::StartWaiting() {
+  while (fetching_ < kMaxFetchesAtOnce && !waiting_.empty()) {
+    std::string url = std::move(waiting_.front());
+    waiting_.pop_front();
+    Entry& entry = entries_.at(url);
+    if (PastDeadline(entry.deadline)) {
+      entry.state = State::Failed;
+      ++version_;
+      continue;
+    }
+    FetchJob::Then then;
+    size_t maxBytes = kMaxStyleSheetBytes;
+    if (entry.kind == Kind::Image) {
+      maxBytes = kMaxResourceBytes;
+      then = decodePicture_;
+    }
+    entry.state = State::Fetching;
+    entry.job = FetchJob::Start(url, maxBytes, std::move(then));
+    ++fetching_;
+  }
+}
+
+void PageResources::Arrived(const std::string& url, Entry& entry) {
+  std::shared_ptr<FetchJob> job = std::move(entry.job);
+  --fetching_;
+  ++version_;
+  entry.state = State::Failed;
+  if (!job->result.ok) return;
+  entry.url = job->result.url;
+  if (entry.kind == Kind::Image) {
+    entry.image = job->image;
+    job->image = nullptr;
+    if (entry.image) entry.state = State::Ready;
+    return;
+  }
+  // A style sheet is text in its own encoding (its BOM, the server's charset,
+  // else the page's UTF-8); its imports are fetched as soon as it is here.
+  const FetchResult& r = job->result;
+  entry.text = DecodeText(r.bytes, SniffResourceEncoding(r.bytes, CharsetOfContentType(r.contentType), "UTF-8"));
+  entry.state = State::Ready;
+  const DWORD deadline = entry.deadline;
+  const std::string base = entry.url;
+  for (const std::string& ref : StyleSheetImports(entry.text)) {
+    if (!ref.empty()) Ask(ResolveUrl(base, ref), Kind::StyleSheet, deadline);
+  }
+  (void)url;
+}
+
+bool PageResources::Poll() {
+  for (auto& [url, entry] : entries_) {
+    if (entry.state != State::Fetching) continue;
+    if (entry.job->done()) {
+      Arrived(url, entry);
+    } else if (PastDeadline(entry.deadline)) {
+      entry.job->Cancel();
+      entry.job.reset();
+      entry.state = State::Failed;
+      --fetching_;
+      ++version_;
+    }
+  }
+  StartWaiting();
+  return fetching_ > 0 || !waiting_.empty();
+}
+
+bool PageResources::WaitAll(WaitClock::time_point until) {
+  while (Poll()) {
+    for (auto& [url, entry] : entries_) {
+      if (entry.state == State::Fetching) {
+        if (!entry.job->Wait(until)) return false;
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+void PageResources::CancelAll() {
+  for (const std::string& url : waiting_) entries_.at(url).state = State::Failed;
+  waiting_.clear();
+  for (auto& [url, entry] : entries_) {
+    if (entry.state != State::Fetching) continue;
+    if (entry.job->done()) {
+      Arrived(url, entry);
+      continue;
+    }
+    entry.job->Cancel();
+    entry.job.reset();
+    entry.state = State::Failed;
+    --fetching_;
+  }
+  ++version_;
+}
+
+_cairo_surface* PageResources::Image(const std::string& src, const std::string& base) {
+  if (src.empty()) return nullptr;
+  const std::string url = Absolute(src, base);
+  const bool asked = entries_.count(url) != 0;
+  Entry* entry = Ask(url, Kind::Image, GetTickCount() + kResourceTimeMs);
+  // A file the layout asks for first (a script's picture, a style's) is read
+  // now, as the page's own were while it loaded: the draw that follows shows
+  // it. Others, and files past what the host's thread may read for a page,
+  // come as fetches do.
+  if (entry && !asked && entry->state == State::Waiting && UrlScheme(url) == "file" &&
+      readNow_ < kMaxPictureBytesReadNow) {
+    waiting_.erase(std::find(waiting_.begin(), waiting_.end(), url));
+    entry->state = State::Fetching;
+    entry->job = FetchJob::Now(url, kMaxResourceBytes, decodePicture_);
+    readNow_ += entry->job->result.bytes.size();
+    ++fetching_;
+    Arrived(url, *entry);
+  }
+  StartWaiting();
+  return entry && entry->state == State::Ready ? entry->image : nullptr;
+}
+
+bool PageResources::ImageBroken(const std::string& src, const std::string& base) {
+  if (src.empty()) return true;
+  auto found = entries_.find(Absolute(src, base));
+  return found != entries_.end() && found->second.state == State::Failed;
+}
+
+bool PageResources::StyleSheet(const std::string& href, const std::string& base, std::string* text,
+                               std::string* url) {
+  // The layout passes an import's quoted string with its single quotes.
+  std::string ref = href;
+  if (ref.size() >= 2 && (ref[0] == '\'' || ref[0] == '"') && ref.back() == ref[0]) ref = ref.substr(1, ref.size() - 2);
+  if (ref.empty()) return false;
+  Entry* entry = Ask(Absolute(ref, base), Kind::StyleSheet, GetTickCount() + kResourceTimeMs);
+  StartWaiting();
+  if (!entry || entry->state != State::Ready) return false;
+  *text = entry->text;
+  *url = entry->url;
+  return true;
+}
+
+}  // namespace platform::browser

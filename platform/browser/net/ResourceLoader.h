@@ -1,0 +1,154 @@
+#pragma once
+// Internal to the browser engine: fetches that run beside the host's thread,
+// and the pictures and style sheets of one page.
+//
+// A FetchJob runs one fetch on a thread of its own; the host's thread only
+// looks at whether it is done, so a server that never answers holds nothing
+// but that thread (which ends within the fetch's real-time backstop, or
+// about a second after a cancel). Time bounds are kept by whoever polls,
+// on the platform clock.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/base/Types.h"
+#include "platform/browser/net/Fetch.h"
+#include "platform/browser/net/LayoutResources.h"
+
+struct _cairo_surface;
+
+namespace platform::browser {
+
+// How long a page's resources may take: the page itself, and each script,
+// picture and style sheet from when it was asked for (those a page names
+// share one window from when it arrived), on the platform clock.
+inline constexpr DWORD kResourceTimeMs = 10000;
+// How long one step of a load may wait for fetches (real time), so that what
+// a near server answers completes within the pump that asked for it.
+inline constexpr std::chrono::milliseconds kStepWait{500};
+using WaitClock = std::chrono::steady_clock;
+// Real time until `deadline` on the platform clock (none once it passed).
+WaitClock::time_point RealTimeOf(DWORD deadline);
+bool PastDeadline(DWORD deadline);
+// Fetches of one page at once; the others wait their turn.
+inline constexpr size_t kMaxFetchesAtOnce = 6;
+// Resources one page may have fetched; those past it are refused.
+inline constexpr size_t kMaxPageImages = 1024;
+inline constexpr size_t kMaxPageStyleSheets = 64;
+inline constexpr size_t kMaxStyleSheetBytes = size_t{4} << 20;
+// Bytes of file pictures the host's thread reads for one page's layout.
+inline constexpr size_t kMaxPictureBytesReadNow = size_t{64} << 20;
+
+class FetchJob {
+ public:
+  // Work done on the fetch's thread once its bytes arrived: a picture
+  // decoded from them (null for none).
+  using Then = std::function<_cairo_surface*(const std::string& bytes)>;
+  // Starts fetching `url` on a thread of its own.
+  static std::shared_ptr<FetchJob> Start(const std::string& url, size_t maxBytes, Then then = nullptr);
+  // A job already done: `url` fetched on the caller's thread.
+  static std::shared_ptr<FetchJob> Now(const std::string& url, size_t maxBytes, Then then = nullptr);
+  ~FetchJob();
+
+  bool done() const;
+  // Waits until done or `until`; whether done.
+  bool Wait(WaitClock::time_point until);
+  // Ends the transfer soon; a job cancelled before it is done reports kFetchTimedOut.
+  void Cancel();
+
+  // Once done:
+  FetchResult result;
+  _cairo_surface* image = nullptr;  // owned; what `then` decoded
+
+ private:
+  void Run(const std::string& url, size_t maxBytes, const Then& then);
+
+  mutable std::mutex mutex_;
+  std::condition_variable doneChanged_;
+  bool done_ = false;
+  std::atomic<bool> cancel_{false};
+};
+
+// The pictures and style sheets of one page, by resolved URL. Fetched with
+// the page's rules (a file only from a file page), at most
+// kMaxFetchesAtOnce at a time, each in kResourceTimeMs.
+class PageResources final : public LayoutResources {
+ public:
+  // `resolve` reads a reference against the page's base; `decodePicture`
+  // decodes a picture's bytes on the fetch's thread, within the page's
+  // pixel budget.
+  PageResources(std::string pageUrl, std::function<std::string(const std::string&)> resolve,
+                FetchJob::Then decodePicture);
+  ~PageResources();
+
+  // A picture or linked style sheet a page names, as written.
+  struct Named {
+    bool styleSheet = false;
+    std::string ref;
+  };
+  // Starts fetching the pictures and linked style sheets the page names, in
+  // document order, all to arrive by `deadline`.
+  void Prefetch(const std::vector<Named>& named, DWORD deadline);
+  // Takes in what arrived, refuses what is past its time, starts what waits.
+  // True while anything is still to come.
+  bool Poll();
+  // Waits until nothing is to come, or `until`; whether nothing is.
+  bool WaitAll(WaitClock::time_point until);
+  // Refuses everything still to come.
+  void CancelAll();
+  // Bumped by every arrival, so that the layout knows to rebuild.
+  unsigned version() const { return version_; }
+
+  // LayoutResources
+  _cairo_surface* Image(const std::string& src, const std::string& base) override;
+  bool ImageBroken(const std::string& src, const std::string& base) override;
+  bool StyleSheet(const std::string& href, const std::string& base, std::string* text, std::string* url) override;
+
+ private:
+  enum class Kind { Image, StyleSheet };
+  enum class State { Waiting, Fetching, Ready, Failed };
+  struct Entry {
+    Kind kind = Kind::Image;
+    State state = State::Waiting;
+    DWORD deadline = 0;
+    std::shared_ptr<FetchJob> job;
+    _cairo_surface* image = nullptr;  // owned
+    std::string text;                 // a style sheet's, decoded
+    std::string url;                  // after redirects
+  };
+
+  std::string Absolute(const std::string& ref, const std::string& base);
+  // The entry for `url`, asked for now; null when the page may not have it.
+  Entry* Ask(const std::string& url, Kind kind, DWORD deadline);
+  void Arrived(const std::string& url, Entry& entry);
+  void StartWaiting();
+
+  std::string pageUrl_;
+  std::function<std::string(const std::string&)> resolve_;
+  FetchJob::Then decodePicture_;
+  std::map<std::string, Entry> entries_;
+  std::deque<std::string> waiting_;
+  size_t fetching_ = 0;
+  size_t images_ = 0;
+  size_t sheets_ = 0;
+  size_t readNow_ = 0;  // bytes of pictures read on the host's thread
+  unsigned version_ = 0;
+};
+
+// Whether a link's rel names a style sheet to apply: "stylesheet" among its
+// words in any case, and not "alternate".
+bool RelNamesStyleSheet(const std::string& rel);
+
+// The URLs a style sheet imports (its @import rules), as written.
+std::vector<std::string> StyleSheetImports(const std::string& css);
+
+}  // namespace platform::browser

@@ -1,0 +1,189 @@
+#include "platform/browser/paint/BoxPainting.h"
+
+#include <cairo.h>
+#include <litehtml/litehtml.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::browser {
+
+namespace {
+
+void SetColor(cairo_t* cr, const litehtml::web_color& c, double shade = 1) {
+  cairo_set_source_rgba(cr, c.red * shade / 255.0, c.green * shade / 255.0, c.blue * shade / 255.0, c.alpha / 255.0);
+}
+
+// The side of a box as a quadrilateral: outer edge a-b, inner edge d-c,
+// the corners mitred where the sides meet.
+struct Side {
+  double ax, ay, bx, by, cx, cy, dx, dy;
+};
+
+void Outline(cairo_t* cr, const Side& s) {
+  cairo_move_to(cr, s.ax, s.ay);
+  cairo_line_to(cr, s.bx, s.by);
+  cairo_line_to(cr, s.cx, s.cy);
+  cairo_line_to(cr, s.dx, s.dy);
+  cairo_close_path(cr);
+}
+
+void Fill(cairo_t* cr, const Side& s) {
+  Outline(cr, s);
+  cairo_fill(cr);
+}
+
+// The part of a side between fractions `from` and `to` of its width.
+Side Band(const Side& s, double from, double to) {
+  auto mix = [](double outer, double inner, double t) { return outer + (inner - outer) * t; };
+  return Side{mix(s.ax, s.dx, from), mix(s.ay, s.dy, from), mix(s.bx, s.cx, from), mix(s.by, s.cy, from),
+              mix(s.bx, s.cx, to),   mix(s.by, s.cy, to),   mix(s.ax, s.dx, to),   mix(s.ay, s.dy, to)};
+}
+
+// `topOrLeft`: the side is the top or left one, which inset draws dark.
+void DrawSide(cairo_t* cr, const litehtml::border& border, const Side& s, bool topOrLeft) {
+  if (border.width <= 0 || border.style == litehtml::border_style_none ||
+      border.style == litehtml::border_style_hidden) {
+    return;
+  }
+  const double dark = 0.5;
+  switch (border.style) {
+    case litehtml::border_style_double: {
+      SetColor(cr, border.color);
+      if (border.width < 3) {
+        Fill(cr, s);
+      } else {
+        Fill(cr, Band(s, 0, 1.0 / 3));
+        Fill(cr, Band(s, 2.0 / 3, 1));
+      }
+      return;
+    }
+    case litehtml::border_style_inset:
+    case litehtml::border_style_outset:
+      SetColor(cr, border.color, (border.style == litehtml::border_style_inset) == topOrLeft ? dark : 1);
+      Fill(cr, s);
+      return;
+    case litehtml::border_style_groove:
+    case litehtml::border_style_ridge: {
+      const bool groove = border.style == litehtml::border_style_groove;
+      SetColor(cr, border.color, groove == topOrLeft ? dark : 1);
+      Fill(cr, Band(s, 0, 0.5));
+      SetColor(cr, border.color, groove == topOrLeft ? 1 : dark);
+      Fill(cr, Band(s, 0.5, 1));
+      return;
+    }
+    case litehtml::border_style_dotted:
+    case litehtml::border_style_dashed: {
+      // Runs along the middle of the side: dots as long as the border is
+      // wide, dashes three times that, with gaps of the same length.
+      SetColor(cr, border.color);
+      const double w = border.width;
+      const double run = border.style == litehtml::border_style_dotted ? w : 3 * w;
+      double dashes[] = {run, run};
+      cairo_save(cr);
+      // Clipped to the side, so that the runs keep its mitred corners.
+      Outline(cr, s);
+      cairo_clip(cr);
+      cairo_set_line_width(cr, w);
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+      cairo_set_dash(cr, dashes, 2, 0);
+      cairo_move_to(cr, (s.ax + s.dx) / 2, (s.ay + s.dy) / 2);
+      cairo_line_to(cr, (s.bx + s.cx) / 2, (s.by + s.cy) / 2);
+      cairo_stroke(cr);
+      cairo_restore(cr);
+      return;
+    }
+    default:
+      SetColor(cr, border.color);
+      Fill(cr, s);
+      return;
+  }
+}
+
+}  // namespace
+
+void DrawShapeMarker(_cairo* cr, const litehtml::list_marker& marker) {
+  const litehtml::position& p = marker.pos;
+  cairo_save(cr);
+  SetColor(cr, marker.color);
+  const double r = std::min(p.width, p.height) / 2.0;
+  const double cx = p.x + p.width / 2.0;
+  const double cy = p.y + p.height / 2.0;
+  switch (marker.marker_type) {
+    case litehtml::list_style_type_square:
+      cairo_rectangle(cr, p.x, p.y, p.width, p.height);
+      cairo_fill(cr);
+      break;
+    case litehtml::list_style_type_circle:
+      cairo_set_line_width(cr, 1);
+      cairo_arc(cr, cx, cy, std::max(r - 0.5, 0.5), 0, 2 * M_PI);
+      cairo_stroke(cr);
+      break;
+    case litehtml::list_style_type_disc:
+      cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+      cairo_fill(cr);
+      break;
+    default: break;
+  }
+  cairo_restore(cr);
+}
+
+void DrawBorders(_cairo* cr, const litehtml::borders& b, const litehtml::position& box) {
+  const double x0 = box.x, y0 = box.y, x1 = box.right(), y1 = box.bottom();
+  const double l = b.left.width, t = b.top.width, r = b.right.width, bt = b.bottom.width;
+  cairo_save(cr);
+  DrawSide(cr, b.top, Side{x0, y0, x1, y0, x1 - r, y0 + t, x0 + l, y0 + t}, true);
+  DrawSide(cr, b.bottom, Side{x0, y1, x1, y1, x1 - r, y1 - bt, x0 + l, y1 - bt}, false);
+  DrawSide(cr, b.left, Side{x0, y0, x0, y1, x0 + l, y1 - bt, x0 + l, y0 + t}, true);
+  DrawSide(cr, b.right, Side{x1, y0, x1, y1, x1 - r, y1 - bt, x1 - r, y0 + t}, false);
+  cairo_restore(cr);
+}
+
+void DrawToggle(_cairo* cr, const litehtml::position& box, bool radio, bool checked) {
+  cairo_save(cr);
+  const double cx = box.x + box.width / 2.0;
+  const double cy = box.y + box.height / 2.0;
+  const double r = std::min(box.width, box.height) / 2.0;
+  cairo_set_line_width(cr, 1);
+  if (radio) {
+    cairo_arc(cr, cx, cy, r - 0.5, 0, 2 * M_PI);
+  } else {
+    cairo_rectangle(cr, box.x + 0.5, box.y + 0.5, box.width - 1, box.height - 1);
+  }
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_fill_preserve(cr);
+  cairo_set_source_rgb(cr, 0.46, 0.46, 0.46);
+  cairo_stroke(cr);
+  if (checked) {
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    if (radio) {
+      cairo_arc(cr, cx, cy, r / 2, 0, 2 * M_PI);
+      cairo_fill(cr);
+    } else {
+      cairo_set_line_width(cr, 2);
+      cairo_move_to(cr, box.x + box.width * 0.2, cy);
+      cairo_line_to(cr, box.x + box.width * 0.42, box.y + box.height * 0.75);
+      cairo_line_to(cr, box.x + box.width * 0.8, box.y + box.height * 0.25);
+      cairo_stroke(cr);
+    }
+  }
+  cairo_restore(cr);
+}
+
+void DrawDropArrow(_cairo* cr, const litehtml::position& content) {
+  cairo_save(cr);
+  const double size = 8;
+  const double x = content.right() - size;
+  const double y = content.y + (content.height - size / 2) / 2.0;
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_move_to(cr, x, y);
+  cairo_line_to(cr, x + size, y);
+  cairo_line_to(cr, x + size / 2, y + size / 2);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+const BoxPainter kBoxPainting{DrawShapeMarker, DrawBorders, DrawToggle, DrawDropArrow};
+
+}  // namespace platform::browser

@@ -1,0 +1,150 @@
+#pragma once
+// Internal to the browser engine: a page's scripts on duktape. The script
+// sees the page's Dom through node objects (one per node) with the DOM that
+// pages of the emulated browser versions use (ScriptDom.cpp), `document`, `window`,
+// `location`, timers and the page dialogs; everything that leaves the page
+// (navigation, dialogs, errors, clicks, layout queries) goes to the ScriptSite.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/browser/document/Dom.h"
+#include "platform/browser/document/LaidOutBox.h"
+
+struct duk_hthread;
+
+namespace platform::browser {
+
+struct ScriptValue {
+  enum class Kind { Undefined, Null, Bool, Number, String, Date, Object };
+  Kind kind = Kind::Undefined;
+  double number = 0;  // Number; Date: milliseconds since 1970 (UTC)
+  bool boolean = false;
+  std::string text;
+
+  static ScriptValue Of(double n) { return ScriptValue{Kind::Number, n, false, {}}; }
+  static ScriptValue Of(std::string s) { return ScriptValue{Kind::String, 0, false, std::move(s)}; }
+};
+
+struct ScriptError {
+  std::string message;
+  int32_t line = 0;
+  int32_t character = 0;
+};
+
+// Navigations a page asks for to a longer URL are dropped, as browsers do:
+// each would copy and convert the URL many times, and keep it in the history.
+inline constexpr size_t kMaxPageUrlLength = size_t{2} << 20;
+
+// What a script reaches outside its page.
+class ScriptSite {
+ public:
+  virtual void ScriptNavigate(const std::string& url) = 0;  // location changes
+  virtual void Alert(const std::string& text) = 0;
+  virtual bool Confirm(const std::string& text) = 0;
+  virtual void ReportError(const ScriptError& error) = 0;
+  virtual void ClickElement(Node* node) = 0;  // element.click(): handlers and default action
+  virtual void SubmitForm(Node* form) = 0;
+  virtual void ScrollTo(int32_t x, int32_t y) = 0;
+  virtual std::string CurrentUrl() = 0;
+  virtual void EnterScript() = 0;  // a script starts; nested calls count
+  virtual void LeaveScript() = 0;
+  // The page's layout as scripts query it: an element's box (shown false
+  // when it has none), a style property as laid out, the view's size and
+  // where it is scrolled to.
+  virtual LaidOutBox BoxOf(Node*) { return {}; }
+  virtual std::string LaidOutStyle(Node*, const std::string&) { return {}; }
+  virtual void View(int32_t* width, int32_t* height, int32_t* scrollX, int32_t* scrollY) {
+    *width = *height = *scrollX = *scrollY = 0;
+  }
+  // The page's URL gets another fragment (no load); the title changed.
+  virtual void SetFragment(const std::string&) {}
+  virtual void TitleChanged() {}
+
+ protected:
+  ~ScriptSite() = default;
+};
+
+// Every script run (a host's call, a timer) stops with a script error once it
+// has run this long on the platform clock, page dialogs included; nested runs
+// share the budget of the outermost, and the runs inside a
+// ScriptHost::OneBudget (a page load's scripts, an event's handlers) share
+// one. Built-ins and our native functions count the work they do, so that
+// the clock is read soon after much of it.
+inline constexpr std::chrono::milliseconds kDefaultScriptBudget{5000};
+// Test seam: the budget of the runs that start from now on.
+void SetScriptBudget(std::chrono::milliseconds budget);
+std::chrono::milliseconds ScriptBudget();
+// The most a page's script heap holds, and the page's memory cap holds it
+// with the document; an allocation past either fails as a script error.
+inline constexpr size_t kScriptHeapLimitBytes = size_t{256} << 20;
+
+// A page's timers: at most kMaxPageTimers set at once (setTimeout answers 0
+// past them), callbacks at most kMaxTimerRuns in any kTimerWindowMs (the
+// rest wait, due), intervals no shorter than kMinTimerIntervalMs. A pump
+// runs the timers due when it starts, at most kMaxTimersPerPump of them and
+// for at most one budget's time.
+inline constexpr size_t kMaxPageTimers = 1000;
+inline constexpr size_t kMaxTimerRuns = 1000;
+inline constexpr uint32_t kTimerWindowMs = 10000;
+inline constexpr uint32_t kMinTimerIntervalMs = 4;
+inline constexpr size_t kMaxTimersPerPump = 1000;
+
+struct ScriptHeap;
+
+class ScriptHost {
+ public:
+  ScriptHost(Dom& dom, ScriptSite& site);
+  ~ScriptHost();
+  ScriptHost(const ScriptHost&) = delete;
+  ScriptHost& operator=(const ScriptHost&) = delete;
+
+  // Runs program text; false after an uncaught error (reported to the site first).
+  bool Run(const std::string& code, ScriptValue* result);
+  bool HasFunction(const std::string& name);
+  // Calls a global function with the arguments in order.
+  bool Call(const std::string& name, const std::vector<ScriptValue>& arguments, ScriptValue* result);
+  // Runs an inline handler with `this` = node; *cancel when it returned false.
+  bool RunHandler(Node* node, const std::string& code, bool* cancel);
+  // Fires an event of `type` at `node` (listeners, on-properties and inline
+  // handlers, bubbling); *cancel when one of them prevented its default.
+  bool DispatchEvent(Node* node, const std::string& type, bool bubbles, bool* cancel);
+  // While a page's script element runs, what document.write writes goes after it.
+  void SetParsingScript(Node* script);
+  // Runs the page's timers that are due; returns within about two budgets.
+  void RunTimers();
+  // Runs `work` (which leaves one value on the stack) as a script run of the
+  // page: protected, within the budget, an uncaught error reported to the
+  // site, the value to *result. For callbacks of the page's (timers, events).
+  bool RunWithinBudget(const std::function<void(duk_hthread*)>& work, ScriptValue* result);
+
+  // While one is alive, the runs of the host's scripts share one budget;
+  // the time between them does not count. Inside a run it changes nothing.
+  class OneBudget {
+   public:
+    explicit OneBudget(ScriptHost& host);
+    ~OneBudget();
+    OneBudget(const OneBudget&) = delete;
+    OneBudget& operator=(const OneBudget&) = delete;
+
+   private:
+    ScriptHeap& heap_;
+    bool active_;
+  };
+
+ private:
+  // Runs `work` (which leaves one value on the stack) protected and within
+  // the budget; the value goes to *result, an error to the site.
+  template <class Work>
+  bool Execute(Work&& work, ScriptValue* result);
+
+  Dom& dom_;
+  ScriptSite& site_;
+  std::unique_ptr<ScriptHeap> heap_;
+  duk_hthread* ctx_;
+};
+
+}  // namespace platform::browser

@@ -1,0 +1,62 @@
+#pragma once
+// Internal to the page scripts: what the files that bind the Dom to duktape
+// share. Every node the script sees is one object (kept in the global
+// stash, so identity holds) that carries the node's address in a hidden
+// property; elements take their accessors from one prototype, other nodes
+// from another.
+
+#include <duktape.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/browser/script/Script.h"
+
+namespace platform::browser {
+
+struct Context {
+  ScriptHost* host;
+  ScriptSite* site;
+  Dom* dom;
+  ScriptHeap* heap;
+  // The parsing script's writes so far as one text, how many, and how many
+  // nodes they made (see ScriptDom.cpp).
+  std::string written = {};
+  size_t writes = 0;
+  size_t writtenNodes = 0;
+};
+
+Context& ContextOf(duk_context* ctx);
+ScriptSite& SiteOf(duk_context* ctx);
+Dom& DomOf(duk_context* ctx);
+
+// The node's object, or null for none.
+void PushNode(duk_context* ctx, Node* node);
+// The node of the object at `index`; null for anything else.
+Node* NodeAt(duk_context* ctx, duk_idx_t index);
+// The node `this` is; a TypeError for anything else.
+Node* This(duk_context* ctx);
+// An argument as text (at most `limit` bytes of it, cut at a character's
+// start); undefined and null are empty.
+std::string Arg(duk_context* ctx, duk_idx_t index, size_t limit = SIZE_MAX);
+void PushString(duk_context* ctx, const std::string& s);
+void PushElements(duk_context* ctx, const std::vector<Node*>& nodes);
+void DefineAccessor(duk_context* ctx, duk_idx_t object, const char* name, duk_c_function getter,
+                    duk_c_function setter);
+void DefineMethod(duk_context* ctx, duk_idx_t object, const char* name, duk_c_function fn, duk_idx_t args);
+
+// The message and line of the error on top of the stack (read protected).
+ScriptError ErrorAt(duk_context* ctx);
+// True once the run in progress has spent its budget (built-ins ask as they walk).
+bool ScriptBudgetSpentInBuiltIn();
+// Throws the budget's error once it is spent; `readClock` reads the clock
+// first (after work whose time the engine cannot see, a dialog or a layout).
+void CheckBudget(duk_context* ctx, bool readClock);
+
+// Installs the DOM beyond the basic element accessors: node prototype,
+// tree edits, queries, style, events, forms, tables, layout queries and
+// timers. Runs once the element prototype and the globals are in place.
+void InstallDom(duk_context* ctx);
+
+}  // namespace platform::browser

@@ -1,0 +1,609 @@
+// The DOM of page scripts beyond the basic element accessors: native
+// primitives over the Dom (tree edits, copies, queries, layout), handed to
+// the script-side part (ScriptDomPrelude.cpp) that builds the interfaces
+// pages use from them.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "platform/browser/document/DomEdit.h"
+#include "platform/browser/document/DomQuery.h"
+#include "platform/browser/script/ScriptBindings.h"
+#include "platform/browser/Text.h"
+#include "platform/clock/Clock.h"
+
+namespace platform::browser {
+
+extern const char kDomPrelude[];
+
+namespace {
+
+constexpr int32_t kElementNode = 1;
+constexpr int32_t kTextNode = 3;
+constexpr int32_t kCommentNode = 8;
+constexpr int32_t kDocumentNode = 9;
+constexpr int32_t kFragmentNode = 11;
+
+int32_t NodeType(const Node* n) {
+  switch (n->kind) {
+    case Node::Kind::Element: return kElementNode;
+    case Node::Kind::Text: return kTextNode;
+    case Node::Kind::Comment: return kCommentNode;
+    case Node::Kind::Document: return kDocumentNode;
+    case Node::Kind::Fragment: return kFragmentNode;
+  }
+  return 0;
+}
+
+// The node argument at `index`; a TypeError for anything else.
+Node* NodeArg(duk_context* ctx, duk_idx_t index) {
+  Node* node = NodeAt(ctx, index);
+  if (!node) (void)duk_type_error(ctx, "argument is not a node");
+  return node;
+}
+
+// Throws an error named as the DOM names its exceptions.
+[[noreturn]] void ThrowDom(duk_context* ctx, const char* name, const char* message) {
+  duk_push_error_object(ctx, DUK_ERR_ERROR, "%s", message);
+  duk_push_string(ctx, name);
+  duk_put_prop_string(ctx, -2, "name");
+  (void)duk_throw(ctx);
+  for (;;) {
+  }
+}
+
+bool Spent() { return ScriptBudgetSpentInBuiltIn(); }
+// Throws the budget's error once the run has spent it (walks ask as they go).
+void StopWhenSpent(duk_context* ctx) {
+  if (Spent()) (void)duk_range_error(ctx, "execution timeout");
+}
+
+duk_ret_t IsNodeFn(duk_context* ctx) {
+  duk_push_boolean(ctx, NodeAt(ctx, 0) != nullptr);
+  return 1;
+}
+// own(object): the plain object under a form's proxy, where its own state
+// (listeners, handlers) is kept; any other object itself.
+duk_ret_t OwnFn(duk_context* ctx) {
+  Node* n = NodeAt(ctx, 0);
+  if (n && n->IsElement() && n->tag == "form") {
+    char key[32];
+    std::snprintf(key, sizeof key, "t%p", static_cast<void*>(n));
+    duk_push_global_stash(ctx);
+    duk_get_prop_string(ctx, -1, DUK_HIDDEN_SYMBOL("nodes"));
+    if (duk_get_prop_string(ctx, -1, key)) return 1;
+  }
+  duk_dup(ctx, 0);
+  return 1;
+}
+
+// value(node): the value a script set on a text control; null for none.
+duk_ret_t ValueOf(duk_context* ctx) {
+  Node* n = NodeArg(ctx, 0);
+  if (n->value) {
+    PushString(ctx, *n->value);
+  } else {
+    duk_push_null(ctx);
+  }
+  return 1;
+}
+duk_ret_t SetValueFn(duk_context* ctx) {
+  NodeArg(ctx, 0)->SetValue(Arg(ctx, 1));
+  DomOf(ctx).Touch();
+  return 0;
+}
+
+duk_ret_t TypeOf(duk_context* ctx) {
+  duk_push_int(ctx, NodeType(NodeArg(ctx, 0)));
+  return 1;
+}
+duk_ret_t NameOf(duk_context* ctx) {
+  Node* n = NodeArg(ctx, 0);
+  switch (n->kind) {
+    case Node::Kind::Element: PushString(ctx, Upper(n->tag)); break;
+    case Node::Kind::Text: duk_push_string(ctx, "#text"); break;
+    case Node::Kind::Comment: duk_push_string(ctx, "#comment"); break;
+    case Node::Kind::Document: duk_push_string(ctx, "#document"); break;
+    case Node::Kind::Fragment: duk_push_string(ctx, "#document-fragment"); break;
+  }
+  return 1;
+}
+duk_ret_t ParentOf(duk_context* ctx) {
+  PushNode(ctx, NodeArg(ctx, 0)->parent);
+  return 1;
+}
+duk_ret_t ChildrenOf(duk_context* ctx) {
+  Node* n = NodeArg(ctx, 0);
+  PushElements(ctx, std::vector<Node*>(n->children.begin(), n->children.end()));
+  return 1;
+}
+// sibling(node, which): the next (1) or previous (-1) sibling, the first
+// (0) or last (2) child; null for none.
+duk_ret_t SiblingOf(duk_context* ctx) {
+  Node* n = NodeArg(ctx, 0);
+  int32_t step = duk_to_int32(ctx, 1);
+  if (step == 0 || step == 2) {
+    PushNode(ctx, n->children.empty() ? nullptr : step == 0 ? n->children.front() : n->children.back());
+    return 1;
+  }
+  if (!n->parent) return duk_push_null(ctx), 1;
+  const auto& siblings = n->parent->children;
+  size_t index = Dom::IndexInParent(n);
+  if (step < 0 ? index == 0 : index + 1 >= siblings.size()) return duk_push_null(ctx), 1;
+  PushNode(ctx, siblings[step < 0 ? index - 1 : index + 1]);
+  return 1;
+}
+duk_ret_t DataOf(duk_context* ctx) {
+  PushString(ctx, NodeArg(ctx, 0)->text);
+  return 1;
+}
+duk_ret_t SetData(duk_context* ctx) {
+  NodeArg(ctx, 0)->SetData(Arg(ctx, 1));
+  DomOf(ctx).Touch();
+  return 0;
+}
+
+// Whether `node` is `ancestor` or below it; a node without children holds
+// no other, and the walk up a deep tree keeps to the budget.
+bool NodeContains(duk_context* ctx, const Node* ancestor, const Node* node) {
+  if (ancestor == node) return true;
+  if (ancestor->children.empty()) return false;
+  for (const Node* n = node; n; n = n->parent) {
+    if (n == ancestor) return true;
+    StopWhenSpent(ctx);
+  }
+  return false;
+}
+
+bool MayHoldChildren(const Node* n) {
+  return n->kind == Node::Kind::Element || n->kind == Node::Kind::Document || n->kind == Node::Kind::Fragment;
+}
+
+// insert(parent, node, before): `node` (a fragment's children) before
+// `before`, at the end for null.
+duk_ret_t InsertNode(duk_context* ctx) {
+  Node* parent = NodeArg(ctx, 0);
+  Node* node = NodeArg(ctx, 1);
+  Node* before = duk_is_null_or_undefined(ctx, 2) ? nullptr : NodeArg(ctx, 2);
+  if (!MayHoldChildren(parent) || node->kind == Node::Kind::Document || NodeContains(ctx, node, parent)) {
+    ThrowDom(ctx, "HierarchyRequestError", "the node cannot be inserted there");
+  }
+  if (before && before->parent != parent) ThrowDom(ctx, "NotFoundError", "the reference node is not a child");
+  if (before == node) {
+    size_t at = Dom::IndexInParent(node) + 1;
+    before = at < parent->children.size() ? parent->children[at] : nullptr;
+  }
+  std::vector<Node*> moving;
+  if (node->kind == Node::Kind::Fragment) {
+    moving.assign(node->children.begin(), node->children.end());
+  } else {
+    moving.push_back(node);
+  }
+  for (Node* m : moving) {
+    Dom::Detach(m);
+    size_t index = before ? Dom::IndexInParent(before) : parent->children.size();
+    Dom::Insert(parent, index, m);
+  }
+  DomOf(ctx).Touch();
+  duk_dup(ctx, 1);
+  return 1;
+}
+duk_ret_t RemoveNode(duk_context* ctx) {
+  Node* parent = NodeArg(ctx, 0);
+  Node* child = NodeArg(ctx, 1);
+  if (child->parent != parent) ThrowDom(ctx, "NotFoundError", "the node is not a child");
+  Dom::Detach(child);
+  DomOf(ctx).Touch();
+  duk_dup(ctx, 1);
+  return 1;
+}
+duk_ret_t CloneNodeFn(duk_context* ctx) {
+  // The copy's nodes count against the page's cap as they are made.
+  PushNode(ctx, CloneNode(DomOf(ctx), NodeArg(ctx, 0), duk_to_boolean(ctx, 1), Spent));
+  StopWhenSpent(ctx);
+  return 1;
+}
+// create(type, text): an element of tag `text`, or a text, comment or fragment node.
+duk_ret_t CreateNode(duk_context* ctx) {
+  int32_t type = duk_to_int32(ctx, 0);
+  std::string text = Arg(ctx, 1);
+  Dom& dom = DomOf(ctx);
+  Node* node = nullptr;
+  if (type == kElementNode) {
+    if (text.empty() || text.find_first_of(" \t\n\f\r<>/=\"'") != std::string::npos) {
+      ThrowDom(ctx, "InvalidCharacterError", "the name is not valid");
+    }
+    node = dom.NewElement(text);
+  } else {
+    if (type == kTextNode) {
+      node = dom.NewText(text);
+    } else if (type == kCommentNode) {
+      node = NewComment(dom, text);
+    } else {
+      node = NewFragment(dom);
+    }
+  }
+  PushNode(ctx, node);
+  return 1;
+}
+duk_ret_t ContainsFn(duk_context* ctx) {
+  Node* a = NodeArg(ctx, 0);
+  Node* b = NodeAt(ctx, 1);
+  duk_push_boolean(ctx, b && NodeContains(ctx, a, b));
+  return 1;
+}
+
+std::unique_ptr<Selector> SelectorArg(duk_context* ctx, duk_idx_t index) {
+  std::unique_ptr<Selector> selector = Selector::Parse(Arg(ctx, index));
+  if (!selector) ThrowDom(ctx, "SyntaxError", "the selector is not valid");
+  return selector;
+}
+// select(root, selector, first): the elements below root that match, in
+// document order; the first or null when `first`.
+duk_ret_t SelectFn(duk_context* ctx) {
+  Node* root = NodeArg(ctx, 0);
+  std::unique_ptr<Selector> selector = SelectorArg(ctx, 1);
+  bool first = duk_to_boolean(ctx, 2);
+  std::vector<Node*> found;
+  for (Node* n : DomOf(ctx).Elements(root)) {
+    StopWhenSpent(ctx);
+    if (!selector->Matches(n, Spent)) continue;
+    found.push_back(n);
+    if (first) break;
+  }
+  StopWhenSpent(ctx);
+  if (first) {
+    PushNode(ctx, found.empty() ? nullptr : found.front());
+  } else {
+    PushElements(ctx, found);
+  }
+  return 1;
+}
+duk_ret_t MatchesFn(duk_context* ctx) {
+  Node* n = NodeArg(ctx, 0);
+  std::unique_ptr<Selector> selector = SelectorArg(ctx, 1);
+  bool matches = selector->Matches(n, Spent);
+  StopWhenSpent(ctx);
+  duk_push_boolean(ctx, matches);
+  return 1;
+}
+// byClass(root, names): the elements below root that have every class named.
+duk_ret_t ByClassFn(duk_context* ctx) {
+  Node* root = NodeArg(ctx, 0);
+  std::vector<std::string> wanted = ClassTokens(Arg(ctx, 1));
+  std::vector<Node*> found;
+  if (!wanted.empty()) {
+    for (Node* n : DomOf(ctx).Elements(root)) {
+      StopWhenSpent(ctx);
+      const std::string* cls = n->Attribute("class");
+      if (!cls) continue;
+      std::vector<std::string> tokens = ClassTokens(*cls);
+      if (std::all_of(wanted.begin(), wanted.end(), [&](const std::string& w) {
+            return std::find(tokens.begin(), tokens.end(), w) != tokens.end();
+          })) {
+        found.push_back(n);
+      }
+    }
+  }
+  PushElements(ctx, found);
+  return 1;
+}
+// byAttribute(root, name, value): the elements below root whose attribute has the value.
+duk_ret_t ByAttributeFn(duk_context* ctx) {
+  Node* root = NodeArg(ctx, 0);
+  std::string name = Arg(ctx, 1);
+  std::string value = Arg(ctx, 2);
+  std::vector<Node*> found;
+  for (Node* n : DomOf(ctx).Elements(root)) {
+    StopWhenSpent(ctx);
+    const std::string* v = n->Attribute(name);
+    if (v && *v == value) found.push_back(n);
+  }
+  PushElements(ctx, found);
+  return 1;
+}
+duk_ret_t AttributesOf(duk_context* ctx) {
+  Node* n = NodeArg(ctx, 0);
+  duk_idx_t array = duk_push_array(ctx);
+  duk_uarridx_t i = 0;
+  for (const auto& [key, value] : n->attributes) {
+    StopWhenSpent(ctx);
+    duk_idx_t pair = duk_push_array(ctx);
+    PushString(ctx, key);
+    duk_put_prop_index(ctx, pair, 0);
+    PushString(ctx, value);
+    duk_put_prop_index(ctx, pair, 1);
+    duk_put_prop_index(ctx, array, i++);
+  }
+  return 1;
+}
+// box(node): [shown, x, y, width, height, clientWidth, clientHeight].
+duk_ret_t BoxFn(duk_context* ctx) {
+  LaidOutBox box = SiteOf(ctx).BoxOf(NodeArg(ctx, 0));
+  duk_idx_t array = duk_push_array(ctx);
+  const int32_t values[] = {box.shown, box.x, box.y, box.width, box.height, box.clientWidth, box.clientHeight};
+  for (duk_uarridx_t i = 0; i < 7; ++i) {
+    duk_push_int(ctx, values[i]);
+    duk_put_prop_index(ctx, array, i);
+  }
+  return 1;
+}
+duk_ret_t StyleFn(duk_context* ctx) {
+  PushString(ctx, SiteOf(ctx).LaidOutStyle(NodeArg(ctx, 0), Lower(Arg(ctx, 1))));
+  return 1;
+}
+// view(): [width, height, scrollX, scrollY].
+duk_ret_t ViewFn(duk_context* ctx) {
+  int32_t values[4] = {};
+  SiteOf(ctx).View(&values[0], &values[1], &values[2], &values[3]);
+  duk_push_array(ctx);
+  for (duk_uarridx_t i = 0; i < 4; ++i) {
+    duk_push_int(ctx, values[i]);
+    duk_put_prop_index(ctx, -2, i);
+  }
+  return 1;
+}
+duk_ret_t NowFn(duk_context* ctx) {
+  duk_push_number(ctx, GetTickCount());
+  return 1;
+}
+// version(): changes whenever the document does.
+duk_ret_t VersionFn(duk_context* ctx) {
+  duk_push_uint(ctx, DomOf(ctx).version());
+  return 1;
+}
+duk_ret_t TouchFn(duk_context* ctx) {
+  DomOf(ctx).Touch();
+  return 0;
+}
+duk_ret_t FragmentFn(duk_context* ctx) {
+  SiteOf(ctx).SetFragment(Arg(ctx, 0));
+  CheckBudget(ctx, true);
+  return 0;
+}
+duk_ret_t TitleChangedFn(duk_context* ctx) {
+  SiteOf(ctx).TitleChanged();
+  return 0;
+}
+duk_ret_t UrlFn(duk_context* ctx) {
+  PushString(ctx, SiteOf(ctx).CurrentUrl());
+  return 1;
+}
+
+// inline(node, code, event): the node's inline handler text run with
+// `this` the node; its value.
+duk_ret_t InlineFn(duk_context* ctx) {
+  NodeArg(ctx, 0);
+  std::string wrapped = "(function(event){" + Arg(ctx, 1) + "\n})";
+  duk_push_lstring(ctx, wrapped.data(), wrapped.size());
+  duk_push_string(ctx, "handler");
+  duk_compile(ctx, DUK_COMPILE_EVAL);
+  duk_call(ctx, 0);
+  duk_dup(ctx, 0);
+  duk_dup(ctx, 2);
+  duk_call_method(ctx, 1);
+  return 1;
+}
+// report(error): an error a listener threw goes to the site, and the
+// dispatch goes on; past the budget it goes on unwinding.
+duk_ret_t ReportFn(duk_context* ctx) {
+  if (ScriptBudgetSpentInBuiltIn()) {
+    duk_dup(ctx, 0);
+    return duk_throw(ctx);
+  }
+  duk_dup(ctx, 0);
+  ScriptError error = ErrorAt(ctx);
+  SiteOf(ctx).ReportError(error);
+  return 0;
+}
+
+// Pushes the prelude's function kept in the stash under `name`.
+void PushStashedFunction(duk_context* ctx, const char* name) {
+  duk_push_global_stash(ctx);
+  duk_get_prop_string(ctx, -1, name);
+  duk_remove(ctx, -2);
+}
+
+// The parsing script's element and where its next write goes, in the stash.
+Node* StashedNode(duk_context* ctx, const char* key) {
+  duk_push_global_stash(ctx);
+  duk_get_prop_string(ctx, -1, key);
+  auto* node = static_cast<Node*>(duk_get_pointer(ctx, -1));
+  duk_pop_2(ctx);
+  return node;
+}
+void StashNode(duk_context* ctx, const char* key, Node* node) {
+  duk_push_global_stash(ctx);
+  duk_push_pointer(ctx, node);
+  duk_put_prop_string(ctx, -2, key);
+  duk_pop(ctx);
+}
+constexpr const char* kWriteCursor = DUK_HIDDEN_SYMBOL("writeCursor");
+constexpr const char* kWriteScript = DUK_HIDDEN_SYMBOL("writeScript");
+// A script's writes parse as one text, as a browser's parser reads them:
+// "<p>" and "</p>" written apart make one paragraph, text written in pieces
+// one text node. Each write is parsed at once, so that the script sees it;
+// when the script ends, what its writes made is parsed again as a whole,
+// unless the script moved it.
+void JoinWrites(duk_context* ctx, Dom& dom) {
+  Node* script = StashedNode(ctx, kWriteScript);
+  Node* cursor = StashedNode(ctx, kWriteCursor);
+  Context& context = ContextOf(ctx);
+  const size_t made = context.writtenNodes;
+  if (script && cursor && cursor != script && context.writes > 1 && script->parent &&
+      cursor->parent == script->parent) {
+    Node* parent = script->parent;
+    const size_t first = Dom::IndexInParent(script) + 1;
+    const size_t last = Dom::IndexInParent(cursor);
+    if (last >= first && last - first + 1 == made) {
+      try {
+        std::vector<Node*> nodes = dom.ParseFragment(context.written);
+        std::vector<Node*> old(parent->children.begin() + static_cast<std::ptrdiff_t>(first),
+                               parent->children.begin() + static_cast<std::ptrdiff_t>(last + 1));
+        for (Node* n : old) Dom::Detach(n);
+        Dom::InsertAll(parent, first, nodes);
+        dom.Touch();
+      } catch (const std::bad_alloc&) {
+        // Over the page's memory: what each write made stays.
+      }
+    }
+  }
+  StashNode(ctx, kWriteScript, nullptr);
+  context.written.clear();
+  context.writes = 0;
+  context.writtenNodes = 0;
+}
+
+// write(html): while a page's script runs, after what it wrote before
+// (after the script first); later, in place of the body's content.
+duk_ret_t WriteFn(duk_context* ctx) {
+  Dom& dom = DomOf(ctx);
+  std::string html = Arg(ctx, 0);
+  Node* cursor = StashedNode(ctx, kWriteCursor);
+  if (!cursor || !cursor->parent) {
+    if (Node* body = dom.Body()) SetInnerHtml(dom, body, html);
+    return 0;
+  }
+  std::vector<Node*> nodes = dom.ParseFragment(html);
+  for (Node* n : nodes) {
+    Dom::Insert(cursor->parent, Dom::IndexInParent(cursor) + 1, n);
+    cursor = n;
+  }
+  StashNode(ctx, kWriteCursor, cursor);
+  Context& context = ContextOf(ctx);
+  context.written += html;
+  ++context.writes;
+  context.writtenNodes += nodes.size();
+  dom.Touch();
+  return 0;
+}
+
+// The script-side part as a function. Its compiled form is kept for the
+// process (compiling it is most of what a page costs before its own
+// scripts), and loaded into each page's heap.
+void PushPrelude(duk_context* ctx) {
+  static std::mutex mutex;
+  static std::string compiled;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (compiled.empty()) {
+    duk_push_string(ctx, kDomPrelude);
+    duk_push_string(ctx, "dom");
+    duk_compile(ctx, DUK_COMPILE_FUNCTION);
+    duk_dump_function(ctx);
+    duk_size_t size = 0;
+    const void* bytes = duk_get_buffer(ctx, -1, &size);
+    compiled.assign(static_cast<const char*>(bytes), size);
+  } else {
+    void* buffer = duk_push_fixed_buffer(ctx, compiled.size());
+    std::memcpy(buffer, compiled.data(), compiled.size());
+  }
+  duk_load_function(ctx);
+}
+
+struct Native {
+  const char* name;
+  duk_c_function fn;
+  duk_idx_t args;
+};
+const Native kNatives[] = {
+    {"type", TypeOf, 1},           {"name", NameOf, 1},
+    {"parent", ParentOf, 1},       {"children", ChildrenOf, 1},
+    {"sibling", SiblingOf, 2},     {"data", DataOf, 1},
+    {"setData", SetData, 2},       {"insert", InsertNode, 3},
+    {"remove", RemoveNode, 2},     {"clone", CloneNodeFn, 2},
+    {"create", CreateNode, 2},     {"contains", ContainsFn, 2},
+    {"select", SelectFn, 3},       {"matches", MatchesFn, 2},
+    {"byClass", ByClassFn, 2},     {"byAttribute", ByAttributeFn, 3},
+    {"attributes", AttributesOf, 1}, {"box", BoxFn, 1},
+    {"style", StyleFn, 2},         {"view", ViewFn, 0},
+    {"now", NowFn, 0},             {"touch", TouchFn, 0},         {"version", VersionFn, 0},
+    {"fragment", FragmentFn, 1},   {"titleChanged", TitleChangedFn, 0},
+    {"url", UrlFn, 0},             {"inline", InlineFn, 3},
+    {"report", ReportFn, 1},       {"write", WriteFn, 1},
+    {"isNode", IsNodeFn, 1},       {"own", OwnFn, 1},
+    {"value", ValueOf, 1},         {"setValue", SetValueFn, 2},
+};
+
+}  // namespace
+
+void InstallDom(duk_context* ctx) {
+  // Prototypes: other nodes take the node prototype, elements one of their
+  // own above it.
+  duk_push_global_stash(ctx);
+  duk_idx_t stash = duk_get_top_index(ctx);
+  duk_push_object(ctx);
+  duk_put_prop_string(ctx, stash, DUK_HIDDEN_SYMBOL("nodeProto"));
+  // The document object is the document node's.
+  duk_push_global_object(ctx);
+  duk_get_prop_string(ctx, -1, "document");
+  duk_push_pointer(ctx, DomOf(ctx).root());
+  duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("node"));
+  char key[32];
+  std::snprintf(key, sizeof key, "n%p", static_cast<void*>(DomOf(ctx).root()));
+  duk_get_prop_string(ctx, stash, DUK_HIDDEN_SYMBOL("nodes"));
+  duk_dup(ctx, -2);
+  duk_put_prop_string(ctx, -2, key);
+  duk_pop_3(ctx);
+
+  PushPrelude(ctx);
+  duk_get_prop_string(ctx, stash, DUK_HIDDEN_SYMBOL("nodeProto"));
+  duk_get_prop_string(ctx, stash, DUK_HIDDEN_SYMBOL("elementProto"));
+  duk_idx_t natives = duk_push_object(ctx);
+  for (const Native& n : kNatives) DefineMethod(ctx, natives, n.name, n.fn, n.args);
+  const std::pair<const char*, double> limits[] = {{"maxTimers", kMaxPageTimers},
+                                                   {"maxTimerRuns", kMaxTimerRuns},
+                                                   {"timerWindow", kTimerWindowMs},
+                                                   {"minInterval", kMinTimerIntervalMs}};
+  for (const auto& [name, value] : limits) {
+    duk_push_number(ctx, value);
+    duk_put_prop_string(ctx, natives, name);
+  }
+  duk_dup(ctx, stash);
+  // The prelude puts what the engine calls (dispatch, timers) into the stash.
+  duk_call(ctx, 4);
+  duk_pop_2(ctx);
+}
+
+void ScriptHost::SetParsingScript(Node* script) {
+  JoinWrites(ctx_, dom_);
+  StashNode(ctx_, kWriteScript, script);
+  StashNode(ctx_, kWriteCursor, script);
+}
+
+bool ScriptHost::DispatchEvent(Node* node, const std::string& type, bool bubbles, bool* cancel) {
+  ScriptValue value;
+  bool ok = RunWithinBudget(
+      [&](duk_context* ctx) {
+        PushStashedFunction(ctx, "fire");
+        PushNode(ctx, node);
+        PushString(ctx, type);
+        duk_push_boolean(ctx, bubbles);
+        duk_call(ctx, 3);
+      },
+      &value);
+  if (cancel) *cancel = ok && value.kind == ScriptValue::Kind::Bool && !value.boolean;
+  return ok;
+}
+
+void ScriptHost::RunTimers() {
+  const DWORD start = GetTickCount();
+  for (size_t i = 0; i < kMaxTimersPerPump; ++i) {
+    ScriptValue ran;
+    bool ok = RunWithinBudget(
+        [&](duk_context* ctx) {
+          PushStashedFunction(ctx, "runTimer");
+          duk_push_number(ctx, GetTickCount());
+          duk_push_boolean(ctx, i == 0);  // timers set from now on wait for the next pump
+          duk_call(ctx, 2);
+        },
+        &ran);
+    if (ok && !ran.boolean) break;
+    if (GetTickCount() - start >= static_cast<DWORD>(ScriptBudget().count())) break;
+  }
+}
+
+}  // namespace platform::browser

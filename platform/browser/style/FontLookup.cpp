@@ -1,0 +1,75 @@
+#include "platform/browser/style/FontLookup.h"
+
+#include <cairo-ft.h>
+#include <fontconfig/fontconfig.h>
+
+#include <cctype>
+#include <map>
+#include <mutex>
+#include <tuple>
+
+namespace platform::browser {
+
+namespace {
+
+// A family of a CSS list without its quotes and outer spaces; generic
+// names in lower case, as fontconfig's aliases spell them.
+std::string FamilyName(std::string name) {
+  const size_t first = name.find_first_not_of(" \t\r\n\"'");
+  const size_t last = name.find_last_not_of(" \t\r\n\"'");
+  if (first == std::string::npos) return {};
+  name = name.substr(first, last - first + 1);
+  std::string lower;
+  for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* generic : {"serif", "sans-serif", "monospace", "cursive", "fantasy"}) {
+    if (lower == generic) return lower;
+  }
+  return name;
+}
+
+cairo_font_face_t* Match(const std::string& families, int weight, bool italic) {
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return nullptr;
+  size_t start = 0;
+  while (start <= families.size()) {
+    size_t comma = families.find(',', start);
+    if (comma == std::string::npos) comma = families.size();
+    std::string name = FamilyName(families.substr(start, comma - start));
+    if (!name.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    start = comma + 1;
+  }
+  FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (!match) return nullptr;
+  // cairo reads the file, and makes up bold and slant from the match's
+  // embolden and matrix when the family lacks the face.
+  cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(match);
+  FcPatternDestroy(match);
+  if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
+    cairo_font_face_destroy(face);
+    return nullptr;
+  }
+  return face;
+}
+
+}  // namespace
+
+_cairo_font_face* FindFontFace(const std::string& families, int weight, bool italic) {
+  static std::mutex mutex;
+  static std::map<std::tuple<std::string, int, bool>, cairo_font_face_t*> faces;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto key = std::make_tuple(families, weight, italic);
+  // Pages naming ever new families share the default's faces past a bound.
+  constexpr size_t kMaxFaces = 512;
+  if (faces.size() >= kMaxFaces && !faces.count(key)) key = std::make_tuple(std::string("serif"), weight, italic);
+  auto found = faces.find(key);
+  if (found == faces.end()) found = faces.emplace(key, Match(families, weight, italic)).first;
+  return found->second;
+}
+
+}  // namespace platform::browser

@@ -1,0 +1,207 @@
+#include "platform/browser/style/SelectorBounds.h"
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
+namespace platform::browser {
+
+namespace {
+
+// The library's style sheet holds nothing but its list of rules, and gives
+// no way to make one of some of another's: a sheet is interconvertible with
+// its one member.
+static_assert(std::is_standard_layout_v<litehtml::css>);
+static_assert(sizeof(litehtml::css) == sizeof(litehtml::css_selector::vector));
+
+litehtml::css_selector::vector& RulesOf(litehtml::css& sheet) {
+  return *reinterpret_cast<litehtml::css_selector::vector*>(&sheet);
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  if (std::none_of(out.begin(), out.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) return out;
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+size_t Occurrences(const std::string& text, std::string_view part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+}  // namespace
+
+bool SelectorWithinBounds(const litehtml::css_selector& selector) {
+  size_t parts = 0;
+  for (const litehtml::css_selector* part = &selector; part; part = part->m_left.get()) {
+    if (++parts > kMaxSelectorParts) return false;
+    for (const litehtml::css_attribute_selector& attr : part->m_right.m_attrs) {
+      if (attr.condition != litehtml::select_pseudo_class) continue;
+      if (attr.val.size() > kMaxPseudoClassText || Occurrences(Lower(attr.val), "not(") > kMaxNotNesting) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// A sheet's rules by what their rightmost part requires: an id, a class, a
+// tag or none of them. Positions rise in each list.
+struct StyleMatching::Index {
+  std::unordered_map<std::string, std::vector<uint32_t>> byId, byClass, byTag;
+  std::vector<uint32_t> anyElement;
+  litehtml::css subset;
+  std::vector<uint32_t> picked;
+
+  explicit Index(const litehtml::css& sheet) {
+    const litehtml::css_selector::vector& rules = sheet.selectors();
+    for (uint32_t i = 0; i < rules.size(); ++i) {
+      const litehtml::css_selector& rule = *rules[i];
+      if (!SelectorWithinBounds(rule)) continue;
+      const litehtml::css_element_selector& right = rule.m_right;
+      std::vector<uint32_t>* list = nullptr;
+      for (const litehtml::css_attribute_selector& attr : right.m_attrs) {
+        if (attr.condition != litehtml::select_equal) continue;
+        if (attr.attribute == "id" && !attr.val.empty()) {
+          list = &byId[Lower(attr.val)];
+          break;
+        }
+        if (attr.attribute == "class" && !attr.class_val.empty() && !list) list = &byClass[Lower(attr.class_val[0])];
+      }
+      if (!list && right.m_tag != "*" && !right.m_tag.empty()) list = &byTag[Lower(right.m_tag)];
+      (list ? *list : anyElement).push_back(i);
+    }
+  }
+
+  std::vector<const std::vector<uint32_t>*> lists;  // of the element asking
+
+  void Add(const std::unordered_map<std::string, std::vector<uint32_t>>& byKey, const std::string& key) {
+    auto found = byKey.find(key);
+    if (found != byKey.end()) lists.push_back(&found->second);
+  }
+};
+
+StyleMatching::StyleMatching() = default;
+StyleMatching::~StyleMatching() = default;
+
+void StyleMatching::Reset() {
+  indexes_.clear();
+  trials_ = 0;
+}
+
+const litehtml::css& StyleMatching::Candidates(const litehtml::css& sheet, const char* tag, const char* id,
+                                               const char* classes) {
+  std::unique_ptr<Index>& index = indexes_[&sheet];
+  if (!index) index = std::make_unique<Index>(sheet);
+  Index& x = *index;
+  litehtml::css_selector::vector& rules = RulesOf(x.subset);
+  rules.clear();
+  if (trials_ >= kMaxRuleTrials) return x.subset;  // spent: the rest of the page keeps the styles it has
+  x.lists.clear();
+  if (!x.anyElement.empty()) x.lists.push_back(&x.anyElement);
+  if (tag) x.Add(x.byTag, Lower(tag));
+  if (id && *id) x.Add(x.byId, Lower(id));
+  if (classes) {
+    std::string all = Lower(classes);
+    for (size_t at = 0; at < all.size();) {
+      size_t end = all.find_first_of(" \t\n\f\r", at);
+      if (end == std::string::npos) end = all.size();
+      if (end > at) x.Add(x.byClass, all.substr(at, end - at));
+      at = end + 1;
+    }
+  }
+  x.picked.clear();
+  for (const std::vector<uint32_t>* list : x.lists) x.picked.insert(x.picked.end(), list->begin(), list->end());
+  if (x.lists.size() > 1) {
+    std::sort(x.picked.begin(), x.picked.end());
+    x.picked.erase(std::unique(x.picked.begin(), x.picked.end()), x.picked.end());
+  }
+  trials_ += x.picked.size();
+  if (trials_ > kMaxRuleTrials) return x.subset;
+  const litehtml::css_selector::vector& all = sheet.selectors();
+  for (uint32_t i : x.picked) rules.push_back(all[i]);
+  return x.subset;
+}
+
+void SiblingIndex::Reset() {
+  counted_ = false;
+  order_.clear();
+  positions_.clear();
+  ofType_.clear();
+  scans_.clear();
+}
+
+// The children the library counts: all but text.
+void SiblingIndex::Count(const litehtml::elements_vector& children) {
+  if (counted_) return;
+  counted_ = true;
+  for (const litehtml::element::ptr& child : children) {
+    if (child->get_display() == litehtml::display_inline_text) continue;
+    order_.push_back(child.get());
+    size_t ofType = ++ofType_[child->get_tagName()];
+    positions_[child.get()] = Position{order_.size(), ofType};
+  }
+}
+
+const SiblingIndex::Position* SiblingIndex::Find(const litehtml::element& el) const {
+  auto found = positions_.find(&el);
+  return found == positions_.end() ? nullptr : &found->second;
+}
+
+bool SiblingIndex::IsNthChild(const litehtml::elements_vector& children, const litehtml::element& el, int num,
+                              int off, bool ofType, bool fromEnd) {
+  Count(children);
+  const Position* at = Find(el);
+  if (!at) return false;
+  const long long count = static_cast<long long>(ofType ? ofType_[el.get_tagName()] : order_.size());
+  long long idx = static_cast<long long>(ofType ? at->ofType : at->all);
+  if (fromEnd) idx = count - idx + 1;
+  // The library's test, as it makes it.
+  if (num != 0) return idx - off >= 0 && (idx - off) % num == 0;
+  return idx == off;
+}
+
+bool SiblingIndex::IsOnlyChild(const litehtml::elements_vector& children, const litehtml::element& el, bool ofType) {
+  Count(children);
+  return (ofType ? ofType_[el.get_tagName()] : order_.size()) <= 1;
+}
+
+litehtml::element::ptr SiblingIndex::AdjacentMatch(const litehtml::elements_vector& children,
+                                                   const litehtml::element& el, const litehtml::css_selector& selector,
+                                                   bool applyPseudo, bool* isPseudo) {
+  Count(children);
+  const Position* at = Find(el);
+  if (!at || at->all < 2) return nullptr;
+  litehtml::element* before = order_[at->all - 2];
+  int res = before->select(selector, applyPseudo);
+  if (res == litehtml::select_no_match) return nullptr;
+  if (isPseudo) *isPseudo = (res & litehtml::select_match_pseudo_class) != 0;
+  return before->shared_from_this();
+}
+
+litehtml::element::ptr SiblingIndex::EarlierMatch(const litehtml::elements_vector& children,
+                                                  const litehtml::element& el, const litehtml::css_selector& selector,
+                                                  bool applyPseudo, bool* isPseudo) {
+  Count(children);
+  const Position* at = Find(el);
+  if (!at) return nullptr;
+  Scan& scan = scans_[{&selector, applyPseudo}];
+  // Each child is tried once for each rule, however many siblings ask.
+  while (!scan.match && scan.scanned + 1 < at->all) {
+    litehtml::element* child = order_[scan.scanned++];
+    int res = child->select(selector, applyPseudo);
+    if (res != litehtml::select_no_match) {
+      scan.match = scan.scanned;
+      scan.pseudo = (res & litehtml::select_match_pseudo_class) != 0;
+    }
+  }
+  if (!scan.match || scan.match >= at->all) return nullptr;
+  if (isPseudo) *isPseudo = scan.pseudo;
+  return order_[scan.match - 1]->shared_from_this();
+}
+
+}  // namespace platform::browser

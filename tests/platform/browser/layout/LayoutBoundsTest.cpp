@@ -1,0 +1,186 @@
+// Pages whose style rules or boxes would make the layout's work grow
+// without bound: sibling and structural selectors over thousands of
+// siblings, selectors chained or nested past their caps, floats past the
+// page's count, and tables nested past what the layout can afford. Each
+// page's rules make blocks of a known height, so whether and where they
+// matched shows in the page's height.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "EngineFixture.h"
+#include "platform/browser/document/Dom.h"
+#include "platform/browser/layout/Layout.h"
+#include "platform/browser/layout/LayoutBudget.h"
+#include "platform/browser/style/SelectorBounds.h"
+#include "platform/browser/style/StyleSheetText.h"
+
+using namespace platform;
+using namespace platform::browser;
+
+namespace {
+
+std::string Repeat(const std::string& text, size_t count) {
+  std::string out;
+  for (size_t i = 0; i < count; ++i) out += text;
+  return out;
+}
+
+// A page of `body` whose matched <i> elements are blocks 1 px high.
+std::string Matching(const std::string& selector, const std::string& body) {
+  return "<style>body {margin: 0} " + selector + " {display: block; height: 1px}</style><body>" + body + "</body>";
+}
+
+// A selector over a body, and the height its matched elements add up to.
+struct MatchCase {
+  const char* name;
+  std::string selector;
+  std::string body;
+  int height;
+};
+
+TEST_F(Engine, SiblingSelectorsOverThousandsOfSiblings) {
+  // Tried sibling by sibling from the front, each rule below took hours.
+  const MatchCase cases[] = {
+      // Every <i> from the 30th on has 29 before it.
+      {"i+i chain of 30 parts", Repeat("i+", 29) + "i", Repeat("<i></i>", 8000), 8000 - 29},
+      {"chain after a sibling that is not there", "s+" + Repeat("i+", 29) + "i", Repeat("<i></i>", 8000), 0},
+      // Each <i> after a <b> after an <s>: every one but the first two.
+      {"s ~ b ~ i", "s ~ b ~ i", "<s></s><i></i><b></b>" + Repeat("<i></i>", 3000), 3000},
+      {"~ after a sibling that is not there", "u ~ b ~ i ~ i", "<b></b>" + Repeat("<i></i>", 3000), 0},
+  };
+  for (const auto& c : cases) {
+    auto page = LoadPage(Matching(c.selector, c.body));
+    EXPECT_EQ(page->layout().ContentHeight(), c.height) << c.name;
+  }
+}
+
+TEST_F(Engine, StructuralSelectorsOverThousandsOfSiblings) {
+  constexpr int kItems = 8000;
+  const struct {
+    const char* name;
+    const char* selector;
+    int height;
+  } cases[] = {
+      {"stacked", "i:nth-child(3n+1):nth-last-child(2n+1):not(:first-child):first-of-type", 0},
+      {"nth-child and nth-last-child", "i:nth-child(3n+1):nth-last-child(2n+1)", kItems / 6},
+      {"nth-of-type", "i:nth-of-type(4n)", kItems / 4},
+      {"last-child", "i:last-child", 1},
+      {"only-child", "i:only-child", 0},
+  };
+  for (const auto& c : cases) {
+    auto page = LoadPage(Matching(c.selector, Repeat("<i></i>", kItems)));
+    EXPECT_EQ(page->layout().ContentHeight(), c.height) << c.name;
+  }
+  // 650 rules of structural pseudo-classes over the siblings.
+  std::string rules;
+  for (int i = 0; i < 650; ++i) {
+    rules += "i:nth-child(" + std::to_string(i % 7 + 2) + "n+1):nth-last-child(" + std::to_string(i % 5 + 2) +
+             "n):not(:last-child):first-of-type {color: red}\n";
+  }
+  auto page = LoadPage("<style>" + rules + "</style><body>" + Repeat("<i></i>", 2000) + "</body>");
+  EXPECT_GT(page->ScrollHeight(), 0);
+}
+
+TEST_F(Engine, SelectorsPastTheirCapsAreNotApplied) {
+  auto nested = [](size_t depth) { return "i" + Repeat(":not(", depth) + ".x" + Repeat(")", depth); };
+  const MatchCase cases[] = {
+      {"descendants at the cap", Repeat("div ", kMaxSelectorParts - 1) + "i", Repeat("<div>", 40) + "<i></i>", 1},
+      {"descendants past the cap", Repeat("div ", kMaxSelectorParts) + "i", Repeat("<div>", 40) + "<i></i>", 0},
+      // An even nesting of :not is the class itself.
+      {":not nested to the cap", nested(kMaxNotNesting), "<i class=\"x\"></i>", 1},
+      {":not nested past the cap", nested(kMaxNotNesting + 2), "<i class=\"x\"></i>", 0},
+      {":not nested 5000 deep", nested(5000), "<i class=\"x\"></i>", 0},
+  };
+  for (const auto& c : cases) {
+    auto page = LoadPage(Matching(c.selector, c.body));
+    EXPECT_EQ(page->layout().ContentHeight(), c.height) << c.name;
+  }
+}
+
+TEST_F(Engine, NestedRulesPastTheirBoundsAreDropped) {
+  auto nested = [](size_t depth) {
+    return "<style>body {margin: 0} " + Repeat("b { ", depth) + "i {display: block; height: 1px}" +
+           Repeat(" }", depth) + "</style><body>" + Repeat("<b>", depth) + "<i></i>";
+  };
+  EXPECT_EQ(LoadPage(nested(3))->layout().ContentHeight(), 1);
+  EXPECT_EQ(LoadPage(nested(12))->layout().ContentHeight(), 0);
+  // A long selector list over many small nested rules would be repeated
+  // for each of them: the flat sheet keeps to four times the sheet's size.
+  std::string list = "i.a0";
+  for (int n = 1; n < 400; ++n) list += ", i.a" + std::to_string(n);
+  const std::string sheet = list + " { " + Repeat("&.b {height: 1px} ", 20000) + "}";
+  const std::string flat = WithoutNesting(sheet);
+  EXPECT_LE(flat.size(), sheet.size() * 4 + (size_t{64} << 10));
+  EXPECT_NE(flat.find("i.a399.b"), std::string::npos);
+}
+
+TEST_F(Engine, RulesApplyByTagClassIdAndAttribute) {
+  // Each element is tried only with the rules that may match it.
+  const struct {
+    const char* selector;
+    const char* body;
+    int height;
+  } cases[] = {
+      {"i", "<i></i><b></b>", 1},
+      {".a", "<i class=\"b a\"></i><i class=\"ab\"></i>", 1},
+      {"i.a.b", "<i class=\"b a\"></i><i class=\"a\"></i>", 1},
+      {"#n", "<i id=\"n\"></i><i id=\"m\"></i>", 1},
+      {"i#n.a", "<i id=\"n\" class=\"a\"></i><i id=\"n\"></i>", 1},
+      {"[title]", "<i title=\"t\"></i><i></i>", 1},
+      {"div > i", "<div><i></i></div><i></i>", 1},
+      {"b + i", "<b></b><i></i><i></i>", 1},
+  };
+  for (const auto& c : cases) {
+    auto page = LoadPage(Matching(c.selector, c.body));
+    EXPECT_EQ(page->layout().ContentHeight(), c.height) << c.selector;
+  }
+}
+
+TEST_F(Engine, RulesOfEveryKeyCascadeInSheetOrder) {
+  // The rules an element matches come from the lists of its tag, id and
+  // each class; the winner is the same whatever list or order they came in.
+  // a.css is linked where a case's head names it.
+  WritePage("a.css", ".a {height: 1px} #q {height: 1px}");
+  const struct {
+    const char* name;
+    const char* head;
+    const char* body;
+    int height;
+  } cases[] = {
+      {"an id beats a later class", "<style>#p {height: 1px} .a {height: 2px}</style>", "<i id=p class=a></i>", 1},
+      {"the later class wins, listed first", "<style>.a {height: 1px} .b {height: 2px}</style>",
+       "<i class=\"b a\"></i>", 2},
+      {"the later class wins, listed last", "<style>.a {height: 1px} .b {height: 2px}</style>",
+       "<i class=\"a b\"></i>", 2},
+      {"an attribute after a class", "<style>.a {height: 1px} [title] {height: 2px}</style>",
+       "<i class=a title=t></i>", 2},
+      {"a tag under an id beats the element's id", "<style>#p i {height: 2px} #q {height: 1px}</style>",
+       "<div id=p><i id=q></i></div>", 2},
+      {"a style after a linked sheet", "<link rel=stylesheet href=a.css><style>.b {height: 2px}</style>",
+       "<i class=\"b a\"></i>", 2},
+      {"a linked sheet after a style", "<style>.b {height: 2px}</style><link rel=stylesheet href=a.css>",
+       "<i class=\"a b\"></i>", 1},
+      {"a linked id beats a later class", "<link rel=stylesheet href=a.css><style>.b {height: 2px}</style>",
+       "<i id=q class=b></i>", 1},
+  };
+  for (const auto& c : cases) {
+    auto page = LoadPage(std::string("<html><head><style>body {margin: 0} i {display: block}</style>") + c.head +
+                         "</head><body>" + c.body + "</body></html>");
+    EXPECT_EQ(page->layout().ContentHeight(), c.height) << c.name;
+  }
+}
+
+TEST_F(Engine, FloatsPastThePagesCountAreLaidOutInTheFlow) {
+  // Each float is as wide as the page, so they stack; a tall last one
+  // below them all, or, past the count, in the flow from the top.
+  auto page = [&](size_t floats) {
+    return LoadPage("<style>body {margin: 0} p {float: left; width: 100%; height: 1px; margin: 0}</style><body>" +
+                    Repeat("<p></p>", floats) + "<p style=\"height: 3000px\"></p></body>");
+  };
+  EXPECT_EQ(page(kMaxFloats - 1)->layout().ContentHeight(), static_cast<int>(kMaxFloats) - 1 + 3000);
+  EXPECT_EQ(page(kMaxFloats)->layout().ContentHeight(), 3000);
+}
+
+}  // namespace

@@ -1,0 +1,313 @@
+// A page's pictures, linked style sheets and fetches: pictures of each
+// format drawn scaled into their boxes (written by Python's imaging library,
+// not by the decoders under test), broken and oversized pictures, sheets and
+// imports in document order, the page's rules for files, local files up to
+// the fetch bound, and loads that do not hold the host while servers stall or
+// never end.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "EngineFixture.h"
+#include "InTempDir.h"
+#include "LoopbackServer.h"
+#include "platform/browser/BrowserEngine.h"
+#include "platform/browser/net/Fetch.h"
+#include "platform/browser/net/ResourceLoader.h"
+#include "platform/clock/Clock.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi_objects/GdiObjects.h"
+
+using namespace platform;
+using namespace platform::browser;
+
+namespace {
+
+// 16 x 8 pixels, the left half red and the right half blue:
+//   RRRRRRRRBBBBBBBB  (8 rows)
+// saved in every format; the animated GIF's second frame is all green. Also
+// a picture wider than any side may be, and one whose pixels (72 million,
+// 288 MB at 4 bytes each) are more than a page may hold.
+constexpr const char* kPictures = R"(
+import struct, sys, zlib
+from PIL import Image
+folder = sys.argv[1]
+halves = Image.new('RGB', (16, 8), (255, 0, 0))
+halves.paste((0, 0, 255), (8, 0, 16, 8))
+halves.save(folder + '/pic.png')
+halves.save(folder + '/pic.gif')
+halves.save(folder + '/pic.jpg', quality=95, subsampling=0)
+halves.save(folder + '/pic.bmp')
+halves.save(folder + '/animated.gif', save_all=True, append_images=[Image.new('RGB', (16, 8), (0, 255, 0))])
+Image.new('RGB', (20000, 1), (255, 0, 0)).save(folder + '/wide.png')
+def chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+rows = (b'\0' * (1 + 9000 // 8)) * 8000  # 1 bit a pixel, black
+with open(folder + '/huge.png', 'wb') as f:
+    f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 9000, 8000, 1, 0, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))
+)";
+
+// The system's Python, where the imaging library is installed.
+std::string Python() { return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
+
+class PageResource : public RemotePage {
+ protected:
+  static void SetUpTestSuite() {
+    RemotePage::SetUpTestSuite();
+    std::ofstream(*served_ / "pictures.py") << kPictures;
+    made_ = std::system((Python() + " " + (*served_ / "pictures.py").string() + " " + served_->string()).c_str()) == 0;
+  }
+  void SetUp() override {
+    RemotePage::SetUp();
+    ASSERT_TRUE(made_) << "pictures need python3-pil";
+  }
+  void TearDown() override {
+    ResetClock();
+    RemotePage::TearDown();
+  }
+
+  // A file in the served folder: its path.
+  static std::string Shared(const std::string& name, const std::string& bytes) {
+    std::ofstream(*served_ / name, std::ios::binary) << bytes;
+    return (*served_ / name).string();
+  }
+  // Loads a page from the served folder (where the pictures are) as a file.
+  std::shared_ptr<Page> LoadShared(const std::string& markup) {
+    engine_->Navigate(Shared("page" + std::to_string(++shared_) + ".html", markup), false);
+    return engine_->current();
+  }
+
+  // Draws the page's 300 x 200 view; the colour at each point asked for.
+  static std::vector<COLORREF> ColorsAt(Page& page, const std::vector<POINT>& points) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = MakeSurface(dc, 300, 200);
+    EXPECT_TRUE(page.Draw(dc, RECT{0, 0, 300, 200}));
+    std::vector<COLORREF> colors;
+    for (const POINT& p : points) colors.push_back(GetPixel(dc, p.x, p.y));
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    return colors;
+  }
+  // Whether anything but white is drawn in the rectangle.
+  static bool Inked(Page& page, RECT r) {
+    std::vector<POINT> points;
+    for (LONG y = r.top; y < r.bottom; ++y) {
+      for (LONG x = r.left; x < r.right; ++x) points.push_back(POINT{x, y});
+    }
+    for (COLORREF c : ColorsAt(page, points)) {
+      if (c != RGB(255, 255, 255)) return true;
+    }
+    return false;
+  }
+
+  static inline bool made_ = false;
+  int shared_ = 0;
+};
+
+// Within JPEG's loss of each expected channel.
+::testing::AssertionResult Near(COLORREF actual, COLORREF expected) {
+  for (int shift : {0, 8, 16}) {
+    int a = static_cast<int>((actual >> shift) & 255), e = static_cast<int>((expected >> shift) & 255);
+    if (std::abs(a - e) > 24) return ::testing::AssertionFailure() << std::hex << "0x" << actual << " for 0x" << expected;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+constexpr const char* kBody = "<html><body style=\"margin:0\">";
+
+TEST_F(PageResource, PicturesOfEachFormatAreDrawnScaledIntoTheirBoxes) {
+  for (const char* name : {"pic.png", "pic.gif", "pic.jpg", "pic.bmp", "animated.gif"}) {
+    SCOPED_TRACE(name);
+    // 16 x 8 drawn at 40 x 20; the second one takes the picture's own size.
+    auto page = LoadShared(std::string(kBody) + "<div><img src=\"" + name + "\" width=40 height=20></div>" +
+                           "<div><img src=\"" + name + "\"></div>");
+    std::vector<COLORREF> colors = ColorsAt(*page, {{0, 0}, {15, 19}, {25, 0}, {39, 19}, {44, 10}, {20, 40}});
+    EXPECT_TRUE(Near(colors[0], RGB(255, 0, 0)));
+    EXPECT_TRUE(Near(colors[1], RGB(255, 0, 0)));
+    EXPECT_TRUE(Near(colors[2], RGB(0, 0, 255)));
+    EXPECT_TRUE(Near(colors[3], RGB(0, 0, 255)));
+    EXPECT_EQ(colors[4], RGB(255, 255, 255));  // right of the box
+    EXPECT_EQ(colors[5], RGB(255, 255, 255));  // below the second picture's row
+    // The second, at 16 x 8 on the next line of boxes.
+    LONG top = 20;
+    while (top < 60 && !Near(ColorsAt(*page, {{3, top}})[0], RGB(255, 0, 0))) ++top;
+    std::vector<COLORREF> own = ColorsAt(*page, {{3, top + 4}, {12, top + 4}, {18, top + 4}, {3, top + 9}});
+    EXPECT_TRUE(Near(own[0], RGB(255, 0, 0)));
+    EXPECT_TRUE(Near(own[1], RGB(0, 0, 255)));
+    EXPECT_EQ(own[2], RGB(255, 255, 255));
+    EXPECT_EQ(own[3], RGB(255, 255, 255));
+  }
+}
+
+TEST_F(PageResource, ABrokenPictureShowsItsAltTextOrNothing) {
+  Shared("text.png", "not a picture at all");
+  for (const char* src : {"missing.png", "text.png"}) {
+    SCOPED_TRACE(src);
+    auto with = LoadShared(std::string(kBody) + "<img src=\"" + src + "\" alt=\"WWWW\">");
+    EXPECT_TRUE(Inked(*with, RECT{0, 0, 60, 20}));
+    auto without = LoadShared(std::string(kBody) + "<img src=\"" + src + "\">");
+    EXPECT_FALSE(Inked(*without, RECT{0, 0, 60, 20}));
+  }
+  // Its words wrap where its box is narrow.
+  auto narrow = LoadShared(std::string(kBody) + "<div style=\"width:60px\"><img src=\"missing.png\" "
+                           "alt=\"WW WW WW\"></div>");
+  EXPECT_TRUE(Inked(*narrow, RECT{0, 20, 60, 40}));
+  EXPECT_FALSE(Inked(*narrow, RECT{70, 0, 200, 20}));
+  // A broken picture of a given size keeps its alt text inside that box.
+  auto sized = LoadShared(std::string(kBody) + "<img src=\"missing.png\" alt=\"WWWW WWWW WWWW\" width=40 height=60>");
+  EXPECT_TRUE(Inked(*sized, RECT{0, 0, 40, 60}));
+  EXPECT_FALSE(Inked(*sized, RECT{40, 0, 140, 60}));
+  // A picture that arrived draws, and its alt text does not stand beside it.
+  auto good = LoadShared(std::string(kBody) + "<img src=\"pic.png\" alt=\"WWWW\">");
+  EXPECT_FALSE(Inked(*good, RECT{20, 0, 60, 20}));
+}
+
+TEST_F(PageResource, AnImageButtonShowsItsPicture) {
+  auto page = LoadShared(std::string(kBody) + "<input type=image src=\"pic.png\" width=40 height=20>");
+  std::vector<COLORREF> colors = ColorsAt(*page, {{3, 3}, {36, 16}});
+  EXPECT_TRUE(Near(colors[0], RGB(255, 0, 0)));
+  EXPECT_TRUE(Near(colors[1], RGB(0, 0, 255)));
+}
+
+TEST_F(PageResource, APictureAScriptAddsIsDrawnAtTheNextDraw) {
+  auto page = LoadShared(std::string(kBody) + "<script>var i = document.createElement('img'); i.src = 'pic.png';" +
+                         " i.width = 40; i.height = 20; document.body.appendChild(i);</script>");
+  EXPECT_TRUE(Near(ColorsAt(*page, {{3, 3}})[0], RGB(255, 0, 0)));
+}
+
+TEST_F(PageResource, PicturesPastTheBoundsAreRefusedBeforeDecoding) {
+  // Each sized box stays empty; a small picture after them still draws.
+  auto page = LoadShared(std::string(kBody) + "<div><img src=\"wide.png\" width=40 height=20></div>" +
+                         "<div><img src=\"huge.png\" width=40 height=20></div>" +
+                         "<div><img src=\"pic.png\" width=40 height=20></div>");
+  EXPECT_FALSE(Inked(*page, RECT{0, 0, 40, 40}));
+  EXPECT_TRUE(Near(ColorsAt(*page, {{3, 50}})[0], RGB(255, 0, 0)));
+}
+
+TEST_F(PageResource, LinkedSheetsAndImportsApplyInDocumentOrder) {
+  // One: a.css imports b.css (red), then sets green itself. Two: a style
+  // element (blue), then c.css (green). Three: d.css (red), then a style
+  // element (blue).
+  Shared("a.css", "@import url(\"sub/b.css\");\n#one { background-color: #00ff00 }");
+  std::filesystem::create_directories(*served_ / "sub");
+  Shared("sub/b.css", "@import 'c.css';\n#one { background-color: #ff0000; height: 10px }");
+  Shared("sub/c.css", "#one { width: 30px }");  // read against b.css, as imports are
+  Shared("c.css", "#two { background-color: #00ff00 }");
+  Shared("d.css", "#three { background-color: #ff0000 }");
+  auto page = LoadShared(std::string("<html><head><link rel=stylesheet href=a.css>") +
+                         "<style>#two { background-color: #0000ff }</style><link rel=\"stylesheet\" href=\"c.css\">" +
+                         "<link rel=stylesheet href=d.css><style>#three { background-color: #0000ff }</style>" +
+                         "<style>div { height: 10px; width: 50px }</style></head><body style=\"margin:0\">" +
+                         "<div id=one></div><div id=two></div><div id=three></div></body></html>");
+  std::vector<COLORREF> colors = ColorsAt(*page, {{5, 5}, {40, 5}, {5, 15}, {5, 25}});
+  EXPECT_EQ(colors[0], RGB(0, 255, 0));
+  EXPECT_EQ(colors[1], RGB(255, 255, 255));  // one is 30 px wide, from the import's import
+  EXPECT_EQ(colors[2], RGB(0, 255, 0));
+  EXPECT_EQ(colors[3], RGB(0, 0, 255));
+}
+
+TEST_F(PageResource, LinkRelIsWordsInAnyCase) {
+  Shared("e.css", "div { background-color: #00ff00 }");
+  Shared("f.css", "div { background-color: #ff0000 }");
+  // Applied: rel in another case, and among other words. Not applied: an
+  // alternate sheet.
+  for (const char* rel : {"StyleSheet", "preload  STYLESHEET"}) {
+    SCOPED_TRACE(rel);
+    auto page = LoadShared(std::string("<html><head><link rel=\"") + rel + "\" href=e.css></head>" + kBody +
+                           "<div style=\"height:10px\"></div>");
+    EXPECT_EQ(ColorsAt(*page, {{5, 5}})[0], RGB(0, 255, 0));
+  }
+  auto alternate = LoadShared(std::string("<html><head><link rel=\"Alternate StyleSheet\" href=f.css></head>") +
+                              kBody + "<div style=\"height:10px\"></div>");
+  EXPECT_EQ(ColorsAt(*alternate, {{5, 5}})[0], RGB(255, 255, 255));
+  // A sheet for a dark scheme is not the view's.
+  auto dark = LoadShared(std::string("<html><head><link rel=stylesheet media=\"(prefers-color-scheme: dark)\" ") +
+                         "href=f.css></head>" + kBody + "<div style=\"height:10px\"></div>");
+  EXPECT_EQ(ColorsAt(*dark, {{5, 5}})[0], RGB(255, 255, 255));
+}
+
+TEST_F(PageResource, AnHttpPageGetsNoFilePicture) {
+  std::string local = "file://" + (*served_ / "pic.png").string();
+  Shared("remote.html", std::string(kBody) + "<div><img src=\"" + local + "\" width=40 height=20></div>" +
+                            "<div><img src=\"pic.png\" width=40 height=20></div>");
+  engine_->Navigate(server_->Url("remote.html"), false);
+  auto page = engine_->current();
+  EXPECT_FALSE(Inked(*page, RECT{0, 0, 40, 20}));
+  EXPECT_TRUE(Near(ColorsAt(*page, {{3, 30}})[0], RGB(255, 0, 0)));
+  // The same picture from a file page draws.
+  auto file = LoadShared(std::string(kBody) + "<img src=\"" + local + "\" width=40 height=20>");
+  EXPECT_TRUE(Near(ColorsAt(*file, {{3, 3}})[0], RGB(255, 0, 0)));
+}
+
+TEST_F(PageResource, ThePumpReturnsWhileScriptsNeverArrive) {
+  SetManualClock(0);
+  listener_.pumped = true;
+  std::string stall = server_->Url("stall");
+  engine_->Navigate(WritePage("stalled.html", "<html><body><script src=\"" + stall + "?1\"></script>" +
+                                                  "<script src=\"" + stall + "?2\"></script>" +
+                                                  "<script src=\"" + stall + "?3\"></script>" +
+                                                  "<script>var after = 1;</script></body></html>"),
+                    false);
+  // Each pump takes what has come and returns; nothing comes.
+  for (int pump = 0; pump < 2; ++pump) {
+    engine_->CompletePending();
+    EXPECT_TRUE(listener_.completed.empty());
+    EXPECT_TRUE(engine_->pending());
+    AdvanceClock(kResourceTimeMs / 4);
+  }
+  // Past their time the scripts are left out and the page completes.
+  AdvanceClock(kResourceTimeMs);
+  engine_->CompletePending();
+  ASSERT_EQ(listener_.completed.size(), 1u);
+  EXPECT_FALSE(engine_->pending());
+  ScriptValue ran;
+  engine_->current()->script().Run("typeof after", &ran);
+  EXPECT_EQ(ran.text, "number");
+  EXPECT_TRUE(listener_.failures.empty());
+}
+
+class LocalFetch : public InTempDir {};
+
+TEST_F(LocalFetch, AFileAtTheBoundLoadsAndOneBytePastItIsTooLarge) {
+  // Around a small bound, and around the 64 KiB a file is read by.
+  const struct {
+    size_t bound;
+    size_t size;
+  } cases[] = {{100, 100}, {100, 101}, {65536, 65536}, {65536, 65537}};
+  for (const auto& c : cases) {
+    const bool fits = c.size <= c.bound;
+    SCOPED_TRACE(std::to_string(c.size) + " bytes against " + std::to_string(c.bound));
+    const std::filesystem::path path = dir / ("f" + std::to_string(c.size));
+    std::ofstream(path, std::ios::binary) << std::string(c.size, 'x');
+    FetchResult r = Fetch("file://" + path.string(), FetchLimits{c.bound});
+    EXPECT_EQ(r.ok, fits);
+    EXPECT_EQ(r.status, fits ? 0 : kFetchTooLarge);
+    EXPECT_EQ(r.bytes.size(), fits ? c.size : 0u);
+  }
+}
+
+TEST_F(PageResource, APageThatNeverAnswersOrNeverEndsEndsInANavigationError) {
+  // Never answering: refused past its time, at a later pump.
+  SetManualClock(0);
+  listener_.pumped = true;
+  engine_->Navigate(server_->Url("stall"), false);
+  engine_->CompletePending();
+  EXPECT_TRUE(listener_.failures.empty());
+  AdvanceClock(kResourceTimeMs);
+  engine_->CompletePending();
+  EXPECT_EQ(listener_.failures, std::vector<int32_t>({kFetchTimedOut}));
+  ASSERT_EQ(listener_.completed.size(), 1u);
+  // Never ending: refused past its size.
+  listener_.pumped = false;
+  engine_->Navigate(server_->Url("endless"), false);
+  EXPECT_EQ(listener_.failures, std::vector<int32_t>({kFetchTimedOut, kFetchTooLarge}));
+  EXPECT_EQ(listener_.completed.size(), 2u);
+}
+
+}  // namespace

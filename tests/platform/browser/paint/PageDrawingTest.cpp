@@ -1,0 +1,812 @@
+// How pages look: small pages per feature of HTML's default rendering, drawn
+// through the page into a memory DC, with the boxes they draw found by their
+// colours in the picture.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "platform/browser/BrowserEngine.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi_objects/GdiObjects.h"
+#include "platform/windows/Window.h"
+
+using namespace platform;
+using namespace platform::browser;
+
+namespace {
+
+// The picture of a page drawn at the engine's view size.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<COLORREF> pixels;  // rows top-down
+
+  COLORREF at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  // Mostly red: red text's pixels, smoothed at its edges.
+  bool Reddish(int x, int y) const {
+    const COLORREF c = at(x, y);
+    return GetRValue(c) > 200 && GetGValue(c) < 120 && GetBValue(c) < 120;
+  }
+  // The smallest rectangle holding every pixel of `color` (every reddish
+  // one for `reddish`); empty when none.
+  RECT Box(COLORREF color, bool reddish = false) const {
+    RECT box{width, height, 0, 0};
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        if (reddish ? !Reddish(x, y) : at(x, y) != color) continue;
+        box.left = std::min<LONG>(box.left, x);
+        box.top = std::min<LONG>(box.top, y);
+        box.right = std::max<LONG>(box.right, x + 1);
+        box.bottom = std::max<LONG>(box.bottom, y + 1);
+      }
+    }
+    if (box.right == 0) box = RECT{0, 0, 0, 0};
+    return box;
+  }
+  // Pixels of row `y` that are not white, from `left` up to `right`.
+  int Inked(int y, int left, int right) const {
+    int n = 0;
+    for (int x = left; x < right; ++x) n += at(x, y) != RGB(255, 255, 255);
+    return n;
+  }
+};
+
+class PageDrawing : public Engine {
+ protected:
+  Picture Draw(const std::string& html, int width = 300, int height = 200) {
+    engine_->SetViewSize(width, height);
+    std::shared_ptr<Page> page = LoadPage(html);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = MakeSurface(dc, width, height);
+    RECT bounds{0, 0, width, height};
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    if (page && page->Draw(dc, bounds)) {
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) picture.pixels.push_back(GetPixel(dc, x, y));
+      }
+    }
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    if (const char* dump = std::getenv("PAGE_DUMP")) {
+      FILE* f = std::fopen((std::string(dump) + std::to_string(pages_) + ".ppm").c_str(), "wb");
+      std::fprintf(f, "P6 %d %d 255\n", width, height);
+      for (COLORREF c : picture.pixels) {
+        std::fputc(GetRValue(c), f);
+        std::fputc(GetGValue(c), f);
+        std::fputc(GetBValue(c), f);
+      }
+      std::fclose(f);
+    }
+    return picture;
+  }
+};
+
+TEST_F(PageDrawing, PageIsLaidOutAtTheClientWidthLessTheScrollBar) {
+  const int bar = GetSystemMetrics(SM_CXVSCROLL);
+  Picture p = Draw("<body style=\"margin:0\"><div style=\"height:20px;background:#ff0000\"></div>", 300);
+  RECT red = p.Box(RGB(255, 0, 0));
+  EXPECT_EQ(red.left, 0);
+  EXPECT_EQ(red.right, 300 - bar);
+  EXPECT_EQ(engine_->current()->ScrollWidth(), 300 - bar);
+  // The page scrolls by what it holds past the client width.
+  Draw("<body style=\"margin:0\"><div style=\"width:600px;height:20px\"></div>", 300);
+  engine_->current()->ScrollTo(10000, 0);
+  EXPECT_EQ(engine_->current()->scrollX(), 300 + bar);
+}
+
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+const std::string kRedBox = "background-color:#ff0000";
+
+// A box a page draws in red, where HTML's rendering puts it.
+struct BoxCase {
+  const char* name;
+  const char* html;
+  // In the 300 px view: 283 px of page, 8 px body margins; inline blocks
+  // stand on the baseline of a 19 px line, 15 px below its top.
+  RECT expected;
+};
+
+class RedBox : public PageDrawing, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(RedBox, IsWhereBrowsersPutIt) {
+  Picture p = Draw(GetParam().html);
+  RECT box = p.Box(kRed);
+  const RECT& e = GetParam().expected;
+  EXPECT_EQ(box.left, e.left);
+  EXPECT_EQ(box.top, e.top);
+  EXPECT_EQ(box.right, e.right);
+  EXPECT_EQ(box.bottom, e.bottom);
+}
+
+const BoxCase kBoxCases[] = {
+    {"TableSizeAndColour", "<table bgcolor=\"#ff0000\" width=100 height=40 cellspacing=0><tr><td></td></tr></table>",
+     {8, 8, 108, 48}},
+    {"TablePercentWidth", "<table bgcolor=ff0000 width=\"50%\" height=10><tr><td></td></tr></table>", {8, 8, 141, 18}},
+    {"TableCentred", "<table bgcolor=\"#ff0000\" width=100 height=10 align=center><tr><td></td></tr></table>",
+     {91, 8, 191, 18}},
+    {"CellPaddingAndBorders",
+     "<table border=1 cellpadding=5 cellspacing=0><tr><td><div style=\"width:10px;height:10px;background:#f00\">"
+     "</div></td></tr></table>",
+     {15, 15, 25, 25}},
+    {"CellSpacing",
+     "<table cellspacing=10 cellpadding=0><tr><td><div style=\"width:10px;height:10px;background:#f00\"></div>"
+     "</td></tr></table>",
+     {18, 18, 28, 28}},
+    {"CellColourAndSize", "<table cellspacing=0 cellpadding=0><tr><td bgcolor=red width=50 height=30></td></tr></table>",
+     {8, 8, 58, 38}},
+    {"CellAlignsRightAndBottom",
+     "<table cellspacing=0 cellpadding=0><tr><td width=100 height=50 align=right valign=bottom>"
+     "<div style=\"display:inline-block;width:10px;height:10px;background:#f00\"></div></td></tr></table>",
+     {98, 44, 108, 54}},
+    {"RowAlignReachesItsCells",
+     "<table cellspacing=0 cellpadding=0><tr valign=top><td width=100 height=50>"
+     "<div style=\"width:10px;height:10px;background:#f00\"></div></td></tr></table>",
+     {8, 8, 18, 18}},
+    {"CellsCentreVertically",
+     "<table cellspacing=0 cellpadding=0><tr><td height=50><div style=\"width:10px;height:10px;background:#f00\">"
+     "</div></td></tr></table>",
+     {8, 28, 18, 38}},
+    {"HeaderCellsCentre",
+     "<table cellspacing=0 cellpadding=0 width=100><tr><th><div style=\"display:inline-block;width:10px;"
+     "height:10px;background:#f00\"></div></th></tr></table>",
+     {53, 13, 63, 23}},
+    {"CaptionCentred",
+     "<table cellspacing=0 width=100><caption><img style=\"width:10px;height:10px;background:#f00\"></caption>"
+     "<tr><td></td></tr></table>",
+     {53, 13, 63, 23}},
+    // One line of 20 px, as wide as its words in DejaVu Serif.
+    {"CellKeepsItsLineWithNowrap",
+     "<table cellspacing=0 cellpadding=0 width=50><tr><td nowrap style=\"background:#f00;line-height:20px\">"
+     "word word word word</td></tr></table>",
+     {8, 8, 187, 28}},
+    // A cell's height attribute is of its border box, its width of its content box.
+    {"CellHeightHoldsItsPadding",
+     "<table cellspacing=0 cellpadding=5><tr><td height=50 style=\"background:#f00\"></td></tr></table>",
+     {8, 8, 18, 58}},
+    {"CellWidthAddsItsPadding",
+     "<table cellspacing=0 cellpadding=5><tr><td width=50 style=\"background:#f00\"></td></tr></table>",
+     {8, 8, 68, 18}},
+    // A nested table asks its cell for its borders too: its words stay on one line.
+    {"NestedTableKeepsItsLine",
+     "<table cellspacing=0 cellpadding=0><tr><td style=\"background:#f00;line-height:20px\"><table border=5 "
+     "cellspacing=0 cellpadding=0><tr><td>word word</td></tr></table></td></tr></table>",
+     {14, 14, 101, 34}},
+    // Width past the columns' widest goes to auto columns by their widest (20:60),
+    // else to fixed ones by their widths (50:100).
+    {"ExtraWidthGoesByContent",
+     "<table width=200 cellspacing=0 cellpadding=0><tr><td style=\"background:#f00\"><div style=\"width:20px;"
+     "height:10px\"></div></td><td><div style=\"width:60px;height:10px\"></div></td></tr></table>",
+     {8, 8, 58, 18}},
+    {"ExtraWidthGoesToFixedColumns",
+     "<table width=300 cellspacing=0 cellpadding=0><tr><td width=50 style=\"background:#f00;height:10px\"></td>"
+     "<td width=100 style=\"height:10px\"></td></tr></table>",
+     {8, 8, 108, 18}},
+    // A cell spanning columns is as wide as they are with the spacing
+    // between them; what its content needs past theirs widens them by their
+    // widest (40:20, then 20:20:40).
+    {"SpanningCellIsItsColumnsAndTheSpacingBetween",
+     "<table cellspacing=10 cellpadding=0><tr><td colspan=2 style=\"background:#f00\"><div style=\"width:190px;"
+     "height:10px\"></div></td></tr><tr><td><div style=\"width:40px;height:10px\"></div></td><td><div style=\""
+     "width:20px;height:10px\"></div></td></tr></table>",
+     {18, 18, 208, 28}},
+    {"SpannedColumnEndsWithTheSpanningCell",
+     "<table cellspacing=10 cellpadding=0><tr><td colspan=2><div style=\"width:190px;height:10px\"></div></td></tr>"
+     "<tr><td><div style=\"width:40px;height:10px\"></div></td><td style=\"background:#f00\"><div style=\""
+     "width:20px;height:10px\"></div></td></tr></table>",
+     {148, 38, 208, 48}},
+    {"CellSpanningThreeColumns",
+     "<table cellspacing=5 cellpadding=0><tr><td colspan=3><div style=\"width:170px;height:10px\"></div></td></tr>"
+     "<tr><td><div style=\"width:20px;height:10px\"></div></td><td><div style=\"width:20px;height:10px\"></div>"
+     "</td><td style=\"background:#f00\"><div style=\"width:40px;height:10px\"></div></td></tr></table>",
+     {103, 28, 183, 38}},
+    // A cell's content keeps its margins inside the cell.
+    {"CellHoldsItsContentsMargins",
+     "<!DOCTYPE html><table cellspacing=0 cellpadding=0><tr><td style=\"background:#f00\"><div style=\"margin:10px 0;"
+     "width:20px;height:10px\"></div></td></tr></table>",
+     {8, 8, 28, 38}},
+    {"ColumnElementWidth",
+     "<table width=200 cellspacing=0 cellpadding=1><colgroup><col width=\"150\"><col></colgroup><tr>"
+     "<td style=\"background:#f00;height:10px\"></td><td>x</td></tr></table>",
+     {8, 8, 158, 29}},
+    {"CenterElement", "<center><div style=\"display:inline-block;width:100px;height:10px;background:#f00\"></div>",
+     {91, 13, 191, 23}},
+    // center and align=center centre the blocks inside too, down to one
+    // that sets its own text-align.
+    {"CenterCentresTables",
+     "<center><table bgcolor=\"#ff0000\" cellspacing=0 width=100 height=10><tr><td></td></tr></table></center>",
+     {91, 8, 191, 18}},
+    {"AlignedDivCentresBlocksInside",
+     "<div align=center><div><div style=\"width:100px;height:10px;background:#f00\"></div></div></div>",
+     {91, 8, 191, 18}},
+    {"OwnTextAlignStopsCentring",
+     "<center><div style=\"text-align:left\"><div style=\"width:100px;height:10px;background:#f00\"></div></div>"
+     "</center>",
+     {8, 8, 108, 18}},
+    {"ParagraphAlign", "<p align=right style=\"margin:0\"><img style=\"width:50px;height:10px;background:#f00\">",
+     {225, 13, 275, 23}},
+    {"HeadingAlign", "<h3 align=center style=\"margin:0\"><img style=\"width:50px;height:10px;background:#f00\">",
+     {116, 16, 166, 26}},
+    {"HiddenAttribute", "<div hidden style=\"height:20px;background:#f00\"></div>", {0, 0, 0, 0}},
+    {"HiddenInput", "<input type=hidden style=\"background:#f00\">", {0, 0, 0, 0}},
+    {"BlockquoteIndent", "<!DOCTYPE html><blockquote><div style=\"height:10px;background:#f00\"></div></blockquote>",
+     {48, 16, 235, 26}},
+    {"DefinitionIndent", "<dl style=\"margin:0\"><dd><div style=\"height:10px;background:#f00\"></div></dl>",
+     {48, 8, 275, 18}},
+    {"ImageSpacing", "<img hspace=5 vspace=7 width=20 height=10 style=\"background:#f00\">", {13, 15, 33, 25}},
+    {"ImageBorder", "<img border=3 width=20 height=10 style=\"border-color:#f00\">", {8, 8, 34, 24}},
+    {"ImageFloatsRight", "<img align=right width=20 height=10 style=\"background:#f00\">", {255, 8, 275, 18}},
+    // A rule's size and width are of its content, inside its 1 px border.
+    {"RuleOfWidthAndSizeWithoutShade",
+     "<hr noshade size=6 width=100 align=left style=\"margin-top:0;color:#f00;background-color:#f00\">",
+     {9, 9, 109, 13}},
+    {"HeadingSixMargins", "<!DOCTYPE html><body style=\"margin:0\"><h6 style=\"background:#f00;line-height:10px\">x</h6>",
+     {0, 26, 283, 36}},
+    {"MarginCollapsesThroughParents",
+     "<body style=\"margin:0\"><div style=\"background:#f00\"><div><p style=\"margin:16px 0;line-height:20px\">x"
+     "</p></div></div>",
+     {0, 16, 283, 36}},
+    {"BottomMarginCollapsesThroughParents",
+     "<body style=\"margin:0\"><div><div><p style=\"margin:0 0 16px;line-height:20px\">x</p></div></div>"
+     "<div style=\"margin-top:8px;height:10px;background:#f00\"></div>",
+     {0, 36, 283, 46}},
+    // A line height in percent or em is inherited as the pixels it made.
+    {"PercentLineHeightInheritedAsPixels",
+     "<body style=\"margin:0\"><div style=\"line-height:125%\"><div style=\"font-size:32px;background:#f00\">x</div>"
+     "</div>",
+     {0, 0, 283, 20}},
+    // Of the font size before rounding: 125% of 14.4 px is 18 px.
+    {"PercentLineHeightOfAFractionalFontSize",
+     "<body style=\"margin:0\"><div style=\"font-size:90%;line-height:125%;background:#f00\">x</div>",
+     {0, 0, 283, 18}},
+    {"EmLineHeightInheritedAsPixels",
+     "<body style=\"margin:0\"><div style=\"line-height:1.5em\"><div style=\"font-size:32px;background:#f00\">x</div>"
+     "</div>",
+     {0, 0, 283, 24}},
+    // Line breaks: a line each, and an empty line where one stands alone.
+    {"LineBreak", "<body style=\"margin:0\"><p style=\"margin:0;background:#f00\">a<br>b</p>", {0, 0, 283, 38}},
+    {"LineBreakAloneOnItsLine", "<body style=\"margin:0\"><p style=\"margin:0;background:#f00\">a<br>\n<br>b</p>",
+     {0, 0, 283, 57}},
+    {"LineBreaksFirstAndLast", "<body style=\"margin:0\"><p style=\"margin:0;background:#f00\"><br>b<br></p>",
+     {0, 0, 283, 38}},
+    // Sibling margins collapse after a block with a bottom border or padding too.
+    {"MarginsCollapseAfterABorder",
+     "<body style=\"margin:0\"><div style=\"border-bottom:1px solid #000;height:10px;margin-bottom:16px\"></div>"
+     "<div style=\"margin-top:10px;height:10px;background:#f00\"></div>",
+     {0, 27, 283, 37}},
+    {"MarginsCollapseAfterPadding",
+     "<body style=\"margin:0\"><div style=\"padding-bottom:5px;margin-bottom:10px\"></div>"
+     "<div style=\"margin-top:16px;height:10px;background:#f00\"></div>",
+     {0, 21, 283, 31}},
+    {"MarginsCollapseAfterARule",
+     "<body style=\"margin:0\"><hr><div style=\"margin-top:20px;height:10px;background:#f00\"></div>",
+     {0, 30, 283, 40}},
+    // A block inside an inline stands among the blocks, margins collapsing.
+    {"BlockInsideAnInline",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"height:10px;margin-bottom:16px\"></div><div><div>\n"
+     "<a id=x>\n<p style=\"margin:16px 0;height:10px;background:#f00\"></p>\n</a></div></div>",
+     {0, 26, 283, 36}},
+    // An inline holding only white space (an anchor the parser reopened)
+    // stands before the block: the margins still collapse past it.
+    {"MarginsCollapsePastABlankInline",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"height:10px;margin-bottom:20px\"></div><div><a>\n"
+     "<div><h3 style=\"margin:16px 0;line-height:10px;background:#f00\">y</h3><a href=x>e</a></div></a></div>",
+     {0, 30, 283, 40}},
+    {"MarginsCollapseThroughAnEmptyBlock",
+     "<body style=\"margin:0\"><div style=\"height:10px;margin-bottom:20px\"></div><p style=\"margin:16px 0\"></p>"
+     "<p></p><div style=\"margin-top:5px;height:10px;background:#f00\"></div>",
+     {0, 30, 283, 40}},
+    // Quirks mode (no doctype) drops the default margins at the top and
+    // bottom of the body and of table cells; the page's own stay.
+    {"QuirksModeDropsMarginsAtTheBodyTop",
+     "<body style=\"margin:0\"><div></div><div><h6 style=\"background:#f00;line-height:10px\">x</h6></div>",
+     {0, 0, 283, 10}},
+    {"QuirksModeDropsMarginsInCells",
+     "<table cellspacing=0 cellpadding=0><tr><td style=\"background:#f00\"><p style=\"width:20px;height:10px\"></p>"
+     "</td></tr></table>",
+     {8, 8, 28, 18}},
+    {"QuirksModeOfAnOldDoctype",
+     "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><body style=\"margin:0\"><h6 style=\""
+     "background:#f00;line-height:10px\">x</h6>",
+     {0, 0, 283, 10}},
+    {"MarginCollapsesThroughBody", "<h1 style=\"margin:20px 0;line-height:10px;background:#f00\">x</h1>",
+     {8, 20, 275, 30}},
+    {"NestedListsHaveNoGaps",
+     "<body style=\"margin:0\"><ul style=\"margin:0\"><li style=\"line-height:20px\">a<ul style=\"background:"
+     "#f00\"><li style=\"line-height:20px\">b</ul></ul>",
+     {40, 20, 283, 40}},
+    {"ClippedByOverflowHidden",
+     "<div style=\"overflow:hidden;width:50px;height:20px\"><div style=\"width:200px;height:100px;background:"
+     "#f00\"></div></div>",
+     {8, 8, 58, 28}},
+    {"StyleTextInCommentMarkers",
+     "<style><!--\ndiv.a { background: #ff0000 }\n--></style><div class=a style=\"height:10px\"></div>",
+     {8, 8, 275, 18}},
+    {"BodyColour", "<body bgcolor=\"#ff0000\" style=\"margin:0\"><div style=\"height:300px\"></div>",
+     {0, 0, 283, 200}},
+    // Flex and grid containers are boxes of their own, their padding kept.
+    {"FlexContainerIsABlock",
+     "<body style=\"margin:0\"><div style=\"display:flex;padding-top:20px\"><div style=\"width:100px;"
+     "height:10px;background:#f00\"></div></div>",
+     {0, 20, 100, 30}},
+    {"FlexRowItemsStandSideBySide",
+     "<body style=\"margin:0\"><div style=\"display:flex\"><div style=\"width:50px;height:10px\"></div>"
+     "<div style=\"width:20px;height:10px;background:#f00\"></div></div>",
+     {50, 0, 70, 10}},
+    // The item of order 2 comes second and takes a row of its own.
+    {"FlexRowItemsInOrderFromTheirBasis",
+     "<body style=\"margin:0\"><div style=\"display:flex;flex-wrap:wrap;line-height:15px\"><div style=\"order:2;"
+     "flex-basis:100%;height:10px;background:#f00\"></div><div style=\"order:1;width:20px;height:10px\"></div>"
+     "</div>",
+     {0, 15, 283, 25}},
+    {"InlineGridIsAnInlineBlock",
+     "<body style=\"margin:0\"><span style=\"display:inline-grid;width:50px;height:10px;padding-left:5px;"
+     "background:#f00\"></span>",
+     {0, 5, 55, 15}},
+    // A sidebar pulled back beside a float as wide as the page, as pages
+    // with a side column place it; the space between them takes no line.
+    {"FloatBesideAFullWidthFloat",
+     "<body style=\"margin:0\"><div style=\"float:left;width:100%;height:30px\"></div>\n"
+     "<div style=\"float:left;width:50px;margin-left:-100%;height:10px;background:#f00\"></div>",
+     {0, 0, 50, 10}},
+    // The view has a light scheme and a mouse, and no other preference;
+    // features it does not know match nothing.
+    {"MediaForTheViewsPreferences",
+     "<style>@media screen and (prefers-color-scheme: light) and (hover: hover) and "
+     "(prefers-reduced-motion: no-preference) { div { background: #f00 } }</style><div style=\"height:10px\">",
+     {8, 8, 275, 18}},
+    {"MediaForOtherPreferences",
+     "<style>@media (prefers-color-scheme: dark) { div { background: #f00 } } @media (prefers-reduced-motion) {"
+     " div { background: #f00 } } @media (some-feature) { div { background: #f00 } }</style>"
+     "<div style=\"height:10px\">",
+     {0, 0, 0, 0}},
+    // Nested rules apply to what they select, their parent's declarations
+    // to the parent only.
+    {"NestedRules",
+     "<style>body { margin: 0; /* { */ & > div.a { height: 10px; p, span { color: red } }\n"
+     ".a { background: #f00 } }</style><div class=a></div>",
+     {0, 0, 283, 10}},
+    {"NestedRuleDeclarationsStayInIt",
+     "<style>:not(.dark) { pre { display: block; padding: 1em } }</style>"
+     "<div style=\"height:10px;background:#f00\"></div>",
+     {8, 8, 275, 18}},
+    // Check boxes: 13 px inside a border of the page's, without the
+    // border and padding of text fields; 4 px of margin on the left.
+    {"CheckBoxSize", "<body style=\"margin:0\"><input type=checkbox style=\"border:1px solid #f00\">",
+     {4, 3, 19, 18}},
+    // A text field stands on the line's baseline: 15 px above it, 6 below.
+    {"TextFieldOnTheBaseline", "<div style=\"background:#f00\">x <input></div>", {8, 8, 275, 29}},
+    {"MinWidthWinsOverMaxWidth",
+     "<body style=\"margin:0\"><div style=\"min-width:100%;max-width:100px\"><div style=\"height:10px;"
+     "background:#f00\"></div></div>",
+     {0, 0, 283, 10}},
+    // The generic monospace family's default is 13 px: lines of 15 (12 up,
+    // 3 down), where 16 px would give 19. Relative sizes scale by 13/16,
+    // keywords read its own table; absolute sizes and other families keep
+    // theirs.
+    {"PreIsThirteenPixels", "<body style=\"margin:0\"><pre style=\"margin:0;background:#f00\">a\nb</pre>",
+     {0, 0, 283, 30}},
+    {"MonospaceRelativeSizeScales",
+     "<body style=\"margin:0\"><pre style=\"margin:0;font-size:200%;background:#f00\">a</pre>", {0, 0, 283, 30}},
+    {"MonospaceKeywordSize",
+     "<body style=\"margin:0\"><div style=\"font-family:monospace;font-size:small;background:#f00\">a</div>",
+     {0, 0, 283, 14}},
+    {"MonospaceUnderAbsoluteSize",
+     "<body style=\"margin:0;font-size:16px\"><pre style=\"margin:0;background:#f00\">a</pre>", {0, 0, 283, 19}},
+    {"SerifInsideMonospace",
+     "<body style=\"margin:0\"><pre style=\"margin:0\"><div style=\"font-family:serif;background:#f00\">a</div>"
+     "</pre>",
+     {0, 0, 283, 19}},
+    {"MonospaceAmongOtherFamilies",
+     "<body style=\"margin:0\"><div style=\"font-family:monospace,monospace;background:#f00\">a</div>",
+     {0, 0, 283, 19}},
+    {"LegacyFontSizeInMonospace",
+     "<body style=\"margin:0\"><pre style=\"margin:0\"><font size=2><div style=\"background:#f00\">a</div>"
+     "</font></pre>",
+     {0, 0, 283, 14}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Html, RedBox, ::testing::ValuesIn(kBoxCases),
+                         [](const ::testing::TestParamInfo<BoxCase>& info) { return info.param.name; });
+
+// A rule: 2 px of the rule's grey, half a line below what is above it.
+TEST_F(PageDrawing, RuleIsTwoPixelsHalfAnEmBelow) {
+  Picture p = Draw("<body style=\"margin:0\"><div style=\"height:50px\"></div><hr>");
+  for (int y = 50; y < 64; ++y) {
+    const bool rule = y == 58 || y == 59;
+    EXPECT_EQ(p.Inked(y, 0, 283) == 283, rule) << y;
+    EXPECT_EQ(p.Inked(y, 0, 283) == 0, !rule) << y;
+  }
+}
+
+
+// Ink of a red run of text in the picture.
+RECT Ink(const Picture& p) { return p.Box(kRed); }
+
+// Fonts: a face from fontconfig for each family, style and size.
+TEST_F(PageDrawing, MonospaceLinesOfEqualLengthHaveEqualWidths) {
+  // The family list's first name is no font: the generic family stands in.
+  for (const char* tag : {"pre", "tt", "code", "kbd", "samp", "font face=\"Nowhere, monospace\""}) {
+    const std::string name = std::string(tag).substr(0, std::string(tag).find(' '));
+    std::string html = std::string("<") + tag + "><span style=\"background:#f00\">iiii</span>\n<br>" +
+                       "<span style=\"background:#00f\">WWWW</span></" + name + ">";
+    Picture p = Draw(html);
+    RECT a = p.Box(kRed), b = p.Box(kBlue);
+    EXPECT_GT(a.right - a.left, 20) << tag;
+    EXPECT_EQ(a.right - a.left, b.right - b.left) << tag;
+  }
+}
+
+// A slanted face: the top of an "l" stands right of its foot.
+bool Slanted(const Picture& p) {
+  RECT l = Ink(p);
+  auto leftmost = [&](int y) {
+    for (int x = l.left; x < l.right; ++x) {
+      if (p.at(x, y) == kRed) return x;
+    }
+    return -1;
+  };
+  return leftmost(l.top + 2) > leftmost(l.bottom - 3) + 3;
+}
+
+TEST_F(PageDrawing, ItalicAndObliqueTextIsSlanted) {
+  const struct {
+    const char* html;
+    bool slanted;
+  } cases[] = {
+      {"<span>l</span>", false},
+      {"<i>l</i>", true},
+      {"<em>l</em>", true},
+      {"<span style=\"font-style:oblique\">l</span>", true},
+      {"<address>l</address>", true},
+  };
+  for (const auto& c : cases) {
+    Picture p = Draw(std::string("<div style=\"font:60px sans-serif;color:#f00\">") + c.html + "</div>");
+    EXPECT_EQ(Slanted(p), c.slanted) << c.html;
+  }
+}
+
+// Sizes: legacy font sizes, keywords, small, big, sub and sup against the
+// pixel sizes browsers give them (an "H" as tall as the size's).
+TEST_F(PageDrawing, FontSizesAreBrowsersPixels) {
+  const struct {
+    const char* html;
+    int pixels;
+  } cases[] = {
+      {"<font size=1>H</font>", 10},  {"<font size=+1>H</font>", 18},
+      {"<font size=-1>H</font>", 13}, {"<font size=7>H</font>", 48},
+      {"<font size=+4>H</font>", 48}, {"<span style=\"font-size:large\">H</span>", 18},
+      {"<span style=\"font-size:x-small\">H</span>", 10}, {"<big>H</big>", 19},
+      {"<small>H</small>", 13},      {"<h5>H</h5>", 13},
+      {"<h4>H</h4>", 16},
+  };
+  for (const auto& c : cases) {
+    Picture ours = Draw(std::string("<div style=\"color:#f00\">") + c.html + "</div>");
+    Picture theirs = Draw("<div style=\"color:#f00;font-weight:" + std::string(c.html[1] == 'h' ? "bold" : "normal") +
+                          ";font-size:" + std::to_string(c.pixels) + "px\">H</div>");
+    RECT a = Ink(ours), b = Ink(theirs);
+    EXPECT_EQ(a.bottom - a.top, b.bottom - b.top) << c.html;
+    EXPECT_EQ(a.right - a.left, b.right - b.left) << c.html;
+  }
+}
+
+TEST_F(PageDrawing, SubscriptsSitLowerAndSuperscriptsHigher) {
+  auto inkOf = [&](const char* inner) {
+    return Ink(Draw(std::string("<div style=\"color:#00f\">x<span style=\"color:#f00\">") + inner + "</span></div>"));
+  };
+  RECT plain = inkOf("x");
+  RECT sub = Ink(Draw("<div style=\"color:#00f\">x<sub style=\"color:#f00\">x</sub></div>"));
+  RECT sup = Ink(Draw("<div style=\"color:#00f\">x<sup style=\"color:#f00\">x</sup></div>"));
+  EXPECT_GT(sub.bottom, plain.bottom);
+  EXPECT_LT(sup.bottom, plain.bottom - 2);
+  EXPECT_LT(sub.bottom - sub.top, plain.bottom - plain.top);
+}
+
+TEST_F(PageDrawing, UnderlinesAndStrikesDrawLines) {
+  // A line as wide as the word, under it or through the middle of an "x".
+  const struct {
+    const char* tag;
+    bool under;
+  } cases[] = {{"u", true}, {"ins", true}, {"s", false}, {"strike", false}, {"del", false}};
+  RECT plain = Ink(Draw("<div style=\"color:#f00;font-size:40px\">xxxx</div>"));
+  for (const auto& c : cases) {
+    std::string html = std::string("<div style=\"color:#f00;font-size:40px\"><") + c.tag + ">xxxx</" + c.tag + "></div>";
+    Picture p = Draw(html);
+    RECT ink = Ink(p);
+    const int y = c.under ? ink.bottom - 1 : (plain.top + plain.bottom) / 2;
+    EXPECT_EQ(c.under, ink.bottom > plain.bottom) << c.tag;
+    int run = 0;
+    for (int x = plain.left + 1; x < plain.right - 1; ++x) run += p.at(x, y) == kRed || p.at(x, y - 1) == kRed;
+    EXPECT_EQ(run, plain.right - plain.left - 2) << c.tag;
+  }
+}
+
+// Text colours: links, named anchors (not links) and the body's and
+// font's colour attributes.
+TEST_F(PageDrawing, TextTakesItsColourAttributes) {
+  const struct {
+    const char* html;
+    COLORREF color;  // mostly of this colour; black otherwise
+  } cases[] = {
+      {"<a href=x>WWW</a>", RGB(0, 0, 0xee)},
+      {"<a name=x>WWW</a>", RGB(0, 0, 0)},
+      {"<body link=\"#ff0000\"><a href=x>WWW</a>", kRed},
+      {"<body text=\"#ff0000\">WWW", kRed},
+      {"<body text=ff0000>WWW", kRed},
+      {"<font color=\"#ff0000\">WWW</font>", kRed},
+  };
+  for (const auto& c : cases) {
+    Picture p = Draw(std::string("<div style=\"font-size:40px\">") + c.html + "</div>");
+    int ofColor = 0, black = 0;
+    for (COLORREF pixel : p.pixels) {
+      ofColor += pixel == c.color;
+      black += pixel == RGB(0, 0, 0);
+    }
+    EXPECT_GT(ofColor, 100) << c.html;
+    if (c.color != RGB(0, 0, 0)) {
+      EXPECT_EQ(black, 0) << c.html;
+    }
+  }
+}
+
+// Justified lines end at the right edge, all but the last.
+TEST_F(PageDrawing, JustifiedLinesReachTheRightEdge) {
+  const std::string words = "ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii";
+  Picture p = Draw("<body style=\"margin:0\"><p style=\"margin:0;width:200px;line-height:20px;color:#f00;"
+                   "text-align:justify\">" + words + "</p>");
+  auto rightmost = [&](int line) {
+    int right = 0;
+    for (int y = line * 20; y < line * 20 + 20; ++y) {
+      for (int x = 0; x < p.width; ++x) right = p.Reddish(x, y) ? std::max(right, x + 1) : right;
+    }
+    return right;
+  };
+  const int last = p.Box(kRed, true).bottom / 20;
+  ASSERT_GE(last, 2);
+  for (int line = 0; line < last; ++line) EXPECT_NEAR(rightmost(line), 200, 2) << line;
+  EXPECT_LT(rightmost(last), 190);
+}
+
+// Line height "normal" is the font's ascent and descent; ex its x-height.
+TEST_F(PageDrawing, LineHeightAndExComeFromTheFont) {
+  RECT line = Draw("<div style=\"background:#f00\">x</div>").Box(kRed);
+  EXPECT_EQ(line.bottom - line.top, 19);  // DejaVu at 16 px: 15 up, 4 down
+  // The x as hinted for the screen: 9 px at 16 px, where its outline is 8.3.
+  RECT ex = Draw("<div style=\"width:10ex;height:4px;background:#f00\"></div>").Box(kRed);
+  EXPECT_EQ(ex.right - ex.left, 90);
+}
+
+// Markers: the item's own number in its list's style, right-aligned a
+// space before the item's text, as the same text drawn there would be.
+struct MarkerCase {
+  const char* name;
+  const char* list;  // the list, whose last item is the one compared
+  const char* text;
+};
+
+class Marker : public PageDrawing, public ::testing::WithParamInterface<MarkerCase> {};
+
+TEST_P(Marker, ReadsAsItsText) {
+  const std::string style = "<body style=\"margin:0\"><style>ol,ul{margin:0;padding-left:100px}"
+                            "li{color:#f00;line-height:20px}</style>";
+  Picture list = Draw(style + GetParam().list);
+  Picture text = Draw(style + "<div style=\"width:100px;line-height:20px;color:#f00;text-align:right;"
+                              "white-space:pre\">" + GetParam().text + "</div>");
+  // The last item's line, left of the content.
+  RECT last = list.Box(kRed);
+  const int top = last.bottom > 20 ? (last.bottom - 1) / 20 * 20 : 0;
+  int differences = 0;
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 100; ++x) differences += list.at(x, top + y) != text.at(x, y);
+  }
+  EXPECT_EQ(differences, 0);
+}
+
+const MarkerCase kMarkerCases[] = {
+    {"Decimal", "<ol><li></ol>", "1. "},
+    {"DecimalCounts", "<ol><li>a<li>b<li>c</ol>", "3. "},
+    {"Start", "<ol start=7><li>a<li>b</ol>", "8. "},
+    {"OwnValue", "<ol><li>a<li value=12>b</ol>", "12. "},
+    {"ValueCountsOn", "<ol><li value=20>a<li>b</ol>", "21. "},
+    {"LowerAlpha", "<ol type=a><li>a<li>b<li>c</ol>", "c. "},
+    {"UpperAlpha", "<ol type=A><li>a<li>b</ol>", "B. "},
+    {"AlphaPastZ", "<ol type=a start=27><li>a</ol>", "aa. "},
+    {"LowerRoman", "<ol type=i start=4><li>a</ol>", "iv. "},
+    {"UpperRoman", "<ol type=I start=9><li>a</ol>", "IX. "},
+    {"StyleRoman", "<ol style=\"list-style-type:upper-roman\"><li>a<li>b</ol>", "II. "},
+    {"ItemType", "<ol><li>a<li type=a>b</ol>", "b. "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lists, Marker, ::testing::ValuesIn(kMarkerCases),
+                         [](const ::testing::TestParamInfo<MarkerCase>& info) { return info.param.name; });
+
+// Shapes: a disc is filled, a circle hollow, a square fills its box.
+TEST_F(PageDrawing, ListShapesAreDiscCircleAndSquare) {
+  const struct {
+    const char* list;
+    bool centreInked;
+    bool cornerInked;
+  } cases[] = {{"<ul><li>a</ul>", true, false},
+               {"<ul type=circle><li>a</ul>", false, false},
+               {"<ul style=\"margin:0;padding:0\"><li>a<ul><li>b</ul></ul>", false, false},  // nested: circle
+               {"<ul type=square><li>a</ul>", true, true}};
+  for (const auto& c : cases) {
+    Picture p = Draw(std::string("<body style=\"margin:0\"><style>ul{padding-left:60px;margin:0}li{color:#f00;"
+                                 "font-size:48px;line-height:60px}</style>") + c.list);
+    // The marker: red left of the (innermost) item's text, in its line.
+    const int line = std::string(c.list).find("<ul><li>b") != std::string::npos ? 60 : 0;
+    const int textLeft = line ? 120 : 60;
+    RECT m{p.width, p.height, 0, 0};
+    for (int y = line; y < line + 60; ++y) {
+      for (int x = textLeft - 60; x < textLeft; ++x) {
+        if (p.at(x, y) == RGB(255, 255, 255)) continue;
+        m.left = std::min<LONG>(m.left, x);
+        m.top = std::min<LONG>(m.top, y);
+        m.right = std::max<LONG>(m.right, x + 1);
+        m.bottom = std::max<LONG>(m.bottom, y + 1);
+      }
+    }
+    ASSERT_GT(m.right, m.left) << c.list;
+    EXPECT_GE(m.right - m.left, 12) << c.list;
+    const COLORREF white = RGB(255, 255, 255);
+    EXPECT_EQ(p.at((m.left + m.right) / 2, (m.top + m.bottom) / 2) != white, c.centreInked) << c.list;
+    EXPECT_EQ(p.at(m.left, m.top) == kRed, c.cornerInked) << c.list;
+  }
+}
+
+// Border styles along the top side of a 100 px box with 6 px red borders.
+TEST_F(PageDrawing, BorderStylesDrawTheirPatterns) {
+  const struct {
+    const char* style;
+    int runsAlongTop;     // separate red runs along the outer row of the top side
+    bool middleInked;     // the middle row of the top side
+    bool shadedSides;     // top and bottom in different shades
+  } cases[] = {{"solid", 1, true, false},  {"dashed", 2, true, false}, {"dotted", 4, true, false},
+               {"double", 1, false, false}, {"inset", 0, true, true},   {"outset", 1, true, true},
+               {"groove", 0, true, true},   {"ridge", 1, true, true}};
+  for (const auto& c : cases) {
+    Picture p = Draw(std::string("<div style=\"width:100px;height:30px;border:6px ") + c.style +
+                     " #ff0000\"></div>");
+    RECT box{p.width, p.height, 0, 0};
+    for (int y = 0; y < p.height; ++y) {
+      for (int x = 0; x < p.width; ++x) {
+        if (p.at(x, y) == RGB(255, 255, 255)) continue;
+        box.left = std::min<LONG>(box.left, x);
+        box.top = std::min<LONG>(box.top, y);
+        box.right = std::max<LONG>(box.right, x + 1);
+        box.bottom = std::max<LONG>(box.bottom, y + 1);
+      }
+    }
+    EXPECT_EQ(box.right - box.left, 112) << c.style;
+    EXPECT_EQ(box.bottom - box.top, 42) << c.style;
+    const int y = box.top + 1;
+    int runs = 0;
+    for (int x = box.left + 6; x < box.right - 6; ++x) {
+      runs += p.at(x, y) == kRed && (x == box.left + 6 || p.at(x - 1, y) != kRed);
+    }
+    if (c.runsAlongTop > 1) {
+      EXPECT_GE(runs, c.runsAlongTop) << c.style;
+    } else {
+      EXPECT_EQ(runs, c.runsAlongTop) << c.style;
+    }
+    EXPECT_EQ(p.at(box.left + 56, box.top + 2) != RGB(255, 255, 255), c.middleInked) << c.style;
+    EXPECT_EQ(p.at(box.left + 56, box.top + 1) != p.at(box.left + 56, box.bottom - 2), c.shadedSides) << c.style;
+  }
+}
+
+// Form controls: the size browsers give them and what they show.
+TEST_F(PageDrawing, TextFieldShowsItsValueInItsBox) {
+  const std::string style = "<body style=\"margin:0\"><style>input{border:2px solid #00f}</style>";
+  RECT empty = Draw(style + "<input>").Box(kBlue);
+  Picture valued = Draw(style + "<input value=\"WWW\" style=\"color:#f00\">");
+  RECT box = valued.Box(kBlue), text = valued.Box(kRed, true);
+  EXPECT_EQ(box.right - box.left, empty.right - empty.left);
+  EXPECT_GT(box.right - box.left, 120);  // twenty characters
+  EXPECT_LT(box.bottom - box.top, 30);   // one line
+  EXPECT_GT(text.right, text.left);
+  EXPECT_GT(text.left, box.left);
+  EXPECT_LT(text.bottom, box.bottom);
+  RECT wide = Draw(style + "<input size=30>").Box(kBlue);
+  EXPECT_GT(wide.right - wide.left, (empty.right - empty.left) * 14 / 10);
+}
+
+TEST_F(PageDrawing, SelectShowsItsChosenOptionOnly) {
+  const std::string style = "<body style=\"margin:0\"><style>select{color:#f00;border:2px solid #00f}</style>";
+  Picture chosen = Draw(style + "<select><option>ab<option selected>ba</select>");
+  Picture first = Draw(style + "<select><option>ab<option>ba</select>");
+  Picture other = Draw(style + "<select><option>ba<option>ab</select>");
+  RECT box = chosen.Box(kBlue);
+  EXPECT_LT(box.bottom - box.top, 30);  // one line, not two options
+  EXPECT_EQ(chosen.pixels, other.pixels);
+  EXPECT_NE(chosen.pixels, first.pixels);
+}
+
+TEST_F(PageDrawing, TextAreaKeepsItsLines) {
+  Picture p = Draw("<body style=\"margin:0\"><textarea rows=4 style=\"color:#f00\">x\nx\n\nx</textarea>");
+  RECT text = p.Box(kRed, true);
+  // Three inked bands of rows, with the blank line between the second and third.
+  int bands = 0;
+  bool inked = false;
+  for (int y = text.top; y <= text.bottom; ++y) {
+    bool row = false;
+    for (int x = text.left; x < text.right; ++x) row = row || p.Reddish(x, y);
+    bands += row && !inked;
+    inked = row;
+  }
+  EXPECT_EQ(bands, 3);
+  EXPECT_GT(text.bottom - text.top, 3 * 13);
+}
+
+TEST_F(PageDrawing, ListBoxShowsItsRows) {
+  const std::string style = "<body style=\"margin:0\"><style>select{color:#f00}</style>";
+  RECT box = Draw(style + "<select size=3><option>a<option>b<option>c<option>d</select>").Box(kRed, true);
+  RECT one = Draw(style + "<select><option>a<option>b<option>c<option>d</select>").Box(kRed, true);
+  // Three rows of 15 px from the top of the first letter; a dropdown shows one.
+  EXPECT_GT(box.bottom - box.top, 30);
+  EXPECT_LT(box.bottom - box.top, 45);
+  EXPECT_LT(one.bottom - one.top, 15);
+  RECT multiple = Draw(style + "<select multiple><option>a<option>b<option>c<option>d<option>e</select>")
+                      .Box(kRed, true);
+  EXPECT_GT(multiple.bottom - multiple.top, 45);  // four rows
+}
+
+TEST_F(PageDrawing, FileChooserShowsItsButtonAndName) {
+  Picture p = Draw("<body style=\"margin:0\"><input type=file style=\"color:#f00\">");
+  RECT text = p.Box(kRed, true);
+  EXPECT_GT(text.right - text.left, 150);  // "Choose File" and "No file chosen"
+  EXPECT_EQ(p.at(text.left - 2, text.top), RGB(0xef, 0xef, 0xef));  // inside the button
+}
+
+TEST_F(PageDrawing, CheckBoxesAndRadioButtonsShowTheirState) {
+  const char* controls[] = {"<input type=checkbox>", "<input type=checkbox checked>", "<input type=radio>",
+                            "<input type=radio checked>"};
+  std::vector<int> ink;
+  for (const char* control : controls) {
+    Picture p = Draw(std::string("<body style=\"margin:0\">") + control);
+    int all = 0;
+    for (int y = 0; y < 30; ++y) all += p.Inked(y, 0, 30);
+    ink.push_back(all);
+    EXPECT_GT(all, 20) << control;  // the box or ring itself
+  }
+  EXPECT_GT(ink[1], ink[0]);
+  EXPECT_GT(ink[3], ink[2]);
+}
+
+TEST_F(PageDrawing, ControlsShowTheValuesScriptsSet) {
+  const std::string style = "<body style=\"margin:0\"><style>*{color:#f00}</style>";
+  auto controls = [&](const char* value, const char* text, const char* checked, const char* selected) {
+    return style + "<input id=i value=\"" + value + "\"><textarea id=t>" + text + "</textarea><br>" +
+           "<input type=checkbox id=c" + checked + "><select id=s><option>ab<option" + selected + ">ba</select>";
+  };
+  Picture set = Draw(controls("WW", "x", "", "") +
+                     "<script>document.getElementById('i').value = 'MMMM';"
+                     "document.getElementById('t').value = 'line\\n\\nnext';"
+                     "document.getElementById('c').checked = true;"
+                     "document.getElementById('s').selectedIndex = 1;</script>");
+  Picture written = Draw(controls("MMMM", "line\n\nnext", " checked", " selected"));
+  Picture unchanged = Draw(controls("WW", "x", "", ""));
+  EXPECT_EQ(set.pixels, written.pixels);
+  EXPECT_NE(set.pixels, unchanged.pixels);
+}
+
+TEST_F(PageDrawing, ButtonsShowTheirLabels) {
+  const std::string style = "<body style=\"margin:0\"><style>input{color:#f00}</style>";
+  RECT submit = Draw(style + "<input type=submit>").Box(kRed, true);
+  RECT labelled = Draw(style + "<input type=button value=\"A much longer label\">").Box(kRed, true);
+  EXPECT_GT(submit.right - submit.left, 20);
+  EXPECT_GT(labelled.right - labelled.left, 2 * (submit.right - submit.left));
+}
+
+}  // namespace
+
+// fontconfig leaves a few blocks unreachable while it reads the system's
+// configuration, once per process, at the first font looked up.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

@@ -1,0 +1,531 @@
+// Page scripts' DOM: a table of pages whose function builds a text through
+// the DOM, called as the host calls page functions; the expected texts are
+// the DOM standard's answers (checked once against a browser). Then timers
+// on the manual clock, documents doubled to the memory cap, and page
+// sources that parse back to the same tree.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "EngineFixture.h"
+#include "platform/browser/script/Script.h"
+#include "platform/clock/Clock.h"
+
+using namespace platform;
+using namespace platform::browser;
+
+namespace {
+
+class PageDom : public Engine {
+ protected:
+  void TearDown() override {
+    ResetClock();
+    SetScriptBudget(kDefaultScriptBudget);
+    Engine::TearDown();
+  }
+  // Loads `body` and calls the function `f` it defines; its text, or the
+  // first script error.
+  std::string Answer(const std::string& markup) {
+    listener_.errors.clear();
+    auto page = LoadPage(markup);
+    ScriptValue value;
+    if (listener_.errors.empty()) page->script().Call("f", {}, &value);
+    if (!listener_.errors.empty()) return "error: " + listener_.errors.front();
+    return value.kind == ScriptValue::Kind::String ? value.text : "(not a text)";
+  }
+};
+
+struct DomCase {
+  const char* name;
+  const char* markup;  // the page's body
+  const char* body;    // of function f, which returns a text
+  const char* expected;
+};
+
+std::string CasePage(const DomCase& c) {
+  return std::string("<!DOCTYPE html><html><head><title>t</title></head><body>") + c.markup +
+         "<script>function f() {" + c.body + "}</script></body></html>";
+}
+
+const DomCase kCoreCases[] = {
+    {"create, append, walk", "<div id=\"d\"></div>",
+     "var d = document.getElementById('d'); var p = document.createElement('P');"
+     "p.appendChild(document.createTextNode('a')); d.appendChild(p); d.appendChild(document.createComment('c'));"
+     "return [d.childNodes.length, d.firstChild.nodeName, d.lastChild.nodeType, p.firstChild.nodeValue,"
+     " p.parentNode.id, d.innerHTML].join();",
+     "2,P,8,a,d,<p>a</p><!--c-->"},
+    {"insertBefore, removeChild, replaceChild", "<ul id=\"u\"><li>1</li><li>3</li></ul>",
+     "var u = document.getElementById('u'); var two = document.createElement('li'); two.textContent = '2';"
+     "u.insertBefore(two, u.lastChild); var out = u.textContent;"
+     "var gone = u.removeChild(u.firstChild); out += '|' + gone.textContent + (gone.parentNode === null);"
+     "var x = document.createElement('li'); x.textContent = 'x'; var old = u.replaceChild(x, two);"
+     "return out + '|' + old.textContent + '|' + u.textContent;",
+     "123|1true|2|x3"},
+    {"moving a node takes it from its old place", "<div id=\"a\"><b>b</b></div><div id=\"c\"></div>",
+     "var a = document.getElementById('a'), c = document.getElementById('c');"
+     "c.appendChild(a.firstChild); return a.childNodes.length + ':' + c.innerHTML;",
+     "0:<b>b</b>"},
+    {"fragments move their children", "<div id=\"d\"></div>",
+     "var f = document.createDocumentFragment(); f.appendChild(document.createElement('i'));"
+     "f.appendChild(document.createElement('b')); document.getElementById('d').appendChild(f);"
+     "return f.childNodes.length + ',' + f.nodeType + ',' + f.nodeName + ',' + document.getElementById('d').innerHTML;",
+     "0,11,#document-fragment,<i></i><b></b>"},
+    {"cloneNode shallow and deep", "<div id=\"d\" class=\"k\"><span>s</span></div>",
+     "var d = document.getElementById('d'); var s = d.cloneNode(false), t = d.cloneNode(true);"
+     "return [s.className, s.childNodes.length, t.innerHTML, t.parentNode, t === d].join();",
+     "k,0,<span>s</span>,,false"},
+    {"a deep clone keeps its children in order", "<ul id=\"u\"><li>1</li><li>2<b>a</b>b<i>c<s>d</s></i></li><li>3</li></ul>",
+     "var u = document.getElementById('u'), t = u.cloneNode(true);"
+     "return (t.innerHTML === u.innerHTML || t.innerHTML) + ',' + t.textContent;",
+     "true,12abcd3"},
+    {"siblings, children, contains", "<div id=\"d\">x<i></i>y<b></b>z</div>",
+     "var d = document.getElementById('d'), i = d.children[0];"
+     "return [d.children.length, d.childNodes.length, i.nextSibling.data, i.nextElementSibling.tagName,"
+     " i.previousSibling.nodeValue, d.lastElementChild.tagName, d.contains(i), i.contains(d),"
+     " d.hasChildNodes(), i.hasChildNodes(), document.documentElement.parentNode === document,"
+     " document.nodeType].join();",
+     "2,5,y,B,x,B,true,false,true,false,true,9"},
+    {"text nodes", "<p id=\"p\">ab</p>",
+     "var t = document.getElementById('p').firstChild; t.appendData('cd'); t.data = t.data + 'e';"
+     "return t.length + t.nodeName + t.data + document.getElementById('p').innerHTML;",
+     "5#textabcdeabcde"},
+    {"inserting into its own subtree is refused", "<div id=\"a\"><div id=\"b\"></div></div>",
+     "var a = document.getElementById('a'); try { document.getElementById('b').appendChild(a); }"
+     "catch (e) { return e.name; } return 'inserted';",
+     "HierarchyRequestError"},
+    {"removing a node that is no child is refused", "<div id=\"a\"></div><div id=\"b\"></div>",
+     "try { document.getElementById('a').removeChild(document.getElementById('b')); }"
+     "catch (e) { return e.name; } return 'removed';",
+     "NotFoundError"},
+};
+
+const DomCase kQueryCases[] = {
+    {"getElementsByClassName", "<p class=\"a b\">1</p><p class=\"b\">2</p><p class=\"ab\">3</p>",
+     "var r = document.getElementsByClassName('b'), s = document.getElementsByClassName('b a');"
+     "return r.length + ':' + s.length + ':' + s[0].textContent;",
+     "2:1:1"},
+    {"getElementsByClassName is live", "<p class=\"b\">1</p><p id=\"p\">2</p>",
+     "var r = document.getElementsByClassName('b'), before = r.length;"
+     "document.getElementById('p').className = 'b'; var grown = r.length;"
+     "var q = document.createElement('p'); q.className = 'b'; document.body.appendChild(q);"
+     "r[0].className = ''; return [before, grown, r.length, r.item(0).id, Array.prototype.slice.call(r).length].join();",
+     "1,2,2,p,2"},
+    {"getElementsByName", "<input name=\"q\" value=\"1\"><input name=\"q\" value=\"2\"><input name=\"r\">",
+     "var q = document.getElementsByName('q'); return q.length + q[1].value;", "22"},
+    {"querySelector and querySelectorAll", "<div id=\"m\"><p class=\"x\">1</p><span><p>2</p></span><p>3</p></div>",
+     "var m = document.getElementById('m');"
+     "return [m.querySelectorAll('p').length, m.querySelectorAll('div > p').length,"
+     " document.querySelector('#m .x').textContent, m.querySelector('span p').textContent,"
+     " m.querySelectorAll('p:first-child').length, m.querySelector('p + span').tagName,"
+     " m.querySelectorAll('p:not(.x)').length, m.querySelectorAll('p ~ p').length,"
+     " document.querySelectorAll('p, span').length, m.querySelector('em')].join();",
+     "3,2,1,2,2,SPAN,2,1,4,"},
+    {"attribute and structural selectors", "<ul><li data-k=\"a-b\">1</li><li lang=\"en-GB\">2</li><li>3</li><li>4</li></ul>",
+     "var t = function (s) { return document.querySelectorAll(s).length; };"
+     "return [t('[data-k]'), t('[data-k^=a]'), t('[data-k$=\"b\"]'), t('[lang|=en]'), t('li:nth-child(2n+1)'),"
+     " t('li:nth-child(even)'), t('li:last-child'), t('li:nth-last-child(-n+2)'), t('ul:empty')].join();",
+     "1,1,1,1,2,2,1,2,0"},
+    {"an invalid selector is a SyntaxError", "",
+     "try { document.querySelector('p[') } catch (e) { return e.name; } return 'matched';", "SyntaxError"},
+    {"matches", "<p id=\"p\" class=\"c\"></p>",
+     "var p = document.getElementById('p'); return p.matches('body > p.c') + ',' + p.matches('div p');",
+     "true,false"},
+};
+
+const DomCase kStyleCases[] = {
+    {"style properties and cssText", "<div id=\"d\" style=\"color: red\"></div>",
+     "var d = document.getElementById('d'); d.style.backgroundColor = 'blue'; d.style.color = '';"
+     "d.style.marginTop = '3px'; return d.style.cssText + '|' + d.getAttribute('style') + '|' + d.style.marginTop;",
+     "background-color: blue; margin-top: 3px;|background-color: blue; margin-top: 3px;|3px"},
+    {"cssText replaces the declarations", "<div id=\"d\" style=\"color: red\"></div>",
+     "var d = document.getElementById('d'); d.style.cssText = 'width: 5px; float: left';"
+     "return d.style.color + '|' + d.style.width + '|' + d.style.cssFloat;",
+     "|5px|left"},
+    {"classList", "<div id=\"d\" class=\"a  b\"></div>",
+     "var c = document.getElementById('d').classList; c.add('c', 'a'); c.remove('b');"
+     "var t1 = c.toggle('d'), t2 = c.toggle('a');"
+     "return [c.length, c.contains('c'), t1, t2, c.item(0), document.getElementById('d').className, c[1], c[2]].join();",
+     "2,true,true,false,c,c d,d,"},
+    {"dataset", "<div id=\"d\" data-user-id=\"7\"></div>",
+     "var d = document.getElementById('d'); d.dataset.colorName = 'red';"
+     "return d.dataset.userId + ',' + d.getAttribute('data-color-name') + ',' + ('userId' in d.dataset) + ','"
+     " + d.dataset.missing;",
+     "7,red,true,undefined"},
+    {"getComputedStyle", "<div id=\"d\" style=\"display: inline; color: red\"><b id=\"b\">x</b></div>",
+     "var s = getComputedStyle(document.getElementById('b'));"
+     "return getComputedStyle(document.getElementById('d')).display + ',' + s.color + ',' + s.getPropertyValue('display');",
+     "inline,rgb(255, 0, 0),inline"},
+    {"getComputedStyle colours", "<style>.r { color: #0a0B0c; background-color: rgba(1, 2, 3, 0.5) }</style>"
+     "<p id=\"p\" class=\"r\" style=\"border-top-color: navy\">x</p>",
+     "var s = getComputedStyle(document.getElementById('p'));"
+     "return [s.color, s.backgroundColor, s.getPropertyValue('border-top-color')].join('|');",
+     "rgb(10, 11, 12)|rgba(1, 2, 3, 0.5)|rgb(0, 0, 128)"},
+};
+
+const DomCase kEventCases[] = {
+    {"listeners bubble in order with target and currentTarget",
+     "<div id=\"o\"><p id=\"i\">x</p></div>",
+     "var log = [], o = document.getElementById('o'), i = document.getElementById('i');"
+     "var rec = function (e) { log.push(e.type + ':' + this.id + ':' + e.target.id + ':' + e.currentTarget.id"
+     " + ':' + e.eventPhase); };"
+     "o.addEventListener('click', rec, false); i.addEventListener('click', rec, false);"
+     "o.addEventListener('click', function () { log.push('capture'); }, true);"
+     "i.click(); return log.join(' ');",
+     "capture click:i:i:i:2 click:o:i:o:3"},
+    {"stopPropagation and removeEventListener", "<div id=\"o\"><p id=\"i\">x</p></div>",
+     "var log = [], o = document.getElementById('o'), i = document.getElementById('i');"
+     "var outer = function () { log.push('outer'); };"
+     "o.addEventListener('click', outer, false);"
+     "i.addEventListener('click', function (e) { log.push('inner'); e.stopPropagation(); }, false);"
+     "i.click(); i.removeEventListener('click', i.onclick, false); o.removeEventListener('click', outer, false);"
+     "o.click(); return log.join();",
+     "inner"},
+    {"onclick set by a script runs; returning false prevents the default", "<a id=\"a\" href=\"#x\">a</a>",
+     "var a = document.getElementById('a'), ran = 0; a.onclick = function (e) { ran = e.type; return false; };"
+     "a.click(); return ran + ',' + location.hash;",
+     "click,"},
+    {"dispatchEvent with createEvent and preventDefault", "<div id=\"d\"></div>",
+     "var d = document.getElementById('d'), seen = '';"
+     "document.body.addEventListener('ping', function (e) { seen = e.target.id + e.bubbles; e.preventDefault(); }, false);"
+     "var e = document.createEvent('HTMLEvents'); e.initEvent('ping', true, true);"
+     "var result = d.dispatchEvent(e); return seen + ',' + result + ',' + e.defaultPrevented;",
+     "dtrue,false,true"},
+    {"inline handlers see this and event", "<button id=\"b\" onclick=\"window.got = this.id + event.type\">b</button>",
+     "document.getElementById('b').click(); return window.got;", "bclick"},
+    {"load listeners run after the page's scripts",
+     "<script>var order = []; window.addEventListener('load', function () { order.push('load'); }, false);"
+     "document.addEventListener('DOMContentLoaded', function () { order.push('ready'); }, false);"
+     "order.push('script');</script>",
+     "return order.join();", "script,ready,load"},
+};
+
+const DomCase kDocumentCases[] = {
+    {"document.write while parsing goes after the script",
+     "<p>a</p><script>document.write('<b id=\"w\">w</b>'); document.writeln('<i>i</i>');</script><p>c</p>",
+     "var b = document.getElementById('w'); return b.previousSibling.nodeName + ',' + b.nextSibling.nodeName + ','"
+     " + document.body.innerText.replace(/\\s/g, '');",
+     "SCRIPT,I,awic"},
+    {"one script's writes parse as one text",
+     "<div id=\"d\"><script>document.write('<p>second'); document.write('</p>');"
+     "document.writeln('line'); document.write('next');</script></div>",
+     "var d = document.getElementById('d'), out = [];"
+     "for (var n = d.firstChild; n; n = n.nextSibling) out.push(n.nodeType === 3 ? JSON.stringify(n.data) : n.nodeName);"
+     "return out.join();",
+     "SCRIPT,P,\"line\\nnext\""},
+    {"setting the title", "",
+     "document.title = 'New  title'; return document.title + '|' + document.getElementsByTagName('title')[0].text;",
+     "New title|New  title"},
+    {"location.hash changes the URL, no load", "",
+     "var before = location.href; location.hash = 'part'; "
+     "return location.hash + ',' + (location.href === before + '#part');",
+     "#part,true"},
+    {"collections", "<form name=\"f1\"><input name=\"a\"></form><a href=\"x\">1</a><a name=\"n\">2</a>"
+     "<img src=\"i.png\"><form id=\"f2\"></form>",
+     "return [document.forms.length, document.forms.f1.tagName, document.links.length,"
+     " document.anchors[0].textContent, document.images.length].join();",
+     "2,FORM,1,2,1"},
+};
+
+const DomCase kFormCases[] = {
+    {"input value and checked", "<input id=\"t\" value=\"a\"><input id=\"c\" type=\"checkbox\">"
+     "<input type=\"radio\" name=\"r\" id=\"r1\" checked><input type=\"radio\" name=\"r\" id=\"r2\">",
+     "var t = document.getElementById('t'); t.value = 'b';"
+     "var c = document.getElementById('c'); c.checked = true;"
+     "document.getElementById('r2').checked = true;"
+     "return [t.value, c.checked, c.value, document.getElementById('r1').checked, t.type, t.getAttribute('value'),"
+     " t.defaultValue].join();",
+     "b,true,on,false,text,a,a"},
+    {"select", "<select id=\"s\"><option>one</option><option value=\"2\" selected>two</option></select>",
+     "var s = document.getElementById('s'); var out = [s.selectedIndex, s.value, s.options.length];"
+     "s.selectedIndex = 0; out.push(s.value); s.value = '2'; out.push(s.selectedIndex);"
+     "s.add(new Option('three', '3')); s.options.add(new Option('zero', '0'), 0);"
+     "out.push(s.length, s.options[0].text, s.options[3].value, s.selectedIndex); return out.join();",
+     "1,2,2,one,1,4,zero,3,2"},
+    {"textarea", "<textarea id=\"t\">old</textarea>",
+     "var t = document.getElementById('t'); var before = t.value; t.value = 'new'; return [before, t.value, t.defaultValue].join();",
+     "old,new,old"},
+    {"copies keep the values scripts set", "<input id=\"t\" value=\"a\"><textarea id=\"x\">old</textarea>",
+     "var t = document.getElementById('t'), x = document.getElementById('x'); t.value = 'b'; x.value = 'new';"
+     "return [t.cloneNode(false).value, x.cloneNode(true).value, x.cloneNode(false).value,"
+     " t.cloneNode(false).getAttribute('value')].join();",
+     "b,new,new,a"},
+    {"form.elements", "<form id=\"f\"><input name=\"a\"><fieldset><select name=\"b\"></select></fieldset>"
+     "<textarea id=\"c\"></textarea><p>no</p></form>",
+     "var e = document.getElementById('f').elements;"
+     "return e.length + ',' + e.a.tagName + ',' + e.namedItem('c').tagName + ',' + e[1].tagName + ','"
+     " + document.getElementById('c').form.id;",
+     "4,INPUT,TEXTAREA,FIELDSET,f"},
+    {"a form answers its current controls by name, id and index before its interface",
+     "<form id=\"f\" name=\"main\" action=\"/go\"><input name=\"who\" value=\"me\"><input name=\"action\" value=\"a\">"
+     "<input id=\"sub\" name=\"submit\"><input type=\"radio\" name=\"r\" value=\"1\">"
+     "<input type=\"radio\" name=\"r\" value=\"2\" checked><img name=\"pic\"><input name=\"parentNode\"></form>",
+     "var f = document.getElementById('f'), out = [];"
+     "out.push(f.who.value, f.action.value, f.submit.id, f.r.length, f.r.value, f.pic.tagName, f[0].name, f.length,"
+     " 'who' in f, 'nope' in f, document.forms.main === f);"
+     "f.expando = 1; var x = document.createElement('input'); x.name = 'later'; f.appendChild(x);"
+     "f.removeChild(f.who);"
+     "var heard = 0; f.addEventListener('ping', function (e) { heard = e.currentTarget === f; }, false);"
+     "f.onclick = function () { heard += ',' + (this === f); };"
+     "var e = document.createEvent('HTMLEvents'); e.initEvent('ping', true, true); f.dispatchEvent(e); f.click();"
+     "out.push(f.expando, f.later === x, typeof f.who, typeof f.tagName, heard, document.body.contains(f),"
+     " f.getAttribute('action'));"
+     "return out.join(',');",
+     "me,a,sub,2,2,IMG,who,6,true,false,true,1,true,undefined,string,true,true,true,/go"},
+};
+
+const DomCase kTableCases[] = {
+    {"rows, cells, insertRow, insertCell", "<table id=\"t\"><tr><td>a</td><td>b</td></tr></table>",
+     "var t = document.getElementById('t'); var r = t.insertRow(-1); r.insertCell(0).textContent = 'd';"
+     "r.insertCell(0).textContent = 'c'; var h = t.insertRow(0); h.insertCell(-1).textContent = 'h';"
+     "return [t.rows.length, t.rows[2].cells[1].textContent, r.rowIndex, r.cells[0].cellIndex,"
+     " t.tBodies.length, t.rows[1].cells.length, t.textContent].join();",
+     "3,d,2,0,1,2,habcd"},
+    {"insertRow into an empty table makes a body", "<table id=\"t\"></table>",
+     "var t = document.getElementById('t'); t.insertRow(-1).insertCell(-1); return t.innerHTML;",
+     "<tbody><tr><td></td></tr></tbody>"},
+    {"deleteRow and deleteCell", "<table id=\"t\"><tr><td>a<td>b<tr><td>c</table>",
+     "var t = document.getElementById('t'); t.rows[0].deleteCell(-1); t.deleteRow(-1);"
+     "return t.rows.length + t.textContent;",
+     "1a"},
+    {"an index out of range is refused", "<table id=\"t\"></table>",
+     "try { document.getElementById('t').insertRow(5); } catch (e) { return e.name; } return 'inserted';",
+     "IndexSizeError"},
+};
+
+const DomCase kLayoutCases[] = {
+    {"offset sizes, client sizes and the bounding box",
+     "<div id=\"d\" style=\"position: absolute; left: 10px; top: 20px; width: 50px; height: 30px;"
+     " padding: 5px; border: 2px solid black\"></div>",
+     "var d = document.getElementById('d'), r = d.getBoundingClientRect();"
+     "return [d.offsetWidth, d.offsetHeight, d.clientWidth, d.clientHeight, d.offsetLeft, d.offsetTop,"
+     " r.left, r.top, r.width, r.height, d.offsetParent.tagName].join();",
+     "64,44,60,40,10,20,10,20,64,44,BODY"},
+    {"the view and elements not laid out", "<div id=\"d\" style=\"display: none\"></div>",
+     "var d = document.getElementById('d');"
+     "return [window.innerWidth, window.innerHeight, d.offsetWidth, d.offsetParent, document.body.scrollTop].join();",
+     "300,200,0,,0"},
+    {"a change is laid out again", "<div id=\"d\" style=\"width: 40px\">x</div>",
+     "var d = document.getElementById('d'), before = d.offsetWidth; d.style.width = '70px';"
+     "return before + ',' + d.offsetWidth;",
+     "40,70"},
+    {"scroll sizes take the content, scrollTop stops at its end",
+     "<div id=\"d\" style=\"height: 50px; width: 100px; padding: 4px; border: 1px solid black; overflow: hidden\">"
+     "<div style=\"height: 300px; width: 20px\"></div></div>",
+     "var d = document.getElementById('d'); d.scrollTop = 30; var at = d.scrollTop; d.scrollTop = 1000;"
+     "return [at, d.scrollTop, d.scrollHeight, d.clientHeight, d.scrollWidth].join();",
+     "30,250,308,58,108"},
+};
+
+const DomCase kLiveCases[] = {
+    {"collections answer the document as it is now, one object each",
+     "<div id=\"d\"><p>1</p>x<span>2</span></div><form id=\"f\"><input name=\"n\"></form>"
+     "<table id=\"t\"><tr><td>a</td></tr></table><select id=\"s\"><option>o</option></select>"
+     "<a href=\"h\">h</a><a name=\"m\">m</a><img src=\"i.png\">",
+     "var d = document.getElementById('d'), f = document.getElementById('f'), t = document.getElementById('t'),"
+     " s = document.getElementById('s');"
+     "var c = [d.childNodes, d.children, d.getElementsByTagName('p'), document.getElementsByTagName('p'),"
+     " document.getElementsByName('n'), document.forms, document.links, document.images, document.anchors,"
+     " f.elements, t.rows, t.rows[0].cells, s.options];"
+     "var count = function () { return c.map(function (l) { return l.length; }).join(' '); };"
+     "var before = count();"
+     "d.appendChild(document.createElement('p')); d.appendChild(document.createTextNode('t'));"
+     "var i = document.createElement('input'); i.name = 'n'; f.appendChild(i);"
+     "document.body.appendChild(document.createElement('form'));"
+     "var a = document.createElement('a'); a.href = 'x'; a.name = 'an'; document.body.appendChild(a);"
+     "document.body.appendChild(document.createElement('img'));"
+     "t.insertRow(-1); t.rows[0].insertCell(-1); s.add(new Option('z'));"
+     "var after = count();"
+     "d.removeChild(d.firstChild);"
+     "return [before, after, count(), d.childNodes === c[0], d.children === c[1], f.elements === c[9],"
+     " c[0].item(c[0].length - 1).nodeName, Array.prototype.slice.call(c[2]).length, c[5].f.id, c[9].n.length,"
+     " c[12][1].text, c[3][1] === c[2][0]].join(',');",
+     "3 2 1 1 1 1 1 1 1 1 1 1 1,5 3 2 2 2 2 2 2 2 2 2 2 2,4 2 1 1 2 2 2 2 2 2 2 2 2,true,true,true,#text,1,f,2,z,"
+     "false"},
+};
+
+#define DOM_CASES(test, table) \
+  TEST_F(PageDom, test) { \
+    for (const DomCase& c : table) EXPECT_EQ(Answer(CasePage(c)), c.expected) << c.name; \
+  }
+DOM_CASES(CoreTreeEdits, kCoreCases)
+DOM_CASES(FindingElements, kQueryCases)
+DOM_CASES(StyleAndClasses, kStyleCases)
+DOM_CASES(Events, kEventCases)
+DOM_CASES(DocumentWriteTitleLocationCollections, kDocumentCases)
+DOM_CASES(Forms, kFormCases)
+DOM_CASES(Tables, kTableCases)
+DOM_CASES(LayoutQueries, kLayoutCases)
+DOM_CASES(LiveCollections, kLiveCases)
+
+}  // namespace
+
+namespace {
+
+class PageTimers : public PageDom {
+ protected:
+  void SetUp() override {
+    PageDom::SetUp();
+    SetManualClock(1000);
+  }
+  double Number(Page& page, const std::string& code) {
+    ScriptValue value;
+    page.script().Run(code, &value);
+    return value.number;
+  }
+  std::string Text(Page& page, const std::string& code) {
+    ScriptValue value;
+    page.script().Run(code, &value);
+    return value.text;
+  }
+};
+
+TEST_F(PageTimers, RunFromThePumpWhenDueInOrder) {
+  auto page = LoadPage(
+      "<script>var log = [];\n"
+      "setTimeout(function () { log.push('b'); }, 20);\n"
+      "setTimeout(function (x) { log.push(x); }, 10, 'a');\n"
+      "var gone = setTimeout(function () { log.push('cleared'); }, 5); clearTimeout(gone);\n"
+      "setTimeout(\"log.push('text')\", 20);\n"
+      "var n = 0, every = setInterval(function () { if (++n == 3) clearInterval(every); }, 10);\n"
+      "setTimeout(function () { throw new Error('thrown'); }, 30);\n"
+      "setTimeout(function () { log.push('after the error'); }, 30);\n"
+      "</script>");
+  engine_->RunTimers();
+  EXPECT_EQ(Text(*page, "log.join()"), "");
+  AdvanceClock(10);
+  engine_->RunTimers();
+  EXPECT_EQ(Text(*page, "log.join() + ':' + n"), "a:1");
+  AdvanceClock(10);
+  engine_->RunTimers();
+  EXPECT_EQ(Text(*page, "log.join() + ':' + n"), "a,b,text:2");
+  for (int i = 0; i < 5; ++i) {
+    AdvanceClock(10);
+    engine_->RunTimers();
+  }
+  EXPECT_EQ(Text(*page, "log.join() + ':' + n"), "a,b,text,after the error:3");
+  EXPECT_EQ(listener_.errors, std::vector<std::string>{"Error: thrown"});
+}
+
+TEST_F(PageTimers, ATimerSetByATimerWaitsForTheNextPump) {
+  auto page = LoadPage("<script>var n = 0; function f() { ++n; setTimeout(f, 0); setTimeout(f, 0); }\n"
+                       "setTimeout(f, 0);</script>");
+  for (int i = 1; i <= 5; ++i) engine_->RunTimers();
+  EXPECT_EQ(Number(*page, "n"), 1 + 2 + 4 + 8 + 16);
+}
+
+TEST_F(PageTimers, APageHoldsBoundedTimersRunAtABoundedRate) {
+  auto page = LoadPage("<script>var ids = 0, n = 0;\n"
+                       "for (var i = 0; i < 5000; ++i) if (setInterval(function () { ++n; }, 0)) ++ids;</script>");
+  EXPECT_EQ(Number(*page, "ids"), static_cast<double>(kMaxPageTimers));
+  // Each pump could run them all; in any window only so many run, the rest wait.
+  for (int i = 0; i < 100; ++i) {
+    AdvanceClock(kMinTimerIntervalMs);
+    engine_->RunTimers();
+  }
+  EXPECT_EQ(Number(*page, "n"), static_cast<double>(kMaxTimerRuns));
+  AdvanceClock(kTimerWindowMs);
+  engine_->RunTimers();
+  EXPECT_EQ(Number(*page, "n"), static_cast<double>(2 * kMaxTimerRuns));
+  // Cleared, they make room again.
+  EXPECT_EQ(Text(*page, "for (var i = 1; i < 1100; ++i) clearInterval(i); String(setTimeout(function () {}, 0) > 0)"),
+            "true");
+}
+
+TEST_F(PageTimers, EndlessCallbacksEndAtTheBudgetAndThePumpReturns) {
+  ResetClock();  // the budget runs on real time here
+  SetScriptBudget(std::chrono::milliseconds(100));
+  auto page = LoadPage("<script>var ran = 0;\n"
+                       "for (var i = 0; i < 5; ++i) setTimeout(function () { ++ran; for (;;) {} }, 0);</script>");
+  engine_->RunTimers();
+  // One callback spends the pump's time: the others wait for later pumps.
+  EXPECT_EQ(listener_.errors, std::vector<std::string>{"RangeError: execution timeout"});
+  engine_->RunTimers();
+  EXPECT_EQ(Number(*page, "ran"), 2);
+}
+
+TEST_F(PageDom, AFormSendsTheValuesScriptsSet) {
+  auto page = LoadPage("<form id=\"f\" action=\"next.html\"><input name=\"q\" value=\"old\">"
+                       "<textarea name=\"t\">old</textarea><input type=\"checkbox\" name=\"c\"></form>");
+  listener_.navigations.clear();
+  page->script().Run("var f = document.getElementById('f'); f.q.value = 'new one'; f.t.value = 'set';"
+                     "f.c.checked = true; f.submit();",
+                     nullptr);
+  ASSERT_EQ(listener_.navigations.size(), 1u);
+  const std::string& url = listener_.navigations.back();
+  EXPECT_EQ(url.substr(url.find('?')), "?q=new+one&t=set&c=on");
+}
+
+TEST_F(PageDom, DoublingTheDocumentWithCloneNodeStopsAtTheMemoryCap) {
+  auto page = LoadPage("<body><div><p>some text</p></div></body>");
+  listener_.errors.clear();
+  SetScriptBudget(std::chrono::minutes(5));
+  ScriptValue doublings;
+  page->script().Run("var b = document.body, k = 0;\n"
+                     "try { for (;;) { b.appendChild(b.cloneNode(true)); ++k; } } catch (e) { throw e; }",
+                     nullptr);
+  SetScriptBudget(kDefaultScriptBudget);
+  ASSERT_EQ(listener_.errors, std::vector<std::string>{"Error: alloc failed"});
+  page->script().Run("k", &doublings);
+  // Each node takes at least its own size of the cap.
+  size_t nodes = page->dom().Elements().size();
+  EXPECT_LT(nodes, kPageMemoryLimitBytes / sizeof(Node));
+  EXPECT_GT(doublings.number, 10);
+  listener_.errors.clear();
+  ScriptValue sum;
+  page->script().Run("1 + 1", &sum);
+  EXPECT_EQ(sum.number, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The tree as text: one line a node, its depth, kind, name or text, attributes.
+std::string Dump(const Node* root) {
+  std::string out;
+  std::vector<std::pair<const Node*, int>> stack{{root, 0}};
+  while (!stack.empty()) {
+    auto [n, depth] = stack.back();
+    stack.pop_back();
+    out += std::string(static_cast<size_t>(depth), ' ');
+    switch (n->kind) {
+      case Node::Kind::Element:
+        out += "<" + n->tag;
+        for (const auto& [key, value] : n->attributes) out += " [" + key + "]=[" + value + "]";
+        out += ">";
+        break;
+      case Node::Kind::Text: out += "\"" + n->text + "\""; break;
+      case Node::Kind::Comment: out += "<!--" + n->text + "-->"; break;
+      default: out += "#"; break;
+    }
+    out += "\n";
+    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back({*it, depth + 1});
+  }
+  return out;
+}
+
+TEST(PageSource, ParsesBackToTheSameTree) {
+  const char* pages[] = {
+      "<div a\"b=\"1\" c'd='2' {{e}}=\"3\" {%=\"4\" =f=\"5\" g==\"6\" h=\"x\"y>t</div>",
+      "<p class=\"a\" {% if x %}selected{% endif %} data-x=\"{{ y }}\">p</p>",
+      "<a href=\"?a=1&amp;b=2\" title='say \"hi\"' alt=\"a<b>c\">&lt;x&gt; &amp; &nbsp;</a>",
+      "<pre>\n\nindented</pre><textarea>\nfirst</textarea><listing>\nl</listing>",
+      "<xmp>a &lt; b <i></xmp><noembed>&amp;</noembed><iframe>&lt;</iframe><noframes>&gt;</noframes>",
+      "<script>if (a < b && c > d) {}</script><style>p > i { }</style><!-- c -- d -->",
+      "<table><tr><td>1<td>2</table><select><option>o</select>",
+      "<svg viewBox=\"0 0 1 1\"><circle r=\"1\"/></svg><math><mi>x</mi></math>",
+      "<div =\"a\" ==\"b\" \"=\"c\" '=d>x</div>",
+      "<html{% if lang %} lang=\"{{ lang }}\"{% endif %}><head><link href=\"{{ pathto('_static/' + s, 1) }}\" />"
+      "</head><body{% block bodyattrs %}{% endblock %}><input placeholder={{ _('Search') }} name=\"q\">"
+      "<div class=\"{{ 'a' if b else \"c\" }}\" {{ x|e }}>y</div></body></html>",
+  };
+  for (const char* page : pages) {
+    std::unique_ptr<Dom> first = Dom::Parse(page);
+    std::string source = Serialize(first->DocumentElement(), true);
+    std::unique_ptr<Dom> second = Dom::Parse(source);
+    EXPECT_EQ(Dump(second->root()), Dump(first->root())) << page << "\nsource: " << source;
+  }
+}
+
+}  // namespace
