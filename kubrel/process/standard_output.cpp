@@ -42,7 +42,9 @@ private:
     char last_ = '\n';
 };
 
-LineTrackingBuffer tracking_buffer;
+// Never destroyed: the standard streams flush std::cout after every static
+// object of the program is gone.
+LineTrackingBuffer& tracking_buffer = *new LineTrackingBuffer;
 bool tracking = false;
 
 }  // namespace
