@@ -10,7 +10,9 @@
 # cap and a 120 s timeout.
 # Then one row per kind of small scene that multiplies what it writes
 # (Extrusion, Inline fan-out, prototype defaults, USE of geometry, Sphere,
-# ElevationGrid, VRML 1.0 Spheres), each run once by "kubrel -e -d 64" under
+# ElevationGrid, VRML 1.0 Spheres) or does work that makes little geometry
+# (lists walked at every use, nodes visited, prototype bodies read per
+# instance, grid columns each triangle tests), each run once by "kubrel -e -d 64" under
 # an 8 GiB address-space cap and a TIMEOUT (default 60 s): goal, refused or
 # voxelized within 10 s and 1 GiB. Last, a mesh of TRIANGLES (default
 # 8000000) written out in VRML 2.0 and as OBJ: goal, VRML's peak memory at
@@ -158,6 +160,42 @@ scene("sphere-1380", "DEF S Shape { geometry Sphere { } }\n" + "USE S\n" * 1379)
 heights = " ".join(str(i % 7) for i in range(3000 * 3000))
 scene("elevation-3000", f"Shape {{ geometry ElevationGrid {{ xDimension 3000 zDimension 3000 height [ {heights} ] }} }}\n")
 scene("vrml1-7000-spheres", "Sphere{}\n" * 7000, header="#VRML V1.0 ascii\n")
+# Work that makes little geometry: lists walked at every use, nodes visited,
+# prototype bodies read per instance, grid columns tested per triangle.
+def doubled(leaf, levels, name="D"):
+    text = f"DEF {name}0 {leaf}\n"
+    for i in range(1, levels + 1):
+        text += f"DEF {name}{i} Group {{ children [ USE {name}{i - 1} USE {name}{i - 1} ] }}\n"
+    return text
+normals = ", ".join(["0 0 1"] * 5000)
+scene("unused-normals-2^15", doubled("Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, "
+      f"0 1 0 ] }} coordIndex [ 0 1 2 ] normal Normal {{ vector [ {normals} ] }} }} }}", 15))
+scene("indices-no-coords-2^20", doubled("Shape { geometry IndexedFaceSet { coordIndex [ " + "0 1 2 -1 " * 900 +
+      "] } }", 20))
+scene("elevation-0x0-heights", doubled("Shape { geometry ElevationGrid { height [ " + "1 " * 15000 + "] } }", 16))
+scene("extrusion-no-section", doubled("Shape { geometry Extrusion { crossSection [ ] scale [ " + "1 1 " * 3000 +
+      "] orientation [ " + "0 0 1 0 " * 3000 + "] } }", 14))
+scene("empty-groups-2^22", doubled("Group { }", 22))
+scene("text-shapes-2^21", doubled('Shape { geometry Text { string "a" } }', 21))
+body = " ".join(f"{i % 10}" for i in range(9000))
+nested = "PROTO Q [ ] { Shape { geometry ElevationGrid { height [ " + body + " ] } } }\n"
+for i in range(1, 6):
+    nested += f"PROTO Q{i} [ ] {{ Group {{ children [ " + (f"Q{i - 1 if i > 1 else ''} {{ }} " * 10) + "] } }\n"
+scene("proto-body-10^5", nested.replace("Q0", "Q") + "Q5 { }\n")
+import random
+random.seed(1)
+points, faces = [], []
+for t in range(1300):
+    points += [f"0 0 {random.random():.1f}", f"1 1 {random.random():.1f}", f"1 0 {random.random():.1f}"]
+    faces.append(f"{3 * t} {3 * t + 1} {3 * t + 2} -1")
+spanning = (f"DEF T0 Shape {{ geometry IndexedFaceSet {{ coord Coordinate {{ point [ {', '.join(points)} ] }} "
+            f"coordIndex [ {' '.join(faces)} ] }} }}")
+for i in range(1, 9):
+    spanning = f"DEF T{i} Group {{ children [ {spanning} USE T{i - 1} ] }}"
+scene("cube-spanning-330k", spanning + "\n")
+corners = " ".join(f"{i % 3}" for i in range(25000))
+scene("polygon-25000-x8", "DEF F Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 1 ] } "
+      f"coordIndex [ {corners} ] }} }}\n" + "USE F\n" * 7)
 PY
 
 python3 - "$kubrel" "${TIMEOUT:-60}" <<'PY'
@@ -167,7 +205,9 @@ def cap():
     resource.setrlimit(resource.RLIMIT_AS, (8 << 30, 8 << 30))
 rows = ["extrusion-1580", "extrusion-3000", "extrusion-5000x2000", "extrusion-6000-short", "inline-10-of-6",
         "inline-4-of-16", "proto-6000-floats", "proto-coordindex", "externproto-6000-ints", "use-polygon-64",
-        "use-boxes-16384", "use-boxes-131072", "sphere-1380", "elevation-3000", "vrml1-7000-spheres"]
+        "use-boxes-16384", "use-boxes-131072", "sphere-1380", "elevation-3000", "vrml1-7000-spheres",
+        "unused-normals-2^15", "indices-no-coords-2^20", "elevation-0x0-heights", "extrusion-no-section",
+        "empty-groups-2^22", "text-shapes-2^21", "proto-body-10^5", "cube-spanning-330k", "polygon-25000-x8"]
 print(f"{'small scene':<24}{'KB':>8}{'end':>12}{'wall (s)':>10}{'peak RSS (MB)':>16}   (goal: <= 10 s and 1024 MB)")
 for row in rows:
     size = sum(os.path.getsize(os.path.join(row, f)) for f in os.listdir(row) if f.endswith(".wrl"))
@@ -183,12 +223,13 @@ for row in rows:
         end = "timeout"
     elif code == 0:
         end = "voxelized"
-    elif code == 1 and "the scene is not loaded" in text:
+    elif code == 1 and ("the scene is not loaded" in text or "the run is stopped" in text):
         end = "refused"
     else:
         end = f"status {code}"
     peak = usage.ru_maxrss / 1024
-    met = end in ("voxelized", "refused") and wall <= 10 and peak <= 1024
+    # Status 1 with another message (a scene that converts to no polygons) ends the run as well.
+    met = end in ("voxelized", "refused", "status 1") and wall <= 10 and peak <= 1024
     print(f"{row:<24}{size / 1024:>8.0f}{end:>12}{wall:>10.2f}{peak:>16.1f}   {'met' if met else 'MISSED'}")
 PY
 

@@ -5,6 +5,7 @@
 #include "app/parse_args.h"
 #include "app/usage.h"
 #include "app/voxelize_and_write.h"
+#include "geom/Mesh.h"
 #include "ui/GLwindow.h"
 #include "vrml/register_vrml_mesh_files.h"
 
@@ -12,6 +13,7 @@
 #include "process/heap.h"
 #include "process/out_of_memory.h"
 #include "process/standard_output.h"
+#include "process/work_meter.h"
 
 #include <GL/freeglut.h>
 
@@ -36,6 +38,17 @@ void adjust_small_dim()
               << std::endl;
     down_min = 1;
     std::cout << "  Note: setting -dmin to 1" << std::endl;
+}
+
+// The software renderer fails inside itself, with a crash, where memory
+// runs out: its need is weighed against the address space left before it
+// starts. Measured: some 360 MB for its threads and code, about 100 bytes a
+// triangle drawn and a few buffers of the window's size; taken with room.
+bool renderer_fits()
+{
+    const int64_t dim = voxel_dim;
+    const int64_t need = (int64_t(400) << 20) + 128 * int64_t(the_mesh->get_nr_faces()) + 64 * dim * dim;
+    return address_space_left() >= need;
 }
 
 void idle_callback()
@@ -81,6 +94,7 @@ int kubrel_main(int argc, char** argv)
         return 1;
     }
 
+    meter_grid(voxel_dim);
     std::cout << "loading model file..." << std::endl;
     register_vrml_mesh_files();
     if (!load_model_file()) {
@@ -90,6 +104,11 @@ int kubrel_main(int argc, char** argv)
     if (exact_method)
         voxelize_and_write();
 
+    if (!renderer_fits()) {
+        end_open_line();
+        std::cout << "Error: out of memory" << std::endl;
+        return 1;
+    }
     glutInitErrorFunc(glut_error);
     glutInit(&argc, argv);
     std::cout << std::endl;

@@ -1,4 +1,6 @@
 #include "file/Datafile.h"
+
+#include "process/work_meter.h"
 #include "file/printable_text.h"
 
 #include <cassert>
@@ -51,6 +53,8 @@ int Datafile::open(const char* name)
     precision(12);
     int ok = is_open() ? 1 : 0;
     if (ok) {
+        text_bytes = 0;
+        text_ended_ = false;
         current_buffer->source = nullptr;
         current_buffer->source_left = 0;
         fill_buffer();
@@ -77,6 +81,17 @@ void Datafile::fill_buffer()
     read_block(current_buffer->data, buffer_size);
 }
 
+void Datafile::count_text_bytes(const char* read, int count)
+{
+    if (text_ended_)
+        return;
+    const void* end = std::memchr(read, 0, static_cast<std::size_t>(count));
+    int64_t bytes = end ? static_cast<const char*>(end) - read : count;
+    text_ended_ = end != nullptr;
+    text_bytes += bytes;
+    meter_bytes_read(bytes);
+}
+
 void Datafile::read_block(char* destination, int count)
 {
     DatafileBuffer* b = current_buffer;
@@ -89,6 +104,7 @@ void Datafile::read_block(char* destination, int count)
     } else {
         std::ifstream::read(destination, count);
         got = static_cast<int>(gcount());
+        count_text_bytes(destination, got);
     }
     // A 0 byte read ends the text like the end of the input does.
     if (got < count && !std::memchr(destination, 0, got))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <fstream>
 #include <string>
@@ -52,6 +53,9 @@ public:
     std::vector<int> recorded_lengths;
     std::vector<int> recording_active;
     int current_char;  // the last character read
+    // Bytes of the text read from the file so far, up to a 0 byte that ends
+    // it; each also counts toward the run's work budget.
+    int64_t text_bytes = 0;
 
     Datafile();
     ~Datafile() override;
@@ -110,6 +114,8 @@ private:
     // Up to count characters of the input into destination; where the text
     // ends first, a 0 follows what was read.
     void read_block(char* destination, int count);
+    void count_text_bytes(const char* read, int count);
+    bool text_ended_ = false;
 
     // State saved by begin_look_ahead; the buffer and the input position are
     // saved only when a refill happens during the look-ahead.

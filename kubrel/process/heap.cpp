@@ -1,11 +1,13 @@
 #include "process/heap.h"
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
-#include <cstdlib>
+#include <cstdio>
 
 namespace {
 
@@ -18,6 +20,8 @@ void advise_whole_pages(void* begin, std::size_t size, uintptr_t page, int advic
     if (end > start)
         madvise(reinterpret_cast<void*>(start), end - start, advice);
 }
+
+std::atomic<std::size_t> bytes_mapped{0};
 
 }  // namespace
 
@@ -36,24 +40,56 @@ void populate_pages(void* begin, std::size_t size)
 #endif
 }
 
+void* map_block(std::size_t bytes)
+{
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        return nullptr;
+    advise_huge_pages(block, bytes);
+    bytes_mapped += bytes;
+    return block;
+}
+
+void unmap_block(void* block, std::size_t bytes)
+{
+    munmap(block, bytes);
+    bytes_mapped -= bytes;
+}
+
+std::size_t mapped_bytes()
+{
+    return bytes_mapped;
+}
+
+int64_t address_space_left()
+{
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return INT64_MAX;
+    long long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return INT64_MAX;
+    int read = std::fscanf(statm, "%lld", &pages);
+    std::fclose(statm);
+    if (read != 1)
+        return INT64_MAX;
+    return int64_t(limit.rlim_cur) - int64_t(pages) * sysconf(_SC_PAGESIZE);
+}
+
 void tune_heap()
 {
     // The renderer allocates and frees large buffers on every draw: kept in
     // the heap, they are not mapped and unmapped each time.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    // Models fill the heap with millions of small blocks (binary STL: three
-    // vertices a triangle), and a fault per 4 KB page costs more than reading
-    // the model. Growth of the heap is mapped anew without the advice, so the
-    // first step reserves 1 GB (address space only, until touched) on 2 MB
-    // pages, and the heap never shrinks below it; later steps take 64 MB.
-    constexpr std::size_t kFirstStep = std::size_t(1) << 30;
-    mallopt(M_TRIM_THRESHOLD, int(2 * kFirstStep - 1));
-    mallopt(M_TOP_PAD, int(kFirstStep));
-    char* before = static_cast<char*>(sbrk(0));
-    void* volatile grow = std::malloc(1 << 20);
-    std::free(grow);
-    char* after = static_cast<char*>(sbrk(0));
-    if (before != reinterpret_cast<char*>(-1) && after > before)
-        advise_huge_pages(before, std::size_t(after - before));
+    // The heap grows in steps of 64 MB, not a page at a time. Every step is
+    // the same whatever the address-space limit, so a limit that lets a
+    // model load lets it load under any larger one; the mesh's large lists
+    // are mapped on their own (map_block).
     mallopt(M_TOP_PAD, 64 << 20);
+    // One heap for every thread: the software renderer starts a thread per
+    // core, and a heap of its own for each would reserve 64 MB of address
+    // space apiece (over 1 GB on 8 cores), which an address-space limit
+    // turns into a crash inside the renderer.
+    mallopt(M_ARENA_MAX, 1);
 }

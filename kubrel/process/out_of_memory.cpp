@@ -1,6 +1,7 @@
 #include "process/out_of_memory.h"
 
 #include "process/exit_program.h"
+#include "process/standard_output.h"
 
 #include <cstdio>
 #include <exception>
@@ -27,6 +28,7 @@ namespace {
             text = "unknown exception";
         }
     }
+    end_open_line();
     std::printf("Error: %s\n", text);
     exit_program(1);
 }

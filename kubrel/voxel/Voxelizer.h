@@ -37,9 +37,13 @@ public:
     void voxelize(int voting_only);
     void voxelize();
     // Sets every voxel whose slightly enlarged cell touches a triangle of the
-    // mesh: a surface shell. Touches no GL state.
+    // mesh: a surface shell. Touches no GL state. The columns the triangles
+    // cover are drawn from the work meter first.
     void exact_voxelize();
     void voxelize_triangle(const Vector triangle[3]);
+    // Calls visit with the corners of each triangle of the faces' fans.
+    template <class Visit>
+    void for_each_triangle(Visit visit) const;
 
     // Read the N x N rectangle at the origin of the current read buffer.
     void read_depth(float* depth_map);

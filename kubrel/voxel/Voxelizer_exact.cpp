@@ -3,6 +3,7 @@
 #include "geom/Mesh.h"
 #include "voxel/Voxels.h"
 #include "voxel/tri_box_overlap.h"
+#include "process/work_meter.h"
 
 #include <algorithm>
 #include <array>
@@ -198,11 +199,54 @@ private:
     bool usable_ = true;
 };
 
+// The cells of a grid of n whose test boxes can meet the triangle's
+// bounding box; false when none can or a corner is not finite.
+bool cell_box(const Vector triangle[3], int n, int lo[3], int hi[3])
+{
+    if (n <= 0)
+        return false;
+    for (int i = 0; i < 3; i++)
+        if (!std::isfinite(triangle[i].x) || !std::isfinite(triangle[i].y) ||
+            !std::isfinite(triangle[i].z))
+            return false;
+    for (int axis = 0; axis < 3; axis++) {
+        double min = component(triangle[0], axis), max = min;
+        for (int i = 1; i < 3; i++) {
+            double c = component(triangle[i], axis);
+            if (c < min)
+                min = c;
+            if (c > max)
+                max = c;
+        }
+        if (!cell_range(min, max, n, lo[axis], hi[axis]))
+            return false;
+    }
+    return true;
+}
+
+// Tests a grid column of a triangle's box costs, in units of the work meter.
+const int64_t kUnitsPerColumn = 32;
+
 }  // namespace
 
 void Voxelizer::exact_voxelize()
 {
     std::cout << "Voxelizer::exact_voxelize" << std::endl;
+    // The columns every triangle will test, drawn from the work meter before
+    // the first is tested.
+    int64_t columns = 0;
+    for_each_triangle([&](const Vector triangle[3]) {
+        int lo[3], hi[3];
+        if (cell_box(triangle, width, lo, hi))
+            columns += int64_t(hi[0] - lo[0] + 1) * (hi[2] - lo[2] + 1);
+    });
+    charge_work(columns * kUnitsPerColumn, "grid columns to test");
+    for_each_triangle([this](const Vector triangle[3]) { voxelize_triangle(triangle); });
+}
+
+template <class Visit>
+void Voxelizer::for_each_triangle(Visit visit) const
+{
     const int nr_vertices = int(mesh->vertices.size());
     for (const Face& face : mesh->faces) {
         if (face.removed)
@@ -219,7 +263,7 @@ void Voxelizer::exact_voxelize()
             Vector triangle[3] = {mesh->vertices[corners[0]].position,
                                   mesh->vertices[corners[1]].position,
                                   mesh->vertices[corners[2]].position};
-            voxelize_triangle(triangle);
+            visit(triangle);
         }
     }
 }
@@ -227,25 +271,9 @@ void Voxelizer::exact_voxelize()
 void Voxelizer::voxelize_triangle(const Vector triangle[3])
 {
     const int n = width;
-    if (n <= 0)
-        return;
-    for (int i = 0; i < 3; i++)
-        if (!std::isfinite(triangle[i].x) || !std::isfinite(triangle[i].y) ||
-            !std::isfinite(triangle[i].z))
-            return;
     int lo[3], hi[3];
-    for (int axis = 0; axis < 3; axis++) {
-        double min = component(triangle[0], axis), max = min;
-        for (int i = 1; i < 3; i++) {
-            double c = component(triangle[i], axis);
-            if (c < min)
-                min = c;
-            if (c > max)
-                max = c;
-        }
-        if (!cell_range(min, max, n, lo[axis], hi[axis]))
-            return;
-    }
+    if (!cell_box(triangle, n, lo, hi))
+        return;
 
     const float half = 0.51f / n;
     const float half_size[3] = {half, half, half};

@@ -1,4 +1,6 @@
 #include "geom/formats/PlyMeshFile.h"
+
+#include "process/work_meter.h"
 #include "file/printable_text.h"
 
 #include "geom/Mesh.h"
@@ -580,6 +582,9 @@ int PlyMeshFile::load()
         mesh->load_texture_files(std::vector<std::string>(obj_infos, obj_infos + nr_obj_infos));
     }
 
+    // What was read of the file yields work for the rest of the run.
+    long read = std::ftell(guard.stream);
+    meter_bytes_read(read > 0 ? read : 0);
     close_ply(ply);
     guard.ply = nullptr;
     guard.stream = nullptr;

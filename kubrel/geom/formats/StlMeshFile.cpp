@@ -2,6 +2,7 @@
 #include "file/printable_text.h"
 
 #include "file/Tokenfile.h"
+#include "process/work_meter.h"
 #include "geom/Mesh.h"
 #include "geom/formats/MeshFileSettings.h"
 #include "geom/formats/VertexNumbering.h"
@@ -198,6 +199,7 @@ uint32_t read_records(std::istream& in, uint32_t count, Mesh& mesh, BinaryCorner
     while (nr_read < count && in) {
         const uint32_t wanted = std::min(count - nr_read, kBlockRecords);
         in.read(reinterpret_cast<char*>(block.data()), std::streamsize(wanted) * kRecordSize);
+        meter_bytes_read(in.gcount());
         const auto records = static_cast<uint32_t>(in.gcount() / kRecordSize);
         for (uint32_t r = 0; r < records; r++) {
             const unsigned char* record = block.data() + size_t(r) * kRecordSize;

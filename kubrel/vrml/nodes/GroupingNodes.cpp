@@ -216,7 +216,6 @@ void Inline::parse()
         std::cout << "  error opening file [" << printable_text(name) << "]" << std::endl;
         return;
     }
-    weigh_file(name, identity);
     FileBeingRead reading(identity);
     const int first = kids->size();
     state.def_table.store_state();
@@ -240,6 +239,7 @@ void Inline::parse()
         if (!more)
             break;
     }
+    weigh_file(identity, file.text_bytes);
     state.proto_list->restore_state();
     state.def_table.restore_state();
     if (shareable) {

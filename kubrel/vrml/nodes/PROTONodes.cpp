@@ -1,4 +1,6 @@
 #include "vrml/nodes/PROTONodes.h"
+
+#include "process/work_meter.h"
 #include "file/printable_text.h"
 
 #include "process/exit_program.h"
@@ -332,20 +334,21 @@ void PROTO::parse_interface(int read_default)
 void PROTO::parse_body()
 {
     VrmlFile& file = token_file();
-    body.clear();
+    body = SharedText();
+    std::string text;
     int c;
     do {
         c = file.get_char();
     } while (c != 0 && c != '{');
     if (c == '{') {
-        body.push_back('{');
+        text.push_back('{');
         int depth = 1;
         bool comment = false;
         for (;;) {
             c = file.get_char();
             if (c == 0)
                 break;
-            body += static_cast<char>(c);
+            text += static_cast<char>(c);
             if (c == '#') {
                 comment = true;
             } else if (c == '\n') {
@@ -353,10 +356,12 @@ void PROTO::parse_body()
             } else if (!comment && c == '{') {
                 depth++;
             } else if (!comment && c == '}' && --depth < 1) {
+                body = std::move(text);
                 return;
             }
         }
     }
+    body = std::move(text);
     std::cout << "Error: unexpected EOF when parsing PROTO body" << std::endl;
 }
 
@@ -446,6 +451,10 @@ void PROTO::instantiate()
     // Refused before the first body node when the whole would pass the
     // limit: doubling prototypes make millions of nodes from a few lines.
     expect_nodes(nodes_an_instance_makes() - 1);
+    // Each instance reads its body again: some 64 ns a byte (numbers parsed,
+    // fields and nodes made).
+    if (!draw_work(capped_product(static_cast<int64_t>(body.size()), 64)))
+        refuse_scene(work_refusal("prototype bodies read"));
 
     VsSymbolTable* interfaces = state.proto_interface_table;
     interfaces->store_state();
@@ -549,7 +558,6 @@ bool EXTERNPROTO::read_from_file(const std::string& name, const std::string& fra
         std::cout << "could not open EXTERNPROTO file [" << printable_text(name) << "]" << std::endl;
         return false;
     }
-    weigh_file(name, identity.substr(std::strlen("EXTERNPROTO ")));
     FileBeingRead reading(identity);
 
     // The file's own declarations see each other, not the scene's.
@@ -574,6 +582,7 @@ bool EXTERNPROTO::read_from_file(const std::string& name, const std::string& fra
         else
             earlier.push_back(candidate);
     }
+    weigh_file(identity.substr(std::strlen("EXTERNPROTO ")), reader.text_bytes);
     state.proto_list->restore_state();
     if (!chosen) {
         reader.report_location(0);

@@ -4,7 +4,10 @@
 #include "vrml/nodes/VrmlNode.h"
 
 #include <cstdint>
+#include <memory>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +22,39 @@
 // share its body nodes, and a node that IS hands to a body stays referred to
 // by the interface field too.
 
+// Text kept once and shared by every copy that holds it: a prototype's body
+// is not copied into each of its instances. Never changed once made; a new
+// value replaces it.
+class SharedText
+{
+public:
+    SharedText() = default;
+    SharedText(std::string text) : text_(std::make_shared<const std::string>(std::move(text))) {}
+    SharedText(const char* text) : SharedText(std::string(text)) {}
+
+    const std::string& str() const { return text_ ? *text_ : empty_text(); }
+    operator const std::string&() const { return str(); }
+    operator std::string_view() const { return str(); }
+    bool empty() const { return str().empty(); }
+    std::size_t size() const { return str().size(); }
+    const char* c_str() const { return str().c_str(); }
+
+    friend bool operator==(const SharedText& a, const SharedText& b)
+    {
+        return a.text_ == b.text_ || a.str() == b.str();
+    }
+    friend bool operator==(const SharedText& a, const char* b) { return a.str() == b; }
+    friend std::ostream& operator<<(std::ostream& out, const SharedText& text) { return out << text.str(); }
+
+private:
+    static const std::string& empty_text()
+    {
+        static const std::string empty;
+        return empty;
+    }
+    std::shared_ptr<const std::string> text_;
+};
+
 const int kPrototypeType = 56;
 const int kExternPrototypeType = 57;
 
@@ -26,7 +62,7 @@ class PROTO : public VrmlNode
 {
 public:
     // From the first "{" to the matching "}" inclusive; empty without one.
-    std::string body;
+    SharedText body;
     // The nodes one instantiation made, in body order (null for a ROUTE);
     // not owned, shared with copies.
     std::vector<VrmlNode*> body_nodes;

@@ -22,7 +22,6 @@
 #include "vrml/scene/geometry_weight.h"
 #include "vrml/scene/scene_limits.h"
 
-#include <sys/stat.h>
 
 #include <fstream>
 #include <iostream>
@@ -185,6 +184,7 @@ int Vrml1MeshFile::load()
             break;
     }
     int line = file->line_number;
+    const int64_t file_bytes = file->text_bytes;
     file.reset();
     nr_top_nodes = static_cast<int>(top.nodes.size());
     int default_material = start_traversal(line);
@@ -193,8 +193,6 @@ int Vrml1MeshFile::load()
     GeometryWeight weight;
     for (const vrml1::VrmlNode* node : top.nodes)
         weigh_node(node, &weight);
-    struct stat info;
-    int64_t file_bytes = stat(file_name.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
     try {
         weigh_scene(weight.triangles, weight.vertices, file_bytes);
     } catch (const SceneRefused&) {

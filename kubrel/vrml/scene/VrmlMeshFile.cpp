@@ -86,7 +86,6 @@ int VrmlMeshFile::load()
         std::cout << "expected VRML version 2.0" << std::endl;
         return 0;
     }
-    weigh_file(file_name, identity);
     empty_mesh(mesh);
     clear_proto_list();
     node_counts.assign(kNrNodeCounts, 0);
@@ -98,6 +97,7 @@ int VrmlMeshFile::load()
         int line = 0;
         if (!read_top_nodes(*file, identity, &top_nodes, &line))
             return 0;
+        weigh_file(identity, file->text_bytes);
         file.reset();
         vrml_state().current_token_file = nullptr;
         nr_top_nodes = static_cast<int>(top_nodes.size());

@@ -27,6 +27,7 @@
 #include "vrml/scene/geometry_weight.h"
 #include "vrml/scene/scene_limits.h"
 #include "vrml/scene/vrml_state.h"
+#include "process/work_meter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -244,6 +245,34 @@ GeometryWeight weigh_geometry(const VrmlNode* geometry, bool point_sets)
     }
 }
 
+// The values of the node's lists of values (not of nodes).
+int64_t list_values(const VrmlNode* node)
+{
+    int64_t values = 0;
+    for (int i = 0; i < node->field_count(); i++) {
+        const Field* field = node->get_field(i);
+        if (field && field->type_id() != kMFNode)
+            if (const MFField* list = dynamic_cast<const MFField*>(field))
+                values += list->size();
+    }
+    return values;
+}
+
+// The values one conversion of a geometry walks, with the lines it may print
+// about them: every list it holds or its data nodes (coordinates, normals,
+// colours, texture points) hold, whether the geometry uses them or not.
+int64_t walked_values(const VrmlNode* geometry)
+{
+    int64_t values = list_values(geometry);
+    for (int i = 0; i < geometry->field_count(); i++) {
+        const Field* field = geometry->get_field(i);
+        if (field && field->type_id() == kSFNode)
+            if (const VrmlNode* data = geometry->node_at(i))
+                values += list_values(data);
+    }
+    return values;
+}
+
 }  // namespace
 
 void VrmlMeshFile::plan_conversion(const std::vector<VrmlNode*>& top_nodes)
@@ -257,10 +286,24 @@ void VrmlMeshFile::plan_conversion(const std::vector<VrmlNode*>& top_nodes)
         refuse_scene("more than " + std::to_string(SceneLimits::max_converted_nodes) +
                      " nodes to convert, a shared node at every use");
     // What the geometry makes at all its uses, refused before the first.
+    const auto geometry_uses = plan.geometry_uses(top_nodes);
     GeometryWeight weight;
-    for (const auto& [geometry, uses] : plan.geometry_uses(top_nodes))
+    for (const auto& [geometry, uses] : geometry_uses)
         weight.add(weigh_geometry(geometry, !skip_point_sets), uses);
     weigh_scene(weight.triangles, weight.vertices, vrml_state().file_bytes);
+    // The whole conversion's work, drawn before the first node is converted:
+    // the nodes it visits, and at every use of a geometry the values it
+    // walks and the triangles and vertices it makes. A visit costs some
+    // 250 ns (a grouping node with a DEF name records its faces and prints),
+    // a value walked or made some 16 ns.
+    int64_t work = capped_product(visits, 256);
+    for (const auto& [geometry, uses] : geometry_uses) {
+        GeometryWeight made = weigh_geometry(geometry, !skip_point_sets);
+        int64_t each = capped_sum(walked_values(geometry), capped_sum(made.triangles, made.vertices));
+        work = capped_sum(work, capped_product(capped_product(each, 16), uses));
+    }
+    if (!draw_work(work))
+        refuse_scene(work_refusal("scene conversion"));
     // The DEF table's search goes through every name: once per name here,
     // not once per node visited.
     def_names_.clear();

@@ -75,13 +75,11 @@ bool regular_file_identity(const std::string& name, std::string* identity)
     return true;
 }
 
-void weigh_file(const std::string& name, const std::string& identity)
+void weigh_file(const std::string& identity, int64_t bytes_read)
 {
     VrmlState& state = vrml_state();
-    struct stat info;
-    if (!state.weighed_files.insert(identity).second || stat(name.c_str(), &info) != 0)
-        return;
-    state.file_bytes = capped_sum(state.file_bytes, static_cast<int64_t>(info.st_size));
+    if (state.weighed_files.insert(identity).second)
+        state.file_bytes = capped_sum(state.file_bytes, bytes_read);
 }
 
 FileBeingRead::FileBeingRead(const std::string& identity)

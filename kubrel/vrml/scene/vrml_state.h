@@ -95,8 +95,9 @@ void expect_nodes(int64_t more);
 // reading), its device and inode as text; false otherwise.
 bool regular_file_identity(const std::string& name, std::string* identity);
 
-// Adds the size of the file with that identity to file_bytes, once.
-void weigh_file(const std::string& name, const std::string& identity);
+// Adds the bytes of text read from the file with that identity (up to a 0
+// byte that ends it, not its size on disk) to file_bytes, once.
+void weigh_file(const std::string& identity, int64_t bytes_read);
 
 // Marks a file as being read for as long as the object lives.
 class FileBeingRead

@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 
 namespace {
@@ -141,6 +143,73 @@ TEST_F(KubrelTest, MemoryRunningOutEndsWithStatusOne)
 
     KubrelRun result =
         run({"-e", "-d", "8", "many.stl"}, {"sh", "-c", "ulimit -d 8192 && exec \"$0\" \"$@\""});
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    EXPECT_TRUE(has_line(result.out, "Error: out of memory")) << result.out;
+    EXPECT_FALSE(exists("many.kubrel"));
+}
+
+// A binary PLY of 300,000 separate triangles: some 140 MB of mesh, held in
+// lists of blocks mapped on their own.
+void write_many_triangles(const std::filesystem::path& name)
+{
+    const int kTriangles = 300000;
+    std::string ply = "ply\nformat binary_little_endian 1.0\nelement vertex " +
+                      std::to_string(3 * kTriangles) +
+                      "\nproperty float x\nproperty float y\nproperty float z\nelement face " +
+                      std::to_string(kTriangles) +
+                      "\nproperty list uchar int vertex_indices\nend_header\n";
+    auto put = [&ply](const void* value, std::size_t size) {
+        ply.append(static_cast<const char*>(value), size);
+    };
+    for (int i = 0; i < kTriangles; i++) {
+        float x = float(i % 1000) / 1000, y = float(i / 1000) / 300;
+        const float corners[9] = {x, y, 0, x + 0.001f, y, 0.001f, x, y + 0.003f, 0.002f};
+        put(corners, sizeof corners);
+    }
+    for (int32_t i = 0; i < kTriangles; i++) {
+        const unsigned char three = 3;
+        const int32_t indices[3] = {3 * i, 3 * i + 1, 3 * i + 2};
+        put(&three, 1);
+        put(indices, sizeof indices);
+    }
+    std::ofstream(name, std::ios::binary) << ply;
+}
+
+// The printed mesh memory counts the blocks mapped on their own; and a model
+// that loads within some address space loads within more: the heap takes no
+// fixed first step that a limit just above a gigabyte can hold but leave no
+// room after (the address sanitizer reserves far more address space than any
+// such limit).
+TEST_F(KubrelTest, LargeMeshMemoryCountedAndLoadedUnderAnAddressSpaceLimit)
+{
+    write_many_triangles(dir / "many.ply");
+    KubrelRun result = run({"-e", "-d", "8", "many.ply"});
+    ASSERT_EQ(result.status, 0) << result.out;
+    std::smatch memory;
+    ASSERT_TRUE(std::regex_search(result.out, memory,
+                                  std::regex("\nMesh memory use is [0-9]+ KB \\(([0-9]+) MB\\)\n")))
+        << result.out;
+    EXPECT_GE(std::stoi(memory[1]), 40) << memory[0];
+
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit leaves the address sanitizer no room";
+#endif
+    std::filesystem::remove(dir / "many.kubrel");
+    result = run({"-e", "-d", "8", "many.ply"}, {"prlimit", "--as=" + std::to_string(1152 << 20)});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_TRUE(exists("many.kubrel"));
+}
+
+// The renderer's need (some 400 MB of address space, more than this model
+// takes to load) is weighed before it starts: under a limit it cannot work
+// in, the run ends with the out-of-memory line, not a crash inside it.
+TEST_F(KubrelTest, RendererPastTheAddressSpaceLimitIsNotStarted)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit leaves the address sanitizer no room";
+#endif
+    write_many_triangles(dir / "many.ply");
+    KubrelRun result = run({"-d", "64", "many.ply"}, {"prlimit", "--as=" + std::to_string(512 << 20)});
     EXPECT_EQ(result.status, 1) << result.out << result.err;
     EXPECT_TRUE(has_line(result.out, "Error: out of memory")) << result.out;
     EXPECT_FALSE(exists("many.kubrel"));

@@ -1,5 +1,7 @@
 #include "process/out_of_memory.h"
 
+#include "process/standard_output.h"
+
 #include "InTempDir.h"
 #include "test_files.h"
 
@@ -10,6 +12,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <iostream>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -26,20 +29,23 @@ void run_uncaught(const std::function<void()>& thrower) noexcept
 
 struct UncaughtCase {
     const char* name;
+    const char* progress;  // printed before, as a progress line is
     std::function<void()> thrower;
     const char* printed;
 };
 
-// An exception nothing catches ends the program with status 1 and a line on
-// standard output, where it would abort it.
+// An exception nothing catches ends the program with status 1 and a line of
+// its own on standard output, where it would abort it.
 TEST_F(OutOfMemoryTest, UncaughtExceptionsEndWithStatusOne)
 {
     const UncaughtCase kCases[] = {
-        {"failed allocation", [] { throw std::bad_alloc(); }, "Error: out of memory\n"},
-        {"container past its largest size",
+        {"failed allocation", "", [] { throw std::bad_alloc(); }, "Error: out of memory\n"},
+        {"container past its largest size", "done\n",
          [] { std::vector<double>().reserve(std::vector<double>().max_size() + 1); },
-         "Error: out of memory\n"},
-        {"other exception", [] { throw std::runtime_error("no way on"); }, "Error: no way on\n"},
+         "done\nError: out of memory\n"},
+        {"other exception", "", [] { throw std::runtime_error("no way on"); }, "Error: no way on\n"},
+        {"after a progress line", "\r  2048500 lines read", [] { throw std::bad_alloc(); },
+         "\r  2048500 lines read\nError: out of memory\n"},
     };
     for (const UncaughtCase& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -49,7 +55,9 @@ TEST_F(OutOfMemoryTest, UncaughtExceptionsEndWithStatusOne)
         if (pid == 0) {
             if (!std::freopen("out.txt", "w", stdout))
                 _exit(126);
+            buffer_standard_output();
             exit_on_out_of_memory();
+            std::cout << c.progress << std::flush;
             run_uncaught(c.thrower);
             _exit(0);
         }

@@ -4,6 +4,7 @@
 #include "geom/Mesh.h"
 #include "voxel/Voxels.h"
 #include "voxel/tri_box_overlap.h"
+#include "process/work_meter.h"
 
 #include "stdout_of.h"
 #include "case_names.h"
@@ -15,6 +16,8 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -272,6 +275,39 @@ TEST(TriBoxOverlapTest, TouchingCountsAndTheNormalAxisSeparates)
     EXPECT_EQ(tri_box_overlap(centre, half, tilted), 0);
     const Vector through[3] = {{2.99, 0, 0}, {0, 2.99, 0}, {0, 0, 2.99}};
     EXPECT_EQ(tri_box_overlap(centre, half, through), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Triangles that each cover every column of the grid: the columns are drawn
+// from the run's work meter before the first is tested, and a mesh past the
+// budget ends the run with one message and status 1.
+TEST(ExactVoxelizerWorkTest, ColumnsPastTheBudgetAreRefusedBeforeTheFirstTest)
+{
+    Mesh mesh("m");
+    for (int i = 0; i < 100; i++)
+        add_face(mesh, {Vector(0, 0, i / 100.0), Vector(1, 0, 1), Vector(1, 1, 0)});
+    const int64_t kept = WorkBudget::free_units;
+    reset_work_meter();
+    WorkBudget::free_units = 10000000;
+    EXPECT_EQ(exact_difference(mesh, 32, [](int, int, int) { return false; }).empty(), false);
+
+    reset_work_meter();
+    WorkBudget::free_units = 1000000;
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            Voxels refused(32, 32, 32, 0);
+            Voxelizer* voxelizer = new Voxelizer(&refused, &mesh, nullptr);
+            voxelizer->exact_voxelize();
+        },
+        testing::ExitedWithCode(1),
+        "Voxelizer::exact_voxelize\nError: more work \\(grid columns to test\\) than 1000000 units for 0 bytes of "
+        "model files and a grid of 0, the run is stopped\n$");
+    WorkBudget::free_units = kept;
+    reset_work_meter();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 // refused while values are read outside a load (SceneRefused).
 
 #include "process/exit_program.h"
+#include "process/work_meter.h"
 #include "vrml/fields/Field.h"
 #include "vrml/fields/VrmlFile.h"
 #include "geom/Mesh.h"
@@ -85,6 +86,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     SceneLimits::max_converted_nodes = 20000;
     SceneLimits::free_triangles = 20000;
     SceneLimits::max_made_triangles = 100000;
+    WorkBudget::free_units = 20000000;
     return 0;
 }
 
@@ -92,6 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
+    // Each input is a run of its own.
+    reset_work_meter();
     reset_vrml_state();
     try {
         if (data[0] == '#')

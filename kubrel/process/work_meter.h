@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// One meter for the work of a whole run: every loop over model data whose
+// length a file can multiply (nodes visited, instances made, values copied
+// or walked, lines printed, triangles and vertices made, grid columns the
+// voxelizer tests) draws from it before it starts. The budget grows with
+// the bytes of model files actually read and with the grid asked for, so an
+// honest file loads whatever its size, while a small file that multiplies
+// its work is refused at once. One unit is about a nanosecond of work.
+struct WorkBudget {
+    // Every run may do this much: about 3 s of the costliest work.
+    static inline int64_t free_units = 300000000;
+    // A byte read yields this much: far beyond what any format makes of
+    // one byte written out (a triangle of binary STL is 50 bytes).
+    static inline int64_t units_per_byte = 1000;
+    // A grid column yields this much: a column tested costs some 32 units,
+    // and the triangles of a coarse closed model cover each column many
+    // times over (a triangle tests every column of its bounding box).
+    static inline int64_t units_per_column = 2048;
+};
+
+// Adds to the budget what bytes read from model files yield.
+void meter_bytes_read(int64_t bytes);
+// Adds to the budget what a grid of dim x dim x dim yields.
+void meter_grid(int64_t dim);
+
+// Draws units of work from the meter; false, with nothing printed, when
+// they pass the budget (a reader then refuses its model in its own words).
+bool draw_work(int64_t units);
+// "more work (" kind ") than " the budget " units for " bytes " bytes of
+// model files and a grid of " dim.
+std::string work_refusal(const char* kind);
+// Draws units of work of the named kind from the meter; past the budget,
+// prints "Error: " work_refusal ", the run is stopped" on a line of its own
+// and ends the run with status 1.
+void charge_work(int64_t units, const char* kind);
+
+// Units left before the meter refuses.
+int64_t work_left();
+// Back to an empty meter (for tests that run several loads in one process).
+void reset_work_meter();
