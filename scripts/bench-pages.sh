@@ -11,7 +11,9 @@
 # A block of its own loads pages whose scripts, pictures and style sheets
 # come from a server on 127.0.0.1 that stalls, trickles or never ends; those
 # pages complete at pumps as under a host's message loop, and each row also
-# prints the longest pump call beside its goal (under 1 s).
+# prints the longest pump call beside its goal (under 1 s). SVG bombs (a flood
+# of references, a huge declared size, deeply nested groups, a stack of
+# filters) come from that server too, each as a picture and as a background.
 # Each page runs under a 4 GiB address-space cap and a time-out (TIMEOUT
 # seconds, default 120), so that a page that misses cannot hurt the machine.
 # PAGE_BENCH names another build's driver (to measure an older build).
@@ -161,6 +163,28 @@ pages += [
                                               "e.textContent = 'w '.repeat(10000);"), 15),
 ]
 
+def svg(body, size='width="800" height="600"'):
+    return ('<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" %s>%s</svg>'
+            % (size, body))
+
+def reference_flood(levels, fan):
+    # Each level uses the one below `fan` times: fan ** levels rectangles.
+    defs = '<g id="l0"><rect width="9" height="9"/></g>'
+    for level in range(1, levels + 1):
+        defs += '<g id="l%d">%s</g>' % (level, '<use xlink:href="#l%d"/>' % (level - 1) * fan)
+    return svg('<defs>%s</defs><use xlink:href="#l%d"/>' % (defs, levels))
+
+SVG_BOMBS = {
+    "flood.svg": reference_flood(9, 10),
+    "huge.svg": svg('<rect width="100%" height="100%" fill="red"/>',
+                    'width="2000000000" height="2000000000" viewBox="0 0 10 10"'),
+    "nested.svg": svg('<g>' * 100000 + '<rect width="9" height="9"/>' + '</g>' * 100000),
+    "filters.svg": svg('<defs><filter id="f" x="-100%" y="-100%" width="300%" height="300%">' +
+                       ''.join('<feGaussianBlur stdDeviation="%d"/><feMorphology radius="50"/>'
+                               '<feTurbulence baseFrequency="0.9" numOctaves="10"/>' % (100 + i) for i in range(30)) +
+                       '</filter></defs>' + ''.join('<rect width="800" height="600" filter="url(#f)"/>' for _ in range(20))),
+}
+
 class Slow(http.server.BaseHTTPRequestHandler):
     # /never: no answer; /late/N: a script after N s; /drip: one byte a second;
     # /endless: bytes without end; /big/N: a script of N MiB; /sheet4m: a
@@ -169,7 +193,9 @@ class Slow(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         path, end = self.path.split("?")[0], time.time() + timeout
         try:
-            if path == "/never":
+            if path.startswith("/svg/"):
+                self.answer(SVG_BOMBS[path[5:]].encode(), "image/svg+xml")
+            elif path == "/never":
                 time.sleep(timeout)
             elif path.startswith("/late/"):
                 time.sleep(float(path[6:]))
@@ -195,13 +221,15 @@ class Slow(http.server.BaseHTTPRequestHandler):
                     self.wfile.write(chunk)
         except OSError:
             pass  # the engine hung up
-    def head(self, length):
+    def head(self, length, kind=None):
         self.send_response(200)
+        if kind:
+            self.send_header("Content-Type", kind)
         if length is not None:
             self.send_header("Content-Length", str(length))
         self.end_headers()
-    def answer(self, body):
-        self.head(len(body))
+    def answer(self, body, kind=None):
+        self.head(len(body), kind)
         self.wfile.write(body)
     def log_message(self, *args):
         pass
@@ -232,6 +260,13 @@ fetch_pages = [
     ("endless picture and sheet", fetching(pictures=["endless?p"], sheets=["endless?s"]), 15),
     ("4 MiB sheet linked 64 times", fetching(sheets=[f"sheet4m?{i}" for i in range(64)]), 15),
 ]
+for bomb, what in (("flood.svg", "SVG 10^9 uses"), ("huge.svg", "SVG 2e9 px size"),
+                   ("nested.svg", "SVG 100000 nested g"), ("filters.svg", "SVG 1800 filter steps")):
+    fetch_pages += [
+        (what + ", img", f'<html><body><p>page</p><img src="{base}/svg/{bomb}"><p>after</p></body></html>', 15),
+        (what + ", background", f'<html><body><div style="background:url({base}/svg/{bomb});width:800px;'
+                                  f'height:600px">page</div></body></html>', 15),
+    ]
 
 def measure(name, markup, goal, pumped):
     path = os.path.join(work, "page.html")
