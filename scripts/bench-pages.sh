@@ -13,7 +13,8 @@
 # pages complete at pumps as under a host's message loop, and each row also
 # prints the longest pump call beside its goal (under 1 s). SVG bombs (a flood
 # of references, a huge declared size, deeply nested groups, a stack of
-# filters) come from that server too, each as a picture and as a background.
+# filters) are read as files beside the page and from that server, each as a
+# picture and as a background.
 # Each page runs under a 4 GiB address-space cap and a time-out (TIMEOUT
 # seconds, default 120), so that a page that misses cannot hurt the machine.
 # PAGE_BENCH names another build's driver (to measure an older build).
@@ -262,6 +263,14 @@ fetch_pages = [
 ]
 for bomb, what in (("flood.svg", "SVG 10^9 uses"), ("huge.svg", "SVG 2e9 px size"),
                    ("nested.svg", "SVG 100000 nested g"), ("filters.svg", "SVG 1800 filter steps")):
+    # Beside the page as files, and from the server.
+    with open(os.path.join(work, bomb), "w") as f:
+        f.write(SVG_BOMBS[bomb])
+    pages += [
+        (what + ", img", f'<html><body><p>page</p><img src="{bomb}"><p>after</p></body></html>', 15),
+        (what + ", background", f'<html><body><div style="background:url({bomb});width:800px;'
+                                f'height:600px">page</div></body></html>', 15),
+    ]
     fetch_pages += [
         (what + ", img", f'<html><body><p>page</p><img src="{base}/svg/{bomb}"><p>after</p></body></html>', 15),
         (what + ", background", f'<html><body><div style="background:url({base}/svg/{bomb});width:800px;'
