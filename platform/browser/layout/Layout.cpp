@@ -333,6 +333,8 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
   const litehtml::tchar_t* get_style_property(const litehtml::tchar_t* name, bool inherited,
                                              const litehtml::tchar_t* def) const override {
     if (std::strcmp(name, "display") == 0) return DisplayOf(Tag::get_style_property(name, inherited, def));
+    // A flex item does not float.
+    if (std::strcmp(name, "float") == 0 && InFlexRow()) return "none";
     if (std::strcmp(name, "vertical-align") == 0) {
       if (const char* align = FlexItemAlign()) return align;
     }

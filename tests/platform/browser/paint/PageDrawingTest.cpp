@@ -496,6 +496,10 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><div style=\"display:flex\">\n  <span style=\"width:40px\"></span>\n  "
      "<span style=\"width:40px;height:10px;background:#f00\"></span>\n</div>",
      {40, 0, 80, 10}},
+    {"FlexItemDoesNotFloat",
+     "<body style=\"margin:0\"><div style=\"display:flex\"><div style=\"float:right;width:40px;height:10px;"
+     "background:#f00\"></div></div>",
+     {0, 0, 40, 10}},
     // Flex columns: items stacked down the container, their margins kept
     // apart, grown or shrunk against a height it sets.
     {"FlexColumnKeepsItemMarginsApart",
