@@ -10,7 +10,8 @@
 # each pump (20 s in all).
 # A block of its own loads pages whose scripts, pictures and style sheets
 # come from a server on 127.0.0.1 that stalls, trickles or never ends; those
-# pages complete at pumps as under a host's message loop, and each row also
+# pages complete at pumps as under a host's message loop (frames among them:
+# nested, fanned out and never answering), and each row also
 # prints the longest pump call beside its goal (under 1 s).
 # Each page runs under a 4 GiB address-space cap and a time-out (TIMEOUT
 # seconds, default 120), so that a page that misses cannot hurt the machine.
@@ -164,12 +165,18 @@ pages += [
 class Slow(http.server.BaseHTTPRequestHandler):
     # /never: no answer; /late/N: a script after N s; /drip: one byte a second;
     # /endless: bytes without end; /big/N: a script of N MiB; /sheet4m: a
-    # style sheet of 4 MiB less a byte. None lasts past
-    # the bench's time-out.
+    # style sheet of 4 MiB less a byte; /nest: a page framing another that
+    # frames another, without end; /fan: a page of 64 frames of 64 frames,
+    # and so on. None lasts past the bench's time-out.
     def do_GET(self):
         path, end = self.path.split("?")[0], time.time() + timeout
+        query = self.path.split("?")[1] if "?" in self.path else ""
         try:
-            if path == "/never":
+            if path == "/nest":
+                self.answer(f'<p>{query}</p><iframe src="/nest?{query}x"></iframe>'.encode())
+            elif path == "/fan":
+                self.answer("".join(f'<iframe src="/fan?{query}-{i}"></iframe>' for i in range(64)).encode())
+            elif path == "/never":
                 time.sleep(timeout)
             elif path.startswith("/late/"):
                 time.sleep(float(path[6:]))
@@ -231,6 +238,9 @@ fetch_pages = [
                                             sheets=[f"never?s{i}" for i in range(3)]), 15),
     ("endless picture and sheet", fetching(pictures=["endless?p"], sheets=["endless?s"]), 15),
     ("4 MiB sheet linked 64 times", fetching(sheets=[f"sheet4m?{i}" for i in range(64)]), 15),
+    ("frames nested without end", f'<iframe src="{base}/nest"></iframe>', 15),
+    ("64 frames of 64 frames each", "".join(f'<iframe src="{base}/fan?{i}"></iframe>' for i in range(64)), 15),
+    ("64 frames never answering", "".join(f'<iframe src="{base}/never?f{i}"></iframe>' for i in range(64)), 15),
 ]
 
 def measure(name, markup, goal, pumped):
