@@ -235,7 +235,10 @@ bool Page::StepFrames(const LoadPatience& patience) {
     }
     if (frame.done) continue;
     if (!frame.started) {
-      if (frame.cancelled || !FrameMayLoad(frame.url) || top().framesMade_ >= kMaxPageFrames) {
+      // Past its time a frame starts nothing, so that frames' scripts spend
+      // the page's time and not their own each.
+      if (frame.cancelled || PastDeadline(frame.deadline) || !FrameMayLoad(frame.url) ||
+          top().framesMade_ >= kMaxPageFrames) {
         frame.done = true;
         continue;
       }
