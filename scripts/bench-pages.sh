@@ -167,13 +167,17 @@ class Slow(http.server.BaseHTTPRequestHandler):
     # /endless: bytes without end; /big/N: a script of N MiB; /sheet4m: a
     # style sheet of 4 MiB less a byte; /nest: a page framing another that
     # frames another, without end; /fan: a page of 64 frames of 64 frames,
-    # and so on. None lasts past the bench's time-out.
+    # and so on; /spin, /fill: a page whose script spins, or fills its heap. None lasts past the bench's time-out.
     def do_GET(self):
         path, end = self.path.split("?")[0], time.time() + timeout
         query = self.path.split("?")[1] if "?" in self.path else ""
         try:
             if path == "/nest":
                 self.answer(f'<p>{query}</p><iframe src="/nest?{query}x"></iframe>'.encode())
+            elif path == "/spin":
+                self.answer(b"<p>spins</p><script>for (;;) {}</script>")
+            elif path == "/fill":
+                self.answer(b"<script>var a = []; for (;;) { try { a.push({}); } catch (e) {} }</script>")
             elif path == "/fan":
                 self.answer("".join(f'<iframe src="/fan?{query}-{i}"></iframe>' for i in range(64)).encode())
             elif path == "/never":
@@ -240,6 +244,8 @@ fetch_pages = [
     ("4 MiB sheet linked 64 times", fetching(sheets=[f"sheet4m?{i}" for i in range(64)]), 15),
     ("frames nested without end", f'<iframe src="{base}/nest"></iframe>', 15),
     ("64 frames of 64 frames each", "".join(f'<iframe src="{base}/fan?{i}"></iframe>' for i in range(64)), 15),
+    ("64 frames of endless scripts", "".join(f'<iframe src="{base}/spin?{i}"></iframe>' for i in range(64)), 15),
+    ("64 frames filling their heaps", "".join(f'<iframe src="{base}/fill?{i}"></iframe>' for i in range(64)), 15),
     ("64 frames never answering", "".join(f'<iframe src="{base}/never?f{i}"></iframe>' for i in range(64)), 15),
 ]
 
