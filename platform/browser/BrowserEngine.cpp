@@ -410,6 +410,10 @@ void Page::CancelLoad() {
     if (loadScripts_[i].fetch) loadScripts_[i].fetch->Cancel();
   }
   resources_.CancelAll();
+  StopFrames();
+}
+
+void Page::StopFrames() {
   for (Frame& frame : frames_) {
     frame.cancelled = true;
     frame.next.clear();
@@ -739,6 +743,8 @@ void BrowserEngine::GoHome() { Begin("about:blank", Move::New, -1, true, true); 
 void BrowserEngine::Stop() {
   pending_ = Pending{};
   CancelLoad();
+  // Also what a loaded page's frames load since.
+  if (current_) current_->StopFrames();
 }
 
 void BrowserEngine::CancelLoad() {

@@ -119,6 +119,8 @@ class Page final : public ScriptSite {
   // Takes its frames' loads (and navigations) as far as what has arrived
   // lets them, then runs their timers (from the host's pump).
   void PumpFrames();
+  // Leaves out what the frames have not loaded (also their navigations).
+  void StopFrames();
   // Runs the page's scripts in document order as far as their fetches have
   // arrived, then, once the pictures and sheets are in too or their time is
   // up, the body's onload. True when that is done.
