@@ -224,7 +224,11 @@ bool Page::StepFrames(const LoadPatience& patience) {
   size_t fetching = 0;
   for (const Frame& frame : frames_) fetching += frame.fetch ? 1 : 0;
   bool all = true;
+  bool worked = false;
   for (Frame& frame : frames_) {
+    // A pump that made a frame's document or ran its load returns on time;
+    // the next takes the rest.
+    if (worked && !patience.finish && WaitClock::now() >= patience.until) return false;
     if (!frame.next.empty()) {
       // Past the page's own time, its frames load nothing new.
       if (!loaded_ && PastDeadline(loadDeadline_)) {
@@ -275,7 +279,7 @@ bool Page::StepFrames(const LoadPatience& patience) {
     }
     if (!frame.page) {
       // One whose document failed or is past its time stays empty.
-      if (arrived && arrived->ok) {
+      if (arrived && arrived->ok && !PastDeadline(frame.deadline)) {
         bool tentative = false;
         std::string encoding =
             SniffPageEncoding(arrived->bytes, CharsetOfContentType(arrived->contentType), &tentative);
@@ -293,11 +297,13 @@ bool Page::StepFrames(const LoadPatience& patience) {
         frame.done = true;
         continue;
       }
+      worked = true;
       frame.page->frameElement_ = frame.element;
       frame.page->loadDeadline_ = frame.deadline;
       PlaceFrames();
       frame.page->BeginLoad();
     }
+    worked = true;
     if (!frame.page->StepLoad(patience)) {
       all = false;
       continue;
