@@ -1,6 +1,7 @@
 #include "platform/browser/layout/Framesets.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace platform::browser {
@@ -9,6 +10,8 @@ namespace {
 
 // Framesets nested deeper than this in one document lay out nothing more.
 constexpr int kMaxFramesetNesting = 32;
+// The room between frames where no frameset sets it.
+constexpr int32_t kDefaultFrameBorder = 6;
 // Tracks past this many in one list are dropped: no view has room for them.
 constexpr size_t kMaxTracks = 1000;
 
@@ -31,7 +34,7 @@ std::vector<Track> ParseTracks(const std::string& list) {
     double value = std::strtod(item.c_str(), &rest);
     if (rest == item.c_str() || !(value >= 0) || value > 1e9) value = -1;
     if (item.find('*') != std::string::npos) {
-      tracks.push_back({Track::Weight, value < 0 ? 1 : value});
+      tracks.push_back({Track::Weight, value < 0 ? 1 : std::floor(value)});
     } else if (item.find('%') != std::string::npos) {
       tracks.push_back({Track::Percent, std::max(value, 0.0)});
     } else {
@@ -48,52 +51,74 @@ std::vector<int32_t> FramesetTracks(const std::string* list, int32_t total) {
   total = std::max(total, 0);
   std::vector<Track> tracks = list ? ParseTracks(*list) : std::vector<Track>{};
   if (tracks.empty()) return {total};
-  std::vector<double> sizes(tracks.size(), 0);
-  double fixed = 0, percent = 0, weights = 0;
+  // Whole pixels as browsers give them: pixels first, then percentages,
+  // each kind shrunk to the room left; the weights share the rest, or, with
+  // none, the percentages (else the pixels) grow into it. What rounding
+  // leaves goes to the last track of the kind that took the room.
+  std::vector<int64_t> sizes(tracks.size(), 0);
+  int64_t sums[3] = {0, 0, 0};
   for (size_t i = 0; i < tracks.size(); ++i) {
-    if (tracks[i].kind == Track::Pixels) fixed += sizes[i] = tracks[i].value;
-    if (tracks[i].kind == Track::Percent) percent += sizes[i] = tracks[i].value * total / 100;
-    if (tracks[i].kind == Track::Weight) weights += tracks[i].value;
+    const double value = tracks[i].value;
+    sizes[i] = tracks[i].kind == Track::Percent ? static_cast<int64_t>(value * total / 100)
+                                                : static_cast<int64_t>(value);
+    sums[tracks[i].kind] += sizes[i];
   }
-  // Pixels first, then percentages, shrunk to what room is left; the
-  // weights share the rest, or, with none, every track grows alike.
-  auto scale = [&](Track::Kind kind, double sum, double room) {
-    if (sum <= room || sum <= 0) return;
+  auto share = [&](Track::Kind kind, int64_t room, bool grow) {
+    const int64_t sum = sums[kind];
+    if (sum <= 0) return false;
+    int64_t given = 0;
+    size_t last = 0;
     for (size_t i = 0; i < tracks.size(); ++i) {
-      if (tracks[i].kind == kind) sizes[i] = sizes[i] * room / sum;
+      if (tracks[i].kind != kind) continue;
+      const int64_t part = sizes[i] * room / sum;
+      sizes[i] = grow ? sizes[i] + part : part;
+      given += part;
+      last = i;
     }
+    sizes[last] += room - given;
+    sums[kind] = grow ? sum + room : room;
+    return true;
   };
-  scale(Track::Pixels, fixed, total);
-  fixed = std::min<double>(fixed, total);
-  scale(Track::Percent, percent, total - fixed);
-  percent = std::min<double>(percent, total - fixed);
-  const double rest = total - fixed - percent;
-  if (weights > 0) {
-    for (size_t i = 0; i < tracks.size(); ++i) {
-      if (tracks[i].kind == Track::Weight) sizes[i] = rest * tracks[i].value / weights;
-    }
-  } else if (rest > 0 && fixed + percent > 0) {
-    for (double& size : sizes) size += rest * size / (fixed + percent);
+  int64_t room = total;
+  if (sums[Track::Pixels] > room) share(Track::Pixels, room, false);
+  room -= sums[Track::Pixels];
+  if (sums[Track::Percent] > room) share(Track::Percent, room, false);
+  room -= sums[Track::Percent];
+  if (room > 0 && !share(Track::Weight, room, false) && !share(Track::Percent, room, true)) {
+    share(Track::Pixels, room, true);
   }
-  // Whole pixels whose sum is the total: each track ends where its share does.
-  std::vector<int32_t> result(tracks.size());
-  double end = 0;
-  int32_t placed = 0;
-  for (size_t i = 0; i < tracks.size(); ++i) {
-    end += sizes[i];
-    const int32_t edge = i + 1 == tracks.size() ? total : std::min<int32_t>(total, static_cast<int32_t>(end + 0.5));
-    result[i] = std::max(0, edge - placed);
-    placed += result[i];
-  }
+  std::vector<int32_t> result;
+  for (int64_t size : sizes) result.push_back(static_cast<int32_t>(std::max<int64_t>(size, 0)));
   return result;
 }
 
 namespace {
 
+// The room between tracks: the frameset's border, else its parent's; none
+// with frameborder 0 or "no".
+int32_t BorderOf(const Node& frameset, int32_t outer) {
+  if (const std::string* frameborder = frameset.Attribute("frameborder")) {
+    if (*frameborder == "0" || *frameborder == "no" || *frameborder == "NO" || *frameborder == "No") return 0;
+  }
+  if (const std::string* border = frameset.Attribute("border")) {
+    const long value = std::strtol(border->c_str(), nullptr, 10);
+    return static_cast<int32_t>(std::clamp<long>(value, 0, 100));
+  }
+  return outer;
+}
+
+// Tracks of `list` sharing `total` less the borders between them.
+std::vector<int32_t> TracksWithBorders(const std::string* list, int32_t total, int32_t border) {
+  const size_t count = std::max<size_t>(FramesetTracks(list, 0).size(), 1);
+  const int64_t borders = int64_t{border} * static_cast<int64_t>(count - 1);
+  return FramesetTracks(list, static_cast<int32_t>(std::max<int64_t>(0, total - borders)));
+}
+
 void Divide(const Node& frameset, int32_t x, int32_t y, int32_t width, int32_t height, size_t maxFrames, int nesting,
-            std::vector<FrameCell>& cells) {
-  const std::vector<int32_t> rows = FramesetTracks(frameset.Attribute("rows"), height);
-  const std::vector<int32_t> cols = FramesetTracks(frameset.Attribute("cols"), width);
+            int32_t outerBorder, std::vector<FrameCell>& cells) {
+  const int32_t border = BorderOf(frameset, outerBorder);
+  const std::vector<int32_t> rows = TracksWithBorders(frameset.Attribute("rows"), height, border);
+  const std::vector<int32_t> cols = TracksWithBorders(frameset.Attribute("cols"), width, border);
   size_t cell = 0;
   int32_t top = y, left = x;
   for (const Node* child : frameset.children) {
@@ -104,10 +129,10 @@ void Divide(const Node& frameset, int32_t x, int32_t y, int32_t width, int32_t h
     if (child->tag == "frame") {
       cells.push_back({child, left, top, cols[col], rows[row]});
     } else if (nesting < kMaxFramesetNesting) {
-      Divide(*child, left, top, cols[col], rows[row], maxFrames, nesting + 1, cells);
+      Divide(*child, left, top, cols[col], rows[row], maxFrames, nesting + 1, border, cells);
     }
-    left += cols[col];
-    if (col + 1 == cols.size()) top += rows[row];
+    left += cols[col] + border;
+    if (col + 1 == cols.size()) top += rows[row] + border;
     ++cell;
   }
 }
@@ -117,7 +142,7 @@ void Divide(const Node& frameset, int32_t x, int32_t y, int32_t width, int32_t h
 std::vector<FrameCell> FramesetCells(const Node& frameset, int32_t x, int32_t y, int32_t width, int32_t height,
                                      size_t maxFrames) {
   std::vector<FrameCell> cells;
-  Divide(frameset, x, y, width, height, maxFrames, 0, cells);
+  Divide(frameset, x, y, width, height, maxFrames, 0, kDefaultFrameBorder, cells);
   return cells;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Internal to the browser engine: how a frameset divides its rectangle
-// among its frames, by its rows and cols (pixels, percentages and * weights).
+// among its frames, by its rows and cols (pixels, percentages and * weights),
+// with its border (6 px unless it or an outer frameset sets another) between
+// them.
 
 #include <cstdint>
 #include <string>

@@ -567,7 +567,8 @@ TEST_F(PageDrawing, FramesDrawTheirDocumentsInsideTheirBoxes) {
   EXPECT_EQ(p.Box(kRed, true).right, 0);
 }
 
-// A frameset divides the whole view by its rows and cols, nested ones their cell.
+// A frameset divides the whole view by its rows and cols, less 6 px between
+// them, nested ones their cell; boxes as chromium gives them.
 TEST_F(PageDrawing, FramesetsDivideTheView) {
   const char* const colours[] = {"#f00", "#00f", "#0f0", "#ff0"};
   for (int i = 0; i < 4; ++i) {
@@ -580,14 +581,20 @@ TEST_F(PageDrawing, FramesetsDivideTheView) {
   } cases[] = {
       {"<frameset cols=\"100,*\"><frame src=cell0.html><frameset rows=\"25%,*\"><frame src=cell1.html>"
        "<frame src=cell2.html></frameset></frameset>",
-       {{0, 0, 100, 200}, {100, 0, 300, 50}, {100, 50, 300, 200}, {0, 0, 0, 0}}},
-      // Weights share what pixels and percentages leave; cells fill row by row.
+       {{0, 0, 100, 200}, {106, 0, 300, 48}, {106, 54, 300, 200}, {0, 0, 0, 0}}},
+      // Weights share what pixels and percentages leave, the last one what
+      // rounding leaves; cells fill row by row.
       {"<frameset rows=\"2*,20%,*\" cols=\"50%,50%\"><frame src=cell0.html><frame src=cell1.html>"
        "<frame src=cell2.html><frame src=cell3.html></frameset>",
-       {{0, 0, 150, 107}, {150, 0, 300, 107}, {0, 107, 150, 147}, {150, 107, 300, 147}}},
+       {{0, 0, 147, 100}, {153, 0, 300, 100}, {0, 106, 147, 143}, {153, 106, 300, 143}}},
       // Pixels past the view shrink alike; frames past the cells are not shown.
       {"<frameset cols=\"200,400\"><frame src=cell0.html><frame src=cell1.html><frame src=cell2.html></frameset>",
-       {{0, 0, 100, 200}, {100, 0, 300, 200}, {0, 0, 0, 0}, {0, 0, 0, 0}}},
+       {{0, 0, 98, 200}, {104, 0, 300, 200}, {0, 0, 0, 0}, {0, 0, 0, 0}}},
+      // With no weights, the percentages take the room left; a border of the
+      // outer frameset's, none with frameborder 0.
+      {"<frameset cols=\"100,10%\" border=10><frame src=cell0.html><frameset rows=\"50,50\" frameborder=0>"
+       "<frame src=cell1.html><frame src=cell2.html></frameset></frameset>",
+       {{0, 0, 100, 200}, {110, 0, 300, 100}, {110, 100, 300, 200}, {0, 0, 0, 0}}},
   };
   const COLORREF drawn[] = {kRed, kBlue, RGB(0, 255, 0), RGB(255, 255, 0)};
   for (const auto& c : cases) {
