@@ -176,7 +176,7 @@ bool Page::StepLoad(const LoadPatience& patience) {
   // The document is parsed and its scripts ran; pictures and sheets may still come.
   if (!contentLoaded_) {
     contentLoaded_ = true;
-    script_->DispatchEvent(nullptr, "DOMContentLoaded", true, nullptr);
+    script_->ContentLoaded();
   }
   if (!loadCancelled_ && !resources_.WaitAll(std::min(patience.until, RealTimeOf(loadDeadline_)))) {
     if (!patience.finish && !PastDeadline(loadDeadline_)) return false;

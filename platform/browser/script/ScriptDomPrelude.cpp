@@ -1000,8 +1000,9 @@ function clearTimer(id) {
 window.setTimeout = function (fn, ms) { return setTimer(fn, ms, Array.prototype.slice.call(arguments, 2), false); };
 window.setInterval = function (fn, ms) { return setTimer(fn, ms, Array.prototype.slice.call(arguments, 2), true); };
 window.clearTimeout = window.clearInterval = clearTimer;
-// Runs the earliest due timer set before this pump; false when none may run.
-hidden(stash, 'runTimer', function (now, first) {
+// Runs the earliest due timer set before this pump and from timer `since`
+// on; false when none may run.
+hidden(stash, 'runTimer', function (now, first, since) {
   if (first) pumpLimit = nextTimer;
   while (recentRuns.length && now - recentRuns[0] >= N.timerWindow) recentRuns.shift();
   if (recentRuns.length >= N.maxTimerRuns) return false;
@@ -1010,7 +1011,7 @@ hidden(stash, 'runTimer', function (now, first) {
     var t = timers[queue[i].id];
     if (!t || t.due !== queue[i].due) {
       queue.splice(i--, 1);  // cleared, or queued again since
-    } else if (t.id < pumpLimit) {
+    } else if (t.id < pumpLimit && t.id >= since) {
       chosen = t;
       queue.splice(i, 1);
       break;
@@ -1032,6 +1033,7 @@ hidden(stash, 'runTimer', function (now, first) {
   }
   return true;
 });
+hidden(stash, 'nextTimer', function () { return nextTimer; });
 
 // Requests: XMLHttpRequest, and script elements scripts add. `pending`
 // holds what waits for the engine's arrived(id, result) by id.

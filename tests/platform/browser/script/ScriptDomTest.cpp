@@ -429,6 +429,13 @@ const DomCase kLibraryCases[] = {
      "return [add.toString(), String(function ($super, c) {}), typeof add.bind(null).toString(),"
      " /native code/.test(Math.max.toString())].join('|');",
      "function add(a, b) { return a + b; /* sum */ }|function ($super, c) {}|string|true"},
+    {"zero-delay timers a DOMContentLoaded handler sets run before load, theirs after it",
+     "<script>var log = [];"
+     "document.addEventListener('DOMContentLoaded', function () { log.push('ready');"
+     " setTimeout(function () { log.push('timer'); setTimeout(function () { log.push('nested'); }, 0); });"
+     " setTimeout(function () { log.push('later'); }, 60000); });"
+     "window.onload = function () { log.push('load'); };</script>",
+     "return log.join();", "ready,timer,load"},
     {"a global onload function runs once", "<script>var n = 0; function onload() { n++; }</script>",
      "return String(n);", "1"},
 };
