@@ -253,6 +253,8 @@ function styleText(list) { return list.map(function (d) { return d[0] + ': ' + d
 function styleGet(el, key) {
   var found = '';
   declarations(el.getAttribute('style')).forEach(function (d) { if (d[0] === key) found = d[1]; });
+  // Browsers give numbers back in their shortest form (".55" reads "0.55").
+  if (key === 'opacity' && /^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)$/.test(found)) found = String(Number(found));
   return found;
 }
 function styleSet(el, key, value) {
@@ -895,6 +897,11 @@ acc(elementProto, 'namespaceURI', function () {
     if (tagOf(el) === 'svg') return svgNs;
   }
   return htmlNs;
+});
+// An <svg> element makes the rectangles its pictures use; others have no such member.
+acc(elementProto, 'createSVGRect', function () {
+  if (tagOf(this) !== 'svg' || this.namespaceURI !== svgNs) return undefined;
+  return function () { return {x: 0, y: 0, width: 0, height: 0}; };
 });
 // A document of its own for parsing: its nodes are this one's, unconnected.
 function htmlDocument(title) {

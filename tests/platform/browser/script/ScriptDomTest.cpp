@@ -436,6 +436,13 @@ const DomCase kLibraryCases[] = {
      " setTimeout(function () { log.push('later'); }, 60000); });"
      "window.onload = function () { log.push('load'); };</script>",
      "return log.join();", "ready,timer,load"},
+    {"what feature tests read: numbers in short form, SVG rectangles only from <svg>",
+     "<div id=\"d\" style=\"opacity:1.50\"></div><svg id=\"s\"></svg>",
+     "var d = document.getElementById('d'), was = d.style.opacity; d.style.cssText = 'opacity:.55';"
+     "var s = document.createElementNS('http://www.w3.org/2000/svg', 'svg');"
+     "return [was, d.style.opacity, typeof s.createSVGRect, s.createSVGRect().width, typeof d.createSVGRect,"
+     " typeof document.getElementById('s').createSVGRect].join();",
+     "1.5,0.55,function,0,undefined,function"},
     {"a global onload function runs once", "<script>var n = 0; function onload() { n++; }</script>",
      "return String(n);", "1"},
 };
