@@ -11,7 +11,10 @@
 # A block of its own loads pages whose scripts, pictures and style sheets
 # come from a server on 127.0.0.1 that stalls, trickles or never ends; those
 # pages complete at pumps as under a host's message loop, and each row also
-# prints the longest pump call beside its goal (under 1 s).
+# prints the longest pump call beside its goal (under 1 s). The last of them
+# come from that server themselves, so that their requests are the page's
+# own origin: 10000 XMLHttpRequests, a synchronous one never answered, 10000
+# added script elements and a JSONP fan-out.
 # Each page runs under a 4 GiB address-space cap and a time-out (TIMEOUT
 # seconds, default 120), so that a page that misses cannot hurt the machine.
 # PAGE_BENCH names another build's driver (to measure an older build).
@@ -164,12 +167,20 @@ pages += [
 class Slow(http.server.BaseHTTPRequestHandler):
     # /never: no answer; /late/N: a script after N s; /drip: one byte a second;
     # /endless: bytes without end; /big/N: a script of N MiB; /sheet4m: a
-    # style sheet of 4 MiB less a byte. None lasts past
+    # style sheet of 4 MiB less a byte; /page: the row's page; /ok: a short
+    # script; /jsonp?cb=F&n=N: F([0, ..., N-1]). None lasts past
     # the bench's time-out.
     def do_GET(self):
         path, end = self.path.split("?")[0], time.time() + timeout
+        query = dict(p.split("=", 1) for p in self.path.partition("?")[2].split("&") if "=" in p)
         try:
-            if path == "/never":
+            if path == "/page":
+                self.answer(served["page"].encode())
+            elif path == "/ok":
+                self.answer(b"1;")
+            elif path == "/jsonp":
+                self.answer(("%s(%s);" % (query["cb"], list(range(int(query["n"]))))).encode())
+            elif path == "/never":
                 time.sleep(timeout)
             elif path.startswith("/late/"):
                 time.sleep(float(path[6:]))
@@ -209,6 +220,7 @@ class Slow(http.server.BaseHTTPRequestHandler):
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
 
+served = {"page": ""}
 server = Server(("127.0.0.1", 0), Slow)
 threading.Thread(target=server.serve_forever, daemon=True).start()
 base = f"http://127.0.0.1:{server.server_address[1]}"
@@ -233,10 +245,27 @@ fetch_pages = [
     ("4 MiB sheet linked 64 times", fetching(sheets=[f"sheet4m?{i}" for i in range(64)]), 15),
 ]
 
-def measure(name, markup, goal, pumped):
+# (name, script, time goal in seconds); the page comes from the server.
+def added(src):
+    return f"var s = document.createElement('script'); s.src = {src}; document.body.appendChild(s);"
+
+served_pages = [
+    ("10000 XMLHttpRequests", "var done = 0; for (var i = 0; i < 10000; ++i) { var x = new XMLHttpRequest();\n"
+                              "x.open('GET', '/ok?' + i); x.onload = function () { ++done; }; x.send(); }", 15),
+    ("sync request never answered", "var x = new XMLHttpRequest(); x.open('GET', '/never', false);\n"
+                                     "try { x.send(); } catch (e) {}", 15),
+    ("10000 added scripts", "for (var i = 0; i < 10000; ++i) { " + added("'/ok?' + i") + " }", 15),
+    ("JSONP fan-out of 1000", "function each(v) { document.body.appendChild(document.createElement('i')).textContent = v; }\n"
+                              "function list(ids) { for (var i = 0; i < ids.length; ++i) { " +
+                              added("'/jsonp?cb=each&n=' + ids[i]") + " } }\n" + added("'/jsonp?cb=list&n=1000'"), 15),
+]
+
+def measure(name, markup, goal, pumped, from_server=False):
     path = os.path.join(work, "page.html")
     with open(path, "w") as f:
         f.write(markup)
+    if from_server:
+        served["page"], path = markup, base + "/page"
     cap = 4 * 1024 * 1024  # KiB: 4 GiB of address space
     flag = "--pumped " if pumped else ""
     cmd = f"ulimit -v {cap}; exec timeout -s KILL {timeout} '{driver}' {flag}'{path}'"
@@ -267,4 +296,7 @@ for rows, pumped in ((pages, False), (fetch_pages, True)):
     for name, markup, goal in rows:
         if not only or any(part in name for part in only.split(",")):
             measure(name, markup, goal, pumped)
+for name, code, goal in served_pages:
+    if not only or any(part in name for part in only.split(",")):
+        measure(name, script(code), goal, True, from_server=True)
 PY
