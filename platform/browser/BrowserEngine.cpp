@@ -186,7 +186,11 @@ bool Page::StepLoad(const LoadPatience& patience) {
   while (!loadCancelled_ && !PastDeadline(loadDeadline_)) {
     script_->PollRequests();
     if (!script_->ScriptsPending()) break;
-    if (script_->AwaitRequests(std::min(patience.until, RealTimeOf(loadDeadline_)))) continue;
+    // Scripts arriving one after another end the pump at its time too.
+    if (script_->AwaitRequests(std::min(patience.until, RealTimeOf(loadDeadline_))) &&
+        (patience.finish || WaitClock::now() < patience.until)) {
+      continue;
+    }
     if (!patience.finish) return false;
     break;
   }
