@@ -13,8 +13,9 @@
 # pages complete at pumps as under a host's message loop, and each row also
 # prints the longest pump call beside its goal (under 1 s). The last of them
 # come from that server themselves, so that their requests are the page's
-# own origin: 10000 XMLHttpRequests, a synchronous one never answered, 10000
-# added script elements and a JSONP fan-out.
+# own origin: 10000 XMLHttpRequests, a synchronous one never answered (which
+# waits on the host's thread within the budget: its pump within the budget
+# plus a second), 10000 added script elements and a JSONP fan-out.
 # Each page runs under a 4 GiB address-space cap and a time-out (TIMEOUT
 # seconds, default 120), so that a page that misses cannot hurt the machine.
 # PAGE_BENCH names another build's driver (to measure an older build).
@@ -245,22 +246,22 @@ fetch_pages = [
     ("4 MiB sheet linked 64 times", fetching(sheets=[f"sheet4m?{i}" for i in range(64)]), 15),
 ]
 
-# (name, script, time goal in seconds); the page comes from the server.
+# (name, script, time goal, pump goal in seconds); the page comes from the server.
 def added(src):
     return f"var s = document.createElement('script'); s.src = {src}; document.body.appendChild(s);"
 
 served_pages = [
     ("10000 XMLHttpRequests", "var done = 0; for (var i = 0; i < 10000; ++i) { var x = new XMLHttpRequest();\n"
-                              "x.open('GET', '/ok?' + i); x.onload = function () { ++done; }; x.send(); }", 15),
+                              "x.open('GET', '/ok?' + i); x.onload = function () { ++done; }; x.send(); }", 15, 1),
     ("sync request never answered", "var x = new XMLHttpRequest(); x.open('GET', '/never', false);\n"
-                                     "try { x.send(); } catch (e) {}", 15),
-    ("10000 added scripts", "for (var i = 0; i < 10000; ++i) { " + added("'/ok?' + i") + " }", 15),
+                                     "try { x.send(); } catch (e) {}", 15, 6),
+    ("10000 added scripts", "for (var i = 0; i < 10000; ++i) { " + added("'/ok?' + i") + " }", 15, 1),
     ("JSONP fan-out of 1000", "function each(v) { document.body.appendChild(document.createElement('i')).textContent = v; }\n"
                               "function list(ids) { for (var i = 0; i < ids.length; ++i) { " +
-                              added("'/jsonp?cb=each&n=' + ids[i]") + " } }\n" + added("'/jsonp?cb=list&n=1000'"), 15),
+                              added("'/jsonp?cb=each&n=' + ids[i]") + " } }\n" + added("'/jsonp?cb=list&n=1000'"), 15, 1),
 ]
 
-def measure(name, markup, goal, pumped, from_server=False):
+def measure(name, markup, goal, pumped, from_server=False, pump_limit=1):
     path = os.path.join(work, "page.html")
     with open(path, "w") as f:
         f.write(markup)
@@ -277,7 +278,7 @@ def measure(name, markup, goal, pumped, from_server=False):
         met = seconds < goal and peak < 1024
         time_text, peak_text = f"{seconds:.2f}", f"{peak:.0f}"
         if pumped:
-            met = met and float(fields[3]) < 1
+            met = met and float(fields[3]) < pump_limit
             pump_text = f"{float(fields[3]):.2f}"
     else:
         met = False
@@ -285,7 +286,7 @@ def measure(name, markup, goal, pumped, from_server=False):
         peak_text = ">4096" if "bad_alloc" in run.stderr or "memory" in run.stderr else "-"
         pump_text = "-" if pumped else ""
     if pumped:
-        pump_goal = ", pump < 1 s"
+        pump_goal = f", pump < {pump_limit} s"
     print(f"{name:<32}{len(markup.encode()):>9}{time_text:>10}{peak_text:>11}{pump_text:>10}   "
           f"< {goal} s, < 1024 MB{pump_goal}: {'met' if met else 'MISSED'}", flush=True)
 
@@ -296,7 +297,7 @@ for rows, pumped in ((pages, False), (fetch_pages, True)):
     for name, markup, goal in rows:
         if not only or any(part in name for part in only.split(",")):
             measure(name, markup, goal, pumped)
-for name, code, goal in served_pages:
+for name, code, goal, pump_limit in served_pages:
     if not only or any(part in name for part in only.split(",")):
-        measure(name, script(code), goal, True, from_server=True)
+        measure(name, script(code), goal, True, from_server=True, pump_limit=pump_limit)
 PY
