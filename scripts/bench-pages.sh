@@ -16,8 +16,10 @@
 # a frame's spinning script, within the budget plus a second). The last of
 # them come from that server themselves, so that their requests are the
 # page's own origin: 10000 XMLHttpRequests, a synchronous one never answered
-# (which waits on the host's thread within the budget: its pump within the
-# budget plus a second), 10000 added script elements and a JSONP fan-out.
+# (which waits on the host's thread within the budget), 10000 added script
+# elements and a JSONP fan-out. The first three pumps run one script each (the
+# page's own loop, or the added scripts as they arrive), so their pump is due
+# within the budget plus a second, as any script run is.
 # Each page runs under a 4 GiB address-space cap and a time-out (TIMEOUT
 # seconds, default 120), so that a page that misses cannot hurt the machine.
 # PAGE_BENCH names another build's driver (to measure an older build).
@@ -270,10 +272,10 @@ def added(src):
 
 served_pages = [
     ("10000 XMLHttpRequests", "var done = 0; for (var i = 0; i < 10000; ++i) { var x = new XMLHttpRequest();\n"
-                              "x.open('GET', '/ok?' + i); x.onload = function () { ++done; }; x.send(); }", 15, 1),
+                              "x.open('GET', '/ok?' + i); x.onload = function () { ++done; }; x.send(); }", 15, 6),
     ("sync request never answered", "var x = new XMLHttpRequest(); x.open('GET', '/never', false);\n"
                                      "try { x.send(); } catch (e) {}", 15, 6),
-    ("10000 added scripts", "for (var i = 0; i < 10000; ++i) { " + added("'/ok?' + i") + " }", 15, 1),
+    ("10000 added scripts", "for (var i = 0; i < 10000; ++i) { " + added("'/ok?' + i") + " }", 15, 6),
     ("JSONP fan-out of 1000", "function each(v) { document.body.appendChild(document.createElement('i')).textContent = v; }\n"
                               "function list(ids) { for (var i = 0; i < ids.length; ++i) { " +
                               added("'/jsonp?cb=each&n=' + ids[i]") + " } }\n" + added("'/jsonp?cb=list&n=1000'"), 15, 1),
