@@ -13,6 +13,7 @@
 #include "vrml/scene/vrml_state.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iostream>
 #include <string_view>
@@ -256,17 +257,17 @@ const void* packed_identity(const Field* field)
     }
 }
 
-bool same_value(const Field* a, const Field* b)
+// A value in a key: a packed list by the values it shares (kept alive with
+// the key), so that a list handed on by IS is not written out again.
+void append_value_key(const Field* field, std::string& key)
 {
-    if (a->type_id() != b->type_id())
-        return false;
-    const void* packed = packed_identity(a);
-    if (packed && packed == packed_identity(b))
-        return true;
-    std::string text_a, text_b;
-    a->to_string(text_a);
-    b->to_string(text_b);
-    return text_a == text_b;
+    std::string text;
+    if (const void* packed = packed_identity(field))
+        text = "@" + std::to_string(reinterpret_cast<uintptr_t>(packed));
+    else
+        field->to_string(text);
+    // Type and length first: no value's text runs into the next.
+    key += std::to_string(field->type_id()) + ":" + std::to_string(text.size()) + ":" + text;
 }
 
 bool is_node_value(const Field* field)
@@ -508,21 +509,26 @@ void PROTO::instantiate()
     if (!draw_work(capped_product(copied, 16)))
         refuse_scene(work_refusal("prototype values copied"));
 
-    // What a body read for another instance must have been read with.
+    // What a body read for another instance must have been read with: the
+    // depth, the chain of prototype texts and the values given.
     auto shared = std::make_unique<SharedBody>();
-    shared->depth = depth;
+    std::string key = std::to_string(depth) + "\n";
     for (const PROTO* text = origin; text; text = text->origin)
-        shared->origins.push_back(text->declaration ? text->declaration : text);
+        key += std::to_string(reinterpret_cast<uintptr_t>(text->declaration ? text->declaration : text)) + " ";
+    key += "\n";
     bool shareable = true;
     for (const VsSymbolNode* entry : fields->entries) {
         const Field* field = entry->get_field_p();
         if (!field || entry->kind() != 9 || !static_cast<const VsVariableNode*>(entry)->changed)
             continue;
         // A node value given is text whose USE finds what is defined here.
-        if (is_node_value(field))
+        if (is_node_value(field)) {
             shareable = false;
-        else
-            shared->values.emplace_back(entry->name, std::unique_ptr<Field>(field->create_copy()));
+            break;
+        }
+        key += std::string(entry->name) + "\n";
+        append_value_key(field, key);
+        shared->values.emplace_back(field->create_copy());
     }
 
     VsSymbolTable* interfaces = state.proto_interface_table;
@@ -537,14 +543,11 @@ void PROTO::instantiate()
             list.add(prototype);
 
         body_nodes.clear();
-        const PROTO* key = declaration ? declaration : this;
-        std::vector<std::unique_ptr<SharedBody>>& bodies = state.shared_bodies[key];
-        const SharedBody* read_before = nullptr;
-        for (size_t i = 0; shareable && !read_before && i < bodies.size(); i++)
-            if (same_reading(*bodies[i], *shared))
-                read_before = bodies[i].get();
-        if (read_before) {
-            body_nodes = read_before->body_nodes;
+        auto read_before = state.shared_bodies.end();
+        if (shareable)
+            read_before = state.shared_bodies.find({declaration ? declaration : this, key});
+        if (read_before != state.shared_bodies.end() && reads_alike(*read_before->second)) {
+            body_nodes = read_before->second->body_nodes;
         } else {
             // Each body read costs some 64 ns a byte (numbers parsed, fields
             // and nodes made).
@@ -568,7 +571,7 @@ void PROTO::instantiate()
             if (shareable && probe.self_contained()) {
                 shared->lookups = std::move(probe.lookups);
                 shared->body_nodes = body_nodes;
-                bodies.push_back(std::move(shared));
+                state.shared_bodies[{declaration ? declaration : this, std::move(key)}] = std::move(shared);
             }
         }
         // Declarations made in the body stay; only the file's are dropped.
@@ -583,14 +586,8 @@ void PROTO::instantiate()
     interfaces->restore_state();
 }
 
-bool PROTO::same_reading(const SharedBody& read, const SharedBody& wanted) const
+bool PROTO::reads_alike(const SharedBody& read) const
 {
-    if (read.depth != wanted.depth || read.origins != wanted.origins || read.values.size() != wanted.values.size())
-        return false;
-    for (size_t i = 0; i < read.values.size(); i++)
-        if (read.values[i].first != wanted.values[i].first ||
-            !same_value(read.values[i].second.get(), wanted.values[i].second.get()))
-            return false;
     // The file's own declarations come first, as they do while a body is read.
     const PROTOList& list = *vrml_state().proto_list;
     for (const auto& [name, node] : read.lookups) {

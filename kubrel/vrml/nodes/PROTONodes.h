@@ -120,9 +120,9 @@ protected:
     // Reads the body text into body_nodes, with this instance's interface
     // where IS finds it.
     void read_body();
-    // Whether a body read as read was makes what this instance, wanting
-    // what wanted holds, would make of it.
-    bool same_reading(const SharedBody& read, const SharedBody& wanted) const;
+    // Whether the prototype names a body read of the same key looked up
+    // still find what they found then.
+    bool reads_alike(const SharedBody& read) const;
     // Sets the counts above from the interface and the body.
     void foresee_instances();
 };

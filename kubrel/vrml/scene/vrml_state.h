@@ -36,12 +36,11 @@ struct BodyProbe {
 
 // The nodes one read of a prototype's body made, for every later instance
 // of the declaration given the same values, at the same depth and along
-// the same chain of prototype texts, whose prototype names still find what
-// they found then.
+// the same chain of prototype texts (its key), whose prototype names still
+// find what they found then. values keeps the packed lists the key names
+// alive.
 struct SharedBody {
-    int depth = 0;
-    std::vector<const VrmlNode*> origins;
-    std::vector<std::pair<std::string, std::unique_ptr<Field>>> values;
+    std::vector<std::unique_ptr<Field>> values;
     std::map<std::string, const VrmlNode*> lookups;
     std::vector<VrmlNode*> body_nodes;
 };
@@ -103,8 +102,9 @@ struct VrmlState {
     std::map<std::string, std::vector<VrmlNode*>> inline_files;
     // Null outside prototype bodies.
     BodyProbe* body_probe = nullptr;
-    // Bodies read and kept for sharing, by declaration.
-    std::map<const VrmlNode*, std::vector<std::unique_ptr<SharedBody>>> shared_bodies;
+    // Bodies read and kept for sharing, by declaration and key: the newest
+    // read of each.
+    std::map<std::pair<const VrmlNode*, std::string>, std::unique_ptr<SharedBody>> shared_bodies;
 
     VrmlState();
     ~VrmlState();
