@@ -591,9 +591,10 @@ bool PROTO::reads_alike(const SharedBody& read) const
     // The file's own declarations come first, as they do while a body is read.
     const PROTOList& list = *vrml_state().proto_list;
     for (const auto& [name, node] : read.lookups) {
+        const char* wanted = name.c_str();
         auto own = std::find_if(file_prototypes.rbegin(), file_prototypes.rend(),
-                                [&](const VrmlNode* prototype) { return equal(prototype->type_name, name.c_str()); });
-        if ((own != file_prototypes.rend() ? *own : list.find(name.c_str())) != node)
+                                [wanted](const VrmlNode* prototype) { return equal(prototype->type_name, wanted); });
+        if ((own != file_prototypes.rend() ? *own : list.find(wanted)) != node)
             return false;
     }
     return true;
