@@ -795,9 +795,10 @@ CollapsedMargins CollapseMargins(const litehtml::element& element, const litehtm
   const litehtml::margins margins = element.get_margins();
   CollapsedMargins fix;
   fix.bottom = margins.bottom;
-  if (!before || !IsFlowBlock(element) || margins.top < 0 || margins.bottom < 0 || before->margin_bottom() < 0) {
-    return fix;
-  }
+  if (!before || !IsFlowBlock(element)) return fix;
+  // The library adds two negative margins; they collapse to the most negative.
+  if (margins.top < 0 && before->margin_bottom() < 0) fix.lift = std::max(margins.top, before->margin_bottom());
+  if (margins.top < 0 || margins.bottom < 0 || before->margin_bottom() < 0) return fix;
   if (before->border_bottom() || before->padding_bottom()) fix.lift = std::min(margins.top, before->margin_bottom());
   // An empty block stands where the block before it ends, its margins
   // joined with that block's into its bottom one.

@@ -304,6 +304,50 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><div style=\"height:10px;margin-bottom:20px\"></div><p style=\"margin:16px 0\"></p>"
      "<p></p><div style=\"margin-top:5px;height:10px;background:#f00\"></div>",
      {0, 30, 283, 40}},
+    // A last child's bottom margin leaves its parent past the child's own
+    // border or padding, but not a parent of fixed height.
+    {"MarginLeavesAParentPastARule",
+     "<!DOCTYPE html><body style=\"margin:0\"><div><div style=\"height:10px\"></div><hr></div>"
+     "<div style=\"margin-top:16px;height:10px;background:#f00\"></div>",
+     {0, 36, 283, 46}},
+    {"MarginLeavesAParentPastPadding",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"background:#f00\"><pre style=\"line-height:10px;"
+     "padding:2px\">x</pre></div>",
+     {0, 13, 283, 27}},
+    {"FixedHeightKeepsTheLastMargin",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"height:30px\"><div style=\"height:10px;"
+     "margin-bottom:20px\"></div></div><div style=\"margin-top:5px;height:10px;background:#f00\"></div>",
+     {0, 35, 283, 45}},
+    // Boxes that hold their own floats keep their children's margins.
+    {"OverflowHiddenKeepsMargins",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"background:#f00;overflow:hidden\"><div style=\""
+     "margin:20px 0;height:10px\"></div></div>",
+     {0, 0, 283, 50}},
+    {"InlineBlockKeepsMargins",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"display:inline-block;width:50px;vertical-align:top;"
+     "background:#f00\"><div style=\"margin:20px 0;height:10px\"></div></div>",
+     {0, 0, 50, 50}},
+    {"SiblingMarginsCollapse",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"margin-bottom:20px;height:10px\"></div><div style=\""
+     "margin-top:10px;height:10px;background:#f00\"></div>",
+     {0, 30, 283, 40}},
+    // The largest positive margin and the most negative one.
+    {"NegativeMarginsCollapse",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"height:10px;margin-bottom:20px\"></div><div style=\""
+     "margin-top:-8px;height:10px;background:#f00\"></div>",
+     {0, 22, 283, 32}},
+    {"TwoNegativeMarginsCollapse",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"height:30px;margin-bottom:-5px\"></div><div style=\""
+     "margin-top:-10px;height:10px;background:#f00\"></div>",
+     {0, 20, 283, 30}},
+    {"EmptyParagraphCollapsesThrough",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"height:10px\"></div><p></p><div style=\"height:10px;"
+     "background:#f00\"></div>",
+     {0, 26, 283, 36}},
+    {"BorderAndPaddingStopCollapsing",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"background:#f00;border-top:1px solid #f00;"
+     "padding-bottom:1px\"><div style=\"margin:20px 0;height:10px\"></div></div>",
+     {0, 0, 283, 52}},
     // Quirks mode (no doctype) drops the default margins at the top and
     // bottom of the body and of table cells; the page's own stay.
     {"QuirksModeDropsMarginsAtTheBodyTop",
