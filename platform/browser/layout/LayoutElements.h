@@ -447,7 +447,7 @@ class Table : public HintedTag<litehtml::el_table> {
 
  private:
   // Each column's narrowest and widest from the cells of the grid, each
-  // cell laid out at both; cells are measured at most `widest` wide.
+  // cell laid out at both; content that fills any width is measured `widest` wide.
   std::vector<TableColumn> MeasureColumns(int widest, int spacingX);
   // A cell's width in `max_width`, kept by cells of ours.
   static int MeasureCell(litehtml::element& cell, int max_width);

@@ -208,6 +208,44 @@ const BoxCase kBoxCases[] = {
      "<tr><td><div style=\"width:20px;height:10px\"></div></td><td><div style=\"width:20px;height:10px\"></div>"
      "</td><td style=\"background:#f00\"><div style=\"width:40px;height:10px\"></div></td></tr></table>",
      {103, 28, 183, 38}},
+    // A cell is as wide as its words; the space that ends a line is not counted.
+    {"CellWidthLeavesOutTheSpaceAtTheEnd",
+     "<table cellspacing=0 cellpadding=0><tr><td style=\"background:#f00\">Core Library </td></tr></table>",
+     {8, 8, 112, 27}},
+    {"ColumnKeepsItsTextOnOneLine",
+     "<table cellspacing=0 cellpadding=0><tr><td style=\"background:#f00\">Core Library</td><td>"
+     "<div style=\"display:inline-block;width:50px;height:10px\"></div> "
+     "<div style=\"display:inline-block;width:50px;height:10px\"></div> "
+     "<div style=\"display:inline-block;width:50px;height:10px\"></div> </td></tr></table>",
+     {8, 8, 112, 27}},
+    // Short of room, columns grow from their narrowest towards their widest
+    // by how far apart those stand.
+    {"ColumnsShareTheRoomByHowFarTheyGrow",
+     "<table width=250 cellspacing=0 cellpadding=0><tr><td style=\"background:#f00\"><div style=\"width:20px;"
+     "display:inline-block\"></div> <div style=\"width:20px;display:inline-block\"></div></td><td>ab cd ef "
+     "gh ij kl mn op qr st uv wx yz ab cd ef gh ij kl mn op qr st uv wx</td></tr></table>",
+     {8, 8, 37, 65}},
+    {"RowOfThreeColumnsShortOfRoom",
+     "<table cellspacing=0 cellpadding=0 style=\"background:#f00\"><tr><td>Core Library</td><td>The library of "
+     "the core that holds many words and more words than fit</td><td>Another column of text words</td></tr></table>",
+     {8, 8, 275, 122}},
+    {"PercentColumnOfText",
+     "<table cellspacing=0 cellpadding=0><tr><td width=\"30%\" style=\"background:#f00\">ab cd</td><td>The library "
+     "of the core that holds many words and more words than fit</td></tr></table>",
+     {8, 8, 88, 84}},
+    {"FixedColumnBesideText",
+     "<table cellspacing=0 cellpadding=0><tr><td width=100 style=\"background:#f00\">ab</td><td>The library of the "
+     "core that holds many words and more words than fit here</td></tr></table>",
+     {8, 8, 108, 103}},
+    {"TableNarrowerThanItsContent",
+     "<table width=50 cellspacing=0 cellpadding=0 style=\"background:#f00\"><tr><td>Libraryword</td><td>xx</td>"
+     "</tr></table>",
+     {8, 8, 127, 27}},
+    // A full-width table in a cell asks for no more than its content.
+    {"CellBesideAFullWidthTable",
+     "<table cellspacing=0 cellpadding=0><tr><td style=\"background:#f00\">ab</td><td><table width=\"100%\">"
+     "<tr><td>x</td></tr></table></td></tr></table>",
+     {8, 8, 28, 33}},
     // A cell's content keeps its margins inside the cell.
     {"CellHoldsItsContentsMargins",
      "<!DOCTYPE html><table cellspacing=0 cellpadding=0><tr><td style=\"background:#f00\"><div style=\"margin:10px 0;"
