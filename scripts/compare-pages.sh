@@ -24,7 +24,8 @@ packages=(
   git-doc libglib2.0-doc python3-doc ncurses-doc bash-doc apache2-doc libsdl2-doc cmake-doc
   zsh-doc maint-guide libxslt1-dev valgrind nodejs ninja-build
   libjs-jquery libjs-jquery-ui libjs-underscore libjs-backbone libjs-prototype libjs-mootools libjs-d3
-  libjs-requirejs libjs-angularjs
+  libjs-requirejs libjs-angularjs libjs-lodash libjs-moment libjs-mustache libjs-handlebars libjs-sizzle
+  libjs-es5-shim libjs-json libjs-modernizr node-knockout
   sphinx-doc python-flask-doc python-requests-doc python-cryptography-doc python-django-doc
   python-pygments-doc python-lxml-doc libjsoncpp-doc libxerces-c-doc dbus-1-doc
   libcommons-lang3-java-doc junit4-doc yard-doc octave-doc autoconf-doc nettle-dev postgresql-doc-15
