@@ -20,6 +20,9 @@
 # elements and a JSONP fan-out. The first three pumps run one script each (the
 # page's own loop, or the added scripts as they arrive), so their pump is due
 # within the budget plus a second, as any script run is.
+# SVG bombs (a flood of references, a huge declared size, deeply nested
+# groups, a stack of filters) are read as files beside the page and from
+# that server, each as a picture and as a background.
 # Each page runs under a 4 GiB address-space cap and a time-out (TIMEOUT
 # seconds, default 120), so that a page that misses cannot hurt the machine.
 # PAGE_BENCH names another build's driver (to measure an older build).
@@ -169,6 +172,28 @@ pages += [
                                               "e.textContent = 'w '.repeat(10000);"), 15),
 ]
 
+def svg(body, size='width="800" height="600"'):
+    return ('<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" %s>%s</svg>'
+            % (size, body))
+
+def reference_flood(levels, fan):
+    # Each level uses the one below `fan` times: fan ** levels rectangles.
+    defs = '<g id="l0"><rect width="9" height="9"/></g>'
+    for level in range(1, levels + 1):
+        defs += '<g id="l%d">%s</g>' % (level, '<use xlink:href="#l%d"/>' % (level - 1) * fan)
+    return svg('<defs>%s</defs><use xlink:href="#l%d"/>' % (defs, levels))
+
+SVG_BOMBS = {
+    "flood.svg": reference_flood(9, 10),
+    "huge.svg": svg('<rect width="100%" height="100%" fill="red"/>',
+                    'width="2000000000" height="2000000000" viewBox="0 0 10 10"'),
+    "nested.svg": svg('<g>' * 100000 + '<rect width="9" height="9"/>' + '</g>' * 100000),
+    "filters.svg": svg('<defs><filter id="f" x="-100%" y="-100%" width="300%" height="300%">' +
+                       ''.join('<feGaussianBlur stdDeviation="%d"/><feMorphology radius="50"/>'
+                               '<feTurbulence baseFrequency="0.9" numOctaves="10"/>' % (100 + i) for i in range(30)) +
+                       '</filter></defs>' + ''.join('<rect width="800" height="600" filter="url(#f)"/>' for _ in range(20))),
+}
+
 class Slow(http.server.BaseHTTPRequestHandler):
     # /never: no answer; /late/N: a script after N s; /drip: one byte a second;
     # /endless: bytes without end; /big/N: a script of N MiB; /sheet4m: a
@@ -182,7 +207,9 @@ class Slow(http.server.BaseHTTPRequestHandler):
         query = self.path.split("?")[1] if "?" in self.path else ""
         fields = dict(p.split("=", 1) for p in query.split("&") if "=" in p)
         try:
-            if path == "/nest":
+            if path.startswith("/svg/"):
+                self.answer(SVG_BOMBS[path[5:]].encode(), "image/svg+xml")
+            elif path == "/nest":
                 self.answer(f'<p>{query}</p><iframe src="/nest?{query}x"></iframe>'.encode())
             elif path == "/spin":
                 self.answer(b"<p>spins</p><script>for (;;) {}</script>")
@@ -222,13 +249,15 @@ class Slow(http.server.BaseHTTPRequestHandler):
                     self.wfile.write(chunk)
         except OSError:
             pass  # the engine hung up
-    def head(self, length):
+    def head(self, length, kind=None):
         self.send_response(200)
+        if kind:
+            self.send_header("Content-Type", kind)
         if length is not None:
             self.send_header("Content-Length", str(length))
         self.end_headers()
-    def answer(self, body):
-        self.head(len(body))
+    def answer(self, body, kind=None):
+        self.head(len(body), kind)
         self.wfile.write(body)
     def log_message(self, *args):
         pass
@@ -265,6 +294,21 @@ fetch_pages = [
     ("64 frames filling their heaps", "".join(f'<iframe src="{base}/fill?{i}"></iframe>' for i in range(64)), 15, 6),
     ("64 frames never answering", "".join(f'<iframe src="{base}/never?f{i}"></iframe>' for i in range(64)), 15),
 ]
+for bomb, what in (("flood.svg", "SVG 10^9 uses"), ("huge.svg", "SVG 2e9 px size"),
+                   ("nested.svg", "SVG 100000 nested g"), ("filters.svg", "SVG 1800 filter steps")):
+    # Beside the page as files, and from the server.
+    with open(os.path.join(work, bomb), "w") as f:
+        f.write(SVG_BOMBS[bomb])
+    pages += [
+        (what + ", img", f'<html><body><p>page</p><img src="{bomb}"><p>after</p></body></html>', 15),
+        (what + ", background", f'<html><body><div style="background:url({bomb});width:800px;'
+                                f'height:600px">page</div></body></html>', 15),
+    ]
+    fetch_pages += [
+        (what + ", img", f'<html><body><p>page</p><img src="{base}/svg/{bomb}"><p>after</p></body></html>', 15),
+        (what + ", background", f'<html><body><div style="background:url({base}/svg/{bomb});width:800px;'
+                                  f'height:600px">page</div></body></html>', 15),
+    ]
 
 # (name, script, time goal, pump goal in seconds); the page comes from the server.
 def added(src):

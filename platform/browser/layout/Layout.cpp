@@ -102,10 +102,10 @@ const char* OuterDisplay(const char* display) {
   return display;
 }
 
-// Whether an element lays its children out as a flex row.
+// Whether an element lays its children out as flex items.
 class FlexContainer {
  public:
-  virtual bool LaysOutFlexRow() const = 0;
+  virtual bool LaysOutFlex() const = 0;
 
  protected:
   ~FlexContainer() = default;
@@ -119,11 +119,12 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
  public:
   using Tag::Tag;
 
-  bool LaysOutFlexRow() const override {
+  bool LaysOutFlex() const override {
     const char* display = Tag::get_style_property("display", false, nullptr);
-    if (!display || (strcasecmp(display, "flex") != 0 && strcasecmp(display, "inline-flex") != 0)) return false;
-    const char* direction = Tag::get_style_property("flex-direction", false, "row");
-    return strncasecmp(direction, "row", 3) == 0;
+    return display && (strcasecmp(display, "flex") == 0 || strcasecmp(display, "inline-flex") == 0);
+  }
+  bool LaysOutFlexColumn() const {
+    return strncasecmp(Tag::get_style_property("flex-direction", false, "row"), "column", 6) == 0;
   }
 
   void parse_styles(bool is_reparse) override {
@@ -143,7 +144,7 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
   bool KeepsLayouts() const override { return std::is_base_of_v<Table, Tag> || std::is_base_of_v<TableCell, Tag>; }
   bool InFlexRow() const override {
     const auto* flex = dynamic_cast<const FlexContainer*>(this->parent().get());
-    return flex && flex->LaysOutFlexRow();
+    return flex && flex->LaysOutFlex();
   }
 
   // Each element is tried only with the rules that may match it, and its
@@ -233,7 +234,7 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
   // space is dropped: the library's floats re-place what the last line holds.
   int place_element(const litehtml::element::ptr& el, int max_width) override {
     // White space between flex items makes no item.
-    if (OpensLineWithoutRoom(*el, max_width) || (el->is_white_space() && LaysOutFlexRow())) {
+    if (OpensLineWithoutRoom(*el, max_width) || (el->is_white_space() && LaysOutFlex())) {
       el->skip(true);
       return 0;
     }
@@ -263,7 +264,7 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
     display = OuterDisplay(display);
     const litehtml::element::ptr parent = this->parent();
     const auto* flex = dynamic_cast<const FlexContainer*>(parent.get());
-    if (!display || !flex || strcasecmp(display, "none") == 0 || !flex->LaysOutFlexRow()) return display;
+    if (!display || !flex || strcasecmp(display, "none") == 0 || !flex->LaysOutFlex()) return display;
     return strcasecmp(display, "table") == 0 || strcasecmp(display, "inline-table") == 0 ? "inline-table"
                                                                                          : "inline-block";
   }
@@ -273,7 +274,7 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
   const char* FlexItemAlign() const {
     const litehtml::element::ptr parent = this->parent();
     const auto* flex = dynamic_cast<const FlexContainer*>(parent.get());
-    if (!flex || !flex->LaysOutFlexRow()) return nullptr;
+    if (!flex || !flex->LaysOutFlex()) return nullptr;
     const char* align = Tag::get_style_property("align-self", false, "auto");
     if (strcasecmp(align, "auto") == 0) align = parent->get_style_property("align-items", false, "stretch");
     if (strcasecmp(align, "center") == 0) return "middle";
@@ -302,7 +303,7 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
   // CSS says min-width wins over a smaller max-width; the library would lay
   // the content out at the max-width and only then widen the box.
   int render(int x, int y, int max_width, bool second_pass) override {
-    if (LaysOutFlexRow()) PutItemsInOrder();
+    if (LaysOutFlex()) PutItemsInOrder();
     const litehtml::css_length maxWidth = this->m_css_max_width;
     if (!maxWidth.is_predefined() && !this->m_css_min_width.is_predefined()) {
       litehtml::document::ptr doc = this->get_document();
@@ -314,8 +315,10 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
     this->m_css_max_width = maxWidth;
     // The items stand as inline blocks now, which gave the box its width;
     // they are sized and placed as flex items in it.
-    if (LaysOutFlexRow() && HasOnlyFlexItems(*this)) {
-      const int lines = LayOutFlexRow(*this, this->m_pos.width);
+    if (LaysOutFlex() && HasOnlyFlexItems(*this)) {
+      const int definiteHeight = this->m_css_height.is_predefined() ? -1 : this->m_pos.height;
+      const int lines = LaysOutFlexColumn() ? LayOutFlexColumn(*this, this->m_pos.width, definiteHeight)
+                                            : LayOutFlexRow(*this, this->m_pos.width, definiteHeight);
       if (this->m_css_height.is_predefined()) {
         int least = 0;
         if (!this->m_css_min_height.is_predefined()) {
@@ -330,6 +333,8 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
   const litehtml::tchar_t* get_style_property(const litehtml::tchar_t* name, bool inherited,
                                              const litehtml::tchar_t* def) const override {
     if (std::strcmp(name, "display") == 0) return DisplayOf(Tag::get_style_property(name, inherited, def));
+    // A flex item does not float.
+    if (std::strcmp(name, "float") == 0 && InFlexRow()) return "none";
     if (std::strcmp(name, "vertical-align") == 0) {
       if (const char* align = FlexItemAlign()) return align;
     }
