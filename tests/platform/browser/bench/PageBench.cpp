@@ -44,7 +44,9 @@ class QuietListener final : public EngineListener {
   void NavigateError(const std::string&, int32_t) override { failed = true; }
   void DocumentComplete(const std::string&) override {}
   int ShowMessage(const std::string&, uint32_t) override { return 1; }
-  void ScriptError(const platform::browser::ScriptError&) override { ++errors; }
+  void ScriptError(const platform::browser::ScriptError& error) override {
+    if (++errors <= 3) std::fprintf(stderr, "script error: %s\n", error.message.substr(0, 200).c_str());
+  }
   bool pumped = false;
   bool ScheduleCompletion() override { return pumped; }
 };
