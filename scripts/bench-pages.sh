@@ -10,12 +10,13 @@
 # each pump (20 s in all).
 # A block of its own loads pages whose scripts, pictures and style sheets
 # come from a server on 127.0.0.1 that stalls, trickles or never ends; those
-# pages complete at pumps as under a host's message loop.
+# pages complete at pumps as under a host's message loop (frames among them:
+# nested, fanned out and never answering).
 # Every row also prints the longest pump (a call that may run the page's
 # scripts: the load, a completion, a timer run; under 1 s, or the scripts'
-# budget and a second on a page with scripts), the longest other host call
-# (page height, draw; under 1 s) and the engine's share of the host's time
-# after the load (at most a fifth).
+# budget and a second on a page with scripts or a frame's spinning script),
+# the longest other host call (page height, draw; under 1 s) and the
+# engine's share of the host's time after the load (at most a fifth).
 # Each page runs under a 4 GiB address-space cap and a time-out (TIMEOUT
 # seconds, default 120), so that a page that misses cannot hurt the machine.
 # PAGE_BENCH names another build's driver (to measure an older build).
@@ -172,12 +173,22 @@ pages += [
 class Slow(http.server.BaseHTTPRequestHandler):
     # /never: no answer; /late/N: a script after N s; /drip: one byte a second;
     # /endless: bytes without end; /big/N: a script of N MiB; /sheet4m: a
-    # style sheet of 4 MiB less a byte. None lasts past
-    # the bench's time-out.
+    # style sheet of 4 MiB less a byte; /nest: a page framing another that
+    # frames another, without end; /fan: a page of 64 frames of 64 frames,
+    # and so on; /spin, /fill: a page whose script spins, or fills its heap. None lasts past the bench's time-out.
     def do_GET(self):
         path, end = self.path.split("?")[0], time.time() + timeout
+        query = self.path.split("?")[1] if "?" in self.path else ""
         try:
-            if path == "/never":
+            if path == "/nest":
+                self.answer(f'<p>{query}</p><iframe src="/nest?{query}x"></iframe>'.encode())
+            elif path == "/spin":
+                self.answer(b"<p>spins</p><script>for (;;) {}</script>")
+            elif path == "/fill":
+                self.answer(b"<script>var a = []; for (;;) { try { a.push({}); } catch (e) {} }</script>")
+            elif path == "/fan":
+                self.answer("".join(f'<iframe src="/fan?{query}-{i}"></iframe>' for i in range(64)).encode())
+            elif path == "/never":
                 time.sleep(timeout)
             elif path.startswith("/late/"):
                 time.sleep(float(path[6:]))
@@ -239,9 +250,14 @@ fetch_pages = [
                                             sheets=[f"never?s{i}" for i in range(3)]), 15),
     ("endless picture and sheet", fetching(pictures=["endless?p"], sheets=["endless?s"]), 15),
     ("4 MiB sheet linked 64 times", fetching(sheets=[f"sheet4m?{i}" for i in range(64)]), 15),
+    ("frames nested without end", f'<iframe src="{base}/nest"></iframe>', 15),
+    ("64 frames of 64 frames each", "".join(f'<iframe src="{base}/fan?{i}"></iframe>' for i in range(64)), 15),
+    ("64 frames of endless scripts", "".join(f'<iframe src="{base}/spin?{i}"></iframe>' for i in range(64)), 15, 6),
+    ("64 frames filling their heaps", "".join(f'<iframe src="{base}/fill?{i}"></iframe>' for i in range(64)), 15, 6),
+    ("64 frames never answering", "".join(f'<iframe src="{base}/never?f{i}"></iframe>' for i in range(64)), 15),
 ]
 
-def measure(name, markup, goal, pumped):
+def measure(name, markup, goal, pumped, pump_goal_s=None):
     path = os.path.join(work, "page.html")
     with open(path, "w") as f:
         f.write(markup)
@@ -251,7 +267,7 @@ def measure(name, markup, goal, pumped):
     run = subprocess.run(["bash", "-c", cmd], capture_output=True, text=True)
     fields = run.stdout.split()
     # A pump that runs scripts may take their 5 s budget and a second more.
-    pump_goal = 6 if "<script" in markup else 1
+    pump_goal = pump_goal_s or (6 if "<script" in markup else 1)
     if run.returncode == 0 and len(fields) == 6:
         seconds, peak, pump, call, share = (float(fields[i]) for i in (0, 1, 3, 4, 5))
         met = seconds < goal and peak < 1024 and pump < pump_goal and call < 1 and share <= 0.2
@@ -268,7 +284,7 @@ print(f"{'page':<36}{'bytes':>9}{'time s':>9}{'peak MB':>10}{'pump s':>7}{'call 
 for rows, pumped in ((pages, False), (fetch_pages, True)):
     if pumped:
         print("-- fetched from a server that stalls, trickles or never ends; loaded at pumps")
-    for name, markup, goal in rows:
+    for name, markup, goal, *pump_goal in rows:
         if not only or any(part in name for part in only.split(",")):
-            measure(name, markup, goal, pumped)
+            measure(name, markup, goal, pumped, *pump_goal)
 PY
