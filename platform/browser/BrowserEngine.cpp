@@ -52,10 +52,12 @@ std::vector<PageResources::Named> NamedResources(const Dom& dom) {
   return named;
 }
 
-// Decodes a page's pictures on the fetches' threads, all within one pixel budget.
+// Decodes a page's pictures on the fetches' threads as they arrive, all
+// within one pixel budget.
 FetchJob::Then PagePictureDecoder() {
-  return [budget = std::make_shared<PixelBudget>(kMaxPagePixelBytes)](const std::string& bytes) {
-    return DecodeImage(bytes, *budget);
+  return [budget = std::make_shared<PixelBudget>(kMaxPagePixelBytes)](
+             const std::atomic<bool>& cancel) -> std::unique_ptr<PictureSink> {
+    return std::make_unique<PictureDecoder>(*budget, cancel);
   };
 }
 
@@ -494,6 +496,8 @@ void BrowserEngine::GoHome() { Begin("about:blank", Move::New, -1, true, true); 
 void BrowserEngine::Stop() {
   pending_ = Pending{};
   CancelLoad();
+  // Pictures the shown page's layout asked for after its load stop too.
+  if (current_) current_->resources().CancelAll();
 }
 
 void BrowserEngine::CancelLoad() {
@@ -701,6 +705,8 @@ void BrowserEngine::RunTimers() {
   std::shared_ptr<Page> page = current_;
   if (!page || scriptDepth_ > 0 || loading_) return;
   page->FireHashChange();
+  // Pictures that arrived are laid out and drawn from here.
+  page->resources().Poll();
   page->script().PollRequests();
   page->script().RunTimers();
 }
