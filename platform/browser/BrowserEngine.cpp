@@ -456,7 +456,7 @@ void Page::TitleChanged() {
 
 void Page::LeaveScript() { engine_.LeaveScript(); }
 
-BrowserEngine::BrowserEngine(EngineListener* listener) : listener_(listener) {}
+BrowserEngine::BrowserEngine(EngineListener* listener) : listener_(listener) { PreparePictureDecoders(); }
 
 BrowserEngine::~BrowserEngine() = default;
 

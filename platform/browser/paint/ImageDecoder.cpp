@@ -12,6 +12,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -570,6 +571,18 @@ _cairo_surface* DecodeImage(std::string_view bytes, PixelBudget& budget) {
 uint64_t PictureBytesTakenIn() { return takenIn.load(); }
 
 size_t PicturesBeingDecoded() { return decoding.load(); }
+
+void PreparePictureDecoders() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("bmp", nullptr)) {
+      gdk_pixbuf_loader_close(loader, nullptr);
+      g_object_unref(loader);
+    }
+    g_object_unref(rsvg_handle_new());
+    g_type_ensure(G_TYPE_MEMORY_INPUT_STREAM);
+  });
+}
 
 PictureDecoder::~PictureDecoder() = default;
 

@@ -70,6 +70,11 @@ class PictureDecoder final : public PictureSink {
 // Bytes that pictures' decoders have taken in, in this process (for tests:
 // a refused picture's stop at its header).
 uint64_t PictureBytesTakenIn();
+// Sets up, once and on the calling (host's) thread, what the libraries
+// built on GLib initialise on first use (their types, gdk-pixbuf's
+// modules), so that fetch threads never do it at once.
+void PreparePictureDecoders();
+
 // Pictures whose decoding is under way, in this process.
 size_t PicturesBeingDecoded();
 

@@ -6,16 +6,21 @@
 // With --pumped the load completes at pumps, as under a host's message
 // loop: the driver calls the engine's scheduled completion until the load
 // is done, and prints the longest call's seconds as a fourth figure.
-// Usage: browser_page_bench [--pumped] PAGE.html
+// With --rounds N the page is navigated to and stopped after one pump, N
+// times over, and the fetch threads still running two seconds later are
+// printed as a fifth figure.
+// Usage: browser_page_bench [--pumped | --rounds N] PAGE.html
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "DibSurface.h"
 #include "platform/browser/BrowserEngine.h"
+#include "platform/browser/net/ResourceLoader.h"
 #include "platform/clock/Clock.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi_objects/GdiObjects.h"
@@ -45,9 +50,10 @@ class QuietListener final : public EngineListener {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool pumped = argc == 3 && std::string(argv[1]) == "--pumped";
+  const int rounds = argc == 4 && std::string(argv[1]) == "--rounds" ? std::atoi(argv[2]) : 0;
+  const bool pumped = (argc == 3 && std::string(argv[1]) == "--pumped") || rounds > 0;
   if (argc != 2 && !pumped) {
-    std::fprintf(stderr, "usage: %s [--pumped] PAGE.html\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--pumped | --rounds N] PAGE.html\n", argv[0]);
     return 2;
   }
   const char* path = argv[argc - 1];
@@ -55,10 +61,23 @@ int main(int argc, char** argv) {
   QuietListener listener;
   listener.pumped = pumped;
   double longestPump = 0;
+  size_t threadsLeft = 0;
   auto start = std::chrono::steady_clock::now();
   {
     auto engine = std::make_shared<BrowserEngine>(&listener);
     engine->SetViewSize(kWidth, kHeight);
+    for (int round = 0; round < rounds; ++round) {
+      engine->Navigate(path, false);
+      auto pumpStart = std::chrono::steady_clock::now();
+      engine->CompletePending();
+      engine->Stop();
+      longestPump = std::max(longestPump,
+                             std::chrono::duration<double>(std::chrono::steady_clock::now() - pumpStart).count());
+    }
+    if (rounds > 0) {
+      for (int waited = 0; waited < 200 && FetchJob::Running() > 0; ++waited) Sleep(10);
+      threadsLeft = FetchJob::Running();
+    }
     engine->Navigate(path, false);
     while (pumped && engine->pending()) {
       auto pumpStart = std::chrono::steady_clock::now();
@@ -88,6 +107,7 @@ int main(int argc, char** argv) {
   getrusage(RUSAGE_SELF, &usage);
   std::printf("%.2f %.0f %d", seconds, usage.ru_maxrss / 1024.0, listener.errors);
   if (pumped) std::printf(" %.2f", longestPump);
+  if (rounds > 0) std::printf(" %zu", threadsLeft);
   std::printf("\n");
   return 0;
 }
