@@ -20,6 +20,10 @@ cmake --build "$dir" -j "${JOBS:-$(nproc)}" --target halvane2_object_test Halvan
 cmake --build "$dir" -j "${JOBS:-$(nproc)}" --target korvex_sound_output_test platform_mmtimer_test
 
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan-suppressions.txt"
+# GLib's slice allocator hands blocks between threads through magazines
+# guarded by futex-based locks that ThreadSanitizer does not see (SVG and BMP
+# pictures are decoded with GLib on fetch threads); plain malloc it sees.
+export G_SLICE=always-malloc
 (cd "$dir/tests/extensions/archive" && ./archive_object_test "$@")
 (cd "$dir/tests/runtime/surface" && ./korvex_surface_layer_test --gtest_filter='SurfaceLayerTest.*')
 # Downloads: their threads post to the window thread and stop at destroy.

@@ -469,15 +469,12 @@ TEST_F(PageResource, APictureTheLayoutAsksForIsDrawnWhenItArrivesAtAPump) {
   auto page = LoadShared(std::string(kBody) + "<div style=\"width:16px;height:8px;background:url(pic.png)\"></div>" +
                          "<p id=after style=\"margin:0\">x</p><script>var i = document.createElement('img');" +
                          " i.src = 'pic.gif'; i.style.display = 'block'; document.body.insertBefore(i, document.getElementById('after'));</script>");
-  // Laid out without it: the layout does not wait.
-  ScriptValue top;
-  page->script().Run("String(document.getElementById('after').offsetTop)", &top);
-  EXPECT_EQ(top.text, "8");
+  // Laid out without it (one layout, which asks for both): it does not wait.
+  const int before = page->layout().ContentHeight();
   Arrive(*page);
   EXPECT_EQ(ColorsAt(*page, {{3, 3}})[0], RGB(255, 0, 0));
   EXPECT_TRUE(Near(ColorsAt(*page, {{3, 12}})[0], RGB(255, 0, 0)));
-  page->script().Run("String(document.getElementById('after').offsetTop)", &top);
-  EXPECT_EQ(top.text, "16");
+  EXPECT_EQ(page->layout().ContentHeight(), before + 8);
 }
 
 TEST_F(PageResource, OnePictureOfManyBackgroundsIsDecodedOnce) {
