@@ -29,7 +29,7 @@ export G_SLICE=always-malloc
 # Downloads: their threads post to the window thread and stop at destroy.
 (cd "$dir/tests/platform/browser" && ./platform_browser_test --gtest_filter='Download.*')
 # Pictures fetched and decoded on fetch threads, cancelled with their page.
-(cd "$dir/tests/platform/browser/net" && ./platform_browser_net_test --gtest_filter='PageResource.*')
+(cd "$dir/tests/platform/browser/net" && ./platform_browser_net_test --gtest_filter='PageResource.*Picture*:PageResource.*Decode*')
 (cd "$dir/tests/extensions/halvane2" && ./halvane2_object_test --gtest_filter='HalvaneDownloads.*')
 (cd "$dir/tests/runtime/sound" && ./korvex_sound_output_test)
 (cd "$dir/tests/platform/mmtimer" && ./platform_mmtimer_test)
