@@ -25,6 +25,9 @@
 # engine's share of the host's time after the load (at most a fifth).
 # Each page runs under a 4 GiB address-space cap and a time-out (TIMEOUT
 # seconds, default 120), so that a page that misses cannot hurt the machine.
+# Pictures: a scan bomb as a CSS background, a refused PNG behind 1,024
+# backgrounds, and ten navigate-and-stop rounds over a page of scan bombs,
+# whose row also prints the fetch threads left after them (goal: none).
 # PAGE_BENCH names another build's driver (to measure an older build).
 # An argument runs only the pages whose name holds one of its comma-separated
 # parts. Not part of the suite.
@@ -43,7 +46,7 @@ else
 fi
 
 python3 - "$driver" "$work" "${TIMEOUT:-120}" "${1:-}" <<'PY'
-import http.server, os, socketserver, subprocess, sys, threading, time
+import http.server, os, socketserver, struct, subprocess, sys, threading, time, zlib
 
 driver, work, timeout, only = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 KB, MB = 1024, 1024 * 1024
@@ -314,6 +317,50 @@ for bomb, what in (("flood.svg", "SVG 10^9 uses"), ("huge.svg", "SVG 2e9 px size
                                   f'height:600px">page</div></body></html>', 15),
     ]
 
+# Pictures beside the page: a progressive JPEG of 8192 x 8192 whose 1,000
+# scans carry no data (and one of 4096 x 4096 with 20,000, within the
+# page's budget, that decodes for long), and a PNG of 20000 x 20000 (past any side) whose
+# 32 KB of IDAT would inflate to 1.2 GB.
+def jpeg_segment(marker, body):
+    return bytes([0xff, marker]) + struct.pack(">H", len(body) + 2) + body
+
+def scan_bomb(side, scans):
+    table = bytes([1] + [0] * 15 + [0])
+    return (b"\xff\xd8" + jpeg_segment(0xdb, bytes(65)) +
+            jpeg_segment(0xc2, struct.pack(">BHHB", 8, side, side, 1) + bytes([1, 0x11, 0])) +
+            jpeg_segment(0xc4, b"\0" + table + b"\x10" + table) +
+            jpeg_segment(0xda, bytes([1, 1, 0, 0, 0, 0])) * scans + b"\xff\xd9")
+
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+def refused_png():
+    rows = zlib.compressobj(9)
+    data = b"".join(rows.compress(b"\0" * (1 << 20)) for _ in range(1024)) + rows.flush()
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", 20000, 20000, 8, 0, 0, 0, 0)) +
+            png_chunk(b"IDAT", data) + png_chunk(b"IEND", b""))
+
+with open(os.path.join(work, "bomb.jpg"), "wb") as f:
+    f.write(scan_bomb(8192, 1000))
+with open(os.path.join(work, "slow.jpg"), "wb") as f:
+    f.write(scan_bomb(4096, 20000))
+with open(os.path.join(work, "refused.png"), "wb") as f:
+    f.write(refused_png())
+
+def backgrounds(picture, count):
+    return "<html><body>" + f'<div style="height:1px;background:url({picture})"></div>' * count + "</body></html>"
+
+# (name, markup, time goal in seconds); the second group is navigated to
+# and stopped ten times before its last load.
+picture_pages = [
+    ("scan bomb as CSS background", backgrounds("bomb.jpg", 1), 15),
+    ("refused PNG x 1,024", backgrounds("refused.png", 1024), 15),
+]
+round_pages = [
+    ("10 navigate-and-stop rounds", "<html><body>" + "".join(f'<img src="slow.jpg?{i}">' for i in range(6)) +
+                                    "</body></html>", 15),
+]
+
 # (name, script, time goal, pump goal in seconds); the page comes from the server.
 def added(src):
     return f"var s = document.createElement('script'); s.src = {src}; document.body.appendChild(s);"
@@ -329,38 +376,42 @@ served_pages = [
                               added("'/jsonp?cb=each&n=' + ids[i]") + " } }\n" + added("'/jsonp?cb=list&n=1000'"), 15, 1),
 ]
 
-def measure(name, markup, goal, pumped, pump_goal_s=None, from_server=False):
+def measure(name, markup, goal, pumped, pump_goal_s=None, from_server=False, rounds=0):
     path = os.path.join(work, "page.html")
     with open(path, "w") as f:
         f.write(markup)
     if from_server:
         served["page"], path = markup, base + "/page"
     cap = 4 * 1024 * 1024  # KiB: 4 GiB of address space
-    flag = "--pumped " if pumped else ""
+    flag = f"--rounds {rounds} " if rounds else "--pumped " if pumped else ""
     cmd = f"ulimit -v {cap}; exec timeout -s KILL {timeout} '{driver}' {flag}'{path}'"
     run = subprocess.run(["bash", "-c", cmd], capture_output=True, text=True)
     fields = run.stdout.split()
     # A pump that runs scripts may take their 5 s budget and a second more.
     pump_goal = pump_goal_s or (6 if "<script" in markup else 1)
-    if run.returncode == 0 and len(fields) == 6:
+    threads_text, threads_goal = "", ", no thread left" if rounds else ""
+    if run.returncode == 0 and len(fields) == 6 + bool(rounds):
         seconds, peak, pump, call, share = (float(fields[i]) for i in (0, 1, 3, 4, 5))
         met = seconds < goal and peak < 1024 and pump < pump_goal and call < 1 and share <= 0.2
         texts = [f"{seconds:.2f}", f"{peak:.0f}", f"{pump:.2f}", f"{call:.2f}", f"{share:.2f}"]
+        if rounds:
+            met = met and int(fields[6]) == 0
+            threads_text = f", {fields[6]} threads left"
     else:
         met = False
         texts = [f">{timeout}" if run.returncode in (124, 137, -9) else "failed",
                  ">4096" if "bad_alloc" in run.stderr or "memory" in run.stderr else "-", "-", "-", "-"]
     print(f"{name:<36}{len(markup.encode()):>9}{texts[0]:>9}{texts[1]:>10}{texts[2]:>7}{texts[3]:>7}{texts[4]:>7}   "
-          f"< {goal} s, < 1024 MB, pump < {pump_goal} s, call < 1 s, share <= 0.2: {'met' if met else 'MISSED'}",
-          flush=True)
+          f"< {goal} s, < 1024 MB, pump < {pump_goal} s, call < 1 s, share <= 0.2{threads_goal}: "
+          f"{'met' if met else 'MISSED'}{threads_text}", flush=True)
 
 print(f"{'page':<36}{'bytes':>9}{'time s':>9}{'peak MB':>10}{'pump s':>7}{'call s':>7}{'share':>7}   goal")
-for rows, pumped in ((pages, False), (fetch_pages, True)):
-    if pumped:
+for rows, pumped, rounds in ((pages + picture_pages, False, 0), (fetch_pages, True, 0), (round_pages, True, 10)):
+    if pumped and not rounds:
         print("-- fetched from a server that stalls, trickles or never ends; loaded at pumps")
     for name, markup, goal, *pump_goal in rows:
         if not only or any(part in name for part in only.split(",")):
-            measure(name, markup, goal, pumped, *pump_goal)
+            measure(name, markup, goal, pumped, *pump_goal, rounds=rounds)
 for name, code, goal, pump_goal_s in served_pages:
     if not only or any(part in name for part in only.split(",")):
         measure(name, script(code), goal, True, pump_goal_s, from_server=True)

@@ -53,10 +53,12 @@ std::vector<PageResources::Named> NamedResources(const Dom& dom) {
   return named;
 }
 
-// Decodes a page's pictures on the fetches' threads, all within one pixel budget.
+// Decodes a page's pictures on the fetches' threads as they arrive, all
+// within one pixel budget.
 FetchJob::Then PagePictureDecoder() {
-  return [budget = std::make_shared<PixelBudget>(kMaxPagePixelBytes)](const std::string& bytes) {
-    return DecodeImage(bytes, *budget);
+  return [budget = std::make_shared<PixelBudget>(kMaxPagePixelBytes)](
+             const std::atomic<bool>& cancel) -> std::unique_ptr<PictureSink> {
+    return std::make_unique<PictureDecoder>(*budget, cancel);
   };
 }
 
@@ -721,7 +723,7 @@ void Page::TitleChanged() {
 
 void Page::LeaveScript() { engine_.LeaveScript(); }
 
-BrowserEngine::BrowserEngine(EngineListener* listener) : listener_(listener) {}
+BrowserEngine::BrowserEngine(EngineListener* listener) : listener_(listener) { PreparePictureDecoders(); }
 
 BrowserEngine::~BrowserEngine() = default;
 
@@ -761,8 +763,12 @@ void BrowserEngine::GoHome() { Begin("about:blank", Move::New, -1, true, true); 
 void BrowserEngine::Stop() {
   pending_ = Pending{};
   CancelLoad();
-  // Also what a loaded page's frames load since.
-  if (current_) current_->StopFrames();
+  // Pictures the shown page's layout asked for after its load stop too,
+  // and what a loaded page's frames load since.
+  if (current_) {
+    current_->resources().CancelAll();
+    current_->StopFrames();
+  }
 }
 
 void BrowserEngine::CancelLoad() {
@@ -970,6 +976,8 @@ void BrowserEngine::RunTimers() {
   std::shared_ptr<Page> page = current_;
   if (!page || scriptDepth_ > 0 || loading_) return;
   page->FireHashChange();
+  // Pictures that arrived are laid out and drawn from here.
+  page->resources().Poll();
   page->script().PollRequests();
   page->script().RunTimers();
   if (page == current_) page->PumpFrames();

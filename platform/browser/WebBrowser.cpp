@@ -337,12 +337,14 @@ class WebBrowser final : public ComObject<IWebBrowser2, IOleObject, IOleInPlaceO
       switch (message) {
         case WM_TIMER: {
           if (wParam == kPageTimers) {
-            // What the timers change is drawn again.
+            // What the timers change, and pictures that arrived, are drawn again.
             self->AddRef();
             std::shared_ptr<Page> page = self->engine_->current();
             unsigned version = page ? page->dom().version() : 0;
+            unsigned arrived = page ? page->resources().version() : 0;
             self->engine_->RunTimers();
-            if (page && page == self->engine_->current() && page->dom().version() != version) {
+            if (page && page == self->engine_->current() &&
+                (page->dom().version() != version || page->resources().version() != arrived)) {
               InvalidateRect(window, nullptr, FALSE);
             }
             self->Release();

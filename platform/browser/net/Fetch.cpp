@@ -82,12 +82,14 @@ void SplitOrigin(const std::string& url, std::string* origin, std::string* rest)
 struct Body {
   std::string bytes;
   size_t maxBytes;
+  const std::function<bool(std::string_view)>* onBytes;
   bool tooLarge = false;
 };
 
 size_t WriteToBody(char* data, size_t size, size_t count, void* out) {
   auto* body = static_cast<Body*>(out);
-  if (body->bytes.size() + size * count > body->maxBytes) {
+  if (body->bytes.size() + size * count > body->maxBytes ||
+      (*body->onBytes && !(*body->onBytes)(std::string_view(data, size * count)))) {
     body->tooLarge = true;
     return 0;  // ends the transfer
   }
@@ -136,7 +138,7 @@ FetchResult FetchHttp(const std::string& url, const FetchLimits& limits, const F
     return result;
   }
   std::string agent = Utf8(UserAgent());
-  Body body{{}, limits.maxBytes};
+  Body body{{}, limits.maxBytes, &limits.onBytes};
   SetTransferOptions(curl, url, agent);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, kFetchBackstopSeconds);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToBody);
@@ -295,7 +297,8 @@ FetchResult Fetch(const std::string& url, const FetchLimits& limits, const Fetch
     char chunk[65536];
     while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
       bytes.append(chunk, static_cast<size_t>(in.gcount()));
-      if (bytes.size() > limits.maxBytes) {
+      if (bytes.size() > limits.maxBytes ||
+          (limits.onBytes && !limits.onBytes(std::string_view(chunk, static_cast<size_t>(in.gcount()))))) {
         result.status = kFetchTooLarge;
         return result;
       }

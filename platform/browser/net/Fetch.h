@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,6 +56,9 @@ inline constexpr int32_t kFetchTimedOut = static_cast<int32_t>(0x800C000B);  // 
 struct FetchLimits {
   size_t maxBytes = kMaxResourceBytes;
   const std::atomic<bool>* cancel = nullptr;
+  // Told each piece of the content as it arrives; false ends the transfer
+  // (kFetchTooLarge).
+  std::function<bool(std::string_view)> onBytes;
 };
 // Loads a file, http(s) or about: URL with the process user agent. Only
 // regular files are read (a pipe or device could block or never end).

@@ -34,9 +34,21 @@ WaitClock::time_point RealTimeOf(DWORD deadline) {
   return WaitClock::now() + std::chrono::milliseconds(std::max(left, 0));
 }
 
+namespace {
+std::atomic<size_t> running{0};
+}  // namespace
+
+size_t FetchJob::Running() { return running.load(); }
+
 std::shared_ptr<FetchJob> FetchJob::Start(const std::string& url, size_t maxBytes, Then then) {
   auto job = std::make_shared<FetchJob>();
-  std::thread([job, url, maxBytes, then = std::move(then)] { job->Run(url, maxBytes, then); }).detach();
+  ++running;
+  std::thread([job, url, maxBytes, then = std::move(then)]() mutable {
+    job->Run(url, maxBytes, then);
+    then = nullptr;
+    job.reset();
+    --running;
+  }).detach();
   return job;
 }
 
@@ -48,8 +60,12 @@ std::shared_ptr<FetchJob> FetchJob::Now(const std::string& url, size_t maxBytes,
 
 std::shared_ptr<FetchJob> FetchJob::Send(const std::string& url, size_t maxBytes, FetchRequest request) {
   auto job = std::make_shared<FetchJob>();
-  std::thread([job, url, maxBytes, request = std::move(request)] { job->Run(url, maxBytes, nullptr, &request); })
-      .detach();
+  ++running;
+  std::thread([job, url, maxBytes, request = std::move(request)]() mutable {
+    job->Run(url, maxBytes, nullptr, &request);
+    job.reset();
+    --running;
+  }).detach();
   return job;
 }
 
@@ -58,9 +74,14 @@ FetchJob::~FetchJob() {
 }
 
 void FetchJob::Run(const std::string& url, size_t maxBytes, const Then& then, const FetchRequest* request) {
-  FetchResult r = Fetch(url, FetchLimits{maxBytes, &cancel_}, request);
+  std::unique_ptr<PictureSink> picture = then ? then(cancel_) : nullptr;
+  FetchLimits limits{maxBytes, &cancel_, nullptr};
+  if (picture) limits.onBytes = [&picture](std::string_view bytes) { return picture->Feed(bytes); };
+  FetchResult r = Fetch(url, limits, request);
   // Decoded before the job is locked: asking whether it is done never waits.
-  _cairo_surface* decoded = then && r.ok && !cancel_ ? then(r.bytes) : nullptr;
+  _cairo_surface* decoded = picture && r.ok && !cancel_ ? picture->Finish() : nullptr;
+  picture.reset();
+  if (then) r.bytes = std::string();  // the picture holds what it needs
   std::lock_guard lock(mutex_);
   if (cancel_) {
     if (decoded) cairo_surface_destroy(decoded);
@@ -245,21 +266,9 @@ void PageResources::CancelAll() {
 _cairo_surface* PageResources::Image(const std::string& src, const std::string& base) {
   if (src.empty()) return nullptr;
   const std::string url = Absolute(src, base);
-  const bool asked = entries_.count(url) != 0;
+  // One the layout asks for first (a script's picture, a style's) comes as
+  // fetches do, files too: the layout that follows its arrival shows it.
   Entry* entry = Ask(url, Kind::Image, GetTickCount() + kResourceTimeMs);
-  // A file the layout asks for first (a script's picture, a style's) is read
-  // now, as the page's own were while it loaded: the draw that follows shows
-  // it. Others, and files past what the host's thread may read for a page,
-  // come as fetches do.
-  if (entry && !asked && entry->state == State::Waiting && UrlScheme(url) == "file" &&
-      readNow_ < kMaxPictureBytesReadNow) {
-    waiting_.erase(std::find(waiting_.begin(), waiting_.end(), url));
-    entry->state = State::Fetching;
-    entry->job = FetchJob::Now(url, kMaxResourceBytes, decodePicture_);
-    readNow_ += entry->job->result.bytes.size();
-    ++fetching_;
-    Arrived(url, *entry);
-  }
   StartWaiting();
   return entry && entry->state == State::Ready ? entry->image : nullptr;
 }

@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/Types.h"
@@ -45,14 +46,22 @@ inline constexpr size_t kMaxFetchesAtOnce = 6;
 inline constexpr size_t kMaxPageImages = 1024;
 inline constexpr size_t kMaxPageStyleSheets = 64;
 inline constexpr size_t kMaxStyleSheetBytes = size_t{4} << 20;
-// Bytes of file pictures the host's thread reads for one page's layout.
-inline constexpr size_t kMaxPictureBytesReadNow = size_t{64} << 20;
+// What a picture's bytes become on its fetch's thread, as they arrive.
+class PictureSink {
+ public:
+  virtual ~PictureSink() = default;
+  // The next piece; false once no more is wanted (the picture is refused),
+  // which ends the transfer.
+  virtual bool Feed(std::string_view bytes) = 0;
+  // All of it arrived: the picture (the caller owns it), or null.
+  virtual _cairo_surface* Finish() = 0;
+};
 
 class FetchJob {
  public:
-  // Work done on the fetch's thread once its bytes arrived: a picture
-  // decoded from them (null for none).
-  using Then = std::function<_cairo_surface*(const std::string& bytes)>;
+  // Makes, on the fetch's thread, what its bytes go to (a picture's
+  // decoder that stops once `cancel` turns true).
+  using Then = std::function<std::unique_ptr<PictureSink>(const std::atomic<bool>& cancel)>;
   // Starts fetching `url` on a thread of its own.
   static std::shared_ptr<FetchJob> Start(const std::string& url, size_t maxBytes, Then then = nullptr);
   // A job already done: `url` fetched on the caller's thread.
@@ -64,8 +73,11 @@ class FetchJob {
   bool done() const;
   // Waits until done or `until`; whether done.
   bool Wait(WaitClock::time_point until);
-  // Ends the transfer soon; a job cancelled before it is done reports kFetchTimedOut.
+  // Ends the transfer and its decoding soon; a job cancelled before it is
+  // done reports kFetchTimedOut.
   void Cancel();
+  // Threads of started jobs that have not ended, in this process.
+  static size_t Running();
 
   // Once done:
   FetchResult result;
@@ -142,7 +154,6 @@ class PageResources final : public LayoutResources {
   size_t fetching_ = 0;
   size_t images_ = 0;
   size_t sheets_ = 0;
-  size_t readNow_ = 0;  // bytes of pictures read on the host's thread
   unsigned version_ = 0;
 };
 

@@ -3,13 +3,17 @@
 #include <cairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gif_lib.h>
+#include <jpeglib.h>
 #include <librsvg/rsvg.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -38,10 +42,110 @@ Format Sniff(std::string_view b) {
   return Format::None;
 }
 
-bool Allowed(int width, int height, PixelBudget& budget) {
-  if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return false;
-  return budget.Take(uint64_t(width) * uint64_t(height) * 4);
+bool SideAllowed(int64_t width, int64_t height) {
+  return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide;
 }
+
+uint64_t SurfaceBytes(int64_t width, int64_t height) { return uint64_t(width) * uint64_t(height) * 4; }
+
+bool Allowed(int width, int height, PixelBudget& budget) {
+  return SideAllowed(width, height) && budget.Take(SurfaceBytes(width, height));
+}
+
+std::atomic<uint64_t> takenIn{0};
+std::atomic<size_t> decoding{0};
+
+uint32_t Big32(const unsigned char* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t Big16(const unsigned char* p) { return uint32_t(p[0]) << 8 | p[1]; }
+uint32_t Little16(const unsigned char* p) { return uint32_t(p[1]) << 8 | p[0]; }
+uint32_t Little32(const unsigned char* p) { return Little16(p + 2) << 16 | Little16(p); }
+
+// Where a JPEG's frame header (after its application segments) must be.
+constexpr size_t kMaxHeaderBytes = size_t{1} << 20;
+
+// What a header says: its size and what its decoder holds for it.
+struct Header {
+  enum { More, Broken, Known } state = More;
+  int64_t width = 0, height = 0;
+  uint64_t working = 0;  // bytes the decoder holds besides the picture
+};
+
+Header Known(int64_t width, int64_t height, uint64_t working = 0) {
+  return Header{Header::Known, width, height, working};
+}
+
+Header PngHeader(const unsigned char* b, size_t n) {
+  if (n < 8 + 8 + 13) return {};
+  if (std::memcmp(b + 12, "IHDR", 4) != 0) return {Header::Broken};
+  return Known(Big32(b + 16), Big32(b + 20));
+}
+
+Header GifHeader(const unsigned char* b, size_t n) {
+  if (n < 10) return {};
+  return Known(Little16(b + 6), Little16(b + 8));
+}
+
+// The pixels go through a pixbuf of their own before the picture.
+Header BmpHeader(const unsigned char* b, size_t n) {
+  if (n < 26) return {};
+  const uint32_t info = Little32(b + 14);
+  int64_t width, height;
+  if (info == 12) {
+    width = Little16(b + 18);
+    height = Little16(b + 20);
+  } else {
+    width = static_cast<int32_t>(Little32(b + 18));
+    height = std::abs(int64_t(static_cast<int32_t>(Little32(b + 22))));
+  }
+  return Known(width, height, SideAllowed(width, height) ? SurfaceBytes(width, height) : 0);
+}
+
+// The frame header's size; a progressive or multi-scan picture's decoder
+// also holds every block's coefficients (128 bytes a block) until its end.
+Header JpegHeader(const unsigned char* b, size_t n) {
+  size_t at = 2;
+  while (at + 4 <= n) {
+    if (b[at] != 0xff) return {Header::Broken};
+    const unsigned char marker = b[at + 1];
+    if (marker == 0xff) {
+      ++at;
+      continue;
+    }
+    const size_t length = Big16(b + at + 2);
+    const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+    if (!frame) {
+      if (length < 2) return {Header::Broken};
+      at += 2 + length;
+      continue;
+    }
+    if (at + 2 + length > n) return {};
+    const unsigned char* f = b + at + 4;
+    if (length < 8) return {Header::Broken};
+    const int64_t height = Big16(f + 1), width = Big16(f + 3);
+    const size_t components = f[5];
+    if (length < 8 + 3 * components || components == 0) return {Header::Broken};
+    uint64_t working = 0;
+    const bool sequential = marker == 0xc0 || marker == 0xc1;
+    if (!sequential && SideAllowed(width, height)) {
+      int hmax = 1, vmax = 1;
+      for (size_t c = 0; c < components; ++c) {
+        hmax = std::max(hmax, f[7 + 3 * c] >> 4);
+        vmax = std::max(vmax, f[7 + 3 * c] & 15);
+      }
+      for (size_t c = 0; c < components; ++c) {
+        const int h = std::max(1, f[7 + 3 * c] >> 4), v = std::max(1, f[7 + 3 * c] & 15);
+        // Rows and columns of blocks, padded to whole MCUs.
+        const uint64_t across = (uint64_t(width) + 8 * hmax - 1) / (8 * hmax) * h;
+        const uint64_t down = (uint64_t(height) + 8 * vmax - 1) / (8 * vmax) * v;
+        working += across * down * 128;
+      }
+    }
+    return Known(width, height, working);
+  }
+  return {};
+}
+
+bool Cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
 
 cairo_surface_t* NewSurface(int width, int height) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
@@ -56,23 +160,23 @@ uint32_t Premultiplied(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
 }
 
 struct SizeCheck {
-  PixelBudget* budget;
+  int64_t width, height;
   bool refused = false;
 };
 
-// Told the size from the header, before the loader holds any pixels; a size
-// of 0 x 0 makes the loader stop.
+// Told the size the loader found, before it holds any pixels: one that is
+// not the size the header was weighed by makes it stop (0 x 0).
 void OnSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer data) {
   auto* check = static_cast<SizeCheck*>(data);
-  if (Allowed(width, height, *check->budget)) return;
+  if (width == check->width && height == check->height) return;
   check->refused = true;
   gdk_pixbuf_loader_set_size(loader, 0, 0);
 }
 
-cairo_surface_t* DecodeWithPixbuf(std::string_view bytes, const char* type, PixelBudget& budget) {
+cairo_surface_t* DecodeWithPixbuf(std::string_view bytes, const char* type, int64_t width, int64_t height) {
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(type, nullptr);
   if (!loader) return nullptr;
-  SizeCheck check{&budget};
+  SizeCheck check{width, height};
   g_signal_connect(loader, "size-prepared", G_CALLBACK(OnSizePrepared), &check);
   bool written = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr);
   bool closed = gdk_pixbuf_loader_close(loader, nullptr);
@@ -100,6 +204,143 @@ cairo_surface_t* DecodeWithPixbuf(std::string_view bytes, const char* type, Pixe
   return surface;
 }
 
+// Cairo's ARGB32 words from bytes B, G, R, A in memory (little-endian), in place.
+void PremultiplyRows(cairo_surface_t* surface) {
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+  for (int y = 0; y < height; ++y) {
+    unsigned char* p = data + size_t(y) * size_t(stride);
+    auto* d = reinterpret_cast<uint32_t*>(p);
+    for (int x = 0; x < width; ++x, p += 4) d[x] = Premultiplied(p[2], p[1], p[0], p[3]);
+  }
+}
+
+struct PngInput {
+  std::string_view bytes;
+  size_t at = 0;
+};
+
+void ReadPng(png_structp png, png_bytep out, png_size_t count) {
+  auto* in = static_cast<PngInput*>(png_get_io_ptr(png));
+  if (count > in->bytes.size() - in->at) png_error(png, "truncated");
+  std::memcpy(out, in->bytes.data() + in->at, count);
+  in->at += count;
+}
+
+void PngFailed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarned(png_structp, png_const_charp) {}
+
+// Rows go straight into the picture (interlaced passes too, so that no
+// whole-image buffer besides it is held); a cancel is seen between rows.
+cairo_surface_t* DecodePng(std::string_view bytes, const std::atomic<bool>* cancel) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, PngWarned);
+  if (!png) return nullptr;
+  png_infop info = png_create_info_struct(png);
+  PngInput input{bytes};
+  cairo_surface_t* volatile surface = nullptr;
+  if (!info || setjmp(png_jmpbuf(png))) {
+    if (surface) cairo_surface_destroy(surface);
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    return nullptr;
+  }
+  png_set_read_fn(png, &input, ReadPng);
+  png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+  png_read_info(png, info);
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_bgr(png);
+  png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+  if (png_get_rowbytes(png, info) != size_t(width) * 4) png_error(png, "format");
+  surface = NewSurface(static_cast<int>(width), static_cast<int>(height));
+  if (!surface) png_error(png, "memory");
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  std::memset(data, 0, size_t(stride) * height);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (png_uint_32 y = 0; y < height; ++y) {
+      if (Cancelled(cancel)) png_error(png, "cancelled");
+      png_read_row(png, data + size_t(y) * size_t(stride), nullptr);
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  PremultiplyRows(surface);
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
+struct JpegError {
+  jpeg_error_mgr manager;
+  jmp_buf jump;
+};
+
+struct JpegProgress {
+  jpeg_progress_mgr manager;
+  const std::atomic<bool>* cancel;
+};
+
+void JpegFailed(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+void JpegMessage(j_common_ptr, int) {}
+
+// Called by the library between rows of blocks, also while it reads scan
+// after scan of a progressive picture.
+void JpegStep(j_common_ptr info) {
+  if (Cancelled(reinterpret_cast<JpegProgress*>(info->progress)->cancel)) JpegFailed(info);
+}
+
+cairo_surface_t* DecodeJpeg(std::string_view bytes, const std::atomic<bool>* cancel) {
+  jpeg_decompress_struct info;
+  JpegError error;
+  info.err = jpeg_std_error(&error.manager);
+  error.manager.error_exit = JpegFailed;
+  error.manager.emit_message = JpegMessage;
+  JpegProgress progress{};
+  progress.manager.progress_monitor = JpegStep;
+  progress.cancel = cancel;
+  std::vector<JSAMPLE> cmyk;
+  cairo_surface_t* volatile surface = nullptr;
+  if (setjmp(error.jump)) {
+    if (surface) cairo_surface_destroy(surface);
+    jpeg_destroy_decompress(&info);
+    return nullptr;
+  }
+  jpeg_create_decompress(&info);
+  info.progress = &progress.manager;
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&info, TRUE);
+  const bool inks = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  info.out_color_space = inks ? JCS_CMYK : JCS_EXT_BGRA;
+  jpeg_start_decompress(&info);
+  if (!SideAllowed(info.output_width, info.output_height)) JpegFailed(reinterpret_cast<j_common_ptr>(&info));
+  surface = NewSurface(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+  if (!surface) JpegFailed(reinterpret_cast<j_common_ptr>(&info));
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  if (inks) cmyk.resize(size_t(info.output_width) * 4);
+  while (info.output_scanline < info.output_height) {
+    unsigned char* row = data + size_t(info.output_scanline) * size_t(stride);
+    JSAMPROW rows[1] = {inks ? cmyk.data() : row};
+    jpeg_read_scanlines(&info, rows, 1);
+    if (!inks) continue;
+    // Adobe's files keep their inks inverted.
+    const bool inverted = info.saw_Adobe_marker;
+    auto* d = reinterpret_cast<uint32_t*>(row);
+    for (JDIMENSION x = 0; x < info.output_width; ++x) {
+      uint32_t c = cmyk[4 * x], m = cmyk[4 * x + 1], y = cmyk[4 * x + 2], k = cmyk[4 * x + 3];
+      if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+      d[x] = Premultiplied(c * k / 255, m * k / 255, y * k / 255, 255);
+    }
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
 struct GifInput {
   std::string_view bytes;
   size_t at = 0;
@@ -115,7 +356,7 @@ int ReadGif(GifFileType* gif, GifByteType* out, int count) {
 
 // The first frame only: the records are read up to its image and no further,
 // so that frames after it cost nothing.
-cairo_surface_t* DecodeGifFrame(GifFileType* gif, PixelBudget& budget) {
+cairo_surface_t* DecodeGifFrame(GifFileType* gif, const std::atomic<bool>* cancel) {
   int transparent = NO_TRANSPARENT_COLOR;
   GifRecordType record;
   do {
@@ -139,7 +380,7 @@ cairo_surface_t* DecodeGifFrame(GifFileType* gif, PixelBudget& budget) {
   const GifImageDesc& frame = gif->Image;
   const ColorMapObject* colors = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
   if (!colors || frame.Width <= 0 || frame.Height <= 0 || frame.Width > kMaxImageSide ||
-      frame.Height > kMaxImageSide || !Allowed(width, height, budget)) {
+      frame.Height > kMaxImageSide || !SideAllowed(width, height)) {
     return nullptr;
   }
   cairo_surface_t* surface = NewSurface(width, height);
@@ -153,7 +394,7 @@ cairo_surface_t* DecodeGifFrame(GifFileType* gif, PixelBudget& budget) {
   const int passes = frame.Interlace ? 4 : 1;
   for (int pass = 0; pass < passes; ++pass) {
     for (int y = frame.Interlace ? kStart[pass] : 0; y < frame.Height; y += frame.Interlace ? kStep[pass] : 1) {
-      if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR) {
+      if (Cancelled(cancel) || DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR) {
         cairo_surface_destroy(surface);
         return nullptr;
       }
@@ -172,12 +413,12 @@ cairo_surface_t* DecodeGifFrame(GifFileType* gif, PixelBudget& budget) {
   return surface;
 }
 
-cairo_surface_t* DecodeGif(std::string_view bytes, PixelBudget& budget) {
+cairo_surface_t* DecodeGif(std::string_view bytes, const std::atomic<bool>* cancel) {
   GifInput input{bytes};
   int error = 0;
   GifFileType* gif = DGifOpen(&input, ReadGif, &error);
   if (!gif) return nullptr;
-  cairo_surface_t* surface = DecodeGifFrame(gif, budget);
+  cairo_surface_t* surface = DecodeGifFrame(gif, cancel);
   DGifCloseFile(gif, &error);
   return surface;
 }
@@ -372,15 +613,97 @@ bool PixelBudget::Take(uint64_t bytes) {
 }
 
 _cairo_surface* DecodeImage(std::string_view bytes, PixelBudget& budget) {
-  switch (Sniff(bytes)) {
-    case Format::Png: return DecodeWithPixbuf(bytes, "png", budget);
-    case Format::Jpeg: return DecodeWithPixbuf(bytes, "jpeg", budget);
-    case Format::Bmp: return DecodeWithPixbuf(bytes, "bmp", budget);
-    case Format::Gif: return DecodeGif(bytes, budget);
-    case Format::Svg: return DecodeSvg(bytes, budget);
-    case Format::None: break;
+  static const std::atomic<bool> never{false};
+  PictureDecoder decoder(budget, never);
+  if (!decoder.Feed(bytes)) return nullptr;
+  return decoder.Finish();
+}
+
+uint64_t PictureBytesTakenIn() { return takenIn.load(); }
+
+size_t PicturesBeingDecoded() { return decoding.load(); }
+
+void PreparePictureDecoders() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("bmp", nullptr)) {
+      gdk_pixbuf_loader_close(loader, nullptr);
+      g_object_unref(loader);
+    }
+    g_object_unref(rsvg_handle_new());
+    g_type_ensure(G_TYPE_MEMORY_INPUT_STREAM);
+  });
+}
+
+PictureDecoder::~PictureDecoder() = default;
+
+bool PictureDecoder::Feed(std::string_view bytes) {
+  if (refused_ || Cancelled(&cancel_)) return false;
+  takenIn += bytes.size();
+  bytes_.append(bytes);
+  if (!weighed_ && !Weigh()) {
+    refused_ = true;
+    bytes_ = std::string();
+    return false;
   }
-  return nullptr;
+  return true;
+}
+
+// False for a refused or broken header; true also while it is not all in.
+bool PictureDecoder::Weigh() {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes_.data());
+  const size_t n = bytes_.size();
+  Format format = Sniff(bytes_);
+  // SVG's size is known only once it is parsed, at the end.
+  if (format == Format::None || format == Format::Svg) return format == Format::Svg || n < 4096;
+  if (n > kMaxHeaderBytes) return false;
+  Header header;
+  switch (format) {
+    case Format::Png: header = PngHeader(b, n); break;
+    case Format::Gif: header = GifHeader(b, n); break;
+    case Format::Bmp: header = BmpHeader(b, n); break;
+    case Format::Jpeg: header = JpegHeader(b, n); break;
+    default: break;
+  }
+  if (header.state == Header::More) return true;
+  if (header.state == Header::Broken || !SideAllowed(header.width, header.height)) return false;
+  const uint64_t weight = SurfaceBytes(header.width, header.height) + header.working;
+  if (!budget_.Take(weight)) return false;
+  format_ = static_cast<int>(format);
+  width_ = static_cast<int32_t>(header.width);
+  height_ = static_cast<int32_t>(header.height);
+  taken_ = weight;
+  weighed_ = true;
+  return true;
+}
+
+_cairo_surface* PictureDecoder::Finish() {
+  if (refused_ || Cancelled(&cancel_)) return nullptr;
+  std::string bytes = std::move(bytes_);
+  if (!weighed_) {
+    // Short files and SVG: weighed as a whole.
+    return Sniff(bytes) == Format::Svg ? DecodeSvg(bytes, budget_) : nullptr;
+  }
+  cairo_surface_t* surface = nullptr;
+  ++decoding;
+  switch (static_cast<Format>(format_)) {
+    case Format::Png: surface = DecodePng(bytes, &cancel_); break;
+    case Format::Jpeg: surface = DecodeJpeg(bytes, &cancel_); break;
+    case Format::Bmp: surface = DecodeWithPixbuf(bytes, "bmp", width_, height_); break;
+    case Format::Gif: surface = DecodeGif(bytes, &cancel_); break;
+    default: break;
+  }
+  --decoding;
+  // What the decoder held only while it worked goes back; a picture of
+  // another size than its header said is refused.
+  const uint64_t kept = SurfaceBytes(width_, height_);
+  if (surface && (cairo_image_surface_get_width(surface) != width_ || cairo_image_surface_get_height(surface) != height_)) {
+    cairo_surface_destroy(surface);
+    surface = nullptr;
+  }
+  budget_.Give(surface ? taken_ - kept : taken_);
+  taken_ = 0;
+  return surface;
 }
 
 }  // namespace platform::browser

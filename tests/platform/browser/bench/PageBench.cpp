@@ -13,16 +13,21 @@
 // With --pumped the load completes at pumps, as under a host's message
 // loop: the driver calls the engine's scheduled completion until the load
 // is done.
-// Usage: browser_page_bench [--pumped] PAGE.html
+// With --rounds N the page is navigated to and stopped after one pump, N
+// times over, before its last load; the fetch threads still running two
+// seconds after the rounds are printed as a seventh figure.
+// Usage: browser_page_bench [--pumped | --rounds N] PAGE.html
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "DibSurface.h"
 #include "platform/browser/BrowserEngine.h"
+#include "platform/browser/net/ResourceLoader.h"
 #include "platform/clock/Clock.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi_objects/GdiObjects.h"
@@ -54,9 +59,10 @@ class QuietListener final : public EngineListener {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool pumped = argc == 3 && std::string(argv[1]) == "--pumped";
+  const int rounds = argc == 4 && std::string(argv[1]) == "--rounds" ? std::atoi(argv[2]) : 0;
+  const bool pumped = (argc == 3 && std::string(argv[1]) == "--pumped") || rounds > 0;
   if (argc != 2 && !pumped) {
-    std::fprintf(stderr, "usage: %s [--pumped] PAGE.html\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--pumped | --rounds N] PAGE.html\n", argv[0]);
     return 2;
   }
   const char* path = argv[argc - 1];
@@ -64,6 +70,7 @@ int main(int argc, char** argv) {
   QuietListener listener;
   listener.pumped = pumped;
   double longestPump = 0, longestCall = 0, engineAfterLoad = 0;
+  size_t threadsLeft = 0;
   // Times one host call into the engine.
   auto call = [&](bool pump, auto&& f) {
     auto callStart = std::chrono::steady_clock::now();
@@ -78,6 +85,15 @@ int main(int argc, char** argv) {
   {
     auto engine = std::make_shared<BrowserEngine>(&listener);
     call(false, [&] { engine->SetViewSize(kWidth, kHeight); });
+    for (int round = 0; round < rounds; ++round) {
+      call(true, [&] { engine->Navigate(path, false); });
+      call(true, [&] { engine->CompletePending(); });
+      call(false, [&] { engine->Stop(); });
+    }
+    if (rounds > 0) {
+      for (int waited = 0; waited < 200 && FetchJob::Running() > 0; ++waited) Sleep(10);
+      threadsLeft = FetchJob::Running();
+    }
     call(true, [&] { engine->Navigate(path, false); });
     while (pumped && engine->pending()) call(true, [&] { engine->CompletePending(); });
     loaded = std::chrono::steady_clock::now();
@@ -116,7 +132,9 @@ int main(int argc, char** argv) {
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("%.2f %.0f %d %.2f %.2f %.2f\n", seconds, usage.ru_maxrss / 1024.0, listener.errors, longestPump,
+  std::printf("%.2f %.0f %d %.2f %.2f %.2f", seconds, usage.ru_maxrss / 1024.0, listener.errors, longestPump,
               longestCall, share);
+  if (rounds > 0) std::printf(" %zu", threadsLeft);
+  std::printf("\n");
   return 0;
 }

@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "EngineFixture.h"
 #include "InTempDir.h"
@@ -19,6 +21,7 @@
 #include "platform/browser/BrowserEngine.h"
 #include "platform/browser/net/Fetch.h"
 #include "platform/browser/net/ResourceLoader.h"
+#include "platform/browser/paint/ImageDecoder.h"
 #include "platform/clock/Clock.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi_objects/GdiObjects.h"
@@ -93,6 +96,13 @@ class PageResource : public RemotePage {
     DeleteDC(dc);
     DeleteObject(bitmap);
     return colors;
+  }
+  // Lays the page out, waits for the pictures that asked for, and pumps:
+  // they are drawn from then on.
+  void Arrive(Page& page) {
+    page.ScrollHeight();
+    ASSERT_TRUE(page.resources().WaitAll(WaitClock::now() + std::chrono::seconds(20)));
+    engine_->RunTimers();
   }
   // Whether anything but white is drawn in the rectangle.
   static bool Inked(Page& page, RECT r) {
@@ -170,14 +180,16 @@ TEST_F(PageResource, ABrokenPictureShowsItsAltTextOrNothing) {
 
 TEST_F(PageResource, AnImageButtonShowsItsPicture) {
   auto page = LoadShared(std::string(kBody) + "<input type=image src=\"pic.png\" width=40 height=20>");
+  Arrive(*page);
   std::vector<COLORREF> colors = ColorsAt(*page, {{3, 3}, {36, 16}});
   EXPECT_TRUE(Near(colors[0], RGB(255, 0, 0)));
   EXPECT_TRUE(Near(colors[1], RGB(0, 0, 255)));
 }
 
-TEST_F(PageResource, APictureAScriptAddsIsDrawnAtTheNextDraw) {
+TEST_F(PageResource, APictureAScriptAddsIsDrawnOnceItArrived) {
   auto page = LoadShared(std::string(kBody) + "<script>var i = document.createElement('img'); i.src = 'pic.png';" +
                          " i.width = 40; i.height = 20; document.body.appendChild(i);</script>");
+  Arrive(*page);
   EXPECT_TRUE(Near(ColorsAt(*page, {{3, 3}})[0], RGB(255, 0, 0)));
 }
 
@@ -362,7 +374,7 @@ TEST_F(LocalFetch, AFileAtTheBoundLoadsAndOneBytePastItIsTooLarge) {
     SCOPED_TRACE(std::to_string(c.size) + " bytes against " + std::to_string(c.bound));
     const std::filesystem::path path = dir / ("f" + std::to_string(c.size));
     std::ofstream(path, std::ios::binary) << std::string(c.size, 'x');
-    FetchResult r = Fetch("file://" + path.string(), FetchLimits{c.bound});
+    FetchResult r = Fetch("file://" + path.string(), FetchLimits{c.bound, nullptr, {}});
     EXPECT_EQ(r.ok, fits);
     EXPECT_EQ(r.status, fits ? 0 : kFetchTooLarge);
     EXPECT_EQ(r.bytes.size(), fits ? c.size : 0u);
@@ -388,3 +400,129 @@ TEST_F(PageResource, APageThatNeverAnswersOrNeverEndsEndsInANavigationError) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Big16(uint32_t v) { return {static_cast<char>(v >> 8), static_cast<char>(v & 255)}; }
+std::string Big32(uint32_t v) { return Big16(v >> 16) + Big16(v & 0xffff); }
+std::string Little16(uint32_t v) { return {static_cast<char>(v & 255), static_cast<char>(v >> 8)}; }
+std::string Little32(uint32_t v) { return Little16(v & 0xffff) + Little16(v >> 16); }
+
+std::string JpegSegment(unsigned char marker, const std::string& body) {
+  return std::string{'\xff', static_cast<char>(marker)} + Big16(static_cast<uint32_t>(body.size() + 2)) + body;
+}
+
+// A progressive greyscale JPEG of side x side whose scans carry no data:
+// each still costs its decoder a pass over every block.
+std::string ScanBomb(uint32_t side, int scans) {
+  std::string jpeg = "\xff\xd8";
+  jpeg += JpegSegment(0xdb, std::string(1, '\0') + std::string(64, '\1'));
+  jpeg += JpegSegment(0xc2, std::string{8} + Big16(side) + Big16(side) + std::string{1, 1, 0x11, 0});
+  // One code of one bit (symbol 0) in DC table 0 and AC table 0.
+  std::string table = std::string{1} + std::string(15, '\0') + std::string(1, '\0');
+  jpeg += JpegSegment(0xc4, std::string(1, '\0') + table + std::string(1, '\x10') + table);
+  for (int i = 0; i < scans; ++i) jpeg += JpegSegment(0xda, std::string{1, 1, 0, 0, 0, 0});
+  return jpeg + "\xff\xd9";
+}
+
+// Waits (in real time, at most `seconds`) until `done` holds; whether it did.
+template <typename Done>
+bool Eventually(Done done, int seconds = 20) {
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+       std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
+    if (done()) return true;
+  }
+  return done();
+}
+
+}  // namespace
+
+TEST_F(PageResource, APictureRefusedAtItsHeaderIsNotReadFurther) {
+  // Each declares a size past the bounds (the scan bomb: 256 MiB of pixels
+  // and its decoder's coefficients past the page's budget), then 4 MiB.
+  const std::string tail(size_t{4} << 20, '\0');
+  const std::string ihdr = "IHDR" + Big32(100000) + Big32(100000) + std::string{8, 2, 0, 0, 0};
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"big.png", "\x89PNG\r\n\x1a\n" + Big32(13) + ihdr + Big32(0) + Big32(static_cast<uint32_t>(tail.size())) +
+                      "IDAT" + tail},
+      {"big.gif", "GIF89a" + Little16(65535) + Little16(20000) + std::string{0, 0, 0} + tail},
+      {"big.bmp", "BM" + Little32(0) + Little32(0) + Little32(54) + Little32(40) + Little32(100000) +
+                      Little32(100000) + tail},
+      {"big.jpg", "\xff\xd8" + JpegSegment(0xc0, std::string{8} + Big16(60000) + Big16(60000) + std::string{1, 1, 0x11, 0}) +
+                      tail},
+      {"bomb.jpg", ScanBomb(8192, 1) + tail},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shared(c.name, c.bytes);
+    const uint64_t before = PictureBytesTakenIn();
+    auto page = LoadShared(std::string(kBody) + "<img src=\"" + c.name + "\" width=40 height=20>" +
+                           "<img src=\"pic.png\" width=40 height=20>");
+    EXPECT_FALSE(Inked(*page, RECT{0, 0, 40, 20}));
+    EXPECT_TRUE(Near(ColorsAt(*page, {{43, 3}})[0], RGB(255, 0, 0)));
+    // The first piece read (64 KiB) and the small picture, not the rest.
+    EXPECT_LT(PictureBytesTakenIn() - before, uint64_t{128} << 10);
+  }
+}
+
+TEST_F(PageResource, APictureTheLayoutAsksForIsDrawnWhenItArrivesAtAPump) {
+  // A background only the layout names, and a script's picture whose size
+  // moves what follows it.
+  auto page = LoadShared(std::string(kBody) + "<div style=\"width:16px;height:8px;background:url(pic.png)\"></div>" +
+                         "<p id=after style=\"margin:0\">x</p><script>var i = document.createElement('img');" +
+                         " i.src = 'pic.gif'; i.style.display = 'block'; document.body.insertBefore(i, document.getElementById('after'));</script>");
+  // Laid out without it (one layout, which asks for both): it does not wait.
+  const int before = page->layout().ContentHeight();
+  Arrive(*page);
+  EXPECT_EQ(ColorsAt(*page, {{3, 3}})[0], RGB(255, 0, 0));
+  EXPECT_TRUE(Near(ColorsAt(*page, {{3, 12}})[0], RGB(255, 0, 0)));
+  EXPECT_EQ(page->layout().ContentHeight(), before + 8);
+}
+
+TEST_F(PageResource, OnePictureOfManyBackgroundsIsDecodedOnce) {
+  const std::string picture = Shared("many.png", [] {
+    std::ifstream in(*served_ / "pic.png", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }());
+  const uint64_t size = std::filesystem::file_size(picture);
+  std::string divs;
+  for (int i = 0; i < 1024; ++i) divs += "<div style=\"height:1px;background:url(many.png)\"></div>";
+  const uint64_t before = PictureBytesTakenIn();
+  auto page = LoadShared(std::string(kBody) + divs);
+  Arrive(*page);
+  EXPECT_EQ(ColorsAt(*page, {{3, 3}})[0], RGB(255, 0, 0));
+  EXPECT_EQ(PictureBytesTakenIn() - before, size);
+}
+
+TEST_F(PageResource, APagesDecodesEndWithItsNavigationStopOrDestruction) {
+  // Within the budget (64 MiB of pixels, 32 MiB of coefficients), and far
+  // longer to decode than to cancel.
+  Shared("slow.jpg", ScanBomb(4096, 20000));
+  enum class Way { Navigate, Stop, Destroy };
+  for (Way way : {Way::Navigate, Way::Stop, Way::Destroy}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    if (!engine_) {
+      engine_ = std::make_shared<BrowserEngine>(&listener_);
+      engine_->SetViewSize(300, 200);
+    }
+    listener_.pumped = true;
+    engine_->Navigate(Shared("slow" + std::to_string(++shared_) + ".html", "<img src=\"slow.jpg\">"), false);
+    // The load completes at pumps (a stopped one first).
+    ASSERT_TRUE(Eventually([&] {
+      engine_->CompletePending();
+      return PicturesBeingDecoded() > 0;
+    }));
+    switch (way) {
+      case Way::Navigate:
+        engine_->Navigate(Shared("next.html", "<p>next</p>"), false);
+        engine_->CompletePending();
+        break;
+      case Way::Stop: engine_->Stop(); break;
+      case Way::Destroy: engine_.reset(); break;
+    }
+    EXPECT_TRUE(Eventually([] { return FetchJob::Running() == 0; }, 5)) << FetchJob::Running();
+  }
+}
