@@ -3,12 +3,14 @@
 
 #include "file/Tokenfile.h"
 #include "geom/Mesh.h"
+#include "geom/RecordAllocator.h"
 #include "geom/formats/MeshFileSettings.h"
 #include "geom/formats/VertexNumbering.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <set>
@@ -117,6 +119,14 @@ int ObjMeshFile::load()
     file.set_special_tokens(&kObjSpecialTokens[0][0]);
 
     VertexNumbering numbering;
+    // Faces follow the vertices, a line each of about one length: once some
+    // are read, room for as many more as the rest of the file holds at
+    // their mean length (and a fiftieth) is made in one step.
+    constexpr size_t kMeasuredFaces = 65536;
+    std::error_code size_error;
+    const uint64_t file_size = std::filesystem::file_size(file_name, size_error);
+    int64_t faces_start = -1;  // text bytes read at the first face
+    size_t nr_face_lines = 0;
     int group = -1;
     std::set<std::string> warned;
     char keyword[Tokenfile::token_size];
@@ -138,6 +148,13 @@ int ObjMeshFile::load()
             for (int k = 0; k < 3; k++)
                 file.read_number(token);
         } else if (std::strcmp(keyword, "f") == 0) {
+            if (faces_start < 0)
+                faces_start = file.text_bytes;
+            if (++nr_face_lines == kMeasuredFaces && !size_error && file_size > uint64_t(file.text_bytes)) {
+                const uint64_t span = uint64_t(file.text_bytes - faces_start);
+                reserve_for_bytes(mesh->faces, UINT64_MAX, file_size - uint64_t(file.text_bytes),
+                                  span * 50 / (uint64_t(kMeasuredFaces) * 51));
+            }
             bool bad;
             Face face = read_face(file, static_cast<int>(numbering.map.size()), bad);
             if (!bad) {
