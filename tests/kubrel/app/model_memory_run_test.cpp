@@ -127,4 +127,20 @@ TEST_F(ModelMemoryTest, StlMeshTakesAboutWhatPlyTakes)
     }
 }
 
+// Half a million triangles of ASCII STL (some 80 MB of text) load within
+// 256 MiB of address space, about twice what a tiny model takes: room for
+// a vertex per corner, or lists that grow by doubling with old and new
+// held at once, would not fit (the address sanitizer reserves far more
+// address space than any such limit).
+TEST_F(ModelMemoryTest, AsciiStlLoadsUnderAnAddressSpaceLimit)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit leaves the address sanitizer no room";
+#endif
+    std::ofstream("grid.stl", std::ios::binary) << ascii_stl(Grid(500));
+    const KubrelRun r = run({"-e", "-d", "4", "grid.stl"}, {"prlimit", "--as=" + std::to_string(256 << 20)});
+    EXPECT_EQ(r.status, 0) << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0) << r.err;
+    EXPECT_TRUE(exists("grid.kubrel"));
+}
+
 }  // namespace
