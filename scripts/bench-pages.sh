@@ -10,8 +10,10 @@
 # each pump (20 s in all).
 # A block of its own loads pages whose scripts, pictures and style sheets
 # come from a server on 127.0.0.1 that stalls, trickles or never ends; those
-# pages complete at pumps as under a host's message loop, and each row also
-# prints the longest pump call beside its goal (under 1 s).
+# pages complete at pumps as under a host's message loop (frames among them:
+# nested, fanned out and never answering), and each row also
+# prints the longest pump call beside its goal (under 1 s; a pump that runs
+# a frame's spinning script, within the budget plus a second).
 # Each page runs under a 4 GiB address-space cap and a time-out (TIMEOUT
 # seconds, default 120), so that a page that misses cannot hurt the machine.
 # PAGE_BENCH names another build's driver (to measure an older build).
@@ -164,12 +166,22 @@ pages += [
 class Slow(http.server.BaseHTTPRequestHandler):
     # /never: no answer; /late/N: a script after N s; /drip: one byte a second;
     # /endless: bytes without end; /big/N: a script of N MiB; /sheet4m: a
-    # style sheet of 4 MiB less a byte. None lasts past
-    # the bench's time-out.
+    # style sheet of 4 MiB less a byte; /nest: a page framing another that
+    # frames another, without end; /fan: a page of 64 frames of 64 frames,
+    # and so on; /spin, /fill: a page whose script spins, or fills its heap. None lasts past the bench's time-out.
     def do_GET(self):
         path, end = self.path.split("?")[0], time.time() + timeout
+        query = self.path.split("?")[1] if "?" in self.path else ""
         try:
-            if path == "/never":
+            if path == "/nest":
+                self.answer(f'<p>{query}</p><iframe src="/nest?{query}x"></iframe>'.encode())
+            elif path == "/spin":
+                self.answer(b"<p>spins</p><script>for (;;) {}</script>")
+            elif path == "/fill":
+                self.answer(b"<script>var a = []; for (;;) { try { a.push({}); } catch (e) {} }</script>")
+            elif path == "/fan":
+                self.answer("".join(f'<iframe src="/fan?{query}-{i}"></iframe>' for i in range(64)).encode())
+            elif path == "/never":
                 time.sleep(timeout)
             elif path.startswith("/late/"):
                 time.sleep(float(path[6:]))
@@ -231,9 +243,14 @@ fetch_pages = [
                                             sheets=[f"never?s{i}" for i in range(3)]), 15),
     ("endless picture and sheet", fetching(pictures=["endless?p"], sheets=["endless?s"]), 15),
     ("4 MiB sheet linked 64 times", fetching(sheets=[f"sheet4m?{i}" for i in range(64)]), 15),
+    ("frames nested without end", f'<iframe src="{base}/nest"></iframe>', 15),
+    ("64 frames of 64 frames each", "".join(f'<iframe src="{base}/fan?{i}"></iframe>' for i in range(64)), 15),
+    ("64 frames of endless scripts", "".join(f'<iframe src="{base}/spin?{i}"></iframe>' for i in range(64)), 15, 6),
+    ("64 frames filling their heaps", "".join(f'<iframe src="{base}/fill?{i}"></iframe>' for i in range(64)), 15, 6),
+    ("64 frames never answering", "".join(f'<iframe src="{base}/never?f{i}"></iframe>' for i in range(64)), 15),
 ]
 
-def measure(name, markup, goal, pumped):
+def measure(name, markup, goal, pumped, pump_goal_s=1):
     path = os.path.join(work, "page.html")
     with open(path, "w") as f:
         f.write(markup)
@@ -248,7 +265,7 @@ def measure(name, markup, goal, pumped):
         met = seconds < goal and peak < 1024
         time_text, peak_text = f"{seconds:.2f}", f"{peak:.0f}"
         if pumped:
-            met = met and float(fields[3]) < 1
+            met = met and float(fields[3]) < pump_goal_s
             pump_text = f"{float(fields[3]):.2f}"
     else:
         met = False
@@ -256,7 +273,7 @@ def measure(name, markup, goal, pumped):
         peak_text = ">4096" if "bad_alloc" in run.stderr or "memory" in run.stderr else "-"
         pump_text = "-" if pumped else ""
     if pumped:
-        pump_goal = ", pump < 1 s"
+        pump_goal = f", pump < {pump_goal_s} s"
     print(f"{name:<32}{len(markup.encode()):>9}{time_text:>10}{peak_text:>11}{pump_text:>10}   "
           f"< {goal} s, < 1024 MB{pump_goal}: {'met' if met else 'MISSED'}", flush=True)
 
@@ -264,7 +281,7 @@ print(f"{'page':<32}{'bytes':>9}{'time (s)':>10}{'peak (MB)':>11}{'pump (s)':>10
 for rows, pumped in ((pages, False), (fetch_pages, True)):
     if pumped:
         print("-- fetched from a server that stalls, trickles or never ends; loaded at pumps")
-    for name, markup, goal in rows:
+    for name, markup, goal, *pump_goal in rows:
         if not only or any(part in name for part in only.split(",")):
-            measure(name, markup, goal, pumped)
+            measure(name, markup, goal, pumped, *pump_goal)
 PY

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/browser/BrowserInterfaces.h"
+#include "platform/browser/layout/Framesets.h"
 #include "platform/browser/net/Charset.h"
 #include "platform/browser/net/Fetch.h"
 #include "platform/browser/net/ResourceLoader.h"
@@ -57,6 +58,16 @@ FetchJob::Then PagePictureDecoder() {
   return [budget = std::make_shared<PixelBudget>(kMaxPagePixelBytes)](const std::string& bytes) {
     return DecodeImage(bytes, *budget);
   };
+}
+
+// The frameset that stands in place of the body, if any.
+Node* RootFrameset(const Dom& dom) {
+  Node* html = dom.DocumentElement();
+  if (!html) return nullptr;
+  for (Node* child : html->children) {
+    if (child->IsElement() && child->tag == "frameset") return child;
+  }
+  return nullptr;
 }
 
 // A URL without its fragment, and its fragment with the "#" (empty for none).
@@ -112,21 +123,217 @@ std::unique_ptr<Dom> ParsePage(const std::string& html, std::string_view bytes, 
   return Dom::Parse(DecodeText(bytes, declared));
 }
 
-Page::Page(BrowserEngine& engine, std::string url, std::unique_ptr<Dom> dom, std::string encoding)
+Page::Page(BrowserEngine& engine, std::string url, std::unique_ptr<Dom> dom, std::string encoding, Page* parent)
     : engine_(engine), url_(std::move(url)), encoding_(std::move(encoding)), dom_(std::move(dom)),
-      layout_(kBoxPainting), resources_(url_, [this](const std::string& ref) { return Resolve(ref); }, PagePictureDecoder()) {
+      layout_(kBoxPainting), resources_(url_, [this](const std::string& ref) { return Resolve(ref); }, PagePictureDecoder()),
+      parent_(parent), depth_(parent ? parent->depth_ + 1 : 0) {
   script_ = std::make_unique<ScriptHost>(*dom_, *this);
   layout_.SetResources(&resources_);
 }
 
-Page::~Page() = default;
+Page::~Page() {
+  for (Frame& frame : frames_) {
+    if (frame.fetch) frame.fetch->Cancel();
+  }
+}
+
+Page& Page::top() { return parent_ ? parent_->top() : *this; }
+
+int32_t Page::ViewWidth() const { return parent_ ? frameWidth_ : engine_.clientWidth(); }
+
+int32_t Page::ViewHeight() const { return parent_ ? frameHeight_ : engine_.viewHeight(); }
+
+std::vector<Page*> Page::frames() const {
+  std::vector<Page*> pages;
+  for (const Frame& frame : frames_) pages.push_back(frame.page.get());
+  return pages;
+}
+
+void Page::FindFrames() {
+  // A frameset in place of the body divides the view; iframes stand where
+  // the layout puts them.
+  if (Node* frameset = RootFrameset(*dom_)) {
+    for (const FrameCell& cell : FramesetCells(*frameset, 0, 0, 0, 0, kMaxPageFrames)) {
+      frames_.emplace_back(const_cast<Node*>(cell.frame));
+    }
+  }
+  for (Node* n : dom_->Elements()) {
+    if (n->tag == "iframe" && frames_.size() < kMaxPageFrames) frames_.emplace_back(n);
+  }
+  for (Frame& frame : frames_) {
+    const std::string* src = frame.element->Attribute("src");
+    LoadFrame(frame, src && !src->empty() ? Resolve(*src) : std::string());
+  }
+}
+
+void Page::LoadFrame(Frame& frame, const std::string& url) {
+  if (frame.fetch) frame.fetch->Cancel();
+  frame.fetch.reset();
+  frame.page.reset();
+  frame.url = url;
+  frame.next.clear();
+  frame.started = frame.cancelled = frame.done = false;
+  // While the page loads, its frames share its time; later, each has its own.
+  frame.deadline = loaded_ ? GetTickCount() + kResourceTimeMs : loadDeadline_;
+}
+
+bool Page::FrameMayLoad(const std::string& url) const {
+  if (depth_ >= kMaxFrameDepth) return false;
+  if (url.empty() || UrlScheme(url) == "about") return true;
+  if (url.size() > kMaxPageUrlLength || !PageMayReach(url_, url)) return false;
+  // A document that holds itself would nest without end.
+  for (const Page* p = this; p; p = p->parent_) {
+    if (WithoutFragment(p->url_) == WithoutFragment(url)) return false;
+  }
+  return true;
+}
+
+void Page::NavigateFrame(Page& document, const std::string& url) {
+  for (Frame& frame : frames_) {
+    if (frame.page.get() == &document && engine_.TakePageNavigation()) frame.next = url;
+  }
+}
+
+void Page::PlaceFrames() {
+  if (frames_.empty()) return;
+  std::vector<FrameCell> cells;
+  if (Node* frameset = RootFrameset(*dom_)) {
+    // A frameset scrolls nothing: it has the view's whole width.
+    const int32_t width = parent_ ? frameWidth_ : engine_.viewWidth();
+    cells = FramesetCells(*frameset, 0, 0, width, ViewHeight(), kMaxPageFrames);
+  }
+  for (Frame& frame : frames_) {
+    frame.x = frame.y = frame.width = frame.height = 0;
+    if (frame.element->tag == "frame") {
+      for (const FrameCell& cell : cells) {
+        if (cell.frame != frame.element) continue;
+        frame.x = cell.x, frame.y = cell.y, frame.width = cell.width, frame.height = cell.height;
+      }
+    } else if (LaidOutBox box = BoxOf(frame.element); box.shown) {
+      frame.x = box.x + box.clientLeft, frame.y = box.y + box.clientTop;
+      frame.width = box.clientWidth, frame.height = box.clientHeight;
+    }
+    if (frame.page) {
+      frame.page->frameWidth_ = frame.width;
+      frame.page->frameHeight_ = frame.height;
+    }
+  }
+}
+
+bool Page::StepFrames(const LoadPatience& patience) {
+  size_t fetching = 0;
+  for (const Frame& frame : frames_) fetching += frame.fetch ? 1 : 0;
+  bool all = true;
+  bool worked = false;
+  for (Frame& frame : frames_) {
+    // A pump that made a frame's document or ran its load returns on time;
+    // the next takes the rest.
+    if (worked && !patience.finish && WaitClock::now() >= patience.until) return false;
+    if (!frame.next.empty()) {
+      // Past the page's own time, its frames load nothing new.
+      if (!loaded_ && PastDeadline(loadDeadline_)) {
+        frame.next.clear();
+      } else {
+        LoadFrame(frame, frame.next);
+      }
+    }
+    if (frame.done) continue;
+    if (!frame.started) {
+      // Past its time a frame starts nothing, so that frames' scripts spend
+      // the page's time and not their own each.
+      if (frame.cancelled || PastDeadline(frame.deadline) || !FrameMayLoad(frame.url) ||
+          top().framesMade_ >= kMaxPageFrames) {
+        frame.done = true;
+        continue;
+      }
+      const std::string scheme = UrlScheme(frame.url);
+      const bool remote = scheme == "http" || scheme == "https";
+      // At most as many frames fetch at once as a page's other resources.
+      if (remote && fetching >= kMaxFetchesAtOnce) {
+        all = false;
+        continue;
+      }
+      frame.started = true;
+      ++top().framesMade_;
+      if (remote) {
+        frame.fetch = FetchJob::Start(frame.url, kMaxResourceBytes);
+        ++fetching;
+      } else if (!frame.url.empty() && scheme != "about") {
+        frame.fetch = FetchJob::Now(frame.url, kMaxResourceBytes);
+        ++fetching;
+      }
+    }
+    FetchResult blank;
+    blank.ok = true;
+    blank.url = frame.url.empty() ? "about:blank" : frame.url;
+    const FetchResult* arrived = frame.page ? nullptr : &blank;
+    if (frame.fetch) {
+      const bool done = frame.fetch->done() ||
+                        (!frame.cancelled && frame.fetch->Wait(std::min(patience.until, RealTimeOf(frame.deadline))));
+      if (!done && !frame.cancelled && !patience.finish && !PastDeadline(frame.deadline)) {
+        all = false;
+        continue;
+      }
+      arrived = done ? &frame.fetch->result : nullptr;
+      if (!done) frame.fetch->Cancel();
+    }
+    if (!frame.page) {
+      // One whose document failed or is past its time stays empty.
+      if (arrived && arrived->ok && !PastDeadline(frame.deadline)) {
+        bool tentative = false;
+        std::string encoding =
+            SniffPageEncoding(arrived->bytes, CharsetOfContentType(arrived->contentType), &tentative);
+        std::string html = DecodeText(arrived->bytes, encoding);
+        try {
+          std::unique_ptr<Dom> dom = ParsePage(html.empty() ? kBlankPage : html, arrived->bytes, &encoding, tentative);
+          frame.page = std::make_shared<Page>(engine_, arrived->url, std::move(dom), encoding, this);
+        } catch (const std::bad_alloc&) {
+          frame.page.reset();
+        }
+      }
+      if (frame.fetch) --fetching;
+      frame.fetch.reset();
+      if (!frame.page) {
+        frame.done = true;
+        continue;
+      }
+      worked = true;
+      frame.page->frameElement_ = frame.element;
+      frame.page->loadDeadline_ = frame.deadline;
+      PlaceFrames();
+      frame.page->BeginLoad();
+    }
+    worked = true;
+    if (!frame.page->StepLoad(patience)) {
+      all = false;
+      continue;
+    }
+    frame.done = true;
+    script_->DispatchEvent(frame.element, "load", false, nullptr);
+  }
+  return all;
+}
+
+void Page::PumpFrames() {
+  if (!loaded_ || frames_.empty()) return;
+  StepFrames({WaitClock::now(), false});
+  for (Frame& frame : frames_) {
+    if (!frame.done || !frame.page) continue;
+    std::shared_ptr<Page> page = frame.page;
+    page->FireHashChange();
+    page->script().PollRequests();
+    page->script().RunTimers();
+    page->PumpFrames();
+  }
+}
 
 bool Page::current() const { return engine_.current().get() == this; }
 
 void Page::BeginLoad() {
   // The load's scripts share one budget, whatever the pumps between them.
   loadBudget_ = std::make_unique<ScriptHost::OneBudget>(*script_);
-  loadDeadline_ = GetTickCount() + kResourceTimeMs;
+  // A frame's document has what is left of its parent's time.
+  if (!parent_) loadDeadline_ = GetTickCount() + kResourceTimeMs;
   for (Node* n : dom_->Elements()) {
     if (n->tag != "script" || !IsScriptType(n->Attribute("type"))) continue;
     LoadScript script{n, nullptr};
@@ -140,6 +347,7 @@ void Page::BeginLoad() {
     loadScripts_.push_back(std::move(script));
   }
   resources_.Prefetch(NamedResources(*dom_), loadDeadline_);
+  FindFrames();
 }
 
 bool Page::Await(FetchJob& fetch, const LoadPatience& patience) {
@@ -190,10 +398,15 @@ bool Page::StepLoad(const LoadPatience& patience) {
     if (!patience.finish) return false;
     break;
   }
+  // The page's load waits for its frames' (each pass ends some of them).
+  while (!StepFrames(patience)) {
+    if (!patience.finish) return false;
+  }
   // One dispatch reaches the window's handler (a script's, or the body's
   // onload attribute) and its listeners once each.
   script_->DispatchEvent(nullptr, "load", false, nullptr);
   loadBudget_.reset();
+  loaded_ = true;
   return true;
 }
 
@@ -203,11 +416,21 @@ void Page::CancelLoad() {
     if (loadScripts_[i].fetch) loadScripts_[i].fetch->Cancel();
   }
   resources_.CancelAll();
+  StopFrames();
+}
+
+void Page::StopFrames() {
+  for (Frame& frame : frames_) {
+    frame.cancelled = true;
+    frame.next.clear();
+    if (frame.fetch) frame.fetch->Cancel();
+    if (frame.page) frame.page->CancelLoad();
+  }
 }
 
 Layout& Page::layout() {
-  int w = engine_.clientWidth();
-  int h = engine_.viewHeight();
+  int w = ViewWidth();
+  int h = ViewHeight();
   resources_.Poll();
   if (layoutVersion_ != dom_->version() || layoutWidth_ != w || layoutHeight_ != h ||
       resourcesVersion_ != resources_.version()) {
@@ -234,13 +457,27 @@ Layout& Page::layout() {
   return layout_;
 }
 
-int Page::ScrollWidth() { return std::max(layout().ContentWidth(), engine_.clientWidth()); }
+int Page::ScrollWidth() { return std::max(layout().ContentWidth(), ViewWidth()); }
 
-int Page::ScrollHeight() { return std::max(layout().ContentHeight(), engine_.viewHeight()); }
+int Page::ScrollHeight() { return std::max(layout().ContentHeight(), ViewHeight()); }
 
 void Page::ScrollTo(int32_t x, int32_t y) {
-  scrollX_ = std::clamp<int32_t>(x, 0, std::max(0, ScrollWidth() - engine_.clientWidth()));
-  scrollY_ = std::clamp<int32_t>(y, 0, std::max(0, ScrollHeight() - engine_.viewHeight()));
+  scrollX_ = std::clamp<int32_t>(x, 0, std::max(0, ScrollWidth() - ViewWidth()));
+  scrollY_ = std::clamp<int32_t>(y, 0, std::max(0, ScrollHeight() - ViewHeight()));
+}
+
+void Page::Paint(cairo_t* cr, int32_t x, int32_t y, int32_t width, int32_t height) {
+  layout().Draw(cr, x, y, width, height);
+  PlaceFrames();
+  for (Frame& frame : frames_) {
+    if (!frame.page || frame.width <= 0 || frame.height <= 0) continue;
+    cairo_save(cr);
+    cairo_translate(cr, frame.x - x, frame.y - y);
+    cairo_rectangle(cr, 0, 0, frame.width, frame.height);
+    cairo_clip(cr);
+    frame.page->Paint(cr, frame.page->scrollX_, frame.page->scrollY_, frame.width, frame.height);
+    cairo_restore(cr);
+  }
 }
 
 bool Page::Draw(HDC dc, const RECT& bounds) {
@@ -258,7 +495,7 @@ bool Page::Draw(HDC dc, const RECT& bounds) {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   cairo_scale(cr, static_cast<double>(width) / viewW, static_cast<double>(height) / viewH);
-  layout().Draw(cr, scrollX_, scrollY_, viewW, viewH);
+  Paint(cr, scrollX_, scrollY_, viewW, viewH);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   BITMAPINFO info{};
@@ -277,8 +514,16 @@ bool Page::Draw(HDC dc, const RECT& bounds) {
   return ok;
 }
 
-Node* Page::ElementAtView(int32_t x, int32_t y) {
+Node* Page::ElementAtView(int32_t x, int32_t y, Page** page) {
   Layout& l = layout();
+  if (page) *page = this;
+  PlaceFrames();
+  for (Frame& frame : frames_) {
+    const int32_t fx = x + scrollX_ - frame.x, fy = y + scrollY_ - frame.y;
+    if (frame.page && fx >= 0 && fy >= 0 && fx < frame.width && fy < frame.height) {
+      return frame.page->ElementAtView(fx, fy, page);
+    }
+  }
   long index = l.ElementAt(x + scrollX_, y + scrollY_, kNodeAttribute);
   if (index < 0 || static_cast<size_t>(index) >= layoutNodes_.size()) return nullptr;
   return layoutNodes_[static_cast<size_t>(index)];
@@ -302,7 +547,17 @@ std::string Page::Resolve(const std::string& url) {
 
 void Page::Navigate(const std::string& url) {
   if (url.size() > kMaxPageUrlLength || !PageMayReach(url_, url)) return;
-  if (url.find('#') != std::string::npos && WithoutFragment(url) == WithoutFragment(url_) && current()) {
+  const bool samePage = url.find('#') != std::string::npos && WithoutFragment(url) == WithoutFragment(url_);
+  // A frame's document navigates its frame.
+  if (parent_) {
+    if (samePage) {
+      MoveTo(url);
+    } else {
+      parent_->NavigateFrame(*this, url);
+    }
+    return;
+  }
+  if (samePage && current()) {
     engine_.RequestMoveWithinPage(url);
   } else {
     engine_.RequestNavigation(url);
@@ -432,8 +687,8 @@ std::string Page::LaidOutStyle(Node* node, const std::string& property) {
 }
 
 void Page::View(int32_t* width, int32_t* height, int32_t* scrollX, int32_t* scrollY) {
-  *width = engine_.viewWidth();
-  *height = engine_.viewHeight();
+  *width = parent_ ? frameWidth_ : engine_.viewWidth();
+  *height = ViewHeight();
   *scrollX = scrollX_;
   *scrollY = scrollY_;
 }
@@ -494,6 +749,8 @@ void BrowserEngine::GoHome() { Begin("about:blank", Move::New, -1, true, true); 
 void BrowserEngine::Stop() {
   pending_ = Pending{};
   CancelLoad();
+  // Also what a loaded page's frames load since.
+  if (current_) current_->StopFrames();
 }
 
 void BrowserEngine::CancelLoad() {
@@ -703,6 +960,7 @@ void BrowserEngine::RunTimers() {
   page->FireHashChange();
   page->script().PollRequests();
   page->script().RunTimers();
+  if (page == current_) page->PumpFrames();
 }
 
 void BrowserEngine::SetViewSize(int32_t width, int32_t height) {
@@ -720,9 +978,10 @@ int32_t BrowserEngine::clientWidth() const {
 void BrowserEngine::Click(int32_t x, int32_t y) {
   std::shared_ptr<Page> page = current_;
   if (!page) return;
-  if (Node* node = page->ElementAtView(x, y)) {
+  Page* target = nullptr;
+  if (Node* node = page->ElementAtView(x, y, &target)) {
     EnterScript();
-    page->ClickElement(node);
+    target->ClickElement(node);
     LeaveScript();
   }
 }

@@ -37,6 +37,8 @@
 #include "platform/browser/net/ResourceLoader.h"
 #include "platform/browser/script/Script.h"
 
+struct _cairo;
+
 namespace platform::browser {
 
 class BrowserEngine;
@@ -73,6 +75,11 @@ class EngineListener {
 inline constexpr uint32_t kMessageOk = 0x30;        // MB_OK | MB_ICONWARNING
 inline constexpr uint32_t kMessageOkCancel = 0x21;  // MB_OKCANCEL | MB_ICONQUESTION
 inline constexpr size_t kMaxPageNavigations = 200;
+// Frames (iframe, frame) nest this deep below the page at most, and a page
+// has this many in all its frames at most; those past either stay empty, as
+// does one whose document is the page itself or a frame it is in.
+inline constexpr int kMaxFrameDepth = 8;
+inline constexpr size_t kMaxPageFrames = 64;
 inline constexpr uint32_t kPageNavigationWindowMs = 10000;
 
 // Parses a page's decoded text. While its encoding is `tentative`, the first
@@ -83,10 +90,17 @@ std::unique_ptr<Dom> ParsePage(const std::string& html, std::string_view bytes, 
 
 // One loaded document. Pages outlive their turn as the current page for as
 // long as someone holds them.
+//
+// A frame's document is a page too, with its own scripts and budget, held
+// by the page of its element (its parent). Its fetch and load run within
+// its parent's load, which waits for them up to its own deadline; its view
+// is the box its element was laid out in (or its frameset cell).
 class Page final : public ScriptSite {
  public:
-  // `encoding` decodes its scripts that do not name their own.
-  Page(BrowserEngine& engine, std::string url, std::unique_ptr<Dom> dom, std::string encoding);
+  // `encoding` decodes its scripts that do not name their own; `parent`:
+  // the page of the frame it is the document of.
+  Page(BrowserEngine& engine, std::string url, std::unique_ptr<Dom> dom, std::string encoding,
+       Page* parent = nullptr);
   ~Page();
 
   const std::string& url() const { return url_; }
@@ -97,6 +111,16 @@ class Page final : public ScriptSite {
   // Starts the load: the fetches of the page's external scripts, pictures
   // and linked style sheets.
   void BeginLoad();
+  // The documents of the page's frames, in document order (null: empty).
+  std::vector<Page*> frames() const;
+  Page* parent() const { return parent_; }
+  // The frame element whose document this page is; null for the top page.
+  Node* frameElement() const { return frameElement_; }
+  // Takes its frames' loads (and navigations) as far as what has arrived
+  // lets them, then runs their timers (from the host's pump).
+  void PumpFrames();
+  // Leaves out what the frames have not loaded (also their navigations).
+  void StopFrames();
   // Runs the page's scripts in document order as far as their fetches have
   // arrived, then, once the pictures and sheets are in too or their time is
   // up, the body's onload. True when that is done.
@@ -121,8 +145,9 @@ class Page final : public ScriptSite {
   int32_t scrollY() const { return scrollY_; }
   // Draws the view (the scrolled viewport) scaled into `bounds` of `dc`.
   bool Draw(HDC dc, const RECT& bounds);
-  // The element at a view point, null for none.
-  Node* ElementAtView(int32_t x, int32_t y);
+  // The element at a view point, null for none; in a frame's box, the
+  // element of its document there, with *page set to the page it is of.
+  Node* ElementAtView(int32_t x, int32_t y, Page** page = nullptr);
 
   // The error an uncaught script error reports while it is being reported.
   const ScriptError* currentError() const { return currentError_; }
@@ -149,6 +174,18 @@ class Page final : public ScriptSite {
 
   // A navigation the page asks for; refused where it may not go.
   void Navigate(const std::string& url);
+  // The view's size: the engine's, or a frame's box.
+  int32_t ViewWidth() const;
+  int32_t ViewHeight() const;
+  // Draws the page with its point (x, y) at the context's origin, then its
+  // frames' documents clipped to their boxes.
+  void Paint(_cairo* cr, int32_t x, int32_t y, int32_t width, int32_t height);
+  // The frame elements of the page's document, and their boxes in it.
+  void FindFrames();
+  void PlaceFrames();
+  // Steps the frames' fetches and loads; true when none is still to come.
+  bool StepFrames(const LoadPatience& patience);
+  Page& top();
   // `url` read against the page's base: its first <base href>, else its own URL.
   std::string Resolve(const std::string& url);
 
@@ -189,6 +226,35 @@ class Page final : public ScriptSite {
   // Waits for `fetch` as `patience` allows; false when the step must end to
   // wait for it at a later one.
   bool Await(FetchJob& fetch, const LoadPatience& patience);
+
+  // A frame of the page: its element, where it stands in the page, and its
+  // document once it arrived. One left empty is done without a document.
+  struct Frame {
+    explicit Frame(Node* element) : element(element) {}
+    Node* element;
+    std::string url;  // to fetch; empty: a blank document
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    DWORD deadline = 0;
+    std::shared_ptr<FetchJob> fetch;
+    std::shared_ptr<Page> page;
+    std::string next;  // a navigation its document asked for, done at the next step
+    bool started = false;
+    bool cancelled = false;
+    bool done = false;
+  };
+  Page* parent_ = nullptr;
+  Node* frameElement_ = nullptr;
+  int depth_ = 0;             // frames above it
+  size_t framesMade_ = 0;     // the top page's: frames given a document in the whole tree
+  bool loaded_ = false;       // its load event was dispatched
+  int32_t frameWidth_ = 0;    // a frame's view
+  int32_t frameHeight_ = 0;
+  std::vector<Frame> frames_;
+  // Starts or restarts a frame's fetch of `url`, or leaves it empty.
+  void LoadFrame(Frame& frame, const std::string& url);
+  // A navigation a frame's document asks for, done at the frames' next step.
+  void NavigateFrame(Page& document, const std::string& url);
+  bool FrameMayLoad(const std::string& url) const;
 };
 
 class BrowserEngine {
@@ -235,6 +301,8 @@ class BrowserEngine {
   void RequestMoveWithinPage(const std::string& url);
   void EnterScript() { ++scriptDepth_; }
   void LeaveScript();
+  // False, and counting nothing, once the page's navigations pass their rate.
+  bool TakePageNavigation();
 
  private:
   enum class Move { New, Replace, Back, Forward, Reload };
@@ -264,8 +332,6 @@ class BrowserEngine {
   // Takes the load as far as it goes; true when its document completed.
   bool StepLoad(const LoadPatience& patience);
   void Arrive(const FetchResult& r);
-  // False, and counting nothing, once the page's navigations pass their rate.
-  bool TakePageNavigation();
   // The history after `move` to `url`, which the current page shows.
   void Record(const std::string& url, Move move, int32_t historyIndex);
   void MoveWithinPage(const std::string& url, Move move, int32_t historyIndex);

@@ -12,6 +12,7 @@ struct LaidOutBox {
   bool shown = false;
   int32_t x = 0, y = 0, width = 0, height = 0;
   int32_t clientWidth = 0, clientHeight = 0;
+  int32_t clientLeft = 0, clientTop = 0;  // its left and top borders
 };
 
 }  // namespace platform::browser

@@ -379,6 +379,14 @@ class StyleSheetLink : public litehtml::html_tag {
   }
 };
 
+// A frame's box: its document is drawn into it by the page, so what the
+// element holds (text for browsers without frames) is left out.
+class FrameBox : public HintedTag<litehtml::html_tag> {
+ public:
+  using HintedTag::HintedTag;
+  bool appendChild(const litehtml::element::ptr&) override { return false; }
+};
+
 template <class Tag>
 std::shared_ptr<litehtml::element> NewTag(const std::shared_ptr<litehtml::document>& doc) {
   return std::make_shared<AnswersKeepingTag<Tag>>(doc);
@@ -402,6 +410,7 @@ std::shared_ptr<litehtml::element> NewContainerTag(const char* tag, const std::s
   if (std::strcmp(tag, "br") == 0) return NewTag<HintedTag<litehtml::el_break>>(doc);
   if (std::strcmp(tag, "img") == 0) return NewTag<HintedTag<litehtml::el_image>>(doc);
   if (std::strcmp(tag, "link") == 0) return NewTag<StyleSheetLink>(doc);
+  if (std::strcmp(tag, "iframe") == 0) return NewTag<FrameBox>(doc);
   if (std::strcmp(tag, "title") == 0) return NewTag<litehtml::el_title>(doc);
   if (std::strcmp(tag, "base") == 0) return NewTag<litehtml::el_base>(doc);
   // Style text read as CSS reads it (no tag to style either); scripts: the library's.
@@ -731,6 +740,8 @@ std::vector<LaidOutBox> Layout::Boxes(const char* attribute, size_t count) const
     box.clientHeight = content.height + el->padding_top() + el->padding_bottom();
     box.width = box.clientWidth + el->border_left() + el->border_right();
     box.height = box.clientHeight + el->border_top() + el->border_bottom();
+    box.clientLeft = el->border_left();
+    box.clientTop = el->border_top();
     return true;
   });
   return boxes;

@@ -24,6 +24,7 @@ p, plaintext, pre, xmp, article, aside, h1, h2, h3, h4, h5, h6, hgroup, nav, sec
 fieldset, details, summary, frameset, frame, noframes { display: block; }
 li { display: list-item; }
 br { display: block; }
+iframe { display: inline-block; width: 300px; height: 150px; border: 2px inset; }
 head, script, style, title, meta, link, noscript, template, area, base, basefont, datalist, noembed, param, rp {
   display: none; }
 body { margin: 8px; }
@@ -279,6 +280,14 @@ void Image(Declarations& d, const litehtml::element& e) {
   }
 }
 
+// A frame's size and float, and its border gone with frameborder 0 or "no".
+void FrameBox(Declarations& d, const litehtml::element& e) {
+  Sizes(d, e);
+  Float(d, e.get_attr("align"));
+  const char* border = e.get_attr("frameborder");
+  if (border && (std::strcmp(border, "0") == 0 || IsCaseless(border, "no"))) d.Add("border-style", std::string("none"));
+}
+
 // Lists' type attribute: ol's are case-sensitive letters, ul's names.
 void ListType(Declarations& d, const char* type) {
   if (!type) return;
@@ -362,6 +371,8 @@ std::string PresentationalStyle(const litehtml::element& e) {
     Rule(d, e);
   } else if (Is(tag, "img")) {
     Image(d, e);
+  } else if (Is(tag, "iframe")) {
+    FrameBox(d, e);
   } else if (Is(tag, "ol") || Is(tag, "ul") || Is(tag, "li")) {
     ListType(d, e.get_attr("type"));
   } else if (Is(tag, "p") || Is(tag, "div") || Is(tag, "caption") ||

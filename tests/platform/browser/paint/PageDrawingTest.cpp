@@ -538,10 +538,76 @@ const BoxCase kBoxCases[] = {
      "<style>[lang|=en]{background:#f00}</style><body style=\"margin:0\"><div lang=\"english\" "
      "style=\"height:10px\"></div><div lang=\"en-GB\" style=\"height:10px\"></div>",
      {0, 10, 283, 20}},
+    // A frame's box: 300 x 150 inside a 2 px border unless its attributes or styles size it.
+    {"IframeDefaultSizeAndWidthAttribute", "<body style=\"margin:0\"><iframe width=100 style=\"background:#f00\">"
+     "</iframe>", {2, 2, 102, 152}},
+    {"IframeStylesOverAttributes",
+     "<iframe width=100 height=100 style=\"width:50px;height:20px;border:0;background:#f00\"></iframe>", {8, 8, 58, 28}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Html, RedBox, ::testing::ValuesIn(kBoxCases),
                          [](const ::testing::TestParamInfo<BoxCase>& info) { return info.param.name; });
+
+// A frame's document is drawn inside its element's border, clipped to it.
+TEST_F(PageDrawing, FramesDrawTheirDocumentsInsideTheirBoxes) {
+  WritePage("big.html", "<body style=\"margin:0\"><div style=\"width:500px;height:500px;background:#f00\"></div>");
+  Picture p = Draw("<body style=\"margin:0\"><div style=\"height:10px\"></div>"
+                   "<iframe src=\"big.html\" width=100 height=50 style=\"border:3px solid #00f\"></iframe>");
+  const RECT red = p.Box(kRed), blue = p.Box(kBlue);
+  EXPECT_EQ(red.left, 3);
+  EXPECT_EQ(red.top, 13);
+  EXPECT_EQ(red.right, 103);
+  EXPECT_EQ(red.bottom, 63);
+  EXPECT_EQ(blue.left, 0);
+  EXPECT_EQ(blue.top, 10);
+  EXPECT_EQ(blue.right, 106);
+  EXPECT_EQ(blue.bottom, 66);
+  // What the element holds for browsers without frames is not drawn.
+  p = Draw("<body style=\"margin:0\"><iframe style=\"border:0;color:#f00;font-size:40px\">no frames</iframe>");
+  EXPECT_EQ(p.Box(kRed, true).right, 0);
+}
+
+// A frameset divides the whole view by its rows and cols, less 6 px between
+// them, nested ones their cell; boxes as chromium gives them.
+TEST_F(PageDrawing, FramesetsDivideTheView) {
+  const char* const colours[] = {"#f00", "#00f", "#0f0", "#ff0"};
+  for (int i = 0; i < 4; ++i) {
+    WritePage("cell" + std::to_string(i) + ".html", std::string("<body style=\"margin:0\"><div style=\"height:900px;") +
+                                                        "background:" + colours[i] + "\"></div>");
+  }
+  const struct {
+    const char* frameset;
+    RECT cells[4];  // empty: that colour is not drawn
+  } cases[] = {
+      {"<frameset cols=\"100,*\"><frame src=cell0.html><frameset rows=\"25%,*\"><frame src=cell1.html>"
+       "<frame src=cell2.html></frameset></frameset>",
+       {{0, 0, 100, 200}, {106, 0, 300, 48}, {106, 54, 300, 200}, {0, 0, 0, 0}}},
+      // Weights share what pixels and percentages leave, the last one what
+      // rounding leaves; cells fill row by row.
+      {"<frameset rows=\"2*,20%,*\" cols=\"50%,50%\"><frame src=cell0.html><frame src=cell1.html>"
+       "<frame src=cell2.html><frame src=cell3.html></frameset>",
+       {{0, 0, 147, 100}, {153, 0, 300, 100}, {0, 106, 147, 143}, {153, 106, 300, 143}}},
+      // Pixels past the view shrink alike; frames past the cells are not shown.
+      {"<frameset cols=\"200,400\"><frame src=cell0.html><frame src=cell1.html><frame src=cell2.html></frameset>",
+       {{0, 0, 98, 200}, {104, 0, 300, 200}, {0, 0, 0, 0}, {0, 0, 0, 0}}},
+      // With no weights, the percentages take the room left; a border of the
+      // outer frameset's, none with frameborder 0.
+      {"<frameset cols=\"100,10%\" border=10><frame src=cell0.html><frameset rows=\"50,50\" frameborder=0>"
+       "<frame src=cell1.html><frame src=cell2.html></frameset></frameset>",
+       {{0, 0, 100, 200}, {110, 0, 300, 100}, {110, 100, 300, 200}, {0, 0, 0, 0}}},
+  };
+  const COLORREF drawn[] = {kRed, kBlue, RGB(0, 255, 0), RGB(255, 255, 0)};
+  for (const auto& c : cases) {
+    Picture p = Draw(c.frameset);
+    for (int i = 0; i < 4; ++i) {
+      const RECT box = p.Box(drawn[i]);
+      EXPECT_EQ(box.left, c.cells[i].left) << c.frameset << " " << i;
+      EXPECT_EQ(box.top, c.cells[i].top) << c.frameset << " " << i;
+      EXPECT_EQ(box.right, c.cells[i].right) << c.frameset << " " << i;
+      EXPECT_EQ(box.bottom, c.cells[i].bottom) << c.frameset << " " << i;
+    }
+  }
+}
 
 // A rule: 2 px of the rule's grey, half a line below what is above it.
 TEST_F(PageDrawing, RuleIsTwoPixelsHalfAnEmBelow) {

@@ -1,0 +1,165 @@
+// Frames: iframes and framesets with documents of their own, loaded within
+// the page's load and bounds (depth, count, the file rule, time), stopped
+// with it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "platform/browser/BrowserEngine.h"
+#include "platform/clock/Clock.h"
+
+using namespace platform;
+using namespace platform::browser;
+
+namespace {
+
+// Documents in the frames below `page`, and how deep the deepest is.
+void Walk(Page& page, int depth, size_t* documents, int* deepest) {
+  *deepest = std::max(*deepest, depth);
+  for (Page* frame : page.frames()) {
+    if (!frame) continue;
+    ++*documents;
+    Walk(*frame, depth + 1, documents, deepest);
+  }
+}
+
+std::string Text(Page& page, const std::string& expression) {
+  ScriptValue value;
+  page.script().Run(expression, &value);
+  return value.text;
+}
+
+class Frames : public RemotePage {};
+
+TEST_F(Frames, NestToTheDepthBoundAndNotIntoThemselves) {
+  // A chain of frames each holding the next, deeper than the bound.
+  for (int i = 0; i < kMaxFrameDepth + 4; ++i) {
+    WritePage("chain" + std::to_string(i) + ".html",
+              "<p>" + std::to_string(i) + "</p><iframe src=\"chain" + std::to_string(i + 1) + ".html\"></iframe>");
+  }
+  engine_->Navigate((folder_ / "chain0.html").string(), false);
+  size_t documents = 0;
+  int deepest = 0;
+  Walk(*engine_->current(), 0, &documents, &deepest);
+  EXPECT_EQ(deepest, kMaxFrameDepth);
+  EXPECT_EQ(documents, static_cast<size_t>(kMaxFrameDepth));
+  // A frame of the page itself, or of a page it is in, stays empty; blank
+  // frames and other pages load.
+  WritePage("b.html", "<iframe src=\"a.html\"></iframe><iframe src=\"b.html#x\"></iframe><iframe></iframe>");
+  engine_->Navigate(WritePage("a.html", "<iframe src=\"b.html\"></iframe><iframe src=\"a.html\"></iframe>"), false);
+  auto a = engine_->current();
+  ASSERT_EQ(a->frames().size(), 2u);
+  ASSERT_NE(a->frames()[0], nullptr);
+  EXPECT_EQ(a->frames()[1], nullptr);
+  const std::vector<Page*> inB = a->frames()[0]->frames();
+  ASSERT_EQ(inB.size(), 3u);
+  EXPECT_EQ(inB[0], nullptr);
+  EXPECT_EQ(inB[1], nullptr);
+  ASSERT_NE(inB[2], nullptr);
+  EXPECT_EQ(inB[2]->url(), "about:blank");
+}
+
+TEST_F(Frames, APageHasAtMostItsCountOfFramesInAll) {
+  // Ten frames of ten frames each: past the count, the rest stay empty.
+  std::string ten;
+  for (int i = 0; i < 10; ++i) ten += "<iframe></iframe>";
+  WritePage("ten.html", ten);
+  std::string outer;
+  for (int i = 0; i < 10; ++i) outer += "<iframe src=\"ten.html?" + std::to_string(i) + "\"></iframe>";
+  auto page = LoadPage(outer);
+  size_t documents = 0;
+  int deepest = 0;
+  Walk(*page, 0, &documents, &deepest);
+  EXPECT_EQ(documents, kMaxPageFrames);
+  EXPECT_EQ(deepest, 2);
+}
+
+TEST_F(Frames, AreFetchedByThePagesRules) {
+  // An http page's frame of a file stays empty; one of its server loads.
+  const std::string local = "file://" + WritePage("local.html", "<p>local</p>");
+  Serve("inner.html", "<title>inner</title><p>served</p>");
+  engine_->Navigate(Serve("outer.html", "<iframe src=\"" + local + "\"></iframe><iframe src=\"inner.html\"></iframe>"),
+                    false);
+  auto page = engine_->current();
+  ASSERT_EQ(page->frames().size(), 2u);
+  EXPECT_EQ(page->frames()[0], nullptr);
+  ASSERT_NE(page->frames()[1], nullptr);
+  EXPECT_EQ(page->frames()[1]->dom().Title(), "inner");
+  // The frame's title is not the page's.
+  EXPECT_TRUE(listener_.titles.empty());
+  // A file page's frame of a file loads.
+  auto file = LoadPage("<iframe src=\"" + local + "\"></iframe>");
+  ASSERT_NE(file->frames()[0], nullptr);
+  EXPECT_EQ(Text(*file->frames()[0], "document.body.textContent"), "local");
+}
+
+TEST_F(Frames, EachDocumentRunsItsOwnScriptsAndThePageLoadsAfterThem) {
+  WritePage("inner.html", "<script>var mine = 'inner'; alert('frame script')</script>"
+                          "<body onload=\"alert('frame load')\">");
+  auto page = LoadPage("<script>var mine = 'outer';</script><body onload=\"alert('page load')\">"
+                       "<iframe src=\"inner.html\" onload=\"alert('iframe load')\"></iframe>");
+  EXPECT_EQ(listener_.messages,
+            std::vector<std::string>({"frame script", "frame load", "iframe load", "page load"}));
+  ASSERT_NE(page->frames()[0], nullptr);
+  EXPECT_EQ(Text(*page, "mine"), "outer");
+  EXPECT_EQ(Text(*page->frames()[0], "mine"), "inner");
+  EXPECT_EQ(page->frames()[0]->parent(), page.get());
+  EXPECT_EQ(page->frames()[0]->frameElement()->tag, "iframe");
+  // A frame's window is its box inside the iframe's border.
+  EXPECT_EQ(Text(*page->frames()[0], "innerWidth + 'x' + innerHeight"), "300x150");
+}
+
+TEST_F(Frames, NeverAnsweringFramesHoldThePageUntilItsTimeOnly) {
+  SetManualClock(0);
+  listener_.pumped = true;
+  std::string frames;
+  for (int i = 0; i < 10; ++i) frames += "<iframe src=\"" + server_->Url("stall?" + std::to_string(i)) + "\"></iframe>";
+  engine_->Navigate(WritePage("stalled.html", frames), false);
+  engine_->CompletePending();
+  EXPECT_TRUE(listener_.completed.empty());
+  AdvanceClock(kResourceTimeMs);
+  engine_->CompletePending();
+  ASSERT_EQ(listener_.completed.size(), 1u);
+  for (Page* frame : engine_->current()->frames()) EXPECT_EQ(frame, nullptr);
+}
+
+TEST_F(Frames, StopAndTheNextNavigationEndTheFramesLoads) {
+  SetManualClock(0);
+  listener_.pumped = true;
+  const std::string stalled = "<iframe src=\"" + server_->Url("stall") + "\"></iframe>";
+  // Stop: the page completes with its frame empty, without waiting its time.
+  engine_->Navigate(WritePage("stalled.html", stalled), false);
+  engine_->CompletePending();
+  ASSERT_TRUE(engine_->pending());
+  engine_->Stop();
+  engine_->CompletePending();
+  EXPECT_FALSE(engine_->pending());
+  ASSERT_EQ(listener_.completed.size(), 1u);
+  EXPECT_EQ(engine_->current()->frames()[0], nullptr);
+  // A frame's frame stalls: the host's next page replaces them all.
+  WritePage("holder.html", stalled);
+  engine_->Navigate(WritePage("outer.html", "<iframe src=\"holder.html\"></iframe>"), false);
+  engine_->CompletePending();
+  ASSERT_TRUE(engine_->pending());
+  engine_->Navigate(WritePage("next.html", "<p>next</p>"), false);
+  engine_->CompletePending();
+  engine_->CompletePending();
+  EXPECT_FALSE(engine_->pending());
+  EXPECT_NE(engine_->current()->url().find("next.html"), std::string::npos);
+}
+
+TEST_F(Frames, AFramesLinkNavigatesItsFrame) {
+  WritePage("second.html", "<title>second</title>");
+  WritePage("first.html", "<body style=\"margin:0\"><a href=\"second.html\" style=\"display:block;height:50px\">go</a>");
+  auto page = LoadPage("<body style=\"margin:0\"><iframe src=\"first.html\" frameborder=0></iframe>");
+  engine_->Click(10, 10);
+  engine_->RunTimers();
+  ASSERT_NE(page->frames()[0], nullptr);
+  EXPECT_EQ(page->frames()[0]->dom().Title(), "second");
+  EXPECT_EQ(engine_->current(), page);
+}
+
+}  // namespace
