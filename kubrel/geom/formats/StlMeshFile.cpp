@@ -6,7 +6,6 @@
 #include "geom/Mesh.h"
 #include "geom/formats/MeshFileSettings.h"
 #include "geom/formats/VertexNumbering.h"
-#include "geom/RecordAllocator.h"
 
 #include <algorithm>
 #include <cassert>
@@ -19,6 +18,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -139,178 +139,61 @@ bool is_finite(const Vector& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// Room in a list of records whose final length is projected from the share
-// of the file read so far, so that a list of millions of records is copied
-// once or twice as it grows and not at every doubling.
-template <typename List>
-void reserve_projected(List& list, size_t projected)
-{
-    const size_t size = list.size();
-    reserve_and_populate(list, std::clamp(projected, size + size / 16 + 1024, 2 * size + 1024));
-}
-
-// The corners of a file's triangles, numbered in file order as the refusal
-// messages name them. Corners at the same position (bit for bit, as read
-// through single precision) share one mesh vertex, found in a table of
-// positions as they are read: a closed mesh repeats each corner in about six
-// triangles, so it holds a sixth of the vertices that one per corner would.
-// A refused corner (not finite) makes no vertex, and its face is dropped
-// once the file is read.
-class MergedCorners {
+// The corners of binary records, numbered in file order as faces refer to
+// them; a refused corner (not finite) makes no vertex. While none is refused
+// and the mesh had no vertices, a corner's number is its mesh index, so the
+// millions of corners of a large file need no map from one to the other.
+class BinaryCorners {
 public:
-    // triangles: what the file is expected to hold, for the first room.
-    MergedCorners(Mesh& mesh, size_t triangles) : mesh(mesh), first_face(mesh.faces.size())
-    {
-        const size_t vertices = triangles / 2 + triangles / 16 + 64;
-        reserve_and_populate(mesh.vertices, mesh.vertices.size() + vertices);
-        size_t slots = 1024;
-        while (slots < vertices + vertices / 3)
-            slots *= 2;
-        table.assign(slots, Slot{});
-    }
+    explicit BinaryCorners(Mesh& mesh) : mesh(mesh), base(static_cast<int>(mesh.vertices.size())) {}
 
-    void add(const Vector& position)
+    // Adds the corner's vertex unless refused; returns its number.
+    int add(const Vector& position)
     {
         const int number = next_number++;
-        if (!is_finite(position)) {
+        if (is_finite(position)) {
+            mesh.add_vertex(Vertex(position));
+        } else {
             report_refused_vertex(number, position.x, position.y, position.z);
-            if (refused_number < 0)
-                refused_number = number;
-            face.vertex_indices.push_back(-1);
-            return;
+            refused.push_back(number);
         }
-        face.vertex_indices.push_back(vertex_of(position));
+        return number;
     }
 
-    // Adds the face of the corners given since the last one.
-    void end_face()
-    {
-        if (refused_number >= 0)
-            refused.push_back({mesh.faces.size(), refused_number});
-        refused_number = -1;
-        mesh.add_face(std::move(face));
-        face = Face();
-    }
+    bool numbers_are_indices() const { return base == 0 && refused.empty(); }
 
-    // Projects the lists' final lengths from the share of the file read so
-    // far (0 to 1) and makes room for them; on their own, lists that are full
-    // get room by the same projection.
-    void project(double share_read)
+    // Number -> mesh index, -1 for a refused corner.
+    std::vector<int> index_map() const
     {
-        if (share_read <= 0)
-            return;
-        const auto projected = [&](size_t made) { return size_t(double(made) / share_read * 1.02) + 1024; };
-        reserve_and_populate(mesh.faces, std::max(mesh.faces.capacity(),
-                                                  first_face + projected(mesh.faces.size() - first_face)));
-        reserve_and_populate(mesh.vertices, std::max(mesh.vertices.capacity(), projected(mesh.vertices.size())));
-    }
-    void make_room(double share_read)
-    {
-        const auto projected = [&](size_t made) {
-            return share_read > 0 ? size_t(double(made) / share_read * 1.02) : 0;
-        };
-        if (mesh.faces.size() == mesh.faces.capacity())
-            reserve_projected(mesh.faces, first_face + projected(mesh.faces.size() - first_face));
-        if (mesh.vertices.size() + 3 > mesh.vertices.capacity())
-            reserve_projected(mesh.vertices, projected(mesh.vertices.size()));
-    }
-
-    // Drops the faces with a refused corner, each named by its first one.
-    void drop_refused_faces()
-    {
-        if (refused.empty())
-            return;
-        FaceList& faces = mesh.faces;
-        auto next = refused.begin();
-        size_t kept = next->face;
-        for (size_t f = kept; f < faces.size(); f++) {
-            if (next != refused.end() && next->face == f) {
-                std::cout << "  error: dropping face " << f << " with refused vertex [" << next->number << "]"
-                          << std::endl;
-                ++next;
+        std::vector<int> map(static_cast<size_t>(next_number));
+        int kept = base;
+        auto next_refused = refused.begin();
+        for (int number = 0; number < next_number; number++) {
+            if (next_refused != refused.end() && *next_refused == number) {
+                map[number] = -1;
+                ++next_refused;
             } else {
-                faces[kept++] = std::move(faces[f]);
+                map[number] = kept++;
             }
         }
-        faces.erase(faces.begin() + std::ptrdiff_t(kept), faces.end());
+        return map;
     }
 
 private:
-    struct Slot {
-        uint32_t key[3] = {};
-        int32_t index = -1;  // -1: empty
-    };
-
-    static void key_of(const Vector& position, uint32_t key[3])
-    {
-        const float xyz[3] = {float(position.x), float(position.y), float(position.z)};
-        std::memcpy(key, xyz, sizeof xyz);
-    }
-
-    size_t slot_of(const uint32_t key[3]) const
-    {
-        uint64_t hash = key[0] * 0x9e3779b97f4a7c15ull ^ key[1] * 0xc2b2ae3d27d4eb4full ^ key[2] * 0x165667b19e3779f9ull;
-        hash ^= hash >> 29;
-        return size_t(hash * 0xbf58476d1ce4e5b9ull >> 32) & (table.size() - 1);
-    }
-
-    int vertex_of(const Vector& position)
-    {
-        uint32_t key[3];
-        key_of(position, key);
-        size_t slot = slot_of(key);
-        for (; table[slot].index >= 0; slot = (slot + 1) & (table.size() - 1))
-            if (std::memcmp(table[slot].key, key, sizeof key) == 0)
-                return table[slot].index;
-        const int index = mesh.add_vertex(Vertex(position));
-        std::memcpy(table[slot].key, key, sizeof key);
-        table[slot].index = index;
-        if (++used * 4 > table.size() * 3)
-            grow_table();
-        return index;
-    }
-
-    void grow_table()
-    {
-        SlotList old(table.size() * 2, Slot{});
-        old.swap(table);
-        for (const Slot& entry : old) {
-            if (entry.index < 0)
-                continue;
-            size_t slot = slot_of(entry.key);
-            while (table[slot].index >= 0)
-                slot = (slot + 1) & (table.size() - 1);
-            table[slot] = entry;
-        }
-    }
-
-    struct RefusedFace {
-        size_t face;
-        int number;  // its first refused corner
-    };
-    using SlotList = std::vector<Slot, RecordAllocator<Slot>>;
-
     Mesh& mesh;
-    const size_t first_face;
-    SlotList table;
-    size_t used = 0;
+    const int base;
     int next_number = 0;
-    Face face;
-    int refused_number = -1;
-    std::vector<RefusedFace> refused;
+    std::vector<int> refused;  // ascending
 };
 
-// Reads up to count records into faces of the mesh; returns how many were
-// read. records: what the file holds, for the room of the vertices.
-uint32_t read_records(std::istream& in, uint32_t count, size_t records, MergedCorners& corners)
+// Reads up to count records into faces of the mesh; returns how many were read.
+uint32_t read_records(std::istream& in, uint32_t count, Mesh& mesh, BinaryCorners& corners)
 {
     // Read a block at a time, so a count beyond the file's end costs
     // nothing; a record cut short adds nothing.
     constexpr uint32_t kBlockRecords = 1024;
     // Records ahead whose corners are prefetched.
     constexpr uint32_t kAhead = 8;
-    // Records read before the lists' final lengths are projected.
-    constexpr uint32_t kProjectAfter = 64 * kBlockRecords;
     std::vector<unsigned char> block(size_t(kBlockRecords) * kRecordSize);
     auto lines = std::make_unique<CornerLines>();
     uint32_t nr_read = 0;
@@ -318,16 +201,13 @@ uint32_t read_records(std::istream& in, uint32_t count, size_t records, MergedCo
         const uint32_t wanted = std::min(count - nr_read, kBlockRecords);
         in.read(reinterpret_cast<char*>(block.data()), std::streamsize(wanted) * kRecordSize);
         meter_bytes_read(in.gcount());
-        const auto got = static_cast<uint32_t>(in.gcount() / kRecordSize);
-        const double share_read = records ? double(nr_read) / double(records) : 0;
-        if (nr_read == kProjectAfter)
-            corners.project(share_read);
-        for (uint32_t r = 0; r < got; r++) {
+        const auto records = static_cast<uint32_t>(in.gcount() / kRecordSize);
+        for (uint32_t r = 0; r < records; r++) {
             const unsigned char* record = block.data() + size_t(r) * kRecordSize;
-            if (r + kAhead < got)
+            if (r + kAhead < records)
                 for (int corner = 0; corner < 3; corner++)
                     lines->prefetch(record + kAhead * kRecordSize + 12 + 12 * corner);
-            corners.make_room(share_read);
+            Face face;
             for (int corner = 0; corner < 3; corner++) {
                 const unsigned char* xyz = record + 12 + 12 * corner;
                 const Vector position(float_le(xyz), float_le(xyz + 4), float_le(xyz + 8));
@@ -335,13 +215,31 @@ uint32_t read_records(std::istream& in, uint32_t count, size_t records, MergedCo
                 // A refused vertex is reported right after its line.
                 if (!is_finite(position))
                     lines->flush();
-                corners.add(position);
+                face.vertex_indices.push_back(corners.add(position));
             }
-            corners.end_face();
+            mesh.add_face(std::move(face));
         }
-        nr_read += got;
+        nr_read += records;
     }
     return nr_read;
+}
+
+// Makes room for needed more records in a list of an ASCII file, projected
+// from the share of its text read so far (0 to 1), so that a list of
+// millions of records is copied once or twice as it grows and not at every
+// doubling.
+template <typename List>
+void make_room(List& list, size_t needed, double share_read)
+{
+    const size_t size = list.size();
+    if (size + needed <= list.capacity())
+        return;
+    const size_t projected = share_read > 0 ? size_t(double(size) / share_read * 1.02) : 0;
+    const size_t room = std::clamp(projected, size + size / 16 + needed + 1024, 2 * size + needed + 1024);
+    if constexpr (std::is_same_v<List, std::vector<int>>)
+        list.reserve(room);
+    else
+        reserve_and_populate(list, room);
 }
 
 // A number of an ASCII file, through single precision.
@@ -402,15 +300,12 @@ int StlMeshFile::load_ascii(const std::string& name)
     }
     mesh->clear();
     file.start_reading();
-    // A facet takes some 250 bytes of text; the first facets tell better.
-    constexpr size_t kFacetBytes = 256;
-    constexpr size_t kProjectAfter = 65536;
+    const size_t first_face = mesh->faces.size();
+    VertexNumbering numbering;
     std::error_code error;
-    const uintmax_t file_size = std::filesystem::file_size(name, error);
-    const size_t expected = error ? 0 : size_t(file_size / kFacetBytes);
-    reserve_and_populate(mesh->faces, expected);
-    MergedCorners corners(*mesh, expected);
-    const auto share_read = [&] { return error || !file_size ? 0.0 : double(file.text_bytes) / double(file_size); };
+    uintmax_t file_size = std::filesystem::file_size(name, error);
+    if (error)
+        file_size = 0;
     char token[Tokenfile::token_size];
     while (file.current_char != 0) {
         file.get_token(token, 0);
@@ -423,9 +318,9 @@ int StlMeshFile::load_ascii(const std::string& name)
             read_float(file);  // the face keeps the normal its constructor gives
         file.expect_token("outer");
         file.expect_token("loop");
-        if (mesh->faces.size() == kProjectAfter)
-            corners.project(share_read());
-        corners.make_room(share_read());
+        const double share_read = file_size ? double(file.text_bytes) / double(file_size) : 0.0;
+        make_room(mesh->faces, 1, share_read);
+        Face face;
         for (;;) {
             file.get_token(token, 0);
             if (std::strcmp(token, "endloop") == 0 || (token[0] == 0 && file.current_char == 0))
@@ -433,13 +328,15 @@ int StlMeshFile::load_ascii(const std::string& name)
             double x = read_float(file);
             double y = read_float(file);
             double z = read_float(file);
-            corners.add(Vector(x, y, z));
+            make_room(mesh->vertices, 1, share_read);
+            make_room(numbering.map, 1, share_read);
+            face.vertex_indices.push_back(numbering.add(*mesh, x, y, z));
         }
-        corners.end_face();
+        mesh->add_face(std::move(face));
         file.expect_token("endfacet");
     }
     file.close();
-    corners.drop_refused_faces();
+    resolve_vertex_indices(numbering.map, static_cast<int>(first_face));
     return 1;
 }
 
@@ -452,21 +349,25 @@ int StlMeshFile::load_binary(const std::string& name)
     uint32_t count = have_count ? uint32_le(head + kHeaderSize) : 0;
     std::cout << "  will read " << count << " triangles" << std::endl;
 
+    const size_t first_face = mesh->faces.size();
     // Room for the records the file holds, never for more than its count.
     std::error_code error;
     const uintmax_t file_size = std::filesystem::file_size(name, error);
-    size_t records = 0;
-    if (have_count && !error && file_size > kHeaderSize + kCountSize)
-        records = std::min<uintmax_t>(count, (file_size - kHeaderSize - kCountSize) / kRecordSize);
-    reserve_and_populate(mesh->faces, mesh->faces.size() + records);
-    MergedCorners corners(*mesh, records);
-    const uint32_t nr_read = have_count ? read_records(in, count, records, corners) : 0;
+    if (have_count && !error && file_size > kHeaderSize + kCountSize) {
+        const size_t records =
+            std::min<uintmax_t>(count, (file_size - kHeaderSize - kCountSize) / kRecordSize);
+        reserve_and_populate(mesh->vertices, mesh->vertices.size() + 3 * records);
+        reserve_and_populate(mesh->faces, first_face + records);
+    }
+    BinaryCorners corners(*mesh);
+    const uint32_t nr_read = have_count ? read_records(in, count, *mesh, corners) : 0;
     if (nr_read < count)
         std::cout << "  error: the file ends after " << nr_read << " of " << count << " triangles"
                   << std::endl;
     std::cout << "read " << nr_read << " triangles" << std::endl;
     in.close();
-    corners.drop_refused_faces();
+    if (!corners.numbers_are_indices())
+        resolve_vertex_indices(corners.index_map(), static_cast<int>(first_face));
     return 1;
 }
 

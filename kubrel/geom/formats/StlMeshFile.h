@@ -8,8 +8,8 @@
 struct Face;
 
 // STL files: reads ASCII and binary STL, writes binary STL, one ASCII file, or
-// one ASCII file per face group or per DefNameGroup record. Corners at the
-// same position share one vertex.
+// one ASCII file per face group or per DefNameGroup record. Vertices are not
+// shared: every triangle corner becomes a vertex of its own.
 //
 // Binary STL, little-endian: an 80-byte header, a uint32 record count, then
 // 50-byte records of a float32 normal, three float32 corners and a uint16

@@ -56,8 +56,8 @@ struct CubeCase {
     const char* name;
     const char* extension;
     std::string bytes;
-    size_t nr_vertices;  // the eight corners, shared; DXF gives each quad its own
-    size_t nr_faces;
+    size_t nr_vertices;  // OBJ and PLY share the eight corners; STL and DXF
+    size_t nr_faces;     // give each triangle (DXF: each quad) its own
 };
 
 void PrintTo(const CubeCase& c, std::ostream* out)
@@ -71,8 +71,8 @@ const CubeCase kCubeCases[] = {
     {"PlyAscii", ".ply", fixture("cube_ascii.ply"), 8, 6},
     {"PlyLittleEndian", ".ply", binary_ply_cube(false), 8, 6},
     {"PlyBigEndian", ".ply", binary_ply_cube(true), 8, 6},
-    {"StlAscii", ".stl", fixture("cube_ascii.stl"), 8, 12},
-    {"StlBinary", ".stl", binary_stl_cube(), 8, 12},
+    {"StlAscii", ".stl", fixture("cube_ascii.stl"), 36, 12},
+    {"StlBinary", ".stl", binary_stl_cube(), 36, 12},
     {"Dxf", ".dxf", fixture("cube.dxf"), 24, 12},
 };
 
@@ -90,7 +90,7 @@ TEST_P(CubeTest, SameSurfaceAsTheOffCube)
     EXPECT_EQ(triangles_of(*model.mesh), triangles_of(*off.mesh));
     EXPECT_EQ(model.mesh->vertices.size(), c.nr_vertices);
     EXPECT_EQ(model.mesh->faces.size(), c.nr_faces);
-    if (c.nr_faces == 6) {
+    if (c.nr_vertices == 8) {
         EXPECT_EQ(model.faces(), off.faces());
     }
     EXPECT_EQ(model.err, "");
@@ -116,7 +116,7 @@ TEST_F(StlMeshFileTest, TruncatedBinaryKeepsTheWholeRecords)
     Loaded model("truncated.stl", bytes);
     EXPECT_EQ(model.result, 1);
     EXPECT_EQ(model.mesh->faces.size(), 7u);
-    EXPECT_EQ(model.mesh->vertices.size(), 8u);  // the seven triangles touch every corner
+    EXPECT_EQ(model.mesh->vertices.size(), 21u);
     EXPECT_THAT(model.out, HasSubstr("  setting type to BINARY\n"));
     EXPECT_THAT(model.out, HasSubstr("  will read 10 triangles\n"));
     EXPECT_THAT(model.out, HasSubstr("  read vertex V[[0, 0, 0, 1]]\n"));

@@ -7,10 +7,7 @@
 
 #include <gmock/gmock.h>
 
-#include <array>
-#include <cmath>
 #include <limits>
-#include <set>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -64,8 +61,7 @@ TEST_P(StlTypeTest, FirstFiveBytesDecide)
 
 INSTANTIATE_TEST_SUITE_P(Stl, StlTypeTest, ::testing::ValuesIn(kTypeCases), CaseName());
 
-// Corners at one position share a vertex, across facets too.
-TEST_F(StlMeshFileTest, AsciiFacetsShareTheirCorners)
+TEST_F(StlMeshFileTest, AsciiFacetsKeepTheirCornersUnshared)
 {
     Loaded model("corners.stl",
                  "solid s\nfacet normal 0 0 1 outer loop vertex 0 0 0 vertex 1 0 0 vertex 1 1 0 "
@@ -73,7 +69,7 @@ TEST_F(StlMeshFileTest, AsciiFacetsShareTheirCorners)
                  "facet normal 0 0 1 outer loop endloop endfacet\n" +
                      std::string(kFacet) + "endsolid s\n");
     EXPECT_EQ(model.result, 1);
-    EXPECT_EQ(model.faces(), (std::vector<std::vector<int>>{{0, 1, 2, 3}, {}, {0, 1, 3}}));
+    EXPECT_EQ(model.faces(), (std::vector<std::vector<int>>{{0, 1, 2, 3}, {}, {4, 5, 6}}));
     EXPECT_EQ(model.out, "MeshFileIdentifier::*create_mesh_file(corners.stl)\n"
                          "StlMeshFile::load(corners.stl)\nread from header [solid]\n"
                          "type_was_set [0]\n  setting type to ASCII\n"
@@ -199,14 +195,9 @@ TEST_P(StlManyRecordsTest, LinesAndFacesFollowTheFile)
     ASSERT_NE(begin, std::string::npos);
     EXPECT_EQ(out.substr(begin), expected.str());
 
-    // Corners at one position share a vertex.
     const bool refused = c.refused_record >= 0;
-    std::set<std::array<double, 3>> positions;
-    for (const Vector& p : corners)
-        if (std::isfinite(p.z))
-            positions.insert({p.x, p.y, p.z});
     ASSERT_EQ(mesh.faces.size(), size_t(kRecords - refused));
-    EXPECT_EQ(mesh.vertices.size(), c.prior_vertices + positions.size());
+    EXPECT_EQ(mesh.vertices.size(), size_t(c.prior_vertices + 3 * kRecords - refused));
     for (int f = 0; f < int(mesh.faces.size()); f++) {
         const int record = refused && f >= c.refused_record ? f + 1 : f;
         for (int k = 0; k < 3; k++)
