@@ -3,6 +3,7 @@
 #include "process/heap.h"
 
 #include <cstddef>
+#include <cstdint>
 
 // Storage for the mesh's record lists. Blocks of kMappedBlockBytes or more
 // are mapped from the system on their own (on 2 MB pages where the system
@@ -48,4 +49,14 @@ void reserve_and_populate(List& list, std::size_t count)
     using T = typename List::value_type;
     if (list.capacity() * sizeof(T) >= kMappedBlockBytes)
         populate_pages(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(T));
+}
+
+// Room for as many more records as bytes_left bytes of a file hold at
+// bytes_each bytes a record, never more than count: a reader makes room by
+// what its file states only as far as the file can back it.
+template <typename List>
+void reserve_for_bytes(List& list, uint64_t count, uint64_t bytes_left, uint64_t bytes_each)
+{
+    const uint64_t fit = bytes_left / (bytes_each ? bytes_each : 1);
+    reserve_and_populate(list, list.size() + std::size_t(count < fit ? count : fit));
 }

@@ -6,9 +6,11 @@
 #include "geom/formats/MeshFileSettings.h"
 #include "geom/formats/VertexNumbering.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <set>
@@ -117,6 +119,23 @@ int ObjMeshFile::load()
     file.set_special_tokens(&kObjSpecialTokens[0][0]);
 
     VertexNumbering numbering;
+    // Vertex and face lines come in runs of lines of about one length: once
+    // some of a run are read, room for as many more as the rest of the file
+    // holds at their mean length (and a fiftieth) is made in one step. It
+    // is an estimate (faces follow the vertices, and their numbers grow
+    // longer), so it takes address space and not memory until it is used.
+    constexpr size_t kMeasuredLines = 65536;
+    std::error_code size_error;
+    const uint64_t file_size = std::filesystem::file_size(file_name, size_error);
+    int64_t vertices_start = -1, faces_start = -1;  // text bytes read at the first of each
+    size_t nr_vertex_lines = 0, nr_face_lines = 0;
+    const auto make_room = [&](auto& list, int64_t start) {
+        if (size_error || file_size <= uint64_t(file.text_bytes))
+            return;
+        const uint64_t span = uint64_t(file.text_bytes - start);
+        const uint64_t line = std::max<uint64_t>(span * 50 / (uint64_t(kMeasuredLines) * 51), 1);
+        list.reserve(list.size() + size_t((file_size - uint64_t(file.text_bytes)) / line));
+    };
     int group = -1;
     std::set<std::string> warned;
     char keyword[Tokenfile::token_size];
@@ -124,6 +143,10 @@ int ObjMeshFile::load()
     while (file.current_char != 0) {
         file.get_token(keyword, 0);
         if (std::strcmp(keyword, "v") == 0) {
+            if (vertices_start < 0)
+                vertices_start = file.text_bytes;
+            if (++nr_vertex_lines == kMeasuredLines)
+                make_room(mesh->vertices, vertices_start);
             double xyz[3];
             for (double& c : xyz) {
                 char number[Tokenfile::token_size] = "";
@@ -138,6 +161,10 @@ int ObjMeshFile::load()
             for (int k = 0; k < 3; k++)
                 file.read_number(token);
         } else if (std::strcmp(keyword, "f") == 0) {
+            if (faces_start < 0)
+                faces_start = file.text_bytes;
+            if (++nr_face_lines == kMeasuredLines)
+                make_room(mesh->faces, faces_start);
             bool bad;
             Face face = read_face(file, static_cast<int>(numbering.map.size()), bad);
             if (!bad) {

@@ -3,12 +3,15 @@
 #include "file/Tokenfile.h"
 #include "file/number_text.h"
 #include "geom/Mesh.h"
+#include "geom/RecordAllocator.h"
 #include "process/exit_program.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <iomanip>
 #include <iostream>
 
@@ -91,13 +94,25 @@ int OffMeshFile::load()
         return 0;
     file.expect_token("OFF");
     // Counts are held in 64 bits and bounded by the input: nothing is
-    // allocated from them.
+    // allocated from them beyond what the input can hold.
     int64_t nr_vertices = read_integer(file);
     int64_t nr_faces = read_integer(file);
     read_integer(file);
 
+    // Room in one step for what the counts state, as far as the rest of the
+    // file can hold it: a vertex line takes at least "0 0 0" and an end of
+    // line, a face line "2 0 0" and one.
+    constexpr uint64_t kLeastLine = 6;
+    std::error_code error;
+    const uint64_t file_size = std::filesystem::file_size(file_name, error);
+    const auto bytes_left = [&] {
+        return error || file_size < uint64_t(file.text_bytes) ? 0 : file_size - uint64_t(file.text_bytes);
+    };
+    reserve_for_bytes(mesh->vertices, uint64_t(std::max<int64_t>(nr_vertices, 0)), bytes_left(), kLeastLine);
+
     // The file's vertex numbers to mesh indices, -1 for a refused vertex.
     std::vector<int> vertex_map;
+    vertex_map.reserve(mesh->vertices.capacity());
     for (int64_t i = 0; i < nr_vertices; i++) {
         float x = read_float(file), y = read_float(file), z = read_float(file);
         if (std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) {
@@ -114,6 +129,7 @@ int OffMeshFile::load()
         }
     }
     std::cout << "  read " << nr_vertices << " vertices" << std::endl;
+    reserve_for_bytes(mesh->faces, uint64_t(std::max<int64_t>(nr_faces, 0)), bytes_left(), kLeastLine);
 
     for (int64_t i = 0; i < nr_faces; i++) {
         char count[kNumberSize] = "";

@@ -4,12 +4,15 @@
 #include "file/printable_text.h"
 
 #include "geom/Mesh.h"
+#include "geom/RecordAllocator.h"
 #include "geom/formats/MeshFileSettings.h"
 #include "geom/formats/VertexNumbering.h"
 #include "math/Matrix.h"
 #include "math/Timer.h"
 #include "process/exit_program.h"
 #include "ply/ply_trallo.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -249,8 +252,31 @@ struct ElementInfo {
     int nr_props;
 };
 
+// How many instances of the element the rest of the file can hold, each
+// taking at least a byte per property value (binary: its size; ASCII: a
+// digit and a separator): room made for them is never more than the file
+// can fill, whatever count the header gives.
+size_t instances_that_fit(const PlyHandle* ply, const ElementInfo& element)
+{
+    size_t least = 0;
+    for (int i = 0; i < element.nr_props; i++) {
+        const PlyPropertyDesc* prop = element.props[i];
+        const int type = prop->kind == PLY_SCALAR ? prop->external_type : prop->count_external_type;
+        least += ply->file_type == PLY_ASCII ? 2 : size_t(std::max(size_of_type_ply(type), 1));
+    }
+    struct stat status;
+    const long at = std::ftell(ply->stream);
+    if (least == 0 || at < 0 || fstat(fileno(ply->stream), &status) != 0 || status.st_size < at)
+        return 0;
+    return std::min(size_t(std::max(element.count, 0)), size_t(status.st_size - at) / least);
+}
+
 void load_vertices(LoadState& state, const ElementInfo& element)
 {
+    // Room in one step: lists of millions of records are not copied as they grow.
+    const size_t fit = instances_that_fit(state.ply, element);
+    reserve_and_populate(state.mesh->vertices, state.mesh->vertices.size() + fit);
+    state.numbering.map.reserve(state.numbering.map.size() + fit);
     int nr_colours = count_named(element.props, element.nr_props, {"red", "green", "blue"});
     request_known_properties(state.ply, element.name, element.props, element.nr_props, kVertexProps);
     std::cout << "load_vcg_colours: " << nr_colours << std::endl;
@@ -299,6 +325,7 @@ void load_faces(LoadState& state, const ElementInfo& element)
                   << ", its faces get no vertices" << std::endl;
     request_known_properties(state.ply, element.name, element.props, element.nr_props,
                              kFaceScalarProps);
+    reserve_and_populate(state.mesh->faces, state.mesh->faces.size() + instances_that_fit(state.ply, element));
     for (int j = 0; j < element.count; j++) {
         FaceRecord record{};
         AtScopeEnd release{[&] { release_memory_ply(record.vertex_indices); }};

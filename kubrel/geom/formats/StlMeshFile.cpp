@@ -18,6 +18,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,24 @@ uint32_t read_records(std::istream& in, uint32_t count, Mesh& mesh, BinaryCorner
     return nr_read;
 }
 
+// Makes room for needed more records in a list of an ASCII file, projected
+// from the share of its text read so far (0 to 1), so that a list of
+// millions of records is copied once or twice as it grows and not at every
+// doubling.
+template <typename List>
+void make_room(List& list, size_t needed, double share_read)
+{
+    const size_t size = list.size();
+    if (size + needed <= list.capacity())
+        return;
+    const size_t projected = share_read > 0 ? size_t(double(size) / share_read * 1.02) : 0;
+    const size_t room = std::clamp(projected, size + size / 16 + needed + 1024, 2 * size + needed + 1024);
+    if constexpr (std::is_same_v<List, std::vector<int>>)
+        list.reserve(room);
+    else
+        reserve_and_populate(list, room);
+}
+
 // A number of an ASCII file, through single precision.
 double read_float(Tokenfile& file)
 {
@@ -283,6 +302,10 @@ int StlMeshFile::load_ascii(const std::string& name)
     file.start_reading();
     const size_t first_face = mesh->faces.size();
     VertexNumbering numbering;
+    std::error_code error;
+    uintmax_t file_size = std::filesystem::file_size(name, error);
+    if (error)
+        file_size = 0;
     char token[Tokenfile::token_size];
     while (file.current_char != 0) {
         file.get_token(token, 0);
@@ -295,6 +318,8 @@ int StlMeshFile::load_ascii(const std::string& name)
             read_float(file);  // the face keeps the normal its constructor gives
         file.expect_token("outer");
         file.expect_token("loop");
+        const double share_read = file_size ? double(file.text_bytes) / double(file_size) : 0.0;
+        make_room(mesh->faces, 1, share_read);
         Face face;
         for (;;) {
             file.get_token(token, 0);
@@ -303,6 +328,8 @@ int StlMeshFile::load_ascii(const std::string& name)
             double x = read_float(file);
             double y = read_float(file);
             double z = read_float(file);
+            make_room(mesh->vertices, 1, share_read);
+            make_room(numbering.map, 1, share_read);
             face.vertex_indices.push_back(numbering.add(*mesh, x, y, z));
         }
         mesh->add_face(std::move(face));
