@@ -182,7 +182,8 @@ TEST_F(Frames, ScriptsReachTheirFramesAndParents) {
        " frames[0].document.body === frames[0].document.body].join()",
        "true,true,true"},
       {"the page's own objects come back as themselves", false,
-       "[frames[0].echo(document) === document, frames[0].echo({a: 1}).a, frames[0].echo(frames[0]) === frames[0]].join()",
+       "[frames[0].echo(document) === document, frames[0].echo({a: 1}).a,"
+       " frames[0].echo(frames[0]) === frames[0]].join()",
        "true,1,true"},
       {"the page sets and calls in the frame", false, "frames[0].v = 'set'; frames[0].read() + frames[0].add(2, 3)",
        "set5"},
@@ -195,7 +196,8 @@ TEST_F(Frames, ScriptsReachTheirFramesAndParents) {
        "[parent.document.getElementById('f').id, frameElement.id, frameElement === parent.document.getElementById('f'),"
        " top === parent, top === window, self === window, parent.frames.length].join()",
        "f,f,true,true,false,true,2"},
-      {"the frame calls its parent with its own objects", true, "String(parent.mark(document.body) === document.body && document.body.marked)", "1"},
+      {"the frame calls its parent with its own objects", true,
+       "String(parent.mark(document.body) === document.body && document.body.marked)", "1"},
   };
   WritePage("inner.html",
             "<title>inner</title><body><p id=\"x\">in frame</p><script>"
