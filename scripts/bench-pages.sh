@@ -13,7 +13,13 @@
 # pages complete at pumps as under a host's message loop (frames among them:
 # nested, fanned out and never answering), and each row also
 # prints the longest pump call beside its goal (under 1 s; a pump that runs
-# a frame's spinning script, within the budget plus a second).
+# a frame's spinning script, within the budget plus a second). The last of
+# them come from that server themselves, so that their requests are the
+# page's own origin: 10000 XMLHttpRequests, a synchronous one never answered
+# (which waits on the host's thread within the budget), 10000 added script
+# elements and a JSONP fan-out. The first three pumps run one script each (the
+# page's own loop, or the added scripts as they arrive), so their pump is due
+# within the budget plus a second, as any script run is.
 # Each page runs under a 4 GiB address-space cap and a time-out (TIMEOUT
 # seconds, default 120), so that a page that misses cannot hurt the machine.
 # PAGE_BENCH names another build's driver (to measure an older build).
@@ -168,10 +174,13 @@ class Slow(http.server.BaseHTTPRequestHandler):
     # /endless: bytes without end; /big/N: a script of N MiB; /sheet4m: a
     # style sheet of 4 MiB less a byte; /nest: a page framing another that
     # frames another, without end; /fan: a page of 64 frames of 64 frames,
-    # and so on; /spin, /fill: a page whose script spins, or fills its heap. None lasts past the bench's time-out.
+    # and so on; /spin, /fill: a page whose script spins, or fills its heap;
+    # /page: the row's page; /ok: a short script; /jsonp?cb=F&n=N:
+    # F([0, ..., N-1]). None lasts past the bench's time-out.
     def do_GET(self):
         path, end = self.path.split("?")[0], time.time() + timeout
         query = self.path.split("?")[1] if "?" in self.path else ""
+        fields = dict(p.split("=", 1) for p in query.split("&") if "=" in p)
         try:
             if path == "/nest":
                 self.answer(f'<p>{query}</p><iframe src="/nest?{query}x"></iframe>'.encode())
@@ -181,6 +190,12 @@ class Slow(http.server.BaseHTTPRequestHandler):
                 self.answer(b"<script>var a = []; for (;;) { try { a.push({}); } catch (e) {} }</script>")
             elif path == "/fan":
                 self.answer("".join(f'<iframe src="/fan?{query}-{i}"></iframe>' for i in range(64)).encode())
+            elif path == "/page":
+                self.answer(served["page"].encode())
+            elif path == "/ok":
+                self.answer(b"1;")
+            elif path == "/jsonp":
+                self.answer(("%s(%s);" % (fields["cb"], list(range(int(fields["n"]))))).encode())
             elif path == "/never":
                 time.sleep(timeout)
             elif path.startswith("/late/"):
@@ -221,6 +236,7 @@ class Slow(http.server.BaseHTTPRequestHandler):
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
 
+served = {"page": ""}
 server = Server(("127.0.0.1", 0), Slow)
 threading.Thread(target=server.serve_forever, daemon=True).start()
 base = f"http://127.0.0.1:{server.server_address[1]}"
@@ -250,10 +266,27 @@ fetch_pages = [
     ("64 frames never answering", "".join(f'<iframe src="{base}/never?f{i}"></iframe>' for i in range(64)), 15),
 ]
 
-def measure(name, markup, goal, pumped, pump_goal_s=1):
+# (name, script, time goal, pump goal in seconds); the page comes from the server.
+def added(src):
+    return f"var s = document.createElement('script'); s.src = {src}; document.body.appendChild(s);"
+
+served_pages = [
+    ("10000 XMLHttpRequests", "var done = 0; for (var i = 0; i < 10000; ++i) { var x = new XMLHttpRequest();\n"
+                              "x.open('GET', '/ok?' + i); x.onload = function () { ++done; }; x.send(); }", 15, 6),
+    ("sync request never answered", "var x = new XMLHttpRequest(); x.open('GET', '/never', false);\n"
+                                     "try { x.send(); } catch (e) {}", 15, 6),
+    ("10000 added scripts", "for (var i = 0; i < 10000; ++i) { " + added("'/ok?' + i") + " }", 15, 6),
+    ("JSONP fan-out of 1000", "function each(v) { document.body.appendChild(document.createElement('i')).textContent = v; }\n"
+                              "function list(ids) { for (var i = 0; i < ids.length; ++i) { " +
+                              added("'/jsonp?cb=each&n=' + ids[i]") + " } }\n" + added("'/jsonp?cb=list&n=1000'"), 15, 1),
+]
+
+def measure(name, markup, goal, pumped, pump_goal_s=1, from_server=False):
     path = os.path.join(work, "page.html")
     with open(path, "w") as f:
         f.write(markup)
+    if from_server:
+        served["page"], path = markup, base + "/page"
     cap = 4 * 1024 * 1024  # KiB: 4 GiB of address space
     flag = "--pumped " if pumped else ""
     cmd = f"ulimit -v {cap}; exec timeout -s KILL {timeout} '{driver}' {flag}'{path}'"
@@ -284,4 +317,7 @@ for rows, pumped in ((pages, False), (fetch_pages, True)):
     for name, markup, goal, *pump_goal in rows:
         if not only or any(part in name for part in only.split(",")):
             measure(name, markup, goal, pumped, *pump_goal)
+for name, code, goal, pump_goal_s in served_pages:
+    if not only or any(part in name for part in only.split(",")):
+        measure(name, script(code), goal, True, pump_goal_s, from_server=True)
 PY

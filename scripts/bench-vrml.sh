@@ -12,7 +12,8 @@
 # (Extrusion, Inline fan-out, prototype defaults, USE of geometry, Sphere,
 # ElevationGrid, VRML 1.0 Spheres) or does work that makes little geometry
 # (lists walked at every use, nodes visited, prototype bodies read per
-# instance, grid columns each triangle tests), each run once by "kubrel -e -d 64" under
+# instance, grid columns each triangle tests, Inlines in prototypes, list
+# defaults handed to instances, VRML 1.0 warnings and lines), each run once by "kubrel -e -d 64" under
 # an 8 GiB address-space cap and a TIMEOUT (default 60 s): goal, refused or
 # voxelized within 10 s and 1 GiB. Last, a mesh of TRIANGLES (default
 # 8000000) written out in VRML 2.0 and as OBJ: goal, VRML's peak memory at
@@ -196,6 +197,19 @@ scene("cube-spanning-330k", spanning + "\n")
 corners = " ".join(f"{i % 3}" for i in range(25000))
 scene("polygon-25000-x8", "DEF F Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 1 ] } "
       f"coordIndex [ {corners} ] }} }}\n" + "USE F\n" * 7)
+# What prototype instances have alike, shared rather than copied: an Inline
+# in a body under 2^15 instances, and list defaults handed to every instance.
+inline_leaf = {"leaf.wrl": "#VRML V2.0 utf8\n" + triangle + "\n"}
+doubling_inline = "PROTO P0 [ ] { Inline { url \"leaf.wrl\" } }\n" + "".join(
+    f"PROTO P{i} [ ] {{ Group {{ children [ P{i - 1} {{ }} P{i - 1} {{ }} ] }} }}\n" for i in range(1, 16))
+scene("proto-inline-2^15", doubling_inline + "P15 { }\n", inline_leaf)
+for kind, value, count in [("MFString", '"ab" ', 7000), ("MFRotation", "0 0 1 0, ", 4000), ("MFColor", "1 0 0, ", 5000)]:
+    scene(f"proto-{kind.lower()}-default", f"PROTO P [ field {kind} v [ {value * count}] ] {{ {triangle} }}\n" +
+          "P { }\n" * 4500)
+# VRML 1.0: indices without points, a warning each; nodes not converted, a line each.
+scene("vrml1-index-warnings", "IndexedFaceSet { coordIndex [ " + "0, 1, 2, " * 7000 + "] }\n",
+      header="#VRML V1.0 ascii\n")
+scene("vrml1-unsupported-nodes", "Separator { " + "Material { } " * 4800 + "}\n", header="#VRML V1.0 ascii\n")
 PY
 
 python3 - "$kubrel" "${TIMEOUT:-60}" <<'PY'
@@ -207,7 +221,9 @@ rows = ["extrusion-1580", "extrusion-3000", "extrusion-5000x2000", "extrusion-60
         "inline-4-of-16", "proto-6000-floats", "proto-coordindex", "externproto-6000-ints", "use-polygon-64",
         "use-boxes-16384", "use-boxes-131072", "sphere-1380", "elevation-3000", "vrml1-7000-spheres",
         "unused-normals-2^15", "indices-no-coords-2^20", "elevation-0x0-heights", "extrusion-no-section",
-        "empty-groups-2^22", "text-shapes-2^21", "proto-body-10^5", "cube-spanning-330k", "polygon-25000-x8"]
+        "empty-groups-2^22", "text-shapes-2^21", "proto-body-10^5", "cube-spanning-330k", "polygon-25000-x8",
+        "proto-inline-2^15", "proto-mfstring-default", "proto-mfrotation-default", "proto-mfcolor-default",
+        "vrml1-index-warnings", "vrml1-unsupported-nodes"]
 print(f"{'small scene':<24}{'KB':>8}{'end':>12}{'wall (s)':>10}{'peak RSS (MB)':>16}   (goal: <= 10 s and 1024 MB)")
 for row in rows:
     size = sum(os.path.getsize(os.path.join(row, f)) for f in os.listdir(row) if f.endswith(".wrl"))

@@ -19,7 +19,9 @@ by the picture's bottom edge in either picture has its height left out).
 DOM and library tables. Each page of scripts/compare-pages/dom defines
 result(), which builds a text through the DOM; each page of
 scripts/compare-pages/libraries does so through a script library of the
-Debian libjs-* packages, used as pages of their era used it. Chromium's answer: a copy of the page sets the
+Debian libjs-* packages, used as pages of their era used it (a page holding
+"<!-- out of scope: REASON -->" is listed with its reason and not counted).
+Chromium's answer: a copy of the page sets the
 title to result() 2.5 s after load; the title is read after a virtual time
 budget of 5 s from the load, as --dump-dom with --virtual-time-budget reads it,
 but through the DevTools pipe of one chromium for the whole run. The view's
@@ -545,16 +547,28 @@ def main():
                  libraries, answers[len(cases):])
 
 
+def out_of_scope(path):
+    """The reason a case page gives for being out of the view's scope, or None."""
+    with open(path, "rb") as f:
+        found = re.search(rb"<!-- out of scope: (.*?) -->", f.read())
+    return found.group(1).decode() if found else None
+
+
 def answer_table(title, cases, answers):
     print(title)
     agreed = 0
-    for (name, _), (answer, reference) in zip(cases, answers):
-        if answer == reference:
+    left_out = 0
+    for (name, path), (answer, reference) in zip(cases, answers):
+        reason = out_of_scope(path)
+        if reason:
+            left_out += 1
+            print(f"{name:<28}out of scope: {reason}")
+        elif answer == reference:
             agreed += 1
             print(f"{name:<28}agreed")
         else:
             print(f"{name:<28}differs: view {answer!r}, chromium {reference!r}")
-    print(f"agreed {agreed} of {len(cases)}")
+    print(f"agreed {agreed} of {len(cases) - left_out}" + (f" ({left_out} out of scope)" if left_out else ""))
 
 
 if __name__ == "__main__":

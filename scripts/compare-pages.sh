@@ -22,7 +22,8 @@ packages=(
   git-doc libglib2.0-doc python3-doc ncurses-doc bash-doc apache2-doc libsdl2-doc cmake-doc
   zsh-doc maint-guide libxslt1-dev valgrind nodejs ninja-build
   libjs-jquery libjs-jquery-ui libjs-underscore libjs-backbone libjs-prototype libjs-mootools libjs-d3
-  libjs-requirejs libjs-angularjs
+  libjs-requirejs libjs-angularjs libjs-lodash libjs-moment libjs-mustache libjs-handlebars libjs-sizzle
+  libjs-es5-shim libjs-json libjs-modernizr node-knockout
 )
 bash scripts/install-packages.sh compare-pages "${packages[@]}"
 

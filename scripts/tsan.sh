@@ -2,7 +2,7 @@
 # Builds the archive object and its tests with ThreadSanitizer into build-tsan/
 # and runs them there: worker threads of several instances on the shared state;
 # then threads entering and leaving Korvex's surface layer; then the browser
-# object's download threads.
+# object's download threads and the fetch threads of page requests.
 # Extra arguments go to the test program (e.g. --gtest_filter=WorkerTest.*).
 # JOBS sets the number of parallel build jobs (default: every core).
 set -euo pipefail
@@ -15,7 +15,8 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS="$flag" -DCMAKE_CXX_FLAGS="$flag" \
   -DCMAKE_EXE_LINKER_FLAGS="$flag" -DCMAKE_SHARED_LINKER_FLAGS="$flag" -DCMAKE_MODULE_LINKER_FLAGS="$flag" >/dev/null
 cmake --build "$dir" -j "${JOBS:-$(nproc)}" --target archive_object_test Archive korvex_surface_layer_test
-cmake --build "$dir" -j "${JOBS:-$(nproc)}" --target halvane2_object_test Halvane2 platform_browser_test
+cmake --build "$dir" -j "${JOBS:-$(nproc)}" --target halvane2_object_test Halvane2 platform_browser_test \
+  platform_browser_script_test
 cmake --build "$dir" -j "${JOBS:-$(nproc)}" --target korvex_sound_output_test platform_mmtimer_test
 
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan-suppressions.txt"
@@ -24,5 +25,7 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/s
 # Downloads: their threads post to the window thread and stop at destroy.
 (cd "$dir/tests/platform/browser" && ./platform_browser_test --gtest_filter='Download.*')
 (cd "$dir/tests/extensions/halvane2" && ./halvane2_object_test --gtest_filter='HalvaneDownloads.*')
+# Page requests (XMLHttpRequest, added scripts) fetch on threads of their own.
+(cd "$dir/tests/platform/browser/script" && ./platform_browser_script_test --gtest_filter='PageRequests.*')
 (cd "$dir/tests/runtime/sound" && ./korvex_sound_output_test)
 (cd "$dir/tests/platform/mmtimer" && ./platform_mmtimer_test)

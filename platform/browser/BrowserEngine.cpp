@@ -438,7 +438,7 @@ bool Page::StepLoad(const LoadPatience& patience) {
   // The document is parsed and its scripts ran; pictures and sheets may still come.
   if (!contentLoaded_) {
     contentLoaded_ = true;
-    script_->DispatchEvent(nullptr, "DOMContentLoaded", true, nullptr);
+    script_->ContentLoaded();
   }
   if (!loadCancelled_ && !resources_.WaitAll(std::min(patience.until, RealTimeOf(loadDeadline_)))) {
     if (!patience.finish && !PastDeadline(loadDeadline_)) return false;
@@ -448,7 +448,11 @@ bool Page::StepLoad(const LoadPatience& patience) {
   while (!loadCancelled_ && !PastDeadline(loadDeadline_)) {
     script_->PollRequests();
     if (!script_->ScriptsPending()) break;
-    if (script_->AwaitRequests(std::min(patience.until, RealTimeOf(loadDeadline_)))) continue;
+    // Scripts arriving one after another end the pump at its time too.
+    if (script_->AwaitRequests(std::min(patience.until, RealTimeOf(loadDeadline_))) &&
+        (patience.finish || WaitClock::now() < patience.until)) {
+      continue;
+    }
     if (!patience.finish) return false;
     break;
   }

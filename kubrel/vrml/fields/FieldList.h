@@ -86,7 +86,9 @@ protected:
 };
 
 // Whether an element class's lists keep their values packed, and as what:
-// the number and vector classes name their value type PackedValue.
+// the classes of numbers, vectors, colors, rotations and strings name their
+// value type PackedValue. An element's packed value is its member value, or
+// what packed_value gives and set_packed_value takes where it has several.
 template <class Element, class = void>
 struct PackedValueOf {
     static constexpr bool kPacked = false;
@@ -97,6 +99,20 @@ template <class Element>
 struct PackedValueOf<Element, std::void_t<typename Element::PackedValue>> {
     static constexpr bool kPacked = true;
     using Value = typename Element::PackedValue;
+    static Value get(const Element& element)
+    {
+        if constexpr (requires { element.packed_value(); })
+            return element.packed_value();
+        else
+            return element.value;
+    }
+    static void set(Element& element, const Value& value)
+    {
+        if constexpr (requires { element.set_packed_value(value); })
+            element.set_packed_value(value);
+        else
+            element.value = value;
+    }
 };
 
 // Packed values, shared by the copies of a list: a prototype's default
@@ -122,6 +138,7 @@ public:
     using typename List::FieldType;
     static constexpr bool kPacked = std::is_same_v<Access, Element> && PackedValueOf<Element>::kPacked;
     using Value = typename PackedValueOf<Element>::Value;
+    using Packing = PackedValueOf<Element>;
 
     static constexpr int kTypeId = Id;
     int type_id() const override { return kTypeId; }
@@ -158,13 +175,22 @@ public:
                 return static_cast<int>(packed_.values->size());
         return List::size();
     }
+    // What packed values copies share, null when none: the same for two
+    // lists means the same values.
+    const void* packed_identity() const
+    {
+        if constexpr (kPacked)
+            return packed_.values.get();
+        else
+            return nullptr;
+    }
     // The value at i, packed or not, without making an element of it.
     Value value_at(int i) const
         requires kPacked
     {
         if (packed_.values)
             return (*packed_.values)[i];
-        return static_cast<Access*>(this->elements[i])->value;
+        return Packing::get(*static_cast<Access*>(this->elements[i]));
     }
     void unpack() const override
     {
@@ -173,7 +199,7 @@ public:
                 return;
             for (const Value& value : *packed_.values) {
                 Element* element = new Element;
-                element->value = value;
+                Packing::set(*element, value);
                 this->elements.push_back(element);
             }
             packed_.values.reset();
@@ -192,7 +218,7 @@ public:
                 out += " [ ";
                 Element element;
                 for (const Value& value : *packed_.values) {
-                    element.value = value;
+                    Packing::set(element, value);
                     element.to_string(out);
                 }
                 out += " ] ";
@@ -216,7 +242,7 @@ public:
             read_values(file, c, [&values] {
                 Element element;
                 element.parse();
-                values->push_back(element.value);
+                values->push_back(Packing::get(element));
             });
             values->shrink_to_fit();
             packed_.values = std::move(values);

@@ -4,6 +4,8 @@
 #include "vrml/fields/VrmlFile.h"
 #include "vrml/scene/vrml_state.h"
 
+#include <algorithm>
+
 Datafile* recording_file()
 {
     return vrml_state().current_token_file;
@@ -18,6 +20,8 @@ Field* interface_lookup(VsSymbolTable* table)
     if (!table)
         return nullptr;
     VsSymbolNode* entry = table->find(token);
+    if (BodyProbe* probe = vrml_state().body_probe)
+        probe->lowest_interface = std::min(probe->lowest_interface, entry ? table->cache_index : -1);
     if (!entry)
         return nullptr;
     if (entry->kind() == 9)

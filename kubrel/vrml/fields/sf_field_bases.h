@@ -204,6 +204,15 @@ private:
     const Self* self() const { return static_cast<const Self*>(this); }
 };
 
+// What lists of colors and rotations keep packed (FieldList.h).
+struct PackedColor {
+    float r, g, b;
+};
+struct PackedRotation {
+    Vector axis;
+    double angle;
+};
+
 template <class L, class Self, int id>
 class SFColorBase : public SFCompositeBase<L, Self, id>
 {
@@ -211,6 +220,7 @@ public:
     float r = 0;
     float g = 0;
     float b = 0;
+    using PackedValue = PackedColor;
 
     SFColorBase() = default;
     SFColorBase(float r, float g, float b) : r(r), g(g), b(b) {}
@@ -230,6 +240,13 @@ public:
         r = source.r;
         g = source.g;
         b = source.b;
+    }
+    PackedColor packed_value() const { return {r, g, b}; }
+    void set_packed_value(const PackedColor& color)
+    {
+        r = color.r;
+        g = color.g;
+        b = color.b;
     }
 };
 
@@ -324,6 +341,7 @@ class SFRotationBase : public SFCompositeBase<L, Self, id>
 public:
     Vector axis{0, 0, 1};  // not normalised
     double angle = 0;      // radians
+    using PackedValue = PackedRotation;
 
     SFRotationBase() = default;
     SFRotationBase(double x, double y, double z, double a) : axis(x, y, z), angle(a) {}
@@ -342,6 +360,12 @@ public:
         axis = source.axis;
         angle = source.angle;
     }
+    PackedRotation packed_value() const { return {axis, angle}; }
+    void set_packed_value(const PackedRotation& rotation)
+    {
+        axis = rotation.axis;
+        angle = rotation.angle;
+    }
 };
 
 // A quoted string; every '\' is stored as '/', and there are no escapes.
@@ -350,6 +374,7 @@ class SFStringBase : public SFValueBase<L, Self, std::string, id>
 {
 public:
     using SFValueBase<L, Self, std::string, id>::value;
+    using PackedValue = std::string;
 
     SFStringBase() : SFStringBase("") {}
     explicit SFStringBase(const char* text) : SFValueBase<L, Self, std::string, id>(text) {}

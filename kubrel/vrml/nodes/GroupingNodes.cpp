@@ -194,20 +194,18 @@ void Inline::parse()
     }
 
     // A file read before makes the same nodes again: they are shared, so
-    // that Inlines of Inlines cost their distinct files, not every path.
-    // Inside a prototype, IS and the prototypes in scope may differ.
+    // that Inlines of Inlines, and of prototype instances, cost their
+    // distinct files, not every path. The file sees none of the DEF names,
+    // prototypes and interface fields around it.
     MFNode* kids = children();
-    bool shareable = !state.current_proto_instance;
-    if (shareable) {
-        auto known = state.inline_files.find(identity);
-        if (known != state.inline_files.end()) {
-            for (VrmlNode* node : known->second) {
-                SFNode* element = new SFNode(node);
-                element->shared = 1;
-                kids->elements.push_back(element);
-            }
-            return;
+    auto known = state.inline_files.find(identity);
+    if (known != state.inline_files.end()) {
+        for (VrmlNode* node : known->second) {
+            SFNode* element = new SFNode(node);
+            element->shared = 1;
+            kids->elements.push_back(element);
         }
+        return;
     }
 
     CurrentTokenFileGuard guard;
@@ -217,6 +215,9 @@ void Inline::parse()
         return;
     }
     FileBeingRead reading(identity);
+    VsSymbolTable no_interfaces;
+    Restore<VsSymbolTable*> outside(state.proto_interface_table, &no_interfaces);
+    Restore<BodyProbe*> unprobed(state.body_probe, nullptr);
     const int first = kids->size();
     state.def_table.store_state();
     state.proto_list->store_state();
@@ -242,11 +243,9 @@ void Inline::parse()
     weigh_file(identity, file.text_bytes);
     state.proto_list->restore_state();
     state.def_table.restore_state();
-    if (shareable) {
-        std::vector<VrmlNode*>& nodes = state.inline_files[identity];
-        for (int i = first; i < kids->size(); i++)
-            nodes.push_back(kids->at(i)->node);
-    }
+    std::vector<VrmlNode*>& nodes = state.inline_files[identity];
+    for (int i = first; i < kids->size(); i++)
+        nodes.push_back(kids->at(i)->node);
 }
 
 Switch::Switch()

@@ -13,10 +13,13 @@ void PROTOList::add(VrmlNode* declaration)
 
 VrmlNode* PROTOList::find(const char* name) const
 {
-    for (int i = static_cast<int>(declarations.size()) - 1; i >= first_visible; i--)
+    VrmlNode* found = nullptr;
+    for (int i = static_cast<int>(declarations.size()) - 1; i >= first_visible && !found; i--)
         if (std::strcmp(declarations[i]->type_name, name) == 0)
-            return declarations[i];
-    return nullptr;
+            found = declarations[i];
+    if (BodyProbe* probe = vrml_state().body_probe)
+        probe->lookups.emplace(name, found);
+    return found;
 }
 
 void PROTOList::store_state()

@@ -13,6 +13,7 @@
 #include "vrml/scene/vrml_state.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iostream>
 #include <string_view>
@@ -233,6 +234,52 @@ int64_t nodes_in_value(const Field* field)
     return nodes;
 }
 
+// What packed values a list shares, null for other fields.
+const void* packed_identity(const Field* field)
+{
+    switch (field->type_id()) {
+    case kMFColor:
+        return static_cast<const MFColor*>(field)->packed_identity();
+    case kMFFloat:
+        return static_cast<const MFFloat*>(field)->packed_identity();
+    case kMFInt32:
+        return static_cast<const MFInt32*>(field)->packed_identity();
+    case kMFRotation:
+        return static_cast<const MFRotation*>(field)->packed_identity();
+    case kMFString:
+        return static_cast<const MFString*>(field)->packed_identity();
+    case kMFVec2f:
+        return static_cast<const MFVec2f*>(field)->packed_identity();
+    case kMFVec3f:
+        return static_cast<const MFVec3f*>(field)->packed_identity();
+    default:
+        return nullptr;
+    }
+}
+
+// A value in a key: a packed list by the values it shares (kept alive with
+// the key), so that a list handed on by IS is not written out again.
+void append_value_key(const Field* field, std::string& key)
+{
+    std::string text;
+    if (const void* packed = packed_identity(field))
+        text = "@" + std::to_string(reinterpret_cast<uintptr_t>(packed));
+    else
+        field->to_string(text);
+    // Type and length first: no value's text runs into the next.
+    key += std::to_string(field->type_id()) + ":" + std::to_string(text.size()) + ":" + text;
+}
+
+bool is_node_value(const Field* field)
+{
+    return field->type_id() == kSFNode || field->type_id() == kMFNode;
+}
+
+bool among(const std::vector<VrmlNode*>& nodes, const VrmlNode* node)
+{
+    return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
+}
+
 }  // namespace
 
 PROTO::PROTO()
@@ -246,6 +293,7 @@ PROTO::PROTO(const PROTO& source)
       body(source.body),
       body_nodes(source.body_nodes),
       origin(source.origin),
+      declaration(source.declaration ? source.declaration : &source),
       file_prototypes(source.file_prototypes),
       foreseen(source.foreseen)
 {
@@ -451,56 +499,134 @@ void PROTO::instantiate()
     // Refused before the first body node when the whole would pass the
     // limit: doubling prototypes make millions of nodes from a few lines.
     expect_nodes(nodes_an_instance_makes() - 1);
-    // Each instance reads its body again: some 64 ns a byte (numbers parsed,
-    // fields and nodes made).
-    if (!draw_work(capped_product(static_cast<int64_t>(body.size()), 64)))
-        refuse_scene(work_refusal("prototype bodies read"));
+    // The instance copied its interface: lists not packed value by value,
+    // some 16 ns each.
+    int64_t copied = 0;
+    for (const VsSymbolNode* entry : fields->entries)
+        if (const auto* list = dynamic_cast<const MFField*>(entry->get_field_p()))
+            if (!packed_identity(list))
+                copied = capped_sum(copied, list->size());
+    if (!draw_work(capped_product(copied, 16)))
+        refuse_scene(work_refusal("prototype values copied"));
+
+    // What a body read for another instance must have been read with: the
+    // depth, the chain of prototype texts and the values given.
+    auto shared = std::make_unique<SharedBody>();
+    std::string key = std::to_string(depth) + "\n";
+    for (const PROTO* text = origin; text; text = text->origin)
+        key += std::to_string(reinterpret_cast<uintptr_t>(text->declaration ? text->declaration : text)) + " ";
+    key += "\n";
+    bool shareable = true;
+    for (const VsSymbolNode* entry : fields->entries) {
+        const Field* field = entry->get_field_p();
+        if (!field || entry->kind() != 9 || !static_cast<const VsVariableNode*>(entry)->changed)
+            continue;
+        // A node value given is text whose USE finds what is defined here.
+        if (is_node_value(field)) {
+            shareable = false;
+            break;
+        }
+        key += std::string(entry->name) + "\n";
+        append_value_key(field, key);
+        shared->values.emplace_back(field->create_copy());
+    }
 
     VsSymbolTable* interfaces = state.proto_interface_table;
     interfaces->store_state();
+    const int interface_floor = interfaces->size();
     for (VsSymbolNode* entry : fields->entries)
         interfaces->add(entry);
     {
-        CurrentTokenFileGuard guard;
-        VrmlFile reader;
-        reader.set_file_name(std::string("PROTO ") + type_name);
-        reader.read_from_string(body.c_str());
-        state.current_token_file = &reader;
-        Restore<const PROTO*> text(state.text_origin, this);
         PROTOList& list = *state.proto_list;
         size_t listed = list.declarations.size();
-        for (VrmlNode* declaration : file_prototypes)
-            list.add(declaration);
+        for (VrmlNode* prototype : file_prototypes)
+            list.add(prototype);
 
         body_nodes.clear();
-        reader.read_braced_tokens([this](const char* token) {
-            body_nodes.push_back(parse_node(token, kAnyNodeType));
-            return true;
-        });
-        // Values the body never used by IS are built all the same.
-        for (VsSymbolNode* entry : fields->entries) {
-            if (entry->kind() != 9 || !static_cast<VsVariableNode*>(entry)->changed)
-                continue;
-            Field* field = entry->get_field_p();
-            if (!field)
-                continue;
-            if (field->type_id() == kSFNode) {
-                static_cast<SFNode*>(field)->instantiate();
-            } else if (field->type_id() == kMFNode) {
-                for (Field* element : static_cast<MFNode*>(field)->elements)
-                    static_cast<SFNode*>(element)->instantiate();
+        auto read_before = state.shared_bodies.end();
+        if (shareable)
+            read_before = state.shared_bodies.find({declaration ? declaration : this, key});
+        if (read_before != state.shared_bodies.end() && reads_alike(*read_before->second)) {
+            body_nodes = read_before->second->body_nodes;
+        } else {
+            // Each body read costs some 64 ns a byte (numbers parsed, fields
+            // and nodes made).
+            if (!draw_work(capped_product(static_cast<int64_t>(body.size()), 64)))
+                refuse_scene(work_refusal("prototype bodies read"));
+            BodyProbe probe;
+            probe.def_floor = static_cast<int>(state.def_table.entries.size());
+            probe.interface_floor = interface_floor;
+            BodyProbe* outer = state.body_probe;
+            {
+                Restore<BodyProbe*> probing(state.body_probe, &probe);
+                read_body();
+            }
+            if (outer) {
+                outer->lowest_def = std::min(outer->lowest_def, probe.lowest_def);
+                outer->lowest_interface = std::min(outer->lowest_interface, probe.lowest_interface);
+                for (const auto& [name, node] : probe.lookups)
+                    if (!among(file_prototypes, node))
+                        outer->lookups.emplace(name, node);
+            }
+            if (shareable && probe.self_contained()) {
+                shared->lookups = std::move(probe.lookups);
+                shared->body_nodes = body_nodes;
+                state.shared_bodies[{declaration ? declaration : this, std::move(key)}] = std::move(shared);
             }
         }
         // Declarations made in the body stay; only the file's are dropped.
         listed = std::min(listed, list.declarations.size());
         auto first = list.declarations.begin() + static_cast<std::ptrdiff_t>(listed);
-        for (VrmlNode* declaration : file_prototypes) {
-            auto found = std::find(first, list.declarations.end(), declaration);
+        for (VrmlNode* prototype : file_prototypes) {
+            auto found = std::find(first, list.declarations.end(), prototype);
             if (found != list.declarations.end())
                 list.declarations.erase(found);
         }
     }
     interfaces->restore_state();
+}
+
+bool PROTO::reads_alike(const SharedBody& read) const
+{
+    // The file's own declarations come first, as they do while a body is read.
+    const PROTOList& list = *vrml_state().proto_list;
+    for (const auto& [name, node] : read.lookups) {
+        const char* wanted = name.c_str();
+        auto own = std::find_if(file_prototypes.rbegin(), file_prototypes.rend(),
+                                [wanted](const VrmlNode* prototype) { return equal(prototype->type_name, wanted); });
+        if ((own != file_prototypes.rend() ? *own : list.find(wanted)) != node)
+            return false;
+    }
+    return true;
+}
+
+void PROTO::read_body()
+{
+    VrmlState& state = vrml_state();
+    CurrentTokenFileGuard guard;
+    VrmlFile reader;
+    reader.set_file_name(std::string("PROTO ") + type_name);
+    reader.read_from_string(body.c_str());
+    state.current_token_file = &reader;
+    Restore<const PROTO*> text(state.text_origin, this);
+    reader.read_braced_tokens([this](const char* token) {
+        body_nodes.push_back(parse_node(token, kAnyNodeType));
+        return true;
+    });
+    // Values the body never used by IS are built all the same.
+    for (VsSymbolNode* entry : fields->entries) {
+        if (entry->kind() != 9 || !static_cast<VsVariableNode*>(entry)->changed)
+            continue;
+        Field* field = entry->get_field_p();
+        if (!field)
+            continue;
+        if (field->type_id() == kSFNode) {
+            static_cast<SFNode*>(field)->instantiate();
+        } else if (field->type_id() == kMFNode) {
+            for (Field* element : static_cast<MFNode*>(field)->elements)
+                static_cast<SFNode*>(element)->instantiate();
+        }
+    }
 }
 
 EXTERNPROTO::EXTERNPROTO()

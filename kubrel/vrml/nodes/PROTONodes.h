@@ -2,6 +2,7 @@
 
 #include "vrml/fields/MFFields.h"
 #include "vrml/nodes/VrmlNode.h"
+#include "vrml/scene/vrml_state.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,12 @@
 // again as text, USE deferred), puts its interface where IS finds it, and
 // reads the body text through a token file of its own; the nodes so made are
 // its body nodes, and the first one is what the instance stands for.
+//
+// A body is read once for all instances that would make the same nodes of
+// it: those of one declaration given the same values (no node values), at
+// the same depth along the same chain of prototype texts, where the body
+// took nothing from outside itself but prototypes that still resolve the
+// same. Such instances share the body nodes (SharedBody).
 //
 // Every node involved belongs to the per-load owner: copies of an instance
 // share its body nodes, and a node that IS hands to a body stays referred to
@@ -70,6 +77,8 @@ public:
     // The prototype whose text this instance was written in (null for scene
     // text); declarations have none.
     const PROTO* origin = nullptr;
+    // The declaration this instance was made from; null for a declaration.
+    const PROTO* declaration = nullptr;
     // Declarations read from the same file before this one (an EXTERNPROTO's
     // library file): visible while the body is read.
     std::vector<VrmlNode*> file_prototypes;
@@ -108,6 +117,12 @@ protected:
     // exposedField and field declarations read their default.
     void parse_interface(int read_default);
     void parse_body();
+    // Reads the body text into body_nodes, with this instance's interface
+    // where IS finds it.
+    void read_body();
+    // Whether the prototype names a body read of the same key looked up
+    // still find what they found then.
+    bool reads_alike(const SharedBody& read) const;
     // Sets the counts above from the interface and the body.
     void foresee_instances();
 };

@@ -17,6 +17,7 @@
 #include "vrml/scene/scene_limits.h"
 #include "vrml/scene/vrml_state.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <vector>
@@ -196,9 +197,12 @@ VrmlNode* parse_use(int type_filter)
         state.node_from_use = 1;
         return nullptr;
     }
-    if (VrmlNode* node = state.def_table.find(name, type_filter)) {
+    int index = state.def_table.find_index(name, type_filter);
+    if (BodyProbe* probe = state.body_probe)
+        probe->lowest_def = std::min(probe->lowest_def, index);
+    if (index >= 0) {
         state.node_from_use = 1;
-        return node;
+        return state.def_table.entries[index]->node;
     }
     file.report_location(0);
     std::cout << "  couldn't find DEF for this id: " << printable_text(name) << std::endl;

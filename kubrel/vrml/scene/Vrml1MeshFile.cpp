@@ -16,6 +16,7 @@
 #include "geom/MySphere.h"
 #include "geom/Vertex.h"
 #include "math/Timer.h"
+#include "process/work_meter.h"
 #include "vrml/v1/GroupingNodes.h"
 #include "vrml/v1/MFFields.h"
 #include "vrml/v1/VrmlFile.h"
@@ -97,15 +98,33 @@ void for_each_converted_child(const vrml1::VrmlNode* node, Visit visit)
     }
 }
 
-// What the conversion of the subtree will make, following the walk's paths.
-void weigh_node(const vrml1::VrmlNode* node, GeometryWeight* weight)
+// What the conversion of a scene will make and do, following the walk's
+// paths: the geometry, the nodes visited (each may print a line), and the
+// values walked (each index may print a warning).
+struct ConversionPlan {
+    GeometryWeight weight;
+    int64_t visits = 0;
+    int64_t values = 0;
+
+    // The work of it all: some 250 ns a visit, 16 ns a value walked or
+    // made, as the VRML 2.0 conversion counts them.
+    int64_t work() const
+    {
+        return capped_sum(capped_product(visits, 256),
+                          capped_product(capped_sum(values, capped_sum(weight.triangles, weight.vertices)), 16));
+    }
+};
+
+void weigh_node(const vrml1::VrmlNode* node, ConversionPlan* plan)
 {
     if (!node)
         return;
+    plan->visits = capped_sum(plan->visits, 1);
     if (node->is_grouping_node()) {
-        for_each_converted_child(node, [&](const vrml1::VrmlNode* child) { weigh_node(child, weight); });
+        for_each_converted_child(node, [&](const vrml1::VrmlNode* child) { weigh_node(child, plan); });
         return;
     }
+    GeometryWeight* weight = &plan->weight;
     switch (node->type_code) {
     case kCone:
         weight->add(cone_weight(), 1);
@@ -123,6 +142,7 @@ void weigh_node(const vrml1::VrmlNode* node, GeometryWeight* weight)
         break;
     case kIndexedFaceSet:
         weight->add({polygon_triangles(*node->field_at<MFLong>(0)), 0}, 1);
+        plan->values = capped_sum(plan->values, node->field_at<MFLong>(0)->size());
         break;
     case kCoordinate3:
         weight->add({0, node->field_at<MFVec3f>(0)->size()}, 1);
@@ -190,11 +210,13 @@ int Vrml1MeshFile::load()
     int default_material = start_traversal(line);
     // Refused before the first face when it makes much more than the file
     // writes out: "Sphere { }" is 1800 triangles.
-    GeometryWeight weight;
+    ConversionPlan plan;
     for (const vrml1::VrmlNode* node : top.nodes)
-        weigh_node(node, &weight);
+        weigh_node(node, &plan);
     try {
-        weigh_scene(weight.triangles, weight.vertices, file_bytes);
+        weigh_scene(plan.weight.triangles, plan.weight.vertices, file_bytes);
+        if (!draw_work(plan.work()))
+            refuse_scene(work_refusal("scene conversion"));
     } catch (const SceneRefused&) {
         free_mesh_records();
         return 0;

@@ -667,8 +667,8 @@ void VrmlMeshFile::convert_extrusion(VrmlNode* node, int depth)
         extrusion.scale.push_back(scale->value_at(i));
     const MFRotation* orientation = node->field_at<MFRotation>(10);
     for (int i = 0; i < orientation->size(); i++) {
-        extrusion.orientation_axes.push_back(orientation->at(i)->axis);
-        extrusion.orientation_angles.push_back(orientation->at(i)->angle);
+        extrusion.orientation_axes.push_back(orientation->value_at(i).axis);
+        extrusion.orientation_angles.push_back(orientation->value_at(i).angle);
     }
     extrusion.triangulate(0);
     add_shape_faces(&extrusion, depth, !node->field_at<SFBool>(5)->value);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "vrml/nodes/DEFTable.h"
+#include "vrml/fields/Field.h"
 #include "vrml/fields/VsSymbolTable.h"
 
+#include <climits>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -18,6 +20,30 @@ struct ExtensionNodeType;
 struct VsRunState;
 class PROTOList;
 class PROTO;
+
+// What the prototype body being read takes from outside itself: the lowest
+// DEF and interface entries its USE and IS reach (INT_MAX for none, -1 for a
+// name not found), and what each prototype name it looks up finds.
+struct BodyProbe {
+    int def_floor = 0;
+    int interface_floor = 0;
+    int lowest_def = INT_MAX;
+    int lowest_interface = INT_MAX;
+    std::map<std::string, const VrmlNode*> lookups;
+
+    bool self_contained() const { return lowest_def >= def_floor && lowest_interface >= interface_floor; }
+};
+
+// The nodes one read of a prototype's body made, for every later instance
+// of the declaration given the same values, at the same depth and along
+// the same chain of prototype texts (its key), whose prototype names still
+// find what they found then. values keeps the packed lists the key names
+// alive.
+struct SharedBody {
+    std::vector<std::unique_ptr<Field>> values;
+    std::map<std::string, const VrmlNode*> lookups;
+    std::vector<VrmlNode*> body_nodes;
+};
 
 // Everything the VRML 2.0 library keeps between calls, in one object.
 // reset_vrml_state() brings it back to its start values and frees every node
@@ -71,9 +97,14 @@ struct VrmlState {
     // (weigh_scene).
     int64_t file_bytes = 0;
     std::set<std::string> weighed_files;
-    // The top-level nodes of each Inline file read outside prototypes, by
-    // identity: another Inline of the file shares them, as USE does.
+    // The top-level nodes of each Inline file read, by identity: another
+    // Inline of the file shares them, as USE does.
     std::map<std::string, std::vector<VrmlNode*>> inline_files;
+    // Null outside prototype bodies.
+    BodyProbe* body_probe = nullptr;
+    // Bodies read and kept for sharing, by declaration and key: the newest
+    // read of each.
+    std::map<std::pair<const VrmlNode*, std::string>, std::unique_ptr<SharedBody>> shared_bodies;
 
     VrmlState();
     ~VrmlState();

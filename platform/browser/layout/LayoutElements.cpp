@@ -353,6 +353,29 @@ litehtml::element::ptr FirstFlowChild(const litehtml::element& element) {
   return nullptr;
 }
 
+namespace {
+
+// How far the widest of `boxes`' lines reaches past its last word with
+// the white space that ends it, which browsers do not count in a cell's
+// width; 0 when a line without such space, or anything else `width`
+// wide, reaches as far.
+int TrailingSpace(const litehtml::box::vector& boxes, int width) {
+  int reach = 0, words = 0;
+  for (const auto& box : boxes) {
+    if (box->get_type() != litehtml::box_line) continue;
+    litehtml::elements_vector items;
+    box->get_elements(items);
+    if (items.empty()) continue;
+    reach = std::max(reach, items.back()->right());
+    size_t last = items.size();
+    while (last > 0 && items[last - 1]->is_white_space()) --last;
+    if (last > 0) words = std::max(words, items[last - 1]->right());
+  }
+  return reach < width ? 0 : std::max(0, reach - words);
+}
+
+}  // namespace
+
 int TableCell::render(int x, int y, int max_width, bool second_pass) {
   if (laidOut_ && max_width == lastMaxWidth_ && !second_pass) {
     UndoVerticalAlign();
@@ -363,6 +386,7 @@ int TableCell::render(int x, int y, int max_width, bool second_pass) {
   }
   aligned_ = 0;
   lastAnswer_ = HintedTag::render(x, y, max_width, second_pass);
+  lastAnswer_ -= TrailingSpace(m_boxes, lastAnswer_ - content_margins_left() - content_margins_right());
   // Margins do not apply to cells, and a cell's content does not share its
   // margins with the cell's edges: what the library moved out of the
   // content into the cell's margins goes back inside it.
@@ -457,6 +481,13 @@ std::vector<litehtml::css_length> Table::ColumnElementWidths(int cols) const {
   return widths;
 }
 
+namespace {
+
+// Wider than any line of a cell's content: the width its widest is measured at.
+constexpr int kUnbrokenWidth = 1 << 16;
+
+}  // namespace
+
 std::vector<TableColumn> Table::MeasureColumns(int widest, int spacingX) {
   litehtml::table_grid& grid = *m_grid;
   const int cols = grid.cols_count();
@@ -479,7 +510,11 @@ std::vector<TableColumn> Table::MeasureColumns(int widest, int spacingX) {
       litehtml::table_cell* cell = grid.cell(col, row);
       if (!cell->el) continue;
       cell->min_width = MeasureCell(*cell->el, 1);
-      cell->max_width = std::max(cell->min_width, MeasureCell(*cell->el, widest));
+      // Its widest is its content on unbroken lines, however wide; content
+      // that fills any width (shares of it) asks for the table's room.
+      int unbroken = MeasureCell(*cell->el, kUnbrokenWidth);
+      if (unbroken >= kUnbrokenWidth - 1) unbroken = MeasureCell(*cell->el, widest);
+      cell->max_width = std::max(cell->min_width, unbroken);
       if (cell->colspan > 1) continue;
       column.min = std::max(column.min, cell->min_width);
       column.max = std::max(column.max, cell->max_width);
@@ -795,9 +830,10 @@ CollapsedMargins CollapseMargins(const litehtml::element& element, const litehtm
   const litehtml::margins margins = element.get_margins();
   CollapsedMargins fix;
   fix.bottom = margins.bottom;
-  if (!before || !IsFlowBlock(element) || margins.top < 0 || margins.bottom < 0 || before->margin_bottom() < 0) {
-    return fix;
-  }
+  if (!before || !IsFlowBlock(element)) return fix;
+  // The library adds two negative margins; they collapse to the most negative.
+  if (margins.top < 0 && before->margin_bottom() < 0) fix.lift = std::max(margins.top, before->margin_bottom());
+  if (margins.top < 0 || margins.bottom < 0 || before->margin_bottom() < 0) return fix;
   if (before->border_bottom() || before->padding_bottom()) fix.lift = std::min(margins.top, before->margin_bottom());
   // An empty block stands where the block before it ends, its margins
   // joined with that block's into its bottom one.

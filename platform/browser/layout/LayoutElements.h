@@ -214,6 +214,7 @@ class HintedTag : public Tag, public RenderingHints {
     if (!mathLengths_.empty()) ResolveMathLengths(*this, mathLengths_, max_width, exactFontSize);
     if (marginsFixed_) this->m_margins = laidOutMargins_;
     const int width = RenderBox(x, y, max_width, second_pass);
+    FixChildMargins(max_width);
     // Paddings and borders wider than the room leave a content box of
     // nothing, not of less (the library's width goes negative).
     this->m_pos.width = std::max(this->m_pos.width, 0);
@@ -319,6 +320,47 @@ class HintedTag : public Tag, public RenderingHints {
   bool marginsFixed_ = false;
   bool inCentringParent_ = false;
 
+  // The library collapses a block's margins with its first and last
+  // children's by rules of its own; this puts back what browsers do. A box
+  // that holds its own floats (overflow other than visible, an inline
+  // block) keeps its children's margins inside; a fixed height keeps the
+  // last child's; a last child with a bottom border or padding still
+  // passes its margin out.
+  void FixChildMargins(int width) {
+    const bool inlineBlock = this->m_display == litehtml::display_inline_block;
+    if (this->m_boxes.empty() || (!inlineBlock && this->m_display != litehtml::display_block &&
+                                  this->m_display != litehtml::display_list_item)) {
+      return;
+    }
+    const bool ownContext = inlineBlock || this->m_overflow != litehtml::overflow_visible;
+    const bool autoHeight = this->m_css_height.is_predefined();
+    litehtml::box& first = *this->m_boxes.front();
+    litehtml::box& last = *this->m_boxes.back();
+    if (ownContext && this->collapse_top_margin() && first.get_type() == litehtml::box_block && first.top_margin() > 0) {
+      const int own = this->m_css_margins.top.calc_percent(width);
+      const int shift = first.top_margin();
+      for (auto& box : this->m_boxes) box->y_shift(shift);
+      if (autoHeight) this->m_pos.height += shift;
+      this->m_pos.y -= this->m_margins.top - own;
+      this->m_margins.top = own;
+    }
+    if (!this->collapse_bottom_margin() || last.get_type() != litehtml::box_block) return;
+    const int own = this->m_css_margins.bottom.calc_percent(width);
+    if (ownContext || !autoHeight) {
+      if (last.bottom_margin() <= 0) return;
+      if (autoHeight) this->m_pos.height += last.bottom_margin();
+      this->m_margins.bottom = own;
+      return;
+    }
+    litehtml::elements_vector inside;
+    last.get_elements(inside);
+    if (last.bottom_margin() != 0 || inside.empty()) return;
+    const int passed = inside.back()->margin_bottom();
+    if (passed <= 0) return;
+    this->m_pos.height -= passed;
+    this->m_margins.bottom = std::max(this->m_margins.bottom, passed);
+  }
+
   // A block narrower than `width` whose parent centres blocks stands in the
   // middle, margins and all, unless its own auto margins place it.
   void CentreBlock(int width) {
@@ -340,7 +382,8 @@ class HintedTag : public Tag, public RenderingHints {
   // collapsed one.
   void CollapseFirstChildMargin() {
     if ((this->m_display != litehtml::display_block && this->m_display != litehtml::display_list_item) ||
-        this->m_borders.top || this->m_padding.top || this->m_float != litehtml::float_none ||
+        this->m_borders.top || this->m_padding.top || this->m_overflow != litehtml::overflow_visible ||
+        this->m_float != litehtml::float_none ||
         this->m_el_position == litehtml::element_position_absolute ||
         this->m_el_position == litehtml::element_position_fixed || this->m_margins.top < 0 || !this->parent() ||
         this->m_css_margins.top.units() == litehtml::css_units_percentage) {
@@ -404,7 +447,7 @@ class Table : public HintedTag<litehtml::el_table> {
 
  private:
   // Each column's narrowest and widest from the cells of the grid, each
-  // cell laid out at both; cells are measured at most `widest` wide.
+  // cell laid out at both; content that fills any width is measured `widest` wide.
   std::vector<TableColumn> MeasureColumns(int widest, int spacingX);
   // A cell's width in `max_width`, kept by cells of ours.
   static int MeasureCell(litehtml::element& cell, int max_width);

@@ -1,6 +1,7 @@
 #include "platform/browser/layout/TableLayout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace platform::browser {
@@ -8,24 +9,6 @@ namespace platform::browser {
 namespace {
 
 using Kind = TableColumn::Kind;
-
-// Taking width back when the columns ask for more than there is: from
-// columns of `kind`, each in proportion to how far it stands above its
-// minimum. `available` is negative and rises towards 0.
-void Reduce(const std::vector<TableColumn>& columns, std::vector<int>& widths, Kind kind, int64_t& available) {
-  int64_t aboveMin = 0;
-  for (size_t i = 0; i < columns.size(); ++i) {
-    if (columns[i].kind == kind) aboveMin += widths[i] - columns[i].min;
-  }
-  for (size_t i = columns.size(); i-- > 0 && aboveMin > 0 && available < 0;) {
-    if (columns[i].kind != kind) continue;
-    const int64_t above = widths[i] - columns[i].min;
-    const int64_t reduce = available * above / aboveMin;
-    widths[i] += static_cast<int>(reduce);
-    available -= reduce;
-    aboveMin -= above;
-  }
-}
 
 }  // namespace
 
@@ -51,100 +34,74 @@ void GridWidths(const std::vector<TableColumn>& columns, int& min, int& max) {
   max = static_cast<int>(std::min<int64_t>(std::max(maxSum, minSum), 10'000'000));
 }
 
+// ALGORITHM: the width is placed between the two of four guesses that
+// bound it: every column at its narrowest; percent columns at their
+// shares; fixed ones at their widths too; auto ones at their widest too.
+// Between two guesses, the columns that differ move from the one to the
+// other in proportion to how far apart they stand. Past the last, the
+// extra goes to auto columns by their widest, else to fixed ones by their
+// widths, else to percent ones by their percentages.
 std::vector<int> ColumnWidths(const std::vector<TableColumn>& columns, int gridWidth) {
   const size_t n = columns.size();
   std::vector<int> widths(n);
-  int64_t available = gridWidth;
-  int64_t totalAuto = 0, autoMins = 0, totalFixed = 0;
-  double totalPercent = 0;
-  int autoCount = 0, fixedCount = 0;
+  if (n == 0) return widths;
+  // Each column in each guess; percentages past 100 in all are dropped.
+  std::vector<double> guess[4];
+  for (auto& g : guess) g.assign(n, 0);
+  double remaining = 100;
   for (size_t i = 0; i < n; ++i) {
     const TableColumn& c = columns[i];
-    widths[i] = c.min;
-    available -= c.min;
-    switch (c.kind) {
-      case Kind::Percent: totalPercent += c.percent; break;
-      case Kind::Fixed:
-        ++fixedCount;
-        totalFixed += c.max;
-        break;
-      case Kind::Auto:
-        ++autoCount;
-        totalAuto += c.max;
-        autoMins += c.min;
-        break;
+    double share = c.min;
+    if (c.kind == Kind::Percent) {
+      const double percent = std::clamp<double>(c.percent, 0, remaining);
+      remaining -= percent;
+      share = std::max<double>(c.min, percent * gridWidth / 100);
     }
+    guess[0][i] = c.min;
+    guess[1][i] = share;
+    guess[2][i] = c.kind == Kind::Fixed ? std::max(c.min, c.max) : share;
+    guess[3][i] = c.kind == Kind::Auto ? std::max(c.min, c.max) : guess[2][i];
   }
-  // Percent columns take their share of the grid, the last ones giving
-  // back what passes 100%.
-  if (available > 0 && totalPercent > 0) {
-    for (size_t i = 0; i < n; ++i) {
-      if (columns[i].kind != Kind::Percent) continue;
-      const int want = std::max(columns[i].min, static_cast<int>(columns[i].percent * gridWidth / 100));
-      available += widths[i] - want;
-      widths[i] = want;
-    }
-    if (totalPercent > 100) {
-      int64_t excess = static_cast<int64_t>(gridWidth * (totalPercent - 100) / 100);
-      for (size_t i = n; i-- > 0;) {
-        if (columns[i].kind != Kind::Percent) continue;
-        const int64_t reduction = std::min<int64_t>(widths[i], excess);
-        excess -= reduction;
-        const int narrower = std::max(columns[i].min, static_cast<int>(widths[i] - reduction));
-        available += widths[i] - narrower;
-        widths[i] = narrower;
+  double sums[4] = {0, 0, 0, 0};
+  for (int g = 0; g < 4; ++g) {
+    for (double w : guess[g]) sums[g] += w;
+  }
+  std::vector<double> chosen = guess[0];
+  if (gridWidth > sums[0]) {
+    int g = 1;
+    while (g < 3 && gridWidth > sums[g]) ++g;
+    if (gridWidth <= sums[g]) {
+      const double t = sums[g] > sums[g - 1] ? (gridWidth - sums[g - 1]) / (sums[g] - sums[g - 1]) : 1;
+      for (size_t i = 0; i < n; ++i) chosen[i] = guess[g - 1][i] + (guess[g][i] - guess[g - 1][i]) * t;
+    } else {
+      chosen = guess[3];
+      const double extra = gridWidth - sums[3];
+      // The weight each column takes of the extra, by the first kind present.
+      std::vector<double> weight(n, 0);
+      double total = 0;
+      for (Kind kind : {Kind::Auto, Kind::Fixed, Kind::Percent}) {
+        for (size_t i = 0; i < n; ++i) {
+          if (columns[i].kind != kind) continue;
+          weight[i] = kind == Kind::Percent ? columns[i].percent : guess[3][i];
+          total += weight[i];
+        }
+        if (total > 0) break;
+        // Columns of that kind with nothing in them share it evenly.
+        for (size_t i = 0; i < n; ++i) weight[i] = columns[i].kind == kind ? 1 : 0;
+        for (double w : weight) total += w;
+        if (total > 0) break;
       }
+      for (size_t i = 0; i < n; ++i) chosen[i] += total > 0 ? extra * weight[i] / total : extra / n;
     }
   }
-  // Fixed columns take their width.
-  if (available > 0) {
-    for (size_t i = 0; i < n; ++i) {
-      if (columns[i].kind == Kind::Fixed && columns[i].fixed > widths[i]) {
-        available -= columns[i].fixed - widths[i];
-        widths[i] = columns[i].fixed;
-      }
-    }
-  }
-  // Auto columns share what is left in proportion to their widest.
-  if (available > 0 && autoCount && totalAuto > 0) {
-    available += autoMins;
-    for (size_t i = 0; i < n && totalAuto > 0; ++i) {
-      if (columns[i].kind != Kind::Auto) continue;
-      const int share = std::max<int64_t>(widths[i], available * columns[i].max / totalAuto);
-      available -= share;
-      totalAuto -= columns[i].max;
-      widths[i] = share;
-    }
-  }
-  // Still room: fixed columns by their widths, then percent ones by their
-  // shares, then every column evenly.
-  if (available > 0 && fixedCount && totalFixed > 0) {
-    for (size_t i = 0; i < n && totalFixed > 0; ++i) {
-      if (columns[i].kind != Kind::Fixed) continue;
-      const int64_t share = available * columns[i].max / totalFixed;
-      available -= share;
-      totalFixed -= columns[i].max;
-      widths[i] += static_cast<int>(share);
-    }
-  }
-  if (available > 0 && totalPercent > 0 && totalPercent < 100) {
-    for (size_t i = 0; i < n && available > 0 && totalPercent > 0; ++i) {
-      if (columns[i].kind != Kind::Percent) continue;
-      const int64_t share = static_cast<int64_t>(available * columns[i].percent / totalPercent);
-      available -= share;
-      totalPercent -= columns[i].percent;
-      widths[i] += static_cast<int>(share);
-    }
-  }
-  if (available > 0 && n) {
-    for (size_t i = n, left = n; i-- > 0; --left) {
-      const int64_t share = available / static_cast<int64_t>(left);
-      available -= share;
-      widths[i] += static_cast<int>(share);
-    }
-  }
-  if (available < 0) {
-    for (Kind kind : {Kind::Auto, Kind::Fixed, Kind::Percent}) Reduce(columns, widths, kind, available);
+  // Whole pixels whose sum is the sum of the shares.
+  double edge = 0;
+  int64_t placed = 0;
+  for (size_t i = 0; i < n; ++i) {
+    edge += chosen[i];
+    const int64_t right = std::llround(edge);
+    widths[i] = static_cast<int>(std::max<int64_t>(columns[i].min, right - placed));
+    placed += widths[i];
   }
   return widths;
 }

@@ -21,9 +21,10 @@ struct TableColumn {
 // widen the widest so that each gets its share of it.
 void GridWidths(const std::vector<TableColumn>& columns, int& min, int& max);
 
-// Each column's width in `gridWidth`: mins first, then percent columns,
-// fixed ones, auto ones by their widest; what is left over is spread, and
-// what is short is taken back, auto columns first.
+// Each column's width in `gridWidth`: from all at their narrowest, percent
+// columns reach their shares, then fixed ones their widths, then auto ones
+// their widest; what is left over goes to auto columns first. Never below
+// a column's narrowest.
 std::vector<int> ColumnWidths(const std::vector<TableColumn>& columns, int gridWidth);
 
 // Widens the columns [first, last] so that together they reach `width`,

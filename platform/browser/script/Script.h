@@ -139,6 +139,10 @@ class ScriptHost {
   // Runs the page's timers that are due, within one budget; none while
   // they wait for their share of the host's time.
   void RunTimers();
+  // Fires DOMContentLoaded, then runs those of the timers its handlers set
+  // that are due by then (one pump's worth), so that work a page defers to
+  // a zero-delay timer on it (a library's ready handlers) runs before load.
+  void ContentLoaded();
   // Delivers what the requests of the page's scripts (XMLHttpRequest, script
   // elements) received, or their failures, in the order they were sent.
   void PollRequests();
@@ -179,6 +183,8 @@ class ScriptHost {
   // the budget; the value goes to *result, an error to the site.
   template <class Work>
   bool Execute(Work&& work, ScriptValue* result);
+  // One pump of the due timers from timer `since` on, within one budget.
+  void RunTimerPass(double since);
 
   Dom& dom_;
   ScriptSite& site_;

@@ -598,25 +598,42 @@ bool ScriptHost::DispatchEvent(Node* node, const std::string& type, bool bubbles
 void ScriptHost::RunTimers() {
   const DWORD start = GetTickCount();
   if (timersWait_ && static_cast<int32_t>(start - timersResume_) < 0) return;
-  {
-    OneBudget one(*this);
-    for (size_t i = 0; i < kMaxTimersPerPump; ++i) {
-      ScriptValue ran;
-      bool ok = RunWithinBudget(
-          [&](duk_context* ctx) {
-            PushStashedFunction(ctx, "runTimer");
-            duk_push_number(ctx, GetTickCount());
-            duk_push_boolean(ctx, i == 0);  // timers set from now on wait for the next pump
-            duk_call(ctx, 2);
-          },
-          &ran);
-      if (ok && !ran.boolean) break;
-      if (GetTickCount() - start >= static_cast<DWORD>(ScriptBudget().count())) break;
-    }
-  }
+  RunTimerPass(0);
   const DWORD end = GetTickCount();
   timersWait_ = end != start;
   timersResume_ = end + (kTimersShareOfHost - 1) * (end - start);
+}
+
+void ScriptHost::ContentLoaded() {
+  ScriptValue mark;
+  RunWithinBudget(
+      [](duk_context* ctx) {
+        PushStashedFunction(ctx, "nextTimer");
+        duk_call(ctx, 0);
+      },
+      &mark);
+  DispatchEvent(nullptr, "DOMContentLoaded", true, nullptr);
+  // Timers the page's scripts set before wait for the host's pumps.
+  if (mark.kind == ScriptValue::Kind::Number) RunTimerPass(mark.number);
+}
+
+void ScriptHost::RunTimerPass(double since) {
+  const DWORD start = GetTickCount();
+  OneBudget one(*this);
+  for (size_t i = 0; i < kMaxTimersPerPump; ++i) {
+    ScriptValue ran;
+    bool ok = RunWithinBudget(
+        [&](duk_context* ctx) {
+          PushStashedFunction(ctx, "runTimer");
+          duk_push_number(ctx, GetTickCount());
+          duk_push_boolean(ctx, i == 0);  // timers set from now on wait for the next pump
+          duk_push_number(ctx, since);
+          duk_call(ctx, 3);
+        },
+        &ran);
+    if (ok && !ran.boolean) break;
+    if (GetTickCount() - start >= static_cast<DWORD>(ScriptBudget().count())) break;
+  }
 }
 
 }  // namespace platform::browser

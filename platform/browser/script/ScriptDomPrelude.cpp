@@ -253,6 +253,8 @@ function styleText(list) { return list.map(function (d) { return d[0] + ': ' + d
 function styleGet(el, key) {
   var found = '';
   declarations(el.getAttribute('style')).forEach(function (d) { if (d[0] === key) found = d[1]; });
+  // Browsers give numbers back in their shortest form (".55" reads "0.55").
+  if (key === 'opacity' && /^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)$/.test(found)) found = String(Number(found));
   return found;
 }
 function styleSet(el, key, value) {
@@ -896,6 +898,11 @@ acc(elementProto, 'namespaceURI', function () {
   }
   return htmlNs;
 });
+// An <svg> element makes the rectangles its pictures use; others have no such member.
+acc(elementProto, 'createSVGRect', function () {
+  if (tagOf(this) !== 'svg' || this.namespaceURI !== svgNs) return undefined;
+  return function () { return {x: 0, y: 0, width: 0, height: 0}; };
+});
 // A document of its own for parsing: its nodes are this one's, unconnected.
 function htmlDocument(title) {
   var d = Object.create(document), html = document.createElement('html');
@@ -1000,8 +1007,9 @@ function clearTimer(id) {
 window.setTimeout = function (fn, ms) { return setTimer(fn, ms, Array.prototype.slice.call(arguments, 2), false); };
 window.setInterval = function (fn, ms) { return setTimer(fn, ms, Array.prototype.slice.call(arguments, 2), true); };
 window.clearTimeout = window.clearInterval = clearTimer;
-// Runs the earliest due timer set before this pump; false when none may run.
-hidden(stash, 'runTimer', function (now, first) {
+// Runs the earliest due timer set before this pump and from timer `since`
+// on; false when none may run.
+hidden(stash, 'runTimer', function (now, first, since) {
   if (first) pumpLimit = nextTimer;
   while (recentRuns.length && now - recentRuns[0] >= N.timerWindow) recentRuns.shift();
   if (recentRuns.length >= N.maxTimerRuns) return false;
@@ -1010,7 +1018,7 @@ hidden(stash, 'runTimer', function (now, first) {
     var t = timers[queue[i].id];
     if (!t || t.due !== queue[i].due) {
       queue.splice(i--, 1);  // cleared, or queued again since
-    } else if (t.id < pumpLimit) {
+    } else if (t.id < pumpLimit && t.id >= since) {
       chosen = t;
       queue.splice(i, 1);
       break;
@@ -1032,6 +1040,7 @@ hidden(stash, 'runTimer', function (now, first) {
   }
   return true;
 });
+hidden(stash, 'nextTimer', function () { return nextTimer; });
 
 // Requests: XMLHttpRequest, and script elements scripts add. `pending`
 // holds what waits for the engine's arrived(id, result) by id.

@@ -129,6 +129,26 @@ const SameMeshCase kSameMesh[] = {
                                          "P { }",
      ""},
     {"definition without instance", "PROTO P [ ] { Shape { geometry Box { } } }", ""},
+    // Instances share a body read before only where it makes the same nodes.
+    {"instances given other values",
+     "PROTO Bx [ field SFVec3f s 1 1 1 ] { Shape { geometry Box { size IS s } } }\n"
+     "Bx { s 2 2 2 } Bx { } Bx { s 2 2 2 } Bx { s 3 3 3 } Bx { }",
+     "Shape { geometry Box { size 2 2 2 } } Shape { geometry Box { size 1 1 1 } }\n"
+     "Shape { geometry Box { size 2 2 2 } } Shape { geometry Box { size 3 3 3 } }\n"
+     "Shape { geometry Box { size 1 1 1 } }"},
+    {"prototype in the body declared again",
+     "PROTO In [ ] { Box { } }  PROTO P [ ] { Shape { geometry In { } } }\n"
+     "P { }  PROTO In [ ] { Cone { } }  P { }",
+     "Shape { geometry Box { } }  Shape { geometry Cone { } }"},
+    {"USE in the body of a name defined again",
+     "PROTO P [ ] { Shape { geometry USE X } }\n"
+     "Shape { geometry DEF X Box { } }  P { }  Shape { geometry DEF X Cone { } }  P { }",
+     "Shape { geometry DEF X Box { } }  Shape { geometry USE X }\n"
+     "Shape { geometry DEF X Cone { } }  Shape { geometry USE X }"},
+    {"IS in the body of an outer instance's field",
+     "PROTO In [ ] { Box { size IS s } }\n"
+     "PROTO Out [ field SFVec3f s 1 1 1 ] { Shape { geometry In { } } }  Out { s 2 2 2 }  Out { s 3 3 3 }",
+     "Shape { geometry Box { size 2 2 2 } }  Shape { geometry Box { size 3 3 3 } }"},
 };
 
 TEST_F(PrototypeTest, InstancesConvertLikeThePlainScene)

@@ -29,6 +29,18 @@ std::string repeat(const std::string& text, int count)
     return result;
 }
 
+// count copies of text, each with its '#' replaced by its number from 1.
+std::string numbered(const std::string& text, int count)
+{
+    std::string result;
+    for (int i = 1; i <= count; i++) {
+        std::string line = text;
+        line.replace(line.find('#'), 1, std::to_string(i));
+        result += line;
+    }
+    return result;
+}
+
 // levels Transforms, each on a line of its own, around a Shape with a Box:
 // levels + 2 nodes inside each other.
 std::string nested_transforms(int levels)
@@ -312,11 +324,14 @@ INSTANTIATE_TEST_SUITE_P(Scenes, MultiplyingSceneTest, ::testing::ValuesIn(kMult
 
 TEST_F(SceneLimitsTest, PrototypesMakingExactlyTheNodeLimitLoad)
 {
-    // What an instance will make is foreseen exactly, not overestimated.
+    // What an instance will make is foreseen exactly, not overestimated:
+    // 11 declarations and, the instances apart, 6 * 2^10 - 2 nodes, of which
+    // the body read once for all instances of a level makes a few.
     const std::string scene = doubling_in_body(kTriangle, 10);
     std::vector<VrmlNode*> top_nodes;
     read_scene_text(scene.c_str(), &top_nodes);
-    const int64_t made = static_cast<int64_t>(vrml_state().nodes.size());
+    EXPECT_LT(vrml_state().nodes.size(), 60u);
+    const int64_t made = 11 + 6 * 1024 - 2;
 
     SceneLimits::max_nodes = made;
     ASSERT_EQ(load(scene), 1) << out.substr(0, 2000);
@@ -497,6 +512,19 @@ TEST_F(SceneLimitsTest, InlinesOfOneFileShareItsNodes)
 
     ASSERT_EQ(load(repeat("Inline { url \"b.wrl\" }\n", 10)), 1) << out.substr(0, 2000);
     EXPECT_EQ(mesh.faces.size(), 1200u);
+
+    // Inside prototype instances given other values too: a declaration, and
+    // an instance, a Transform and an Inline each, share one file's Shape and Box.
+    const std::string instances = "PROTO P [ field SFVec3f t 0 0 0 ] { Transform { translation IS t children "
+                                  "Inline { url \"c.wrl\" } } }\n" +
+                                  numbered("P { t # 0 0 }\n", 10);
+    reset_vrml_state();
+    CapturedOutput again;
+    read_scene_text(instances.c_str(), &top_nodes);
+    again.finish();
+    EXPECT_EQ(vrml_state().nodes.size(), 1u + 10u * 3u + 2u);
+    ASSERT_EQ(load(instances), 1) << out.substr(0, 2000);
+    EXPECT_EQ(mesh.faces.size(), 120u);
 }
 
 struct WorkCase {
@@ -550,9 +578,9 @@ TEST_F(WorkMeterTest, ConversionPastTheBudgetIsRefusedBeforeItStarts)
         {"scales of an Extrusion without a cross-section",
          shared_levels("Shape { geometry Extrusion { crossSection [] scale [" + repeat("1 1, ", 300) + "] } }", 3, 4)},
         {"triangles made", shared_levels("Shape { geometry Box { } }", 5, 4)},
-        {"prototype bodies read at every instance",
-         "PROTO Heights [ ] { ElevationGrid { height [" + heights + "] } }\n" +
-             repeat("Shape { geometry Heights { } }\n", 300),
+        {"prototype bodies read for instances given other values",
+         "PROTO Heights [ field SFFloat x 1 ] { ElevationGrid { xSpacing IS x height [" + heights + "] } }\n" +
+             numbered("Shape { geometry Heights { x #.5 } }\n", 300),
          "prototype bodies read"},
     };
     for (const WorkCase& c : kCases) {
@@ -572,6 +600,38 @@ TEST_F(WorkMeterTest, ConversionPastTheBudgetIsRefusedBeforeItStarts)
         EXPECT_EQ(mesh.faces.size(), 0u);
         WorkBudget::units_per_byte = 1000;
     }
+}
+
+// What instances of a prototype have alike is not done again for each: the
+// body is read once for instances given the same values, and list defaults
+// are shared, not copied value by value. Each scene is refused where it is.
+TEST_F(WorkMeterTest, InstancesShareWhatTheyHaveAlike)
+{
+    const WorkCase kCases[] = {
+        {"body read once",
+         "PROTO P [ ] { Group { children [ Shape { geometry Box { } } WorldInfo { info [" + repeat("\"a\" ", 800) +
+             "] } ] } }\n" + repeat("P { }\n", 30)},
+        {"strings", "PROTO S [ field MFString v [" + repeat("\"a\" ", 400) + "] ] { Shape { geometry Box { } } }\n" +
+                        repeat("S { }\n", 300)},
+        {"rotations", "PROTO S [ field MFRotation v [" + repeat("0 0 1 0, ", 400) +
+                          "] ] { Shape { geometry Box { } } }\n" + repeat("S { }\n", 300)},
+        {"colors", "PROTO S [ field MFColor v [" + repeat("1 0 0, ", 400) + "] ] { Shape { geometry Box { } } }\n" +
+                       repeat("S { }\n", 300)},
+    };
+    for (const WorkCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        reset_work_meter();
+        WorkBudget::free_units = 1000000;
+        WorkBudget::units_per_byte = 0;
+        EXPECT_EQ(load(c.scene), 1) << out.substr(0, 2000);
+        EXPECT_EQ(out.find("Error"), std::string::npos) << out.substr(0, 2000);
+    }
+    // Given other values, each instance reads its body again.
+    reset_work_meter();
+    EXPECT_EQ(load("PROTO P [ field SFFloat x 0 ] { Group { children [ Shape { geometry Box { } } WorldInfo { "
+                   "info [" + repeat("\"a\" ", 800) + "] } ] } }\n" + numbered("P { x # }\n", 30)),
+              0);
+    EXPECT_EQ(count("Error: more work (prototype bodies read) than 1000000 units"), 1) << out.substr(0, 2000);
 }
 
 // The budget grows with the bytes of text read, up to a 0 byte that ends the

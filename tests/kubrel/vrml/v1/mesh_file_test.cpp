@@ -5,6 +5,7 @@
 #include "geom/Mesh.h"
 #include "geom/Vertex.h"
 #include "test_files.h"
+#include "process/work_meter.h"
 #include "vrml/scene/Vrml1MeshFile.h"
 #include "vrml/scene/VrmlMeshFile.h"
 #include "vrml/scene/scene_limits.h"
@@ -420,6 +421,51 @@ TEST_F(Vrml1MeshFileTest, ScenesMakingMuchMoreThanTheyWriteAreRefused)
             EXPECT_NE(messages().find("Error: more than 1000 triangles to convert from "), std::string::npos) << out;
             EXPECT_EQ(mesh.faces.size(), 0u);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The conversion draws from the run's work meter before its first node:
+// past the budget, the load fails with one message, nothing converted and
+// nothing printed about the nodes.
+TEST_F(Vrml1MeshFileTest, ConversionPastTheWorkBudgetIsRefusedBeforeItStarts)
+{
+    struct Kept {
+        int64_t free = WorkBudget::free_units;
+        int64_t per_byte = WorkBudget::units_per_byte;
+        ~Kept()
+        {
+            WorkBudget::free_units = free;
+            WorkBudget::units_per_byte = per_byte;
+            reset_work_meter();
+        }
+    } kept;
+    const struct {
+        const char* name;
+        std::string scene;
+    } cases[] = {
+        {"triangles made", repeat("Sphere { }\n", 10)},
+        {"indices walked, a warning each", "IndexedFaceSet { coordIndex [ " + repeat("0, 1, 2, ", 8000) + "] }\n"},
+        {"nodes visited, a line each", "Separator { " + repeat("Material { } ", 1500) + "}\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_work_meter();
+        WorkBudget::free_units = 100000000;
+        WorkBudget::units_per_byte = 0;
+        EXPECT_EQ(load_scene(c.scene), 1) << out.substr(0, 2000);
+
+        reset_work_meter();
+        WorkBudget::free_units = 300000;
+        EXPECT_EQ(load_scene(c.scene), 0);
+        EXPECT_EQ(messages().rfind("Error: more work (scene conversion) than 300000 units for ", 0), 0u)
+            << out.substr(0, 2000);
+        EXPECT_EQ(messages().find("\n"), messages().find(", the scene is not loaded\n") + 25);
+        EXPECT_EQ(out.find("Error", out.find("Error") + 1), std::string::npos);
+        EXPECT_EQ(mesh.faces.size(), 0u);
     }
 }
 

@@ -208,6 +208,44 @@ const BoxCase kBoxCases[] = {
      "<tr><td><div style=\"width:20px;height:10px\"></div></td><td><div style=\"width:20px;height:10px\"></div>"
      "</td><td style=\"background:#f00\"><div style=\"width:40px;height:10px\"></div></td></tr></table>",
      {103, 28, 183, 38}},
+    // A cell is as wide as its words; the space that ends a line is not counted.
+    {"CellWidthLeavesOutTheSpaceAtTheEnd",
+     "<table cellspacing=0 cellpadding=0><tr><td style=\"background:#f00\">Core Library </td></tr></table>",
+     {8, 8, 112, 27}},
+    {"ColumnKeepsItsTextOnOneLine",
+     "<table cellspacing=0 cellpadding=0><tr><td style=\"background:#f00\">Core Library</td><td>"
+     "<div style=\"display:inline-block;width:50px;height:10px\"></div> "
+     "<div style=\"display:inline-block;width:50px;height:10px\"></div> "
+     "<div style=\"display:inline-block;width:50px;height:10px\"></div> </td></tr></table>",
+     {8, 8, 112, 27}},
+    // Short of room, columns grow from their narrowest towards their widest
+    // by how far apart those stand.
+    {"ColumnsShareTheRoomByHowFarTheyGrow",
+     "<table width=250 cellspacing=0 cellpadding=0><tr><td style=\"background:#f00\"><div style=\"width:20px;"
+     "display:inline-block\"></div> <div style=\"width:20px;display:inline-block\"></div></td><td>ab cd ef "
+     "gh ij kl mn op qr st uv wx yz ab cd ef gh ij kl mn op qr st uv wx</td></tr></table>",
+     {8, 8, 37, 65}},
+    {"RowOfThreeColumnsShortOfRoom",
+     "<table cellspacing=0 cellpadding=0 style=\"background:#f00\"><tr><td>Core Library</td><td>The library of "
+     "the core that holds many words and more words than fit</td><td>Another column of text words</td></tr></table>",
+     {8, 8, 275, 122}},
+    {"PercentColumnOfText",
+     "<table cellspacing=0 cellpadding=0><tr><td width=\"30%\" style=\"background:#f00\">ab cd</td><td>The library "
+     "of the core that holds many words and more words than fit</td></tr></table>",
+     {8, 8, 88, 84}},
+    {"FixedColumnBesideText",
+     "<table cellspacing=0 cellpadding=0><tr><td width=100 style=\"background:#f00\">ab</td><td>The library of the "
+     "core that holds many words and more words than fit here</td></tr></table>",
+     {8, 8, 108, 103}},
+    {"TableNarrowerThanItsContent",
+     "<table width=50 cellspacing=0 cellpadding=0 style=\"background:#f00\"><tr><td>Libraryword</td><td>xx</td>"
+     "</tr></table>",
+     {8, 8, 127, 27}},
+    // A full-width table in a cell asks for no more than its content.
+    {"CellBesideAFullWidthTable",
+     "<table cellspacing=0 cellpadding=0><tr><td style=\"background:#f00\">ab</td><td><table width=\"100%\">"
+     "<tr><td>x</td></tr></table></td></tr></table>",
+     {8, 8, 28, 33}},
     // A cell's content keeps its margins inside the cell.
     {"CellHoldsItsContentsMargins",
      "<!DOCTYPE html><table cellspacing=0 cellpadding=0><tr><td style=\"background:#f00\"><div style=\"margin:10px 0;"
@@ -304,6 +342,50 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><div style=\"height:10px;margin-bottom:20px\"></div><p style=\"margin:16px 0\"></p>"
      "<p></p><div style=\"margin-top:5px;height:10px;background:#f00\"></div>",
      {0, 30, 283, 40}},
+    // A last child's bottom margin leaves its parent past the child's own
+    // border or padding, but not a parent of fixed height.
+    {"MarginLeavesAParentPastARule",
+     "<!DOCTYPE html><body style=\"margin:0\"><div><div style=\"height:10px\"></div><hr></div>"
+     "<div style=\"margin-top:16px;height:10px;background:#f00\"></div>",
+     {0, 36, 283, 46}},
+    {"MarginLeavesAParentPastPadding",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"background:#f00\"><pre style=\"line-height:10px;"
+     "padding:2px\">x</pre></div>",
+     {0, 13, 283, 27}},
+    {"FixedHeightKeepsTheLastMargin",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"height:30px\"><div style=\"height:10px;"
+     "margin-bottom:20px\"></div></div><div style=\"margin-top:5px;height:10px;background:#f00\"></div>",
+     {0, 35, 283, 45}},
+    // Boxes that hold their own floats keep their children's margins.
+    {"OverflowHiddenKeepsMargins",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"background:#f00;overflow:hidden\"><div style=\""
+     "margin:20px 0;height:10px\"></div></div>",
+     {0, 0, 283, 50}},
+    {"InlineBlockKeepsMargins",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"display:inline-block;width:50px;vertical-align:top;"
+     "background:#f00\"><div style=\"margin:20px 0;height:10px\"></div></div>",
+     {0, 0, 50, 50}},
+    {"SiblingMarginsCollapse",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"margin-bottom:20px;height:10px\"></div><div style=\""
+     "margin-top:10px;height:10px;background:#f00\"></div>",
+     {0, 30, 283, 40}},
+    // The largest positive margin and the most negative one.
+    {"NegativeMarginsCollapse",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"height:10px;margin-bottom:20px\"></div><div style=\""
+     "margin-top:-8px;height:10px;background:#f00\"></div>",
+     {0, 22, 283, 32}},
+    {"TwoNegativeMarginsCollapse",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"height:30px;margin-bottom:-5px\"></div><div style=\""
+     "margin-top:-10px;height:10px;background:#f00\"></div>",
+     {0, 20, 283, 30}},
+    {"EmptyParagraphCollapsesThrough",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"height:10px\"></div><p></p><div style=\"height:10px;"
+     "background:#f00\"></div>",
+     {0, 26, 283, 36}},
+    {"BorderAndPaddingStopCollapsing",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"background:#f00;border-top:1px solid #f00;"
+     "padding-bottom:1px\"><div style=\"margin:20px 0;height:10px\"></div></div>",
+     {0, 0, 283, 52}},
     // Quirks mode (no doctype) drops the default margins at the top and
     // bottom of the body and of table cells; the page's own stay.
     {"QuirksModeDropsMarginsAtTheBodyTop",

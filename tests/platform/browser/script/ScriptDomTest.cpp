@@ -429,6 +429,20 @@ const DomCase kLibraryCases[] = {
      "return [add.toString(), String(function ($super, c) {}), typeof add.bind(null).toString(),"
      " /native code/.test(Math.max.toString())].join('|');",
      "function add(a, b) { return a + b; /* sum */ }|function ($super, c) {}|string|true"},
+    {"zero-delay timers a DOMContentLoaded handler sets run before load, theirs after it",
+     "<script>var log = [];"
+     "document.addEventListener('DOMContentLoaded', function () { log.push('ready');"
+     " setTimeout(function () { log.push('timer'); setTimeout(function () { log.push('nested'); }, 0); });"
+     " setTimeout(function () { log.push('later'); }, 60000); });"
+     "window.onload = function () { log.push('load'); };</script>",
+     "return log.join();", "ready,timer,load"},
+    {"what feature tests read: numbers in short form, SVG rectangles only from <svg>",
+     "<div id=\"d\" style=\"opacity:1.50\"></div><svg id=\"s\"></svg>",
+     "var d = document.getElementById('d'), was = d.style.opacity; d.style.cssText = 'opacity:.55';"
+     "var s = document.createElementNS('http://www.w3.org/2000/svg', 'svg');"
+     "return [was, d.style.opacity, typeof s.createSVGRect, s.createSVGRect().width, typeof d.createSVGRect,"
+     " typeof document.getElementById('s').createSVGRect].join();",
+     "1.5,0.55,function,0,undefined,function"},
     {"a global onload function runs once", "<script>var n = 0; function onload() { n++; }</script>",
      "return String(n);", "1"},
 };
