@@ -10,6 +10,7 @@
 #include <duktape.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -211,7 +212,21 @@ ScriptHost* RemoteOf(duk_context* ctx, duk_idx_t index, double* id) {
   return host && !host->site().Detached() ? host : nullptr;
 }
 
+// The other page's error again here, of its kind, so that its message
+// stays the same however many pages it passes.
 duk_ret_t Throw(duk_context* ctx, const std::string& message) {
+  static constexpr struct {
+    const char* prefix;
+    duk_errcode_t code;
+  } kinds[] = {{"RangeError: ", DUK_ERR_RANGE_ERROR}, {"TypeError: ", DUK_ERR_TYPE_ERROR},
+               {"ReferenceError: ", DUK_ERR_REFERENCE_ERROR}, {"SyntaxError: ", DUK_ERR_SYNTAX_ERROR},
+               {"Error: ", DUK_ERR_ERROR}};
+  for (const auto& kind : kinds) {
+    const size_t length = std::strlen(kind.prefix);
+    if (message.compare(0, length, kind.prefix) == 0) {
+      return duk_error(ctx, kind.code, "%s", message.c_str() + length);
+    }
+  }
   return duk_error(ctx, DUK_ERR_ERROR, "%s", message.c_str());
 }
 

@@ -188,7 +188,9 @@ TEST_F(Frames, ScriptsReachTheirFramesAndParents) {
       {"the page sets and calls in the frame", false, "frames[0].v = 'set'; frames[0].read() + frames[0].add(2, 3)",
        "set5"},
       {"the frame's error reaches the page's script", false,
-       "try { frames[0].boom(); 'no error' } catch (e) { e.message }", "Error: boom"},
+       "try { frames[0].boom(); 'no error' } catch (e) { String(e) }", "Error: boom"},
+      {"calls between the pages nest a bounded depth", false,
+       "try { ping(0); 'returned' } catch (e) { String(e) }", "RangeError: too much recursion"},
       {"the top page", false,
        "[top === window, parent === window, self === window, frameElement, document.body.contentWindow].join()",
        "true,true,true,,"},
@@ -202,8 +204,9 @@ TEST_F(Frames, ScriptsReachTheirFramesAndParents) {
   WritePage("inner.html",
             "<title>inner</title><body><p id=\"x\">in frame</p><script>"
             "function echo(o) { return o; } function read() { return v; } function add(a, b) { return a + b; }"
-            "function boom() { throw new Error('boom'); }</script>");
-  auto page = LoadPage("<script>function mark(node) { node.marked = 1; return node; }</script>"
+            "function boom() { throw new Error('boom'); } function pong(n) { return parent.ping(n + 1); }</script>");
+  auto page = LoadPage("<script>function mark(node) { node.marked = 1; return node; }"
+                       "function ping(n) { return frames[0].pong(n + 1); }</script>"
                        "<iframe id=\"f\" name=\"inner\" src=\"inner.html\"></iframe><iframe></iframe>");
   ASSERT_NE(page->frames()[0], nullptr);
   for (const Case& c : cases) {
