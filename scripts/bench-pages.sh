@@ -11,15 +11,18 @@
 # A block of its own loads pages whose scripts, pictures and style sheets
 # come from a server on 127.0.0.1 that stalls, trickles or never ends; those
 # pages complete at pumps as under a host's message loop (frames among them:
-# nested, fanned out and never answering), and each row also
-# prints the longest pump call beside its goal (under 1 s; a pump that runs
-# a frame's spinning script, within the budget plus a second). The last of
-# them come from that server themselves, so that their requests are the
-# page's own origin: 10000 XMLHttpRequests, a synchronous one never answered
-# (which waits on the host's thread within the budget), 10000 added script
-# elements and a JSONP fan-out. The first three pumps run one script each (the
-# page's own loop, or the added scripts as they arrive), so their pump is due
-# within the budget plus a second, as any script run is.
+# nested, fanned out and never answering). The last of them come from that
+# server themselves, so that their requests are the page's own origin: 10000
+# XMLHttpRequests, a synchronous one never answered (which waits on the
+# host's thread within the budget), 10000 added script elements and a JSONP
+# fan-out. SVG bombs (a flood of references, a huge declared size, deeply
+# nested groups, a stack of filters) are read as files beside the page and
+# from that server, each as a picture and as a background.
+# Every row also prints the longest pump (a call that may run the page's
+# scripts: the load, a completion, a timer run; under 1 s, or the scripts'
+# budget and a second on a page with scripts or a frame's spinning script),
+# the longest other host call (page height, draw; under 1 s) and the
+# engine's share of the host's time after the load (at most a fifth).
 # Each page runs under a 4 GiB address-space cap and a time-out (TIMEOUT
 # seconds, default 120), so that a page that misses cannot hurt the machine.
 # PAGE_BENCH names another build's driver (to measure an older build).
@@ -71,6 +74,7 @@ pages = [
                                            "<div>" * 400 + "x", 64 * KB), 15),
     ("100000 attributes (1 MB)", "<div " + " ".join("a%d=1" % i for i in range(100000)) + ">x</div>", 20),
     ("innerHTML 10^6 nested divs", script("document.body.innerHTML = '<div>'.repeat(1000000);"), 15),
+    ("document.write 10^6 nested divs", script("document.write('<div>'.repeat(1000000));"), 15),
     ("nesting 100000 (1 MB)", "<div>" * 100000 + "x" + "</div>" * 100000, 20),
     ("join over 10^9 holes", script("new Array(1e9).join('');"), 6),
     ("indexOf over length 10^10", script("Array.prototype.indexOf.call({length: 1e10}, 1);"), 6),
@@ -164,10 +168,35 @@ pages += [
     ("heap filled by strings, failures caught", script("var a = [];\n"
                                                        "for (;;) { try { a.push('y'.repeat(1 << 20) + a.length); } catch (e) {} }"), 6),
     ("busy setInterval", script("setInterval(function () { for (;;) {} }, 0);"), 20),
+    ("4 x 10^6 <br> by innerHTML", script("document.body.innerHTML = '<br>'.repeat(4e6);"), 15),
+    ("64 MB textContent in a loop", script("var s = 'x'.repeat(64 << 20), b = document.body;\n"
+                                            "for (;;) b.textContent = s;"), 15),
     ("512 nested inline, 10000 words", script("var e = document.body; for (var i = 0; i < 512; ++i) "
                                               "e = e.appendChild(document.createElement('i'));\n"
                                               "e.textContent = 'w '.repeat(10000);"), 15),
 ]
+
+def svg(body, size='width="800" height="600"'):
+    return ('<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" %s>%s</svg>'
+            % (size, body))
+
+def reference_flood(levels, fan):
+    # Each level uses the one below `fan` times: fan ** levels rectangles.
+    defs = '<g id="l0"><rect width="9" height="9"/></g>'
+    for level in range(1, levels + 1):
+        defs += '<g id="l%d">%s</g>' % (level, '<use xlink:href="#l%d"/>' % (level - 1) * fan)
+    return svg('<defs>%s</defs><use xlink:href="#l%d"/>' % (defs, levels))
+
+SVG_BOMBS = {
+    "flood.svg": reference_flood(9, 10),
+    "huge.svg": svg('<rect width="100%" height="100%" fill="red"/>',
+                    'width="2000000000" height="2000000000" viewBox="0 0 10 10"'),
+    "nested.svg": svg('<g>' * 100000 + '<rect width="9" height="9"/>' + '</g>' * 100000),
+    "filters.svg": svg('<defs><filter id="f" x="-100%" y="-100%" width="300%" height="300%">' +
+                       ''.join('<feGaussianBlur stdDeviation="%d"/><feMorphology radius="50"/>'
+                               '<feTurbulence baseFrequency="0.9" numOctaves="10"/>' % (100 + i) for i in range(30)) +
+                       '</filter></defs>' + ''.join('<rect width="800" height="600" filter="url(#f)"/>' for _ in range(20))),
+}
 
 class Slow(http.server.BaseHTTPRequestHandler):
     # /never: no answer; /late/N: a script after N s; /drip: one byte a second;
@@ -182,7 +211,9 @@ class Slow(http.server.BaseHTTPRequestHandler):
         query = self.path.split("?")[1] if "?" in self.path else ""
         fields = dict(p.split("=", 1) for p in query.split("&") if "=" in p)
         try:
-            if path == "/nest":
+            if path.startswith("/svg/"):
+                self.answer(SVG_BOMBS[path[5:]].encode(), "image/svg+xml")
+            elif path == "/nest":
                 self.answer(f'<p>{query}</p><iframe src="/nest?{query}x"></iframe>'.encode())
             elif path == "/spin":
                 self.answer(b"<p>spins</p><script>for (;;) {}</script>")
@@ -222,13 +253,15 @@ class Slow(http.server.BaseHTTPRequestHandler):
                     self.wfile.write(chunk)
         except OSError:
             pass  # the engine hung up
-    def head(self, length):
+    def head(self, length, kind=None):
         self.send_response(200)
+        if kind:
+            self.send_header("Content-Type", kind)
         if length is not None:
             self.send_header("Content-Length", str(length))
         self.end_headers()
-    def answer(self, body):
-        self.head(len(body))
+    def answer(self, body, kind=None):
+        self.head(len(body), kind)
         self.wfile.write(body)
     def log_message(self, *args):
         pass
@@ -265,6 +298,21 @@ fetch_pages = [
     ("64 frames filling their heaps", "".join(f'<iframe src="{base}/fill?{i}"></iframe>' for i in range(64)), 15, 6),
     ("64 frames never answering", "".join(f'<iframe src="{base}/never?f{i}"></iframe>' for i in range(64)), 15),
 ]
+for bomb, what in (("flood.svg", "SVG 10^9 uses"), ("huge.svg", "SVG 2e9 px size"),
+                   ("nested.svg", "SVG 100000 nested g"), ("filters.svg", "SVG 1800 filter steps")):
+    # Beside the page as files, and from the server.
+    with open(os.path.join(work, bomb), "w") as f:
+        f.write(SVG_BOMBS[bomb])
+    pages += [
+        (what + ", img", f'<html><body><p>page</p><img src="{bomb}"><p>after</p></body></html>', 15),
+        (what + ", background", f'<html><body><div style="background:url({bomb});width:800px;'
+                                f'height:600px">page</div></body></html>', 15),
+    ]
+    fetch_pages += [
+        (what + ", img", f'<html><body><p>page</p><img src="{base}/svg/{bomb}"><p>after</p></body></html>', 15),
+        (what + ", background", f'<html><body><div style="background:url({base}/svg/{bomb});width:800px;'
+                                  f'height:600px">page</div></body></html>', 15),
+    ]
 
 # (name, script, time goal, pump goal in seconds); the page comes from the server.
 def added(src):
@@ -281,7 +329,7 @@ served_pages = [
                               added("'/jsonp?cb=each&n=' + ids[i]") + " } }\n" + added("'/jsonp?cb=list&n=1000'"), 15, 1),
 ]
 
-def measure(name, markup, goal, pumped, pump_goal_s=1, from_server=False):
+def measure(name, markup, goal, pumped, pump_goal_s=None, from_server=False):
     path = os.path.join(work, "page.html")
     with open(path, "w") as f:
         f.write(markup)
@@ -292,25 +340,21 @@ def measure(name, markup, goal, pumped, pump_goal_s=1, from_server=False):
     cmd = f"ulimit -v {cap}; exec timeout -s KILL {timeout} '{driver}' {flag}'{path}'"
     run = subprocess.run(["bash", "-c", cmd], capture_output=True, text=True)
     fields = run.stdout.split()
-    pump_text, pump_goal = "", ""
-    if run.returncode == 0 and len(fields) == 3 + pumped:
-        seconds, peak = float(fields[0]), float(fields[1])
-        met = seconds < goal and peak < 1024
-        time_text, peak_text = f"{seconds:.2f}", f"{peak:.0f}"
-        if pumped:
-            met = met and float(fields[3]) < pump_goal_s
-            pump_text = f"{float(fields[3]):.2f}"
+    # A pump that runs scripts may take their 5 s budget and a second more.
+    pump_goal = pump_goal_s or (6 if "<script" in markup else 1)
+    if run.returncode == 0 and len(fields) == 6:
+        seconds, peak, pump, call, share = (float(fields[i]) for i in (0, 1, 3, 4, 5))
+        met = seconds < goal and peak < 1024 and pump < pump_goal and call < 1 and share <= 0.2
+        texts = [f"{seconds:.2f}", f"{peak:.0f}", f"{pump:.2f}", f"{call:.2f}", f"{share:.2f}"]
     else:
         met = False
-        time_text = f">{timeout}" if run.returncode in (124, 137, -9) else "failed"
-        peak_text = ">4096" if "bad_alloc" in run.stderr or "memory" in run.stderr else "-"
-        pump_text = "-" if pumped else ""
-    if pumped:
-        pump_goal = f", pump < {pump_goal_s} s"
-    print(f"{name:<32}{len(markup.encode()):>9}{time_text:>10}{peak_text:>11}{pump_text:>10}   "
-          f"< {goal} s, < 1024 MB{pump_goal}: {'met' if met else 'MISSED'}", flush=True)
+        texts = [f">{timeout}" if run.returncode in (124, 137, -9) else "failed",
+                 ">4096" if "bad_alloc" in run.stderr or "memory" in run.stderr else "-", "-", "-", "-"]
+    print(f"{name:<36}{len(markup.encode()):>9}{texts[0]:>9}{texts[1]:>10}{texts[2]:>7}{texts[3]:>7}{texts[4]:>7}   "
+          f"< {goal} s, < 1024 MB, pump < {pump_goal} s, call < 1 s, share <= 0.2: {'met' if met else 'MISSED'}",
+          flush=True)
 
-print(f"{'page':<32}{'bytes':>9}{'time (s)':>10}{'peak (MB)':>11}{'pump (s)':>10}   goal")
+print(f"{'page':<36}{'bytes':>9}{'time s':>9}{'peak MB':>10}{'pump s':>7}{'call s':>7}{'share':>7}   goal")
 for rows, pumped in ((pages, False), (fetch_pages, True)):
     if pumped:
         print("-- fetched from a server that stalls, trickles or never ends; loaded at pumps")

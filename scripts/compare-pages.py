@@ -4,10 +4,10 @@
 Usage: compare-pages.py DRIVER CHROMIUM WORK [ONLY]
 
 Layout table. For each page (the feature pages of scripts/compare-pages/features
-and the real documentation pages of REAL_PAGES) a copy gets a colour of its own
+and the real documentation pages of REAL_PAGES and SECOND_PAGES) a copy gets a colour of its own
 on each of its first 250 block boxes (an inline style that wins over the page's)
 and a <base> at the original's folder. The view draws the copy as its image grab
-does, 1000 x 700; chromium draws it at PAGE_WIDTH x 700 without scroll bars,
+does, 1000 x 2000; chromium draws it at PAGE_WIDTH x 2000 without scroll bars,
 since the view lays pages out at its client width less a vertical scroll bar.
 Each colour's bounding box is found in both pictures. Of the boxes chromium
 shows, a box is placed when every side of the view's box lies within 10 px, or
@@ -15,6 +15,8 @@ shows, a box is placed when every side of the view's box lies within 10 px, or
 width and height agree within the same bounds wherever it stands, so that
 boxes above it that push it down or aside do not count against it (a box cut
 by the picture's bottom edge in either picture has its height left out).
+Each page's row gives the seconds the view took to load and draw it (the
+driver's own measure); every page should draw within DRAW_LIMIT.
 
 DOM and library tables. Each page of scripts/compare-pages/dom defines
 result(), which builds a text through the DOM; each page of
@@ -101,7 +103,61 @@ REAL_PAGES = [
     "ninja-build/manual.html",
 ]
 
-VIEW_WIDTH, HEIGHT = 1000, 700
+# The second set: other generators, from other packages (paths under
+# /usr/share/doc unless absolute).
+SECOND_PAGES = [
+    "sphinx-doc/html/index.html",
+    "sphinx-doc/html/usage/quickstart.html",
+    "python-flask-doc/html/index.html",
+    "python-flask-doc/html/quickstart.html",
+    "python-requests-doc/html/index.html",
+    "python-requests-doc/html/user/quickstart.html",
+    "python-cryptography-doc/html/index.html",
+    "python-cryptography-doc/html/fernet.html",
+    "python-django-doc/html/index.html",
+    "python-django-doc/html/intro/tutorial01.html",
+    "python-pygments-doc/html/index.html",
+    "python-lxml/html/tutorial.html",
+    "libjsoncpp-doc/index.html",
+    "libjsoncpp-doc/class_json_1_1_value.html",
+    "libxerces-c-doc/html/apiDocs-3/classDOMNode.html",
+    "dbus/api/group__DBusConnection.html",
+    "libcommons-lang3-java/api/index.html",
+    "libcommons-lang3-java/api/org/apache/commons/lang3/StringUtils.html",
+    "junit4/api/index.html",
+    "junit4/api/org/junit/Assert.html",
+    "yard/doc/index.html",
+    "yard/doc/YARD/CodeObjects/Base.html",
+    "yard/doc/file.README.html",
+    "octave/octave.html/index.html",
+    "octave/octave.html/Basic-Vectorization.html",
+    "autoconf/autoconf.html",
+    "nettle-dev/nettle.html",
+    "postgresql-doc-15/html/index.html",
+    "postgresql-doc-15/html/sql-select.html",
+    "postgresql-doc-15/html/tutorial-join.html",
+    "libpam-doc/html/sag-configuration-file.html",
+    "shared-mime-info/shared-mime-info-spec.html/index.html",
+    "/usr/share/gtk-doc/html/cairo/index.html",
+    "/usr/share/gtk-doc/html/cairo/cairo-cairo-t.html",
+    "/usr/share/gtk-doc/html/gtk3/GtkWidget.html",
+    "json-glib-1.0/class.Parser.html",
+    "groff-base/examples/webpage-1.html",
+    "groff-base/examples/webpage-2.html",
+    "debian-handbook/html/en-US/index.html",
+    "debian-handbook/html/en-US/apt.html",
+    "debian/FAQ/index.en.html",
+    "debian/FAQ/basic-defs.en.html",
+    "harden-doc/html/en-US/index.html",
+    "debian-kernel-handbook/kernel-handbook.html/ch-common-tasks.html",
+    "imagemagick-6-common/html/index.html",
+    "imagemagick-6-common/html/www/command-line-options.html",
+    "vim/html/index.html",
+    "vim/html/usr_01.html",
+]
+
+VIEW_WIDTH, HEIGHT = 1000, 2000  # the first 2,000 px of each page
+DRAW_LIMIT = 5.0  # seconds the view may take to load and draw a page
 SCROLL_BAR = 17
 PAGE_WIDTH = int(os.environ.get("PAGE_WIDTH", VIEW_WIDTH - SCROLL_BAR))
 MAX_BOXES = 250
@@ -420,13 +476,15 @@ def marked_page(work, name, source):
 
 
 def view_grab(driver, stem):
-    """Why the view drew nothing, or None."""
+    """(why the view drew nothing or None, seconds it took to load and draw)."""
     drawn = run_driver(driver, "grab", stem + ".html", stem + ".view.ppm")
     if drawn is None:
-        return "the view timed out"
+        return "the view timed out", None
+    m = re.search(rb"drawn in (\d+) ms", drawn.stdout)
+    seconds = int(m.group(1)) / 1000 if m else None
     if drawn.returncode != 0 or not os.path.exists(stem + ".view.ppm"):
-        return "the view drew nothing (exit %d)" % drawn.returncode
-    return None
+        return "the view drew nothing (exit %d)" % drawn.returncode, seconds
+    return None, seconds
 
 
 def chromium_grab(chromium, stem):
@@ -500,6 +558,7 @@ def main():
 
     pages = [("feature/" + os.path.basename(p)[:-5], p) for p in pages_of(FEATURES)]
     pages += [(p, os.path.join(DOC, p)) for p in REAL_PAGES]
+    pages += [("second/" + p.replace("/usr/share/", ""), os.path.join(DOC, p)) for p in SECOND_PAGES]
     pages = [(n, p) for n, p in pages if wanted(n)]
     cases = [(os.path.basename(p)[:-5], p) for p in pages_of(DOM_CASES)]
     cases = [(n, p) for n, p in cases if wanted(n)]
@@ -520,24 +579,30 @@ def main():
         chromium.close()
 
     print("Layout, the view against chromium (pictures in %s)" % layout_work)
-    print(f"{'page':<48}{'boxes':>6}{'missing':>9}{'placed':>8}{'shaped':>8}")
-    means = {"feature": ([], []), "real": ([], [])}
-    for (name, _), stem, mine, theirs in zip(pages, stems, view_failures, chromium_failures):
+    print(f"{'page':<64}{'boxes':>6}{'missing':>9}{'placed':>8}{'shaped':>8}{'view s':>8}")
+    kinds = ("first set's real", "second set's real", "feature")
+    means = {kind: ([], []) for kind in kinds}
+    slow = []
+    for (name, _), stem, (mine, seconds), theirs in zip(pages, stems, view_failures, chromium_failures):
+        took = f"{seconds:>8.2f}" if seconds is not None else f"{'-':>8}"
+        if seconds is None or seconds > DRAW_LIMIT:
+            slow.append(name)
         row = layout_row(stem, theirs or mine)
         if isinstance(row, str):
-            print(f"{name:<48}  {row}")
+            print(f"{name:<64}  {row}{took}")
             continue
         boxes, missing, placed, shaped = row
         if boxes == 0:
-            print(f"{name:<48}{0:>6}  (chromium shows no box)")
+            print(f"{name:<64}{0:>6}  (chromium shows no box){took}")
             continue
-        kind = "feature" if name.startswith("feature/") else "real"
+        kind = kinds[2] if name.startswith("feature/") else kinds[1] if name.startswith("second/") else kinds[0]
         means[kind][0].append(placed / boxes)
         means[kind][1].append(shaped / boxes)
-        print(f"{name:<48}{boxes:>6}{missing:>9}{placed / boxes:>8.2f}{shaped / boxes:>8.2f}")
-    for kind in ("real", "feature"):
+        print(f"{name:<64}{boxes:>6}{missing:>9}{placed / boxes:>8.2f}{shaped / boxes:>8.2f}{took}")
+    for kind in kinds:
         placed, shaped = means[kind]
         print(f"mean over {len(placed)} {kind} pages: placed {mean(placed):.2f}, shaped {mean(shaped):.2f}")
+    print("pages the view did not draw within %g s: %s" % (DRAW_LIMIT, ", ".join(slow) or "none"))
 
     print()
     answers = list(zip(view_answers, expected))

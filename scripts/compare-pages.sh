@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The web view against chromium, as a person would compare them: pages drawn
-# at 1000 x 700 (how much of each page's layout agrees) and page functions
+# at 1000 x 2000 (how much of each page's layout agrees over its first
+# 2,000 px, and how long the view took to draw it) and page functions
 # that build a text through the DOM (which answers agree). Chromium and the
 # documentation packages whose pages it reads come from Debian's packages and
 # are installed here (as root), only for this measurement. One fontconfig
 # configuration (DejaVu for every family) serves both. Prints a table per
-# page, the means over real and over feature pages, each DOM case and
+# page, the means over each of the two sets of real pages and over feature
+# pages, the pages not drawn within 5 s, each DOM case and
 # "agreed N of M", and the same for the script library cases;
 # scripts/compare-pages.py says how each is measured.
 # The pictures and pages compared stay in build-bench/compare-pages.
@@ -24,6 +26,11 @@ packages=(
   libjs-jquery libjs-jquery-ui libjs-underscore libjs-backbone libjs-prototype libjs-mootools libjs-d3
   libjs-requirejs libjs-angularjs libjs-lodash libjs-moment libjs-mustache libjs-handlebars libjs-sizzle
   libjs-es5-shim libjs-json libjs-modernizr node-knockout
+  sphinx-doc python-flask-doc python-requests-doc python-cryptography-doc python-django-doc
+  python-pygments-doc python-lxml-doc libjsoncpp-doc libxerces-c-doc dbus-1-doc
+  libcommons-lang3-java-doc junit4-doc yard-doc octave-doc autoconf-doc nettle-dev postgresql-doc-15
+  libpam-doc shared-mime-info libcairo2-doc libgtk-3-doc libjson-glib-doc groff debian-handbook
+  debian-faq harden-doc debian-kernel-handbook imagemagick-6-doc vim-doc
 )
 bash scripts/install-packages.sh compare-pages "${packages[@]}"
 

@@ -129,9 +129,11 @@ Page::Page(BrowserEngine& engine, std::string url, std::unique_ptr<Dom> dom, std
       parent_(parent), depth_(parent ? parent->depth_ + 1 : 0) {
   script_ = std::make_unique<ScriptHost>(*dom_, *this);
   layout_.SetResources(&resources_);
+  layout_.SetMemory(&dom_->memory());
 }
 
 Page::~Page() {
+  dom_->memory().Give(layoutCharge_);
   for (Frame& frame : frames_) {
     if (frame.fetch) frame.fetch->Cancel();
   }
@@ -497,14 +499,20 @@ Layout& Page::layout() {
     layoutNodes_.clear();
     layoutBoxes_.clear();
     layoutIndex_.clear();
+    dom_->memory().Give(layoutCharge_);
+    layoutCharge_ = 0;
     try {
       std::string html = Serialize(dom_->root(), true, [&](const Node* n) {
         layoutNodes_.push_back(const_cast<Node*>(n));
         return std::string(" ") + kNodeAttribute + "=\"" + std::to_string(layoutNodes_.size() - 1) + "\"";
       }, kMaxTreeDepth);
+      // The layout's copies of the page count against its cap with the rest.
+      const size_t charge = Layout::BytesFor(html);
+      dom_->memory().Take(charge);
+      layoutCharge_ = charge;
       layout_.Build(html, w, h, dom_->quirks());
     } catch (const std::bad_alloc&) {
-      // The system's memory ran out: the page is shown empty.
+      // Past the page's memory cap, or the system's: the page is shown empty.
       layoutNodes_.clear();
       layout_.Build(kBlankPage, w, h);
     }

@@ -203,6 +203,7 @@ class Page final : public ScriptSite {
   std::unique_ptr<ScriptHost> script_;
   Layout layout_;
   std::vector<Node*> layoutNodes_;
+  size_t layoutCharge_ = 0;  // what the layout holds, charged to the page's memory
   // Read from the layout on demand, emptied when it is rebuilt.
   std::vector<LaidOutBox> layoutBoxes_;  // by layout index
   std::unordered_map<const Node*, long> layoutIndex_;

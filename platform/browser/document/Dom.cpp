@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <string_view>
 
 #include "platform/browser/document/NestingLimit.h"
 
@@ -303,17 +304,37 @@ Node* Dom::Convert(const void* raw, Node* parent) {
 
 namespace {
 
+// What the parser holds for a text of `bytes` bytes with `tags` tags in it,
+// at most: its tree's node for each tag, with their vectors and names.
+size_t ParserBytes(size_t bytes, size_t tags) { return 2 * bytes + tags * 256; }
+
 // Gumbo's tree of the markup with its depth bounded (no parse errors kept).
-// The tree points into the markup, so the two live together.
+// The tree points into the markup, so the two live together. With a page's
+// memory, the parser's is charged to it while the tree lives: past the cap
+// the markup is not parsed (PageMemoryExceeded).
 class ParsedMarkup {
  public:
-  ParsedMarkup(const GumboOptions& options, const std::string& html, size_t maxDepth)
-      : options_(options), limited_(LimitNesting(html, maxDepth, kMaxAttributes)) {
+  ParsedMarkup(const GumboOptions& options, const std::string& html, size_t maxDepth, PageMemory* memory = nullptr)
+      : options_(options) {
+    if (memory) {
+      charged_ = ParserBytes(html.size(), static_cast<size_t>(std::count(html.begin(), html.end(), '<')));
+      memory->Take(charged_);
+      memory_ = memory;
+    }
+    try {
+      limited_ = LimitNesting(html, maxDepth, kMaxAttributes);
+    } catch (...) {
+      if (memory_) memory_->Give(charged_);
+      throw;
+    }
     options_.max_errors = 0;
     const std::string& markup = limited_ ? *limited_ : html;
     output_ = gumbo_parse_with_options(&options_, markup.data(), markup.size());
   }
-  ~ParsedMarkup() { gumbo_destroy_output(&options_, output_); }
+  ~ParsedMarkup() {
+    gumbo_destroy_output(&options_, output_);
+    if (memory_) memory_->Give(charged_);
+  }
   ParsedMarkup(const ParsedMarkup&) = delete;
   ParsedMarkup& operator=(const ParsedMarkup&) = delete;
 
@@ -323,6 +344,8 @@ class ParsedMarkup {
   GumboOptions options_;
   std::optional<std::string> limited_;
   GumboOutput* output_;
+  PageMemory* memory_ = nullptr;
+  size_t charged_ = 0;
 };
 
 }  // namespace
@@ -342,11 +365,14 @@ std::unique_ptr<Dom> Dom::Parse(const std::string& html) {
   return dom;
 }
 
-std::vector<Node*> Dom::ParseFragment(const std::string& html) {
+std::vector<Node*> Dom::ParseFragment(const std::string& html, const Node* parent) {
   GumboOptions options = kGumboDefaultOptions;
   options.fragment_context = GUMBO_TAG_BODY;
   options.fragment_namespace = GUMBO_NAMESPACE_HTML;
-  ParsedMarkup out(options, html, kMaxTreeDepth);
+  // The page parser's bound holds below the parent too.
+  size_t depth = 0;
+  for (const Node* n = parent; n && n->kind != Node::Kind::Document && depth < kMaxTreeDepth - 1; n = n->parent) ++depth;
+  ParsedMarkup out(options, html, kMaxTreeDepth - depth, &memory_);
   std::vector<Node*> result;
   // A fragment parse puts its nodes under a synthetic <html>.
   const GumboNode* holder = out->root;
@@ -488,7 +514,7 @@ bool DropsFirstLineEnd(const Node* n) {
          n->children.front()->text[0] == '\n';
 }
 
-void Escape(std::string& out, const std::string& text, bool attribute) {
+void Escape(std::string& out, std::string_view text, bool attribute) {
   for (char c : text) {
     switch (c) {
       case '&': out += "&amp;"; break;
@@ -560,11 +586,23 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
   const bool forLayout = maxDepth != SIZE_MAX;
   size_t items = 0;  // elements, comments and words written, for the layout
   size_t attributeBytes = 0;  // attribute values written, for the layout
+  size_t textBytes = 0;       // texts written, for the layout
   auto take = [&](size_t count) {
     if (!forLayout) return true;
     if (items + count > kMaxLaidOutItems) return false;
     items += count;
     return true;
+  };
+  // The start of `text` the layout's text budget leaves room for, cut
+  // between characters.
+  auto room = [&](std::string_view text) {
+    if (!forLayout) return text;
+    size_t length = std::min(text.size(), kMaxLaidOutTextBytes - textBytes);
+    if (length < text.size()) {
+      while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+    }
+    textBytes += length;
+    return text.substr(0, length);
   };
   struct Step {
     const Node* node;
@@ -590,18 +628,22 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
       case Node::Kind::Fragment: pushChildren(n); break;
       case Node::Kind::Text:
         if (WrittenRaw(n->parent)) {
-          if (take(1)) out += n->text;
+          if (take(1)) out += room(n->text);
         } else if (forLayout) {
           size_t words;
           size_t length = WordsPrefix(n->text, kMaxLaidOutItems - items, &words);
           items += words;
-          Escape(out, length == n->text.size() ? n->text : n->text.substr(0, length), false);
+          Escape(out, room(std::string_view(n->text).substr(0, length)), false);
         } else {
           Escape(out, n->text, false);
         }
         break;
       case Node::Kind::Comment:
-        if (take(1)) out += "<!--" + n->text + "-->";
+        if (take(1)) {
+          out += "<!--";
+          out += room(n->text);
+          out += "-->";
+        }
         break;
       case Node::Kind::Element:
         if (!take(1)) break;
@@ -636,7 +678,7 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
           size_t words;
           size_t length = WordsPrefix(*shown, kMaxLaidOutItems - items, &words);
           items += words;
-          Escape(out, shown->substr(0, length), false);
+          Escape(out, room(std::string_view(*shown).substr(0, length)), false);
           out += "</textarea>";
           break;
         }
@@ -775,14 +817,14 @@ bool InsertAdjacentHtml(Dom& dom, Node* node, const std::string& where, const st
   } else {
     return false;
   }
-  Dom::InsertAll(parent, index, dom.ParseFragment(html));
+  Dom::InsertAll(parent, index, dom.ParseFragment(html, parent));
   dom.Touch();
   return true;
 }
 
 void SetInnerHtml(Dom& dom, Node* node, const std::string& html) {
   // Parsed first: markup past the page's cap leaves the node as it was.
-  std::vector<Node*> content = dom.ParseFragment(html);
+  std::vector<Node*> content = dom.ParseFragment(html, node);
   Dom::DetachChildren(node);
   Dom::InsertAll(node, 0, content);
   dom.Touch();

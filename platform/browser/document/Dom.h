@@ -39,6 +39,10 @@ inline constexpr size_t kMaxLaidOutItems = 150000;
 // few tens of megabytes: it is given them up to this many bytes in all, and
 // an attribute whose value would pass that is left out.
 inline constexpr size_t kMaxLaidOutAttributeBytes = size_t{16} << 20;
+// The layout holds a text several times over (its tree's copy, its
+// words') and takes about a second for each few megabytes of it: it is
+// given the texts of a page up to this many bytes in all.
+inline constexpr size_t kMaxLaidOutTextBytes = size_t{2} << 20;
 
 // What a page's document and scripts hold, against one cap: its nodes,
 // their texts and attribute values, and its script heap (which has a cap of
@@ -153,8 +157,10 @@ class Dom {
   std::string Title() const;
 
   // Parses `html` as the content of a body and returns the new, unattached
-  // nodes. Past the page's cap it throws PageMemoryExceeded and keeps none.
-  std::vector<Node*> ParseFragment(const std::string& html);
+  // nodes, nested no deeper than kMaxTreeDepth counts once they are put
+  // under `parent` (null: the document). Past the page's cap it throws
+  // PageMemoryExceeded and keeps none.
+  std::vector<Node*> ParseFragment(const std::string& html, const Node* parent = nullptr);
   // These throw PageMemoryExceeded past the cap.
   Node* NewElement(const std::string& tag);
   Node* NewText(const std::string& text);
@@ -207,8 +213,8 @@ class Dom {
 // only text in it is written whole. A serialisation so bounded is the
 // layout's: it also writes at most kMaxAttributes of an element's
 // attributes, table cells' spans clamped, and no more than
-// kMaxLaidOutItems elements, comments and words, and attribute values up to
-// kMaxLaidOutAttributeBytes.
+// kMaxLaidOutItems elements, comments and words, attribute values up to
+// kMaxLaidOutAttributeBytes and texts up to kMaxLaidOutTextBytes.
 std::string Serialize(const Node* node, bool outer,
                       const std::function<std::string(const Node*)>& extra = nullptr,
                       size_t maxDepth = SIZE_MAX);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "platform/browser/style/CssMath.h"
@@ -138,7 +139,110 @@ bool HasOnlyFlexItems(const litehtml::element& container) {
   return true;
 }
 
-int LayOutFlexRow(litehtml::element& container, int width) {
+namespace {
+
+// Where `how` (justify-content or align-content) puts `count` things in
+// `free` pixels: before the first and between each two.
+void Distribute(const char* how, double free, size_t count, double* lead, double* gap) {
+  *lead = *gap = 0;
+  if (Is(how, "flex-end")) {
+    *lead = free;
+  } else if (Is(how, "center")) {
+    *lead = free / 2;
+  } else if (free <= 0 || count == 0) {
+    if (free < 0 && (Is(how, "space-around") || Is(how, "space-evenly"))) *lead = free / 2;
+  } else if (Is(how, "space-between")) {
+    if (count > 1) *gap = free / static_cast<double>(count - 1);
+  } else if (Is(how, "space-around")) {
+    *gap = free / static_cast<double>(count);
+    *lead = *gap / 2;
+  } else if (Is(how, "space-evenly")) {
+    *gap = free / static_cast<double>(count + 1);
+    *lead = *gap;
+  }
+}
+
+// The items of the next line from `first`: as many as fit in `room`, at
+// least one; all when the container does not wrap.
+size_t LineEnd(const std::vector<FlexItemSize>& sizes, size_t first, bool wraps, double room) {
+  if (!wraps) return sizes.size();
+  auto hypothetical = [](const FlexItemSize& s) { return std::clamp(s.base, s.least, std::max(s.least, s.most)) + s.extras; };
+  double used = hypothetical(sizes[first]);
+  size_t end = first + 1;
+  for (; end < sizes.size(); ++end) {
+    const double next = hypothetical(sizes[end]);
+    if (used + next > room + 0.01) break;
+    used += next;
+  }
+  return end;
+}
+
+// The distance from an item's top margin edge to its first line's
+// baseline; its bottom border edge where it holds no text.
+int FirstBaseline(litehtml::element& item) {
+  const litehtml::position top = item.get_placement();
+  std::vector<litehtml::element*> stack{&item};
+  while (!stack.empty()) {
+    litehtml::element* el = stack.back();
+    stack.pop_back();
+    if (el->get_display() == litehtml::display_inline_text && !el->is_white_space() && !el->skip()) {
+      litehtml::font_metrics fm;
+      el->get_font(&fm);
+      return el->get_placement().y + fm.ascent - top.y + item.content_margins_top();
+    }
+    for (size_t i = el->get_children_count(); i-- > 0;) {
+      litehtml::element::ptr child = el->get_child(static_cast<int>(i));
+      if (child->get_display() != litehtml::display_none && child->in_normal_flow()) stack.push_back(child.get());
+    }
+  }
+  return item.height() - item.margin_bottom();
+}
+
+// The container's `align-items`, or the item's own `align-self`.
+const char* AlignOf(const litehtml::element& el, const char* alignItems) {
+  const char* align = el.get_style_property("align-self", false, "auto");
+  return Is(align, "auto") ? alignItems : align;
+}
+
+struct Line {
+  size_t first, end;
+  double cross = 0;    // its size across the main axis
+  double baseline = 0; // of its baseline-aligned items, from its top
+};
+
+// Places each line's items across it: the lines stand one after another
+// from `start`, spread by align-content where the container has a definite
+// size across; wrap-reverse stacks them from the far side.
+double PlaceLines(litehtml::element& container, std::vector<Line>& lines, double definiteCross, bool wraps,
+                  bool reverseLines, const std::function<void(const Line&, double at)>& place) {
+  double used = 0;
+  for (const Line& line : lines) used += line.cross;
+  double lead = 0, gap = 0;
+  if (wraps && definiteCross >= 0) {
+    const char* how = container.get_style_property("align-content", false, "stretch");
+    const double free = definiteCross - used;
+    if (Is(how, "stretch")) {
+      if (free > 0) {
+        for (Line& line : lines) line.cross += free / static_cast<double>(lines.size());
+      }
+    } else {
+      Distribute(how, free, lines.size(), &lead, &gap);
+    }
+  } else if (!wraps && definiteCross >= 0 && lines.size() == 1) {
+    lines[0].cross = definiteCross;  // a single line fills its container
+  }
+  const double total = definiteCross >= 0 ? definiteCross : used;
+  double at = lead;
+  for (const Line& line : lines) {
+    place(line, reverseLines ? total - at - line.cross : at);
+    at += line.cross + gap;
+  }
+  return used;
+}
+
+}  // namespace
+
+int LayOutFlexRow(litehtml::element& container, int width, int definiteHeight) {
   std::vector<Item> items;
   for (size_t i = 0, n = container.get_children_count(); i < n; ++i) {
     const litehtml::element::ptr child = container.get_child(static_cast<int>(i));
@@ -185,30 +289,17 @@ int LayOutFlexRow(litehtml::element& container, int width) {
 
   const char* wrap = container.get_style_property("flex-wrap", false, "nowrap");
   const bool wraps = !Is(wrap, "nowrap");
+  const bool wrapReverse = Is(wrap, "wrap-reverse");
   const bool reverse = Is(container.get_style_property("flex-direction", false, "row"), "row-reverse");
   const char* justify = container.get_style_property("justify-content", false, "flex-start");
   const char* alignItems = container.get_style_property("align-items", false, "stretch");
 
-  int top = 0;
+  std::vector<FlexItemSize> sizes;
+  for (const Item& item : items) sizes.push_back(item.size);
+  std::vector<Line> lines;
   for (size_t first = 0; first < items.size();) {
-    // The items of this line: as many as fit, at least one.
-    size_t end = first + 1;
-    if (wraps) {
-      double used = std::clamp(items[first].size.base, items[first].size.least,
-                               std::max(items[first].size.least, items[first].size.most)) +
-                    items[first].size.extras;
-      while (end < items.size()) {
-        const FlexItemSize& s = items[end].size;
-        const double next = std::clamp(s.base, s.least, std::max(s.least, s.most)) + s.extras;
-        if (used + next > width + 0.01) break;
-        used += next;
-        ++end;
-      }
-    } else {
-      end = items.size();
-    }
-    std::vector<FlexItemSize> line;
-    for (size_t i = first; i < end; ++i) line.push_back(items[i].size);
+    const size_t end = LineEnd(sizes, first, wraps, width);
+    std::vector<FlexItemSize> line(sizes.begin() + static_cast<long>(first), sizes.begin() + static_cast<long>(end));
     ResolveFlexibleLengths(line, width);
     double free = width;
     int autoMargins = 0;
@@ -216,26 +307,17 @@ int LayOutFlexRow(litehtml::element& container, int width) {
       free -= line[i - first].target + line[i - first].extras;
       autoMargins += items[i].autoLeft + items[i].autoRight;
     }
-    const size_t count = end - first;
     double lead = 0, gap = 0, autoShare = 0;
     if (free > 0 && autoMargins > 0) {
       autoShare = free / autoMargins;
-    } else if (Is(justify, "flex-end")) {
-      lead = free;
-    } else if (Is(justify, "center")) {
-      lead = free / 2;
-    } else if (Is(justify, "space-between") && free > 0 && count > 1) {
-      gap = free / static_cast<double>(count - 1);
-    } else if (Is(justify, "space-around") && free > 0) {
-      gap = free / static_cast<double>(count);
-      lead = gap / 2;
-    } else if (Is(justify, "space-evenly") && free > 0) {
-      gap = free / static_cast<double>(count + 1);
-      lead = gap;
+    } else {
+      Distribute(justify, free, end - first, &lead, &gap);
     }
-    // Laid out at their widths, side by side, whole pixels kept in step.
+    // Laid out at their widths, side by side, whole pixels kept in step;
+    // each at the line's top for now.
     double x = lead;
-    int lineHeight = 0;
+    Line placed{first, end};
+    double below = 0;  // of baseline-aligned items, below the baseline
     for (size_t i = first; i < end; ++i) {
       Item& item = items[i];
       const FlexItemSize& s = line[i - first];
@@ -248,20 +330,39 @@ int LayOutFlexRow(litehtml::element& container, int width) {
       litehtml::css_length saved = item.el->get_css_width();
       item.el->set_css_width(forced);
       const int at = reverse ? width - right : left;
-      item.el->render(at, top, right - left);
+      item.el->render(at, 0, right - left);
       item.el->set_css_width(saved);
-      lineHeight = std::max(lineHeight, item.el->height());
+      if (Is(AlignOf(*item.el, alignItems), "baseline")) {
+        const int baseline = FirstBaseline(*item.el);
+        placed.baseline = std::max(placed.baseline, static_cast<double>(baseline));
+        below = std::max(below, static_cast<double>(item.el->height() - baseline));
+      } else {
+        placed.cross = std::max(placed.cross, static_cast<double>(item.el->height()));
+      }
       x += s.target + s.extras + gap;
       if (item.autoRight) x += autoShare;
     }
-    // Across the line: each item where its align-self puts it.
-    for (size_t i = first; i < end; ++i) {
+    placed.cross = std::max(placed.cross, placed.baseline + below);
+    lines.push_back(placed);
+    first = end;
+  }
+  // Across each line: each item where its align-self puts it (the line's
+  // start is its bottom where the lines wrap in reverse).
+  const double used = PlaceLines(container, lines, definiteHeight, wraps, wrapReverse, [&](const Line& line, double at) {
+    const int top = static_cast<int>(std::lround(at));
+    const int lineHeight = static_cast<int>(std::lround(at + line.cross)) - top;
+    for (size_t i = line.first; i < line.end; ++i) {
       litehtml::element& el = *items[i].el;
-      const char* align = el.get_style_property("align-self", false, "auto");
-      if (Is(align, "auto")) align = alignItems;
+      const char* align = AlignOf(el, alignItems);
+      litehtml::position& pos = el.get_position();
+      pos.y += top;
+      if (Is(align, "baseline")) {
+        pos.y += static_cast<int>(std::lround(line.baseline)) - FirstBaseline(el);
+        continue;
+      }
       const int space = lineHeight - el.height();
       if (space <= 0) continue;
-      litehtml::position& pos = el.get_position();
+      if (wrapReverse && (Is(align, "flex-start") || Is(align, "flex-end"))) align = Is(align, "flex-start") ? "flex-end" : "flex-start";
       if (Is(el.get_style_property("margin-top", false, nullptr), "auto")) {
         pos.y += Is(el.get_style_property("margin-bottom", false, nullptr), "auto") ? space / 2 : space;
       } else if (Is(align, "flex-end")) {
@@ -271,12 +372,148 @@ int LayOutFlexRow(litehtml::element& container, int width) {
       } else if (Is(align, "stretch") && el.get_css_height().is_predefined() &&
                  !Is(el.get_style_property("margin-bottom", false, nullptr), "auto")) {
         pos.height += space;
+      } else if (wrapReverse && Is(align, "stretch")) {
+        pos.y += space;
       }
     }
-    top += lineHeight;
+  });
+  return static_cast<int>(std::lround(used));
+}
+
+int LayOutFlexColumn(litehtml::element& container, int width, int definiteHeight) {
+  const char* wrap = container.get_style_property("flex-wrap", false, "nowrap");
+  const bool wraps = !Is(wrap, "nowrap") && definiteHeight >= 0;
+  const bool wrapReverse = Is(wrap, "wrap-reverse");
+  const bool reverse = Is(container.get_style_property("flex-direction", false, "column"), "column-reverse");
+  const char* justify = container.get_style_property("justify-content", false, "flex-start");
+  const char* alignItems = container.get_style_property("align-items", false, "stretch");
+
+  // Each item at its width across (the container's, stretched, or its
+  // content's), which gives its height: the base of its size along.
+  std::vector<Item> items;
+  std::vector<FlexItemSize> sizes;
+  std::vector<int> outerWidths;
+  for (size_t i = 0, n = container.get_children_count(); i < n; ++i) {
+    const litehtml::element::ptr child = container.get_child(static_cast<int>(i));
+    if (!IsItem(*child)) continue;
+    litehtml::element& el = *child;
+    Item item{&el, {}};
+    item.autoLeft = Is(el.get_style_property("margin-left", false, nullptr), "auto");
+    item.autoRight = Is(el.get_style_property("margin-right", false, nullptr), "auto");
+    const bool stretched = Is(AlignOf(el, alignItems), "stretch") && !item.autoLeft && !item.autoRight &&
+                           el.get_css_width().is_predefined() && !wraps;
+    int outer;
+    if (stretched) {
+      item.borderBox = Is(el.get_style_property("box-sizing", false, "content-box"), "border-box");
+      const int sides = el.padding_left() + el.padding_right() + el.border_left() + el.border_right();
+      litehtml::css_length forced;
+      const int content = std::max(0, width - el.margin_left() - el.margin_right() - sides);
+      forced.set_value(static_cast<float>(content + (item.borderBox ? sides : 0)), litehtml::css_units_px);
+      litehtml::css_length saved = el.get_css_width();
+      el.set_css_width(forced);
+      outer = el.render(0, 0, width);
+      el.set_css_width(saved);
+    } else {
+      outer = std::min(width, el.render(0, 0, width));
+    }
+    outerWidths.push_back(std::max(outer, el.width()));
+    const double sides = el.padding_top() + el.padding_bottom() + el.border_top() + el.border_bottom();
+    const bool borderBox = Is(el.get_style_property("box-sizing", false, "content-box"), "border-box");
+    const double boxAdjust = borderBox ? sides : 0;
+    item.size.extras = sides + el.margin_top() + el.margin_bottom();
+    item.size.grow = Number(el, "flex-grow", 0);
+    item.size.shrink = Number(el, "flex-shrink", 1);
+    const double content = el.get_position().height;
+    const int percentOf = std::max(0, definiteHeight);
+    double pixels = 0;
+    const char* basis = el.get_style_property("flex-basis", false, "auto");
+    if (Definite(el, basis, percentOf, &pixels) && (definiteHeight >= 0 || !std::strchr(basis, '%'))) {
+      item.size.base = std::max(0.0, pixels - boxAdjust);
+    } else {
+      item.size.base = content;  // its height property, where it has one, gave this
+    }
+    if (Definite(el, el.get_style_property("max-height", false, nullptr), percentOf, &pixels)) {
+      item.size.most = std::max(0.0, pixels - boxAdjust);
+    }
+    if (Definite(el, el.get_style_property("min-height", false, nullptr), percentOf, &pixels)) {
+      item.size.least = std::max(0.0, pixels - boxAdjust);
+    } else if (Is(el.get_style_property("overflow", false, "visible"), "visible")) {
+      item.size.least = std::min(content, item.size.most);  // no shorter than its content
+    }
+    items.push_back(item);
+    sizes.push_back(item.size);
+  }
+  if (items.empty()) return 0;
+
+  double hypothetical = 0;
+  for (const FlexItemSize& s : sizes) hypothetical += std::clamp(s.base, s.least, std::max(s.least, s.most)) + s.extras;
+  const double mainSize = definiteHeight >= 0 ? definiteHeight : hypothetical;
+  std::vector<Line> lines;
+  std::vector<double> tops(items.size()), heights(items.size());
+  for (size_t first = 0; first < items.size();) {
+    const size_t end = LineEnd(sizes, first, wraps, mainSize);
+    std::vector<FlexItemSize> line(sizes.begin() + static_cast<long>(first), sizes.begin() + static_cast<long>(end));
+    double room = mainSize;
+    if (definiteHeight < 0) {
+      room = 0;
+      for (const FlexItemSize& s : line) room += std::clamp(s.base, s.least, std::max(s.least, s.most)) + s.extras;
+    }
+    ResolveFlexibleLengths(line, room);
+    double free = room;
+    int autoMargins = 0;
+    Line placed{first, end};
+    for (size_t i = first; i < end; ++i) {
+      free -= line[i - first].target + line[i - first].extras;
+      autoMargins += Is(items[i].el->get_style_property("margin-top", false, nullptr), "auto") +
+                     Is(items[i].el->get_style_property("margin-bottom", false, nullptr), "auto");
+      placed.cross = std::max(placed.cross, static_cast<double>(outerWidths[i]));
+    }
+    double lead = 0, gap = 0, autoShare = 0;
+    if (free > 0 && autoMargins > 0) {
+      autoShare = free / autoMargins;
+    } else {
+      Distribute(justify, free, end - first, &lead, &gap);
+    }
+    double y = lead;
+    for (size_t i = first; i < end; ++i) {
+      litehtml::element& el = *items[i].el;
+      const FlexItemSize& s = line[i - first];
+      if (Is(el.get_style_property("margin-top", false, nullptr), "auto")) y += autoShare;
+      tops[i] = reverse ? room - y - s.target - s.extras : y;
+      heights[i] = s.target;
+      y += s.target + s.extras + gap;
+      if (Is(el.get_style_property("margin-bottom", false, nullptr), "auto")) y += autoShare;
+    }
+    lines.push_back(placed);
     first = end;
   }
-  return top;
+  // Across: the lines side by side, each item where its align-self puts it.
+  PlaceLines(container, lines, wraps ? width : -1, wraps, wrapReverse, [&](const Line& line, double at) {
+    const double lineWidth = wraps ? line.cross : width;
+    for (size_t i = line.first; i < line.end; ++i) {
+      Item& item = items[i];
+      litehtml::element& el = *item.el;
+      const char* align = AlignOf(el, alignItems);
+      const double space = lineWidth - outerWidths[i];
+      double x = at;
+      if (space > 0) {
+        if (item.autoLeft) {
+          x += item.autoRight ? space / 2 : space;
+        } else if (item.autoRight) {
+        } else if (Is(align, wrapReverse ? "flex-start" : "flex-end")) {
+          x += space;
+        } else if (Is(align, "center")) {
+          x += space / 2;
+        }
+      }
+      litehtml::position& pos = el.get_position();
+      const int top = static_cast<int>(std::lround(tops[i]));
+      pos.x += static_cast<int>(std::lround(x));
+      pos.y = top + el.content_margins_top();  // it was laid out at the top
+      pos.height = static_cast<int>(std::lround(tops[i] + heights[i])) - top;
+    }
+  });
+  return static_cast<int>(std::lround(definiteHeight >= 0 ? definiteHeight : mainSize));
 }
 
 }  // namespace platform::browser

@@ -1,5 +1,5 @@
 #pragma once
-// Internal to the browser engine: flex rows as CSS lays them out. The
+// Internal to the browser engine: flex rows and columns as CSS lays them out. The
 // library knows no flex boxes: their items are laid out as inline blocks
 // first (Layout.cpp), which gives the container its box; the items are then
 // sized and placed here in its content box, and its height set.
@@ -27,9 +27,13 @@ struct FlexItemSize {
 void ResolveFlexibleLengths(std::vector<FlexItemSize>& items, double width);
 
 // Lays out the items of `container` (a flex row, its children laid out
-// once as inline blocks) in its content box `width` wide; the height of
-// its lines, which is its content height unless it sets one.
-int LayOutFlexRow(litehtml::element& container, int width);
+// once as inline blocks) in its content box `width` wide and
+// `definiteHeight` high (-1 where its height comes from its content); the
+// height of its lines, which is its content height unless it sets one.
+int LayOutFlexRow(litehtml::element& container, int width, int definiteHeight);
+
+// The same for a flex column: its items stacked along its height.
+int LayOutFlexColumn(litehtml::element& container, int width, int definiteHeight);
 
 // Whether every child of `container` the flex layout would place is an
 // element laid out as an inline block (text other than white space, and

@@ -45,10 +45,36 @@
 #include "platform/browser/layout/LayoutElements.h"
 #include "platform/browser/style/SelectorBounds.h"
 #include "platform/browser/layout/FlexLayout.h"
+#include "platform/browser/document/Dom.h"
 
 namespace platform::browser {
 
 namespace {
+
+// What the library holds for one parsed rule (its selector, declarations
+// and their strings), roughly.
+constexpr size_t kParsedRuleBytes = 512;
+
+// cairo turns a whole text into glyphs at once, 24 bytes each: a long word
+// goes to it in pieces, cut between characters. `f` returns false to stop.
+template <class F>
+void ForEachTextPiece(const char* text, F f) {
+  constexpr size_t kPieceBytes = 4096;
+  const size_t length = std::char_traits<char>::length(text);
+  if (length <= kPieceBytes) {
+    f(text);
+    return;
+  }
+  std::string piece;
+  for (size_t at = 0; at < length;) {
+    size_t end = std::min(length, at + kPieceBytes);
+    while (end < length && end > at && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    if (end == at) end = std::min(length, at + kPieceBytes);
+    piece.assign(text + at, end - at);
+    if (!f(piece.c_str())) return;
+    at = end;
+  }
+}
 
 struct Font {
   cairo_scaled_font_t* scaled = nullptr;
@@ -102,10 +128,10 @@ const char* OuterDisplay(const char* display) {
   return display;
 }
 
-// Whether an element lays its children out as a flex row.
+// Whether an element lays its children out as flex items.
 class FlexContainer {
  public:
-  virtual bool LaysOutFlexRow() const = 0;
+  virtual bool LaysOutFlex() const = 0;
 
  protected:
   ~FlexContainer() = default;
@@ -113,17 +139,22 @@ class FlexContainer {
 
 // The rules tried on the elements of the page `e` is in.
 StyleMatching& MatchingOf(const litehtml::element& e);
+// The page's sheets as one, in their document order, in place of the
+// document's own (which holds none: AddPageSheet keeps them) when `sheet`
+// is that; otherwise `sheet`.
+const litehtml::css& PageSheetFor(const litehtml::element& root, const litehtml::css& sheet);
 
 template <class Tag>
 class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexContainer {
  public:
   using Tag::Tag;
 
-  bool LaysOutFlexRow() const override {
+  bool LaysOutFlex() const override {
     const char* display = Tag::get_style_property("display", false, nullptr);
-    if (!display || (strcasecmp(display, "flex") != 0 && strcasecmp(display, "inline-flex") != 0)) return false;
-    const char* direction = Tag::get_style_property("flex-direction", false, "row");
-    return strncasecmp(direction, "row", 3) == 0;
+    return display && (strcasecmp(display, "flex") == 0 || strcasecmp(display, "inline-flex") == 0);
+  }
+  bool LaysOutFlexColumn() const {
+    return strncasecmp(Tag::get_style_property("flex-direction", false, "row"), "column", 6) == 0;
   }
 
   void parse_styles(bool is_reparse) override {
@@ -143,7 +174,7 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
   bool KeepsLayouts() const override { return std::is_base_of_v<Table, Tag> || std::is_base_of_v<TableCell, Tag>; }
   bool InFlexRow() const override {
     const auto* flex = dynamic_cast<const FlexContainer*>(this->parent().get());
-    return flex && flex->LaysOutFlexRow();
+    return flex && flex->LaysOutFlex();
   }
 
   // Each element is tried only with the rules that may match it, and its
@@ -152,6 +183,10 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
   void apply_stylesheet(const litehtml::css& sheet) override {
     this->remove_before_after();
     siblings_.Reset();
+    if (!this->parent()) {
+      const litehtml::css& page = PageSheetFor(*this, sheet);
+      if (&page != &sheet) return apply_stylesheet(page);
+    }
     litehtml::elements_vector children;
     children.swap(this->m_children);
     Tag::apply_stylesheet(MatchingOf(*this).Candidates(sheet, this->get_tagName(), this->get_attr("id"),
@@ -233,7 +268,7 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
   // space is dropped: the library's floats re-place what the last line holds.
   int place_element(const litehtml::element::ptr& el, int max_width) override {
     // White space between flex items makes no item.
-    if (OpensLineWithoutRoom(*el, max_width) || (el->is_white_space() && LaysOutFlexRow())) {
+    if (OpensLineWithoutRoom(*el, max_width) || (el->is_white_space() && LaysOutFlex())) {
       el->skip(true);
       return 0;
     }
@@ -263,7 +298,7 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
     display = OuterDisplay(display);
     const litehtml::element::ptr parent = this->parent();
     const auto* flex = dynamic_cast<const FlexContainer*>(parent.get());
-    if (!display || !flex || strcasecmp(display, "none") == 0 || !flex->LaysOutFlexRow()) return display;
+    if (!display || !flex || strcasecmp(display, "none") == 0 || !flex->LaysOutFlex()) return display;
     return strcasecmp(display, "table") == 0 || strcasecmp(display, "inline-table") == 0 ? "inline-table"
                                                                                          : "inline-block";
   }
@@ -273,7 +308,7 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
   const char* FlexItemAlign() const {
     const litehtml::element::ptr parent = this->parent();
     const auto* flex = dynamic_cast<const FlexContainer*>(parent.get());
-    if (!flex || !flex->LaysOutFlexRow()) return nullptr;
+    if (!flex || !flex->LaysOutFlex()) return nullptr;
     const char* align = Tag::get_style_property("align-self", false, "auto");
     if (strcasecmp(align, "auto") == 0) align = parent->get_style_property("align-items", false, "stretch");
     if (strcasecmp(align, "center") == 0) return "middle";
@@ -302,7 +337,7 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
   // CSS says min-width wins over a smaller max-width; the library would lay
   // the content out at the max-width and only then widen the box.
   int render(int x, int y, int max_width, bool second_pass) override {
-    if (LaysOutFlexRow()) PutItemsInOrder();
+    if (LaysOutFlex()) PutItemsInOrder();
     const litehtml::css_length maxWidth = this->m_css_max_width;
     if (!maxWidth.is_predefined() && !this->m_css_min_width.is_predefined()) {
       litehtml::document::ptr doc = this->get_document();
@@ -314,8 +349,10 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
     this->m_css_max_width = maxWidth;
     // The items stand as inline blocks now, which gave the box its width;
     // they are sized and placed as flex items in it.
-    if (LaysOutFlexRow() && HasOnlyFlexItems(*this)) {
-      const int lines = LayOutFlexRow(*this, this->m_pos.width);
+    if (LaysOutFlex() && HasOnlyFlexItems(*this)) {
+      const int definiteHeight = this->m_css_height.is_predefined() ? -1 : this->m_pos.height;
+      const int lines = LaysOutFlexColumn() ? LayOutFlexColumn(*this, this->m_pos.width, definiteHeight)
+                                            : LayOutFlexRow(*this, this->m_pos.width, definiteHeight);
       if (this->m_css_height.is_predefined()) {
         int least = 0;
         if (!this->m_css_min_height.is_predefined()) {
@@ -330,6 +367,8 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
   const litehtml::tchar_t* get_style_property(const litehtml::tchar_t* name, bool inherited,
                                              const litehtml::tchar_t* def) const override {
     if (std::strcmp(name, "display") == 0) return DisplayOf(Tag::get_style_property(name, inherited, def));
+    // A flex item does not float.
+    if (std::strcmp(name, "float") == 0 && InFlexRow()) return "none";
     if (std::strcmp(name, "vertical-align") == 0) {
       if (const char* align = FlexItemAlign()) return align;
     }
@@ -375,7 +414,7 @@ class StyleSheetLink : public litehtml::html_tag {
     get_document()->container()->import_css(text, href, base);
     if (text.empty()) return;
     const char* media = get_attr("media");
-    get_document()->add_stylesheet(text.c_str(), base.c_str(), media ? KnownMediaFeatures(media).c_str() : nullptr);
+    AddPageSheet(*this, text, base, media ? KnownMediaFeatures(media) : std::string());
   }
 };
 
@@ -439,6 +478,101 @@ class LayoutContainer final : public litehtml::document_container {
   // linked 64 times would be held 64 times).
   std::unordered_set<size_t> appliedSheets;
   bool quirks = false;        // the page's doctype asks for quirks mode
+  PageMemory* memory = nullptr;
+
+  // A sheet's text parsed, kept for the page: a rebuild, or a link to the
+  // same text, does not parse it again.
+  struct ParsedSheet {
+    litehtml::css css;
+    std::vector<litehtml::media_query_list::ptr> media;  // its rules' media lists
+    size_t bytes = 0;                                      // charged to the page
+  };
+  // By text, base and media.
+  std::unordered_map<std::string, std::unique_ptr<ParsedSheet>> parsedSheets;
+  size_t sheetsParsed = 0;
+  // This build's sheets in document order; those whose imports had not all
+  // arrived are parsed for this build alone.
+  std::vector<const ParsedSheet*> buildSheets;
+  std::vector<std::unique_ptr<ParsedSheet>> buildOnlySheets;
+  bool importMissing = false;  // during a parse
+  litehtml::css pageSheet;
+
+  ~LayoutContainer() {
+    for (auto& [key, sheet] : parsedSheets) Give(sheet->bytes);
+  }
+
+  void Give(size_t bytes) {
+    if (memory) memory->Give(bytes);
+  }
+
+  void AddSheet(const litehtml::document::ptr& doc, const std::string& text, const std::string& base,
+                const std::string& media) {
+    std::string key = std::to_string(std::hash<std::string>()(text)) + ' ' + std::to_string(text.size()) + ' ' +
+                      base + '\n' + media;
+    const ParsedSheet* sheet = nullptr;
+    if (auto found = parsedSheets.find(key); found != parsedSheets.end()) {
+      sheet = found->second.get();
+    } else {
+      auto parsed = std::make_unique<ParsedSheet>();
+      // Its text and rules, roughly, as the library holds them.
+      parsed->bytes = text.size() * 2;
+      if (memory && !memory->TryTake(parsed->bytes)) return;  // past the page's cap: left out
+      importMissing = false;
+      litehtml::media_query_list::ptr list =
+          media.empty() ? nullptr : litehtml::media_query_list::create_from_string(media, doc);
+      parsed->css.parse_stylesheet(text.c_str(), base.c_str(), doc, list);
+      ++sheetsParsed;
+      for (const litehtml::css_selector::ptr& rule : parsed->css.selectors()) {
+        const auto& m = rule->m_media_query;
+        if (m && std::find(parsed->media.begin(), parsed->media.end(), m) == parsed->media.end()) {
+          parsed->media.push_back(m);
+        }
+      }
+      const size_t rulesBytes = parsed->css.selectors().size() * kParsedRuleBytes;
+      if (memory && !memory->TryTake(rulesBytes)) {
+        Give(parsed->bytes);
+        return;
+      }
+      parsed->bytes += rulesBytes;
+      sheet = parsed.get();
+      if (importMissing) {
+        // Parsed again once they arrive.
+        Give(parsed->bytes);
+        parsed->bytes = 0;
+        buildOnlySheets.push_back(std::move(parsed));
+      } else {
+        parsedSheets.emplace(std::move(key), std::move(parsed));
+      }
+    }
+    for (const auto& list : sheet->media) doc->add_media_list(list);
+    buildSheets.push_back(sheet);
+  }
+
+  // Sheets this build did not use go, with their charge: a page that keeps
+  // changing its style text holds only the sheets it has.
+  void DropUnusedSheets() {
+    std::unordered_set<const ParsedSheet*> used(buildSheets.begin(), buildSheets.end());
+    for (auto it = parsedSheets.begin(); it != parsedSheets.end();) {
+      if (used.count(it->second.get())) {
+        ++it;
+      } else {
+        Give(it->second->bytes);
+        it = parsedSheets.erase(it);
+      }
+    }
+  }
+
+  const litehtml::css& PageSheet() {
+    litehtml::css_selector::vector& rules = RulesOf(pageSheet);
+    rules.clear();
+    for (const ParsedSheet* sheet : buildSheets) {
+      const litehtml::css_selector::vector& own = sheet->css.selectors();
+      rules.insert(rules.end(), own.begin(), own.end());
+    }
+    for (size_t i = 0; i < rules.size(); ++i) rules[i]->m_order = static_cast<int>(i);
+    pageSheet.sort_selectors();
+    return pageSheet;
+  }
 
   litehtml::uint_ptr create_font(const litehtml::tchar_t* faceName, int size, int weight,
                                  litehtml::font_style style, unsigned int decoration,
@@ -506,9 +640,14 @@ class LayoutContainer final : public litehtml::document_container {
   int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr handle) override {
     auto* font = reinterpret_cast<Font*>(handle);
     if (!font || !font->scaled) return static_cast<int>(std::char_traits<char>::length(text)) * (font ? font->size / 2 : 8);
-    cairo_text_extents_t ext;
-    cairo_scaled_font_text_extents(font->scaled, text, &ext);
-    return static_cast<int>(std::lround(ext.x_advance));
+    double width = 0;
+    ForEachTextPiece(text, [&](const char* piece) {
+      cairo_text_extents_t ext;
+      cairo_scaled_font_text_extents(font->scaled, piece, &ext);
+      width += ext.x_advance;
+      return true;
+    });
+    return static_cast<int>(std::clamp<double>(std::lround(width), 0, kMaxLengthPixels));
   }
 
   void draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr handle,
@@ -521,7 +660,14 @@ class LayoutContainer final : public litehtml::document_container {
     SetColor(cr, color);
     double baseline = pos.bottom() - font->descent;
     cairo_move_to(cr, pos.x, baseline);
-    cairo_show_text(cr, text);
+    double clipLeft, clipTop, clipRight, clipBottom;
+    cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
+    ForEachTextPiece(text, [&](const char* piece) {
+      cairo_show_text(cr, piece);
+      double x, y;
+      cairo_get_current_point(cr, &x, &y);
+      return x < clipRight;  // the rest is out of sight
+    });
     if (font->underline) {
       cairo_rectangle(cr, pos.x, baseline + 1, text_width(text, handle), 1);
       cairo_fill(cr);
@@ -600,7 +746,10 @@ class LayoutContainer final : public litehtml::document_container {
     text.clear();
     if (!resources || ++importedSheets > kMaxPageStyleSheets) return;
     std::string sheet, sheetUrl;
-    if (!resources->StyleSheet(url, baseurl, &sheet, &sheetUrl)) return;
+    if (!resources->StyleSheet(url, baseurl, &sheet, &sheetUrl)) {
+      importMissing = true;
+      return;
+    }
     if (!appliedSheets.insert(std::hash<std::string>()(sheet)).second) return;
     text = ReadableStyleSheet(sheet);
     baseurl = std::move(sheetUrl);
@@ -653,7 +802,19 @@ StyleMatching& MatchingOf(const litehtml::element& e) {
   return static_cast<LayoutContainer*>(e.get_document()->container())->matching;
 }
 
+const litehtml::css& PageSheetFor(const litehtml::element& root, const litehtml::css& sheet) {
+  auto* container = static_cast<LayoutContainer*>(root.get_document()->container());
+  if (&sheet == &container->context_.master_css() || &sheet == &container->pageSheet) return sheet;
+  return container->PageSheet();
+}
+
 }  // namespace
+
+void AddPageSheet(const litehtml::element& e, const std::string& text, const std::string& base,
+                  const std::string& media) {
+  if (text.empty()) return;
+  static_cast<LayoutContainer*>(e.get_document()->container())->AddSheet(e.get_document(), text, base, media);
+}
 
 bool InQuirksMode(const litehtml::element& e) {
   return static_cast<LayoutContainer*>(e.get_document()->container())->quirks;
@@ -672,16 +833,35 @@ Layout::~Layout() {
 
 void Layout::SetResources(LayoutResources* resources) { container_->resources = resources; }
 
+void Layout::SetMemory(PageMemory* memory) { container_->memory = memory; }
+
+size_t Layout::BytesFor(const std::string& html) {
+  // An element holds about a kilobyte, a word half that, and the text is
+  // copied a few times over.
+  size_t tags = 0, words = 0;
+  for (size_t i = 0; i < html.size(); ++i) {
+    tags += html[i] == '<';
+    words += html[i] == ' ' && i + 1 < html.size() && html[i + 1] != ' ';
+  }
+  return html.size() * 4 + tags * 1024 + words * 512;
+}
+
+size_t Layout::SheetsParsed() const { return container_->sheetsParsed; }
+
 void Layout::Build(const std::string& html, int viewWidth, int viewHeight, bool quirks) {
   container_->document.reset();
   container_->importedSheets = 0;
   container_->appliedSheets.clear();
+  container_->buildSheets.clear();
+  container_->buildOnlySheets.clear();
+  RulesOf(container_->pageSheet).clear();
   container_->matching.Reset();
   container_->viewWidth = viewWidth;
   container_->viewHeight = viewHeight;
   container_->quirks = quirks;
   container_->document =
       litehtml::document::createFromUTF8(html.c_str(), container_.get(), &container_->context_);
+  container_->DropUnusedSheets();
   if (container_->document) container_->document->render(viewWidth > 0 ? viewWidth : 1);
 }
 

@@ -17,6 +17,7 @@ namespace platform::browser {
 struct BoxPainter;
 class LayoutContainer;
 class LayoutResources;
+class PageMemory;
 
 class Layout {
  public:
@@ -29,6 +30,15 @@ class Layout {
   // Where pictures and linked style sheets come from; null: none are shown.
   // Kept, not owned.
   void SetResources(LayoutResources* resources);
+  // The page's memory account its parsed style sheets are charged to; null:
+  // none. Kept, not owned; set before the first build.
+  void SetMemory(PageMemory* memory);
+  // Style sheet texts parsed so far: each text once, whatever the builds
+  // and links.
+  size_t SheetsParsed() const;
+  // What a layout of `html` holds, roughly: its parse, its elements and
+  // their words.
+  static size_t BytesFor(const std::string& html);
   // Lays out `html` for a view of the size given, in quirks mode where its
   // doctype asked for it.
   void Build(const std::string& html, int viewWidth, int viewHeight, bool quirks = false);

@@ -46,7 +46,7 @@ class BudgetedElement {
   // (kTableLayoutFactor); tables and cells of the library lay theirs out
   // anew each time.
   virtual bool KeepsLayouts() const = 0;
-  // Whether it is an item of a flex row (FlexLayout.h).
+  // Whether it is an item of a flex row or column (FlexLayout.h).
   virtual bool InFlexRow() const = 0;
 };
 

@@ -908,8 +908,8 @@ void StyleText::parse_attributes() {
   std::string text;
   for (const auto& child : children_) child->get_text(text);
   const char* media = get_attr("media", nullptr);
-  get_document()->add_stylesheet(ReadableStyleSheet(WithoutCommentMarkers(std::move(text))).c_str(), nullptr,
-                                 media ? KnownMediaFeatures(media).c_str() : nullptr);
+  AddPageSheet(*this, ReadableStyleSheet(WithoutCommentMarkers(std::move(text))), std::string(),
+               media ? KnownMediaFeatures(media) : std::string());
 }
 
 namespace {

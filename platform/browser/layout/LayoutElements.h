@@ -62,6 +62,12 @@ class RenderingHints {
   virtual void SetMargin(bool top, int pixels) = 0;
 };
 
+// Adds a style sheet's text to the page of `element` after those before
+// it, with the URL its references are read against (empty: the page's) and
+// its media (empty: all). The page parses each text once and keeps it.
+void AddPageSheet(const litehtml::element& element, const std::string& text, const std::string& base,
+                  const std::string& media);
+
 // Whether the page of `element` is laid out in quirks mode.
 bool InQuirksMode(const litehtml::element& element);
 // What draws the parts of `element`'s boxes, as its layout was given it.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -186,6 +187,10 @@ cairo_surface_t* DecodeGif(std::string_view bytes, PixelBudget& budget) {
 // multiply, and the library would draw every copy.
 constexpr double kMaxSvgInstances = 100000;
 constexpr size_t kMaxSvgNesting = 256;
+// Filter steps times the picture's pixels: the library applies each step
+// of a filter over the whole region of each element drawn through it, and
+// gives no way to stop it.
+constexpr double kMaxSvgFilterWork = 1e8;
 
 // The value of attribute `name` in the tag text `tag` (after a space or
 // a prefix's colon); empty for none.
@@ -204,9 +209,26 @@ std::string_view AttributeOf(std::string_view tag, std::string_view name) {
   return {};
 }
 
+// What one pass of the filter step `tag` costs per pixel, in plain steps:
+// a morphology looks across its radius, a turbulence adds an octave at a
+// time, a convolution reads its whole matrix.
+double FilterStepCost(std::string_view tag) {
+  auto number = [&](std::string_view name, double fallback) {
+    const std::string value(AttributeOf(tag, name));
+    const double n = value.empty() ? fallback : std::strtod(value.c_str(), nullptr);
+    return std::isfinite(n) ? std::clamp(std::abs(n), 1.0, 1e9) : 1e9;
+  };
+  if (tag.starts_with("feMorphology")) return 2 * number("radius", 0) + 1;
+  if (tag.starts_with("feTurbulence")) return number("numOctaves", 1);
+  if (tag.starts_with("feConvolveMatrix")) return number("order", 3) * number("order", 3);
+  return 1;
+}
+
 // Whether the elements `svg` draws, its references expanded, stay within
 // kMaxSvgInstances. Read from its tags as text: enough to count them.
-bool SvgWithinBounds(std::string_view svg) {
+// `filterSteps` gets the filter steps its elements are drawn through, per
+// pixel of the picture.
+bool SvgWithinBounds(std::string_view svg, double* filterSteps) {
   struct Open {
     std::string id;
     std::vector<std::string> refers;  // the targets of references inside it
@@ -215,12 +237,24 @@ bool SvgWithinBounds(std::string_view svg) {
   std::unordered_map<std::string, std::vector<std::string>> refersOf;  // by id
   std::vector<std::string> all;  // every reference's target
   size_t elements = 0;
+  std::unordered_map<std::string, double> filterCost;  // by id
+  std::string inFilter;  // the id of the filter element open, if any
+  size_t filterDepth = 0;
+  double filteredUses = 0;
+  bool sheetSetsFilters = false;
+  for (size_t at = svg.find("<style"); at != std::string_view::npos; at = svg.find("<style", at + 1)) {
+    const size_t end = svg.find("</style", at);
+    if (svg.substr(at, end == std::string_view::npos ? end : end - at).find("filter") != std::string_view::npos) {
+      sheetSetsFilters = true;
+    }
+  }
   for (size_t at = svg.find('<'); at != std::string_view::npos; at = svg.find('<', at + 1)) {
     const size_t end = svg.find('>', at);
     if (end == std::string_view::npos) break;
     const std::string_view tag = svg.substr(at + 1, end - at - 1);
     if (tag.empty() || tag[0] == '!' || tag[0] == '?') continue;
     if (tag[0] == '/') {
+      if (!inFilter.empty() && open.size() == filterDepth + 1) inFilter.clear();
       if (!open.empty()) {
         if (!open.back().id.empty()) refersOf[open.back().id] = std::move(open.back().refers);
         open.pop_back();
@@ -228,6 +262,12 @@ bool SvgWithinBounds(std::string_view svg) {
       continue;
     }
     ++elements;
+    if (!inFilter.empty() && tag.starts_with("fe")) filterCost[inFilter] += FilterStepCost(tag);
+    const std::string_view style = AttributeOf(tag, "style");
+    if (AttributeOf(tag, "filter").find("url(") != std::string_view::npos ||
+        style.find("filter") != std::string_view::npos) {
+      ++filteredUses;
+    }
     std::string_view href = AttributeOf(tag, "href");
     if (!href.empty() && href[0] == '#') {
       const std::string target(href.substr(1));
@@ -239,7 +279,16 @@ bool SvgWithinBounds(std::string_view svg) {
     if (tag.back() == '/') continue;
     if (open.size() >= kMaxSvgNesting) return false;
     open.push_back({std::string(AttributeOf(tag, "id")), {}});
+    if (tag.starts_with("filter") && inFilter.empty()) {
+      inFilter = open.back().id.empty() ? std::string(" ") : open.back().id;
+      filterDepth = open.size() - 1;
+    }
   }
+  // Each use may take the dearest filter; a style sheet that sets filters
+  // may put every element through one.
+  double dearest = 0;
+  for (const auto& [id, steps] : filterCost) dearest = std::max(dearest, steps);
+  if (sheetSetsFilters) filteredUses = static_cast<double>(elements);
   // What one reference to `id` draws, memoised; a cycle counts as past
   // any bound.
   std::unordered_map<std::string, double> cost;
@@ -263,6 +312,7 @@ bool SvgWithinBounds(std::string_view svg) {
     total += costOf(target, 0);
     if (total > kMaxSvgInstances) return false;
   }
+  *filterSteps = filteredUses * dearest;
   return true;
 }
 
@@ -272,7 +322,8 @@ constexpr double kDefaultSvgWidth = 300, kDefaultSvgHeight = 150;
 // An SVG picture drawn at the size it states. It is read without a base
 // file, so the library loads nothing it refers to outside the file itself.
 cairo_surface_t* DecodeSvg(std::string_view bytes, PixelBudget& budget) {
-  if (!SvgWithinBounds(bytes)) return nullptr;
+  double filterSteps = 0;
+  if (!SvgWithinBounds(bytes, &filterSteps)) return nullptr;
   GInputStream* stream = g_memory_input_stream_new_from_data(bytes.data(), static_cast<gssize>(bytes.size()), nullptr);
   RsvgHandle* handle = rsvg_handle_new_from_stream_sync(stream, nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, nullptr);
   g_object_unref(stream);
@@ -291,7 +342,7 @@ cairo_surface_t* DecodeSvg(std::string_view bytes, PixelBudget& budget) {
   cairo_surface_t* surface = nullptr;
   const double pixelsWide = std::ceil(width), pixelsHigh = std::ceil(height);
   if (pixelsWide >= 1 && pixelsHigh >= 1 && pixelsWide <= kMaxImageSide && pixelsHigh <= kMaxImageSide &&
-      Allowed(static_cast<int>(pixelsWide), static_cast<int>(pixelsHigh), budget)) {
+      filterSteps * pixelsWide * pixelsHigh <= kMaxSvgFilterWork && Allowed(static_cast<int>(pixelsWide), static_cast<int>(pixelsHigh), budget)) {
     surface = NewSurface(static_cast<int>(pixelsWide), static_cast<int>(pixelsHigh));
   }
   if (surface) {

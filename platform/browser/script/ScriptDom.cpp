@@ -446,7 +446,7 @@ void JoinWrites(duk_context* ctx, Dom& dom) {
     const size_t last = Dom::IndexInParent(cursor);
     if (last >= first && last - first + 1 == made) {
       try {
-        std::vector<Node*> nodes = dom.ParseFragment(context.written);
+        std::vector<Node*> nodes = dom.ParseFragment(context.written, parent);
         std::vector<Node*> old(parent->children.begin() + static_cast<std::ptrdiff_t>(first),
                                parent->children.begin() + static_cast<std::ptrdiff_t>(last + 1));
         for (Node* n : old) Dom::Detach(n);
@@ -473,7 +473,7 @@ duk_ret_t WriteFn(duk_context* ctx) {
     if (Node* body = dom.Body()) SetInnerHtml(dom, body, html);
     return 0;
   }
-  std::vector<Node*> nodes = dom.ParseFragment(html);
+  std::vector<Node*> nodes = dom.ParseFragment(html, cursor->parent);
   for (Node* n : nodes) {
     Dom::Insert(cursor->parent, Dom::IndexInParent(cursor) + 1, n);
     cursor = n;

@@ -8,8 +8,6 @@
 
 namespace platform::browser {
 
-namespace {
-
 // The library's style sheet holds nothing but its list of rules, and gives
 // no way to make one of some of another's: a sheet is interconvertible with
 // its one member.
@@ -19,6 +17,8 @@ static_assert(sizeof(litehtml::css) == sizeof(litehtml::css_selector::vector));
 litehtml::css_selector::vector& RulesOf(litehtml::css& sheet) {
   return *reinterpret_cast<litehtml::css_selector::vector*>(&sheet);
 }
+
+namespace {
 
 std::string Lower(std::string_view text) {
   std::string out(text);

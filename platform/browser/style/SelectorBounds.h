@@ -27,6 +27,9 @@ inline constexpr size_t kMaxPseudoClassText = 256;
 // Rules tried on elements, over a page's whole style sheet.
 inline constexpr size_t kMaxRuleTrials = 2'000'000;
 
+// The rules `sheet` holds, to fill or empty: the library keeps them its own.
+litehtml::css_selector::vector& RulesOf(litehtml::css& sheet);
+
 // Whether a selector stays within the bounds above.
 bool SelectorWithinBounds(const litehtml::css_selector& selector);
 

@@ -271,20 +271,41 @@ TEST(LaidOutPage, TheLayoutIsGivenTheFirstElementsAndWords) {
   }
 }
 
-TEST_F(Engine, MarkupAScriptSetsIsNestedToTheLimit) {
+TEST(LaidOutPage, TheLayoutIsGivenTextsUpToItsBudget) {
+  // The budget ends inside the two bytes of the é: it is left out whole,
+  // and the texts after it get the one byte left.
+  auto dom = Dom::Parse("<p>" + std::string(kMaxLaidOutTextBytes - 1, 'x') + "</p><p>\xC3\xA9qqq</p><!--zzz-->");
+  std::string laidOut = Serialize(dom->root(), true, nullptr, kMaxTreeDepth);
+  auto count = [&](char c) { return static_cast<size_t>(std::count(laidOut.begin(), laidOut.end(), c)); };
+  EXPECT_EQ(count('x'), kMaxLaidOutTextBytes - 1);
+  EXPECT_EQ(count('\xC3'), 0u);
+  EXPECT_EQ(count('q') + count('z'), 1u);
+}
+
+TEST_F(Engine, MarkupAScriptSetsIsNestedToThePagesLimit) {
   constexpr size_t kLevels = 100000;
-  auto page = LoadPage("<body><p id=\"p\">p</p><script>document.getElementById('p').innerHTML = "
-                       "new Array(" + std::to_string(kLevels + 1) + ").join('<div>') + 'deep';</script></body>");
-  Node* holder = page->dom().ElementById("p");
-  size_t divs = 0, deepest = 0;
-  for (const Node* n : page->dom().Elements(holder)) {
-    divs += n->tag == "div";
-    deepest = std::max(deepest, DepthOf(n) - DepthOf(holder));
+  const std::string deep = "new Array(" + std::to_string(kLevels + 1) + ").join('<div>') + 'deep'";
+  const struct {
+    const char* name;
+    std::string script;
+  } cases[] = {
+      {"innerHTML", "document.getElementById('p').innerHTML = " + deep},
+      {"insertAdjacentHTML", "document.getElementById('p').insertAdjacentHTML('beforeend', " + deep + ")"},
+      {"document.write", "document.write(" + deep + ")"},
+  };
+  for (const auto& c : cases) {
+    auto page = LoadPage("<body><div><p id=\"p\">p</p><script>" + c.script + ";</script></div></body>");
+    size_t divs = 0, deepest = 0;
+    for (const Node* n : page->dom().Elements()) {
+      divs += n->tag == "div";
+      deepest = std::max(deepest, DepthOf(n));
+    }
+    // As in a page, whatever element the markup goes into: no element below
+    // more than the limit's elements, the rest children of the deepest.
+    EXPECT_EQ(divs, kLevels + 1) << c.name;
+    EXPECT_EQ(deepest, kMaxTreeDepth) << c.name;
+    EXPECT_NE(InnerText(page->dom().Body()).find("deep"), std::string::npos) << c.name;
   }
-  // As in a page: 512 open below the holder, the rest children of the 512th.
-  EXPECT_EQ(divs, kLevels);
-  EXPECT_EQ(deepest, kMaxTreeDepth + 1);
-  EXPECT_EQ(InnerText(holder), "deep");
 }
 
 TEST_F(Engine, TreesScriptsBuildDeepAreLaidOutToTheLimit) {

@@ -1,10 +1,11 @@
 // One page in the browser control as the browser object shows it, for
-// scripts/compare-pages.sh: a 1000 x 700 control, the page loaded from a
+// scripts/compare-pages.sh: a 1000 x 2000 control, the page loaded from a
 // file (its scripts run), then 3 s of the page's timers on the manual clock
 // and whatever other threads still send it.
 //   grab PAGE OUT.ppm  draws the page as the object's image grab does (page
 //                      overflow hidden, the view drawn at the window's size)
-//                      and writes it as a binary PPM;
+//                      and writes it as a binary PPM, printing "drawn in N ms":
+//                      the real time of the load and of the drawing;
 //   call PAGE NAME     prints the text the page's function NAME() returns.
 // Exits 1 when the page did not load, the drawing failed or the call failed.
 // Not a test.
@@ -27,7 +28,7 @@ using namespace platform;
 namespace {
 
 constexpr int32_t kWidth = 1000;
-constexpr int32_t kHeight = 700;
+constexpr int32_t kHeight = 2000;  // the first 2,000 px of the page
 constexpr DWORD kTimersMs = 3000;  // as long as the browser's virtual time runs a case
 constexpr DWORD kStepMs = 10;
 constexpr auto kQuiet = std::chrono::milliseconds(150);
@@ -71,7 +72,8 @@ bool WritePpm(const char* path, const unsigned char* bits, int32_t width, int32_
 
 // Steps 3-7 of the object's grab, into a memory surface instead of the
 // runtime's: overflow hidden, the view drawn at the window's size.
-bool Grab(halvane2::BrowserControl& control, const char* outPath) {
+bool Grab(halvane2::BrowserControl& control, const char* outPath, std::chrono::steady_clock::duration loading) {
+  const auto start = std::chrono::steady_clock::now();
   control.SetOverflow(1);
   IViewObject* view = control.PageView();
   if (!view) return false;
@@ -86,6 +88,9 @@ bool Grab(halvane2::BrowserControl& control, const char* outPath) {
   const HRESULT drawn = view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0);
   view->Release();
   control.RestoreOverflow();
+  const auto took = loading + (std::chrono::steady_clock::now() - start);
+  std::printf("drawn in %lld ms\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
   const bool ok = SUCCEEDED(drawn) && bits && WritePpm(outPath, static_cast<const unsigned char*>(bits), width, height);
   DeleteDC(dc);
   DeleteObject(bitmap);
@@ -125,12 +130,14 @@ int main(int argc, char** argv) {
     halvane2::BrowserControl control;
     if (host && control.Create(host, 0x54300000, 103, 0, 0, 0, kWidth, kHeight)) {
       const std::u16string page = browser::Utf16(std::filesystem::absolute(argv[2]).string());
+      const auto start = std::chrono::steady_clock::now();
       control.LoadURL(page.c_str());
       PumpMessages();
+      const auto loading = std::chrono::steady_clock::now() - start;
       RunPage();
       if (control.NavigationError() != 0) {
         std::fprintf(stderr, "%s did not load\n", argv[2]);
-      } else if (mode == "grab" ? Grab(control, argv[3]) : Call(control, argv[3])) {
+      } else if (mode == "grab" ? Grab(control, argv[3], loading) : Call(control, argv[3])) {
         status = 0;
       }
       control.Destroy();

@@ -231,6 +231,24 @@ TEST_F(Engine, RulesOfEveryKeyCascadeInSheetOrder) {
   }
 }
 
+// A page parses each sheet text once, however often it is linked (under any
+// name) and however often its layout is rebuilt; the kept rules still cascade
+// in document order and still follow the view's media.
+TEST_F(Engine, EachSheetTextIsParsedOncePerPage) {
+  const std::string sheet = "i {display: block; height: 3px} @media (max-width: 200px) {i {height: 5px}}";
+  WritePage("a.css", sheet);
+  WritePage("b.css", sheet);
+  auto page = LoadPage("<html><head><style>body {margin: 0}</style><link rel=stylesheet href=a.css>"
+                       "<link rel=stylesheet href=b.css><link rel=stylesheet href=a.css?again>"
+                       "<style>i + i {height: 1px}</style></head><body><i></i></body></html>");
+  EXPECT_EQ(page->layout().ContentHeight(), 3);
+  page->script().Run("document.body.appendChild(document.createElement('i'))", nullptr);
+  EXPECT_EQ(page->layout().ContentHeight(), 4);
+  engine_->SetViewSize(150, 200);
+  EXPECT_EQ(page->layout().ContentHeight(), 6);
+  EXPECT_EQ(page->layout().SheetsParsed(), 3u);
+}
+
 TEST_F(Engine, FloatsPastThePagesCountAreLaidOutInTheFlow) {
   // Each float is as wide as the page, so they stack; a tall last one
   // below them all, or, past the count, in the flow from the top.

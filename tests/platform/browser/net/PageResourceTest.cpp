@@ -219,8 +219,8 @@ TEST_F(PageResource, SvgPicturesAreDrawnInImagesAndBackgrounds) {
 
 TEST_F(PageResource, HostileSvgPicturesAreBounded) {
   // Past the side any picture may have; a flood of nested references; a
-  // picture it would fetch from beside it. Each box stays empty, and a
-  // picture after them still draws.
+  // picture it would fetch from beside it; 300 rectangles each through 500
+  // filter steps. Each box stays empty, and a picture after them still draws.
   Shared("huge.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" height=\"10\">"
                      "<rect width=\"100000\" height=\"10\" fill=\"#f00\"/></svg>");
   std::string flood = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:x=\"http://www.w3.org/1999/xlink\" "
@@ -235,14 +235,19 @@ TEST_F(PageResource, HostileSvgPicturesAreBounded) {
   Shared("flood.svg", flood + "</defs><use x:href=\"#l6\"/></svg>");
   Shared("fetches.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:x=\"http://www.w3.org/1999/xlink\" "
                         "width=\"40\" height=\"20\"><image x:href=\"pic.png\" width=\"40\" height=\"20\"/></svg>");
+  std::string filters = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\"><filter id=\"f\">";
+  for (int i = 0; i < 500; ++i) filters += "<feOffset dx=\"0\"/>";
+  filters += "</filter>";
+  for (int i = 0; i < 300; ++i) filters += "<rect width=\"40\" height=\"20\" fill=\"#f00\" filter=\"url(#f)\"/>";
+  Shared("filters.svg", filters + "</svg>");
   Shared("pic.svg", kHalvesSvg);
   std::string markup = kBody;
-  for (const char* name : {"huge.svg", "flood.svg", "fetches.svg", "pic.svg"}) {
+  for (const char* name : {"huge.svg", "flood.svg", "fetches.svg", "filters.svg", "pic.svg"}) {
     markup += std::string("<img style=\"display:block\" src=\"") + name + "\" width=40 height=20>";
   }
   auto page = LoadShared(markup);
-  EXPECT_FALSE(Inked(*page, RECT{0, 0, 40, 60}));
-  EXPECT_EQ(ColorsAt(*page, {{3, 63}})[0], RGB(255, 0, 0));
+  EXPECT_FALSE(Inked(*page, RECT{0, 0, 40, 80}));
+  EXPECT_EQ(ColorsAt(*page, {{3, 83}})[0], RGB(255, 0, 0));
 }
 
 TEST_F(PageResource, LinkedSheetsAndImportsApplyInDocumentOrder) {

@@ -578,6 +578,60 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><div style=\"display:flex\">\n  <span style=\"width:40px\"></span>\n  "
      "<span style=\"width:40px;height:10px;background:#f00\"></span>\n</div>",
      {40, 0, 80, 10}},
+    {"FlexItemDoesNotFloat",
+     "<body style=\"margin:0\"><div style=\"display:flex\"><div style=\"float:right;width:40px;height:10px;"
+     "background:#f00\"></div></div>",
+     {0, 0, 40, 10}},
+    // Flex columns: items stacked down the container, their margins kept
+    // apart, grown or shrunk against a height it sets.
+    {"FlexColumnKeepsItemMarginsApart",
+     "<body style=\"margin:0\"><div style=\"display:flex;flex-direction:column\"><div style=\"height:20px;"
+     "margin-bottom:10px\"></div><div style=\"margin-top:10px;height:10px;background:#f00\"></div></div>",
+     {0, 40, 283, 50}},
+    {"FlexColumnGrowsIntoItsHeight",
+     "<body style=\"margin:0\"><div style=\"display:flex;flex-direction:column;height:100px\">"
+     "<div style=\"height:20px\"></div><div style=\"flex:1;background:#f00\"></div></div>",
+     {0, 20, 283, 100}},
+    {"FlexColumnShrinksToItsHeight",
+     "<body style=\"margin:0\"><div style=\"display:flex;flex-direction:column;height:50px\">"
+     "<div style=\"flex:0 1 40px\"></div><div style=\"flex:0 1 40px;background:#f00\"></div></div>",
+     {0, 25, 283, 50}},
+    {"FlexColumnReverseWithoutAHeight",
+     "<body style=\"margin:0\"><div style=\"display:flex;flex-direction:column-reverse\">"
+     "<div style=\"height:10px;background:#f00\"></div><div style=\"height:20px\"></div></div>",
+     {0, 20, 283, 30}},
+    {"FlexColumnCentresItsItemsAcross",
+     "<body style=\"margin:0\"><div style=\"display:flex;flex-direction:column;align-items:center;width:280px\">"
+     "<div style=\"width:40px;height:10px;background:#f00\"></div></div>",
+     {120, 0, 160, 10}},
+    {"FlexColumnSpaceBetween",
+     "<body style=\"margin:0\"><div style=\"display:flex;flex-direction:column;justify-content:space-between;"
+     "height:100px\"><div style=\"height:10px\"></div><div style=\"height:10px;background:#f00\"></div></div>",
+     {0, 90, 283, 100}},
+    // Wrapped lines in a container of a set height: align-content.
+    {"AlignContentCentresTheLines",
+     "<body style=\"margin:0\"><div style=\"display:flex;flex-wrap:wrap;align-content:center;width:100px;"
+     "height:100px\"><div style=\"width:60px;height:10px\"></div><div style=\"width:60px;height:10px;"
+     "background:#f00\"></div></div>",
+     {0, 50, 60, 60}},
+    {"AlignContentSpaceBetween",
+     "<body style=\"margin:0\"><div style=\"display:flex;flex-wrap:wrap;align-content:space-between;width:100px;"
+     "height:100px\"><div style=\"width:60px;height:10px\"></div><div style=\"width:60px;height:10px;"
+     "background:#f00\"></div></div>",
+     {0, 90, 60, 100}},
+    {"AlignContentStretchesTheLines",
+     "<body style=\"margin:0\"><div style=\"display:flex;flex-wrap:wrap;width:100px;height:100px\">"
+     "<div style=\"width:60px;height:10px\"></div><div style=\"width:60px;background:#f00\"></div></div>",
+     {0, 55, 60, 100}},
+    {"WrapReverseStacksTheLinesUpwards",
+     "<body style=\"margin:0\"><div style=\"display:flex;flex-wrap:wrap-reverse;width:100px\">"
+     "<div style=\"width:60px;height:10px\"></div><div style=\"width:60px;height:10px;background:#f00\"></div>"
+     "</div>",
+     {0, 0, 60, 10}},
+    {"AlignItemsBaseline",
+     "<body style=\"margin:0\"><div style=\"display:flex;align-items:baseline\"><div style=\"padding-top:10px;"
+     "font:20px/20px serif\">x</div><div style=\"width:20px;font:10px/10px serif;background:#f00\">x</div></div>",
+     {11, 19, 31, 29}},
     // calc() wherever a length goes, shorthands included.
     {"CalcWidth", "<body style=\"margin:0\"><div style=\"width:calc(100% - 83px);height:10px;background:#f00\"></div>",
      {0, 0, 200, 10}},

@@ -156,6 +156,9 @@ TEST_F(ScriptBounds, DocumentsGrowToTheMemoryCapAndStop) {
        30, children, [](int i) { return size_t{1} << i; }},
       {"textContent doubled", "b.textContent = 'x';\nfor (var i = 0; i < 30; ++i) b.textContent += b.textContent;", 30,
        textLength, [](int i) { return size_t{1} << i; }},
+      // The parser's own tree counts while it parses.
+      {"<br> set by innerHTML", "for (var i = 0; i < 20; ++i) b.innerHTML = '<br>'.repeat(1024 << i);", 20, children,
+       [](int i) { return size_t{1024} << (i - 1); }},
   };
   for (const auto& c : cases) {
     listener_.errors.clear();
@@ -168,6 +171,24 @@ TEST_F(ScriptBounds, DocumentsGrowToTheMemoryCapAndStop) {
     EXPECT_EQ(c.measure(page->dom().Body()), c.expected(i)) << c.name;
     EXPECT_TRUE(Draws(*page)) << c.name;
   }
+}
+
+// The layout's copy of a page counts against its cap with the document: a
+// page whose layout would pass it is shown empty, and its script keeps the
+// rest of the cap.
+TEST_F(ScriptBounds, ALayoutPastTheMemoryCapShowsThePageEmpty) {
+  SetPageMemoryLimit(16 << 20);
+  auto page = LoadPage("<body><script>document.body.textContent = 'w '.repeat(100000);</script></body>");
+  EXPECT_TRUE(listener_.errors.empty());
+  EXPECT_LT(page->layout().ContentHeight(), 100);
+  EXPECT_LE(page->dom().memory().used(), size_t{16} << 20);
+  EXPECT_TRUE(Draws(*page));
+  // A page of that text at the full cap is laid out.
+  SetPageMemoryLimit(kPageMemoryLimitBytes);
+  EXPECT_GT(LoadPage("<body><script>document.body.textContent = 'w '.repeat(100000);</script></body>")
+                ->layout()
+                .ContentHeight(),
+            10000);
 }
 
 TEST_F(ScriptBounds, APageWhoseNodesPassTheCapFailsToLoad) {
