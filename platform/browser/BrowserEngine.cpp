@@ -192,6 +192,51 @@ bool Page::FrameMayLoad(const std::string& url) const {
   return true;
 }
 
+namespace {
+bool InDocument(const Node* node, const Dom& dom) {
+  while (node->parent) node = node->parent;
+  return node == dom.root();
+}
+}  // namespace
+
+ScriptHost* Page::FrameScript(Node* element) {
+  for (Frame& frame : frames_) {
+    if (frame.element == element && frame.page && InDocument(element, *dom_)) return frame.page->script_.get();
+  }
+  return nullptr;
+}
+
+std::vector<Node*> Page::FrameElements() {
+  std::vector<Node*> elements;
+  for (const Frame& frame : frames_) {
+    if (InDocument(frame.element, *dom_)) elements.push_back(frame.element);
+  }
+  return elements;
+}
+
+bool Page::Detached() {
+  for (const Page* p = this; p->parent_; p = p->parent_) {
+    if (!InDocument(p->frameElement_, *p->parent_->dom_)) return true;
+    bool held = false;
+    for (const Frame& frame : p->parent_->frames_) held = held || frame.page.get() == p;
+    if (!held) return true;
+  }
+  return false;
+}
+
+std::string Page::Origin() {
+  // A blank document is of the page that made it.
+  const std::string scheme = UrlScheme(url_);
+  if (scheme == "about" && parent_) return parent_->Origin();
+  if (scheme != "http" && scheme != "https") return scheme;
+  const size_t start = url_.find("//");
+  if (start == std::string::npos) return scheme;
+  const size_t end = url_.find_first_of("/?#", start + 2);
+  std::string origin = url_.substr(0, end);
+  for (char& c : origin) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return origin;
+}
+
 void Page::NavigateFrame(Page& document, const std::string& url) {
   for (Frame& frame : frames_) {
     if (frame.page.get() == &document && engine_.TakePageNavigation()) frame.next = url;
@@ -320,6 +365,15 @@ bool Page::StepFrames(const LoadPatience& patience) {
 
 void Page::PumpFrames() {
   if (!loaded_ || frames_.empty()) return;
+  // A frame whose element left the document ends with it.
+  for (Frame& frame : frames_) {
+    if (InDocument(frame.element, *dom_)) continue;
+    if (frame.fetch) frame.fetch->Cancel();
+    frame.fetch.reset();
+    frame.page.reset();
+    frame.next.clear();
+    frame.done = true;
+  }
   StepFrames({WaitClock::now(), false});
   for (Frame& frame : frames_) {
     if (!frame.done || !frame.page) continue;

@@ -167,6 +167,13 @@ class Page final : public ScriptSite {
   void View(int32_t* width, int32_t* height, int32_t* scrollX, int32_t* scrollY) override;
   void SetFragment(const std::string& fragment) override;
   void TitleChanged() override;
+  ScriptHost* FrameScript(Node* element) override;
+  std::vector<Node*> FrameElements() override;
+  ScriptHost* ParentScript() override { return parent_ ? parent_->script_.get() : nullptr; }
+  ScriptHost* TopScript() override { return parent_ ? top().script_.get() : nullptr; }
+  Node* OwnerElement() override { return frameElement_; }
+  bool Detached() override;
+  std::string Origin() override;
 
  private:
   // The index of a laid-out node in layoutNodes_; -1 for none.

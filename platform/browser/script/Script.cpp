@@ -13,6 +13,7 @@
 #include <ctime>
 #include <mutex>
 #include <new>
+#include <unordered_map>
 
 #include "platform/browser/net/Fetch.h"
 #include "platform/browser/script/ScriptBindings.h"
@@ -793,8 +794,19 @@ void SetScriptBudget(std::chrono::milliseconds budget) {
 
 std::chrono::milliseconds ScriptBudget() { return std::chrono::milliseconds(budgetMs.load()); }
 
+namespace {
+thread_local std::unordered_map<uint64_t, ScriptHost*> liveHosts;
+std::atomic<uint64_t> nextSerial{1};
+}  // namespace
+
+ScriptHost* ScriptHost::Live(uint64_t serial) {
+  auto found = liveHosts.find(serial);
+  return found == liveHosts.end() ? nullptr : found->second;
+}
+
 ScriptHost::ScriptHost(Dom& dom, ScriptSite& site)
-    : dom_(dom), site_(site), heap_(std::make_unique<ScriptHeap>()), requests_(std::make_unique<ScriptRequests>()) {
+    : dom_(dom), site_(site), heap_(std::make_unique<ScriptHeap>()), requests_(std::make_unique<ScriptRequests>()),
+      serial_(nextSerial++) {
   heap_->memory = &dom_.memory();
   ctx_ = duk_create_heap(HeapAlloc, HeapRealloc, HeapFree, heap_.get(), nullptr);
   auto* context = new Context{this, &site_, &dom_, heap_.get()};
@@ -810,12 +822,15 @@ ScriptHost::ScriptHost(Dom& dom, ScriptSite& site)
   auto install = [this](duk_context* ctx) {
     heap_->budget = std::max(heap_->budget, static_cast<DWORD>(kDefaultScriptBudget.count()));
     InstallDom(ctx);
+    InstallFrames(ctx);
     duk_push_undefined(ctx);
   };
   Protected(ctx_, *heap_, install, nullptr);
+  liveHosts[serial_] = this;
 }
 
 ScriptHost::~ScriptHost() {
+  liveHosts.erase(serial_);
   Context* context = &ContextOf(ctx_);
   duk_destroy_heap(ctx_);
   delete context;
@@ -836,6 +851,14 @@ bool ScriptHost::Execute(Work&& work, ScriptValue* result) {
 
 bool ScriptHost::RunWithinBudget(const std::function<void(duk_hthread*)>& work, ScriptValue* result) {
   return Execute(work, result);
+}
+
+bool ScriptHost::Reach(const std::function<void(duk_hthread*)>& work, ScriptError* error) {
+  ScriptScope scope(site_);
+  // A run that does not start (its budget spent) has no error of its own.
+  *error = ScriptError{"RangeError: execution timeout"};
+  auto run = [&](duk_context* ctx) { work(ctx); };
+  return Protected(ctx_, *heap_, run, error);
 }
 
 ScriptHost::OneBudget::OneBudget(ScriptHost& host) : heap_(*host.heap_), active_(!heap_.shared && heap_.runs == 0) {

@@ -39,6 +39,8 @@ struct ScriptError {
 // each would copy and convert the URL many times, and keep it in the history.
 inline constexpr size_t kMaxPageUrlLength = size_t{2} << 20;
 
+class ScriptHost;
+
 // What a script reaches outside its page.
 class ScriptSite {
  public:
@@ -63,6 +65,18 @@ class ScriptSite {
   // The page's URL gets another fragment (no load); the title changed.
   virtual void SetFragment(const std::string&) {}
   virtual void TitleChanged() {}
+  // The page among its frames: the scripts of a frame element's document
+  // (null when it has none), the page's frame elements in order, the
+  // scripts of its parent and top page (null at the top), the element it is
+  // the document of, whether it left its frame (element removed), and its
+  // origin.
+  virtual ScriptHost* FrameScript(Node*) { return nullptr; }
+  virtual std::vector<Node*> FrameElements() { return {}; }
+  virtual ScriptHost* ParentScript() { return nullptr; }
+  virtual ScriptHost* TopScript() { return nullptr; }
+  virtual Node* OwnerElement() { return nullptr; }
+  virtual bool Detached() { return false; }
+  virtual std::string Origin() { return {}; }
 
  protected:
   ~ScriptSite() = default;
@@ -140,6 +154,15 @@ class ScriptHost {
   // page: protected, within the budget, an uncaught error reported to the
   // site, the value to *result. For callbacks of the page's (timers, events).
   bool RunWithinBudget(const std::function<void(duk_hthread*)>& work, ScriptValue* result);
+  // The same for another page's script that reaches into this one (a
+  // frame's, its parent's): the error goes to *error, not to the site.
+  bool Reach(const std::function<void(duk_hthread*)>& work, ScriptError* error);
+
+  ScriptSite& site() { return site_; }
+  // Tells the hosts alive on this thread apart; a number is never reused.
+  uint64_t serial() const { return serial_; }
+  // The host with that serial number; null once it is destroyed.
+  static ScriptHost* Live(uint64_t serial);
 
   // While one is alive, the runs of the host's scripts share one budget;
   // the time between them does not count. Inside a run it changes nothing.
@@ -168,6 +191,7 @@ class ScriptHost {
   std::unique_ptr<ScriptHeap> heap_;
   std::unique_ptr<ScriptRequests> requests_;
   duk_hthread* ctx_;
+  uint64_t serial_;
   // The page's timers wait until then (platform clock), so that they take
   // at most kTimersShareOfHost of the host's time.
   uint32_t timersResume_ = 0;

@@ -28,6 +28,7 @@ struct Context {
   size_t writes = 0;
   size_t writtenNodes = 0;
   ScriptRequests* requests = nullptr;  // the host's
+  double nextExport = 2;  // the id of the next object other pages' scripts reach (0, 1: window, document)
 };
 
 Context& ContextOf(duk_context* ctx);
@@ -61,5 +62,8 @@ void CheckBudget(duk_context* ctx, bool readClock);
 // tree edits, queries, style, events, forms, tables, layout queries and
 // timers. Runs once the element prototype and the globals are in place.
 void InstallDom(duk_context* ctx);
+// Installs what reaches the page's frames and the pages it is a frame of
+// (contentWindow, frames, parent, top, frameElement). Runs after InstallDom.
+void InstallFrames(duk_context* ctx);
 
 }  // namespace platform::browser

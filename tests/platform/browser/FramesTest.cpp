@@ -162,4 +162,102 @@ TEST_F(Frames, AFramesLinkNavigatesItsFrame) {
   EXPECT_EQ(engine_->current(), page);
 }
 
+// Scripts of a page and of its frames reach each other's windows and
+// documents; each line runs `expression` in the page or in its first frame.
+TEST_F(Frames, ScriptsReachTheirFramesAndParents) {
+  struct Case {
+    const char* what;
+    bool inFrame;
+    const char* expression;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"the page reads the frame's document", false,
+       "[frames[0].document.getElementById('x').textContent, frames.inner.document.getElementById('x').id,"
+       " document.getElementById('f').contentDocument.title, frames.length, frames[1].location.href].join()",
+       "in frame,x,inner,2,about:blank"},
+      {"one object stands for each of the frame's", false,
+       "[frames[0] === document.getElementById('f').contentWindow,"
+       " frames[0].document === document.getElementById('f').contentDocument,"
+       " frames[0].document.body === frames[0].document.body].join()",
+       "true,true,true"},
+      {"the page's own objects come back as themselves", false,
+       "[frames[0].echo(document) === document, frames[0].echo({a: 1}).a,"
+       " frames[0].echo(frames[0]) === frames[0]].join()",
+       "true,1,true"},
+      {"the page sets and calls in the frame", false, "frames[0].v = 'set'; frames[0].read() + frames[0].add(2, 3)",
+       "set5"},
+      {"the frame's error reaches the page's script", false,
+       "try { frames[0].boom(); 'no error' } catch (e) { String(e) }", "Error: boom"},
+      {"calls between the pages nest a bounded depth", false,
+       "try { ping(0); 'returned' } catch (e) { String(e) }", "RangeError: too much recursion"},
+      {"the top page", false,
+       "[top === window, parent === window, self === window, frameElement, document.body.contentWindow].join()",
+       "true,true,true,,"},
+      {"the frame reads its parent", true,
+       "[parent.document.getElementById('f').id, frameElement.id, frameElement === parent.document.getElementById('f'),"
+       " top === parent, top === window, self === window, parent.frames.length].join()",
+       "f,f,true,true,false,true,2"},
+      {"the frame calls its parent with its own objects", true,
+       "String(parent.mark(document.body) === document.body && document.body.marked)", "1"},
+  };
+  WritePage("inner.html",
+            "<title>inner</title><body><p id=\"x\">in frame</p><script>"
+            "function echo(o) { return o; } function read() { return v; } function add(a, b) { return a + b; }"
+            "function boom() { throw new Error('boom'); } function pong(n) { return parent.ping(n + 1); }</script>");
+  auto page = LoadPage("<script>function mark(node) { node.marked = 1; return node; }"
+                       "function ping(n) { return frames[0].pong(n + 1); }</script>"
+                       "<iframe id=\"f\" name=\"inner\" src=\"inner.html\"></iframe><iframe></iframe>");
+  ASSERT_NE(page->frames()[0], nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Text(c.inFrame ? *page->frames()[0] : *page, c.expression), c.expected);
+  }
+  EXPECT_EQ(listener_.errors, std::vector<std::string>());
+}
+
+TEST_F(Frames, AcrossOriginsOnlyTheWindowsAreReached) {
+  // The same server under another host name is another origin.
+  std::string other = server_->Url("other.html");
+  other.replace(other.find("127.0.0.1"), 9, "localhost");
+  Serve("other.html", "<title>other</title><script>var secret = 'x';</script>");
+  engine_->Navigate(Serve("host.html", "<iframe id=\"f\" src=\"" + other + "\"></iframe>"), false);
+  auto page = engine_->current();
+  ASSERT_NE(page->frames()[0], nullptr);
+  EXPECT_EQ(Text(*page, "[frames.length, document.getElementById('f').contentDocument, typeof frames[0],"
+                        " frames[0].document, frames[0].secret, frames[0].length, frames[0].parent === window,"
+                        " frames[0].frames === frames[0]].join()"),
+            "1,,object,,,0,true,true");
+  EXPECT_EQ(Text(*page, "try { frames[0].secret = 'y'; 'set' } catch (e) { 'denied' }"), "denied");
+  EXPECT_EQ(Text(*page->frames()[0], "[frameElement, parent.document, parent === top, window.secret].join()"),
+            ",,true,x");
+}
+
+TEST_F(Frames, ARemovedFramesWindowNoLongerReachesItsDocument) {
+  WritePage("inner.html", "<p>in frame</p><script>function read() { return 'read'; }</script>");
+  auto page = LoadPage("<iframe id=\"f\" src=\"inner.html\"></iframe>");
+  EXPECT_EQ(Text(*page, "var w = frames[0], d = w.document, f = w.read; f()"), "read");
+  EXPECT_EQ(Text(*page, "document.body.removeChild(document.getElementById('f'));"
+                        "[typeof w.document, typeof d.body, frames.length, 'read' in w].join()"),
+            "undefined,undefined,0,false");
+  EXPECT_EQ(Text(*page, "try { f(); 'called' } catch (e) { 'threw' }"), "threw");
+  engine_->RunTimers();
+  EXPECT_EQ(page->frames()[0], nullptr);
+  EXPECT_EQ(Text(*page, "typeof d.body"), "undefined");
+}
+
+TEST_F(Frames, AWindowHeldPastItsFramesNavigationReachesNothing) {
+  WritePage("second.html", "<title>second</title>");
+  WritePage("first.html", "<title>first</title><script>function read() { return document.title; }</script>");
+  auto page = LoadPage("<iframe src=\"first.html\"></iframe>");
+  EXPECT_EQ(Text(*page, "var w = frames[0], d = w.document, f = w.read; w.location = 'second.html'; f()"), "first");
+  engine_->RunTimers();
+  ASSERT_NE(page->frames()[0], nullptr);
+  EXPECT_EQ(page->frames()[0]->dom().Title(), "second");
+  EXPECT_EQ(Text(*page, "[typeof w.document, typeof d.title, typeof w.read, frames[0].document.title,"
+                        " frames[0] === w].join()"),
+            "undefined,undefined,undefined,second,false");
+  EXPECT_EQ(Text(*page, "try { f(); 'called' } catch (e) { String(e) }"), "TypeError: the object's page is gone");
+}
+
 }  // namespace

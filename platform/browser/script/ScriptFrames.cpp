@@ -1,0 +1,465 @@
+// A page's scripts and its frames' reach each other. Each page keeps its own
+// script heap, so an object of another page's is a proxy here that does each
+// get, set and call in that page's heap, as a run of that page's (its
+// budget, its errors thrown back here). Values cross as copies; objects as
+// ids the other heap keeps. A proxy finds its page by serial number and asks
+// whether it is still in its frame, so once the frame is navigated, removed
+// or destroyed it reaches nothing. Across origins only a window crosses, and
+// of it only what finds other windows.
+
+#include <duktape.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/browser/script/Script.h"
+#include "platform/browser/script/ScriptBindings.h"
+
+namespace platform::browser {
+namespace {
+
+constexpr double kWindowId = 0;
+constexpr double kDocumentId = 1;
+// Calls that go back and forth between pages nest a C++ call per crossing.
+constexpr int kMaxCrossings = 32;
+thread_local int crossings = 0;
+
+// A value on its way from one heap to another.
+struct Carried {
+  enum class Kind { Undefined, Null, Bool, Number, String, Ref };
+  Kind kind = Kind::Undefined;
+  double number = 0;     // Bool, Number; Ref: the object's id in its heap
+  std::string text;      // String
+  uint64_t serial = 0;   // Ref: the host whose object it is
+  bool callable = false;
+};
+
+ScriptHost& HostOf(duk_context* ctx) { return *ContextOf(ctx).host; }
+
+// The stash's object of that name, made on first use.
+void PushStashObject(duk_context* ctx, const char* name) {
+  duk_push_global_stash(ctx);
+  if (!duk_get_prop_string(ctx, -1, name)) {
+    duk_pop(ctx);
+    duk_push_object(ctx);
+    duk_dup_top(ctx);
+    duk_put_prop_string(ctx, -3, name);
+  }
+  duk_remove(ctx, -2);
+}
+
+void ExportKey(char (&key)[40], double id) { std::snprintf(key, sizeof key, "%.0f", id); }
+
+void PushExport(duk_context* ctx, double id) {
+  char key[40];
+  ExportKey(key, id);
+  PushStashObject(ctx, DUK_HIDDEN_SYMBOL("exports"));
+  duk_get_prop_string(ctx, -1, key);
+  duk_remove(ctx, -2);
+}
+
+// The id other heaps know the object at `index` by; it stays reachable
+// for as long as its page lives.
+double Export(duk_context* ctx, duk_idx_t index, double id = -1) {
+  index = duk_normalize_index(ctx, index);
+  if (id < 0) {
+    if (duk_get_prop_string(ctx, index, DUK_HIDDEN_SYMBOL("exportId"))) {
+      id = duk_get_number(ctx, -1);
+      duk_pop(ctx);
+      return id;
+    }
+    duk_pop(ctx);
+    id = ContextOf(ctx).nextExport++;
+  }
+  duk_push_number(ctx, id);
+  duk_put_prop_string(ctx, index, DUK_HIDDEN_SYMBOL("exportId"));
+  char key[40];
+  ExportKey(key, id);
+  PushStashObject(ctx, DUK_HIDDEN_SYMBOL("exports"));
+  duk_dup(ctx, index);
+  duk_put_prop_string(ctx, -2, key);
+  duk_pop(ctx);
+  return id;
+}
+
+Carried Carry(duk_context* ctx, duk_idx_t index) {
+  index = duk_normalize_index(ctx, index);
+  Carried c;
+  switch (duk_get_type(ctx, index)) {
+    case DUK_TYPE_NULL: c.kind = Carried::Kind::Null; break;
+    case DUK_TYPE_BOOLEAN:
+      c.kind = Carried::Kind::Bool;
+      c.number = duk_get_boolean(ctx, index);
+      break;
+    case DUK_TYPE_NUMBER:
+      c.kind = Carried::Kind::Number;
+      c.number = duk_get_number(ctx, index);
+      break;
+    case DUK_TYPE_STRING: {
+      // Symbols stay behind.
+      if (duk_is_symbol(ctx, index)) break;
+      duk_size_t length;
+      const char* text = duk_get_lstring(ctx, index, &length);
+      c.kind = Carried::Kind::String;
+      c.text.assign(text, length);
+      break;
+    }
+    case DUK_TYPE_OBJECT:
+      c.kind = Carried::Kind::Ref;
+      c.callable = duk_is_callable(ctx, index);
+      // Another page's object goes on as that page's.
+      if (duk_get_prop_string(ctx, index, DUK_HIDDEN_SYMBOL("remoteHost"))) {
+        c.serial = static_cast<uint64_t>(duk_get_number(ctx, -1));
+        duk_get_prop_string(ctx, index, DUK_HIDDEN_SYMBOL("remoteId"));
+        c.number = duk_get_number(ctx, -1);
+        duk_pop_2(ctx);
+        break;
+      }
+      duk_pop(ctx);
+      c.serial = HostOf(ctx).serial();
+      c.number = Export(ctx, index);
+      break;
+    default: break;
+  }
+  return c;
+}
+
+void Bring(duk_context* ctx, const Carried& c) {
+  switch (c.kind) {
+    case Carried::Kind::Undefined: duk_push_undefined(ctx); return;
+    case Carried::Kind::Null: duk_push_null(ctx); return;
+    case Carried::Kind::Bool: duk_push_boolean(ctx, c.number != 0); return;
+    case Carried::Kind::Number: duk_push_number(ctx, c.number); return;
+    case Carried::Kind::String: PushString(ctx, c.text); return;
+    case Carried::Kind::Ref: break;
+  }
+  if (c.serial == HostOf(ctx).serial()) {
+    PushExport(ctx, c.number);
+    return;
+  }
+  // One proxy per object of another page's, so that identity holds.
+  char key[80];
+  std::snprintf(key, sizeof key, "%llu:%.0f", static_cast<unsigned long long>(c.serial), c.number);
+  PushStashObject(ctx, DUK_HIDDEN_SYMBOL("imports"));
+  if (duk_get_prop_string(ctx, -1, key)) {
+    duk_remove(ctx, -2);
+    return;
+  }
+  duk_pop(ctx);
+  if (c.callable) {
+    duk_push_c_function(ctx, [](duk_context*) -> duk_ret_t { return 0; }, 0);
+  } else {
+    duk_push_object(ctx);
+  }
+  duk_push_number(ctx, static_cast<double>(c.serial));
+  duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("remoteHost"));
+  duk_push_number(ctx, c.number);
+  duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("remoteId"));
+  duk_push_global_stash(ctx);
+  duk_get_prop_string(ctx, -1, DUK_HIDDEN_SYMBOL("remoteHandler"));
+  duk_remove(ctx, -2);
+  duk_push_proxy(ctx, 0);
+  duk_dup_top(ctx);
+  duk_put_prop_string(ctx, -3, key);
+  duk_remove(ctx, -2);
+}
+
+Carried WindowOf(ScriptHost& host) {
+  Carried c;
+  c.kind = Carried::Kind::Ref;
+  c.serial = host.serial();
+  c.number = kWindowId;
+  return c;
+}
+
+bool SameOrigin(duk_context* ctx, ScriptHost& other) {
+  return HostOf(ctx).site().Origin() == other.site().Origin();
+}
+
+// Runs `work` in `host`'s heap with the object of `id` on its stack (none
+// for a negative id); *result is the value it leaves. False with *error.
+bool Cross(ScriptHost& host, double id, const std::function<void(duk_context*)>& work, Carried* result,
+           std::string* error) {
+  if (crossings >= kMaxCrossings) {
+    *error = "RangeError: too much recursion";
+    return false;
+  }
+  ++crossings;
+  ScriptError failure;
+  const bool ok = host.Reach(
+      [&](duk_context* remote) {
+        if (id >= 0) PushExport(remote, id);
+        work(remote);
+        *result = Carry(remote, -1);
+      },
+      &failure);
+  --crossings;
+  if (!ok) *error = failure.message.empty() ? "Error" : failure.message;
+  return ok;
+}
+
+// The other page's object the proxy target at `index` stands for: its host
+// and *id; null once its page has left its frame.
+ScriptHost* RemoteOf(duk_context* ctx, duk_idx_t index, double* id) {
+  duk_get_prop_string(ctx, index, DUK_HIDDEN_SYMBOL("remoteHost"));
+  ScriptHost* host = ScriptHost::Live(static_cast<uint64_t>(duk_get_number(ctx, -1)));
+  duk_get_prop_string(ctx, index, DUK_HIDDEN_SYMBOL("remoteId"));
+  *id = duk_get_number(ctx, -1);
+  duk_pop_2(ctx);
+  return host && !host->site().Detached() ? host : nullptr;
+}
+
+// The other page's error again here, of its kind, so that its message
+// stays the same however many pages it passes.
+duk_ret_t Throw(duk_context* ctx, const std::string& message) {
+  static constexpr struct {
+    const char* prefix;
+    duk_errcode_t code;
+  } kinds[] = {{"RangeError: ", DUK_ERR_RANGE_ERROR}, {"TypeError: ", DUK_ERR_TYPE_ERROR},
+               {"ReferenceError: ", DUK_ERR_REFERENCE_ERROR}, {"SyntaxError: ", DUK_ERR_SYNTAX_ERROR},
+               {"Error: ", DUK_ERR_ERROR}};
+  for (const auto& kind : kinds) {
+    const size_t length = std::strlen(kind.prefix);
+    if (message.compare(0, length, kind.prefix) == 0) {
+      return duk_error(ctx, kind.code, "%s", message.c_str() + length);
+    }
+  }
+  return duk_error(ctx, DUK_ERR_ERROR, "%s", message.c_str());
+}
+
+// Brings `value` here, or throws the other page's error.
+duk_ret_t Answer(duk_context* ctx, bool ok, const Carried& value, const std::string& error) {
+  if (!ok) return Throw(ctx, error);
+  Bring(ctx, value);
+  return 1;
+}
+
+// get(target, key, receiver)
+duk_ret_t RemoteGet(duk_context* ctx) {
+  double id;
+  ScriptHost* host = RemoteOf(ctx, 0, &id);
+  if (!host || duk_is_symbol(ctx, 1)) return 0;
+  const std::string name = Arg(ctx, 1);
+  if (!SameOrigin(ctx, *host)) {
+    if (id != kWindowId) return 0;
+    if (name == "frames" || name == "self" || name == "window") {
+      duk_dup(ctx, 2);
+      return 1;
+    }
+    if (name == "frameElement") {
+      duk_push_null(ctx);
+      return 1;
+    }
+    if (name == "length") {
+      duk_push_number(ctx, static_cast<double>(host->site().FrameElements().size()));
+      return 1;
+    }
+    if (name != "parent" && name != "top") return 0;
+  }
+  Carried value;
+  std::string error;
+  const bool ok = Cross(
+      *host, id,
+      [&](duk_context* remote) {
+        PushString(remote, name);
+        duk_get_prop(remote, -2);
+      },
+      &value, &error);
+  return Answer(ctx, ok, value, error);
+}
+
+// set(target, key, value, receiver)
+duk_ret_t RemoteSet(duk_context* ctx) {
+  double id;
+  ScriptHost* host = RemoteOf(ctx, 0, &id);
+  if (host && !SameOrigin(ctx, *host)) return duk_type_error(ctx, "Permission denied");
+  duk_push_true(ctx);
+  if (!host || duk_is_symbol(ctx, 1)) return 1;
+  const std::string name = Arg(ctx, 1);
+  const Carried value = Carry(ctx, 2);
+  Carried ignored;
+  std::string error;
+  const bool ok = Cross(
+      *host, id,
+      [&](duk_context* remote) {
+        PushString(remote, name);
+        Bring(remote, value);
+        duk_put_prop(remote, -3);
+        duk_push_undefined(remote);
+      },
+      &ignored, &error);
+  if (!ok) return Throw(ctx, error);
+  return 1;
+}
+
+// has(target, key)
+duk_ret_t RemoteHas(duk_context* ctx) {
+  double id;
+  ScriptHost* host = RemoteOf(ctx, 0, &id);
+  if (!host || duk_is_symbol(ctx, 1) || !SameOrigin(ctx, *host)) {
+    duk_push_false(ctx);
+    return 1;
+  }
+  const std::string name = Arg(ctx, 1);
+  Carried value;
+  std::string error;
+  const bool ok = Cross(
+      *host, id,
+      [&](duk_context* remote) {
+        PushString(remote, name);
+        duk_push_boolean(remote, duk_has_prop(remote, -2));
+      },
+      &value, &error);
+  return Answer(ctx, ok, value, error);
+}
+
+// apply(target, this, arguments)
+duk_ret_t RemoteApply(duk_context* ctx) {
+  double id;
+  ScriptHost* host = RemoteOf(ctx, 0, &id);
+  if (!host) return duk_type_error(ctx, "the object's page is gone");
+  if (!SameOrigin(ctx, *host)) return duk_type_error(ctx, "Permission denied");
+  const Carried self = Carry(ctx, 1);
+  std::vector<Carried> arguments;
+  const duk_size_t count = duk_is_object(ctx, 2) ? duk_get_length(ctx, 2) : 0;
+  for (duk_size_t i = 0; i < count; ++i) {
+    duk_get_prop_index(ctx, 2, static_cast<duk_uarridx_t>(i));
+    arguments.push_back(Carry(ctx, -1));
+    duk_pop(ctx);
+  }
+  Carried value;
+  std::string error;
+  const bool ok = Cross(
+      *host, id,
+      [&](duk_context* remote) {
+        Bring(remote, self);
+        for (const Carried& a : arguments) Bring(remote, a);
+        duk_call_method(remote, static_cast<duk_idx_t>(arguments.size()));
+      },
+      &value, &error);
+  return Answer(ctx, ok, value, error);
+}
+
+duk_ret_t RemoteConstruct(duk_context* ctx) { return duk_type_error(ctx, "not a constructor"); }
+
+// A window of another page's here; the global itself for this page's own.
+void PushWindow(duk_context* ctx, ScriptHost* host) {
+  if (!host || host == &HostOf(ctx)) {
+    duk_push_global_object(ctx);
+    return;
+  }
+  Bring(ctx, WindowOf(*host));
+}
+
+duk_ret_t ParentWindow(duk_context* ctx) {
+  PushWindow(ctx, SiteOf(ctx).ParentScript());
+  return 1;
+}
+
+duk_ret_t TopWindow(duk_context* ctx) {
+  PushWindow(ctx, SiteOf(ctx).TopScript());
+  return 1;
+}
+
+// The page's frames' windows by index and by their elements' names.
+duk_ret_t FramesObject(duk_context* ctx) {
+  ScriptSite& site = SiteOf(ctx);
+  const std::vector<Node*> elements = site.FrameElements();
+  duk_idx_t frames = duk_push_object(ctx);
+  for (size_t i = 0; i < elements.size(); ++i) {
+    ScriptHost* host = site.FrameScript(elements[i]);
+    if (host) {
+      Bring(ctx, WindowOf(*host));
+    } else {
+      duk_push_null(ctx);
+    }
+    const std::string* name = elements[i]->Attribute("name");
+    if (name && !name->empty()) {
+      duk_dup_top(ctx);
+      duk_put_prop_lstring(ctx, frames, name->data(), name->size());
+    }
+    duk_put_prop_index(ctx, frames, static_cast<duk_uarridx_t>(i));
+  }
+  duk_push_number(ctx, static_cast<double>(elements.size()));
+  duk_put_prop_string(ctx, frames, "length");
+  return 1;
+}
+
+duk_ret_t FrameElementOf(duk_context* ctx) {
+  ScriptSite& site = SiteOf(ctx);
+  Node* element = site.OwnerElement();
+  ScriptHost* parent = site.ParentScript();
+  if (!element || !parent || site.Detached() || !SameOrigin(ctx, *parent)) {
+    duk_push_null(ctx);
+    return 1;
+  }
+  Carried value;
+  std::string error;
+  const bool ok = Cross(*parent, -1, [&](duk_context* remote) { PushNode(remote, element); }, &value, &error);
+  return Answer(ctx, ok, value, error);
+}
+
+// The frame element's document's scripts; null for other elements.
+ScriptHost* FrameHostOf(duk_context* ctx, bool* frame) {
+  Node* node = This(ctx);
+  *frame = node->tag == "iframe" || node->tag == "frame";
+  return *frame ? SiteOf(ctx).FrameScript(node) : nullptr;
+}
+
+duk_ret_t ContentWindow(duk_context* ctx) {
+  bool frame;
+  ScriptHost* host = FrameHostOf(ctx, &frame);
+  if (!frame) return 0;
+  if (!host) {
+    duk_push_null(ctx);
+    return 1;
+  }
+  Bring(ctx, WindowOf(*host));
+  return 1;
+}
+
+duk_ret_t ContentDocument(duk_context* ctx) {
+  bool frame;
+  ScriptHost* host = FrameHostOf(ctx, &frame);
+  if (!frame) return 0;
+  if (!host || !SameOrigin(ctx, *host)) {
+    duk_push_null(ctx);
+    return 1;
+  }
+  Carried document = WindowOf(*host);
+  document.number = kDocumentId;
+  Bring(ctx, document);
+  return 1;
+}
+
+}  // namespace
+
+void InstallFrames(duk_context* ctx) {
+  duk_push_global_stash(ctx);
+  duk_idx_t handler = duk_push_object(ctx);
+  DefineMethod(ctx, handler, "get", RemoteGet, 3);
+  DefineMethod(ctx, handler, "set", RemoteSet, 4);
+  DefineMethod(ctx, handler, "has", RemoteHas, 2);
+  DefineMethod(ctx, handler, "apply", RemoteApply, 3);
+  DefineMethod(ctx, handler, "construct", RemoteConstruct, 3);
+  duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("remoteHandler"));
+  duk_get_prop_string(ctx, -1, DUK_HIDDEN_SYMBOL("elementProto"));
+  DefineAccessor(ctx, -1, "contentWindow", ContentWindow, nullptr);
+  DefineAccessor(ctx, -1, "contentDocument", ContentDocument, nullptr);
+  duk_pop_2(ctx);
+
+  duk_push_global_object(ctx);
+  Export(ctx, -1, kWindowId);
+  DefineAccessor(ctx, -1, "parent", ParentWindow, nullptr);
+  DefineAccessor(ctx, -1, "top", TopWindow, nullptr);
+  DefineAccessor(ctx, -1, "frames", FramesObject, nullptr);
+  DefineAccessor(ctx, -1, "frameElement", FrameElementOf, nullptr);
+  duk_get_prop_string(ctx, -1, "document");
+  if (duk_is_object(ctx, -1)) Export(ctx, -1, kDocumentId);
+  duk_pop_2(ctx);
+}
+
+}  // namespace platform::browser
