@@ -162,6 +162,18 @@ void Distribute(const char* how, double free, size_t count, double* lead, double
   }
 }
 
+// Where the free space of a line of `count` items goes: to its auto
+// margins when it has any and room is left, else as justify-content says.
+void SpreadOnMainAxis(const char* justify, double free, int autoMargins, size_t count, double* lead,
+                      double* gap, double* autoShare) {
+  *lead = *gap = *autoShare = 0;
+  if (free > 0 && autoMargins > 0) {
+    *autoShare = free / autoMargins;
+  } else {
+    Distribute(justify, free, count, lead, gap);
+  }
+}
+
 // The items of the next line from `first`: as many as fit in `room`, at
 // least one; all when the container does not wrap.
 size_t LineEnd(const std::vector<FlexItemSize>& sizes, size_t first, bool wraps, double room) {
@@ -308,11 +320,7 @@ int LayOutFlexRow(litehtml::element& container, int width, int definiteHeight) {
       autoMargins += items[i].autoLeft + items[i].autoRight;
     }
     double lead = 0, gap = 0, autoShare = 0;
-    if (free > 0 && autoMargins > 0) {
-      autoShare = free / autoMargins;
-    } else {
-      Distribute(justify, free, end - first, &lead, &gap);
-    }
+    SpreadOnMainAxis(justify, free, autoMargins, end - first, &lead, &gap, &autoShare);
     // Laid out at their widths, side by side, whole pixels kept in step;
     // each at the line's top for now.
     double x = lead;
@@ -469,11 +477,7 @@ int LayOutFlexColumn(litehtml::element& container, int width, int definiteHeight
       placed.cross = std::max(placed.cross, static_cast<double>(outerWidths[i]));
     }
     double lead = 0, gap = 0, autoShare = 0;
-    if (free > 0 && autoMargins > 0) {
-      autoShare = free / autoMargins;
-    } else {
-      Distribute(justify, free, end - first, &lead, &gap);
-    }
+    SpreadOnMainAxis(justify, free, autoMargins, end - first, &lead, &gap, &autoShare);
     double y = lead;
     for (size_t i = first; i < end; ++i) {
       litehtml::element& el = *items[i].el;
