@@ -137,7 +137,7 @@ SECOND_PAGES = [
     "postgresql-doc-15/html/sql-select.html",
     "postgresql-doc-15/html/tutorial-join.html",
     "libpam-doc/html/sag-configuration-file.html",
-    "shared-mime-info/shared-mime-info-spec.html/index.html",
+    "libpam-doc/html/adg-example.html",
     "/usr/share/gtk-doc/html/cairo/index.html",
     "/usr/share/gtk-doc/html/cairo/cairo-cairo-t.html",
     "/usr/share/gtk-doc/html/gtk3/GtkWidget.html",

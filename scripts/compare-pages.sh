@@ -29,7 +29,7 @@ packages=(
   sphinx-doc python-flask-doc python-requests-doc python-cryptography-doc python-django-doc
   python-pygments-doc python-lxml-doc libjsoncpp-doc libxerces-c-doc dbus-1-doc
   libcommons-lang3-java-doc junit4-doc yard-doc octave-doc autoconf-doc nettle-dev postgresql-doc-15
-  libpam-doc shared-mime-info libcairo2-doc libgtk-3-doc libjson-glib-doc groff debian-handbook
+  libpam-doc libcairo2-doc libgtk-3-doc libjson-glib-doc groff debian-handbook
   debian-faq harden-doc debian-kernel-handbook imagemagick-6-doc vim-doc
 )
 bash scripts/install-packages.sh compare-pages "${packages[@]}"
