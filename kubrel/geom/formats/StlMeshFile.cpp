@@ -234,8 +234,12 @@ void make_room(List& list, size_t needed, double share_read)
     const size_t size = list.size();
     if (size + needed <= list.capacity())
         return;
+    // Doubling until the share read says enough of the whole; then the
+    // projection, which a file of even facets meets in one step.
+    constexpr size_t kProjectFrom = 65536;
     const size_t projected = share_read > 0 ? size_t(double(size) / share_read * 1.02) : 0;
-    const size_t room = std::clamp(projected, size + size / 16 + needed + 1024, 2 * size + needed + 1024);
+    const size_t room = size < kProjectFrom ? 2 * size + needed + 1024
+                                            : std::max(projected, size + size / 16 + needed);
     if constexpr (std::is_same_v<List, std::vector<int>>)
         list.reserve(room);
     else
