@@ -223,15 +223,23 @@ void ClampFontSize(litehtml::style& style, double parentFontPixels) {
   style.add_property("font-size", clamped.c_str(), nullptr, false, nullptr);
 }
 
-void ExLengthsToPixels(litehtml::style& style, int xHeight) {
+void RelativeLengthsToPixels(litehtml::style& style, int xHeight, double fontSize) {
   for (const char* name : kBoxLengths) {
     const char* value = style.get_property(name);
     if (!value) continue;
     char* end = nullptr;
     const double number = std::strtod(value, &end);
-    if (end == value || std::strcmp(end, "ex") != 0) continue;
-    const std::string pixels = std::to_string(number * xHeight) + "px";
-    style.add_property(name, pixels.c_str(), nullptr, false, nullptr);
+    // The master sheet's margins keep their text, which quirks mode reads.
+    if (end == value || IsQuirkyMargin(value)) continue;
+    double pixels = 0;
+    if (std::strcmp(end, "ex") == 0) {
+      pixels = number * xHeight;
+    } else if (std::strcmp(end, "em") == 0) {
+      pixels = number * fontSize;
+    } else {
+      continue;
+    }
+    style.add_property(name, (std::to_string(std::lround(pixels)) + "px").c_str(), nullptr, false, nullptr);
   }
 }
 
@@ -282,7 +290,17 @@ void RelativeLineHeightToPixels(litehtml::style& style, double fontSize) {
   const double number = std::strtod(value, &end);
   if (end == value || (!IsCaseless(end, "%") && !IsCaseless(end, "em"))) return;
   const double pixels = IsCaseless(end, "%") ? number * fontSize / 100 : number * fontSize;
-  style.add_property("line-height", (std::to_string(pixels) + "px").c_str(), nullptr, true, nullptr);
+  style.add_property("line-height", (std::to_string(std::lround(pixels)) + "px").c_str(), nullptr, true, nullptr);
+}
+
+int LineHeightPixels(const char* value, double fontSize) {
+  if (!value) return 0;
+  char* end = nullptr;
+  const double number = std::strtod(value, &end);
+  if (end == value || !(number > 0)) return 0;
+  if (*end == '\0') return static_cast<int>(std::lround(std::min(number * fontSize, kMaxLengthPixels)));
+  if (IsCaseless(end, "px")) return static_cast<int>(std::lround(std::min(number, kMaxLengthPixels)));
+  return 0;
 }
 
 void JustifyLine(litehtml::box& line, int right) {

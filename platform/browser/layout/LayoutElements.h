@@ -78,9 +78,10 @@ const BoxPainter& PainterOf(const litehtml::element& element);
 // blocks whose margins collapse into theirs) are dropped.
 void DropQuirkyMargins(const litehtml::element& container);
 
-// Rewrites the lengths of `style` given in ex into pixels of `xHeight`:
-// the library takes an ex for a pixel.
-void ExLengthsToPixels(litehtml::style& style, int xHeight);
+// Rewrites the lengths of `style` given in ex or em into whole pixels of
+// `xHeight` or `fontSize`, rounded: the library takes an ex for a pixel,
+// and an em for the font size rounded (14 px where it is 14.4).
+void RelativeLengthsToPixels(litehtml::style& style, int xHeight, double fontSize);
 
 // The most a box's length or font size may be, in pixels: the library sums
 // lengths in int and turns floats into int, so `padding-left: 3000000000px`
@@ -121,6 +122,11 @@ CollapsedMargins CollapseMargins(const litehtml::element& element, const litehtm
 // `fontSize`, which descendants inherit as such (the library would apply
 // the factor to each descendant's own font size).
 void RelativeLineHeightToPixels(litehtml::style& style, double fontSize);
+
+// The line height, in whole pixels rounded, that a line-height `value` of a
+// number or of pixels makes at `fontSize`; 0 for any other. The library cuts
+// them down (23.8 px lines of 23), so that long lists drift up.
+int LineHeightPixels(const char* value, double fontSize);
 
 // The font size, before rounding, that a `size` in em or percent makes of
 // the parent's `parentSize`; the library's `rounded` one for any other.
@@ -186,6 +192,14 @@ class HintedTag : public Tag, public RenderingHints {
 
   void parse_styles(bool is_reparse) override {
     Tag::parse_styles(is_reparse);
+    if (const int lineHeight = LineHeightPixels(this->get_style_property("line-height", true, nullptr),
+                                                exactFontSize > 0 ? exactFontSize : this->m_font_size)) {
+      this->m_line_height = lineHeight;
+    }
+    for (const bool top : {true, false}) {
+      const char* own = this->get_style_property(top ? "margin-top" : "margin-bottom", false, nullptr);
+      if (IsQuirkyMargin(own)) SetMargin(top, static_cast<int>(std::lround(std::strtod(own, nullptr) * exactFontSize)));
+    }
     ClampBoxLengths();
     if (IsSticky(*this)) {
       this->m_el_position = litehtml::element_position_relative;
@@ -287,7 +301,7 @@ class HintedTag : public Tag, public RenderingHints {
     exactFontSize = fractional > 0 && std::lround(fractional) == this->m_font_size
                         ? fractional
                         : ExactFontSize(parentExact, setSize ? size.c_str() : nullptr, this->m_font_size);
-    ExLengthsToPixels(this->m_style, this->m_font_metrics.x_height);
+    RelativeLengthsToPixels(this->m_style, this->m_font_metrics.x_height, exactFontSize);
     RelativeLineHeightToPixels(this->m_style, exactFontSize);
   }
 

@@ -287,7 +287,16 @@ const BoxCase kBoxCases[] = {
      "<hr noshade size=6 width=100 align=left style=\"margin-top:0;color:#f00;background-color:#f00\">",
      {9, 9, 109, 13}},
     {"HeadingSixMargins", "<!DOCTYPE html><body style=\"margin:0\"><h6 style=\"background:#f00;line-height:10px\">x</h6>",
-     {0, 26, 283, 36}},
+     {0, 25, 283, 35}},
+    // Lengths round to the nearest pixel: a 23.8 px line; ems of a
+    // 14.4 px font.
+    {"NumberLineHeightRounds",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"font-size:17px;line-height:1.4;background:#f00\">ab</div>",
+     {0, 0, 283, 24}},
+    {"EmMarginRounds",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"font-size:90%;margin-top:2.5em;height:10px;"
+     "background:#f00\"></div>",
+     {0, 36, 283, 46}},
     {"MarginCollapsesThroughParents",
      "<body style=\"margin:0\"><div style=\"background:#f00\"><div><p style=\"margin:16px 0;line-height:20px\">x"
      "</p></div></div>",
