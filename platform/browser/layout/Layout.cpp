@@ -478,6 +478,14 @@ class LayoutContainer final : public litehtml::document_container {
   // linked 64 times would be held 64 times).
   std::unordered_set<size_t> appliedSheets;
   bool quirks = false;        // the page's doctype asks for quirks mode
+  // While the page is read, its spaces are measured in document order:
+  // each takes the whole pixels that keep the sum of those before it within
+  // half a pixel of their exact widths, so that a line is about as wide as
+  // its text laid out in fractions (a 17 px space is 5.4 px: rounded alone,
+  // a line loses 0.4 px a word). Words round on their own, their errors
+  // cancelling out.
+  bool carryWidths = false;
+  double widthCarry = 0;
   PageMemory* memory = nullptr;
 
   // A sheet's text parsed, kept for the page: a rebuild, or a link to the
@@ -647,6 +655,11 @@ class LayoutContainer final : public litehtml::document_container {
       width += ext.x_advance;
       return true;
     });
+    if (carryWidths && text[0] == ' ' && text[std::strspn(text, " ")] == '\0') {
+      const long whole = std::lround(width + widthCarry);
+      widthCarry += width - static_cast<double>(whole);
+      return static_cast<int>(std::clamp<double>(whole, 0, kMaxLengthPixels));
+    }
     return static_cast<int>(std::clamp<double>(std::lround(width), 0, kMaxLengthPixels));
   }
 
@@ -859,8 +872,11 @@ void Layout::Build(const std::string& html, int viewWidth, int viewHeight, bool 
   container_->viewWidth = viewWidth;
   container_->viewHeight = viewHeight;
   container_->quirks = quirks;
+  container_->widthCarry = 0;
+  container_->carryWidths = true;
   container_->document =
       litehtml::document::createFromUTF8(html.c_str(), container_.get(), &container_->context_);
+  container_->carryWidths = false;
   container_->DropUnusedSheets();
   if (container_->document) container_->document->render(viewWidth > 0 ? viewWidth : 1);
 }

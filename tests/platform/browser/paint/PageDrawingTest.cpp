@@ -293,6 +293,12 @@ const BoxCase kBoxCases[] = {
     {"NumberLineHeightRounds",
      "<!DOCTYPE html><body style=\"margin:0\"><div style=\"font-size:17px;line-height:1.4;background:#f00\">ab</div>",
      {0, 0, 283, 24}},
+    // A line of words is as wide as its text in fractions of a pixel: 14 px
+    // spaces are 4.45 px, not 4.
+    {"LineOfWordsIsItsExactWidth",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"float:left;font-family:sans-serif;font-size:14px;"
+     "line-height:20px;background:#f00\">the cat is on the mat and it is a fat cat</div>",
+     {0, 0, 269, 20}},
     {"EmMarginRounds",
      "<!DOCTYPE html><body style=\"margin:0\"><div style=\"font-size:90%;margin-top:2.5em;height:10px;"
      "background:#f00\"></div>",
