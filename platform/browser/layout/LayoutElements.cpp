@@ -821,6 +821,80 @@ void DropQuirkyMargins(const litehtml::element& container) {
   SetEdgeMargins(container, false);
 }
 
+namespace {
+
+// The library's line box, member for member, to reach the height it keeps
+// private. Never made: its layout stands over the library's own.
+class LineBoxFields : public litehtml::box {
+ public:
+  litehtml::elements_vector items;
+  int height;
+  int width;
+  int lineHeight;
+  litehtml::font_metrics metrics;
+  int baseline;
+  litehtml::text_align align;
+};
+static_assert(sizeof(LineBoxFields) == sizeof(litehtml::line_box));
+
+// The vertical offset a relatively positioned box stands at, in pixels.
+int RelativeOffset(const litehtml::element& el) {
+  if (el.get_element_position() != litehtml::element_position_relative) return 0;
+  const litehtml::css_offsets offsets = el.get_css_offsets();
+  auto pixels = [](const litehtml::css_length& length) {
+    return length.is_predefined() || length.units() == litehtml::css_units_percentage ? 0
+                                                                                        : static_cast<int>(length.val());
+  };
+  return !offsets.top.is_predefined() ? pixels(offsets.top) : -pixels(offsets.bottom);
+}
+
+}  // namespace
+
+int DropTextlessLineStruts(litehtml::box::vector& boxes) {
+  int removed = 0;
+  for (auto& box : boxes) {
+    if (removed) box->y_shift(-removed);
+    if (box->get_type() != litehtml::box_line) continue;
+    litehtml::elements_vector items;
+    box->get_elements(items);
+    bool text = items.empty();
+    int top = 0, bottom = 0;
+    bool any = false;
+    // Space between two boxes counts as text; at the ends of the line it collapses.
+    size_t first = 0, last = items.size();
+    while (first < last && items[first]->is_white_space()) ++first;
+    while (last > first && items[last - 1]->is_white_space()) --last;
+    for (size_t i = first; i < last && !text; ++i) {
+      const litehtml::element::ptr& el = items[i];
+      if (el->is_white_space()) {
+        text = true;
+        break;
+      }
+      const litehtml::style_display display = el->get_display();
+      if (el->is_break() || (!el->is_replaced() && display != litehtml::display_inline_block &&
+                             display != litehtml::display_inline_table)) {
+        text = true;
+        break;
+      }
+      const int at = el->top() - RelativeOffset(*el);
+      top = any ? std::min(top, at) : at;
+      bottom = any ? std::max(bottom, at + el->height()) : at + el->height();
+      any = true;
+    }
+    if (text) continue;
+    const int height = any ? bottom - top : 0;
+    const int cut = box->height() - height;
+    if (cut <= 0) continue;
+    const int up = any ? top - box->top() : 0;
+    for (const auto& el : items) el->get_position().y -= up;
+    auto& fields = reinterpret_cast<LineBoxFields&>(*box);
+    fields.height = height;
+    fields.baseline -= up;
+    removed += cut;
+  }
+  return removed;
+}
+
 bool HasFlowBlock(const litehtml::element& element) {
   for (size_t i = 0, n = element.get_children_count(); i < n; ++i) {
     litehtml::element::ptr child = element.get_child(static_cast<int>(i));

@@ -100,6 +100,12 @@ void ClampFontSize(litehtml::style& style, double parentFontPixels);
 // Whether `display` stands in the flow of blocks: block, list item, table.
 bool IsFlowBlockDisplay(litehtml::style_display display);
 
+// Quirks mode's line heights: a line holding no text (images, inline
+// blocks, white space) is as tall as the boxes on it, without the strut of
+// its block's font. Moves the boxes after such lines up; the height taken
+// out of `boxes` in all.
+int DropTextlessLineStruts(litehtml::box::vector& boxes);
+
 // Whether a block stands in the flow among the children of `element`.
 bool HasFlowBlock(const litehtml::element& element);
 
@@ -234,6 +240,10 @@ class HintedTag : public Tag, public RenderingHints {
     if (!mathLengths_.empty()) ResolveMathLengths(*this, mathLengths_, max_width, exactFontSize);
     if (marginsFixed_) this->m_margins = laidOutMargins_;
     const int width = RenderBox(x, y, max_width, second_pass);
+    if (InQuirksMode(*this) && !this->m_boxes.empty()) {
+      const int removed = DropTextlessLineStruts(this->m_boxes);
+      if (removed && this->m_css_height.is_predefined()) this->m_pos.height = std::max(0, this->m_pos.height - removed);
+    }
     FixChildMargins(max_width);
     // Paddings and borders wider than the room leave a content box of
     // nothing, not of less (the library's width goes negative).

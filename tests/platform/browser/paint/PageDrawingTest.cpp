@@ -110,8 +110,8 @@ const std::string kRedBox = "background-color:#ff0000";
 struct BoxCase {
   const char* name;
   const char* html;
-  // In the 300 px view: 283 px of page, 8 px body margins; inline blocks
-  // stand on the baseline of a 19 px line, 15 px below its top.
+  // In the 300 px view: 283 px of page, 8 px body margins. In quirks mode
+  // (no doctype) a line of boxes without text is as tall as its boxes.
   RECT expected;
 };
 
@@ -146,7 +146,7 @@ const BoxCase kBoxCases[] = {
     {"CellAlignsRightAndBottom",
      "<table cellspacing=0 cellpadding=0><tr><td width=100 height=50 align=right valign=bottom>"
      "<div style=\"display:inline-block;width:10px;height:10px;background:#f00\"></div></td></tr></table>",
-     {98, 44, 108, 54}},
+     {98, 48, 108, 58}},
     {"RowAlignReachesItsCells",
      "<table cellspacing=0 cellpadding=0><tr valign=top><td width=100 height=50>"
      "<div style=\"width:10px;height:10px;background:#f00\"></div></td></tr></table>",
@@ -158,11 +158,11 @@ const BoxCase kBoxCases[] = {
     {"HeaderCellsCentre",
      "<table cellspacing=0 cellpadding=0 width=100><tr><th><div style=\"display:inline-block;width:10px;"
      "height:10px;background:#f00\"></div></th></tr></table>",
-     {53, 13, 63, 23}},
+     {53, 8, 63, 18}},
     {"CaptionCentred",
      "<table cellspacing=0 width=100><caption><img style=\"width:10px;height:10px;background:#f00\"></caption>"
      "<tr><td></td></tr></table>",
-     {53, 13, 63, 23}},
+     {53, 8, 63, 18}},
     // One line of 20 px, as wide as its words in DejaVu Serif.
     {"CellKeepsItsLineWithNowrap",
      "<table cellspacing=0 cellpadding=0 width=50><tr><td nowrap style=\"background:#f00;line-height:20px\">"
@@ -256,7 +256,7 @@ const BoxCase kBoxCases[] = {
      "<td style=\"background:#f00;height:10px\"></td><td>x</td></tr></table>",
      {8, 8, 158, 29}},
     {"CenterElement", "<center><div style=\"display:inline-block;width:100px;height:10px;background:#f00\"></div>",
-     {91, 13, 191, 23}},
+     {91, 8, 191, 18}},
     // center and align=center centre the blocks inside too, down to one
     // that sets its own text-align.
     {"CenterCentresTables",
@@ -270,9 +270,9 @@ const BoxCase kBoxCases[] = {
      "</center>",
      {8, 8, 108, 18}},
     {"ParagraphAlign", "<p align=right style=\"margin:0\"><img style=\"width:50px;height:10px;background:#f00\">",
-     {225, 13, 275, 23}},
+     {225, 8, 275, 18}},
     {"HeadingAlign", "<h3 align=center style=\"margin:0\"><img style=\"width:50px;height:10px;background:#f00\">",
-     {116, 16, 166, 26}},
+     {116, 8, 166, 18}},
     {"HiddenAttribute", "<div hidden style=\"height:20px;background:#f00\"></div>", {0, 0, 0, 0}},
     {"HiddenInput", "<input type=hidden style=\"background:#f00\">", {0, 0, 0, 0}},
     {"BlockquoteIndent", "<!DOCTYPE html><blockquote><div style=\"height:10px;background:#f00\"></div></blockquote>",
@@ -288,6 +288,21 @@ const BoxCase kBoxCases[] = {
      {9, 9, 109, 13}},
     {"HeadingSixMargins", "<!DOCTYPE html><body style=\"margin:0\"><h6 style=\"background:#f00;line-height:10px\">x</h6>",
      {0, 25, 283, 35}},
+    // Quirks mode's lines without text: an empty inline block takes no
+    // height; space between boxes counts as text. With a doctype the line
+    // keeps its 19 px.
+    {"QuirksLineWithoutTextHasNoStrut",
+     "<body style=\"margin:0\"><div style=\"background:#f00\"><a name=x style=\"display:inline-block\"></a>"
+     "<div style=\"height:10px\"></div></div>",
+     {0, 0, 283, 10}},
+    {"QuirksSpaceBetweenBoxesKeepsTheStrut",
+     "<body style=\"margin:0\"><div style=\"background:#f00\"><img style=\"width:10px;height:15px\"> "
+     "<img style=\"width:10px;height:15px\"></div>",
+     {0, 0, 283, 19}},
+    {"StandardLineWithoutTextKeepsItsStrut",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"background:#f00\"><a name=x style=\"display:"
+     "inline-block\"></a><div style=\"height:10px\"></div></div>",
+     {0, 0, 283, 29}},
     // Lengths round to the nearest pixel: a 23.8 px line; ems of a
     // 14.4 px font.
     {"NumberLineHeightRounds",
@@ -448,7 +463,7 @@ const BoxCase kBoxCases[] = {
     {"InlineGridIsAnInlineBlock",
      "<body style=\"margin:0\"><span style=\"display:inline-grid;width:50px;height:10px;padding-left:5px;"
      "background:#f00\"></span>",
-     {0, 5, 55, 15}},
+     {0, 0, 55, 10}},
     // A sidebar pulled back beside a float as wide as the page, as pages
     // with a side column place it; the space between them takes no line.
     {"FloatBesideAFullWidthFloat",
