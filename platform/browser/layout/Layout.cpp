@@ -137,17 +137,59 @@ class FlexContainer {
   ~FlexContainer() = default;
 };
 
+// Each box asks its parent where the floats leave its lines, up to the box
+// that holds the floats, so every line of a box deep in blocks (the
+// flattened content of a page nested past the depth limit, tables laid
+// out as blocks) paid its depth. Where that box holds no floats yet, the
+// answer is the whole width, known at once.
+class FloatsLookup {
+ public:
+  // The box at or above this one that holds its floats; null where that
+  // is not one of these.
+  virtual FloatsLookup* FloatsHolder() = 0;
+  virtual bool HoldsNoFloats() const = 0;
+
+ protected:
+  ~FloatsLookup() = default;
+};
+
 // The rules tried on the elements of the page `e` is in.
 StyleMatching& MatchingOf(const litehtml::element& e);
+// Counts a box asked where floats leave its line, in the page `e` is in.
+void CountLineLookup(const litehtml::element& e);
 // The page's sheets as one, in their document order, in place of the
 // document's own (which holds none: AddPageSheet keeps them) when `sheet`
 // is that; otherwise `sheet`.
 const litehtml::css& PageSheetFor(const litehtml::element& root, const litehtml::css& sheet);
 
 template <class Tag>
-class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexContainer {
+class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexContainer, public FloatsLookup {
  public:
   using Tag::Tag;
+
+  FloatsLookup* FloatsHolder() override {
+    if (!holderKnown_) {
+      holderKnown_ = true;
+      auto* parent = dynamic_cast<FloatsLookup*>(this->parent().get());
+      holder_ = this->is_floats_holder() ? this : parent ? parent->FloatsHolder() : nullptr;
+    }
+    return holder_;
+  }
+  bool HoldsNoFloats() const override { return this->m_floats_left.empty() && this->m_floats_right.empty(); }
+  int get_line_left(int y) override {
+    CountLineLookup(*this);
+    return NoFloatsAround() ? 0 : Tag::get_line_left(y);
+  }
+  int get_line_right(int y, int def_right) override {
+    CountLineLookup(*this);
+    return NoFloatsAround() ? def_right : Tag::get_line_right(y, def_right);
+  }
+  void get_line_left_right(int y, int def_right, int& ln_left, int& ln_right) override {
+    CountLineLookup(*this);
+    if (!NoFloatsAround()) return Tag::get_line_left_right(y, def_right, ln_left, ln_right);
+    ln_left = 0;
+    ln_right = def_right;
+  }
 
   bool LaysOutFlex() const override {
     const char* display = Tag::get_style_property("display", false, nullptr);
@@ -158,6 +200,7 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
   }
 
   void parse_styles(bool is_reparse) override {
+    holderKnown_ = false;
     answers_.clear();
     ancestors_.clear();
     siblings_.Reset();
@@ -386,6 +429,12 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
   }
 
  private:
+  bool NoFloatsAround() {
+    FloatsLookup* holder = FloatsHolder();
+    return holder && holder->HoldsNoFloats();
+  }
+  FloatsLookup* holder_ = nullptr;  // the tree holds it
+  bool holderKnown_ = false;
   mutable std::unordered_map<std::string, const litehtml::tchar_t*> answers_;
   struct Ancestor {
     litehtml::element* element;  // the tree holds it
@@ -490,6 +539,7 @@ class LayoutContainer final : public litehtml::document_container {
   // By text, base and media.
   std::unordered_map<std::string, std::unique_ptr<ParsedSheet>> parsedSheets;
   size_t sheetsParsed = 0;
+  size_t lineLookups = 0;  // this build's
   // This build's sheets in document order; those whose imports had not all
   // arrived are parsed for this build alone.
   std::vector<const ParsedSheet*> buildSheets;
@@ -802,6 +852,10 @@ StyleMatching& MatchingOf(const litehtml::element& e) {
   return static_cast<LayoutContainer*>(e.get_document()->container())->matching;
 }
 
+void CountLineLookup(const litehtml::element& e) {
+  ++static_cast<LayoutContainer*>(e.get_document()->container())->lineLookups;
+}
+
 const litehtml::css& PageSheetFor(const litehtml::element& root, const litehtml::css& sheet) {
   auto* container = static_cast<LayoutContainer*>(root.get_document()->container());
   if (&sheet == &container->context_.master_css() || &sheet == &container->pageSheet) return sheet;
@@ -848,9 +902,12 @@ size_t Layout::BytesFor(const std::string& html) {
 
 size_t Layout::SheetsParsed() const { return container_->sheetsParsed; }
 
+size_t Layout::LineLookups() const { return container_->lineLookups; }
+
 void Layout::Build(const std::string& html, int viewWidth, int viewHeight, bool quirks) {
   container_->document.reset();
   container_->importedSheets = 0;
+  container_->lineLookups = 0;
   container_->appliedSheets.clear();
   container_->buildSheets.clear();
   container_->buildOnlySheets.clear();

@@ -36,6 +36,9 @@ class Layout {
   // Style sheet texts parsed so far: each text once, whatever the builds
   // and links.
   size_t SheetsParsed() const;
+  // Boxes asked, in the last build, where floats leave a line of theirs:
+  // about one a line, whatever the depth of the box.
+  size_t LineLookups() const;
   // What a layout of `html` holds, roughly: its parse, its elements and
   // their words.
   static size_t BytesFor(const std::string& html);

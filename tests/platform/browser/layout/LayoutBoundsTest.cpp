@@ -175,6 +175,27 @@ TEST_F(Engine, WordsDeepInInlineElementsAreChargedForTheirDepth) {
   }
 }
 
+TEST_F(Engine, LinesDeepInBlocksAreNotChargedForTheirDepth) {
+  // Each line asked every block above it, up to the one holding floats,
+  // where floats leave it: words 400 blocks deep took seconds. A float
+  // beside them still narrows their lines.
+  constexpr size_t kDepth = 400, kWords = 3000;
+  const std::string words = Repeat("w ", kWords);
+  const struct {
+    const char* name;
+    std::string before;
+  } cases[] = {{"no floats", ""}, {"a float", "<p style=\"float: left; width: 50%; height: 200px\"></p>"}};
+  for (const auto& c : cases) {
+    auto nested = LoadPage("<body>" + c.before + Repeat("<div>", kDepth) + words);
+    const int nestedHeight = nested->layout().ContentHeight();
+    if (c.before.empty()) {
+      EXPECT_LT(nested->layout().LineLookups(), kWords * 4) << c.name;
+    }
+    auto flat = LoadPage("<body>" + c.before + "<div>" + words);
+    EXPECT_EQ(nestedHeight, flat->layout().ContentHeight()) << c.name;
+  }
+}
+
 TEST_F(Engine, RulesApplyByTagClassIdAndAttribute) {
   // Each element is tried only with the rules that may match it.
   const struct {
