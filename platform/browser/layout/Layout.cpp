@@ -21,6 +21,7 @@
 #include <litehtml/el_tr.h>
 
 #include <algorithm>
+#include <limits>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -138,10 +139,12 @@ class FlexContainer {
 };
 
 // Each box asks its parent where the floats leave its lines, up to the box
-// that holds the floats, so every line of a box deep in blocks (the
-// flattened content of a page nested past the depth limit, tables laid
-// out as blocks) paid its depth. Where that box holds no floats yet, the
-// answer is the whole width, known at once.
+// that holds the floats, which looks through all of them: every line of a
+// box deep in blocks (the flattened content of a page nested past the depth
+// limit, tables laid out as blocks) paid its depth, and every line beside
+// or below a thousand floats paid for each. Where that box holds no floats
+// yet, or the line is below them all, the answer is the whole width, known
+// at once.
 class FloatsLookup {
  public:
   // The box at or above this one that holds its floats; null where that
@@ -155,7 +158,7 @@ class FloatsLookup {
 
 // The rules tried on the elements of the page `e` is in.
 StyleMatching& MatchingOf(const litehtml::element& e);
-// Counts a box asked where floats leave its line, in the page `e` is in.
+// Counts a line whose room a box looks up the long way, in the page `e` is in.
 void CountLineLookup(const litehtml::element& e);
 // The page's sheets as one, in their document order, in place of the
 // document's own (which holds none: AddPageSheet keeps them) when `sheet`
@@ -177,18 +180,31 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
   }
   bool HoldsNoFloats() const override { return this->m_floats_left.empty() && this->m_floats_right.empty(); }
   int get_line_left(int y) override {
+    if (WholeLine(y)) return 0;
     CountLineLookup(*this);
-    return NoFloatsAround() ? 0 : Tag::get_line_left(y);
+    return Tag::get_line_left(y);
   }
   int get_line_right(int y, int def_right) override {
+    if (WholeLine(y)) return def_right;
     CountLineLookup(*this);
-    return NoFloatsAround() ? def_right : Tag::get_line_right(y, def_right);
+    return Tag::get_line_right(y, def_right);
   }
   void get_line_left_right(int y, int def_right, int& ln_left, int& ln_right) override {
+    if (WholeLine(y)) {
+      ln_left = 0;
+      ln_right = def_right;
+      return;
+    }
     CountLineLookup(*this);
-    if (!NoFloatsAround()) return Tag::get_line_left_right(y, def_right, ln_left, ln_right);
-    ln_left = 0;
-    ln_right = def_right;
+    Tag::get_line_left_right(y, def_right, ln_left, ln_right);
+  }
+  void add_float(const litehtml::element::ptr& el, int x, int y) override {
+    floatsMoved_ = true;
+    Tag::add_float(el, x, y);
+  }
+  void update_floats(int dy, const litehtml::element::ptr& parent) override {
+    floatsMoved_ = true;
+    Tag::update_floats(dy, parent);
   }
 
   bool LaysOutFlex() const override {
@@ -380,6 +396,7 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
   // CSS says min-width wins over a smaller max-width; the library would lay
   // the content out at the max-width and only then widen the box.
   int render(int x, int y, int max_width, bool second_pass) override {
+    floatsMoved_ = true;
     if (LaysOutFlex()) PutItemsInOrder();
     const litehtml::css_length maxWidth = this->m_css_max_width;
     if (!maxWidth.is_predefined() && !this->m_css_min_width.is_predefined()) {
@@ -429,12 +446,30 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
   }
 
  private:
-  bool NoFloatsAround() {
+  // Whether a line of this box at `y` has its whole width beside floats.
+  bool WholeLine(int y) {
     FloatsLookup* holder = FloatsHolder();
-    return holder && holder->HoldsNoFloats();
+    if (!holder) return false;
+    return holder->HoldsNoFloats() || (holder == this && y >= FloatsBottom());
+  }
+  // The lowest bottom of the floats it holds, found again once they moved.
+  int FloatsBottom() {
+    const size_t count = this->m_floats_left.size() + this->m_floats_right.size();
+    if (floatsMoved_ || count != floatsCounted_) {
+      floatsBottom_ = std::numeric_limits<int>::min();
+      for (const auto* side : {&this->m_floats_left, &this->m_floats_right}) {
+        for (const litehtml::floated_box& box : *side) floatsBottom_ = std::max(floatsBottom_, box.pos.bottom());
+      }
+      floatsCounted_ = count;
+      floatsMoved_ = false;
+    }
+    return floatsBottom_;
   }
   FloatsLookup* holder_ = nullptr;  // the tree holds it
   bool holderKnown_ = false;
+  bool floatsMoved_ = true;
+  size_t floatsCounted_ = 0;
+  int floatsBottom_ = 0;
   mutable std::unordered_map<std::string, const litehtml::tchar_t*> answers_;
   struct Ancestor {
     litehtml::element* element;  // the tree holds it

@@ -175,25 +175,32 @@ TEST_F(Engine, WordsDeepInInlineElementsAreChargedForTheirDepth) {
   }
 }
 
-TEST_F(Engine, LinesDeepInBlocksAreNotChargedForTheirDepth) {
+TEST_F(Engine, LinesAreNotChargedForTheirDepthOrForFloatsAboveThem) {
   // Each line asked every block above it, up to the one holding floats,
-  // where floats leave it: words 400 blocks deep took seconds. A float
-  // beside them still narrows their lines.
+  // where floats leave it, and that one looked through all its floats:
+  // words 400 blocks deep took seconds, and so did blocks below a
+  // thousand floats. A float beside the words still narrows their lines.
   constexpr size_t kDepth = 400, kWords = 3000;
   const std::string words = Repeat("w ", kWords);
-  const struct {
-    const char* name;
-    std::string before;
-  } cases[] = {{"no floats", ""}, {"a float", "<p style=\"float: left; width: 50%; height: 200px\"></p>"}};
-  for (const auto& c : cases) {
-    auto nested = LoadPage("<body>" + c.before + Repeat("<div>", kDepth) + words);
+  const std::string beside = "<p style=\"float: left; width: 50%; height: 200px\"></p>";
+  for (const std::string& before : {std::string(), beside}) {
+    auto nested = LoadPage("<body>" + before + Repeat("<div>", kDepth) + words);
     const int nestedHeight = nested->layout().ContentHeight();
-    if (c.before.empty()) {
-      EXPECT_LT(nested->layout().LineLookups(), kWords * 4) << c.name;
+    if (before.empty()) {
+      EXPECT_EQ(nested->layout().LineLookups(), 0u);
     }
-    auto flat = LoadPage("<body>" + c.before + "<div>" + words);
-    EXPECT_EQ(nestedHeight, flat->layout().ContentHeight()) << c.name;
+    auto flat = LoadPage("<body>" + before + "<div>" + words);
+    EXPECT_EQ(nestedHeight, flat->layout().ContentHeight()) << before;
   }
+  // Lines of the body below its floats, however many: only those beside
+  // them look through the floats.
+  auto lookups = [&](size_t lines) {
+    auto page = LoadPage("<body>" + Repeat("<p style=\"float: left; width: 60%; height: 2px; margin: 0\"></p>", 300) +
+                         Repeat("w<br>", lines));
+    EXPECT_GT(page->layout().ContentHeight(), static_cast<int>(lines) * 10);
+    return page->layout().LineLookups();
+  };
+  EXPECT_EQ(lookups(3000), lookups(300));
 }
 
 TEST_F(Engine, RulesApplyByTagClassIdAndAttribute) {
