@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -156,6 +157,43 @@ class FloatsLookup {
   ~FloatsLookup() = default;
 };
 
+// The floats of one side of a box sorted by top, for the edge they leave
+// at a height: the farthest in of those that reach it, found among the
+// few around it.
+class FloatsIndex {
+ public:
+  void Build(const litehtml::floated_box::vector& floats, bool left) {
+    left_ = left;
+    items_.clear();
+    for (const litehtml::floated_box& box : floats) {
+      items_.push_back({box.pos.top(), box.pos.bottom(), left ? box.pos.right() : box.pos.left()});
+    }
+    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) { return a.top < b.top; });
+    reach_.resize(items_.size());
+    for (size_t i = 0; i < items_.size(); ++i) reach_[i] = std::max(i ? reach_[i - 1] : items_[i].bottom, items_[i].bottom);
+  }
+  // The edge the floats reaching `y` leave; nothing where none does.
+  std::optional<int> EdgeAt(int y) const {
+    const auto end = std::upper_bound(items_.begin(), items_.end(), y, [](int at, const Item& item) { return at < item.top; });
+    std::optional<int> edge;
+    // Those before the first whose reach ends above `y` all end above it.
+    for (size_t i = static_cast<size_t>(end - items_.begin()); i-- > 0 && reach_[i] > y;) {
+      if (items_[i].bottom <= y) continue;
+      edge = !edge ? items_[i].edge : left_ ? std::max(*edge, items_[i].edge) : std::min(*edge, items_[i].edge);
+    }
+    return edge;
+  }
+  int Bottom() const { return reach_.empty() ? std::numeric_limits<int>::min() : reach_.back(); }
+
+ private:
+  struct Item {
+    int top, bottom, edge;
+  };
+  std::vector<Item> items_;
+  std::vector<int> reach_;  // the lowest bottom of the items up to each
+  bool left_ = true;
+};
+
 // The rules tried on the elements of the page `e` is in.
 StyleMatching& MatchingOf(const litehtml::element& e);
 // Counts a line whose room a box looks up the long way, in the page `e` is in.
@@ -179,15 +217,31 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
     return holder_;
   }
   bool HoldsNoFloats() const override { return this->m_floats_left.empty() && this->m_floats_right.empty(); }
+  // The box holding the floats answers as the library does, from its
+  // floats sorted, and keeps the answer as the library keeps it.
   int get_line_left(int y) override {
     if (WholeLine(y)) return 0;
     CountLineLookup(*this);
-    return Tag::get_line_left(y);
+    if (FloatsHolder() != this) return Tag::get_line_left(y);
+    litehtml::int_int_cache& cache = this->m_cache_line_left;
+    if (cache.is_valid && cache.hash == y) return cache.val;
+    IndexFloats();
+    const int w = std::max(0, leftFloats_.EdgeAt(y).value_or(0));
+    cache.set_value(y, w);
+    return w;
   }
   int get_line_right(int y, int def_right) override {
     if (WholeLine(y)) return def_right;
     CountLineLookup(*this);
-    return Tag::get_line_right(y, def_right);
+    if (FloatsHolder() != this) return Tag::get_line_right(y, def_right);
+    litehtml::int_int_cache& cache = this->m_cache_line_right;
+    if (cache.is_valid && cache.hash == y) return cache.is_default ? def_right : std::min(cache.val, def_right);
+    IndexFloats();
+    const std::optional<int> edge = rightFloats_.EdgeAt(y);
+    const int w = edge ? std::min(*edge, def_right) : def_right;
+    cache.is_default = !edge;
+    cache.set_value(y, w);
+    return w;
   }
   void get_line_left_right(int y, int def_right, int& ln_left, int& ln_right) override {
     if (WholeLine(y)) {
@@ -450,26 +504,25 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
   bool WholeLine(int y) {
     FloatsLookup* holder = FloatsHolder();
     if (!holder) return false;
-    return holder->HoldsNoFloats() || (holder == this && y >= FloatsBottom());
+    if (holder->HoldsNoFloats()) return true;
+    if (holder != this) return false;
+    IndexFloats();
+    return y >= std::max(leftFloats_.Bottom(), rightFloats_.Bottom());
   }
-  // The lowest bottom of the floats it holds, found again once they moved.
-  int FloatsBottom() {
+  // Sorts the floats it holds again once they moved.
+  void IndexFloats() {
     const size_t count = this->m_floats_left.size() + this->m_floats_right.size();
-    if (floatsMoved_ || count != floatsCounted_) {
-      floatsBottom_ = std::numeric_limits<int>::min();
-      for (const auto* side : {&this->m_floats_left, &this->m_floats_right}) {
-        for (const litehtml::floated_box& box : *side) floatsBottom_ = std::max(floatsBottom_, box.pos.bottom());
-      }
-      floatsCounted_ = count;
-      floatsMoved_ = false;
-    }
-    return floatsBottom_;
+    if (!floatsMoved_ && count == floatsCounted_) return;
+    leftFloats_.Build(this->m_floats_left, true);
+    rightFloats_.Build(this->m_floats_right, false);
+    floatsCounted_ = count;
+    floatsMoved_ = false;
   }
   FloatsLookup* holder_ = nullptr;  // the tree holds it
   bool holderKnown_ = false;
   bool floatsMoved_ = true;
   size_t floatsCounted_ = 0;
-  int floatsBottom_ = 0;
+  FloatsIndex leftFloats_, rightFloats_;
   mutable std::unordered_map<std::string, const litehtml::tchar_t*> answers_;
   struct Ancestor {
     litehtml::element* element;  // the tree holds it

@@ -203,6 +203,30 @@ TEST_F(Engine, LinesAreNotChargedForTheirDepthOrForFloatsAboveThem) {
   EXPECT_EQ(lookups(3000), lookups(300));
 }
 
+TEST_F(Engine, FloatsLeaveLinesTheRoomOfEveryFloatBesideThem) {
+  // In a page 283 px wide (the view's 300 less its scroll bar): a float
+  // 200 px wide and 100 px tall, two of 50 x 10 px beside it, one below the
+  // other, and one 70 px wide, which fits beside the tall one only, below
+  // both small ones.
+  const struct {
+    const char* side;
+    int left, top;
+  } cases[] = {{"left", 200, 20}, {"right", 283 - 200 - 70, 20}};
+  for (const auto& c : cases) {
+    auto box = [&](int width, int height) {
+      return "<p style=\"float: " + std::string(c.side) + "; width: " + std::to_string(width) +
+             "px; height: " + std::to_string(height) + "px; margin: 0\"></p>";
+    };
+    auto page = LoadPage("<body style=\"margin: 0\">" + box(200, 100) + box(50, 10) + box(50, 10) +
+                         "<div id=\"t\" style=\"float: " + c.side + "; width: 70px; height: 5px\"></div>");
+    ScriptValue left, top;
+    page->script().Run("document.getElementById('t').offsetLeft", &left);
+    page->script().Run("document.getElementById('t').offsetTop", &top);
+    EXPECT_EQ(left.number, c.left) << c.side;
+    EXPECT_EQ(top.number, c.top) << c.side;
+  }
+}
+
 TEST_F(Engine, RulesApplyByTagClassIdAndAttribute) {
   // Each element is tried only with the rules that may match it.
   const struct {
