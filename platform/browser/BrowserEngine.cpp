@@ -754,6 +754,13 @@ std::string Page::LaidOutStyle(Node* node, const std::string& property) {
   return index < 0 ? std::string() : layout_.StyleOf(kNodeAttribute, index, property);
 }
 
+bool Page::LinkedStyleSheet(Node* node, std::string* text) {
+  const std::string* rel = node->Attribute("rel");
+  const std::string* href = node->Attribute("href");
+  std::string url;
+  return node->tag == "link" && rel && href && RelNamesStyleSheet(*rel) && resources_.StyleSheet(*href, "", text, &url);
+}
+
 void Page::View(int32_t* width, int32_t* height, int32_t* scrollX, int32_t* scrollY) {
   *width = parent_ ? frameWidth_ : engine_.viewWidth();
   *height = ViewHeight();

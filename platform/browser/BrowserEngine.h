@@ -164,6 +164,7 @@ class Page final : public ScriptSite {
   void LeaveScript() override;
   LaidOutBox BoxOf(Node* node) override;
   std::string LaidOutStyle(Node* node, const std::string& property) override;
+  bool LinkedStyleSheet(Node* node, std::string* text) override;
   void View(int32_t* width, int32_t* height, int32_t* scrollX, int32_t* scrollY) override;
   void SetFragment(const std::string& fragment) override;
   void TitleChanged() override;
