@@ -534,6 +534,28 @@ void Page::ScrollTo(int32_t x, int32_t y) {
   scrollY_ = std::clamp<int32_t>(y, 0, std::max(0, ScrollHeight() - ViewHeight()));
 }
 
+namespace {
+// A frameset's borders: light grey, with a lighter first line and a black
+// last one along each where there is room for them.
+void PaintFrameGaps(cairo_t* cr, const std::vector<FrameGap>& gaps, int32_t x, int32_t y) {
+  for (const FrameGap& gap : gaps) {
+    const double left = gap.x - x, top = gap.y - y;
+    cairo_set_source_rgb(cr, 208 / 255.0, 208 / 255.0, 208 / 255.0);
+    cairo_rectangle(cr, left, top, gap.width, gap.height);
+    cairo_fill(cr);
+    if ((gap.vertical ? gap.width : gap.height) < 3) continue;
+    const double lineWidth = gap.vertical ? 1 : gap.width, lineHeight = gap.vertical ? gap.height : 1;
+    cairo_set_source_rgb(cr, 170 / 255.0, 170 / 255.0, 170 / 255.0);
+    cairo_rectangle(cr, left, top, lineWidth, lineHeight);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_rectangle(cr, gap.vertical ? left + gap.width - 1 : left, gap.vertical ? top : top + gap.height - 1,
+                    lineWidth, lineHeight);
+    cairo_fill(cr);
+  }
+}
+}  // namespace
+
 void Page::Paint(cairo_t* cr, int32_t x, int32_t y, int32_t width, int32_t height) {
   layout().Draw(cr, x, y, width, height);
   PlaceFrames();
@@ -586,6 +608,11 @@ Node* Page::ElementAtView(int32_t x, int32_t y, Page** page) {
   Layout& l = layout();
   if (page) *page = this;
   PlaceFrames();
+  if (Node* frameset = RootFrameset(*dom_)) {
+    std::vector<FrameGap> gaps;
+    FramesetCells(*frameset, 0, 0, parent_ ? frameWidth_ : engine_.viewWidth(), ViewHeight(), kMaxPageFrames, &gaps);
+    PaintFrameGaps(cr, gaps, x, y);
+  }
   for (Frame& frame : frames_) {
     const int32_t fx = x + scrollX_ - frame.x, fy = y + scrollY_ - frame.y;
     if (frame.page && fx >= 0 && fy >= 0 && fx < frame.width && fy < frame.height) {

@@ -261,3 +261,40 @@ TEST_F(Frames, AWindowHeldPastItsFramesNavigationReachesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frameset's borders as a browser draws them (checked against one): grey,
+// with a light first and a black last line along each once it has room.
+TEST_F(Frames, FramesetBordersAreDrawnBetweenTheFrames) {
+  struct Pixel {
+    int x, y;
+    COLORREF color;
+  };
+  const COLORREF white = RGB(255, 255, 255), grey = RGB(208, 208, 208), light = RGB(170, 170, 170),
+                 black = RGB(0, 0, 0);
+  const struct {
+    const char* markup;
+    std::vector<Pixel> pixels;
+  } cases[] = {
+      // Rows 100 and the rest, the first divided in columns 100 and the rest.
+      {"<frameset rows=\"100,*\"><frameset cols=\"100,*\"><frame><frame></frameset><frame></frameset>",
+       {{50, 50, white}, {99, 50, white}, {100, 50, light}, {101, 50, grey}, {104, 50, grey}, {105, 50, black},
+        {106, 50, white}, {50, 100, light}, {50, 103, grey}, {50, 105, black}, {103, 103, grey}, {200, 150, white}}},
+      // Two pixels wide: no room for the lines; none at all without a border.
+      {"<frameset cols=\"100,*\" border=\"2\"><frame><frame></frameset>",
+       {{99, 50, white}, {100, 50, grey}, {101, 50, grey}, {102, 50, white}}},
+      {"<frameset cols=\"100,*\" frameborder=\"0\"><frame><frame></frameset>", {{100, 50, white}, {103, 50, white}}},
+  };
+  for (const auto& c : cases) {
+    auto page = LoadPage(std::string("<html>") + c.markup + "</html>");
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = MakeSurface(dc, 300, 200);
+    ASSERT_TRUE(page->Draw(dc, RECT{0, 0, 300, 200}));
+    for (const Pixel& p : c.pixels) EXPECT_EQ(GetPixel(dc, p.x, p.y), p.color) << c.markup << " " << p.x << "," << p.y;
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
+}
+
+}  // namespace
