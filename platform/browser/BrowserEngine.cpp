@@ -72,6 +72,13 @@ Node* RootFrameset(const Dom& dom) {
   return nullptr;
 }
 
+// The frame a link or form goes to: its own target, else its document's base target.
+std::string TargetOf(const Dom& dom, const Node* element) {
+  if (const std::string* target = element->Attribute("target")) return *target;
+  const Node* base = dom.FindElement([](const Node* n) { return n->tag == "base" && n->Attribute("target"); });
+  return base ? *base->Attribute("target") : std::string();
+}
+
 // A URL without its fragment, and its fragment with the "#" (empty for none).
 std::string WithoutFragment(const std::string& url) { return url.substr(0, url.find('#')); }
 std::string FragmentOf(const std::string& url) { return url.substr(WithoutFragment(url).size()); }
@@ -166,8 +173,45 @@ void Page::FindFrames() {
   }
   for (Frame& frame : frames_) {
     const std::string* src = frame.element->Attribute("src");
-    LoadFrame(frame, src && !src->empty() ? Resolve(*src) : std::string());
+    frame.src = src ? *src : std::string();
+    LoadFrame(frame, frame.src.empty() ? std::string() : Resolve(frame.src));
   }
+  framesVersion_ = dom_->version();
+}
+
+void Page::FindChangedFrames() {
+  if (framesVersion_ == dom_->version()) return;
+  framesVersion_ = dom_->version();
+  std::vector<Frame> ordered;
+  std::vector<bool> taken(frames_.size(), false);
+  size_t count = frames_.size();
+  for (Node* n : dom_->Elements()) {
+    if (n->tag != "iframe" && n->tag != "frame") continue;
+    size_t i = 0;
+    while (i < frames_.size() && frames_[i].element != n) ++i;
+    // A frameset's frames are found once; iframes whenever scripts add them.
+    if (i == frames_.size() && (n->tag != "iframe" || count >= kMaxPageFrames)) continue;
+    Frame frame = i < frames_.size() ? std::move(frames_[i]) : Frame(n);
+    if (i < frames_.size()) {
+      taken[i] = true;
+    } else {
+      ++count;
+    }
+    const std::string* src = n->Attribute("src");
+    const std::string now = src ? *src : std::string();
+    if (i == frames_.size() || frame.left || frame.src != now) {
+      frame.src = now;
+      frame.left = false;
+      LoadFrame(frame, now.empty() ? std::string() : Resolve(now));
+      frame.cancelled = loadCancelled_ && !loaded_;
+    }
+    ordered.push_back(std::move(frame));
+  }
+  // Those whose elements left keep their places after the others.
+  for (size_t i = 0; i < frames_.size(); ++i) {
+    if (!taken[i]) ordered.push_back(std::move(frames_[i]));
+  }
+  frames_ = std::move(ordered);
 }
 
 void Page::LoadFrame(Frame& frame, const std::string& url) {
@@ -237,11 +281,44 @@ std::string Page::Origin() {
   return origin;
 }
 
-void Page::NavigateFrame(Page& document, const std::string& url) {
+void Page::NavigateFrame(const Node* element, const std::string& url) {
   for (Frame& frame : frames_) {
-    if (frame.page.get() == &document && engine_.TakePageNavigation()) frame.next = url;
+    if (frame.element == element && engine_.TakePageNavigation()) frame.next = url;
   }
 }
+
+Page::Frame* Page::FrameNamed(const std::string& name, Page** holder) {
+  for (Frame& frame : frames_) {
+    const std::string* own = frame.element->Attribute("name");
+    if (!own || *own != name || !InDocument(frame.element, *dom_)) continue;
+    *holder = this;
+    return &frame;
+  }
+  for (Frame& frame : frames_) {
+    if (!frame.page || !InDocument(frame.element, *dom_)) continue;
+    if (Frame* found = frame.page->FrameNamed(name, holder)) return found;
+  }
+  return nullptr;
+}
+
+void Page::NavigateTarget(const std::string& url, const std::string& target) {
+  // What the page that asks may not reach, no frame it names may load.
+  if (url.size() > kMaxPageUrlLength || !PageMayReach(url_, url)) return;
+  const std::string name = Lower(target);
+  if (name.empty() || name == "_self") return Navigate(url);
+  if (name == "_parent" && parent_) return parent_->Navigate(url);
+  if (name == "_parent" || name == "_top" || name == "_blank") return top().Navigate(url);
+  Page* holder = nullptr;
+  Frame* frame = top().FrameNamed(target, &holder);
+  // The view has no other window: a link to one it has not shows in its place.
+  if (!frame) return top().Navigate(url);
+  if (frame->page && url.find('#') != std::string::npos && WithoutFragment(url) == WithoutFragment(frame->page->url_)) {
+    frame->page->MoveTo(url);
+  } else {
+    holder->NavigateFrame(frame->element, url);
+  }
+}
+
 
 void Page::PlaceFrames() {
   if (frames_.empty()) return;
@@ -364,7 +441,9 @@ bool Page::StepFrames(const LoadPatience& patience) {
 }
 
 void Page::PumpFrames() {
-  if (!loaded_ || frames_.empty()) return;
+  if (!loaded_) return;
+  FindChangedFrames();
+  if (frames_.empty()) return;
   // A frame whose element left the document ends with it.
   for (Frame& frame : frames_) {
     if (InDocument(frame.element, *dom_)) continue;
@@ -373,6 +452,7 @@ void Page::PumpFrames() {
     frame.page.reset();
     frame.next.clear();
     frame.done = true;
+    frame.left = true;
   }
   StepFrames({WaitClock::now(), false});
   for (Frame& frame : frames_) {
@@ -460,7 +540,9 @@ bool Page::StepLoad(const LoadPatience& patience) {
     if (!patience.finish) return false;
     break;
   }
-  // The page's load waits for its frames' (each pass ends some of them).
+  // The page's load waits for its frames' (each pass ends some of them),
+  // also those its scripts added.
+  FindChangedFrames();
   while (!StepFrames(patience)) {
     if (!patience.finish) return false;
   }
@@ -559,6 +641,11 @@ void PaintFrameGaps(cairo_t* cr, const std::vector<FrameGap>& gaps, int32_t x, i
 void Page::Paint(cairo_t* cr, int32_t x, int32_t y, int32_t width, int32_t height) {
   layout().Draw(cr, x, y, width, height);
   PlaceFrames();
+  if (Node* frameset = RootFrameset(*dom_)) {
+    std::vector<FrameGap> gaps;
+    FramesetCells(*frameset, 0, 0, parent_ ? frameWidth_ : engine_.viewWidth(), ViewHeight(), kMaxPageFrames, &gaps);
+    PaintFrameGaps(cr, gaps, x, y);
+  }
   for (Frame& frame : frames_) {
     if (!frame.page || frame.width <= 0 || frame.height <= 0) continue;
     cairo_save(cr);
@@ -608,11 +695,6 @@ Node* Page::ElementAtView(int32_t x, int32_t y, Page** page) {
   Layout& l = layout();
   if (page) *page = this;
   PlaceFrames();
-  if (Node* frameset = RootFrameset(*dom_)) {
-    std::vector<FrameGap> gaps;
-    FramesetCells(*frameset, 0, 0, parent_ ? frameWidth_ : engine_.viewWidth(), ViewHeight(), kMaxPageFrames, &gaps);
-    PaintFrameGaps(cr, gaps, x, y);
-  }
   for (Frame& frame : frames_) {
     const int32_t fx = x + scrollX_ - frame.x, fy = y + scrollY_ - frame.y;
     if (frame.page && fx >= 0 && fy >= 0 && fx < frame.width && fy < frame.height) {
@@ -648,7 +730,7 @@ void Page::Navigate(const std::string& url) {
     if (samePage) {
       MoveTo(url);
     } else {
-      parent_->NavigateFrame(*this, url);
+      parent_->NavigateFrame(frameElement_, url);
     }
     return;
   }
@@ -728,7 +810,7 @@ void Page::ClickElement(Node* node) {
     if (Lower(href->substr(0, 11)) == "javascript:") {
       script_->Run(href->substr(11), nullptr);
     } else {
-      ScriptNavigate(*href);
+      NavigateTarget(Resolve(*href), TargetOf(*dom_, anchor));
     }
     return;
   }
@@ -755,7 +837,7 @@ void Page::SubmitForm(Node* form) {
   std::string action = actionAttr && !actionAttr->empty() ? Resolve(*actionAttr) : ResolveUrl(url_, "");
   action = action.substr(0, action.find_first_of("?#"));
   // Forms of any method go out as GET: the engine sends no request bodies.
-  Navigate(action + "?" + FormQuery(*dom_, form));
+  NavigateTarget(action + "?" + FormQuery(*dom_, form), TargetOf(*dom_, form));
 }
 
 void Page::EnterScript() { engine_.EnterScript(); }
