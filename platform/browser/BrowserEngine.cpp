@@ -319,7 +319,6 @@ void Page::NavigateTarget(const std::string& url, const std::string& target) {
   }
 }
 
-
 void Page::PlaceFrames() {
   if (frames_.empty()) return;
   std::vector<FrameCell> cells;

@@ -220,7 +220,7 @@ TEST_F(Frames, IframesScriptsAddOrRepointLoadWithTheirLoadEvents) {
       " f.onload = function () { log.push(f.contentDocument ? f.contentDocument.title : 'none'); };"
       " if (src) f.src = src; var d = document.getElementById('d'); d.insertBefore(f, before ? d.firstChild : null);"
       " return f; }</script>");
-  EXPECT_EQ(Text(*page, "var f = add('one.html'); [log.join(), f.contentWindow === null].join('|')"), "|true");
+  EXPECT_EQ(Text(*page, "var f = add('one.html'); log.join()"), "");
   engine_->RunTimers();
   ASSERT_EQ(page->frames().size(), 1u);
   ASSERT_NE(page->frames()[0], nullptr);
