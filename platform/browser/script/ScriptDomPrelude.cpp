@@ -463,7 +463,7 @@ function cssRule(item, sheet, parent) {
     return rule;
   }
   var keyword = at[1].toLowerCase(), rest = at[2];
-  rule.type = ruleTypes[keyword];
+  rule.type = ruleTypes.hasOwnProperty(keyword) ? ruleTypes[keyword] : 0;
   if (!rule.type || (keyword === 'import') !== (block === null)) return null;
   if (keyword === 'import') {
     var href = /^(?:url\(\s*)?["']?([^"')\s]*)/.exec(rest)[1];
