@@ -362,14 +362,8 @@ bool IsBlankInline(const litehtml::element& child) {
 
 }  // namespace
 
-litehtml::element::ptr FirstFlowChild(const litehtml::element& element, const litehtml::element* after) {
-  size_t i = 0;
-  const size_t n = element.get_children_count();
-  if (after) {
-    while (i < n && element.get_child(static_cast<int>(i)).get() != after) ++i;
-    ++i;
-  }
-  for (; i < n; ++i) {
+litehtml::element::ptr FirstFlowChild(const litehtml::element& element) {
+  for (size_t i = 0, n = element.get_children_count(); i < n; ++i) {
     litehtml::element::ptr child = element.get_child(static_cast<int>(i));
     if (OutOfFlow(*child) || IsBlankInline(*child)) continue;
     return IsFlowBlock(*child) ? child : nullptr;
@@ -778,8 +772,7 @@ bool IsSticky(const litehtml::element& element) {
 
 namespace {
 
-}  // namespace
-
+// A block with nothing in the flow inside it, whose margins collapse through it.
 bool IsEmptyBlock(const litehtml::element& e) {
   if (e.get_display() != litehtml::display_block || e.border_top() || e.border_bottom() || e.padding_top() ||
       e.padding_bottom() || !e.get_css_height().is_predefined()) {
@@ -790,8 +783,6 @@ bool IsEmptyBlock(const litehtml::element& e) {
   }
   return true;
 }
-
-namespace {
 
 // The blocks inside `container` whose margins collapse into its top (or
 // bottom) edge, down to the first with a margin the page set itself, or

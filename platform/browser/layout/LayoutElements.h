@@ -178,10 +178,7 @@ bool IsSticky(const litehtml::element& element);
 
 // The first child of `element` that the library lays out as a block in
 // the flow, when nothing inline comes before it; null for none.
-litehtml::element::ptr FirstFlowChild(const litehtml::element& element, const litehtml::element* after = nullptr);
-
-// A block with nothing in the flow inside it, whose margins collapse through it.
-bool IsEmptyBlock(const litehtml::element& e);
+litehtml::element::ptr FirstFlowChild(const litehtml::element& element);
 
 // An element of the library's kind `Tag` with its presentational
 // attributes as styles and browsers' font size keywords.
@@ -422,35 +419,17 @@ class HintedTag : public Tag, public RenderingHints {
         this->m_css_margins.top.units() == litehtml::css_units_percentage) {
       return;
     }
-    litehtml::element::ptr first = FirstFlowChild(*this);
+    const litehtml::element::ptr first = FirstFlowChild(*this);
     if (!first) return;
-    // Empty blocks first pass their margins through to the block after
-    // them: all of them join the parent's.
-    const int own = this->m_margins.top;
-    int most = std::max(own, 0), least = std::min(own, 0);
-    bool passed = false;
-    while (IsEmptyBlock(*first)) {
-      const litehtml::element::ptr next = FirstFlowChild(*this, first.get());
-      auto* hints = dynamic_cast<RenderingHints*>(first.get());
-      if (!next || !hints) break;
-      for (const int margin : {first->margin_top(), first->margin_bottom()}) {
-        most = std::max(most, margin);
-        least = std::min(least, margin);
-      }
-      hints->SetMargin(true, 0);
-      hints->SetMargin(false, 0);
-      first = next;
-      passed = true;
-    }
     // The largest positive margin and the most negative one.
-    const int child = first->margin_top();
-    const int collapsed = std::max(most, child) + std::min(least, child);
-    if (collapsed == own && !passed) return;
+    const int own = this->m_margins.top, child = first->margin_top();
+    const int collapsed = std::max({own, child, 0}) + std::min({own, child, 0});
+    if (collapsed == own) return;
     this->m_margins.top = collapsed;
     this->m_css_margins.top.set_value(static_cast<float>(collapsed), litehtml::css_units_px);
     // The child's margin is its parent's now: what is left of it inside
     // would move the child out of its parent's top.
-    if (passed || child < 0 || child < collapsed) {
+    if (child < 0) {
       if (auto* hints = dynamic_cast<RenderingHints*>(first.get())) hints->SetMargin(true, 0);
     }
   }

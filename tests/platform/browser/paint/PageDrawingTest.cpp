@@ -372,12 +372,7 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><div style=\"height:10px;margin-bottom:20px\"></div><p style=\"margin:16px 0\"></p>"
      "<p></p><div style=\"margin-top:5px;height:10px;background:#f00\"></div>",
      {0, 30, 283, 40}},
-    // A parent's top margin joins those of the empty blocks that open it
-    // and of the block after them, negative ones too.
-    {"EmptyFirstChildMarginsJoinTheParents",
-     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"background:#f00\"><p style=\"margin:20px 0\"></p>"
-     "<div style=\"height:10px;margin-top:30px\"></div></div>",
-     {0, 30, 283, 40}},
+    // A negative first margin joins its parent's.
     {"NegativeFirstChildMarginLeavesItsParent",
      "<!DOCTYPE html><body style=\"margin:0\"><div style=\"height:30px\"></div><div style=\"background:#f00;"
      "margin-top:5px\"><div style=\"margin-top:-10px;height:10px\"></div></div>",
