@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -823,10 +824,12 @@ void DropQuirkyMargins(const litehtml::element& container) {
 
 namespace {
 
-// The library's line box, member for member, to reach the height it keeps
-// private. Never made: its layout stands over the library's own.
-class LineBoxFields : public litehtml::box {
- public:
+// The library's line box, member for member after its table of virtual
+// functions, to reach the height and baseline it keeps private. Never
+// made: written through bytes at its members' offsets.
+struct LineBoxFields {
+  void* functions;
+  int boxTop, boxLeft, boxRight;
   litehtml::elements_vector items;
   int height;
   int width;
@@ -836,6 +839,16 @@ class LineBoxFields : public litehtml::box {
   litehtml::text_align align;
 };
 static_assert(sizeof(LineBoxFields) == sizeof(litehtml::line_box));
+
+void SetLineBoxField(litehtml::box& box, size_t offset, int value) {
+  std::memcpy(reinterpret_cast<char*>(&box) + offset, &value, sizeof value);
+}
+
+int LineBoxField(const litehtml::box& box, size_t offset) {
+  int value = 0;
+  std::memcpy(&value, reinterpret_cast<const char*>(&box) + offset, sizeof value);
+  return value;
+}
 
 // The vertical offset a relatively positioned box stands at, in pixels.
 int RelativeOffset(const litehtml::element& el) {
@@ -887,9 +900,8 @@ int DropTextlessLineStruts(litehtml::box::vector& boxes) {
     if (cut <= 0) continue;
     const int up = any ? top - box->top() : 0;
     for (const auto& el : items) el->get_position().y -= up;
-    auto& fields = reinterpret_cast<LineBoxFields&>(*box);
-    fields.height = height;
-    fields.baseline -= up;
+    SetLineBoxField(*box, offsetof(LineBoxFields, height), height);
+    SetLineBoxField(*box, offsetof(LineBoxFields, baseline), LineBoxField(*box, offsetof(LineBoxFields, baseline)) - up);
     removed += cut;
   }
   return removed;
