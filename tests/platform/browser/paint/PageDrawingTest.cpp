@@ -690,9 +690,9 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><div style=\"width:var(--missing, 50px);height:var(--h,10px);background:#f00\"></div>",
      {0, 0, 50, 10}},
     {"VarInvalidWhereUsedTakesTheInitialValue",
-     "<style>div{width:100px;width:var(--c)}</style><body style=\"margin:0;--c:red\"><div style=\"height:10px;"
-     "background:#f00\"></div>",
-     {0, 0, 283, 10}},
+     "<style>div div{width:60px;width:var(--c)}</style><body style=\"margin:0;--c:red\"><div style=\"width:150px\">"
+     "<div style=\"margin-left:50px;height:10px;background:#f00\"></div></div>",
+     {50, 0, 150, 10}},
     {"VarCycleIsInvalid",
      "<body style=\"margin:0;--a:var(--b);--b:var(--a, 5px)\"><div style=\"width:var(--a, 60px);height:10px;"
      "background:#f00\"></div>",
