@@ -210,7 +210,12 @@ class HintedTag : public Tag, public RenderingHints {
     if (!own.empty()) this->set_attr("style", own.c_str());
     ClampBoxLengths();
     if (IsSticky(*this)) {
+      // The library read sticky as fixed, and made the box a block for it.
       this->m_el_position = litehtml::element_position_relative;
+      if (this->m_float == litehtml::float_none) {
+        this->m_display = static_cast<litehtml::style_display>(litehtml::value_index(
+            this->get_style_property("display", false, "inline"), style_display_strings, litehtml::display_inline));
+      }
       for (litehtml::css_length* offset : {&this->m_css_offsets.left, &this->m_css_offsets.top,
                                            &this->m_css_offsets.right, &this->m_css_offsets.bottom}) {
         offset->predef(0);

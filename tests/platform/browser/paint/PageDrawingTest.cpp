@@ -652,6 +652,17 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><div style=\"height:20px\"></div><div style=\"position:-webkit-sticky;"
      "position:sticky;top:0;height:10px;background:#f00\"></div>",
      {0, 20, 283, 30}},
+    // A sticky flex item stays an item, beside the next; one that scrolls
+    // on either axis may shrink below its content's width.
+    {"StickyFlexItem",
+     "<body style=\"margin:0\"><div style=\"display:flex\"><div style=\"position:sticky;top:0;width:50px;"
+     "height:10px\"></div><div style=\"width:30px;height:10px;background:#f00\"></div></div>",
+     {50, 0, 80, 10}},
+    {"ScrollingFlexItemShrinks",
+     "<body style=\"margin:0\"><div style=\"display:flex;width:200px\"><div style=\"width:150px;overflow-y:auto;"
+     "height:10px\">aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa</div><div style=\"width:150px;height:10px;"
+     "background:#f00\"></div></div>",
+     {100, 0, 200, 10}},
     // Attribute selectors: the second of two boxes matches, the first
     // only looks as though it might.
     {"AttributeEndsWith",
