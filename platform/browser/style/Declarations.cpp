@@ -367,7 +367,19 @@ std::string UsableDeclarations(std::string_view block) {
   // properties.
   std::map<std::string, std::string, std::less<>> pending;
   std::string customs, names;
-  for (const std::string& text : SplitAtLevel(block, ';')) {
+  const std::vector<std::string> declarations = SplitAtLevel(block, ';');
+  // The longhands the block sets by standard names: browsers other than
+  // IE read those and pass over -ms- ones, which stand only where no
+  // standard one sets the same.
+  std::vector<std::string_view> standard;
+  for (const std::string& text : declarations) {
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos) continue;
+    for (std::string_view longhand : LonghandsOf(LowerCase(Trim(std::string_view(text).substr(0, colon))))) {
+      standard.push_back(longhand);
+    }
+  }
+  for (const std::string& text : declarations) {
     const size_t colon = text.find(':');
     if (colon == std::string::npos) continue;
     Declaration d;
@@ -403,6 +415,12 @@ std::string UsableDeclarations(std::string_view block) {
       }
       // Other engines' own properties: nothing here reads them.
       if (d.name[0] == '-') continue;
+      if (prefixed.compare(0, 4, "-ms-") == 0 && std::any_of(standard.begin(), standard.end(), [&](std::string_view set) {
+            const std::vector<std::string_view> own = LonghandsOf(d.name);
+            return std::find(own.begin(), own.end(), set) != own.end();
+          })) {
+        continue;
+      }
     }
     const std::vector<std::string_view> longhands = LonghandsOf(d.name);
     if (HoldsVariables(d.value)) {

@@ -663,6 +663,11 @@ const BoxCase kBoxCases[] = {
      "height:10px\">aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa</div><div style=\"width:150px;height:10px;"
      "background:#f00\"></div></div>",
      {100, 0, 200, 10}},
+    // IE's -ms-flex stands only where no standard declaration sets the same.
+    {"MsFlexUnderAStandardOne",
+     "<body style=\"margin:0\"><div style=\"display:flex\"><div style=\"width:100px;flex-shrink:0;-ms-flex:1 0;"
+     "height:10px;background:#f00\"></div><div style=\"flex:5 1\"></div></div>",
+     {0, 0, 100, 10}},
     // Attribute selectors: the second of two boxes matches, the first
     // only looks as though it might.
     {"AttributeEndsWith",
