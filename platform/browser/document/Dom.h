@@ -57,6 +57,12 @@ struct PageMemoryExceeded : std::bad_alloc {
   const char* what() const noexcept override { return "alloc failed"; }
 };
 
+// A parse the document's work check stopped (a script's time is up); like a
+// refused change, it leaves the document as it was.
+struct ParseStopped : std::bad_alloc {
+  const char* what() const noexcept override { return "execution timeout"; }
+};
+
 class PageMemory {
  public:
   // False, taking nothing, when `bytes` more would pass the cap.
@@ -159,7 +165,8 @@ class Dom {
   // Parses `html` as the content of a body and returns the new, unattached
   // nodes, nested no deeper than kMaxTreeDepth counts once they are put
   // under `parent` (null: the document). Past the page's cap it throws
-  // PageMemoryExceeded and keeps none.
+  // PageMemoryExceeded and keeps none; once the work check answers true,
+  // it throws ParseStopped and keeps none.
   std::vector<Node*> ParseFragment(const std::string& html, const Node* parent = nullptr);
   // These throw PageMemoryExceeded past the cap.
   Node* NewElement(const std::string& tag);
@@ -185,6 +192,13 @@ class Dom {
   PageMemory& memory() { return memory_; }
   size_t NodeCount() const { return nodes_.size(); }
 
+  // Asked every few thousand steps of a fragment's parse (the parser's
+  // allocations, nodes made) with the bytes they took: true stops it. The
+  // page's scripts set the check of their time budget, so that markup they
+  // set parses within it.
+  using WorkCheck = std::function<bool(size_t work)>;
+  void SetWorkCheck(WorkCheck check) { workCheck_ = std::move(check); }
+
   // Bumped by every change, so the layout knows when to rebuild.
   unsigned version() const { return version_; }
   void Touch() { ++version_; }
@@ -201,6 +215,7 @@ class Dom {
 
   std::vector<std::unique_ptr<Node>> nodes_;
   PageMemory memory_;
+  WorkCheck workCheck_;
   Node* root_ = nullptr;
   bool quirks_ = false;
   unsigned version_ = 0;

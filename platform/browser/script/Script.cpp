@@ -808,6 +808,10 @@ ScriptHost::ScriptHost(Dom& dom, ScriptSite& site)
     : dom_(dom), site_(site), heap_(std::make_unique<ScriptHeap>()), requests_(std::make_unique<ScriptRequests>()),
       serial_(nextSerial++) {
   heap_->memory = &dom_.memory();
+  dom_.SetWorkCheck([](size_t work) {
+    Charge(work);
+    return ScriptBudgetSpentInBuiltIn();
+  });
   ctx_ = duk_create_heap(HeapAlloc, HeapRealloc, HeapFree, heap_.get(), nullptr);
   auto* context = new Context{this, &site_, &dom_, heap_.get()};
   context->requests = requests_.get();

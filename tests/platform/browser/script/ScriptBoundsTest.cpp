@@ -245,6 +245,33 @@ TEST_F(ScriptBounds, NativeWorkReadsTheClock) {
   EXPECT_EQ(listener_.messages[0], start);
 }
 
+// Markup a script sets parses within its budget: the parse asks the
+// document's work check every few thousand of the parser's steps (not only
+// once per few thousand nodes made) and stops at the first yes, wherever it
+// comes, keeping none of the nodes and none of the memory.
+TEST(ParseFragment, StopsAtTheWorkCheckAndKeepsNothing) {
+  const std::string markup = [] {
+    std::string m;
+    for (int i = 0; i < 100000; ++i) m += "<div>";
+    return m;
+  }();
+  auto dom = Dom::Parse("<p>kept</p>");
+  int asked = 0;
+  dom->SetWorkCheck([&](size_t) { return ++asked < 0; });
+  EXPECT_EQ(dom->ParseFragment(markup, dom->Body()).size(), 1u);
+  const int checks = asked;
+  EXPECT_GT(checks, 100);
+  for (int yesAt : {1, checks / 2, checks}) {
+    asked = 0;
+    dom->SetWorkCheck([&](size_t) { return ++asked == yesAt; });
+    const size_t nodes = dom->NodeCount(), used = dom->memory().used();
+    EXPECT_THROW(dom->ParseFragment(markup, dom->Body()), ParseStopped) << yesAt;
+    EXPECT_EQ(asked, yesAt);
+    EXPECT_EQ(dom->NodeCount(), nodes) << yesAt;
+    EXPECT_EQ(dom->memory().used(), used) << yesAt;
+  }
+}
+
 // A reverse of millions of elements moves them all without a check or a
 // byte allocated; the clock was read every thousand calls. On real time:
 // the run ends at its budget, not two hundred reverses (half a minute) later.
