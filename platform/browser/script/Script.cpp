@@ -124,11 +124,11 @@ class BudgetScope {
     if (--heap_.runs == 0) {
       const DWORD end = GetTickCount();
       if (heap_.shared) heap_.used = end - heap_.start;
-      // A run of t ms holds the page's timers (kTimersShareOfHost - 1) * t
+      // A run of t ms holds the page's timers kTimersShareOfHost * t
       // longer, after those it already held them for.
       if (const DWORD took = end - heap_.runStart; took > 0) {
         const DWORD from = heap_.shareWait && static_cast<int32_t>(heap_.shareResume - end) > 0 ? heap_.shareResume : end;
-        heap_.shareResume = from + (kTimersShareOfHost - 1) * took;
+        heap_.shareResume = from + kTimersShareOfHost * took;
         heap_.shareWait = true;
       }
     }

@@ -108,8 +108,9 @@ inline constexpr uint32_t kMinTimerIntervalMs = 4;
 inline constexpr size_t kMaxTimersPerPump = 1000;
 // The pump's timers share one budget. After each run of the page's scripts
 // that took t ms (its load's, an event's, a timer pump's) its timers wait
-// (kTimersShareOfHost - 1) * t ms more, so that a page whose scripts keep
-// busy takes a fifth of the host's time.
+// kTimersShareOfHost * t ms more, so that a page whose scripts keep busy
+// takes a sixth of the host's time, and with the layout and drawing their
+// changes cause, not past a fifth.
 inline constexpr uint32_t kTimersShareOfHost = 5;
 
 struct ScriptHeap;

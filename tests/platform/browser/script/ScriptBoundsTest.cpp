@@ -272,9 +272,9 @@ TEST(ParseFragment, StopsAtTheWorkCheckAndKeepsNothing) {
   }
 }
 
-// A page's scripts take a fifth of the host's time: after a run of t ms,
-// whatever ran it (its load, an event, a timer), its timers wait 4t more.
-TEST_F(ScriptBounds, TimersWaitFourTimesWhatThePagesScriptsTook) {
+// A page's scripts take a sixth of the host's time: after a run of t ms,
+// whatever ran it (its load, an event, a timer), its timers wait 5t more.
+TEST_F(ScriptBounds, TimersWaitFiveTimesWhatThePagesScriptsTook) {
   listener_.onMessage = [] { AdvanceClock(1000); };
   auto page = LoadPage("<body><div id=\"d\" style=\"height:50px\"></div><script>alert('load'); var runs = 0;\n"
                        "setInterval(function () { if (++runs == 2) alert('second'); }, 10);</script></body>");
@@ -284,20 +284,20 @@ TEST_F(ScriptBounds, TimersWaitFourTimesWhatThePagesScriptsTook) {
     engine_->RunTimers();
     return Evaluate(*page, "runs").number;
   };
-  // The load's second: its timers wait four.
+  // The load's second: its timers wait five.
   EXPECT_EQ(runsAfterPumpAt(1010), 0);
-  EXPECT_EQ(runsAfterPumpAt(4999), 0);
-  EXPECT_EQ(runsAfterPumpAt(5000), 1);
+  EXPECT_EQ(runsAfterPumpAt(5999), 0);
+  EXPECT_EQ(runsAfterPumpAt(6000), 1);
   // The second run's dialog took a second of the pump (which ran the
-  // interval once more, due by then): it waits four.
-  EXPECT_EQ(runsAfterPumpAt(5010), 3);
-  EXPECT_EQ(runsAfterPumpAt(10009), 3);
-  EXPECT_EQ(runsAfterPumpAt(10010), 4);
+  // interval once more, due by then): it waits five.
+  EXPECT_EQ(runsAfterPumpAt(6010), 3);
+  EXPECT_EQ(runsAfterPumpAt(12009), 3);
+  EXPECT_EQ(runsAfterPumpAt(12010), 4);
   // A click's handler counts too.
   Evaluate(*page, "document.getElementById('d').onclick = function () { alert('click'); };");
   engine_->Click(20, 20);
   ASSERT_EQ(listener_.messages.back(), "click");
-  EXPECT_EQ(runsAfterPumpAt(GetTickCount() + 3999), 4);
+  EXPECT_EQ(runsAfterPumpAt(GetTickCount() + 4999), 4);
   EXPECT_EQ(runsAfterPumpAt(GetTickCount() + 1), 5);
 }
 
