@@ -90,10 +90,26 @@ void SetPageMemoryLimit(size_t bytes) { pageMemoryLimit = bytes; }
 
 PageMemory::PageMemory() : limit_(pageMemoryLimit.load()) {}
 
+PageMemory::~PageMemory() {
+  if (parent_) parent_->Give(used_);
+}
+
 bool PageMemory::TryTake(size_t bytes) {
   if (bytes > limit_ - std::min(used_, limit_)) return false;
+  if (parent_ && !parent_->TryTake(bytes)) return false;
   used_ += bytes;
   return true;
+}
+
+void PageMemory::Give(size_t bytes) {
+  bytes = std::min(bytes, used_);
+  used_ -= bytes;
+  if (parent_) parent_->Give(bytes);
+}
+
+void PageMemory::DrawFrom(PageMemory& parent) {
+  if (!parent.TryTake(used_)) throw PageMemoryExceeded();
+  parent_ = &parent;
 }
 
 void PageMemory::Take(size_t bytes) {

@@ -69,16 +69,26 @@ class PageMemory {
   bool TryTake(size_t bytes);
   // Throws PageMemoryExceeded instead.
   void Take(size_t bytes);
-  void Give(size_t bytes) { used_ -= std::min(bytes, used_); }
+  void Give(size_t bytes);
   size_t used() const { return used_; }
   size_t limit() const { return limit_; }
+  // A frame's document draws from its parent page's account too: what it
+  // holds and takes from now on counts against both caps (and so against
+  // its top page's), and goes back to them when it is gone. Throws
+  // PageMemoryExceeded, changing nothing, when the parent's cannot take
+  // what it holds.
+  void DrawFrom(PageMemory& parent);
 
  private:
   size_t used_ = 0;
   size_t limit_;
+  PageMemory* parent_ = nullptr;
 
  public:
   PageMemory();
+  ~PageMemory();
+  PageMemory(const PageMemory&) = delete;
+  PageMemory& operator=(const PageMemory&) = delete;
 };
 
 struct Node;

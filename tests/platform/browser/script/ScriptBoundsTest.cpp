@@ -301,6 +301,28 @@ TEST_F(ScriptBounds, TimersWaitFiveTimesWhatThePagesScriptsTook) {
   EXPECT_EQ(runsAfterPumpAt(GetTickCount() + 1), 5);
 }
 
+// A frame's document and script heap draw from its top page's memory:
+// what the frame holds counts there, and goes back when the frame goes.
+TEST_F(ScriptBounds, AFramesMemoryCountsAgainstItsTopPage) {
+  SetPageMemoryLimit(64 << 20);
+  WritePage("frame.html", "<p>frame</p><script>var kept = 'x'.repeat(8 << 20);</script>");
+  auto page = LoadPage("<body><iframe id=\"f\" src=\"frame.html\"></iframe></body>");
+  ASSERT_TRUE(listener_.errors.empty());
+  ASSERT_EQ(page->frames().size(), 1u);
+  ASSERT_NE(page->frames()[0], nullptr);
+  const size_t frame = page->frames()[0]->dom().memory().used();
+  EXPECT_GE(frame, size_t{8} << 20);
+  const size_t top = page->dom().memory().used();
+  EXPECT_GE(top, frame);
+  // Past the top page's cap the frame's script fails, not the host.
+  Evaluate(*page->frames()[0], "var more = []; try { for (var i = 0; i < 100; ++i) more.push('y'.repeat(8 << 20) + i); } "
+                               "catch (e) {}");
+  EXPECT_LE(page->dom().memory().used(), page->dom().memory().limit());
+  Evaluate(*page, "document.body.removeChild(document.getElementById('f'))");
+  engine_->RunTimers();
+  EXPECT_LT(page->dom().memory().used(), top - frame / 2);
+}
+
 // A reverse of millions of elements moves them all without a check or a
 // byte allocated; the clock was read every thousand calls. On real time:
 // the run ends at its budget, not two hundred reverses (half a minute) later.
