@@ -7,14 +7,6 @@
 #include <cstring>
 #include <iostream>
 
-namespace {
-
-// get_char refills when it reaches this index, so that this many unread
-// characters always lie ahead of the position after a refill.
-const int kRefillPosition = Datafile::buffer_size / 2;
-
-}  // namespace
-
 DatafileBuffer::DatafileBuffer()
     : data(new char[Datafile::buffer_size]), position(0), source(nullptr), source_left(0)
 {
@@ -133,35 +125,15 @@ void Datafile::shift_buffer()
     b->position = 0;
 }
 
-int Datafile::get_char()
+void Datafile::record(int c)
 {
-    DatafileBuffer* b = current_buffer;
-    if (b->position == kRefillPosition)
-        shift_buffer();
-    int c = static_cast<signed char>(b->data[b->position]);
-    b->position++;
-    current_char = c;
-    if (c == '\n')
-        line_number++;
-    if (c == 0) {
-        // The end of the text is returned again by every later call; it is
-        // no character of the text, so recordings do not take it.
-        b->position--;
-        return c;
-    }
-    if (!recordings.empty() && recording_active.back() > 0) {
+    if (recording_active.back() > 0) {
         recordings.back()->push_back(static_cast<char>(c));
         recorded_lengths.back()++;
     }
-    return c;
 }
 
-int Datafile::peek_char() const
-{
-    return static_cast<signed char>(current_buffer->data[current_buffer->position]);
-}
-
-void Datafile::move_back()
+void Datafile::move_back_slowly()
 {
     DatafileBuffer* b = current_buffer;
     if (b->position == 0) {
