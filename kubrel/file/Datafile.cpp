@@ -133,6 +133,20 @@ void Datafile::record(int c)
     }
 }
 
+void Datafile::take_characters(int count)
+{
+    DatafileBuffer* b = current_buffer;
+    const char* text = b->data + b->position;
+    for (int i = 0; i < count; i++)
+        line_number += text[i] == '\n';
+    if (!recordings.empty() && recording_active.back() > 0) {
+        recordings.back()->append(text, static_cast<size_t>(count));
+        recorded_lengths.back() += count;
+    }
+    b->position += count;
+    current_char = static_cast<signed char>(text[count - 1]);
+}
+
 void Datafile::move_back_slowly()
 {
     DatafileBuffer* b = current_buffer;

@@ -130,6 +130,13 @@ public:
 protected:
     // The next character without reading it.
     int peek_char() const { return static_cast<signed char>(current_buffer->data[current_buffer->position]); }
+    // The characters get_char can return before the next refill: a run of
+    // them may be scanned in place and then taken with take_characters.
+    const char* unread_text() const { return current_buffer->data + current_buffer->position; }
+    int characters_before_refill() const { return buffer_size / 2 - current_buffer->position; }
+    // What count get_char calls would do, count being at least 1 and at most
+    // characters_before_refill(), over characters none of which is 0.
+    void take_characters(int count);
     // Refill: the unread text moves to the front and the buffer fills up
     // behind it. Nothing happens at position 0 or 1.
     void shift_buffer();

@@ -1,6 +1,7 @@
 #include "file/Tokenfile.h"
 #include "file/printable_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -86,7 +87,25 @@ int Tokenfile::is_identifier_start(int c)
 
 int Tokenfile::skip_separators_and_comments()
 {
+    const bool* separator = separator_table();
     for (;;) {
+        // A run of separators before the refill, and the plain character
+        // after it, in place.
+        const char* text = unread_text();
+        const int room = characters_before_refill();
+        int n = 0;
+        while (n < room && separator[static_cast<unsigned char>(text[n])] && text[n] != 0)
+            n++;
+        if (n > 0)
+            take_characters(n);
+        if (n < room) {
+            int c = static_cast<signed char>(text[n]);
+            if (c != 0 && c != '#' && c != '/' && !separator[static_cast<unsigned char>(c)]) {
+                current_char = c;
+                return c;
+            }
+        }
+
         int c = get_char();
         current_char = c;
         if (c == '#') {
@@ -156,6 +175,21 @@ int Tokenfile::get_token(char* destination, int split)
 
     int i = 0;
     for (;;) {
+        if (!split) {
+            // A run of identifier characters before the refill, in place; the
+            // character after it, and one past the longest token, go the
+            // slow way.
+            const char* text = unread_text();
+            const int room = std::min(characters_before_refill(), token_size - 1 - i);
+            int n = 0;
+            while (n < room && is_identifier_char(text[n]))
+                n++;
+            if (n > 0) {
+                std::memcpy(destination + i, text, static_cast<size_t>(n));
+                i += n;
+                take_characters(n);
+            }
+        }
         c = get_char();
         current_char = c;
         bool belongs = is_identifier_char(c) || (split && !is_separator(c) && !is_special_char(c));
@@ -216,6 +250,18 @@ void Tokenfile::read_number(char* destination)
         return;
     int i = 0;
     for (;;) {
+        // A run of number characters before the refill, in place.
+        const char* text = unread_text();
+        const int room = characters_before_refill();
+        int n = 0;
+        while (n < room && text[n] != 0 && is_number_char(text[n]))
+            n++;
+        if (n > 0) {
+            const int kept = std::min(n, token_size - 1 - i);
+            std::memcpy(destination + i, text, static_cast<size_t>(kept));
+            i += kept;
+            take_characters(n);
+        }
         c = get_char();
         current_char = c;
         if (c == 0 || !is_number_char(c))
