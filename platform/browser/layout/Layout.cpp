@@ -217,11 +217,35 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
 
   // Attribute conditions are answered here: the library's own miss some.
   int select(const litehtml::css_element_selector& selector, bool apply_pseudo) override {
+    if (FailsStructuralPseudoClass(selector)) return litehtml::select_no_match;
     bool own = false;
     if (!AttributesMatch(*this, selector, &own)) return litehtml::select_no_match;
     return own ? Tag::select(WithoutOwnAttributes(selector), apply_pseudo) : Tag::select(selector, apply_pseudo);
   }
   using Tag::select;
+
+  // Structural pseudo-classes are tried first, from the parent's counted
+  // positions: the library reads each one's text anew at every test, which
+  // made hundreds of such rules over thousands of siblings take seconds.
+  // Also when pseudo-classes are not applied: the library then takes them
+  // for a match to try again with them, so a failing one ends it sooner.
+  bool FailsStructuralPseudoClass(const litehtml::css_element_selector& selector) {
+    litehtml::element::ptr parent, self;
+    for (const litehtml::css_attribute_selector& attr : selector.m_attrs) {
+      StructuralPseudoClass test;
+      if (attr.condition != litehtml::select_pseudo_class || !ReadStructuralPseudoClass(attr.val, &test)) continue;
+      if (!parent) {
+        parent = this->parent();
+        if (!parent) return false;
+        self = this->shared_from_this();
+      }
+      const bool holds = test.only      ? parent->is_only_child(self, test.ofType)
+                         : test.fromEnd ? parent->is_nth_last_child(self, test.num, test.off, test.ofType)
+                                        : parent->is_nth_child(self, test.num, test.off, test.ofType);
+      if (holds == test.negated) return true;
+    }
+    return false;
+  }
 
   bool is_nth_child(const litehtml::element::ptr& el, int num, int off, bool of_type) const override {
     return siblings_.IsNthChild(this->m_children, *el, num, off, of_type, false);

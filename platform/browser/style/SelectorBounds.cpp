@@ -1,7 +1,9 @@
 #include "platform/browser/style/SelectorBounds.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <type_traits>
 
 #include "platform/browser/style/StyleSheetText.h"
@@ -49,6 +51,81 @@ bool SelectorWithinBounds(const litehtml::css_selector& selector) {
     }
   }
   return true;
+}
+
+namespace {
+
+// The library's reading of an+b: spaces dropped, the number before the last
+// "n" and the one after it, each as atoi reads it ("n+1" is 0n+1). Texts
+// it might read otherwise are left to it.
+bool ReadNthParameter(std::string_view text, int* num, int* off) {
+  if (text == "odd" || text == "even") {
+    *num = 2;
+    *off = text == "odd" ? 1 : 0;
+    return true;
+  }
+  if (text.empty() || text.size() > 16 || text.find_first_not_of("0123456789+- n") != std::string_view::npos) {
+    return false;
+  }
+  char beforeN[17] = {}, current[17] = {};
+  size_t length = 0;
+  for (char c : text) {
+    if (c == 'n') {
+      std::memcpy(beforeN, current, sizeof current);
+      std::memset(current, 0, sizeof current);
+      length = 0;
+    } else if (c != ' ') {
+      current[length++] = c;
+    }
+  }
+  *num = std::atoi(beforeN);
+  *off = std::atoi(current);
+  return true;
+}
+
+}  // namespace
+
+bool ReadStructuralPseudoClass(std::string_view text, StructuralPseudoClass* out) {
+  *out = StructuralPseudoClass{};
+  const size_t open = text.find('(');
+  const std::string_view name = text.substr(0, open);
+  std::string_view parameter;
+  if (open != std::string_view::npos) {
+    // Only an argument whose bracket closes at the text's end.
+    if (text.back() != ')') return false;
+    int depth = 0;
+    for (size_t i = open; i + 1 < text.size(); ++i) {
+      depth += text[i] == '(' ? 1 : text[i] == ')' ? -1 : 0;
+      if (depth == 0) return false;
+    }
+    parameter = text.substr(open + 1, text.size() - open - 2);
+  }
+  if (name == "not") {
+    if (parameter.size() < 2 || parameter[0] != ':' || parameter[1] == ':' ||
+        !ReadStructuralPseudoClass(parameter.substr(1), out) || out->negated) {
+      return false;
+    }
+    out->negated = true;
+    return true;
+  }
+  static const struct {
+    std::string_view name;
+    bool nth, only, ofType, fromEnd;
+  } kKinds[] = {{"first-child", false, false, false, false},     {"last-child", false, false, false, true},
+                {"first-of-type", false, false, true, false},    {"last-of-type", false, false, true, true},
+                {"only-child", false, true, false, false},       {"only-of-type", false, true, true, false},
+                {"nth-child", true, false, false, false},        {"nth-last-child", true, false, false, true},
+                {"nth-of-type", true, false, true, false},       {"nth-last-of-type", true, false, true, true}};
+  for (const auto& kind : kKinds) {
+    if (name != kind.name) continue;
+    if (kind.nth != (open != std::string_view::npos)) return false;
+    out->only = kind.only;
+    out->ofType = kind.ofType;
+    out->fromEnd = kind.fromEnd;
+    out->off = 1;
+    return !kind.nth || ReadNthParameter(parameter, &out->num, &out->off);
+  }
+  return false;
 }
 
 // A sheet's rules by what their rightmost part requires: an id, a class, a

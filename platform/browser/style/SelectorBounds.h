@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -41,6 +42,24 @@ bool AttributesMatch(const litehtml::element& element, const litehtml::css_eleme
 
 // `selector` without the conditions AttributesMatch answers.
 litehtml::css_element_selector WithoutOwnAttributes(const litehtml::css_element_selector& selector);
+
+// A structural pseudo-class (first-child, nth-last-of-type(2n+1),
+// only-child and the like), as the library reads it: the element is the
+// `off`-th (counted from the end when `fromEnd`) or any `num`-th after it
+// among its siblings (of its tag when `ofType`); `only` for only-child and
+// only-of-type. `negated` for one inside :not().
+struct StructuralPseudoClass {
+  bool only = false;
+  bool ofType = false;
+  bool fromEnd = false;
+  int num = 0;
+  int off = 0;
+  bool negated = false;
+};
+
+// The structural pseudo-class a pseudo-class selector's text names, or
+// the one alone inside its :not(); false for any other.
+bool ReadStructuralPseudoClass(std::string_view text, StructuralPseudoClass* out);
 
 // The rules a page's elements are tried with, for one laid-out page.
 class StyleMatching {

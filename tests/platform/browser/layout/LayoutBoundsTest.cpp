@@ -84,6 +84,41 @@ TEST_F(Engine, StructuralSelectorsOverThousandsOfSiblings) {
   EXPECT_GT(page->ScrollHeight(), 0);
 }
 
+TEST_F(Engine, StructuralPseudoClassesMatchTheirSiblings) {
+  // Children i b i i b i: the <i> are 1st, 3rd, 4th and 6th (of their type
+  // 1st to 4th), the <b> 2nd and 5th. Each is answered before the library
+  // tries the rule, and must answer as it would.
+  const std::string siblings = "<i></i><b></b><i></i><i></i><b></b><i></i>";
+  const MatchCase cases[] = {
+      {"first-child", "i:first-child", siblings, 1},
+      {"first-child of another tag", "b:first-child", siblings, 0},
+      {"last-child", "i:last-child", siblings, 1},
+      {"first-of-type", "b:first-of-type", siblings, 1},
+      {"last-of-type", "b:last-of-type", siblings, 1},
+      {"odd", "i:nth-child(odd)", siblings, 2},
+      {"even", "i:nth-child(even)", siblings, 2},
+      {"3n+1", "i:nth-child(3n+1)", siblings, 2},
+      {"spaced", "i:nth-child( 2n + 1 )", siblings, 2},
+      {"a number", "b:nth-child(5)", siblings, 1},
+      {"nth-last-child", "b:nth-last-child(2)", siblings, 1},
+      {"nth-of-type", "i:nth-of-type(2n)", siblings, 2},
+      {"nth-last-of-type", "i:nth-last-of-type(3)", siblings, 1},
+      {"only-child", "i:only-child", siblings + "<div><i></i></div>", 1},
+      {"only-of-type", "i:only-of-type", "<div><i></i><b></b></div><div><i></i><i></i></div>", 1},
+      {"not", "i:not(:first-child)", siblings, 3},
+      {"not nth-of-type", "i:not(:nth-of-type(odd))", siblings, 2},
+      {"not last-child", "b:not(:last-child)", siblings, 2},
+      {"two of them", "i:not(:first-child):not(:last-child)", siblings, 2},
+      {"on an ancestor", "div:first-child i", "<div><i></i></div><div><i></i></div>", 1},
+      {"not on an ancestor", "div:not(:first-child) > i", "<div><i></i></div><div><i></i></div>", 1},
+      {"with a class", "i.a:last-of-type", "<i class=a></i><i></i><b class=a></b>", 0},
+  };
+  for (const auto& c : cases) {
+    auto page = LoadPage(Matching(c.selector, c.body));
+    EXPECT_EQ(page->layout().ContentHeight(), c.height) << c.name;
+  }
+}
+
 TEST_F(Engine, SelectorsPastTheirCapsAreNotApplied) {
   auto nested = [](size_t depth) { return "i" + Repeat(":not(", depth) + ".x" + Repeat(")", depth); };
   const MatchCase cases[] = {
