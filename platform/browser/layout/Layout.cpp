@@ -144,10 +144,41 @@ StyleMatching& MatchingOf(const litehtml::element& e);
 // is that; otherwise `sheet`.
 const litehtml::css& PageSheetFor(const litehtml::element& root, const litehtml::css& sheet);
 
+// An element that keeps the keys of itself and its ancestors.
+class KeyedElement {
+ public:
+  virtual const AncestorFilter& KeysUpHere() = 0;
+
+ protected:
+  ~KeyedElement() = default;
+};
+
+// The keys of the ancestors of `e`.
+AncestorFilter AncestorKeysOf(const litehtml::element& e) {
+  AncestorFilter keys;
+  for (litehtml::element::ptr p = e.parent(); p; p = p->parent()) {
+    if (auto* keyed = dynamic_cast<KeyedElement*>(p.get())) {
+      keys.Merge(keyed->KeysUpHere());
+      break;
+    }
+    keys.Add(p->get_tagName(), p->get_attr("id"), p->get_attr("class"));
+  }
+  return keys;
+}
+
 template <class Tag>
-class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexContainer {
+class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexContainer, public KeyedElement {
  public:
   using Tag::Tag;
+
+  const AncestorFilter& KeysUpHere() override {
+    if (!keysKnown_) {
+      keys_ = AncestorKeysOf(*this);
+      keys_.Add(this->get_tagName(), this->get_attr("id"), this->get_attr("class"));
+      keysKnown_ = true;
+    }
+    return keys_;
+  }
 
   bool LaysOutFlex() const override {
     const char* display = Tag::get_style_property("display", false, nullptr);
@@ -189,8 +220,13 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
     }
     litehtml::elements_vector children;
     children.swap(this->m_children);
+    // Its ancestors' keys, and its own after them for its children.
+    const AncestorFilter ancestors = AncestorKeysOf(*this);
+    keys_ = ancestors;
+    keys_.Add(this->get_tagName(), this->get_attr("id"), this->get_attr("class"));
+    keysKnown_ = true;
     Tag::apply_stylesheet(MatchingOf(*this).Candidates(sheet, this->get_tagName(), this->get_attr("id"),
-                                                        this->get_attr("class")));
+                                                        this->get_attr("class"), ancestors));
     // What the library made meanwhile: the ::before and ::after boxes,
     // already styled.
     litehtml::elements_vector made;
@@ -422,6 +458,8 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
   };
   std::unordered_map<std::pair<const litehtml::css_selector*, bool>, Ancestor, SelectorHash> ancestors_;
   mutable SiblingIndex siblings_;
+  AncestorFilter keys_;
+  bool keysKnown_ = false;
 };
 
 // A link, applied where the page has it when it names a style sheet: rel
@@ -871,6 +909,8 @@ size_t Layout::BytesFor(const std::string& html) {
 }
 
 size_t Layout::SheetsParsed() const { return container_->sheetsParsed; }
+
+size_t Layout::RulesTried() const { return container_->matching.handedOn(); }
 
 void Layout::Build(const std::string& html, int viewWidth, int viewHeight, bool quirks) {
   container_->document.reset();

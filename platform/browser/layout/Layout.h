@@ -36,6 +36,9 @@ class Layout {
   // Style sheet texts parsed so far: each text once, whatever the builds
   // and links.
   size_t SheetsParsed() const;
+  // Style rules the last build tried on its elements, past those its rule
+  // index and its elements' ancestors ruled out.
+  size_t RulesTried() const;
   // What a layout of `html` holds, roughly: its parse, its elements and
   // their words.
   static size_t BytesFor(const std::string& html);

@@ -136,10 +136,31 @@ struct StyleMatching::Index {
   litehtml::css subset;
   std::vector<uint32_t> picked;
 
+  std::vector<AncestorFilter> ancestorsNeeded;  // by position
+
   explicit Index(const litehtml::css& sheet) {
     const litehtml::css_selector::vector& rules = sheet.selectors();
+    ancestorsNeeded.resize(rules.size());
     for (uint32_t i = 0; i < rules.size(); ++i) {
       const litehtml::css_selector& rule = *rules[i];
+      // A part left of a descendant or child combinator is an ancestor of
+      // the part right of it, which is the element, one of its ancestors
+      // or a sibling of one (whose ancestors are the same).
+      for (const litehtml::css_selector* part = &rule; part->m_left; part = part->m_left.get()) {
+        if (part->m_combinator != litehtml::combinator_descendant &&
+            part->m_combinator != litehtml::combinator_child) {
+          continue;
+        }
+        const litehtml::css_element_selector& ancestor = part->m_left->m_right;
+        if (ancestor.m_tag != "*" && !ancestor.m_tag.empty()) ancestorsNeeded[i].AddKey(ancestor.m_tag);
+        for (const litehtml::css_attribute_selector& attr : ancestor.m_attrs) {
+          if (attr.condition != litehtml::select_equal) continue;
+          if (attr.attribute == "id" && !attr.val.empty()) ancestorsNeeded[i].AddKey(attr.val);
+          if (attr.attribute == "class") {
+            for (const std::string& name : attr.class_val) ancestorsNeeded[i].AddKey(name);
+          }
+        }
+      }
       if (!SelectorWithinBounds(rule)) continue;
       const litehtml::css_element_selector& right = rule.m_right;
       std::vector<uint32_t>* list = nullptr;
@@ -170,10 +191,11 @@ StyleMatching::~StyleMatching() = default;
 void StyleMatching::Reset() {
   indexes_.clear();
   trials_ = 0;
+  handedOn_ = 0;
 }
 
 const litehtml::css& StyleMatching::Candidates(const litehtml::css& sheet, const char* tag, const char* id,
-                                               const char* classes) {
+                                               const char* classes, const AncestorFilter& ancestors) {
   std::unique_ptr<Index>& index = indexes_[&sheet];
   if (!index) index = std::make_unique<Index>(sheet);
   Index& x = *index;
@@ -202,8 +224,45 @@ const litehtml::css& StyleMatching::Candidates(const litehtml::css& sheet, const
   trials_ += x.picked.size();
   if (trials_ > kMaxRuleTrials) return x.subset;
   const litehtml::css_selector::vector& all = sheet.selectors();
-  for (uint32_t i : x.picked) rules.push_back(all[i]);
+  for (uint32_t i : x.picked) {
+    if (ancestors.Covers(x.ancestorsNeeded[i])) rules.push_back(all[i]);
+  }
+  handedOn_ += rules.size();
   return x.subset;
+}
+
+void AncestorFilter::AddKey(std::string_view key) {
+  // Two bits a key, from halves of one hash of its lower case.
+  uint64_t hash = 14695981039346656037ull;
+  for (char c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  for (uint64_t bit : {hash & 255, (hash >> 32) & 255}) bits_[bit / 64] |= uint64_t{1} << (bit % 64);
+}
+
+void AncestorFilter::Add(const char* tag, const char* id, const char* classes) {
+  if (tag && *tag) AddKey(tag);
+  if (id && *id) AddKey(id);
+  if (!classes) return;
+  const std::string_view all = classes;
+  for (size_t at = 0; at < all.size();) {
+    size_t end = all.find_first_of(" \t\n\f\r", at);
+    if (end == std::string_view::npos) end = all.size();
+    if (end > at) AddKey(all.substr(at, end - at));
+    at = end + 1;
+  }
+}
+
+void AncestorFilter::Merge(const AncestorFilter& other) {
+  for (int i = 0; i < 4; ++i) bits_[i] |= other.bits_[i];
+}
+
+bool AncestorFilter::Covers(const AncestorFilter& required) const {
+  for (int i = 0; i < 4; ++i) {
+    if ((required.bits_[i] & ~bits_[i]) != 0) return false;
+  }
+  return true;
 }
 
 void SiblingIndex::Reset() {

@@ -11,6 +11,7 @@
 #include <litehtml/litehtml.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +62,26 @@ struct StructuralPseudoClass {
 // the one alone inside its :not(); false for any other.
 bool ReadStructuralPseudoClass(std::string_view text, StructuralPseudoClass* out);
 
+// The tags, ids and classes of an element's ancestors, as the bits of a
+// Bloom filter: a rule that names, left of a descendant or child
+// combinator, one that none of them has cannot match the element, and is
+// not tried. A descendant rule tried by walking up the ancestors made long
+// sheets over deep pages take seconds.
+class AncestorFilter {
+ public:
+  // Adds the keys of an element with `tag`, `id` and `classes` (any null).
+  void Add(const char* tag, const char* id, const char* classes);
+  // One tag, id or class, in any case.
+  void AddKey(std::string_view key);
+  // Adds the keys of `other`.
+  void Merge(const AncestorFilter& other);
+  // Whether every key of `required` may be here.
+  bool Covers(const AncestorFilter& required) const;
+
+ private:
+  uint64_t bits_[4] = {};
+};
+
 // The rules a page's elements are tried with, for one laid-out page.
 class StyleMatching {
  public:
@@ -75,14 +96,20 @@ class StyleMatching {
   // The rules of `sheet` that may match `element` (whose tag, id and class
   // are given), in the sheet's order; none once the sheet's trials are
   // spent. Valid until the next call.
-  const litehtml::css& Candidates(const litehtml::css& sheet, const char* tag, const char* id, const char* classes);
+  // Rules that need an ancestor `ancestors` lacks are left out (and still
+  // counted as tried).
+  const litehtml::css& Candidates(const litehtml::css& sheet, const char* tag, const char* id, const char* classes,
+                                  const AncestorFilter& ancestors);
   // Rules tried so far, over every sheet.
   size_t trials() const { return trials_; }
+  // Those of them handed on to match: the ancestors had what they need.
+  size_t handedOn() const { return handedOn_; }
 
  private:
   struct Index;
   std::unordered_map<const litehtml::css*, std::unique_ptr<Index>> indexes_;
   size_t trials_ = 0;
+  size_t handedOn_ = 0;
 };
 
 // What a parent knows of its children for sibling and structural

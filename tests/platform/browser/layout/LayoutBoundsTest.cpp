@@ -232,6 +232,37 @@ TEST_F(Engine, RulesApplyByTagClassIdAndAttribute) {
   }
 }
 
+TEST_F(Engine, RulesNeedingAnAncestorApplyUnderIt) {
+  // A rule is tried only where the element's ancestors have the tags, ids
+  // and classes its parts left of a descendant or child combinator name.
+  const MatchCase cases[] = {
+      {"class", "div.a i", "<div class=\"b a\"><i></i></div><div class=b><i></i></div>", 1},
+      {"two classes", "div.a.b i", "<div class=\"b a\"><i></i></div><div class=a><i></i></div>", 1},
+      {"id as a parent", "#p > i", "<div id=p><i></i></div><div id=q><i></i></div>", 1},
+      {"through another element", "div > span i", "<div><span><b><i></i></b></span></div><span><i></i></span>", 1},
+      {"the root and body", "html body i", "<i></i>", 1},
+      {"an ancestor's sibling", "b + div i", "<b></b><div><i></i></div><div><i></i></div>", 1},
+      {"a sibling's ancestor", "div b ~ i", "<div><b></b><i></i></div><b></b><i></i>", 1},
+      {"a sibling is no ancestor", "s i", "<s></s><i></i>", 0},
+      {"the element itself is no ancestor", "i i", "<i></i>", 0},
+  };
+  for (const auto& c : cases) {
+    auto page = LoadPage(Matching(c.selector, c.body));
+    EXPECT_EQ(page->layout().ContentHeight(), c.height) << c.name;
+  }
+}
+
+TEST_F(Engine, DescendantRulesWithoutTheirAncestorsAreNotTried) {
+  // 100 rules over 50 nested divs: each one's first part names a tag the
+  // page lacks. Tried by walking up the ancestors, such sheets took seconds.
+  const std::string divs = Repeat("<div>", 50) + "x";
+  const size_t bare = LoadPage(divs)->layout().RulesTried();
+  std::string rules;
+  for (int i = 0; i < 100; ++i) rules += "x" + std::to_string(i) + " div div div {color: red}\n";
+  auto page = LoadPage("<style>" + rules + "</style>" + divs);
+  EXPECT_LT(page->layout().RulesTried() - bare, 100u);
+}
+
 TEST_F(Engine, RulesOfEveryKeyCascadeInSheetOrder) {
   // The rules an element matches come from the lists of its tag, id and
   // each class; the winner is the same whatever list or order they came in.
