@@ -252,11 +252,24 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
   }
 
   // Attribute conditions are answered here: the library's own miss some.
+  // A rule's part prepared ahead has its pseudo-classes answered here.
   int select(const litehtml::css_element_selector& selector, bool apply_pseudo) override {
-    if (FailsStructuralPseudoClass(selector)) return litehtml::select_no_match;
+    const litehtml::css_element_selector* part = &selector;
+    const PreparedPart* prepared = MatchingOf(*this).Prepared(selector);
+    if (prepared && this->parent()) {
+      for (const StructuralPseudoClass& test : prepared->structural) {
+        if (!Holds(test)) return litehtml::select_no_match;
+      }
+      for (const litehtml::css_element_selector& excluded : prepared->excluded) {
+        if (select(excluded, apply_pseudo) != litehtml::select_no_match) return litehtml::select_no_match;
+      }
+      part = &prepared->rest;
+    } else if (FailsStructuralPseudoClass(selector)) {
+      return litehtml::select_no_match;
+    }
     bool own = false;
-    if (!AttributesMatch(*this, selector, &own)) return litehtml::select_no_match;
-    return own ? Tag::select(WithoutOwnAttributes(selector), apply_pseudo) : Tag::select(selector, apply_pseudo);
+    if (!AttributesMatch(*this, *part, &own)) return litehtml::select_no_match;
+    return own ? Tag::select(WithoutOwnAttributes(*part), apply_pseudo) : Tag::select(*part, apply_pseudo);
   }
   using Tag::select;
 
@@ -266,21 +279,22 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
   // Also when pseudo-classes are not applied: the library then takes them
   // for a match to try again with them, so a failing one ends it sooner.
   bool FailsStructuralPseudoClass(const litehtml::css_element_selector& selector) {
-    litehtml::element::ptr parent, self;
+    if (!this->parent()) return false;
     for (const litehtml::css_attribute_selector& attr : selector.m_attrs) {
       StructuralPseudoClass test;
       if (attr.condition != litehtml::select_pseudo_class || !ReadStructuralPseudoClass(attr.val, &test)) continue;
-      if (!parent) {
-        parent = this->parent();
-        if (!parent) return false;
-        self = this->shared_from_this();
-      }
-      const bool holds = test.only      ? parent->is_only_child(self, test.ofType)
-                         : test.fromEnd ? parent->is_nth_last_child(self, test.num, test.off, test.ofType)
-                                        : parent->is_nth_child(self, test.num, test.off, test.ofType);
-      if (holds == test.negated) return true;
+      if (!Holds(test)) return true;
     }
     return false;
+  }
+  // Whether the element, which has a parent, meets `test`.
+  bool Holds(const StructuralPseudoClass& test) {
+    const litehtml::element::ptr parent = this->parent();
+    const litehtml::element::ptr self = this->shared_from_this();
+    const bool holds = test.only      ? parent->is_only_child(self, test.ofType)
+                       : test.fromEnd ? parent->is_nth_last_child(self, test.num, test.off, test.ofType)
+                                      : parent->is_nth_child(self, test.num, test.off, test.ofType);
+    return holds != test.negated;
   }
 
   bool is_nth_child(const litehtml::element::ptr& el, int num, int off, bool of_type) const override {
@@ -925,6 +939,7 @@ void Layout::Build(const std::string& html, int viewWidth, int viewHeight, bool 
   container_->quirks = quirks;
   container_->document =
       litehtml::document::createFromUTF8(html.c_str(), container_.get(), &container_->context_);
+  container_->matching.ForgetRules();
   container_->DropUnusedSheets();
   if (container_->document) container_->document->render(viewWidth > 0 ? viewWidth : 1);
 }

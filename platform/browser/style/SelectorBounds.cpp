@@ -86,28 +86,6 @@ bool ReadNthParameter(std::string_view text, int* num, int* off) {
 }  // namespace
 
 bool ReadStructuralPseudoClass(std::string_view text, StructuralPseudoClass* out) {
-  *out = StructuralPseudoClass{};
-  const size_t open = text.find('(');
-  const std::string_view name = text.substr(0, open);
-  std::string_view parameter;
-  if (open != std::string_view::npos) {
-    // Only an argument whose bracket closes at the text's end.
-    if (text.back() != ')') return false;
-    int depth = 0;
-    for (size_t i = open; i + 1 < text.size(); ++i) {
-      depth += text[i] == '(' ? 1 : text[i] == ')' ? -1 : 0;
-      if (depth == 0) return false;
-    }
-    parameter = text.substr(open + 1, text.size() - open - 2);
-  }
-  if (name == "not") {
-    if (parameter.size() < 2 || parameter[0] != ':' || parameter[1] == ':' ||
-        !ReadStructuralPseudoClass(parameter.substr(1), out) || out->negated) {
-      return false;
-    }
-    out->negated = true;
-    return true;
-  }
   static const struct {
     std::string_view name;
     bool nth, only, ofType, fromEnd;
@@ -116,17 +94,84 @@ bool ReadStructuralPseudoClass(std::string_view text, StructuralPseudoClass* out
                 {"only-child", false, true, false, false},       {"only-of-type", false, true, true, false},
                 {"nth-child", true, false, false, false},        {"nth-last-child", true, false, false, true},
                 {"nth-of-type", true, false, true, false},       {"nth-last-of-type", true, false, true, true}};
-  for (const auto& kind : kKinds) {
-    if (name != kind.name) continue;
-    if (kind.nth != (open != std::string_view::npos)) return false;
-    out->only = kind.only;
-    out->ofType = kind.ofType;
-    out->fromEnd = kind.fromEnd;
-    out->off = 1;
-    return !kind.nth || ReadNthParameter(parameter, &out->num, &out->off);
+  *out = StructuralPseudoClass{};
+  const size_t open = text.find('(');
+  const std::string_view name = text.substr(0, open);
+  const bool negated = name == "not";
+  const auto* kind = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const auto& k) { return k.name == name; });
+  if (!negated && kind == std::end(kKinds)) return false;
+  if (!negated && kind->nth != (open != std::string_view::npos)) return false;
+  std::string_view parameter;
+  if (open != std::string_view::npos) {
+    // Only one pseudo-class inside :not(), and an argument whose bracket
+    // closes at the text's end.
+    if (negated && (text.size() < open + 3 || text[open + 1] != ':' || text[open + 2] == ':')) return false;
+    if (text.back() != ')') return false;
+    int depth = 0;
+    for (size_t i = open; i + 1 < text.size(); ++i) {
+      depth += text[i] == '(' ? 1 : text[i] == ')' ? -1 : 0;
+      if (depth == 0) return false;
+    }
+    parameter = text.substr(open + 1, text.size() - open - 2);
   }
-  return false;
+  if (negated) {
+    if (!ReadStructuralPseudoClass(parameter.substr(1), out) || out->negated) return false;
+    out->negated = true;
+    return true;
+  }
+  out->only = kind->only;
+  out->ofType = kind->ofType;
+  out->fromEnd = kind->fromEnd;
+  out->off = 1;
+  return !kind->nth || ReadNthParameter(parameter, &out->num, &out->off);
 }
+
+namespace {
+
+// `part` prepared; null when it has nothing to prepare.
+std::unique_ptr<PreparedPart> Prepare(const litehtml::css_element_selector& part) {
+  auto prepared = std::make_unique<PreparedPart>();
+  prepared->rest.m_tag = part.m_tag;
+  bool any = false;
+  for (const litehtml::css_attribute_selector& attr : part.m_attrs) {
+    if (attr.condition == litehtml::select_pseudo_class) {
+      StructuralPseudoClass test;
+      if (ReadStructuralPseudoClass(attr.val, &test)) {
+        prepared->structural.push_back(test);
+        any = true;
+        continue;
+      }
+      // :not() of a compound, parsed as the library parses it; one whose
+      // bracket closes before the end, or with quotes and more brackets,
+      // is left to it.
+      const std::string& text = attr.val;
+      bool whole = text.size() > 5 && text.compare(0, 4, "not(") == 0 && text.back() == ')' &&
+                   (text.find_first_of("\"'") == std::string::npos ||
+                    text.find_first_of("()", 4) == text.size() - 1);
+      int depth = 0;
+      for (size_t i = 3; whole && i + 1 < text.size(); ++i) {
+        depth += text[i] == '(' ? 1 : text[i] == ')' ? -1 : 0;
+        whole = depth > 0;
+      }
+      if (whole) {
+        litehtml::css_element_selector inner;
+        inner.parse(text.substr(4, text.size() - 5));
+        const bool plain = std::none_of(inner.m_attrs.begin(), inner.m_attrs.end(), [](const auto& a) {
+          return a.condition == litehtml::select_pseudo_class || a.condition == litehtml::select_pseudo_element;
+        });
+        if (plain) {
+          prepared->excluded.push_back(std::move(inner));
+          any = true;
+          continue;
+        }
+      }
+    }
+    prepared->rest.m_attrs.push_back(attr);
+  }
+  return any ? std::move(prepared) : nullptr;
+}
+
+}  // namespace
 
 // A sheet's rules by what their rightmost part requires: an id, a class, a
 // tag or none of them. Positions rise in each list.
@@ -138,11 +183,17 @@ struct StyleMatching::Index {
 
   std::vector<AncestorFilter> ancestorsNeeded;  // by position
 
-  explicit Index(const litehtml::css& sheet) {
+  Index(const litehtml::css& sheet,
+        std::unordered_map<const litehtml::css_element_selector*, std::unique_ptr<PreparedPart>>& prepared) {
     const litehtml::css_selector::vector& rules = sheet.selectors();
     ancestorsNeeded.resize(rules.size());
     for (uint32_t i = 0; i < rules.size(); ++i) {
       const litehtml::css_selector& rule = *rules[i];
+      if (!SelectorWithinBounds(rule)) continue;
+      for (const litehtml::css_selector* part = &rule; part; part = part->m_left.get()) {
+        if (prepared.count(&part->m_right)) continue;
+        if (auto one = Prepare(part->m_right)) prepared.emplace(&part->m_right, std::move(one));
+      }
       // A part left of a descendant or child combinator is an ancestor of
       // the part right of it, which is the element, one of its ancestors
       // or a sibling of one (whose ancestors are the same).
@@ -161,7 +212,6 @@ struct StyleMatching::Index {
           }
         }
       }
-      if (!SelectorWithinBounds(rule)) continue;
       const litehtml::css_element_selector& right = rule.m_right;
       std::vector<uint32_t>* list = nullptr;
       for (const litehtml::css_attribute_selector& attr : right.m_attrs) {
@@ -188,8 +238,18 @@ struct StyleMatching::Index {
 StyleMatching::StyleMatching() = default;
 StyleMatching::~StyleMatching() = default;
 
-void StyleMatching::Reset() {
+const PreparedPart* StyleMatching::Prepared(const litehtml::css_element_selector& part) const {
+  auto found = prepared_.find(&part);
+  return found == prepared_.end() ? nullptr : found->second.get();
+}
+
+void StyleMatching::ForgetRules() {
   indexes_.clear();
+  prepared_.clear();
+}
+
+void StyleMatching::Reset() {
+  ForgetRules();
   trials_ = 0;
   handedOn_ = 0;
 }
@@ -197,7 +257,7 @@ void StyleMatching::Reset() {
 const litehtml::css& StyleMatching::Candidates(const litehtml::css& sheet, const char* tag, const char* id,
                                                const char* classes, const AncestorFilter& ancestors) {
   std::unique_ptr<Index>& index = indexes_[&sheet];
-  if (!index) index = std::make_unique<Index>(sheet);
+  if (!index) index = std::make_unique<Index>(sheet, prepared_);
   Index& x = *index;
   litehtml::css_selector::vector& rules = RulesOf(x.subset);
   rules.clear();

@@ -62,6 +62,17 @@ struct StructuralPseudoClass {
 // the one alone inside its :not(); false for any other.
 bool ReadStructuralPseudoClass(std::string_view text, StructuralPseudoClass* out);
 
+// A part of a sheet's rule whose structural pseudo-classes are read once
+// and whose :not() compounds are parsed once, which the library does anew
+// at every test (seconds for some hundred rules of long :not() compounds).
+struct PreparedPart {
+  std::vector<StructuralPseudoClass> structural;
+  // The compounds inside its :not()s, none with a pseudo-class of its own.
+  std::vector<litehtml::css_element_selector> excluded;
+  // The part without those: what is left for the library to match.
+  litehtml::css_element_selector rest;
+};
+
 // The tags, ids and classes of an element's ancestors, as the bits of a
 // Bloom filter: a rule that names, left of a descendant or child
 // combinator, one that none of them has cannot match the element, and is
@@ -100,6 +111,12 @@ class StyleMatching {
   // counted as tried).
   const litehtml::css& Candidates(const litehtml::css& sheet, const char* tag, const char* id, const char* classes,
                                   const AncestorFilter& ancestors);
+  // `part` prepared when it is a part of a rule of a sheet given to
+  // Candidates since Reset and has such pseudo-classes; null otherwise.
+  const PreparedPart* Prepared(const litehtml::css_element_selector& part) const;
+  // Forgets the sheets' rules before their sheets may go; the counts stay.
+  void ForgetRules();
+
   // Rules tried so far, over every sheet.
   size_t trials() const { return trials_; }
   // Those of them handed on to match: the ancestors had what they need.
@@ -108,6 +125,7 @@ class StyleMatching {
  private:
   struct Index;
   std::unordered_map<const litehtml::css*, std::unique_ptr<Index>> indexes_;
+  std::unordered_map<const litehtml::css_element_selector*, std::unique_ptr<PreparedPart>> prepared_;
   size_t trials_ = 0;
   size_t handedOn_ = 0;
 };

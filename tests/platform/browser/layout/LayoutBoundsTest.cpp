@@ -119,6 +119,25 @@ TEST_F(Engine, StructuralPseudoClassesMatchTheirSiblings) {
   }
 }
 
+TEST_F(Engine, NotExcludesTheCompoundInside) {
+  // Compounds inside :not() are parsed once for the page, not at each test.
+  const MatchCase cases[] = {
+      {"class", "i:not(.a)", "<i class=a></i><i></i><i class=b></i>", 2},
+      {"two classes", "i:not(.a.b)", "<i class=\"b a\"></i><i class=a></i>", 1},
+      {"id", "i:not(#p)", "<i id=p></i><i id=q></i>", 1},
+      {"tag", "i:not(b)", "<i></i><i></i>", 2},
+      {"quoted attribute", "i:not([title=\"x y\"])", "<i title=\"x y\"></i><i title=x></i><i></i>", 2},
+      {"word of an attribute", "i:not([title~=a])", "<i title=\"b a\"></i><i title=ab></i>", 1},
+      {"two of them", "i:not(.a):not(.b)", "<i class=a></i><i class=b></i><i></i>", 1},
+      {"on an ancestor", "div:not(.a) i", "<div class=a><i></i></div><div><i></i></div>", 1},
+      {"with a structural one", "i:not(.a):first-child", "<i class=a></i><i></i>", 0},
+  };
+  for (const auto& c : cases) {
+    auto page = LoadPage(Matching(c.selector, c.body));
+    EXPECT_EQ(page->layout().ContentHeight(), c.height) << c.name;
+  }
+}
+
 TEST_F(Engine, SelectorsPastTheirCapsAreNotApplied) {
   auto nested = [](size_t depth) { return "i" + Repeat(":not(", depth) + ".x" + Repeat(")", depth); };
   const MatchCase cases[] = {
