@@ -130,6 +130,10 @@ namespace {
 
 // `part` prepared; null when it has nothing to prepare.
 std::unique_ptr<PreparedPart> Prepare(const litehtml::css_element_selector& part) {
+  if (std::none_of(part.m_attrs.begin(), part.m_attrs.end(),
+                   [](const auto& attr) { return attr.condition == litehtml::select_pseudo_class; })) {
+    return nullptr;
+  }
   auto prepared = std::make_unique<PreparedPart>();
   prepared->rest.m_tag = part.m_tag;
   bool any = false;
