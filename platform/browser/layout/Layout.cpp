@@ -203,10 +203,45 @@ void CountLineLookup(const litehtml::element& e);
 // is that; otherwise `sheet`.
 const litehtml::css& PageSheetFor(const litehtml::element& root, const litehtml::css& sheet);
 
+// An element that keeps the keys of itself and its ancestors.
+class KeyedElement {
+ public:
+  virtual const AncestorFilter& KeysUpHere() = 0;
+
+ protected:
+  ~KeyedElement() = default;
+};
+
+// The keys of the ancestors of `e`.
+AncestorFilter AncestorKeysOf(const litehtml::element& e) {
+  AncestorFilter keys;
+  for (litehtml::element::ptr p = e.parent(); p; p = p->parent()) {
+    if (auto* keyed = dynamic_cast<KeyedElement*>(p.get())) {
+      keys.Merge(keyed->KeysUpHere());
+      break;
+    }
+    keys.Add(p->get_tagName(), p->get_attr("id"), p->get_attr("class"));
+  }
+  return keys;
+}
+
 template <class Tag>
-class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexContainer, public FloatsLookup {
+class AnswersKeepingTag final : public Tag,
+                                public BudgetedElement,
+                                public FlexContainer,
+                                public FloatsLookup,
+                                public KeyedElement {
  public:
   using Tag::Tag;
+
+  const AncestorFilter& KeysUpHere() override {
+    if (!keysKnown_) {
+      keys_ = AncestorKeysOf(*this);
+      keys_.Add(this->get_tagName(), this->get_attr("id"), this->get_attr("class"));
+      keysKnown_ = true;
+    }
+    return keys_;
+  }
 
   FloatsLookup* FloatsHolder() override {
     if (!holderKnown_) {
@@ -302,8 +337,13 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
     }
     litehtml::elements_vector children;
     children.swap(this->m_children);
+    // Its ancestors' keys, and its own after them for its children.
+    const AncestorFilter ancestors = AncestorKeysOf(*this);
+    keys_ = ancestors;
+    keys_.Add(this->get_tagName(), this->get_attr("id"), this->get_attr("class"));
+    keysKnown_ = true;
     Tag::apply_stylesheet(MatchingOf(*this).Candidates(sheet, this->get_tagName(), this->get_attr("id"),
-                                                        this->get_attr("class")));
+                                                        this->get_attr("class"), ancestors));
     // What the library made meanwhile: the ::before and ::after boxes,
     // already styled.
     litehtml::elements_vector made;
@@ -329,12 +369,50 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
   }
 
   // Attribute conditions are answered here: the library's own miss some.
+  // A rule's part prepared ahead has its pseudo-classes answered here.
   int select(const litehtml::css_element_selector& selector, bool apply_pseudo) override {
+    const litehtml::css_element_selector* part = &selector;
+    const PreparedPart* prepared = MatchingOf(*this).Prepared(selector);
+    if (prepared && this->parent()) {
+      for (const StructuralPseudoClass& test : prepared->structural) {
+        if (!Holds(test)) return litehtml::select_no_match;
+      }
+      for (const litehtml::css_element_selector& excluded : prepared->excluded) {
+        if (select(excluded, apply_pseudo) != litehtml::select_no_match) return litehtml::select_no_match;
+      }
+      part = &prepared->rest;
+    } else if (FailsStructuralPseudoClass(selector)) {
+      return litehtml::select_no_match;
+    }
     bool own = false;
-    if (!AttributesMatch(*this, selector, &own)) return litehtml::select_no_match;
-    return own ? Tag::select(WithoutOwnAttributes(selector), apply_pseudo) : Tag::select(selector, apply_pseudo);
+    if (!AttributesMatch(*this, *part, &own)) return litehtml::select_no_match;
+    return own ? Tag::select(WithoutOwnAttributes(*part), apply_pseudo) : Tag::select(*part, apply_pseudo);
   }
   using Tag::select;
+
+  // Structural pseudo-classes are tried first, from the parent's counted
+  // positions: the library reads each one's text anew at every test, which
+  // made hundreds of such rules over thousands of siblings take seconds.
+  // Also when pseudo-classes are not applied: the library then takes them
+  // for a match to try again with them, so a failing one ends it sooner.
+  bool FailsStructuralPseudoClass(const litehtml::css_element_selector& selector) {
+    if (!this->parent()) return false;
+    for (const litehtml::css_attribute_selector& attr : selector.m_attrs) {
+      StructuralPseudoClass test;
+      if (attr.condition != litehtml::select_pseudo_class || !ReadStructuralPseudoClass(attr.val, &test)) continue;
+      if (!Holds(test)) return true;
+    }
+    return false;
+  }
+  // Whether the element, which has a parent, meets `test`.
+  bool Holds(const StructuralPseudoClass& test) {
+    const litehtml::element::ptr parent = this->parent();
+    const litehtml::element::ptr self = this->shared_from_this();
+    const bool holds = test.only      ? parent->is_only_child(self, test.ofType)
+                       : test.fromEnd ? parent->is_nth_last_child(self, test.num, test.off, test.ofType)
+                                      : parent->is_nth_child(self, test.num, test.off, test.ofType);
+    return holds != test.negated;
+  }
 
   bool is_nth_child(const litehtml::element::ptr& el, int num, int off, bool of_type) const override {
     return siblings_.IsNthChild(this->m_children, *el, num, off, of_type, false);
@@ -535,6 +613,8 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
   };
   std::unordered_map<std::pair<const litehtml::css_selector*, bool>, Ancestor, SelectorHash> ancestors_;
   mutable SiblingIndex siblings_;
+  AncestorFilter keys_;
+  bool keysKnown_ = false;
 };
 
 // A link, applied where the page has it when it names a style sheet: rel
@@ -1003,6 +1083,8 @@ size_t Layout::BytesFor(const std::string& html) {
 
 size_t Layout::SheetsParsed() const { return container_->sheetsParsed; }
 
+size_t Layout::RulesTried() const { return container_->matching.handedOn(); }
+
 size_t Layout::LineLookups() const { return container_->lineLookups; }
 
 void Layout::Build(const std::string& html, int viewWidth, int viewHeight, bool quirks) {
@@ -1022,6 +1104,7 @@ void Layout::Build(const std::string& html, int viewWidth, int viewHeight, bool 
   container_->document =
       litehtml::document::createFromUTF8(html.c_str(), container_.get(), &container_->context_);
   container_->carryWidths = false;
+  container_->matching.ForgetRules();
   container_->DropUnusedSheets();
   if (container_->document) container_->document->render(viewWidth > 0 ? viewWidth : 1);
 }

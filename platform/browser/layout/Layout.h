@@ -36,6 +36,9 @@ class Layout {
   // Style sheet texts parsed so far: each text once, whatever the builds
   // and links.
   size_t SheetsParsed() const;
+  // Style rules the last build tried on its elements, past those its rule
+  // index and its elements' ancestors ruled out.
+  size_t RulesTried() const;
   // Lines whose room beside floats a box of the last build looked up by
   // asking its parent or looking through the floats: none where the box
   // that holds the floats holds none, whatever the depth of the line's box,

@@ -1,7 +1,9 @@
 #include "platform/browser/style/SelectorBounds.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <type_traits>
 
 #include "platform/browser/style/StyleSheetText.h"
@@ -51,6 +53,130 @@ bool SelectorWithinBounds(const litehtml::css_selector& selector) {
   return true;
 }
 
+namespace {
+
+// The library's reading of an+b: spaces dropped, the number before the last
+// "n" and the one after it, each as atoi reads it ("n+1" is 0n+1). Texts
+// it might read otherwise are left to it.
+bool ReadNthParameter(std::string_view text, int* num, int* off) {
+  if (text == "odd" || text == "even") {
+    *num = 2;
+    *off = text == "odd" ? 1 : 0;
+    return true;
+  }
+  if (text.empty() || text.size() > 16 || text.find_first_not_of("0123456789+- n") != std::string_view::npos) {
+    return false;
+  }
+  char beforeN[17] = {}, current[17] = {};
+  size_t length = 0;
+  for (char c : text) {
+    if (c == 'n') {
+      std::memcpy(beforeN, current, sizeof current);
+      std::memset(current, 0, sizeof current);
+      length = 0;
+    } else if (c != ' ') {
+      current[length++] = c;
+    }
+  }
+  *num = std::atoi(beforeN);
+  *off = std::atoi(current);
+  return true;
+}
+
+}  // namespace
+
+bool ReadStructuralPseudoClass(std::string_view text, StructuralPseudoClass* out) {
+  static const struct {
+    std::string_view name;
+    bool nth, only, ofType, fromEnd;
+  } kKinds[] = {{"first-child", false, false, false, false},     {"last-child", false, false, false, true},
+                {"first-of-type", false, false, true, false},    {"last-of-type", false, false, true, true},
+                {"only-child", false, true, false, false},       {"only-of-type", false, true, true, false},
+                {"nth-child", true, false, false, false},        {"nth-last-child", true, false, false, true},
+                {"nth-of-type", true, false, true, false},       {"nth-last-of-type", true, false, true, true}};
+  *out = StructuralPseudoClass{};
+  const size_t open = text.find('(');
+  const std::string_view name = text.substr(0, open);
+  const bool negated = name == "not";
+  const auto* kind = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const auto& k) { return k.name == name; });
+  if (!negated && kind == std::end(kKinds)) return false;
+  if (!negated && kind->nth != (open != std::string_view::npos)) return false;
+  std::string_view parameter;
+  if (open != std::string_view::npos) {
+    // Only one pseudo-class inside :not(), and an argument whose bracket
+    // closes at the text's end.
+    if (negated && (text.size() < open + 3 || text[open + 1] != ':' || text[open + 2] == ':')) return false;
+    if (text.back() != ')') return false;
+    int depth = 0;
+    for (size_t i = open; i + 1 < text.size(); ++i) {
+      depth += text[i] == '(' ? 1 : text[i] == ')' ? -1 : 0;
+      if (depth == 0) return false;
+    }
+    parameter = text.substr(open + 1, text.size() - open - 2);
+  }
+  if (negated) {
+    if (!ReadStructuralPseudoClass(parameter.substr(1), out) || out->negated) return false;
+    out->negated = true;
+    return true;
+  }
+  out->only = kind->only;
+  out->ofType = kind->ofType;
+  out->fromEnd = kind->fromEnd;
+  out->off = 1;
+  return !kind->nth || ReadNthParameter(parameter, &out->num, &out->off);
+}
+
+namespace {
+
+// `part` prepared; null when it has nothing to prepare.
+std::unique_ptr<PreparedPart> Prepare(const litehtml::css_element_selector& part) {
+  if (std::none_of(part.m_attrs.begin(), part.m_attrs.end(),
+                   [](const auto& attr) { return attr.condition == litehtml::select_pseudo_class; })) {
+    return nullptr;
+  }
+  auto prepared = std::make_unique<PreparedPart>();
+  prepared->rest.m_tag = part.m_tag;
+  bool any = false;
+  for (const litehtml::css_attribute_selector& attr : part.m_attrs) {
+    if (attr.condition == litehtml::select_pseudo_class) {
+      StructuralPseudoClass test;
+      if (ReadStructuralPseudoClass(attr.val, &test)) {
+        prepared->structural.push_back(test);
+        any = true;
+        continue;
+      }
+      // :not() of a compound, parsed as the library parses it; one whose
+      // bracket closes before the end, or with quotes and more brackets,
+      // is left to it.
+      const std::string& text = attr.val;
+      bool whole = text.size() > 5 && text.compare(0, 4, "not(") == 0 && text.back() == ')' &&
+                   (text.find_first_of("\"'") == std::string::npos ||
+                    text.find_first_of("()", 4) == text.size() - 1);
+      int depth = 0;
+      for (size_t i = 3; whole && i + 1 < text.size(); ++i) {
+        depth += text[i] == '(' ? 1 : text[i] == ')' ? -1 : 0;
+        whole = depth > 0;
+      }
+      if (whole) {
+        litehtml::css_element_selector inner;
+        inner.parse(text.substr(4, text.size() - 5));
+        const bool plain = std::none_of(inner.m_attrs.begin(), inner.m_attrs.end(), [](const auto& a) {
+          return a.condition == litehtml::select_pseudo_class || a.condition == litehtml::select_pseudo_element;
+        });
+        if (plain) {
+          prepared->excluded.push_back(std::move(inner));
+          any = true;
+          continue;
+        }
+      }
+    }
+    prepared->rest.m_attrs.push_back(attr);
+  }
+  return any ? std::move(prepared) : nullptr;
+}
+
+}  // namespace
+
 // A sheet's rules by what their rightmost part requires: an id, a class, a
 // tag or none of them. Positions rise in each list.
 struct StyleMatching::Index {
@@ -59,11 +185,37 @@ struct StyleMatching::Index {
   litehtml::css subset;
   std::vector<uint32_t> picked;
 
-  explicit Index(const litehtml::css& sheet) {
+  std::vector<AncestorFilter> ancestorsNeeded;  // by position
+
+  Index(const litehtml::css& sheet,
+        std::unordered_map<const litehtml::css_element_selector*, std::unique_ptr<PreparedPart>>& prepared) {
     const litehtml::css_selector::vector& rules = sheet.selectors();
+    ancestorsNeeded.resize(rules.size());
     for (uint32_t i = 0; i < rules.size(); ++i) {
       const litehtml::css_selector& rule = *rules[i];
       if (!SelectorWithinBounds(rule)) continue;
+      for (const litehtml::css_selector* part = &rule; part; part = part->m_left.get()) {
+        if (prepared.count(&part->m_right)) continue;
+        if (auto one = Prepare(part->m_right)) prepared.emplace(&part->m_right, std::move(one));
+      }
+      // A part left of a descendant or child combinator is an ancestor of
+      // the part right of it, which is the element, one of its ancestors
+      // or a sibling of one (whose ancestors are the same).
+      for (const litehtml::css_selector* part = &rule; part->m_left; part = part->m_left.get()) {
+        if (part->m_combinator != litehtml::combinator_descendant &&
+            part->m_combinator != litehtml::combinator_child) {
+          continue;
+        }
+        const litehtml::css_element_selector& ancestor = part->m_left->m_right;
+        if (ancestor.m_tag != "*" && !ancestor.m_tag.empty()) ancestorsNeeded[i].AddKey(ancestor.m_tag);
+        for (const litehtml::css_attribute_selector& attr : ancestor.m_attrs) {
+          if (attr.condition != litehtml::select_equal) continue;
+          if (attr.attribute == "id" && !attr.val.empty()) ancestorsNeeded[i].AddKey(attr.val);
+          if (attr.attribute == "class") {
+            for (const std::string& name : attr.class_val) ancestorsNeeded[i].AddKey(name);
+          }
+        }
+      }
       const litehtml::css_element_selector& right = rule.m_right;
       std::vector<uint32_t>* list = nullptr;
       for (const litehtml::css_attribute_selector& attr : right.m_attrs) {
@@ -90,15 +242,26 @@ struct StyleMatching::Index {
 StyleMatching::StyleMatching() = default;
 StyleMatching::~StyleMatching() = default;
 
-void StyleMatching::Reset() {
+const PreparedPart* StyleMatching::Prepared(const litehtml::css_element_selector& part) const {
+  auto found = prepared_.find(&part);
+  return found == prepared_.end() ? nullptr : found->second.get();
+}
+
+void StyleMatching::ForgetRules() {
   indexes_.clear();
+  prepared_.clear();
+}
+
+void StyleMatching::Reset() {
+  ForgetRules();
   trials_ = 0;
+  handedOn_ = 0;
 }
 
 const litehtml::css& StyleMatching::Candidates(const litehtml::css& sheet, const char* tag, const char* id,
-                                               const char* classes) {
+                                               const char* classes, const AncestorFilter& ancestors) {
   std::unique_ptr<Index>& index = indexes_[&sheet];
-  if (!index) index = std::make_unique<Index>(sheet);
+  if (!index) index = std::make_unique<Index>(sheet, prepared_);
   Index& x = *index;
   litehtml::css_selector::vector& rules = RulesOf(x.subset);
   rules.clear();
@@ -125,8 +288,45 @@ const litehtml::css& StyleMatching::Candidates(const litehtml::css& sheet, const
   trials_ += x.picked.size();
   if (trials_ > kMaxRuleTrials) return x.subset;
   const litehtml::css_selector::vector& all = sheet.selectors();
-  for (uint32_t i : x.picked) rules.push_back(all[i]);
+  for (uint32_t i : x.picked) {
+    if (ancestors.Covers(x.ancestorsNeeded[i])) rules.push_back(all[i]);
+  }
+  handedOn_ += rules.size();
   return x.subset;
+}
+
+void AncestorFilter::AddKey(std::string_view key) {
+  // Two bits a key, from halves of one hash of its lower case.
+  uint64_t hash = 14695981039346656037ull;
+  for (char c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  for (uint64_t bit : {hash & 255, (hash >> 32) & 255}) bits_[bit / 64] |= uint64_t{1} << (bit % 64);
+}
+
+void AncestorFilter::Add(const char* tag, const char* id, const char* classes) {
+  if (tag && *tag) AddKey(tag);
+  if (id && *id) AddKey(id);
+  if (!classes) return;
+  const std::string_view all = classes;
+  for (size_t at = 0; at < all.size();) {
+    size_t end = all.find_first_of(" \t\n\f\r", at);
+    if (end == std::string_view::npos) end = all.size();
+    if (end > at) AddKey(all.substr(at, end - at));
+    at = end + 1;
+  }
+}
+
+void AncestorFilter::Merge(const AncestorFilter& other) {
+  for (int i = 0; i < 4; ++i) bits_[i] |= other.bits_[i];
+}
+
+bool AncestorFilter::Covers(const AncestorFilter& required) const {
+  for (int i = 0; i < 4; ++i) {
+    if ((required.bits_[i] & ~bits_[i]) != 0) return false;
+  }
+  return true;
 }
 
 void SiblingIndex::Reset() {

@@ -11,8 +11,10 @@
 #include <litehtml/litehtml.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -42,6 +44,55 @@ bool AttributesMatch(const litehtml::element& element, const litehtml::css_eleme
 // `selector` without the conditions AttributesMatch answers.
 litehtml::css_element_selector WithoutOwnAttributes(const litehtml::css_element_selector& selector);
 
+// A structural pseudo-class (first-child, nth-last-of-type(2n+1),
+// only-child and the like), as the library reads it: the element is the
+// `off`-th (counted from the end when `fromEnd`) or any `num`-th after it
+// among its siblings (of its tag when `ofType`); `only` for only-child and
+// only-of-type. `negated` for one inside :not().
+struct StructuralPseudoClass {
+  bool only = false;
+  bool ofType = false;
+  bool fromEnd = false;
+  int num = 0;
+  int off = 0;
+  bool negated = false;
+};
+
+// The structural pseudo-class a pseudo-class selector's text names, or
+// the one alone inside its :not(); false for any other.
+bool ReadStructuralPseudoClass(std::string_view text, StructuralPseudoClass* out);
+
+// A part of a sheet's rule whose structural pseudo-classes are read once
+// and whose :not() compounds are parsed once, which the library does anew
+// at every test (seconds for some hundred rules of long :not() compounds).
+struct PreparedPart {
+  std::vector<StructuralPseudoClass> structural;
+  // The compounds inside its :not()s, none with a pseudo-class of its own.
+  std::vector<litehtml::css_element_selector> excluded;
+  // The part without those: what is left for the library to match.
+  litehtml::css_element_selector rest;
+};
+
+// The tags, ids and classes of an element's ancestors, as the bits of a
+// Bloom filter: a rule that names, left of a descendant or child
+// combinator, one that none of them has cannot match the element, and is
+// not tried. A descendant rule tried by walking up the ancestors made long
+// sheets over deep pages take seconds.
+class AncestorFilter {
+ public:
+  // Adds the keys of an element with `tag`, `id` and `classes` (any null).
+  void Add(const char* tag, const char* id, const char* classes);
+  // One tag, id or class, in any case.
+  void AddKey(std::string_view key);
+  // Adds the keys of `other`.
+  void Merge(const AncestorFilter& other);
+  // Whether every key of `required` may be here.
+  bool Covers(const AncestorFilter& required) const;
+
+ private:
+  uint64_t bits_[4] = {};
+};
+
 // The rules a page's elements are tried with, for one laid-out page.
 class StyleMatching {
  public:
@@ -56,14 +107,27 @@ class StyleMatching {
   // The rules of `sheet` that may match `element` (whose tag, id and class
   // are given), in the sheet's order; none once the sheet's trials are
   // spent. Valid until the next call.
-  const litehtml::css& Candidates(const litehtml::css& sheet, const char* tag, const char* id, const char* classes);
+  // Rules that need an ancestor `ancestors` lacks are left out (and still
+  // counted as tried).
+  const litehtml::css& Candidates(const litehtml::css& sheet, const char* tag, const char* id, const char* classes,
+                                  const AncestorFilter& ancestors);
+  // `part` prepared when it is a part of a rule of a sheet given to
+  // Candidates since Reset and has such pseudo-classes; null otherwise.
+  const PreparedPart* Prepared(const litehtml::css_element_selector& part) const;
+  // Forgets the sheets' rules before their sheets may go; the counts stay.
+  void ForgetRules();
+
   // Rules tried so far, over every sheet.
   size_t trials() const { return trials_; }
+  // Those of them handed on to match: the ancestors had what they need.
+  size_t handedOn() const { return handedOn_; }
 
  private:
   struct Index;
   std::unordered_map<const litehtml::css*, std::unique_ptr<Index>> indexes_;
+  std::unordered_map<const litehtml::css_element_selector*, std::unique_ptr<PreparedPart>> prepared_;
   size_t trials_ = 0;
+  size_t handedOn_ = 0;
 };
 
 // What a parent knows of its children for sibling and structural

@@ -84,6 +84,60 @@ TEST_F(Engine, StructuralSelectorsOverThousandsOfSiblings) {
   EXPECT_GT(page->ScrollHeight(), 0);
 }
 
+TEST_F(Engine, StructuralPseudoClassesMatchTheirSiblings) {
+  // Children i b i i b i: the <i> are 1st, 3rd, 4th and 6th (of their type
+  // 1st to 4th), the <b> 2nd and 5th. Each is answered before the library
+  // tries the rule, and must answer as it would.
+  const std::string siblings = "<i></i><b></b><i></i><i></i><b></b><i></i>";
+  const MatchCase cases[] = {
+      {"first-child", "i:first-child", siblings, 1},
+      {"first-child of another tag", "b:first-child", siblings, 0},
+      {"last-child", "i:last-child", siblings, 1},
+      {"first-of-type", "b:first-of-type", siblings, 1},
+      {"last-of-type", "b:last-of-type", siblings, 1},
+      {"odd", "i:nth-child(odd)", siblings, 2},
+      {"even", "i:nth-child(even)", siblings, 2},
+      {"3n+1", "i:nth-child(3n+1)", siblings, 2},
+      {"spaced", "i:nth-child( 2n + 1 )", siblings, 2},
+      {"a number", "b:nth-child(5)", siblings, 1},
+      {"nth-last-child", "b:nth-last-child(2)", siblings, 1},
+      {"nth-of-type", "i:nth-of-type(2n)", siblings, 2},
+      {"nth-last-of-type", "i:nth-last-of-type(3)", siblings, 1},
+      {"only-child", "i:only-child", siblings + "<div><i></i></div>", 1},
+      {"only-of-type", "i:only-of-type", "<div><i></i><b></b></div><div><i></i><i></i></div>", 1},
+      {"not", "i:not(:first-child)", siblings, 3},
+      {"not nth-of-type", "i:not(:nth-of-type(odd))", siblings, 2},
+      {"not last-child", "b:not(:last-child)", siblings, 2},
+      {"two of them", "i:not(:first-child):not(:last-child)", siblings, 2},
+      {"on an ancestor", "div:first-child i", "<div><i></i></div><div><i></i></div>", 1},
+      {"not on an ancestor", "div:not(:first-child) > i", "<div><i></i></div><div><i></i></div>", 1},
+      {"with a class", "i.a:last-of-type", "<i class=a></i><i></i><b class=a></b>", 0},
+  };
+  for (const auto& c : cases) {
+    auto page = LoadPage(Matching(c.selector, c.body));
+    EXPECT_EQ(page->layout().ContentHeight(), c.height) << c.name;
+  }
+}
+
+TEST_F(Engine, NotExcludesTheCompoundInside) {
+  // Compounds inside :not() are parsed once for the page, not at each test.
+  const MatchCase cases[] = {
+      {"class", "i:not(.a)", "<i class=a></i><i></i><i class=b></i>", 2},
+      {"two classes", "i:not(.a.b)", "<i class=\"b a\"></i><i class=a></i>", 1},
+      {"id", "i:not(#p)", "<i id=p></i><i id=q></i>", 1},
+      {"tag", "i:not(b)", "<i></i><i></i>", 2},
+      {"quoted attribute", "i:not([title=\"x y\"])", "<i title=\"x y\"></i><i title=x></i><i></i>", 2},
+      {"word of an attribute", "i:not([title~=a])", "<i title=\"b a\"></i><i title=ab></i>", 1},
+      {"two of them", "i:not(.a):not(.b)", "<i class=a></i><i class=b></i><i></i>", 1},
+      {"on an ancestor", "div:not(.a) i", "<div class=a><i></i></div><div><i></i></div>", 1},
+      {"with a structural one", "i:not(.a):first-child", "<i class=a></i><i></i>", 0},
+  };
+  for (const auto& c : cases) {
+    auto page = LoadPage(Matching(c.selector, c.body));
+    EXPECT_EQ(page->layout().ContentHeight(), c.height) << c.name;
+  }
+}
+
 TEST_F(Engine, SelectorsPastTheirCapsAreNotApplied) {
   auto nested = [](size_t depth) { return "i" + Repeat(":not(", depth) + ".x" + Repeat(")", depth); };
   const MatchCase cases[] = {
@@ -247,6 +301,37 @@ TEST_F(Engine, RulesApplyByTagClassIdAndAttribute) {
     auto page = LoadPage(Matching(c.selector, c.body));
     EXPECT_EQ(page->layout().ContentHeight(), c.height) << c.selector;
   }
+}
+
+TEST_F(Engine, RulesNeedingAnAncestorApplyUnderIt) {
+  // A rule is tried only where the element's ancestors have the tags, ids
+  // and classes its parts left of a descendant or child combinator name.
+  const MatchCase cases[] = {
+      {"class", "div.a i", "<div class=\"b a\"><i></i></div><div class=b><i></i></div>", 1},
+      {"two classes", "div.a.b i", "<div class=\"b a\"><i></i></div><div class=a><i></i></div>", 1},
+      {"id as a parent", "#p > i", "<div id=p><i></i></div><div id=q><i></i></div>", 1},
+      {"through another element", "div > span i", "<div><span><b><i></i></b></span></div><span><i></i></span>", 1},
+      {"the root and body", "html body i", "<i></i>", 1},
+      {"an ancestor's sibling", "b + div i", "<b></b><div><i></i></div><div><i></i></div>", 1},
+      {"a sibling's ancestor", "div b ~ i", "<div><b></b><i></i></div><b></b><i></i>", 1},
+      {"a sibling is no ancestor", "s i", "<s></s><i></i>", 0},
+      {"the element itself is no ancestor", "i i", "<i></i>", 0},
+  };
+  for (const auto& c : cases) {
+    auto page = LoadPage(Matching(c.selector, c.body));
+    EXPECT_EQ(page->layout().ContentHeight(), c.height) << c.name;
+  }
+}
+
+TEST_F(Engine, DescendantRulesWithoutTheirAncestorsAreNotTried) {
+  // 100 rules over 50 nested divs: each one's first part names a tag the
+  // page lacks. Tried by walking up the ancestors, such sheets took seconds.
+  const std::string divs = Repeat("<div>", 50) + "x";
+  const size_t bare = LoadPage(divs)->layout().RulesTried();
+  std::string rules;
+  for (int i = 0; i < 100; ++i) rules += "x" + std::to_string(i) + " div div div {color: red}\n";
+  auto page = LoadPage("<style>" + rules + "</style>" + divs);
+  EXPECT_LT(page->layout().RulesTried() - bare, 100u);
 }
 
 TEST_F(Engine, RulesOfEveryKeyCascadeInSheetOrder) {
