@@ -72,6 +72,13 @@ Node* RootFrameset(const Dom& dom) {
   return nullptr;
 }
 
+// The frame a link or form goes to: its own target, else its document's base target.
+std::string TargetOf(const Dom& dom, const Node* element) {
+  if (const std::string* target = element->Attribute("target")) return *target;
+  const Node* base = dom.FindElement([](const Node* n) { return n->tag == "base" && n->Attribute("target"); });
+  return base ? *base->Attribute("target") : std::string();
+}
+
 // A URL without its fragment, and its fragment with the "#" (empty for none).
 std::string WithoutFragment(const std::string& url) { return url.substr(0, url.find('#')); }
 std::string FragmentOf(const std::string& url) { return url.substr(WithoutFragment(url).size()); }
@@ -166,8 +173,45 @@ void Page::FindFrames() {
   }
   for (Frame& frame : frames_) {
     const std::string* src = frame.element->Attribute("src");
-    LoadFrame(frame, src && !src->empty() ? Resolve(*src) : std::string());
+    frame.src = src ? *src : std::string();
+    LoadFrame(frame, frame.src.empty() ? std::string() : Resolve(frame.src));
   }
+  framesVersion_ = dom_->version();
+}
+
+void Page::FindChangedFrames() {
+  if (framesVersion_ == dom_->version()) return;
+  framesVersion_ = dom_->version();
+  std::vector<Frame> ordered;
+  std::vector<bool> taken(frames_.size(), false);
+  size_t count = frames_.size();
+  for (Node* n : dom_->Elements()) {
+    if (n->tag != "iframe" && n->tag != "frame") continue;
+    size_t i = 0;
+    while (i < frames_.size() && frames_[i].element != n) ++i;
+    // A frameset's frames are found once; iframes whenever scripts add them.
+    if (i == frames_.size() && (n->tag != "iframe" || count >= kMaxPageFrames)) continue;
+    Frame frame = i < frames_.size() ? std::move(frames_[i]) : Frame(n);
+    if (i < frames_.size()) {
+      taken[i] = true;
+    } else {
+      ++count;
+    }
+    const std::string* src = n->Attribute("src");
+    const std::string now = src ? *src : std::string();
+    if (i == frames_.size() || frame.left || frame.src != now) {
+      frame.src = now;
+      frame.left = false;
+      LoadFrame(frame, now.empty() ? std::string() : Resolve(now));
+      frame.cancelled = loadCancelled_ && !loaded_;
+    }
+    ordered.push_back(std::move(frame));
+  }
+  // Those whose elements left keep their places after the others.
+  for (size_t i = 0; i < frames_.size(); ++i) {
+    if (!taken[i]) ordered.push_back(std::move(frames_[i]));
+  }
+  frames_ = std::move(ordered);
 }
 
 void Page::LoadFrame(Frame& frame, const std::string& url) {
@@ -237,9 +281,41 @@ std::string Page::Origin() {
   return origin;
 }
 
-void Page::NavigateFrame(Page& document, const std::string& url) {
+void Page::NavigateFrame(const Node* element, const std::string& url) {
   for (Frame& frame : frames_) {
-    if (frame.page.get() == &document && engine_.TakePageNavigation()) frame.next = url;
+    if (frame.element == element && engine_.TakePageNavigation()) frame.next = url;
+  }
+}
+
+Page::Frame* Page::FrameNamed(const std::string& name, Page** holder) {
+  for (Frame& frame : frames_) {
+    const std::string* own = frame.element->Attribute("name");
+    if (!own || *own != name || !InDocument(frame.element, *dom_)) continue;
+    *holder = this;
+    return &frame;
+  }
+  for (Frame& frame : frames_) {
+    if (!frame.page || !InDocument(frame.element, *dom_)) continue;
+    if (Frame* found = frame.page->FrameNamed(name, holder)) return found;
+  }
+  return nullptr;
+}
+
+void Page::NavigateTarget(const std::string& url, const std::string& target) {
+  // What the page that asks may not reach, no frame it names may load.
+  if (url.size() > kMaxPageUrlLength || !PageMayReach(url_, url)) return;
+  const std::string name = Lower(target);
+  if (name.empty() || name == "_self") return Navigate(url);
+  if (name == "_parent" && parent_) return parent_->Navigate(url);
+  if (name == "_parent" || name == "_top" || name == "_blank") return top().Navigate(url);
+  Page* holder = nullptr;
+  Frame* frame = top().FrameNamed(target, &holder);
+  // The view has no other window: a link to one it has not shows in its place.
+  if (!frame) return top().Navigate(url);
+  if (frame->page && url.find('#') != std::string::npos && WithoutFragment(url) == WithoutFragment(frame->page->url_)) {
+    frame->page->MoveTo(url);
+  } else {
+    holder->NavigateFrame(frame->element, url);
   }
 }
 
@@ -364,7 +440,9 @@ bool Page::StepFrames(const LoadPatience& patience) {
 }
 
 void Page::PumpFrames() {
-  if (!loaded_ || frames_.empty()) return;
+  if (!loaded_) return;
+  FindChangedFrames();
+  if (frames_.empty()) return;
   // A frame whose element left the document ends with it.
   for (Frame& frame : frames_) {
     if (InDocument(frame.element, *dom_)) continue;
@@ -373,6 +451,7 @@ void Page::PumpFrames() {
     frame.page.reset();
     frame.next.clear();
     frame.done = true;
+    frame.left = true;
   }
   StepFrames({WaitClock::now(), false});
   for (Frame& frame : frames_) {
@@ -460,7 +539,9 @@ bool Page::StepLoad(const LoadPatience& patience) {
     if (!patience.finish) return false;
     break;
   }
-  // The page's load waits for its frames' (each pass ends some of them).
+  // The page's load waits for its frames' (each pass ends some of them),
+  // also those its scripts added.
+  FindChangedFrames();
   while (!StepFrames(patience)) {
     if (!patience.finish) return false;
   }
@@ -534,9 +615,36 @@ void Page::ScrollTo(int32_t x, int32_t y) {
   scrollY_ = std::clamp<int32_t>(y, 0, std::max(0, ScrollHeight() - ViewHeight()));
 }
 
+namespace {
+// A frameset's borders: light grey, with a lighter first line and a black
+// last one along each where there is room for them.
+void PaintFrameGaps(cairo_t* cr, const std::vector<FrameGap>& gaps, int32_t x, int32_t y) {
+  for (const FrameGap& gap : gaps) {
+    const double left = gap.x - x, top = gap.y - y;
+    cairo_set_source_rgb(cr, 208 / 255.0, 208 / 255.0, 208 / 255.0);
+    cairo_rectangle(cr, left, top, gap.width, gap.height);
+    cairo_fill(cr);
+    if ((gap.vertical ? gap.width : gap.height) < 3) continue;
+    const double lineWidth = gap.vertical ? 1 : gap.width, lineHeight = gap.vertical ? gap.height : 1;
+    cairo_set_source_rgb(cr, 170 / 255.0, 170 / 255.0, 170 / 255.0);
+    cairo_rectangle(cr, left, top, lineWidth, lineHeight);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_rectangle(cr, gap.vertical ? left + gap.width - 1 : left, gap.vertical ? top : top + gap.height - 1,
+                    lineWidth, lineHeight);
+    cairo_fill(cr);
+  }
+}
+}  // namespace
+
 void Page::Paint(cairo_t* cr, int32_t x, int32_t y, int32_t width, int32_t height) {
   layout().Draw(cr, x, y, width, height);
   PlaceFrames();
+  if (Node* frameset = RootFrameset(*dom_)) {
+    std::vector<FrameGap> gaps;
+    FramesetCells(*frameset, 0, 0, parent_ ? frameWidth_ : engine_.viewWidth(), ViewHeight(), kMaxPageFrames, &gaps);
+    PaintFrameGaps(cr, gaps, x, y);
+  }
   for (Frame& frame : frames_) {
     if (!frame.page || frame.width <= 0 || frame.height <= 0) continue;
     cairo_save(cr);
@@ -621,7 +729,7 @@ void Page::Navigate(const std::string& url) {
     if (samePage) {
       MoveTo(url);
     } else {
-      parent_->NavigateFrame(*this, url);
+      parent_->NavigateFrame(frameElement_, url);
     }
     return;
   }
@@ -701,7 +809,7 @@ void Page::ClickElement(Node* node) {
     if (Lower(href->substr(0, 11)) == "javascript:") {
       script_->Run(href->substr(11), nullptr);
     } else {
-      ScriptNavigate(*href);
+      NavigateTarget(Resolve(*href), TargetOf(*dom_, anchor));
     }
     return;
   }
@@ -728,7 +836,7 @@ void Page::SubmitForm(Node* form) {
   std::string action = actionAttr && !actionAttr->empty() ? Resolve(*actionAttr) : ResolveUrl(url_, "");
   action = action.substr(0, action.find_first_of("?#"));
   // Forms of any method go out as GET: the engine sends no request bodies.
-  Navigate(action + "?" + FormQuery(*dom_, form));
+  NavigateTarget(action + "?" + FormQuery(*dom_, form), TargetOf(*dom_, form));
 }
 
 void Page::EnterScript() { engine_.EnterScript(); }
@@ -752,6 +860,13 @@ LaidOutBox Page::BoxOf(Node* node) {
 std::string Page::LaidOutStyle(Node* node, const std::string& property) {
   long index = LayoutIndex(node);
   return index < 0 ? std::string() : layout_.StyleOf(kNodeAttribute, index, property);
+}
+
+bool Page::LinkedStyleSheet(Node* node, std::string* text) {
+  const std::string* rel = node->Attribute("rel");
+  const std::string* href = node->Attribute("href");
+  std::string url;
+  return node->tag == "link" && rel && href && RelNamesStyleSheet(*rel) && resources_.StyleSheet(*href, "", text, &url);
 }
 
 void Page::View(int32_t* width, int32_t* height, int32_t* scrollX, int32_t* scrollY) {

@@ -164,6 +164,7 @@ class Page final : public ScriptSite {
   void LeaveScript() override;
   LaidOutBox BoxOf(Node* node) override;
   std::string LaidOutStyle(Node* node, const std::string& property) override;
+  bool LinkedStyleSheet(Node* node, std::string* text) override;
   void View(int32_t* width, int32_t* height, int32_t* scrollX, int32_t* scrollY) override;
   void SetFragment(const std::string& fragment) override;
   void TitleChanged() override;
@@ -241,6 +242,7 @@ class Page final : public ScriptSite {
     explicit Frame(Node* element) : element(element) {}
     Node* element;
     std::string url;  // to fetch; empty: a blank document
+    std::string src;  // the element's src when it was last read
     int32_t x = 0, y = 0, width = 0, height = 0;
     DWORD deadline = 0;
     std::shared_ptr<FetchJob> fetch;
@@ -249,6 +251,7 @@ class Page final : public ScriptSite {
     bool started = false;
     bool cancelled = false;
     bool done = false;
+    bool left = false;  // its element left the document
   };
   Page* parent_ = nullptr;
   Node* frameElement_ = nullptr;
@@ -258,11 +261,21 @@ class Page final : public ScriptSite {
   int32_t frameWidth_ = 0;    // a frame's view
   int32_t frameHeight_ = 0;
   std::vector<Frame> frames_;
+  unsigned framesVersion_ = ~0u;  // the Dom's version when its frames were last looked for
+  // Takes in the iframes that scripts added and the frames whose src they
+  // set since the frames were last looked for, in document order.
+  void FindChangedFrames();
+  // Navigates the frame `target` names (a link's or form's), as seen from
+  // this page: itself, its parent, its top page or a frame of that name.
+  void NavigateTarget(const std::string& url, const std::string& target);
   // Starts or restarts a frame's fetch of `url`, or leaves it empty.
   void LoadFrame(Frame& frame, const std::string& url);
-  // A navigation a frame's document asks for, done at the frames' next step.
-  void NavigateFrame(Page& document, const std::string& url);
+  // A navigation of the frame of `element`, done at the frames' next step.
+  void NavigateFrame(const Node* element, const std::string& url);
   bool FrameMayLoad(const std::string& url) const;
+  // The frame named `name` among this page's frames and theirs, and in
+  // *holder the page it is a frame of; null for none.
+  Frame* FrameNamed(const std::string& name, Page** holder);
 };
 
 class BrowserEngine {

@@ -14,6 +14,8 @@ constexpr int kMaxFramesetNesting = 32;
 constexpr int32_t kDefaultFrameBorder = 6;
 // Tracks past this many in one list are dropped: no view has room for them.
 constexpr size_t kMaxTracks = 1000;
+// Borders past this many in one document are not drawn: none has room for them.
+constexpr size_t kMaxGaps = 4096;
 
 struct Track {
   enum Kind { Pixels, Percent, Weight } kind;
@@ -115,7 +117,7 @@ std::vector<int32_t> TracksWithBorders(const std::string* list, int32_t total, i
 }
 
 void Divide(const Node& frameset, int32_t x, int32_t y, int32_t width, int32_t height, size_t maxFrames, int nesting,
-            int32_t outerBorder, std::vector<FrameCell>& cells) {
+            int32_t outerBorder, std::vector<FrameCell>& cells, std::vector<FrameGap>* gaps) {
   const int32_t border = BorderOf(frameset, outerBorder);
   const std::vector<int32_t> rows = TracksWithBorders(frameset.Attribute("rows"), height, border);
   const std::vector<int32_t> cols = TracksWithBorders(frameset.Attribute("cols"), width, border);
@@ -129,20 +131,35 @@ void Divide(const Node& frameset, int32_t x, int32_t y, int32_t width, int32_t h
     if (child->tag == "frame") {
       cells.push_back({child, left, top, cols[col], rows[row]});
     } else if (nesting < kMaxFramesetNesting) {
-      Divide(*child, left, top, cols[col], rows[row], maxFrames, nesting + 1, border, cells);
+      Divide(*child, left, top, cols[col], rows[row], maxFrames, nesting + 1, border, cells, gaps);
     }
     left += cols[col] + border;
     if (col + 1 == cols.size()) top += rows[row] + border;
     ++cell;
+  }
+  // The borders stand whether or not a frame fills each cell; the rows'
+  // are drawn over the columns' where they cross.
+  if (!gaps || border <= 0) return;
+  int32_t at = x;
+  for (size_t col = 0; col + 1 < cols.size() && gaps->size() < kMaxGaps; ++col) {
+    at += cols[col];
+    gaps->push_back({at, y, border, height, true});
+    at += border;
+  }
+  at = y;
+  for (size_t row = 0; row + 1 < rows.size() && gaps->size() < kMaxGaps; ++row) {
+    at += rows[row];
+    gaps->push_back({x, at, width, border, false});
+    at += border;
   }
 }
 
 }  // namespace
 
 std::vector<FrameCell> FramesetCells(const Node& frameset, int32_t x, int32_t y, int32_t width, int32_t height,
-                                     size_t maxFrames) {
+                                     size_t maxFrames, std::vector<FrameGap>* gaps) {
   std::vector<FrameCell> cells;
-  Divide(frameset, x, y, width, height, maxFrames, 0, kDefaultFrameBorder, cells);
+  Divide(frameset, x, y, width, height, maxFrames, 0, kDefaultFrameBorder, cells, gaps);
   return cells;
 }
 

@@ -59,6 +59,9 @@ class ScriptSite {
   // where it is scrolled to.
   virtual LaidOutBox BoxOf(Node*) { return {}; }
   virtual std::string LaidOutStyle(Node*, const std::string&) { return {}; }
+  // The text of the style sheet a link element brought; false while it
+  // loads, when it failed, and for any other node.
+  virtual bool LinkedStyleSheet(Node*, std::string*) { return false; }
   virtual void View(int32_t* width, int32_t* height, int32_t* scrollX, int32_t* scrollY) {
     *width = *height = *scrollX = *scrollY = 0;
   }

@@ -337,6 +337,16 @@ duk_ret_t StyleFn(duk_context* ctx) {
   PushString(ctx, SiteOf(ctx).LaidOutStyle(NodeArg(ctx, 0), Lower(Arg(ctx, 1))));
   return 1;
 }
+// sheetText(link): the text of the sheet a link element brought, or null.
+duk_ret_t SheetTextFn(duk_context* ctx) {
+  std::string text;
+  if (SiteOf(ctx).LinkedStyleSheet(NodeArg(ctx, 0), &text)) {
+    PushString(ctx, text);
+  } else {
+    duk_push_null(ctx);
+  }
+  return 1;
+}
 // view(): [width, height, scrollX, scrollY].
 duk_ret_t ViewFn(duk_context* ctx) {
   int32_t values[4] = {};
@@ -524,7 +534,7 @@ const Native kNatives[] = {
     {"select", SelectFn, 3},       {"matches", MatchesFn, 2},
     {"byClass", ByClassFn, 2},     {"byAttribute", ByAttributeFn, 3},
     {"attributes", AttributesOf, 1}, {"box", BoxFn, 1},
-    {"style", StyleFn, 2},         {"view", ViewFn, 0},
+    {"style", StyleFn, 2},         {"view", ViewFn, 0},           {"sheetText", SheetTextFn, 1},
     {"now", NowFn, 0},             {"touch", TouchFn, 0},         {"version", VersionFn, 0},
     {"fragment", FragmentFn, 1},   {"titleChanged", TitleChangedFn, 0},
     {"url", UrlFn, 0},             {"inline", InlineFn, 3},       {"quirks", QuirksFn, 0},

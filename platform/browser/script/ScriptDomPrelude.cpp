@@ -236,10 +236,95 @@ acc(elementProto, 'type', function () {
 var rowsSize = Object.getOwnPropertyDescriptor(elementProto, 'rows');
 
 // Style: the style attribute through a proxy, properties in camel case.
-function cssName(name) { return name.replace(/[A-Z]/g, function (c) { return '-' + c.toLowerCase(); }).replace(/^ms-/, '-ms-'); }
+// The properties a style object answers for: the standard ones, and the
+// prefixed forms of WebKit and IE 10-11 that pages test for; any other name
+// reads undefined, as browsers give it.
+var cssProperties = {};
+('align-content align-items align-self animation animation-delay animation-direction animation-duration ' +
+ 'animation-fill-mode animation-iteration-count animation-name animation-play-state animation-timing-function ' +
+ 'backface-visibility background background-attachment background-clip background-color background-image ' +
+ 'background-origin background-position background-position-x background-position-y background-repeat ' +
+ 'background-size border border-bottom border-bottom-color border-bottom-left-radius border-bottom-right-radius ' +
+ 'border-bottom-style border-bottom-width border-collapse border-color border-image border-image-outset ' +
+ 'border-image-repeat border-image-slice border-image-source border-image-width border-left border-left-color ' +
+ 'border-left-style border-left-width border-radius border-right border-right-color border-right-style ' +
+ 'border-right-width border-spacing border-style border-top border-top-color border-top-left-radius ' +
+ 'border-top-right-radius border-top-style border-top-width border-width bottom box-shadow box-sizing ' +
+ 'break-after break-before break-inside caption-side clear clip clip-path clip-rule color column-count ' +
+ 'column-fill column-gap column-rule column-rule-color column-rule-style column-rule-width column-span ' +
+ 'column-width columns content counter-increment counter-reset cursor direction display empty-cells fill ' +
+ 'fill-opacity fill-rule filter flex flex-basis flex-direction flex-flow flex-grow flex-shrink flex-wrap float ' +
+ 'flood-color flood-opacity font font-family font-feature-settings font-size font-stretch font-style ' +
+ 'font-variant font-weight gap grid grid-area grid-column grid-column-end grid-column-start grid-row ' +
+ 'grid-row-end grid-row-start grid-template grid-template-areas grid-template-columns grid-template-rows height ' +
+ 'hyphens justify-content left letter-spacing lighting-color line-height list-style list-style-image ' +
+ 'list-style-position list-style-type margin margin-bottom margin-left margin-right margin-top marker ' +
+ 'marker-end marker-mid marker-start mask max-height max-width min-height min-width object-fit object-position ' +
+ 'opacity order orphans outline outline-color outline-offset outline-style outline-width overflow overflow-wrap ' +
+ 'overflow-x overflow-y padding padding-bottom padding-left padding-right padding-top page-break-after ' +
+ 'page-break-before page-break-inside perspective perspective-origin pointer-events position quotes resize ' +
+ 'right row-gap stop-color stop-opacity stroke stroke-dasharray stroke-dashoffset stroke-linecap ' +
+ 'stroke-linejoin stroke-miterlimit stroke-opacity stroke-width tab-size table-layout text-align ' +
+ 'text-align-last text-anchor text-decoration text-indent text-overflow text-shadow text-transform ' +
+ 'text-underline-position top touch-action transform transform-origin transform-style transition ' +
+ 'transition-delay transition-duration transition-property transition-timing-function unicode-bidi user-select ' +
+ 'vertical-align visibility white-space widows width word-break word-spacing word-wrap writing-mode z-index zoom ' +
+ '-ms-transform -ms-transform-origin -ms-flex -ms-flex-align -ms-flex-direction -ms-flex-flow ' +
+ '-ms-flex-item-align -ms-flex-line-pack -ms-flex-negative -ms-flex-order -ms-flex-pack -ms-flex-positive ' +
+ '-ms-flex-preferred-size -ms-flex-wrap -ms-grid-column -ms-grid-column-align -ms-grid-column-span ' +
+ '-ms-grid-columns -ms-grid-row -ms-grid-row-align -ms-grid-row-span -ms-grid-rows -ms-user-select ' +
+ '-ms-touch-action -ms-content-zooming -ms-overflow-style -ms-filter -ms-interpolation-mode ' +
+ '-ms-text-size-adjust -ms-hyphens -ms-word-break -ms-word-wrap -ms-text-overflow -ms-box-sizing ' +
+ '-ms-writing-mode -ms-high-contrast-adjust -ms-scroll-snap-type -ms-wrap-flow ' +
+ '-webkit-transform -webkit-transform-origin -webkit-transform-style -webkit-transition ' +
+ '-webkit-transition-delay -webkit-transition-duration -webkit-transition-property ' +
+ '-webkit-transition-timing-function -webkit-animation -webkit-animation-delay -webkit-animation-direction ' +
+ '-webkit-animation-duration -webkit-animation-fill-mode -webkit-animation-iteration-count ' +
+ '-webkit-animation-name -webkit-animation-play-state -webkit-animation-timing-function -webkit-perspective ' +
+ '-webkit-perspective-origin -webkit-backface-visibility -webkit-border-radius ' +
+ '-webkit-border-top-left-radius -webkit-border-top-right-radius -webkit-border-bottom-left-radius ' +
+ '-webkit-border-bottom-right-radius -webkit-box-shadow -webkit-box-sizing -webkit-flex -webkit-flex-basis ' +
+ '-webkit-flex-direction -webkit-flex-flow -webkit-flex-grow -webkit-flex-shrink -webkit-flex-wrap ' +
+ '-webkit-align-content -webkit-align-items -webkit-align-self -webkit-justify-content -webkit-order ' +
+ '-webkit-box-align -webkit-box-direction -webkit-box-flex -webkit-box-ordinal-group -webkit-box-orient ' +
+ '-webkit-box-pack -webkit-box-reflect -webkit-appearance -webkit-user-select -webkit-text-size-adjust ' +
+ '-webkit-column-count -webkit-column-gap -webkit-column-rule -webkit-column-width -webkit-columns ' +
+ '-webkit-mask -webkit-mask-image -webkit-filter -webkit-clip-path -webkit-tap-highlight-color ' +
+ '-webkit-text-fill-color -webkit-text-stroke -webkit-line-clamp -webkit-hyphens -webkit-writing-mode'
+).split(' ').forEach(function (name) {
+  cssProperties[name] = name;
+  var camel = name.replace(/^-ms-/, 'ms-').replace(/^-/, '').replace(/-([a-z])/g, function (m, c) { return c.toUpperCase(); });
+  cssProperties[camel] = name;
+  // WebKit's also answer with a capital (WebkitTransform).
+  if (/^webkit/.test(camel)) cssProperties['W' + camel.slice(1)] = name;
+});
+cssProperties.cssFloat = cssProperties.styleFloat = 'float';
+function cssPropertyOf(key) { return Object.prototype.hasOwnProperty.call(cssProperties, key) ? cssProperties[key] : null; }
+// A text split at `separator` where it stands outside strings, brackets and parentheses.
+function splitOutside(text, separator) {
+  var parts = [], depth = 0, quote = '', start = 0;
+  for (var i = 0; i < text.length; ++i) {
+    var c = text.charAt(i);
+    if (quote) {
+      if (c === '\\') ++i;
+      else if (c === quote) quote = '';
+    } else if (c === '"' || c === "'") {
+      quote = c;
+    } else if (c === '(' || c === '[') {
+      ++depth;
+    } else if ((c === ')' || c === ']') && depth > 0) {
+      --depth;
+    } else if (c === separator && depth === 0) {
+      parts.push(text.slice(start, i));
+      start = i + 1;
+    }
+  }
+  parts.push(text.slice(start));
+  return parts;
+}
 function declarations(text) {
   var out = [];
-  String(text || '').split(';').forEach(function (item) {
+  splitOutside(String(text || ''), ';').forEach(function (item) {
     var colon = item.indexOf(':');
     if (colon < 0) return;
     var key = item.slice(0, colon).trim().toLowerCase(), value = item.slice(colon + 1).trim();
@@ -272,29 +357,191 @@ var styleMethods = {
 acc(elementProto, 'style', function () {
   var el = this;
   if (this.__style) return this.__style;
+  // Other names are the object's own, as on any object.
   var style = new Proxy({}, {
     get: function (t, key) {
-      if (typeof key !== 'string') return undefined;
+      if (typeof key !== 'string') return t[key];
       if (key === 'cssText') return styleText(declarations(el.getAttribute('style')));
       if (key === 'length') return declarations(el.getAttribute('style')).length;
       if (styleMethods.hasOwnProperty(key)) return styleMethods[key](el);
-      if (key === 'cssFloat' || key === 'styleFloat') key = 'float';
-      return styleGet(el, cssName(key));
+      var name = cssPropertyOf(key);
+      return name ? styleGet(el, name) : t[key];
     },
     set: function (t, key, value) {
-      if (typeof key !== 'string') return true;
+      var name = typeof key === 'string' ? cssPropertyOf(key) : null;
       if (key === 'cssText') {
         el.setAttribute('style', styleText(declarations(value)));
+      } else if (name) {
+        styleSet(el, name, value);
       } else {
-        if (key === 'cssFloat' || key === 'styleFloat') key = 'float';
-        styleSet(el, cssName(key), value);
+        t[key] = value;
       }
       return true;
     },
-    has: function (t, key) { return typeof key === 'string'; }
+    has: function (t, key) {
+      return typeof key === 'string' && (key === 'cssText' || key === 'length' || styleMethods.hasOwnProperty(key) ||
+                                         cssPropertyOf(key) !== null) || key in t;
+    }
   });
   hidden(this, '__style', style);
   return style;
+});
+
+// Style sheets of style and link elements: rules read from the sheet's text
+// and written back in the form browsers serialise them. A rule inserted or
+// deleted rewrites a style element's text, so that layout follows it.
+function withoutComments(text) {
+  var out = '', quote = '';
+  for (var i = 0; i < text.length; ++i) {
+    var c = text.charAt(i);
+    if (quote) {
+      if (c === '\\') { out += c; c = text.charAt(++i); }
+      else if (c === quote) quote = '';
+    } else if (c === '"' || c === "'") {
+      quote = c;
+    } else if (c === '/' && text.charAt(i + 1) === '*') {
+      var end = text.indexOf('*/', i + 2);
+      i = end < 0 ? text.length : end + 1;
+      out += ' ';
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+// The sheet's top-level items as [prelude, block] (block null for a statement).
+function cssItems(text) {
+  var items = [], depth = 0, quote = '', start = 0, open = -1;
+  for (var i = 0; i < text.length; ++i) {
+    var c = text.charAt(i);
+    if (quote) {
+      if (c === '\\') ++i;
+      else if (c === quote) quote = '';
+    } else if (c === '"' || c === "'") {
+      quote = c;
+    } else if (c === '{') {
+      if (depth++ === 0) open = i;
+    } else if (c === '}' && depth > 0) {
+      if (--depth === 0) {
+        items.push([text.slice(start, open).trim(), text.slice(open + 1, i)]);
+        start = i + 1;
+      }
+    } else if (c === ';' && depth === 0) {
+      items.push([text.slice(start, i).trim(), null]);
+      start = i + 1;
+    }
+  }
+  // An unclosed block ends with the sheet.
+  if (depth > 0) items.push([text.slice(start, open).trim(), text.slice(open + 1)]);
+  return items;
+}
+function squeeze(text) { return String(text).replace(/\s+/g, ' ').trim(); }
+// Declarations of the properties the engine knows (or of a font's
+// descriptors), as "name: value;" items.
+var fontDescriptors = {'font-family': 1, src: 1, 'font-style': 1, 'font-weight': 1, 'font-stretch': 1,
+  'unicode-range': 1, 'font-display': 1, 'font-feature-settings': 1};
+function ruleDeclarations(block, font) {
+  var out = [];
+  declarations(block).forEach(function (d) {
+    if (font ? !fontDescriptors.hasOwnProperty(d[0]) : !/^--/.test(d[0]) && cssPropertyOf(d[0]) !== d[0]) return;
+    var value = squeeze(d[1]).replace(/\s*!\s*important$/i, ' !important');
+    if (value !== '' && value !== '!important') out.push(d[0] + ': ' + value + ';');
+  });
+  return out.join(' ');
+}
+var ruleTypes = {'import': 3, media: 4, 'font-face': 5, page: 6, keyframes: 7, '-webkit-keyframes': 7, supports: 12};
+function cssRule(item, sheet, parent) {
+  var prelude = squeeze(item[0]), block = item[1], rule = {parentStyleSheet: sheet, parentRule: parent || null};
+  var at = /^@([-a-zA-Z]+)\s*(.*)$/.exec(prelude);
+  if (!at) {
+    if (block === null || prelude === '') return null;
+    var selector = splitOutside(prelude, ',').map(squeeze).join(', ');
+    var body = ruleDeclarations(block);
+    rule.type = 1;
+    rule.selectorText = selector;
+    rule.cssText = selector + ' { ' + (body ? body + ' ' : '') + '}';
+    return rule;
+  }
+  var keyword = at[1].toLowerCase(), rest = at[2];
+  rule.type = ruleTypes.hasOwnProperty(keyword) ? ruleTypes[keyword] : 0;
+  if (!rule.type || (keyword === 'import') !== (block === null)) return null;
+  if (keyword === 'import') {
+    var href = /^(?:url\(\s*)?["']?([^"')\s]*)/.exec(rest)[1];
+    rule.href = href;
+    rule.cssText = '@import url("' + href + '");';
+  } else if (keyword === 'font-face' || keyword === 'page') {
+    var text = ruleDeclarations(block, keyword === 'font-face');
+    rule.cssText = '@' + keyword + (rest ? ' ' + rest : '') + ' { ' + (text ? text + ' ' : '') + '}';
+  } else {
+    // Group rules hold rules of their own, one per line.
+    var inner = keyword === 'media' || keyword === 'supports' ? cssRules(block, sheet, rule) :
+      cssItems(block).map(function (frame) {
+        var t = ruleDeclarations(frame[1] || '');
+        return {type: 8, keyText: squeeze(frame[0]), cssText: squeeze(frame[0]) + ' { ' + (t ? t + ' ' : '') + '}'};
+      });
+    if (keyword === 'media') rule.media = list([rest]);
+    else if (keyword === 'supports') rule.conditionText = rest;
+    else rule.name = rest;
+    rule.cssRules = list(inner);
+    rule.cssText = '@' + keyword + ' ' + rest + ' {\n' +
+      inner.map(function (r) { return '  ' + r.cssText.replace(/\n/g, '\n  ') + '\n'; }).join('') + '}';
+  }
+  return rule;
+}
+function cssRules(text, sheet, parent) {
+  var others = false;
+  return cssItems(withoutComments(String(text))).map(function (item) { return cssRule(item, sheet, parent); })
+    .filter(function (rule) {
+      // Imports stand only before every other rule.
+      if (rule === null || (rule.type === 3 && others)) return false;
+      others = others || rule.type !== 3;
+      return true;
+    });
+}
+// The sheet of a style element in the document or of a loaded linked sheet; null otherwise.
+function sheetText(el) {
+  var tag = tagOf(el);
+  if (!N.contains(document, el)) return null;
+  if (tag === 'style') {
+    var type = el.getAttribute('type');
+    return type && type.trim().toLowerCase() !== 'text/css' ? null : el.textContent;
+  }
+  return tag === 'link' ? N.sheetText(el) : null;
+}
+acc(elementProto, 'sheet', function () {
+  var el = this, tag = tagOf(el);
+  if (tag !== 'style' && tag !== 'link') return undefined;
+  var text = sheetText(el), kept = el.__sheet;
+  if (text === null) return null;
+  if (kept && kept.text === text) return kept.sheet;
+  var sheet = kept ? kept.sheet : {type: 'text/css', ownerNode: el, parentStyleSheet: null, ownerRule: null, disabled: false};
+  sheet.href = tag === 'link' ? el.href : null;
+  sheet.title = el.getAttribute('title');
+  sheet.media = list(el.getAttribute('media') ? [el.getAttribute('media')] : []);
+  var rules = list(cssRules(text, sheet));
+  var written = function () {
+    var now = rules.map(function (r) { return r.cssText; }).join('\n');
+    if (tag === 'style') el.textContent = now;
+    hidden(el, '__sheet', {text: tag === 'style' ? now : text, sheet: sheet});
+  };
+  sheet.cssRules = sheet.rules = rules;
+  method(sheet, 'insertRule', function (ruleText, index) {
+    index = index === undefined ? 0 : index >>> 0;
+    if (index > rules.length) throw domError('IndexSizeError', 'the index is out of range');
+    var made = cssRules(ruleText, sheet);
+    if (made.length !== 1) throw domError('SyntaxError', 'the rule is not valid');
+    rules.splice(index, 0, made[0]);
+    written();
+    return index;
+  });
+  method(sheet, 'deleteRule', function (index) {
+    index = index >>> 0;
+    if (index >= rules.length) throw domError('IndexSizeError', 'the index is out of range');
+    rules.splice(index, 1);
+    written();
+  });
+  hidden(el, '__sheet', {text: text, sheet: sheet});
+  return sheet;
 });
 
 // Classes

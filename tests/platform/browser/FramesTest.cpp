@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EngineFixture.h"
@@ -162,6 +164,112 @@ TEST_F(Frames, AFramesLinkNavigatesItsFrame) {
   EXPECT_EQ(engine_->current(), page);
 }
 
+// A link or form in one frame of a frameset goes where its target says.
+TEST_F(Frames, LinksAndFormsNavigateTheFrameTheyName) {
+  WritePage("dest.html", "<title>dest</title>");
+  WritePage("main.html", "<title>main</title><iframe name=\"inner\"></iframe>");
+  const char* kLink = "<body style=\"margin:0\"><a href=\"dest.html\" style=\"display:block;height:50px\"";
+  const struct {
+    std::string nav;
+    const char* where;
+  } cases[] = {
+      {std::string(kLink) + " target=\"main\">go</a>", "main"},
+      {std::string("<base target=\"main\">") + kLink + ">go</a>", "main"},
+      {std::string(kLink) + " target=\"inner\">go</a>", "inner"},
+      {std::string(kLink) + " target=\"_self\">go</a>", "nav"},
+      {std::string("<base target=\"main\">") + kLink + " target=\"_self\">go</a>", "nav"},
+      {std::string(kLink) + " target=\"_parent\">go</a>", "top"},
+      {std::string(kLink) + " target=\"_top\">go</a>", "top"},
+      {std::string(kLink) + " target=\"_blank\">go</a>", "top"},
+      {std::string(kLink) + " target=\"nowhere\">go</a>", "top"},
+      {"<body style=\"margin:0\"><form action=\"dest.html\" target=\"main\" style=\"margin:0\">"
+       "<input type=\"submit\" style=\"display:block;width:90px;height:50px;margin:0\"></form>",
+       "main"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string nav = "nav" + std::to_string(++n) + ".html";
+    WritePage(nav, "<title>nav</title>" + c.nav);
+    auto page = LoadPage("<html><frameset cols=\"100,*\"><frame name=\"nav\" src=\"" + nav +
+                         "\"><frame name=\"main\" src=\"main.html\"></frameset></html>");
+    engine_->Click(10, 10);
+    engine_->RunTimers();
+    engine_->RunTimers();
+    std::string where = "none";
+    auto now = engine_->current();
+    if (now != page) {
+      where = now->url().find("dest.html") != std::string::npos ? "top" : "elsewhere";
+    } else if (page->frames().size() == 2 && page->frames()[0] && page->frames()[1]) {
+      Page* main = page->frames()[1];
+      if (page->frames()[0]->dom().Title() == "dest") where = "nav";
+      if (main->dom().Title() == "dest") where = "main";
+      if (!main->frames().empty() && main->frames()[0] && main->frames()[0]->dom().Title() == "dest") where = "inner";
+    }
+    EXPECT_EQ(where, c.where) << c.nav;
+  }
+}
+
+// Iframes that scripts add or point elsewhere after the load are fetched,
+// laid out and loaded as the page's own are, within the same bounds.
+TEST_F(Frames, IframesScriptsAddOrRepointLoadWithTheirLoadEvents) {
+  WritePage("one.html", "<title>one</title>");
+  WritePage("two.html", "<title>two</title>");
+  auto page = LoadPage(
+      "<div id=\"d\"></div><script>var log = [];"
+      "function add(src, before) { var f = document.createElement('iframe');"
+      " f.onload = function () { log.push(f.contentDocument ? f.contentDocument.title : 'none'); };"
+      " if (src) f.src = src; var d = document.getElementById('d'); d.insertBefore(f, before ? d.firstChild : null);"
+      " return f; }</script>");
+  EXPECT_EQ(Text(*page, "var f = add('one.html'); log.join()"), "");
+  engine_->RunTimers();
+  ASSERT_EQ(page->frames().size(), 1u);
+  ASSERT_NE(page->frames()[0], nullptr);
+  EXPECT_EQ(Text(*page, "[log.join(), frames[0].document.title, f.offsetWidth > 0].join('|')"), "one|one|true");
+  EXPECT_EQ(Text(*page->frames()[0], "String(innerWidth)"), "300");
+  // Pointed elsewhere; then one added before it comes first among the frames.
+  Text(*page, "f.src = 'two.html'");
+  engine_->RunTimers();
+  EXPECT_EQ(Text(*page, "log.join()"), "one,two");
+  Text(*page, "add('one.html', true)");
+  engine_->RunTimers();
+  EXPECT_EQ(Text(*page, "[log.join(), frames.length, frames[0].document.title, frames[1].document.title].join()"),
+            "one,two,one,2,one,two");
+  // Past the page's count of frames, those added stay empty (a pump makes one document).
+  page = LoadPage("<div id=\"d\"></div>");
+  Text(*page, "for (var i = 0; i < 70; ++i) document.body.appendChild(document.createElement('iframe'));");
+  for (int i = 0; i < 100; ++i) engine_->RunTimers();
+  size_t documents = 0;
+  int deepest = 0;
+  Walk(*page, 0, &documents, &deepest);
+  EXPECT_EQ(documents, kMaxPageFrames);
+}
+
+TEST_F(Frames, IframesAddedWhileThePageLoadsHoldItsLoadEvent) {
+  WritePage("one.html", "<title>one</title>");
+  auto page = LoadPage(
+      "<script>document.write('<iframe src=\"one.html\"></iframe>');"
+      "var made = document.createElement('iframe'); made.src = 'one.html?2'; document.body.appendChild(made);"
+      "var seen; window.onload = function () { seen = frames.length + ' ' + frames[0].document.title + ' ' +"
+      " made.contentDocument.title; };</script>");
+  EXPECT_EQ(Text(*page, "seen"), "2 one one");
+}
+
+TEST_F(Frames, IframesScriptsAddFollowThePagesFileRule) {
+  const std::string local = "file://" + WritePage("local.html", "<title>local</title>");
+  engine_->Navigate(Serve("adds.html", "<p>served</p>"), false);
+  auto page = engine_->current();
+  Text(*page, "var f = document.createElement('iframe'); f.src = '" + local + "'; document.body.appendChild(f);"
+              "var g = document.createElement('iframe'); g.src = 'adds.html?2'; document.body.appendChild(g);");
+  // The served frame comes from the loopback server: pump until it is in (at most 20 s).
+  for (int i = 0; i < 2000 && !(page->frames().size() == 2 && page->frames()[1]); ++i) {
+    engine_->RunTimers();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(page->frames().size(), 2u);
+  EXPECT_EQ(page->frames()[0], nullptr);
+  EXPECT_NE(page->frames()[1], nullptr);
+}
+
 // Scripts of a page and of its frames reach each other's windows and
 // documents; each line runs `expression` in the page or in its first frame.
 TEST_F(Frames, ScriptsReachTheirFramesAndParents) {
@@ -258,6 +366,43 @@ TEST_F(Frames, AWindowHeldPastItsFramesNavigationReachesNothing) {
                         " frames[0] === w].join()"),
             "undefined,undefined,undefined,second,false");
   EXPECT_EQ(Text(*page, "try { f(); 'called' } catch (e) { String(e) }"), "TypeError: the object's page is gone");
+}
+
+}  // namespace
+
+namespace {
+
+// A frameset's borders as a browser draws them (checked against one): grey,
+// with a light first and a black last line along each once it has room.
+TEST_F(Frames, FramesetBordersAreDrawnBetweenTheFrames) {
+  struct Pixel {
+    int x, y;
+    COLORREF color;
+  };
+  const COLORREF white = RGB(255, 255, 255), grey = RGB(208, 208, 208), light = RGB(170, 170, 170),
+                 black = RGB(0, 0, 0);
+  const struct {
+    const char* markup;
+    std::vector<Pixel> pixels;
+  } cases[] = {
+      // Rows 100 and the rest, the first divided in columns 100 and the rest.
+      {"<frameset rows=\"100,*\"><frameset cols=\"100,*\"><frame><frame></frameset><frame></frameset>",
+       {{50, 50, white}, {99, 50, white}, {100, 50, light}, {101, 50, grey}, {104, 50, grey}, {105, 50, black},
+        {106, 50, white}, {50, 100, light}, {50, 103, grey}, {50, 105, black}, {103, 103, grey}, {200, 150, white}}},
+      // Two pixels wide: no room for the lines; none at all without a border.
+      {"<frameset cols=\"100,*\" border=\"2\"><frame><frame></frameset>",
+       {{99, 50, white}, {100, 50, grey}, {101, 50, grey}, {102, 50, white}}},
+      {"<frameset cols=\"100,*\" frameborder=\"0\"><frame><frame></frameset>", {{100, 50, white}, {103, 50, white}}},
+  };
+  for (const auto& c : cases) {
+    auto page = LoadPage(std::string("<html>") + c.markup + "</html>");
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = MakeSurface(dc, 300, 200);
+    ASSERT_TRUE(page->Draw(dc, RECT{0, 0, 300, 200}));
+    for (const Pixel& p : c.pixels) EXPECT_EQ(GetPixel(dc, p.x, p.y), p.color) << c.markup << " " << p.x << "," << p.y;
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
 }
 
 }  // namespace

@@ -142,6 +142,27 @@ const DomCase kStyleCases[] = {
      "var d = document.getElementById('d'); d.style.cssText = 'width: 5px; float: left';"
      "return d.style.color + '|' + d.style.width + '|' + d.style.cssFloat;",
      "|5px|left"},
+    {"style objects answer only for known properties; other names are plain members",
+     "<div id=\"d\" style=\"z-index: 2\"></div>",
+     "var d = document.getElementById('d'), s = d.style; s.noSuchProperty2 = 'x';"
+     "return [typeof s.noSuchProperty, 'noSuchProperty' in s, s.zIndex, 'transform' in s, typeof s.WebkitTransform,"
+     " typeof s.webkitTransform, s['z-index'], s.noSuchProperty2, d.getAttribute('style'), typeof s.hasOwnProperty].join();",
+     "undefined,false,2,true,string,string,2,x,z-index: 2,function"},
+    {"a style element's sheet: its rules as browsers write them, inserted and deleted",
+     "<style id=\"s\">p { color: red; foo: bar } /* c; } */ @media print { p { margin-top: 1px } }\n"
+     "@font-face { font-family: x; src: url(\"a.woff\") }</style><div id=\"d\"></div>",
+     "var s = document.getElementById('s'), sheet = s.sheet, r = sheet.cssRules, out = [sheet === s.sheet, r.length];"
+     "for (var i = 0; i < r.length; ++i) out.push(r[i].type + ' ' + r[i].cssText);"
+     "out.push(sheet.insertRule('#d { width: 5px }', 1), r.length, r[1].selectorText);"
+     "out.push(getComputedStyle(document.getElementById('d')).width);"
+     "sheet.deleteRule(0); out.push(r[0].cssText);"
+     "try { sheet.insertRule('p {}', 9); } catch (e) { out.push(e.name); }"
+     "try { sheet.insertRule('p {} q {}', 0); } catch (e) { out.push(e.name); }"
+     "var made = document.createElement('style'); out.push(made.sheet, typeof document.body.sheet);"
+     "return out.join('|');",
+     "true|3|1 p { color: red; }|4 @media print {\n  p { margin-top: 1px; }\n}|"
+     "5 @font-face { font-family: x; src: url(\"a.woff\"); }|1|4|#d|5px|#d { width: 5px; }|IndexSizeError|"
+     "SyntaxError||undefined"},
     {"classList", "<div id=\"d\" class=\"a  b\"></div>",
      "var c = document.getElementById('d').classList; c.add('c', 'a'); c.remove('b');"
      "var t1 = c.toggle('d'), t2 = c.toggle('a');"
@@ -461,6 +482,17 @@ DOM_CASES(Tables, kTableCases)
 DOM_CASES(LayoutQueries, kLayoutCases)
 DOM_CASES(LiveCollections, kLiveCases)
 DOM_CASES(WhatLibrariesTestAtLoad, kLibraryCases)
+
+TEST_F(PageDom, ALinkedSheetGivesTheRulesItBrought) {
+  WritePage("sheet.css", "@import \"more.css\"; p { color: red }\n@import url(\"late.css\");");
+  EXPECT_EQ(Answer("<!DOCTYPE html><html><head><link id=\"l\" rel=\"stylesheet\" href=\"sheet.css\">"
+                   "<link id=\"icon\" rel=\"icon\" href=\"sheet.css\"><link id=\"gone\" rel=\"stylesheet\" href=\"no.css\">"
+                   "</head><body><script>function f() { var s = document.getElementById('l').sheet;"
+                   " return [s.cssRules.length, s.cssRules[1].cssText, s.cssRules[0].cssText, /\\/sheet\\.css$/.test(s.href),"
+                   " s.ownerNode.id, document.getElementById('icon').sheet, document.getElementById('gone').sheet].join('|');"
+                   "}</script></body></html>"),
+            "2|p { color: red; }|@import url(\"more.css\");|true|l||");
+}
 
 }  // namespace
 
