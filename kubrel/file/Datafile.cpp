@@ -7,14 +7,6 @@
 #include <cstring>
 #include <iostream>
 
-namespace {
-
-// get_char refills when it reaches this index, so that this many unread
-// characters always lie ahead of the position after a refill.
-const int kRefillPosition = Datafile::buffer_size / 2;
-
-}  // namespace
-
 DatafileBuffer::DatafileBuffer()
     : data(new char[Datafile::buffer_size]), position(0), source(nullptr), source_left(0)
 {
@@ -133,35 +125,29 @@ void Datafile::shift_buffer()
     b->position = 0;
 }
 
-int Datafile::get_char()
+void Datafile::record(int c)
 {
-    DatafileBuffer* b = current_buffer;
-    if (b->position == kRefillPosition)
-        shift_buffer();
-    int c = static_cast<signed char>(b->data[b->position]);
-    b->position++;
-    current_char = c;
-    if (c == '\n')
-        line_number++;
-    if (c == 0) {
-        // The end of the text is returned again by every later call; it is
-        // no character of the text, so recordings do not take it.
-        b->position--;
-        return c;
-    }
-    if (!recordings.empty() && recording_active.back() > 0) {
+    if (recording_active.back() > 0) {
         recordings.back()->push_back(static_cast<char>(c));
         recorded_lengths.back()++;
     }
-    return c;
 }
 
-int Datafile::peek_char() const
+void Datafile::take_characters(int count)
 {
-    return static_cast<signed char>(current_buffer->data[current_buffer->position]);
+    DatafileBuffer* b = current_buffer;
+    const char* text = b->data + b->position;
+    for (int i = 0; i < count; i++)
+        line_number += text[i] == '\n';
+    if (!recordings.empty() && recording_active.back() > 0) {
+        recordings.back()->append(text, static_cast<size_t>(count));
+        recorded_lengths.back() += count;
+    }
+    b->position += count;
+    current_char = static_cast<signed char>(text[count - 1]);
 }
 
-void Datafile::move_back()
+void Datafile::move_back_slowly()
 {
     DatafileBuffer* b = current_buffer;
     if (b->position == 0) {

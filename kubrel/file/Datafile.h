@@ -69,10 +69,40 @@ public:
     // Does nothing; text readers call it after a successful open.
     void start_reading();
 
-    int get_char();
+    // Inline: every character of a model file comes through here.
+    int get_char()
+    {
+        DatafileBuffer* b = current_buffer;
+        if (b->position == buffer_size / 2)
+            shift_buffer();
+        int c = static_cast<signed char>(b->data[b->position]);
+        b->position++;
+        current_char = c;
+        if (c == '\n')
+            line_number++;
+        if (c == 0) {
+            // The end of the text is returned again by every later call; it
+            // is no character of the text, so recordings do not take it.
+            b->position--;
+            return c;
+        }
+        if (!recordings.empty())
+            record(c);
+        return c;
+    }
     // Undoes one get_char. Characters before a refill are gone: at the start
     // of the buffer it reports an error on standard output and does nothing.
-    void move_back();
+    void move_back()
+    {
+        DatafileBuffer* b = current_buffer;
+        if (b->position == 0 || !recordings.empty()) {
+            move_back_slowly();
+            return;
+        }
+        b->position--;
+        if (b->data[b->position] == '\n')
+            line_number--;
+    }
     // Reads up to and including '\n' or max characters; stores at most
     // max - 1 of them and a terminator, dropping the '\n' and a '\r' before
     // it. When max characters were read the last one is lost. max >= 1.
@@ -99,7 +129,14 @@ public:
 
 protected:
     // The next character without reading it.
-    int peek_char() const;
+    int peek_char() const { return static_cast<signed char>(current_buffer->data[current_buffer->position]); }
+    // The characters get_char can return before the next refill: a run of
+    // them may be scanned in place and then taken with take_characters.
+    const char* unread_text() const { return current_buffer->data + current_buffer->position; }
+    int characters_before_refill() const { return buffer_size / 2 - current_buffer->position; }
+    // What count get_char calls would do, count being at least 1 and at most
+    // characters_before_refill(), over characters none of which is 0.
+    void take_characters(int count);
     // Refill: the unread text moves to the front and the buffer fills up
     // behind it. Nothing happens at position 0 or 1.
     void shift_buffer();
@@ -110,6 +147,8 @@ protected:
     void end_look_ahead();
 
 private:
+    void record(int c);
+    void move_back_slowly();
     void fill_buffer();
     // Up to count characters of the input into destination; where the text
     // ends first, a 0 follows what was read.

@@ -1,6 +1,7 @@
 #include "file/Tokenfile.h"
 #include "file/printable_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -10,15 +11,6 @@ namespace {
 
 const char kDefaultSeparators[] = ", \t\n\r";
 const char kNumberChars[] = "+-0123456789.abcdefABCDEFeExX";
-
-// Whether c (a get_char value, not 0) occurs in the NUL-terminated set.
-bool in_set(int c, const char* set)
-{
-    for (const char* s = set; *s; s++)
-        if (static_cast<char>(c) == *s)
-            return true;
-    return false;
-}
 
 // read_number converted with a scanf format; 0 when the text does not convert.
 template <typename T>
@@ -32,6 +24,17 @@ T read_converted(Tokenfile& file, const char* format)
 }
 
 }  // namespace
+
+const std::array<unsigned char, 256> Tokenfile::kClasses = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; c++)
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '%')
+            t[c] |= kIdentifier;
+    t[0] |= kNumber;
+    for (const char* s = kNumberChars; *s; s++)
+        t[static_cast<unsigned char>(*s)] |= kNumber;
+    return t;
+}();
 
 char Tokenfile::allow_slash_comments = 1;
 
@@ -47,9 +50,29 @@ Tokenfile::Tokenfile()
 
 Tokenfile::~Tokenfile() {}
 
+const bool* Tokenfile::make_separator_table() const
+{
+    separator_table_.fill(false);
+    separator_table_[0] = true;
+    for (const char* s = separators; *s; s++)
+        separator_table_[static_cast<unsigned char>(*s)] = true;
+    separator_table_for_ = separators;
+    return separator_table_.data();
+}
+
+const bool* Tokenfile::make_special_start_table() const
+{
+    special_start_table_.fill(false);
+    for (const char* entry = special_tokens; *entry; entry += special_entry_size)
+        special_start_table_[static_cast<unsigned char>(*entry)] = true;
+    special_start_table_for_ = special_tokens;
+    return special_start_table_.data();
+}
+
 void Tokenfile::set_special_tokens(const char* table)
 {
     special_tokens = table;
+    special_start_table_for_ = nullptr;
     for (const char* entry = table; *entry; entry += special_entry_size) {
         int length = static_cast<int>(strnlen(entry, special_entry_size - 1));
         if (length > longest_special)
@@ -57,48 +80,32 @@ void Tokenfile::set_special_tokens(const char* table)
     }
 }
 
-int Tokenfile::is_separator(int c) const
-{
-    return c == 0 || in_set(c, separators);
-}
-
-int Tokenfile::is_identifier_char(int c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '%';
-}
-
 int Tokenfile::is_identifier_start(int c)
 {
     return is_identifier_char(c) && !(c >= '0' && c <= '9');
 }
 
-int Tokenfile::is_number_char(int c)
-{
-    // A table: numbers are most of what model files hold.
-    static const auto table = [] {
-        std::array<bool, 256> t{};
-        t[0] = true;
-        for (const char* s = kNumberChars; *s; s++)
-            t[static_cast<unsigned char>(*s)] = true;
-        return t;
-    }();
-    return table[static_cast<unsigned char>(c)];
-}
-
-int Tokenfile::is_special_char(int c) const
-{
-    if (c == 0)
-        return 0;
-    for (const char* entry = special_tokens; *entry; entry += special_entry_size)
-        if (static_cast<char>(c) == *entry)
-            return 1;
-    return 0;
-}
-
 int Tokenfile::skip_separators_and_comments()
 {
+    const bool* separator = separator_table();
     for (;;) {
+        // A run of separators before the refill, and the plain character
+        // after it, in place.
+        const char* text = unread_text();
+        const int room = characters_before_refill();
+        int n = 0;
+        while (n < room && separator[static_cast<unsigned char>(text[n])] && text[n] != 0)
+            n++;
+        if (n > 0)
+            take_characters(n);
+        if (n < room) {
+            int c = static_cast<signed char>(text[n]);
+            if (c != 0 && c != '#' && c != '/' && !separator[static_cast<unsigned char>(c)]) {
+                current_char = c;
+                return c;
+            }
+        }
+
         int c = get_char();
         current_char = c;
         if (c == '#') {
@@ -129,6 +136,8 @@ int Tokenfile::skip_separators_and_comments()
 int Tokenfile::match_special_token(char* destination)
 {
     const DatafileBuffer* b = current_buffer;
+    if (!is_special_char(b->data[b->position]))
+        return 0;
     const char* best = nullptr;
     int best_length = 0;
     for (const char* entry = special_tokens; *entry; entry += special_entry_size) {
@@ -166,6 +175,21 @@ int Tokenfile::get_token(char* destination, int split)
 
     int i = 0;
     for (;;) {
+        if (!split) {
+            // A run of identifier characters before the refill, in place; the
+            // character after it, and one past the longest token, go the
+            // slow way.
+            const char* text = unread_text();
+            const int room = std::min(characters_before_refill(), token_size - 1 - i);
+            int n = 0;
+            while (n < room && is_identifier_char(text[n]))
+                n++;
+            if (n > 0) {
+                std::memcpy(destination + i, text, static_cast<size_t>(n));
+                i += n;
+                take_characters(n);
+            }
+        }
         c = get_char();
         current_char = c;
         bool belongs = is_identifier_char(c) || (split && !is_separator(c) && !is_special_char(c));
@@ -226,6 +250,18 @@ void Tokenfile::read_number(char* destination)
         return;
     int i = 0;
     for (;;) {
+        // A run of number characters before the refill, in place.
+        const char* text = unread_text();
+        const int room = characters_before_refill();
+        int n = 0;
+        while (n < room && text[n] != 0 && is_number_char(text[n]))
+            n++;
+        if (n > 0) {
+            const int kept = std::min(n, token_size - 1 - i);
+            std::memcpy(destination + i, text, static_cast<size_t>(kept));
+            i += kept;
+            take_characters(n);
+        }
         c = get_char();
         current_char = c;
         if (c == 0 || !is_number_char(c))

@@ -2,6 +2,8 @@
 
 #include "file/Datafile.h"
 
+#include <array>
+
 // Turns the characters of a Datafile into tokens: skips separators and
 // comments ('#' to the end of the line, and "//" while allow_slash_comments
 // is set), matches the longest entry of a table of special tokens, collects
@@ -41,11 +43,11 @@ public:
 
     // Character classes of the ints get_char returns; bytes of 128 and above
     // (negative values) are neither identifier nor number characters.
-    int is_separator(int c) const;  // 0 counts as a separator
-    static int is_identifier_char(int c);
+    int is_separator(int c) const { return separator_table()[static_cast<unsigned char>(c)]; }  // 0 too
+    static int is_identifier_char(int c) { return kClasses[static_cast<unsigned char>(c)] & kIdentifier; }
     static int is_identifier_start(int c);
-    static int is_number_char(int c);  // 0 counts as well
-    int is_special_char(int c) const;
+    static int is_number_char(int c) { return kClasses[static_cast<unsigned char>(c)] & kNumber; }  // 0 too
+    int is_special_char(int c) const { return special_start_table()[static_cast<unsigned char>(c)]; }
 
     // Returns the next character, left unread, or 0 at the end of the text.
     int skip_separators_and_comments();
@@ -78,4 +80,27 @@ public:
     // Datafile::pop_buffer; current_char becomes the next character of the
     // resumed buffer.
     void pop_buffer();
+
+private:
+    // Character classes by byte, as tables: tokens and numbers are most of
+    // what model files hold.
+    static constexpr unsigned char kIdentifier = 1;
+    static constexpr unsigned char kNumber = 2;
+    static const std::array<unsigned char, 256> kClasses;
+    // Separators and first bytes of special tokens by byte, made again when
+    // separators or special_tokens point elsewhere.
+    const bool* separator_table() const
+    {
+        return separators == separator_table_for_ ? separator_table_.data() : make_separator_table();
+    }
+    const bool* special_start_table() const
+    {
+        return special_tokens == special_start_table_for_ ? special_start_table_.data() : make_special_start_table();
+    }
+    const bool* make_separator_table() const;
+    const bool* make_special_start_table() const;
+    mutable std::array<bool, 256> separator_table_{};
+    mutable const char* separator_table_for_ = nullptr;
+    mutable std::array<bool, 256> special_start_table_{};
+    mutable const char* special_start_table_for_ = nullptr;
 };

@@ -55,6 +55,13 @@ double decimal_value(const char* text)
             p = e;
         }
     }
+    // from_chars takes no '+'; what it cannot take whole (a range error)
+    // goes to strtod, so the value is strtod's either way.
+    const char* first = *text == '+' ? text + 1 : text;
+    double value;
+    auto [stop, error] = std::from_chars(first, p, value);
+    if (error == std::errc() && stop == p)
+        return value;
     std::string number(text, p - text);
     return std::strtod(number.c_str(), nullptr);
 }
@@ -89,14 +96,15 @@ int32_t int32_value(const char* text)
 namespace {
 
 // from_chars rounds correctly, as the C library does; whatever it does not
-// take whole (a '+', hexadecimal, a cut exponent, a range error) goes the
-// slow way.
+// take whole (hexadecimal, a cut exponent, a range error) goes the slow way.
 template <typename T, typename Slow>
 T whole_token_value(const char* text, Slow slow)
 {
     const char* end = text + std::strlen(text);
+    // A '+' before a digit or point reads as without it.
+    const char* first = text[0] == '+' && (is_digit(text[1]) || text[1] == '.') ? text + 1 : text;
     T value;
-    auto [stop, error] = std::from_chars(text, end, value);
+    auto [stop, error] = std::from_chars(first, end, value);
     if (error == std::errc() && stop == end)
         return value;
     return slow(text);

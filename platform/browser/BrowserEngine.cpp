@@ -136,6 +136,9 @@ Page::Page(BrowserEngine& engine, std::string url, std::unique_ptr<Dom> dom, std
     : engine_(engine), url_(std::move(url)), encoding_(std::move(encoding)), dom_(std::move(dom)),
       layout_(kBoxPainting), resources_(url_, [this](const std::string& ref) { return Resolve(ref); }, PagePictureDecoder()),
       parent_(parent), depth_(parent ? parent->depth_ + 1 : 0) {
+  if (parent_) dom_->memory().DrawFrom(parent_->dom_->memory());
+  resources_.SetMemory([this](size_t bytes) { return dom_->memory().TryTake(bytes); },
+                       [this](size_t bytes) { dom_->memory().Give(bytes); });
   script_ = std::make_unique<ScriptHost>(*dom_, *this);
   layout_.SetResources(&resources_);
   layout_.SetMemory(&dom_->memory());

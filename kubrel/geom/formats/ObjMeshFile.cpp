@@ -2,6 +2,7 @@
 #include "file/printable_text.h"
 
 #include "file/Tokenfile.h"
+#include "file/number_text.h"
 #include "geom/Mesh.h"
 #include "geom/formats/MeshFileSettings.h"
 #include "geom/formats/VertexNumbering.h"
@@ -47,6 +48,14 @@ void skip_index(Tokenfile& file, char* token)
         file.get_token(token, 0);
 }
 
+// Whether the next token is "/", the one special token that starts with
+// '/'. Skips what any next token would skip, and costs no look-ahead: a face
+// line asks this after each of its numbers.
+bool next_is_slash(Tokenfile& file)
+{
+    return file.skip_separators_and_comments() == '/';
+}
+
 // Reads the references of one face after "f" up to the end of its line.
 // A reference that is not a number is reported and makes the face bad.
 Face read_face(Tokenfile& file, int nr_vertices, bool& bad)
@@ -75,19 +84,16 @@ Face read_face(Tokenfile& file, int nr_vertices, bool& bad)
         }
         // Held in 64 bits so that no reference overflows; one outside the
         // vertex list is dropped with its face after loading.
-        long long value = sign * std::strtoll(token, nullptr, 10);
+        long long value = sign * strtoll_value(token);
         long long index = value < 0 ? value + nr_vertices : value - 1;
         face.vertex_indices.push_back(index < -1 || index > INT32_MAX ? -1 : static_cast<int>(index));
 
-        file.peek_token(token);
-        if (std::strcmp(token, "/") != 0)
+        if (!next_is_slash(file))
             continue;
         file.get_token(token, 0);
-        file.peek_token(token);
-        if (std::strcmp(token, "/") != 0)
+        if (!next_is_slash(file))
             skip_index(file, token);  // texture index
-        file.peek_token(token);
-        if (std::strcmp(token, "/") != 0)
+        if (!next_is_slash(file))
             continue;
         file.get_token(token, 0);
         int c = file.get_char();
@@ -151,7 +157,7 @@ int ObjMeshFile::load()
             for (double& c : xyz) {
                 char number[Tokenfile::token_size] = "";
                 file.read_number(number);
-                c = static_cast<float>(std::atof(number));
+                c = static_cast<float>(atof_value(number));
             }
             numbering.add(*mesh, xyz[0], xyz[1], xyz[2]);
             file.expect_char('\n');

@@ -2,6 +2,7 @@
 #include "file/printable_text.h"
 
 #include "file/Tokenfile.h"
+#include "file/number_text.h"
 #include "process/work_meter.h"
 #include "geom/Mesh.h"
 #include "geom/formats/MeshFileSettings.h"
@@ -247,7 +248,7 @@ double read_float(Tokenfile& file)
 {
     char text[Tokenfile::token_size] = "";
     file.read_number(text);
-    return static_cast<float>(std::atof(text));
+    return static_cast<float>(atof_value(text));
 }
 
 // The composed name of a split file, with every '/' made '_'.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <optional>
@@ -88,10 +90,26 @@ void SetPageMemoryLimit(size_t bytes) { pageMemoryLimit = bytes; }
 
 PageMemory::PageMemory() : limit_(pageMemoryLimit.load()) {}
 
+PageMemory::~PageMemory() {
+  if (parent_) parent_->Give(used_);
+}
+
 bool PageMemory::TryTake(size_t bytes) {
   if (bytes > limit_ - std::min(used_, limit_)) return false;
+  if (parent_ && !parent_->TryTake(bytes)) return false;
   used_ += bytes;
   return true;
+}
+
+void PageMemory::Give(size_t bytes) {
+  bytes = std::min(bytes, used_);
+  used_ -= bytes;
+  if (parent_) parent_->Give(bytes);
+}
+
+void PageMemory::DrawFrom(PageMemory& parent) {
+  if (!parent.TryTake(used_)) throw PageMemoryExceeded();
+  parent_ = &parent;
 }
 
 void PageMemory::Take(size_t bytes) {
@@ -282,7 +300,10 @@ Node* Dom::Convert(const void* raw, Node* parent) {
   };
   std::vector<Pending> pending{{static_cast<const GumboNode*>(raw), parent}};
   Node* root = nullptr;
+  constexpr size_t kNodesPerCheck = 4096;
+  size_t made = 0;
   while (!pending.empty()) {
+    if (workCheck_ && ++made % kNodesPerCheck == 0 && workCheck_(kNodesPerCheck * sizeof(Node))) throw ParseStopped();
     auto [from, into] = pending.back();
     pending.pop_back();
     Node* node = NewNode(from);
@@ -308,14 +329,79 @@ namespace {
 // at most: its tree's node for each tag, with their vectors and names.
 size_t ParserBytes(size_t bytes, size_t tags) { return 2 * bytes + tags * 256; }
 
+// The parser's memory: each block is linked into a list, so that a parse
+// stopped part way (by a jump out of the allocator) frees what it held.
+class ParserHeap {
+ public:
+  explicit ParserHeap(const Dom::WorkCheck* check) : check_(check && *check ? check : nullptr) {}
+  ~ParserHeap() {
+    while (head_) {
+      Block* next = head_->next;
+      std::free(head_);
+      head_ = next;
+    }
+  }
+  ParserHeap(const ParserHeap&) = delete;
+  ParserHeap& operator=(const ParserHeap&) = delete;
+
+  static void* Allocate(void* self, size_t size) {
+    auto& heap = *static_cast<ParserHeap*>(self);
+    // Nothing here needs unwinding: the jump skips only the parser's frames.
+    heap.work_ += size;
+    if (heap.check_ && ++heap.steps_ % kStepsPerCheck == 0 && (*heap.check_)(std::exchange(heap.work_, 0))) {
+      std::longjmp(heap.stop, 1);
+    }
+    auto* block = static_cast<Block*>(std::malloc(sizeof(Block) + size));
+    if (!block) {
+      heap.failed = true;
+      std::longjmp(heap.stop, 1);
+    }
+    block->prev = nullptr;
+    block->next = heap.head_;
+    if (heap.head_) heap.head_->prev = block;
+    heap.head_ = block;
+    return block + 1;
+  }
+  static void Free(void* self, void* data) {
+    if (!data) return;
+    auto& heap = *static_cast<ParserHeap*>(self);
+    Block* block = static_cast<Block*>(data) - 1;
+    (block->prev ? block->prev->next : heap.head_) = block->next;
+    if (block->next) block->next->prev = block->prev;
+    std::free(block);
+  }
+
+  std::jmp_buf stop;
+  bool failed = false;  // the system refused memory; else the check stopped it
+
+ private:
+  static constexpr uint32_t kStepsPerCheck = 4096;
+  struct alignas(std::max_align_t) Block {
+    Block* prev;
+    Block* next;
+  };
+  const Dom::WorkCheck* check_;
+  size_t work_ = 0;
+  uint32_t steps_ = 0;
+  Block* head_ = nullptr;
+};
+
+// Null when the heap stopped the parse.
+GumboOutput* ParseInto(ParserHeap& heap, const GumboOptions& options, const std::string& markup) {
+  if (setjmp(heap.stop) != 0) return nullptr;
+  return gumbo_parse_with_options(&options, markup.data(), markup.size());
+}
+
 // Gumbo's tree of the markup with its depth bounded (no parse errors kept).
 // The tree points into the markup, so the two live together. With a page's
 // memory, the parser's is charged to it while the tree lives: past the cap
-// the markup is not parsed (PageMemoryExceeded).
+// the markup is not parsed (PageMemoryExceeded). Once `check` answers true
+// the parse stops (ParseStopped).
 class ParsedMarkup {
  public:
-  ParsedMarkup(const GumboOptions& options, const std::string& html, size_t maxDepth, PageMemory* memory = nullptr)
-      : options_(options) {
+  ParsedMarkup(const GumboOptions& options, const std::string& html, size_t maxDepth, PageMemory* memory = nullptr,
+               const Dom::WorkCheck* check = nullptr)
+      : options_(options), heap_(check) {
     if (memory) {
       charged_ = ParserBytes(html.size(), static_cast<size_t>(std::count(html.begin(), html.end(), '<')));
       memory->Take(charged_);
@@ -328,8 +414,15 @@ class ParsedMarkup {
       throw;
     }
     options_.max_errors = 0;
-    const std::string& markup = limited_ ? *limited_ : html;
-    output_ = gumbo_parse_with_options(&options_, markup.data(), markup.size());
+    options_.allocator = ParserHeap::Allocate;
+    options_.deallocator = ParserHeap::Free;
+    options_.userdata = &heap_;
+    output_ = ParseInto(heap_, options_, limited_ ? *limited_ : html);
+    if (!output_) {
+      if (memory_) memory_->Give(charged_);
+      if (heap_.failed) throw std::bad_alloc();
+      throw ParseStopped();
+    }
   }
   ~ParsedMarkup() {
     gumbo_destroy_output(&options_, output_);
@@ -342,6 +435,7 @@ class ParsedMarkup {
 
  private:
   GumboOptions options_;
+  ParserHeap heap_;
   std::optional<std::string> limited_;
   GumboOutput* output_;
   PageMemory* memory_ = nullptr;
@@ -372,7 +466,7 @@ std::vector<Node*> Dom::ParseFragment(const std::string& html, const Node* paren
   // The page parser's bound holds below the parent too.
   size_t depth = 0;
   for (const Node* n = parent; n && n->kind != Node::Kind::Document && depth < kMaxTreeDepth - 1; n = n->parent) ++depth;
-  ParsedMarkup out(options, html, kMaxTreeDepth - depth, &memory_);
+  ParsedMarkup out(options, html, kMaxTreeDepth - depth, &memory_, &workCheck_);
   std::vector<Node*> result;
   // A fragment parse puts its nodes under a synthetic <html>.
   const GumboNode* holder = out->root;

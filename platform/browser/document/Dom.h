@@ -57,22 +57,38 @@ struct PageMemoryExceeded : std::bad_alloc {
   const char* what() const noexcept override { return "alloc failed"; }
 };
 
+// A parse the document's work check stopped (a script's time is up); like a
+// refused change, it leaves the document as it was.
+struct ParseStopped : std::bad_alloc {
+  const char* what() const noexcept override { return "execution timeout"; }
+};
+
 class PageMemory {
  public:
   // False, taking nothing, when `bytes` more would pass the cap.
   bool TryTake(size_t bytes);
   // Throws PageMemoryExceeded instead.
   void Take(size_t bytes);
-  void Give(size_t bytes) { used_ -= std::min(bytes, used_); }
+  void Give(size_t bytes);
   size_t used() const { return used_; }
   size_t limit() const { return limit_; }
+  // A frame's document draws from its parent page's account too: what it
+  // holds and takes from now on counts against both caps (and so against
+  // its top page's), and goes back to them when it is gone. Throws
+  // PageMemoryExceeded, changing nothing, when the parent's cannot take
+  // what it holds.
+  void DrawFrom(PageMemory& parent);
 
  private:
   size_t used_ = 0;
   size_t limit_;
+  PageMemory* parent_ = nullptr;
 
  public:
   PageMemory();
+  ~PageMemory();
+  PageMemory(const PageMemory&) = delete;
+  PageMemory& operator=(const PageMemory&) = delete;
 };
 
 struct Node;
@@ -159,7 +175,8 @@ class Dom {
   // Parses `html` as the content of a body and returns the new, unattached
   // nodes, nested no deeper than kMaxTreeDepth counts once they are put
   // under `parent` (null: the document). Past the page's cap it throws
-  // PageMemoryExceeded and keeps none.
+  // PageMemoryExceeded and keeps none; once the work check answers true,
+  // it throws ParseStopped and keeps none.
   std::vector<Node*> ParseFragment(const std::string& html, const Node* parent = nullptr);
   // These throw PageMemoryExceeded past the cap.
   Node* NewElement(const std::string& tag);
@@ -185,6 +202,13 @@ class Dom {
   PageMemory& memory() { return memory_; }
   size_t NodeCount() const { return nodes_.size(); }
 
+  // Asked every few thousand steps of a fragment's parse (the parser's
+  // allocations, nodes made) with the bytes they took: true stops it. The
+  // page's scripts set the check of their time budget, so that markup they
+  // set parses within it.
+  using WorkCheck = std::function<bool(size_t work)>;
+  void SetWorkCheck(WorkCheck check) { workCheck_ = std::move(check); }
+
   // Bumped by every change, so the layout knows when to rebuild.
   unsigned version() const { return version_; }
   void Touch() { ++version_; }
@@ -201,6 +225,7 @@ class Dom {
 
   std::vector<std::unique_ptr<Node>> nodes_;
   PageMemory memory_;
+  WorkCheck workCheck_;
   Node* root_ = nullptr;
   bool quirks_ = false;
   unsigned version_ = 0;

@@ -83,6 +83,15 @@ bool IsItem(const litehtml::element& child) {
 
 bool Is(const char* value, const char* word) { return value && std::strcmp(value, word) == 0; }
 
+// Whether `el` shows what overflows it on both axes: one axis that does
+// not makes the other scroll too.
+bool ShowsOverflow(const litehtml::element& el) {
+  for (const char* name : {"overflow", "overflow-x", "overflow-y"}) {
+    if (!Is(el.get_style_property(name, false, "visible"), "visible")) return false;
+  }
+  return true;
+}
+
 // A length of `value` in pixels of `percentOf`; false for auto, content
 // and anything else that is not one.
 bool Definite(const litehtml::element& el, const char* value, int percentOf, double* pixels) {
@@ -288,8 +297,7 @@ int LayOutFlexRow(litehtml::element& container, int width, int definiteHeight) {
     } else {
       // The automatic minimum: no narrower than its content's narrowest,
       // nor than a width it sets; none where its overflow is clipped.
-      const char* overflow = el.get_style_property("overflow", false, "visible");
-      if (Is(overflow, "visible")) {
+      if (ShowsOverflow(el)) {
         minContent = std::max(0.0, ContentWidth(el, 0) - item.size.extras);
         if (Definite(el, ownWidth, width, &pixels)) minContent = std::min(minContent, std::max(0.0, pixels - boxAdjust));
         item.size.least = std::min(minContent, item.size.most);
@@ -445,7 +453,7 @@ int LayOutFlexColumn(litehtml::element& container, int width, int definiteHeight
     }
     if (Definite(el, el.get_style_property("min-height", false, nullptr), percentOf, &pixels)) {
       item.size.least = std::max(0.0, pixels - boxAdjust);
-    } else if (Is(el.get_style_property("overflow", false, "visible"), "visible")) {
+    } else if (ShowsOverflow(el)) {
       item.size.least = std::min(content, item.size.most);  // no shorter than its content
     }
     items.push_back(item);

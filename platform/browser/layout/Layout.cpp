@@ -21,6 +21,8 @@
 #include <litehtml/el_tr.h>
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -137,17 +139,127 @@ class FlexContainer {
   ~FlexContainer() = default;
 };
 
+// Each box asks its parent where the floats leave its lines, up to the box
+// that holds the floats, which looks through all of them: every line of a
+// box deep in blocks (the flattened content of a page nested past the depth
+// limit, tables laid out as blocks) paid its depth, and every line beside
+// or below a thousand floats paid for each. Where that box holds no floats
+// yet, or the line is below them all, the answer is the whole width, known
+// at once.
+class FloatsLookup {
+ public:
+  // The box at or above this one that holds its floats; null where that
+  // is not one of these.
+  virtual FloatsLookup* FloatsHolder() = 0;
+  virtual bool HoldsNoFloats() const = 0;
+
+ protected:
+  ~FloatsLookup() = default;
+};
+
+// The floats of one side of a box sorted by top, for the edge they leave
+// at a height: the farthest in of those that reach it, found among the
+// few around it.
+class FloatsIndex {
+ public:
+  void Build(const litehtml::floated_box::vector& floats, bool left) {
+    left_ = left;
+    items_.clear();
+    for (const litehtml::floated_box& box : floats) {
+      items_.push_back({box.pos.top(), box.pos.bottom(), left ? box.pos.right() : box.pos.left()});
+    }
+    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) { return a.top < b.top; });
+    reach_.resize(items_.size());
+    for (size_t i = 0; i < items_.size(); ++i) reach_[i] = std::max(i ? reach_[i - 1] : items_[i].bottom, items_[i].bottom);
+  }
+  // The edge the floats reaching `y` leave; nothing where none does.
+  std::optional<int> EdgeAt(int y) const {
+    const auto end = std::upper_bound(items_.begin(), items_.end(), y, [](int at, const Item& item) { return at < item.top; });
+    std::optional<int> edge;
+    // Those before the first whose reach ends above `y` all end above it.
+    for (size_t i = static_cast<size_t>(end - items_.begin()); i-- > 0 && reach_[i] > y;) {
+      if (items_[i].bottom <= y) continue;
+      edge = !edge ? items_[i].edge : left_ ? std::max(*edge, items_[i].edge) : std::min(*edge, items_[i].edge);
+    }
+    return edge;
+  }
+  int Bottom() const { return reach_.empty() ? std::numeric_limits<int>::min() : reach_.back(); }
+
+ private:
+  struct Item {
+    int top, bottom, edge;
+  };
+  std::vector<Item> items_;
+  std::vector<int> reach_;  // the lowest bottom of the items up to each
+  bool left_ = true;
+};
+
 // The rules tried on the elements of the page `e` is in.
 StyleMatching& MatchingOf(const litehtml::element& e);
+// Counts a line whose room a box looks up the long way, in the page `e` is in.
+void CountLineLookup(const litehtml::element& e);
 // The page's sheets as one, in their document order, in place of the
 // document's own (which holds none: AddPageSheet keeps them) when `sheet`
 // is that; otherwise `sheet`.
 const litehtml::css& PageSheetFor(const litehtml::element& root, const litehtml::css& sheet);
 
 template <class Tag>
-class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexContainer {
+class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexContainer, public FloatsLookup {
  public:
   using Tag::Tag;
+
+  FloatsLookup* FloatsHolder() override {
+    if (!holderKnown_) {
+      holderKnown_ = true;
+      auto* parent = dynamic_cast<FloatsLookup*>(this->parent().get());
+      holder_ = this->is_floats_holder() ? this : parent ? parent->FloatsHolder() : nullptr;
+    }
+    return holder_;
+  }
+  bool HoldsNoFloats() const override { return this->m_floats_left.empty() && this->m_floats_right.empty(); }
+  // The box holding the floats answers as the library does, from its
+  // floats sorted, and keeps the answer as the library keeps it.
+  int get_line_left(int y) override {
+    if (WholeLine(y)) return 0;
+    CountLineLookup(*this);
+    if (FloatsHolder() != this) return Tag::get_line_left(y);
+    litehtml::int_int_cache& cache = this->m_cache_line_left;
+    if (cache.is_valid && cache.hash == y) return cache.val;
+    IndexFloats();
+    const int w = std::max(0, leftFloats_.EdgeAt(y).value_or(0));
+    cache.set_value(y, w);
+    return w;
+  }
+  int get_line_right(int y, int def_right) override {
+    if (WholeLine(y)) return def_right;
+    CountLineLookup(*this);
+    if (FloatsHolder() != this) return Tag::get_line_right(y, def_right);
+    litehtml::int_int_cache& cache = this->m_cache_line_right;
+    if (cache.is_valid && cache.hash == y) return cache.is_default ? def_right : std::min(cache.val, def_right);
+    IndexFloats();
+    const std::optional<int> edge = rightFloats_.EdgeAt(y);
+    const int w = edge ? std::min(*edge, def_right) : def_right;
+    cache.is_default = !edge;
+    cache.set_value(y, w);
+    return w;
+  }
+  void get_line_left_right(int y, int def_right, int& ln_left, int& ln_right) override {
+    if (WholeLine(y)) {
+      ln_left = 0;
+      ln_right = def_right;
+      return;
+    }
+    CountLineLookup(*this);
+    Tag::get_line_left_right(y, def_right, ln_left, ln_right);
+  }
+  void add_float(const litehtml::element::ptr& el, int x, int y) override {
+    floatsMoved_ = true;
+    Tag::add_float(el, x, y);
+  }
+  void update_floats(int dy, const litehtml::element::ptr& parent) override {
+    floatsMoved_ = true;
+    Tag::update_floats(dy, parent);
+  }
 
   bool LaysOutFlex() const override {
     const char* display = Tag::get_style_property("display", false, nullptr);
@@ -158,6 +270,7 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
   }
 
   void parse_styles(bool is_reparse) override {
+    holderKnown_ = false;
     answers_.clear();
     ancestors_.clear();
     siblings_.Reset();
@@ -337,6 +450,7 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
   // CSS says min-width wins over a smaller max-width; the library would lay
   // the content out at the max-width and only then widen the box.
   int render(int x, int y, int max_width, bool second_pass) override {
+    floatsMoved_ = true;
     if (LaysOutFlex()) PutItemsInOrder();
     const litehtml::css_length maxWidth = this->m_css_max_width;
     if (!maxWidth.is_predefined() && !this->m_css_min_width.is_predefined()) {
@@ -386,6 +500,29 @@ class AnswersKeepingTag final : public Tag, public BudgetedElement, public FlexC
   }
 
  private:
+  // Whether a line of this box at `y` has its whole width beside floats.
+  bool WholeLine(int y) {
+    FloatsLookup* holder = FloatsHolder();
+    if (!holder) return false;
+    if (holder->HoldsNoFloats()) return true;
+    if (holder != this) return false;
+    IndexFloats();
+    return y >= std::max(leftFloats_.Bottom(), rightFloats_.Bottom());
+  }
+  // Sorts the floats it holds again once they moved.
+  void IndexFloats() {
+    const size_t count = this->m_floats_left.size() + this->m_floats_right.size();
+    if (!floatsMoved_ && count == floatsCounted_) return;
+    leftFloats_.Build(this->m_floats_left, true);
+    rightFloats_.Build(this->m_floats_right, false);
+    floatsCounted_ = count;
+    floatsMoved_ = false;
+  }
+  FloatsLookup* holder_ = nullptr;  // the tree holds it
+  bool holderKnown_ = false;
+  bool floatsMoved_ = true;
+  size_t floatsCounted_ = 0;
+  FloatsIndex leftFloats_, rightFloats_;
   mutable std::unordered_map<std::string, const litehtml::tchar_t*> answers_;
   struct Ancestor {
     litehtml::element* element;  // the tree holds it
@@ -490,6 +627,7 @@ class LayoutContainer final : public litehtml::document_container {
   // By text, base and media.
   std::unordered_map<std::string, std::unique_ptr<ParsedSheet>> parsedSheets;
   size_t sheetsParsed = 0;
+  size_t lineLookups = 0;  // this build's
   // This build's sheets in document order; those whose imports had not all
   // arrived are parsed for this build alone.
   std::vector<const ParsedSheet*> buildSheets;
@@ -802,6 +940,10 @@ StyleMatching& MatchingOf(const litehtml::element& e) {
   return static_cast<LayoutContainer*>(e.get_document()->container())->matching;
 }
 
+void CountLineLookup(const litehtml::element& e) {
+  ++static_cast<LayoutContainer*>(e.get_document()->container())->lineLookups;
+}
+
 const litehtml::css& PageSheetFor(const litehtml::element& root, const litehtml::css& sheet) {
   auto* container = static_cast<LayoutContainer*>(root.get_document()->container());
   if (&sheet == &container->context_.master_css() || &sheet == &container->pageSheet) return sheet;
@@ -848,9 +990,12 @@ size_t Layout::BytesFor(const std::string& html) {
 
 size_t Layout::SheetsParsed() const { return container_->sheetsParsed; }
 
+size_t Layout::LineLookups() const { return container_->lineLookups; }
+
 void Layout::Build(const std::string& html, int viewWidth, int viewHeight, bool quirks) {
   container_->document.reset();
   container_->importedSheets = 0;
+  container_->lineLookups = 0;
   container_->appliedSheets.clear();
   container_->buildSheets.clear();
   container_->buildOnlySheets.clear();

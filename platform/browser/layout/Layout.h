@@ -36,6 +36,11 @@ class Layout {
   // Style sheet texts parsed so far: each text once, whatever the builds
   // and links.
   size_t SheetsParsed() const;
+  // Lines whose room beside floats a box of the last build looked up by
+  // asking its parent or looking through the floats: none where the box
+  // that holds the floats holds none, whatever the depth of the line's box,
+  // nor for that box's own lines below them all.
+  size_t LineLookups() const;
   // What a layout of `html` holds, roughly: its parse, its elements and
   // their words.
   static size_t BytesFor(const std::string& html);

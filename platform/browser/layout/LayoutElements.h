@@ -23,6 +23,7 @@
 #include "platform/browser/style/ElementStyles.h"
 #include "platform/browser/layout/TableLayout.h"
 #include "platform/browser/style/CssMath.h"
+#include "platform/browser/style/CustomProperties.h"
 #include "platform/browser/style/Declarations.h"
 
 namespace platform::browser {
@@ -57,6 +58,7 @@ class RenderingHints {
   // Its text-align centres the blocks inside it too, as HTML's align and
   // center do; inherited where a descendant sets no text-align of its own.
   bool centresBlocks = false;
+  std::shared_ptr<const VariableScope> variables;  // its custom properties, for its children
 
   // Sets its top or bottom margin.
   virtual void SetMargin(bool top, int pixels) = 0;
@@ -184,11 +186,36 @@ class HintedTag : public Tag, public RenderingHints {
     if (!hints.empty()) this->m_style.add(hints.c_str(), nullptr, this);
   }
 
+  // Each rule the element matched, in cascade order, noted for its var()s.
+  void add_style(const litehtml::tstring& style, const litehtml::tstring& baseurl) override {
+    Tag::add_style(style, baseurl);
+    if (styled_) cascade_.Clear();
+    styled_ = false;
+    cascade_.Add(style);
+  }
+
   void parse_styles(bool is_reparse) override {
+    // The style attribute comes after the rules: added here, and kept from
+    // the library meanwhile, so that its var()s are worked out with theirs.
+    const char* attribute = this->get_attr("style");
+    const std::string own = attribute && std::strchr(attribute, kPendingMark) ? attribute : std::string();
+    if (!own.empty()) {
+      this->m_style.add(own.c_str(), nullptr, this);
+      cascade_.Add(own);
+      this->set_attr("style", "");
+    }
+    variables = cascade_.Resolve(this->m_style, InheritedVariables());
+    styled_ = true;
     Tag::parse_styles(is_reparse);
+    if (!own.empty()) this->set_attr("style", own.c_str());
     ClampBoxLengths();
     if (IsSticky(*this)) {
+      // The library read sticky as fixed, and made the box a block for it.
       this->m_el_position = litehtml::element_position_relative;
+      if (this->m_float == litehtml::float_none) {
+        this->m_display = static_cast<litehtml::style_display>(litehtml::value_index(
+            this->get_style_property("display", false, "inline"), style_display_strings, litehtml::display_inline));
+      }
       for (litehtml::css_length* offset : {&this->m_css_offsets.left, &this->m_css_offsets.top,
                                            &this->m_css_offsets.right, &this->m_css_offsets.bottom}) {
         offset->predef(0);
@@ -321,6 +348,15 @@ class HintedTag : public Tag, public RenderingHints {
   }
 
   // The margins the library gave the last render, before they were fixed.
+  std::shared_ptr<const VariableScope> InheritedVariables() const {
+    for (auto p = this->parent(); p; p = p->parent()) {
+      if (const auto* hints = dynamic_cast<const RenderingHints*>(p.get())) return hints->variables;
+    }
+    return VariableScope::ForPage();
+  }
+
+  VariableCascade cascade_;
+  bool styled_ = false;  // the rules noted were used: the next ones start anew
   litehtml::margins laidOutMargins_;
   std::vector<MathLength> mathLengths_;
   bool marginsFixed_ = false;

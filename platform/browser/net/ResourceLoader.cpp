@@ -135,7 +135,13 @@ PageResources::~PageResources() {
   for (auto& [url, entry] : entries_) {
     if (entry.job) entry.job->Cancel();
     if (entry.image) cairo_surface_destroy(entry.image);
+    if (give_) give_(entry.charged);
   }
+}
+
+void PageResources::SetMemory(std::function<bool(size_t)> take, std::function<void(size_t)> give) {
+  take_ = std::move(take);
+  give_ = std::move(give);
 }
 
 std::string PageResources::Absolute(const std::string& ref, const std::string& base) {
@@ -201,7 +207,18 @@ void PageResources::Arrived(const std::string& url, Entry& entry) {
   if (entry.kind == Kind::Image) {
     entry.image = job->image;
     job->image = nullptr;
-    if (entry.image) entry.state = State::Ready;
+    if (!entry.image) return;
+    const size_t bytes = cairo_surface_get_type(entry.image) == CAIRO_SURFACE_TYPE_IMAGE
+                             ? static_cast<size_t>(cairo_image_surface_get_stride(entry.image)) *
+                                   static_cast<size_t>(cairo_image_surface_get_height(entry.image))
+                             : 0;
+    if (take_ && !take_(bytes)) {
+      cairo_surface_destroy(entry.image);
+      entry.image = nullptr;
+      return;
+    }
+    entry.charged = take_ ? bytes : 0;
+    entry.state = State::Ready;
     return;
   }
   // A style sheet is text in its own encoding (its BOM, the server's charset,

@@ -104,6 +104,11 @@ class PageResources final : public LayoutResources {
                 FetchJob::Then decodePicture);
   ~PageResources();
 
+  // The page's memory account, which the pictures it takes in draw from:
+  // `take` answers false past its cap (the picture is then left out, as a
+  // broken one); `give` returns what they held when they go.
+  void SetMemory(std::function<bool(size_t)> take, std::function<void(size_t)> give);
+
   // A picture or linked style sheet a page names, as written.
   struct Named {
     bool styleSheet = false;
@@ -136,6 +141,7 @@ class PageResources final : public LayoutResources {
     DWORD deadline = 0;
     std::shared_ptr<FetchJob> job;
     _cairo_surface* image = nullptr;  // owned
+    size_t charged = 0;               // the image's bytes, taken from the page's memory
     std::string text;                 // a style sheet's, decoded
     std::string url;                  // after redirects
   };
@@ -149,6 +155,8 @@ class PageResources final : public LayoutResources {
   std::string pageUrl_;
   std::function<std::string(const std::string&)> resolve_;
   FetchJob::Then decodePicture_;
+  std::function<bool(size_t)> take_;
+  std::function<void(size_t)> give_;
   std::map<std::string, Entry> entries_;
   std::deque<std::string> waiting_;
   size_t fetching_ = 0;

@@ -39,6 +39,11 @@ struct ScriptHeap {
   bool shared = false;   // runs share one budget (ScriptHost::OneBudget)
   DWORD used = 0;        // the time the shared budget's runs took so far
   int64_t clockReadNs = 0;  // real time (coarse, monotonic) of the last read of the clock
+  DWORD runStart = 0;    // when the outermost run in progress began
+  // The page's runs (its load's, events', timers') have taken their share of
+  // the host's time until then: its timers wait.
+  DWORD shareResume = 0;
+  bool shareWait = false;
 };
 
 namespace {
@@ -103,6 +108,7 @@ class BudgetScope {
   explicit BudgetScope(ScriptHeap& heap) : heap_(heap), outerHeap_(runningHeap) {
     runningHeap = &heap_;
     if (heap_.runs++ > 0) return;
+    heap_.runStart = GetTickCount();
     heap_.builtInChecks = 0;
     heap_.work = 0;
     heap_.budget = budgetMs.load();
@@ -115,7 +121,17 @@ class BudgetScope {
     }
   }
   ~BudgetScope() {
-    if (--heap_.runs == 0 && heap_.shared) heap_.used = GetTickCount() - heap_.start;
+    if (--heap_.runs == 0) {
+      const DWORD end = GetTickCount();
+      if (heap_.shared) heap_.used = end - heap_.start;
+      // A run of t ms holds the page's timers kTimersShareOfHost * t
+      // longer, after those it already held them for.
+      if (const DWORD took = end - heap_.runStart; took > 0) {
+        const DWORD from = heap_.shareWait && static_cast<int32_t>(heap_.shareResume - end) > 0 ? heap_.shareResume : end;
+        heap_.shareResume = from + kTimersShareOfHost * took;
+        heap_.shareWait = true;
+      }
+    }
     runningHeap = outerHeap_;
   }
   BudgetScope(const BudgetScope&) = delete;
@@ -808,6 +824,10 @@ ScriptHost::ScriptHost(Dom& dom, ScriptSite& site)
     : dom_(dom), site_(site), heap_(std::make_unique<ScriptHeap>()), requests_(std::make_unique<ScriptRequests>()),
       serial_(nextSerial++) {
   heap_->memory = &dom_.memory();
+  dom_.SetWorkCheck([](size_t work) {
+    Charge(work);
+    return ScriptBudgetSpentInBuiltIn();
+  });
   ctx_ = duk_create_heap(HeapAlloc, HeapRealloc, HeapFree, heap_.get(), nullptr);
   auto* context = new Context{this, &site_, &dom_, heap_.get()};
   context->requests = requests_.get();
@@ -826,6 +846,7 @@ ScriptHost::ScriptHost(Dom& dom, ScriptSite& site)
     duk_push_undefined(ctx);
   };
   Protected(ctx_, *heap_, install, nullptr);
+  heap_->shareWait = false;  // the engine's own work, not the page's
   liveHosts[serial_] = this;
 }
 
@@ -847,6 +868,10 @@ bool ScriptHost::Execute(Work&& work, ScriptValue* result) {
   if (Protected(ctx_, *heap_, run, &error)) return true;
   if (!error.message.empty()) ReportUncaught(error);
   return false;
+}
+
+bool ScriptHost::TimersWait() const {
+  return heap_->shareWait && static_cast<int32_t>(GetTickCount() - heap_->shareResume) < 0;
 }
 
 bool ScriptHost::RunWithinBudget(const std::function<void(duk_hthread*)>& work, ScriptValue* result) {

@@ -109,9 +109,11 @@ inline constexpr size_t kMaxTimerRuns = 1000;
 inline constexpr uint32_t kTimerWindowMs = 10000;
 inline constexpr uint32_t kMinTimerIntervalMs = 4;
 inline constexpr size_t kMaxTimersPerPump = 1000;
-// The pump's timers share one budget; after a pump whose timers took t ms
-// they wait (kTimersShareOfHost - 1) * t ms, so that a page whose timers
-// keep busy takes a fifth of the host's time.
+// The pump's timers share one budget. After each run of the page's scripts
+// that took t ms (its load's, an event's, a timer pump's) its timers wait
+// kTimersShareOfHost * t ms more, so that a page whose scripts keep busy
+// takes a sixth of the host's time, and with the layout and drawing their
+// changes cause, not past a fifth.
 inline constexpr uint32_t kTimersShareOfHost = 5;
 
 struct ScriptHeap;
@@ -142,6 +144,7 @@ class ScriptHost {
   // Runs the page's timers that are due, within one budget; none while
   // they wait for their share of the host's time.
   void RunTimers();
+  bool TimersWait() const;
   // Fires DOMContentLoaded, then runs those of the timers its handlers set
   // that are due by then (one pump's worth), so that work a page defers to
   // a zero-delay timer on it (a library's ready handlers) runs before load.
@@ -195,10 +198,6 @@ class ScriptHost {
   std::unique_ptr<ScriptRequests> requests_;
   duk_hthread* ctx_;
   uint64_t serial_;
-  // The page's timers wait until then (platform clock), so that they take
-  // at most kTimersShareOfHost of the host's time.
-  uint32_t timersResume_ = 0;
-  bool timersWait_ = false;
   bool reportingToPage_ = false;  // window.onerror runs
 };
 

@@ -606,12 +606,7 @@ bool ScriptHost::DispatchEvent(Node* node, const std::string& type, bool bubbles
 }
 
 void ScriptHost::RunTimers() {
-  const DWORD start = GetTickCount();
-  if (timersWait_ && static_cast<int32_t>(start - timersResume_) < 0) return;
-  RunTimerPass(0);
-  const DWORD end = GetTickCount();
-  timersWait_ = end != start;
-  timersResume_ = end + (kTimersShareOfHost - 1) * (end - start);
+  if (!TimersWait()) RunTimerPass(0);
 }
 
 void ScriptHost::ContentLoaded() {

@@ -4,9 +4,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "platform/browser/style/CssMath.h"
+#include "platform/browser/style/CustomProperties.h"
 
 namespace platform::browser {
 
@@ -316,8 +318,9 @@ void WriteUsable(std::string& out, Declaration d) {
 std::string UsableValue(const std::string& name, const std::string& value) {
   std::string lower = LowerCase(Trim(value));
   if (lower.empty()) return {};
-  // Values that depend on what the layout does not keep.
-  if (lower.find("var(") != std::string::npos || lower.find("env(") != std::string::npos) return {};
+  // Values that depend on what the layout does not keep (var() reaches
+  // here substituted).
+  if (HoldsVariables(lower) || lower.find("env(") != std::string::npos) return {};
   if (OneOf(lower, {"inherit", "initial", "unset", "revert"})) return lower == "inherit" ? lower : std::string();
   for (const char* prefixed : {"-webkit-calc(", "-moz-calc("}) {
     for (size_t at = lower.find(prefixed); at != std::string::npos; at = lower.find(prefixed)) {
@@ -359,19 +362,41 @@ std::string UsableValue(const std::string& name, const std::string& value) {
 std::string UsableDeclarations(std::string_view block) {
   std::string out;
   out.reserve(block.size());
-  for (const std::string& text : SplitAtLevel(block, ';')) {
+  // Declarations holding var(), by longhand (a later one of the same
+  // longhand replaces them), and what the block holds of them and of custom
+  // properties.
+  std::map<std::string, std::string, std::less<>> pending;
+  std::string customs, names;
+  const std::vector<std::string> declarations = SplitAtLevel(block, ';');
+  // The longhands the block sets by standard names: browsers other than
+  // IE read those and pass over -ms- ones, which stand only where no
+  // standard one sets the same.
+  std::vector<std::string_view> standard;
+  for (const std::string& text : declarations) {
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos) continue;
+    for (std::string_view longhand : LonghandsOf(LowerCase(Trim(std::string_view(text).substr(0, colon))))) {
+      standard.push_back(longhand);
+    }
+  }
+  for (const std::string& text : declarations) {
     const size_t colon = text.find(':');
     if (colon == std::string::npos) continue;
     Declaration d;
     d.name = LowerCase(Trim(std::string_view(text).substr(0, colon)));
     d.value = Trim(std::string_view(text).substr(colon + 1));
     if (d.name.empty() || d.value.empty()) continue;
-    // Custom properties stand as they are: nothing reads them.
-    if (d.name.compare(0, 2, "--") == 0) continue;
     const size_t bang = d.value.rfind('!');
     if (bang != std::string::npos && LowerCase(Trim(std::string_view(d.value).substr(bang + 1))) == "important") {
       d.important = true;
       d.value = Trim(std::string_view(d.value).substr(0, bang));
+    }
+    if (d.name.size() > 2 && d.name.compare(0, 2, "--") == 0) {
+      if (d.name.find_first_of(" \x04") != std::string::npos) continue;
+      customs.append(d.name).append(":").append(MaskVariables(d.value));
+      customs.append(d.important ? " !important;" : ";");
+      names.append(d.name).append(" ");
+      continue;
     }
     if (d.name[0] == '-') {
       const std::string prefixed = d.name;
@@ -390,9 +415,34 @@ std::string UsableDeclarations(std::string_view block) {
       }
       // Other engines' own properties: nothing here reads them.
       if (d.name[0] == '-') continue;
+      if (prefixed.compare(0, 4, "-ms-") == 0 && std::any_of(standard.begin(), standard.end(), [&](std::string_view set) {
+            const std::vector<std::string_view> own = LonghandsOf(d.name);
+            return std::find(own.begin(), own.end(), set) != own.end();
+          })) {
+        continue;
+      }
     }
+    const std::vector<std::string_view> longhands = LonghandsOf(d.name);
+    if (HoldsVariables(d.value)) {
+      // Worked out per element, once its custom properties are known.
+      for (std::string_view longhand : longhands) {
+        pending[std::string(longhand)] = PendingEntry(d.name, d.value, d.important);
+      }
+      continue;
+    }
+    const size_t before = out.size();
     WriteUsable(out, std::move(d));
+    if (out.size() == before) continue;
+    for (std::string_view longhand : longhands) {
+      if (auto found = pending.find(longhand); found != pending.end()) pending.erase(found);
+    }
   }
+  for (const auto& [longhand, entry] : pending) {
+    out.append(1, kPendingMark).append(longhand).append(":").append(entry).append(";");
+    names.append(longhand).append(" ");
+  }
+  out += customs;
+  if (!names.empty()) out.append(kVariablesMark).append(":").append(names).append(";");
   return out;
 }
 

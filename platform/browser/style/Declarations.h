@@ -5,7 +5,9 @@
 // "width:300px; width:-moz-fit-content" 300 px wide. The library would take
 // the last one whatever it holds. Here a declaration the layout cannot use
 // is dropped whole; prefixed names and values that mean a standard one are
-// written as that one, and the flex shorthands as their longhands.
+// written as that one, and the flex shorthands as their longhands. Custom
+// properties and declarations holding var() are written as
+// style/CustomProperties.h gives.
 
 #include <string>
 #include <string_view>

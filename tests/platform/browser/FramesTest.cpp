@@ -65,7 +65,9 @@ TEST_F(Frames, NestToTheDepthBoundAndNotIntoThemselves) {
 }
 
 TEST_F(Frames, APageHasAtMostItsCountOfFramesInAll) {
-  // Ten frames of ten frames each: past the count, the rest stay empty.
+  // Ten frames of ten frames each: past the count, the rest stay empty. The
+  // manual clock keeps the load's time from running out on a busy machine.
+  SetManualClock(0);
   std::string ten;
   for (int i = 0; i < 10; ++i) ten += "<iframe></iframe>";
   WritePage("ten.html", ten);

@@ -283,6 +283,8 @@ TEST(LaidOutPage, TheLayoutIsGivenTextsUpToItsBudget) {
 }
 
 TEST_F(Engine, MarkupAScriptSetsIsNestedToThePagesLimit) {
+  // Its parse takes a script's time, which is not what is tested here.
+  SetScriptBudget(std::chrono::minutes(5));
   constexpr size_t kLevels = 100000;
   const std::string deep = "new Array(" + std::to_string(kLevels + 1) + ").join('<div>') + 'deep'";
   const struct {
@@ -306,6 +308,7 @@ TEST_F(Engine, MarkupAScriptSetsIsNestedToThePagesLimit) {
     EXPECT_EQ(deepest, kMaxTreeDepth) << c.name;
     EXPECT_NE(InnerText(page->dom().Body()).find("deep"), std::string::npos) << c.name;
   }
+  SetScriptBudget(kDefaultScriptBudget);
 }
 
 TEST_F(Engine, TreesScriptsBuildDeepAreLaidOutToTheLimit) {

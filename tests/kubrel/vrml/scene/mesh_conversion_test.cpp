@@ -99,6 +99,48 @@ struct FacesCase {
     const char* messages;
 };
 
+// Coordinates keep double precision: the decimal prefix of the number text
+// (sign, digits, point, exponent) as the C library reads it.
+TEST_F(MeshConversionTest, CoordinatesReadTheDecimalPrefixOfTheirText)
+{
+    const struct {
+        const char* text;
+        double value;
+    } kForms[] = {
+        {"+2.5", 2.5},
+        {"-.5", -0.5},
+        {"5.", 5},
+        {"1E2", 100},
+        {"1e", 1},
+        {"1e+", 1},
+        {"0x10", 0},
+        {"--1", 0},
+        {"+-1", 0},
+        {"1.5abc", 1.5},
+        {"0.1", 0.1},
+        {"000.30000000000000004", 0.30000000000000004},
+        // Ties and near-ties of the last bit.
+        {"9007199254740993", 9007199254740992.0},
+        {"9007199254740993.0000000001", 9007199254740994.0},
+        {"1.7976931348623157e308", 1.7976931348623157e308},
+        {"2.2250738585072011e-308", 2.2250738585072011e-308},
+        {"4.9e-324", 4.9e-324},
+        {"1e-400", 0},
+        // 63 characters are kept of a longer run: the exponent is dropped.
+        {"0.1234567890123456789012345678901234567890123456789012345678901e5", 0.1234567890123456789},
+    };
+    for (const auto& c : kForms) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(load(std::string("Shape { geometry IndexedFaceSet { coord Coordinate { point [ ") + c.text +
+                       " 0 0 ] } } }"),
+                  1)
+            << out;
+        ASSERT_EQ(mesh.vertices.size(), 1u) << out;
+        EXPECT_EQ(mesh.vertices[0].position.x, c.value);
+        EXPECT_EQ(std::signbit(mesh.vertices[0].position.x), std::signbit(c.value));
+    }
+}
+
 TEST_F(MeshConversionTest, IndexedFaceSetFacesFollowCoordIndex)
 {
     const FacesCase kCases[] = {

@@ -175,6 +175,58 @@ TEST_F(Engine, WordsDeepInInlineElementsAreChargedForTheirDepth) {
   }
 }
 
+TEST_F(Engine, LinesAreNotChargedForTheirDepthOrForFloatsAboveThem) {
+  // Each line asked every block above it, up to the one holding floats,
+  // where floats leave it, and that one looked through all its floats:
+  // words 400 blocks deep took seconds, and so did blocks below a
+  // thousand floats. A float beside the words still narrows their lines.
+  constexpr size_t kDepth = 400, kWords = 3000;
+  const std::string words = Repeat("w ", kWords);
+  const std::string beside = "<p style=\"float: left; width: 50%; height: 200px\"></p>";
+  for (const std::string& before : {std::string(), beside}) {
+    auto nested = LoadPage("<body>" + before + Repeat("<div>", kDepth) + words);
+    const int nestedHeight = nested->layout().ContentHeight();
+    if (before.empty()) {
+      EXPECT_EQ(nested->layout().LineLookups(), 0u);
+    }
+    auto flat = LoadPage("<body>" + before + "<div>" + words);
+    EXPECT_EQ(nestedHeight, flat->layout().ContentHeight()) << before;
+  }
+  // Lines of the body below its floats, however many: only those beside
+  // them look through the floats.
+  auto lookups = [&](size_t lines) {
+    auto page = LoadPage("<body>" + Repeat("<p style=\"float: left; width: 60%; height: 2px; margin: 0\"></p>", 300) +
+                         Repeat("w<br>", lines));
+    EXPECT_GT(page->layout().ContentHeight(), static_cast<int>(lines) * 10);
+    return page->layout().LineLookups();
+  };
+  EXPECT_EQ(lookups(3000), lookups(300));
+}
+
+TEST_F(Engine, FloatsLeaveLinesTheRoomOfEveryFloatBesideThem) {
+  // In a page 283 px wide (the view's 300 less its scroll bar): a float
+  // 200 px wide and 100 px tall, two of 50 x 10 px beside it, one below the
+  // other, and one 70 px wide, which fits beside the tall one only, below
+  // both small ones.
+  const struct {
+    const char* side;
+    int left, top;
+  } cases[] = {{"left", 200, 20}, {"right", 283 - 200 - 70, 20}};
+  for (const auto& c : cases) {
+    auto box = [&](int width, int height) {
+      return "<p style=\"float: " + std::string(c.side) + "; width: " + std::to_string(width) +
+             "px; height: " + std::to_string(height) + "px; margin: 0\"></p>";
+    };
+    auto page = LoadPage("<body style=\"margin: 0\">" + box(200, 100) + box(50, 10) + box(50, 10) +
+                         "<div id=\"t\" style=\"float: " + c.side + "; width: 70px; height: 5px\"></div>");
+    ScriptValue left, top;
+    page->script().Run("document.getElementById('t').offsetLeft", &left);
+    page->script().Run("document.getElementById('t').offsetTop", &top);
+    EXPECT_EQ(left.number, c.left) << c.side;
+    EXPECT_EQ(top.number, c.top) << c.side;
+  }
+}
+
 TEST_F(Engine, RulesApplyByTagClassIdAndAttribute) {
   // Each element is tried only with the rules that may match it.
   const struct {

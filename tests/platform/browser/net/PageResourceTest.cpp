@@ -34,8 +34,9 @@ namespace {
 // 16 x 8 pixels, the left half red and the right half blue:
 //   RRRRRRRRBBBBBBBB  (8 rows)
 // saved in every format; the animated GIF's second frame is all green. Also
-// a picture wider than any side may be, and one whose pixels (72 million,
-// 288 MB at 4 bytes each) are more than a page may hold.
+// a picture wider than any side may be, one whose pixels (72 million,
+// 288 MB at 4 bytes each) are more than a page may hold, and a green
+// square of 1024 x 1024 (4 MiB decoded).
 constexpr const char* kPictures = R"(
 import struct, sys, zlib
 from PIL import Image
@@ -48,6 +49,7 @@ halves.save(folder + '/pic.jpg', quality=95, subsampling=0)
 halves.save(folder + '/pic.bmp')
 halves.save(folder + '/animated.gif', save_all=True, append_images=[Image.new('RGB', (16, 8), (0, 255, 0))])
 Image.new('RGB', (20000, 1), (255, 0, 0)).save(folder + '/wide.png')
+Image.new('RGB', (1024, 1024), (0, 255, 0)).save(folder + '/square.png')
 def chunk(kind, data):
     return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
 rows = (b'\0' * (1 + 9000 // 8)) * 8000  # 1 bit a pixel, black
@@ -200,6 +202,28 @@ TEST_F(PageResource, PicturesPastTheBoundsAreRefusedBeforeDecoding) {
                          "<div><img src=\"pic.png\" width=40 height=20></div>");
   EXPECT_FALSE(Inked(*page, RECT{0, 0, 40, 40}));
   EXPECT_TRUE(Near(ColorsAt(*page, {{3, 50}})[0], RGB(255, 0, 0)));
+}
+
+// A decoded picture counts against its page's memory once the page takes
+// it in; one the page's cap cannot take is left out, and the page shows.
+TEST_F(PageResource, DecodedPicturesCountAgainstThePagesMemory) {
+  auto markup = [](const char* picture) {
+    return std::string(kBody) + "<img src=\"" + picture + "\" width=40 height=20><p>after</p>";
+  };
+  auto small = LoadShared(markup("pic.png"));
+  Arrive(*small);
+  const size_t base = small->dom().memory().used();
+  auto page = LoadShared(markup("square.png"));
+  Arrive(*page);
+  EXPECT_GE(page->dom().memory().used(), base + (size_t{3} << 20));
+  EXPECT_TRUE(Near(ColorsAt(*page, {{3, 3}})[0], RGB(0, 255, 0)));
+  SetPageMemoryLimit(base + (size_t{2} << 20));
+  auto capped = LoadShared(markup("square.png"));
+  Arrive(*capped);
+  SetPageMemoryLimit(kPageMemoryLimitBytes);
+  EXPECT_LT(capped->dom().memory().used(), base + (size_t{2} << 20));
+  EXPECT_FALSE(Inked(*capped, RECT{0, 0, 40, 20}));
+  EXPECT_TRUE(Inked(*capped, RECT{0, 20, 100, 60}));
 }
 
 // The same halves as an SVG picture, written by hand.

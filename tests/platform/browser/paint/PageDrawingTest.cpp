@@ -652,6 +652,22 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><div style=\"height:20px\"></div><div style=\"position:-webkit-sticky;"
      "position:sticky;top:0;height:10px;background:#f00\"></div>",
      {0, 20, 283, 30}},
+    // A sticky flex item stays an item, beside the next; one that scrolls
+    // on either axis may shrink below its content's width.
+    {"StickyFlexItem",
+     "<body style=\"margin:0\"><div style=\"display:flex\"><div style=\"position:sticky;top:0;width:50px;"
+     "height:10px\"></div><div style=\"width:30px;height:10px;background:#f00\"></div></div>",
+     {50, 0, 80, 10}},
+    {"ScrollingFlexItemShrinks",
+     "<body style=\"margin:0\"><div style=\"display:flex;width:200px\"><div style=\"width:150px;overflow-y:auto;"
+     "height:10px\">aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa</div><div style=\"width:150px;height:10px;"
+     "background:#f00\"></div></div>",
+     {100, 0, 200, 10}},
+    // IE's -ms-flex stands only where no standard declaration sets the same.
+    {"MsFlexUnderAStandardOne",
+     "<body style=\"margin:0\"><div style=\"display:flex\"><div style=\"width:100px;flex-shrink:0;-ms-flex:1 0;"
+     "height:10px;background:#f00\"></div><div style=\"flex:5 1\"></div></div>",
+     {0, 0, 100, 10}},
     // Attribute selectors: the second of two boxes matches, the first
     // only looks as though it might.
     {"AttributeEndsWith",
@@ -679,12 +695,59 @@ const BoxCase kBoxCases[] = {
      "</iframe>", {2, 2, 102, 152}},
     {"IframeStylesOverAttributes",
      "<iframe width=100 height=100 style=\"width:50px;height:20px;border:0;background:#f00\"></iframe>", {8, 8, 58, 28}},
+    // Custom properties: inherited, substituted where used, a fallback for
+    // one undefined or invalid, and a value that cannot stand where it is
+    // used taking the property's initial value, not an earlier declaration.
+    {"VarFromAnAncestor",
+     "<style>:root{--w:100px}</style><body style=\"margin:0\"><div style=\"width:var(--w);height:10px;"
+     "background:#f00\"></div>",
+     {0, 0, 100, 10}},
+    {"VarFallback",
+     "<body style=\"margin:0\"><div style=\"width:var(--missing, 50px);height:var(--h,10px);background:#f00\"></div>",
+     {0, 0, 50, 10}},
+    {"VarInvalidWhereUsedTakesTheInitialValue",
+     "<style>div div{width:60px;width:var(--c)}</style><body style=\"margin:0;--c:red\"><div style=\"width:150px\">"
+     "<div style=\"margin-left:50px;height:10px;background:#f00\"></div></div>",
+     {50, 0, 150, 10}},
+    {"VarCycleIsInvalid",
+     "<body style=\"margin:0;--a:var(--b);--b:var(--a, 5px)\"><div style=\"width:var(--a, 60px);height:10px;"
+     "background:#f00\"></div>",
+     {0, 0, 60, 10}},
+    {"VarInShorthandsAndCalc",
+     "<style>body{margin:0;--m:30px;--w:20px;--red:#ff0000}</style><div style=\"margin:0 var(--m);"
+     "width:calc(var(--w) * 2);height:10px;background:var(--red)\"></div>",
+     {30, 0, 70, 10}},
+    {"VarLosesToALaterDeclaration",
+     "<style>body{margin:0;--w:100px}.a{width:var(--w);height:10px}.a.b{width:40px;background:#f00}</style>"
+     "<div class=\"a b\"></div>",
+     {0, 0, 40, 10}},
+    {"CustomPropertiesNameEachOther",
+     "<style>body{margin:0}div{--a:10px;--b:calc(var(--a) * 3)}</style><div style=\"width:var(--b);height:10px;"
+     "background:#f00\"></div>",
+     {0, 0, 30, 10}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Html, RedBox, ::testing::ValuesIn(kBoxCases),
                          [](const ::testing::TestParamInfo<BoxCase>& info) { return info.param.name; });
 
 // A frame's document is drawn inside its element's border, clipped to it.
+// Each level names the one before ten times: the ninth would be 10^9
+// copies, which is invalid, so its fallback stands; the second is 100px.
+TEST_F(PageDrawing, ExpandingCustomPropertiesAreBounded) {
+  std::string levels = "--l0:1px;";
+  for (int i = 1; i < 10; ++i) {
+    std::string sum;
+    for (int n = 0; n < 10; ++n) sum += (n ? " + var(--l" : "var(--l") + std::to_string(i - 1) + ")";
+    levels += "--l" + std::to_string(i) + ":calc(" + sum + ");";
+  }
+  Picture p = Draw("<style>body{margin:0;" + levels + "}</style><div style=\"width:var(--l2);height:10px;"
+                   "background:#f00\"></div><div style=\"width:var(--l9, 50px);height:10px;background:#00f\"></div>");
+  const RECT red = p.Box(kRed), blue = p.Box(kBlue);
+  EXPECT_EQ(red.right, 100);
+  EXPECT_EQ(blue.top, 10);
+  EXPECT_EQ(blue.right, 50);
+}
+
 TEST_F(PageDrawing, FramesDrawTheirDocumentsInsideTheirBoxes) {
   WritePage("big.html", "<body style=\"margin:0\"><div style=\"width:500px;height:500px;background:#f00\"></div>");
   Picture p = Draw("<body style=\"margin:0\"><div style=\"height:10px\"></div>"

@@ -245,6 +245,84 @@ TEST_F(ScriptBounds, NativeWorkReadsTheClock) {
   EXPECT_EQ(listener_.messages[0], start);
 }
 
+// Markup a script sets parses within its budget: the parse asks the
+// document's work check every few thousand of the parser's steps (not only
+// once per few thousand nodes made) and stops at the first yes, wherever it
+// comes, keeping none of the nodes and none of the memory.
+TEST(ParseFragment, StopsAtTheWorkCheckAndKeepsNothing) {
+  const std::string markup = [] {
+    std::string m;
+    for (int i = 0; i < 100000; ++i) m += "<div>";
+    return m;
+  }();
+  auto dom = Dom::Parse("<p>kept</p>");
+  int asked = 0;
+  dom->SetWorkCheck([&](size_t) { return ++asked < 0; });
+  EXPECT_EQ(dom->ParseFragment(markup, dom->Body()).size(), 1u);
+  const int checks = asked;
+  EXPECT_GT(checks, 100);
+  for (int yesAt : {1, checks / 2, checks}) {
+    asked = 0;
+    dom->SetWorkCheck([&](size_t) { return ++asked == yesAt; });
+    const size_t nodes = dom->NodeCount(), used = dom->memory().used();
+    EXPECT_THROW(dom->ParseFragment(markup, dom->Body()), ParseStopped) << yesAt;
+    EXPECT_EQ(asked, yesAt);
+    EXPECT_EQ(dom->NodeCount(), nodes) << yesAt;
+    EXPECT_EQ(dom->memory().used(), used) << yesAt;
+  }
+}
+
+// A page's scripts take a sixth of the host's time: after a run of t ms,
+// whatever ran it (its load, an event, a timer), its timers wait 5t more.
+TEST_F(ScriptBounds, TimersWaitFiveTimesWhatThePagesScriptsTook) {
+  listener_.onMessage = [] { AdvanceClock(1000); };
+  auto page = LoadPage("<body><div id=\"d\" style=\"height:50px\"></div><script>alert('load'); var runs = 0;\n"
+                       "setInterval(function () { if (++runs == 2) alert('second'); }, 10);</script></body>");
+  ASSERT_TRUE(listener_.errors.empty());
+  auto runsAfterPumpAt = [&](DWORD at) {
+    AdvanceClock(at - GetTickCount());
+    engine_->RunTimers();
+    return Evaluate(*page, "runs").number;
+  };
+  // The load's second: its timers wait five.
+  EXPECT_EQ(runsAfterPumpAt(1010), 0);
+  EXPECT_EQ(runsAfterPumpAt(5999), 0);
+  EXPECT_EQ(runsAfterPumpAt(6000), 1);
+  // The second run's dialog took a second of the pump (which ran the
+  // interval once more, due by then): it waits five.
+  EXPECT_EQ(runsAfterPumpAt(6010), 3);
+  EXPECT_EQ(runsAfterPumpAt(12009), 3);
+  EXPECT_EQ(runsAfterPumpAt(12010), 4);
+  // A click's handler counts too.
+  Evaluate(*page, "document.getElementById('d').onclick = function () { alert('click'); };");
+  engine_->Click(20, 20);
+  ASSERT_EQ(listener_.messages.back(), "click");
+  EXPECT_EQ(runsAfterPumpAt(GetTickCount() + 4999), 4);
+  EXPECT_EQ(runsAfterPumpAt(GetTickCount() + 1), 5);
+}
+
+// A frame's document and script heap draw from its top page's memory:
+// what the frame holds counts there, and goes back when the frame goes.
+TEST_F(ScriptBounds, AFramesMemoryCountsAgainstItsTopPage) {
+  SetPageMemoryLimit(64 << 20);
+  WritePage("frame.html", "<p>frame</p><script>var kept = 'x'.repeat(8 << 20);</script>");
+  auto page = LoadPage("<body><iframe id=\"f\" src=\"frame.html\"></iframe></body>");
+  ASSERT_TRUE(listener_.errors.empty());
+  ASSERT_EQ(page->frames().size(), 1u);
+  ASSERT_NE(page->frames()[0], nullptr);
+  const size_t frame = page->frames()[0]->dom().memory().used();
+  EXPECT_GE(frame, size_t{8} << 20);
+  const size_t top = page->dom().memory().used();
+  EXPECT_GE(top, frame);
+  // Past the top page's cap the frame's script fails, not the host.
+  Evaluate(*page->frames()[0], "var more = []; try { for (var i = 0; i < 100; ++i) more.push('y'.repeat(8 << 20) + i); } "
+                               "catch (e) {}");
+  EXPECT_LE(page->dom().memory().used(), page->dom().memory().limit());
+  Evaluate(*page, "document.body.removeChild(document.getElementById('f'))");
+  engine_->RunTimers();
+  EXPECT_LT(page->dom().memory().used(), top - frame / 2);
+}
+
 // A reverse of millions of elements moves them all without a check or a
 // byte allocated; the clock was read every thousand calls. On real time:
 // the run ends at its budget, not two hundred reverses (half a minute) later.

@@ -581,7 +581,7 @@ TEST_F(PageTimers, APageHoldsBoundedTimersRunAtABoundedRate) {
             "true");
 }
 
-TEST_F(PageTimers, EndlessCallbacksTakeOneBudgetAndAFifthOfTheHost) {
+TEST_F(PageTimers, EndlessCallbacksTakeOneBudgetAndASixthOfTheHost) {
   SetScriptBudget(std::chrono::milliseconds(100));
   auto page = LoadPage("<script>var ran = 0, k = 0;\n"
                        "for (var i = 0; i < 5; ++i) setTimeout(function () { ++ran; for (;;) location.hash = k++; }, 0);"
@@ -594,8 +594,8 @@ TEST_F(PageTimers, EndlessCallbacksTakeOneBudgetAndAFifthOfTheHost) {
   // One callback spends the pump's time: the others wait for later pumps.
   EXPECT_EQ(listener_.errors, std::vector<std::string>{"RangeError: execution timeout"});
   EXPECT_EQ(Number(*page, "ran"), 1);
-  // ... which come once the host had four times as long to itself.
-  AdvanceClock(4 * took - 1);
+  // ... which come once the host had five times as long to itself.
+  AdvanceClock(5 * took - 1);
   engine_->RunTimers();
   EXPECT_EQ(Number(*page, "ran"), 1);
   AdvanceClock(1);
