@@ -79,7 +79,7 @@ bool finite_normalization()
     if (!std::isfinite(voxel_scale) || voxel_scale == 0 || !finite(model_bmin) ||
         !finite(model_bmax))
         return false;
-    for (const Vertex& vertex : the_mesh->vertices)
+    for (auto vertex : the_mesh->vertices)
         if (!finite(vertex.position))
             return false;
     return true;

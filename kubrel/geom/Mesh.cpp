@@ -25,7 +25,7 @@ Mesh::Mesh(const Mesh& other) : Mesh(other.name)
 {
     bbox_center = other.bbox_center;
     vertices.reserve(other.vertices.size());
-    for (const Vertex& v : other.vertices)
+    for (auto v : other.vertices)
         vertices.emplace_back(v.position);
     for (const Edge* e : other.edges)
         edges.push_back(e ? new Edge(*e) : new Edge(-1, -1));
@@ -361,7 +361,7 @@ int Mesh::get_max_depth() const
 void Mesh::compute_centroid()
 {
     Vector sum(0, 0, 0);
-    for (const Vertex& v : vertices)
+    for (auto v : vertices)
         sum = sum + v.position;
     centroid = sum / static_cast<double>(vertices.size());
 }

@@ -73,7 +73,7 @@ int Mesh::compute_bounding_box(int drop_two_largest)
     bmax = Vector(-kLargest, -kLargest, -kLargest);
     int counted = 0;
     box_out_of_range = false;
-    for (Vertex& v : vertices) {
+    for (auto v : vertices) {
         if (v.flag)
             continue;
         for (int i = 0; i < 3; i++) {
@@ -185,13 +185,13 @@ double Mesh::normalize_without_margin()
 
 void Mesh::transform(const Matrix& m)
 {
-    for (Vertex& v : vertices)
+    for (auto v : vertices)
         v.position = m * v.position;
 }
 
 void Mesh::translate(const Vector& v)
 {
-    for (Vertex& vertex : vertices)
+    for (auto vertex : vertices)
         vertex.position = vertex.position + v;
 }
 
@@ -209,9 +209,10 @@ namespace {
 template <typename F>
 void for_positions_and_normals(VertexList& vertices, F f)
 {
-    for (Vertex& v : vertices) {
+    Vector* normal = vertices.normals_for_writing();
+    for (auto v : vertices) {
         f(v.position);
-        f(v.normal);
+        f(*normal++);
     }
 }
 
@@ -247,9 +248,11 @@ namespace {
 // and negates that component of every normal.
 void mirror_in_unit_cube(VertexList& vertices, double Vector::*axis)
 {
-    for (Vertex& v : vertices) {
+    Vector* normal = vertices.normals_for_writing();
+    for (auto v : vertices) {
         v.position.*axis = 1 - v.position.*axis;
-        v.normal.*axis = -(v.normal.*axis);
+        normal->*axis = -(normal->*axis);
+        ++normal;
     }
 }
 

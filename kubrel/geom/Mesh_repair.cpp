@@ -270,7 +270,7 @@ void Mesh::random_noise(float percent)
     std::cout << "Longest length: " << longest << std::endl;
     auto displacement = static_cast<float>(percent / 100.0 * longest);
     std::cout << "displacement: " << displacement << std::endl;
-    for (Vertex& vertex : vertices)
+    for (auto vertex : vertices)
         for (double* coordinate : {&vertex.position.x, &vertex.position.y, &vertex.position.z}) {
             double r = random_uniform(0, 1);
             *coordinate += std::pow(2.0, -r * r) * displacement;

@@ -52,7 +52,7 @@ void MyShape::add_to_mesh(Mesh* mesh, Matrix* transform, int, int,
 {
     assert(mesh && transform);
     int base = static_cast<int>(mesh->vertices.size());
-    for (const Vertex& v : vertices)
+    for (auto v : vertices)
         mesh->add_vertex(Vertex(*transform * v.position));
     for (const Face& sf : faces) {
         const IndexList& idx = sf.vertex_indices;
@@ -67,8 +67,10 @@ void MyShape::add_to_mesh(Mesh* mesh, Matrix* transform, int, int,
 
 void MyShape::translate(const Vector& offset)
 {
-    for (Vertex& v : vertices)
-        v.translate(offset);
+    for (auto v : vertices) {
+        Vector& p = v.position;
+        p.set(p.x + offset.x, p.y + offset.y, p.z + offset.z, p.w);
+    }
 }
 
 void MyShape::clear()

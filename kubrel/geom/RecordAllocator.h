@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 // Storage for the mesh's record lists. Blocks of kMappedBlockBytes or more
 // are mapped from the system on their own (on 2 MB pages where the system
@@ -46,7 +47,7 @@ template <typename List>
 void reserve_and_populate(List& list, std::size_t count)
 {
     list.reserve(count);
-    using T = typename List::value_type;
+    using T = std::remove_pointer_t<decltype(list.data())>;
     if (list.capacity() * sizeof(T) >= kMappedBlockBytes)
         populate_pages(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(T));
 }

@@ -66,8 +66,8 @@ void SimpleMeshView::set_clip_planes()
 
 namespace {
 
-// Calls f for each vertex of the face that is drawn: those with an index in
-// the list and not flagged.
+// Calls f with the position of each vertex of the face that is drawn: those
+// with an index in the list and not flagged.
 template <typename F>
 void for_each_drawn_vertex(const Mesh& mesh, const Face& face, F f)
 {
@@ -75,15 +75,14 @@ void for_each_drawn_vertex(const Mesh& mesh, const Face& face, F f)
     for (int index : face.vertex_indices) {
         if (index < 0 || index >= nr_vertices)
             continue;
-        const Vertex& vertex = mesh.vertices[index];
+        const auto vertex = mesh.vertices[index];
         if (!vertex.flag)
-            f(vertex);
+            f(vertex.position);
     }
 }
 
-void send_vertex(const Vertex& vertex)
+void send_vertex(const Vector& p)
 {
-    const Vector& p = vertex.position;
     glVertex3f(float(p.x), float(p.y), float(p.z));
 }
 
@@ -128,8 +127,7 @@ void SimpleMeshView::flatten()
         if (face.removed)
             continue;
         corners.clear();
-        for_each_drawn_vertex(*mesh, face, [&](const Vertex& vertex) {
-            const Vector& p = vertex.position;
+        for_each_drawn_vertex(*mesh, face, [&](const Vector& p) {
             corners.insert(corners.end(), {float(p.x), float(p.y), float(p.z)});
         });
         const float* p0 = corners.data();

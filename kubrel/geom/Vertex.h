@@ -29,8 +29,117 @@ struct Vertex {
 
 static_assert(offsetof(Vertex, normal) == sizeof(Vector) && offsetof(Vertex, flag) == 2 * sizeof(Vector));
 
-// The vertex list every face and edge operation looks positions up in.
-using VertexList = std::vector<Vertex, RecordAllocator<Vertex>>;
+// The vertex list every face and edge operation looks positions up in. It
+// keeps its vertices as columns: the positions always, the normals and the
+// flags only once one of them differs from what Vertex() gives. Nearly every
+// mesh leaves them so, and a mesh of a vertex per corner holds millions of
+// vertices: the position alone is less than half of a whole record.
+// vertices[i] hands out a reference of the three fields; converted to a
+// Vertex it gives a copy.
+class VertexList {
+    // The normal Vertex() gives.
+    static constexpr Vector kNoNormal{0, 0, 0};
+
+    template <typename T>
+    using Column = std::vector<T, RecordAllocator<T>>;
+
+public:
+    // A vertex's normal in a list, read and written as a Vector.
+    class NormalRef {
+    public:
+        NormalRef(VertexList& list, size_t i) : list_(list), i_(i) {}
+        operator const Vector&() const { return list_.normal(i_); }
+        NormalRef& operator=(const Vector& normal);
+        NormalRef& operator=(const NormalRef& other) { return *this = static_cast<const Vector&>(other); }
+        bool operator==(const Vector& other) const { return static_cast<const Vector&>(*this) == other; }
+
+    private:
+        VertexList& list_;
+        size_t i_;
+    };
+
+    // A vertex's flag in a list, read and written as an int.
+    class FlagRef {
+    public:
+        FlagRef(VertexList& list, size_t i) : list_(list), i_(i) {}
+        operator int() const { return list_.flag(i_); }
+        FlagRef& operator=(int flag);
+        FlagRef& operator=(const FlagRef& other) { return *this = int(other); }
+
+    private:
+        VertexList& list_;
+        size_t i_;
+    };
+
+    struct Ref {
+        Vector& position;
+        NormalRef normal;
+        FlagRef flag;
+
+        explicit operator Vertex() const;
+        Ref& operator=(const Vertex& v);
+    };
+
+    struct ConstRef {
+        const Vector& position;
+        const Vector& normal;
+        int flag;
+
+        explicit operator Vertex() const;
+    };
+
+    template <typename List, typename Reference>
+    class Iterator {
+    public:
+        Iterator(List& list, size_t i) : list_(&list), i_(i) {}
+        Reference operator*() const { return (*list_)[i_]; }
+        Iterator& operator++()
+        {
+            ++i_;
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return i_ == other.i_; }
+        bool operator!=(const Iterator& other) const { return i_ != other.i_; }
+
+    private:
+        List* list_;
+        size_t i_;
+    };
+    using iterator = Iterator<VertexList, Ref>;
+    using const_iterator = Iterator<const VertexList, ConstRef>;
+
+    size_t size() const { return positions_.size(); }
+    bool empty() const { return positions_.empty(); }
+    size_t capacity() const { return positions_.capacity(); }
+    // Room for count vertices; a normal or flag column already kept grows with it.
+    void reserve(size_t count);
+    // The position column, for a reader that makes room in bulk.
+    Vector* data() { return positions_.data(); }
+    // Keeps the room of the positions; the normal and flag columns go.
+    void clear();
+
+    void push_back(const Vertex& v);
+    void emplace_back(const Vector& position);
+
+    Ref operator[](size_t i) { return Ref{positions_[i], NormalRef(*this, i), FlagRef(*this, i)}; }
+    ConstRef operator[](size_t i) const { return ConstRef{positions_[i], normal(i), flag(i)}; }
+    iterator begin() { return iterator(*this, 0); }
+    iterator end() { return iterator(*this, size()); }
+    const_iterator begin() const { return const_iterator(*this, 0); }
+    const_iterator end() const { return const_iterator(*this, size()); }
+
+    // Every normal, as a column one may change in place: made when not kept.
+    Vector* normals_for_writing();
+
+private:
+    const Vector& normal(size_t i) const { return normals_.empty() ? kNoNormal : normals_[i]; }
+    int flag(size_t i) const { return flags_.empty() ? 0 : flags_[i]; }
+
+    Column<Vector> positions_;
+    // Empty, or one per position.
+    Column<Vector> normals_;
+    Column<int> flags_;
+};
 
 // Writes "V[" position "]" without an end of line.
 std::ostream& operator<<(std::ostream& out, const Vertex& v);

@@ -19,8 +19,8 @@ public:
     double z;
     double w;  // homogeneous coordinate, 1 for points
 
-    Vector(double x, double y, double z) : x(x), y(y), z(z), w(1) {}
-    Vector(double x, double y, double z, double w) : x(x), y(y), z(z), w(w) {}
+    constexpr Vector(double x, double y, double z) : x(x), y(y), z(z), w(1) {}
+    constexpr Vector(double x, double y, double z, double w) : x(x), y(y), z(z), w(w) {}
 
     void set(double x, double y, double z);
     void set(double x, double y, double z, double w);

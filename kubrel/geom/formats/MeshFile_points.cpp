@@ -38,7 +38,7 @@ void MeshFile::save_vts()
     auto out = start_writer("vts", alt_file_name);
     if (!out)
         return;
-    for (const Vertex& v : mesh->vertices)
+    for (auto v : mesh->vertices)
         *out << v.position.x << " " << v.position.y << " " << v.position.z << std::endl;
     end_writer(out);
 }

@@ -19,7 +19,6 @@
 #include <iostream>
 #include <map>
 #include <memory>
-#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -140,13 +139,13 @@ bool is_finite(const Vector& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// The corners of binary records, numbered in file order as faces refer to
-// them; a refused corner (not finite) makes no vertex. While none is refused
-// and the mesh had no vertices, a corner's number is its mesh index, so the
+// The corners of the facets, numbered in file order as faces refer to them;
+// a refused corner (not finite) makes no vertex. While none is refused and
+// the mesh had no vertices, a corner's number is its mesh index, so the
 // millions of corners of a large file need no map from one to the other.
-class BinaryCorners {
+class Corners {
 public:
-    explicit BinaryCorners(Mesh& mesh) : mesh(mesh), base(static_cast<int>(mesh.vertices.size())) {}
+    explicit Corners(Mesh& mesh) : mesh(mesh), base(static_cast<int>(mesh.vertices.size())) {}
 
     // Adds the corner's vertex unless refused; returns its number.
     int add(const Vector& position)
@@ -188,7 +187,7 @@ private:
 };
 
 // Reads up to count records into faces of the mesh; returns how many were read.
-uint32_t read_records(std::istream& in, uint32_t count, Mesh& mesh, BinaryCorners& corners)
+uint32_t read_records(std::istream& in, uint32_t count, Mesh& mesh, Corners& corners)
 {
     // Read a block at a time, so a count beyond the file's end costs
     // nothing; a record cut short adds nothing.
@@ -241,10 +240,7 @@ void make_room(List& list, size_t needed, double share_read)
     const size_t projected = share_read > 0 ? size_t(double(size) / share_read * 1.02) : 0;
     const size_t room = size < kProjectFrom ? 2 * size + needed + 1024
                                             : std::max(projected, size + size / 16 + needed);
-    if constexpr (std::is_same_v<List, std::vector<int>>)
-        list.reserve(room);
-    else
-        reserve_and_populate(list, room);
+    reserve_and_populate(list, room);
 }
 
 // A number of an ASCII file, through single precision.
@@ -306,7 +302,7 @@ int StlMeshFile::load_ascii(const std::string& name)
     mesh->clear();
     file.start_reading();
     const size_t first_face = mesh->faces.size();
-    VertexNumbering numbering;
+    Corners corners(*mesh);
     std::error_code error;
     uintmax_t file_size = std::filesystem::file_size(name, error);
     if (error)
@@ -334,14 +330,14 @@ int StlMeshFile::load_ascii(const std::string& name)
             double y = read_float(file);
             double z = read_float(file);
             make_room(mesh->vertices, 1, share_read);
-            make_room(numbering.map, 1, share_read);
-            face.vertex_indices.push_back(numbering.add(*mesh, x, y, z));
+            face.vertex_indices.push_back(corners.add(Vector(x, y, z)));
         }
         mesh->add_face(std::move(face));
         file.expect_token("endfacet");
     }
     file.close();
-    resolve_vertex_indices(numbering.map, static_cast<int>(first_face));
+    if (!corners.numbers_are_indices())
+        resolve_vertex_indices(corners.index_map(), static_cast<int>(first_face));
     return 1;
 }
 
@@ -364,7 +360,7 @@ int StlMeshFile::load_binary(const std::string& name)
         reserve_and_populate(mesh->vertices, mesh->vertices.size() + 3 * records);
         reserve_and_populate(mesh->faces, first_face + records);
     }
-    BinaryCorners corners(*mesh);
+    Corners corners(*mesh);
     const uint32_t nr_read = have_count ? read_records(in, count, *mesh, corners) : 0;
     if (nr_read < count)
         std::cout << "  error: the file ends after " << nr_read << " of " << count << " triangles"

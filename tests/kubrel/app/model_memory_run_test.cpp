@@ -130,6 +130,17 @@ TEST_F(ModelMemoryTest, StlMeshTakesAboutWhatPlyTakes)
     }
 }
 
+// A vertex per corner costs its position only, for the normals and flags
+// a reader leaves at zero are not kept: a face record and three positions
+// are 224 bytes a triangle, where whole vertex records would make it 344.
+TEST_F(ModelMemoryTest, VertexPerCornerMeshKeepsPositionsOnly)
+{
+    const Grid grid(300);
+    const long kb = load("binary.stl", binary_stl(grid));
+    ASSERT_GT(kb, 0);
+    EXPECT_LE(kb * 1024, long(grid.nr_triangles()) * 240);
+}
+
 // Half a million triangles of ASCII STL (some 70 MB of text, a vertex per
 // corner) load within 352 MiB of address space: lists that grow by doubling,
 // with old and new held at once, would not fit (the address sanitizer

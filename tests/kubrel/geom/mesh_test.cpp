@@ -250,8 +250,9 @@ TEST(MeshTest, CopyTakesGeometryAndRecomputesNormals)
     EXPECT_TRUE(copy.bbox_center == Vector(1, 2, 3));
     ASSERT_EQ(copy.vertices.size(), 3u);
     EXPECT_TRUE(copy.vertices[1].position == Vector(1, 0, 0));
-    EXPECT_EQ(copy.vertices[0].flag, 0);
-    EXPECT_TRUE(copy.vertices[0].normal == Vector(0, 0, 0));
+    const Vertex first(copy.vertices[0]);
+    EXPECT_EQ(first.flag, 0);
+    EXPECT_TRUE(first.normal == Vector(0, 0, 0));
     EXPECT_EQ(copy.faces[0].material, 3);
     EXPECT_TRUE(copy.faces[0].normal == Vector(0, 0, 1));
     EXPECT_EQ(copy.edges[0]->face1, 0);

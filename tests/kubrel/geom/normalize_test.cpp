@@ -224,7 +224,7 @@ TEST(TransformTest, QuarterTurnsAndFlips)
     Vertex added(1, 2, 3);
     added.normal = Vector(1, 0, 0);
     mesh.add_vertex(added);
-    const Vertex& v = mesh.vertices[0];
+    const auto v = mesh.vertices[0];
     testing::internal::CaptureStdout();
     mesh.rot_xy();
     expect_vector(v.position, 2, -1, 3);

@@ -69,6 +69,37 @@ TEST(VertexTest, ConstructionTranslationAndPrint)
     EXPECT_EQ(w.clear_flag().flag, 0);
 }
 
+// Normals and flags are kept only once one is set: the vertices before and
+// after it still read as Vertex() made them, and clear drops them again.
+TEST(VertexTest, ListKeepsNormalsAndFlagsOnceOneIsSet)
+{
+    VertexList list;
+    Vertex turned(4, 5, 6);
+    turned.normal = Vector(0, 1, 0);
+    list.push_back(turned);
+    list.emplace_back(Vector(1, 2, 3, 0));
+    list.emplace_back(Vector(7, 8, 9));
+    list[2].flag = 1;
+    Vertex flagged(0, 0, 0);
+    flagged.flag = 2;
+    list.push_back(flagged);
+
+    const std::vector<std::string> expected = {"V[[4, 5, 6, 1]] [0, 1, 0, 1] 0", "V[[1, 2, 3, 0]] [0, 0, 0, 1] 0",
+                                               "V[[7, 8, 9, 1]] [0, 0, 0, 1] 1", "V[[0, 0, 0, 1]] [0, 0, 0, 1] 2"};
+    ASSERT_EQ(list.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); i++) {
+        const Vertex v(list[i]);
+        EXPECT_EQ(text_of(v) + " " + text_of(v.normal) + " " + std::to_string(v.flag), expected[i]) << i;
+    }
+    list[0] = Vertex(1, 1, 1);
+    EXPECT_EQ(text_of(Vertex(list[0]).normal), "[0, 0, 0, 1]");
+
+    list.clear();
+    list.emplace_back(Vector(1, 1, 1));
+    EXPECT_EQ(list[0].flag, 0);
+    EXPECT_EQ(text_of(Vertex(list[0]).normal), "[0, 0, 0, 1]");
+}
+
 TEST(FaceTest, DefaultsAndPrint)
 {
     Face f;

@@ -131,7 +131,7 @@ TEST_P(ShapeTest, CountsExtentsAndWinding)
     ASSERT_EQ(s->faces.size(), c.nr_faces);
 
     Vector lo = s->vertices[0].position, hi = lo;
-    for (const Vertex& v : s->vertices) {
+    for (auto v : s->vertices) {
         lo.set(std::min(lo.x, v.position.x), std::min(lo.y, v.position.y), std::min(lo.z, v.position.z));
         hi.set(std::max(hi.x, v.position.x), std::max(hi.y, v.position.y), std::max(hi.z, v.position.z));
     }
@@ -258,7 +258,7 @@ TEST(ExtrusionTest, ScaleAndOrientation)
     auto one_scale = extrusion(square_section(), spine);
     one_scale->scale = {Vector(2, 0.5, 0)};
     one_scale->triangulate(0);
-    for (const Vertex& v : one_scale->vertices) {
+    for (auto v : one_scale->vertices) {
         EXPECT_DOUBLE_EQ(std::abs(v.position.x), 2);
         EXPECT_DOUBLE_EQ(std::abs(v.position.z), 0.5);
     }

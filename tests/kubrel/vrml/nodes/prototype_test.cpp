@@ -44,7 +44,7 @@ protected:
         out = output.out;
         std::ostringstream text;
         text << "loaded " << loaded << "\n";
-        for (const Vertex& v : mesh->vertices)
+        for (auto v : mesh->vertices)
             text << v.position.x << " " << v.position.y << " " << v.position.z << "\n";
         for (const Face& f : mesh->faces) {
             for (int i : f.vertex_indices)
@@ -165,7 +165,7 @@ TEST_F(PrototypeTest, BoxInstanceSpansItsSize)
 {
     geometry(std::string(kBoxPrototype) + "Bx { s 4 4 4 }");
     ASSERT_EQ(faces(), 12);
-    for (const Vertex& v : mesh->vertices)
+    for (auto v : mesh->vertices)
         for (double c : {v.position.x, v.position.y, v.position.z})
             EXPECT_EQ(std::abs(c), 2) << out;
 }

@@ -317,7 +317,7 @@ TEST_F(MeshConversionTest, TransformsThatAreNotFiniteConvertNothing)
                    "Shape { geometry Box { } }"),
               1);
     EXPECT_EQ(mesh.faces.size(), 12u);
-    for (const Vertex& v : mesh.vertices)
+    for (auto v : mesh.vertices)
         EXPECT_TRUE(std::isfinite(v.position.x));
     EXPECT_EQ(conversion_messages(),
               "  warning: Transform with a matrix that is not finite, its children are not converted\n");
