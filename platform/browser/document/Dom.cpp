@@ -116,6 +116,11 @@ void PageMemory::Take(size_t bytes) {
   if (!TryTake(bytes)) throw PageMemoryExceeded();
 }
 
+void PageMemory::TakeAnyway(size_t bytes) {
+  used_ += bytes;
+  if (parent_) parent_->TakeAnyway(bytes);
+}
+
 size_t ChildList::IndexOf(const Node* child) const { return child->slot - first_; }
 
 void ChildList::Renumber(size_t from, size_t to) {

@@ -69,6 +69,9 @@ class PageMemory {
   bool TryTake(size_t bytes);
   // Throws PageMemoryExceeded instead.
   void Take(size_t bytes);
+  // Counts `bytes` even past the cap: for the engine's own bounded setup,
+  // which must not fail half made.
+  void TakeAnyway(size_t bytes);
   void Give(size_t bytes);
   size_t used() const { return used_; }
   size_t limit() const { return limit_; }

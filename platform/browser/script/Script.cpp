@@ -29,6 +29,10 @@ namespace platform::browser {
 struct ScriptHeap {
   PageMemory* memory = nullptr;  // shared with the page's document
   size_t usedBytes = 0;          // the heap's own, at most kScriptHeapLimitBytes
+  // Protected calls running: only inside one can a refusal be caught. The
+  // engine's own calls outside them (setting the heap up, stashing nodes)
+  // are counted past the page's cap instead: refused, they ended the host.
+  int guarded = 0;
   DWORD start = 0;       // when the run began, less the time earlier runs of a shared budget took
   DWORD budget = 0;      // milliseconds
   int runs = 0;          // runs in progress; nested ones share the outermost's budget
@@ -165,7 +169,12 @@ std::nullptr_t Refused(ScriptHeap& heap) {
 
 // Takes `bytes` more for the heap, within its cap and the page's.
 bool Take(ScriptHeap& heap, size_t bytes) {
-  if (bytes > kScriptHeapLimitBytes - heap.usedBytes || !heap.memory->TryTake(bytes)) return false;
+  if (bytes > kScriptHeapLimitBytes - heap.usedBytes) return false;
+  if (heap.guarded == 0) {
+    heap.memory->TakeAnyway(bytes);
+  } else if (!heap.memory->TryTake(bytes)) {
+    return false;
+  }
   heap.usedBytes += bytes;
   heap.work += bytes;
   return true;
@@ -790,7 +799,9 @@ template <class Work>
 bool Protected(duk_context* ctx, ScriptHeap& heap, Work&& work, ScriptError* error) {
   BudgetScope budget(heap);
   if (heap.spent) return false;
+  ++heap.guarded;
   bool ok = SafeCall(ctx, work, 0) == DUK_EXEC_SUCCESS;
+  --heap.guarded;
   // Past the budget nothing of the page's runs any more, not even to read
   // the error, and the error is the budget's, wherever it was thrown.
   if (!ok && error) {

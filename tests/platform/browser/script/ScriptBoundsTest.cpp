@@ -323,6 +323,19 @@ TEST_F(ScriptBounds, AFramesMemoryCountsAgainstItsTopPage) {
   EXPECT_LT(page->dom().memory().used(), top - frame / 2);
 }
 
+// Frames whose scripts fill the page's memory: the next frame's script heap
+// is still set up (outside any handler, a refusal there brought the host
+// down), and its own scripts are refused.
+TEST_F(ScriptBounds, FramesMadeWhenThePageIsFullStillSetUpTheirScripts) {
+  SetPageMemoryLimit(32 << 20);
+  WritePage("fill.html", "<script>var a = []; for (;;) { try { a.push({}); } catch (e) {} }</script>");
+  std::string frames;
+  for (int i = 0; i < 8; ++i) frames += "<iframe src=\"fill.html?" + std::to_string(i) + "\"></iframe>";
+  auto page = LoadPage(frames);
+  ASSERT_EQ(page->frames().size(), 8u);
+  EXPECT_LE(page->dom().memory().used(), page->dom().memory().limit() + (4 << 20));
+}
+
 // A reverse of millions of elements moves them all without a check or a
 // byte allocated; the clock was read every thousand calls. On real time:
 // the run ends at its budget, not two hundred reverses (half a minute) later.
