@@ -14,8 +14,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Types.h"
@@ -66,6 +68,8 @@ class ScriptRequests {
   void StartWaiting();
 
   std::vector<Request> requests_;  // in the order sent
+  // Done, failed or past their time, with their error, waiting for delivery.
+  std::deque<std::pair<Request, const char*>> arrived_;
   int32_t nextId_ = 1;
 };
 

@@ -301,6 +301,33 @@ TEST_F(ScriptBounds, TimersWaitFiveTimesWhatThePagesScriptsTook) {
   EXPECT_EQ(runsAfterPumpAt(GetTickCount() + 1), 5);
 }
 
+// A page's frames take one share of the host's time with it: frames whose
+// timers keep busy run, all together, for a sixth of it, and each of them
+// still runs.
+TEST_F(ScriptBounds, FramesWithBusyTimersTakeTheirTopPagesShareTogether) {
+  WritePage("busy.html", "<script>var runs = 0; setInterval(function () { ++runs; alert('busy'); }, 10);</script>");
+  std::string frames;
+  for (int i = 0; i < 4; ++i) frames += "<iframe src=\"busy.html?" + std::to_string(i) + "\"></iframe>";
+  auto page = LoadPage(frames);
+  ASSERT_EQ(page->frames().size(), 4u);
+  listener_.onMessage = [] { AdvanceClock(1000); };
+  const DWORD start = GetTickCount();
+  for (int pump = 0; pump < 1200; ++pump) {
+    AdvanceClock(100);
+    engine_->RunTimers();
+  }
+  const double seconds = (GetTickCount() - start) / 1000.0;
+  double runs = 0;
+  for (Page* frame : page->frames()) {
+    const double own = Evaluate(*frame, "runs").number;
+    EXPECT_GE(own, 1) << frame->url();
+    runs += own;
+  }
+  // Each run took a second; one may have begun as the last share was due.
+  EXPECT_LE(runs, seconds / (kTimersShareOfHost + 1) + 1);
+  EXPECT_GE(runs, seconds / (kTimersShareOfHost + 1) - 1);
+}
+
 // A frame's document and script heap draw from its top page's memory:
 // what the frame holds counts there, and goes back when the frame goes.
 TEST_F(ScriptBounds, AFramesMemoryCountsAgainstItsTopPage) {
