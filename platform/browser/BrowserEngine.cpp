@@ -1157,8 +1157,9 @@ void BrowserEngine::RunTimers() {
     const size_t at = (first + i) % pages.size();
     Page& next = *pages[at];
     if (next.Detached()) continue;  // removed by a script of this pump
-    next.FireHashChange();
+    // Its hashchange waits for the share as its timers do.
     const bool due = !next.script().TimersWait();
+    if (due) next.FireHashChange();
     next.script().Pump();
     if (due && next.script().TimersWait()) pumpTurn_ = at + 1;
   }
