@@ -351,7 +351,11 @@ TEST_F(MeshConversionTest, SharedFaceSetsAndPointsConvertAtEveryUse)
     EXPECT_EQ(mesh.vertices[5].position, Vector(6, 0, 0));
     EXPECT_EQ(mesh.vertices[15].position, Vector(0, 1, 0));
     EXPECT_EQ(mesh.vertices[18].position, Vector(1, 1, 0));
-    EXPECT_EQ(conversion_messages(), "  found PointSet with 4 points\n");
+    EXPECT_EQ(conversion_messages(),
+              "Mesh::add_def_name_group(F, 0, 0, 0)\n"
+              "Mesh::add_def_name_group(F, 1, 1, 1)\n"
+              "  found PointSet with 4 points\n"
+              "Mesh::add_def_name_group(F, 3, 3, 0)\n");
 }
 
 TEST_F(MeshConversionTest, ElevationGridCountsAreReported)
