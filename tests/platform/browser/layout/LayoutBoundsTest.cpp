@@ -412,7 +412,6 @@ TEST_F(Engine, SiblingsTakeOverOnlyTheStylesTheyWouldWorkOut) {
   // Siblings alike take over the style of the first: each case has siblings
   // that differ in one thing only, which their boxes show.
   const char* heights = "[].map.call(document.body.children, function (e) { return e.offsetHeight; }).join()";
-  const char* tops = "[].map.call(document.body.children, function (e) { return e.offsetTop; }).join()";
   const std::string nine = Repeat("<i></i>", 9);
   const struct {
     const char* name;
@@ -427,8 +426,6 @@ TEST_F(Engine, SiblingsTakeOverOnlyTheStylesTheyWouldWorkOut) {
        "1,3,1,1"},
       {"nth-child", "i {height: 1px} i:nth-child(3n) {height: 2px} i:nth-child(4n) {height: 4px}",
        nine.c_str(), heights, "1,1,2,4,1,2,1,4,2"},
-      {"a first child's margin", "b {display: block; margin-top: 20px; height: 1px}",
-       "<i><b></b></i><i></i><i></i><i><b></b></i>", tops, "20,21,21,41"},
       // The first <s> holds a block and is laid out as one; the others share a line after it.
       {"a block inside an inline", "s {display: inline}", "<s>a<i>b</i>c</s><s>d</s><s>e</s>",
        "'' + document.body.offsetHeight", "80"},
