@@ -684,6 +684,7 @@ size_t WordsPrefix(const std::string& text, size_t words, size_t* count) {
 void SerializeInto(std::string& out, const std::vector<const Node*>& roots, const Extra& extra, size_t maxDepth) {
   const bool forLayout = maxDepth != SIZE_MAX;
   size_t items = 0;  // elements, comments and words written, for the layout
+  size_t elements = 0;
   size_t attributeBytes = 0;  // attribute values written, for the layout
   size_t textBytes = 0;       // texts written, for the layout
   auto take = [&](size_t count) {
@@ -745,7 +746,9 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
         }
         break;
       case Node::Kind::Element:
+        if (forLayout && elements == kMaxLaidOutElements) break;
         if (!take(1)) break;
+        ++elements;
         out += "<" + n->tag;
         // The layout shows a control's current value: an input's in place
         // of its attribute, a textarea's in place of its text.

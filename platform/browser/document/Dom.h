@@ -35,6 +35,10 @@ inline constexpr int32_t kMaxRowspan = 65534;
 // (elements, comments and words of text) up to this many, which a script
 // setting a few megabytes of markup would pass.
 inline constexpr size_t kMaxLaidOutItems = 150000;
+// An element costs the layout some tens of times what a word does (its
+// object, its computed style): of those items, at most this many are
+// elements, which keeps a page of elements to about a second.
+inline constexpr size_t kMaxLaidOutElements = 30000;
 // The layout copies and parses attribute values at about a second for each
 // few tens of megabytes: it is given them up to this many bytes in all, and
 // an attribute whose value would pass that is left out.
@@ -241,7 +245,8 @@ class Dom {
 // only text in it is written whole. A serialisation so bounded is the
 // layout's: it also writes at most kMaxAttributes of an element's
 // attributes, table cells' spans clamped, and no more than
-// kMaxLaidOutItems elements, comments and words, attribute values up to
+// kMaxLaidOutItems elements, comments and words (of them at most
+// kMaxLaidOutElements elements), attribute values up to
 // kMaxLaidOutAttributeBytes and texts up to kMaxLaidOutTextBytes.
 std::string Serialize(const Node* node, bool outer,
                       const std::function<std::string(const Node*)>& extra = nullptr,

@@ -256,7 +256,8 @@ TEST(LaidOutPage, TheLayoutIsGivenTheFirstElementsAndWords) {
     size_t elementsLaidOut;
   } cases[] = {
       {"all", 1000, 1000, 1000, 1000},
-      {"elements past the limit", 100000, 100000, 100000, kMaxLaidOutItems - 100000 - 4},
+      {"elements past their limit", 10, 100000, 10, kMaxLaidOutElements - 4},
+      {"elements past the limit with words", 140000, 20000, 140000, kMaxLaidOutItems - 140000 - 4},
       {"words past the limit", 250000, 10, kMaxLaidOutItems - 4, 0},
   };
   for (const auto& c : cases) {
