@@ -255,6 +255,11 @@ const BoxCase kBoxCases[] = {
      "<table width=200 cellspacing=0 cellpadding=1><colgroup><col width=\"150\"><col></colgroup><tr>"
      "<td style=\"background:#f00;height:10px\"></td><td>x</td></tr></table>",
      {8, 8, 158, 29}},
+    // A row without cells keeps its height; no spacing goes round no columns.
+    {"RowWithoutCells",
+     "<body style=\"margin:0\"><table cellspacing=10 border=3 cellpadding=0><tr style=\"height:56px\"></tr></table>"
+     "<div style=\"height:10px;background:#f00\"></div>",
+     {0, 62, 283, 72}},
     {"CenterElement", "<center><div style=\"display:inline-block;width:100px;height:10px;background:#f00\"></div>",
      {91, 8, 191, 18}},
     // center and align=center centre the blocks inside too, down to one
