@@ -11,6 +11,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/browser/layout/BoxPainter.h"
@@ -457,6 +458,21 @@ void TableCell::apply_vertical_align() {
   const int before = m_boxes.back()->bottom();
   HintedTag::apply_vertical_align();
   aligned_ = m_boxes.back()->bottom() - before;
+}
+
+void Table::parse_styles(bool is_reparse) {
+  HintedTag::parse_styles(is_reparse);
+  // Browsers keep the whole pixels of a relative spacing, cut, where the
+  // library rounds them (and keeps only its pixels).
+  const double size = exactFontSize > 0 ? exactFontSize : m_font_size;
+  for (auto [name, pixels] : {std::pair{"-litehtml-border-spacing-x", &m_border_spacing_x},
+                              std::pair{"-litehtml-border-spacing-y", &m_border_spacing_y}}) {
+    litehtml::css_length length;
+    length.fromString(get_style_property(name, true, "0px"));
+    ClampLength(length);
+    if (length.units() == litehtml::css_units_em) *pixels = static_cast<int>(length.val() * size);
+    if (length.units() == litehtml::css_units_ex) *pixels = static_cast<int>(length.val() * m_font_metrics.x_height);
+  }
 }
 
 int Table::MeasureCell(litehtml::element& cell, int max_width) {

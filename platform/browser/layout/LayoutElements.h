@@ -513,6 +513,7 @@ class TableCell : public HintedTag<litehtml::el_td> {
 class Table : public HintedTag<litehtml::el_table> {
  public:
   using HintedTag::HintedTag;
+  void parse_styles(bool is_reparse) override;
   // Lays the table out in `max_width` (its margins' containing width);
   // returns the width it asks for there, margins included.
   int RenderBox(int x, int y, int max_width, bool second_pass) override;

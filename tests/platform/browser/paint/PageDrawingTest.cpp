@@ -260,6 +260,11 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><table cellspacing=10 border=3 cellpadding=0><tr style=\"height:56px\"></tr></table>"
      "<div style=\"height:10px;background:#f00\"></div>",
      {0, 62, 283, 72}},
+    {"SpacingInEmsIsCutToWholePixels",
+     "<body style=\"margin:0\"><table cellpadding=0 style=\"border-spacing:1em 0.3em\"><tr><td><div style=\""
+     "width:20px;height:20px\"></div></td></tr><tr><td><div style=\"width:20px;height:20px\"></div></td></tr><tr>"
+     "<td><div style=\"width:20px;height:20px;background:#f00\"></div></td></tr></table>",
+     {16, 52, 36, 72}},
     {"CenterElement", "<center><div style=\"display:inline-block;width:100px;height:10px;background:#f00\"></div>",
      {91, 8, 191, 18}},
     // center and align=center centre the blocks inside too, down to one
