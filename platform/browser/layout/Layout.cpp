@@ -48,6 +48,7 @@
 #include "platform/browser/style/SelectorBounds.h"
 #include "platform/browser/layout/FlexLayout.h"
 #include "platform/browser/document/Dom.h"
+#include "platform/browser/Text.h"
 
 namespace platform::browser {
 
@@ -56,6 +57,16 @@ namespace {
 // What the library holds for one parsed rule (its selector, declarations
 // and their strings), roughly.
 constexpr size_t kParsedRuleBytes = 512;
+
+// Whether no line may break between a word ending in `last` and one
+// beginning with `first`: letters, digits and most punctuation of the
+// alphabetic scripts join; a hyphen and ideographic scripts break.
+bool JoinsWithoutBreak(const std::string& before, const std::string& word) {
+  const std::u16string last = Utf16(before), first = Utf16(word);
+  if (last.empty() || first.empty()) return false;
+  auto joins = [](char16_t c) { return c > u' ' && c != u'-' && c != u'\u00AD' && c < u'\u2000'; };
+  return joins(last.back()) && joins(first.front());
+}
 
 // cairo turns a whole text into glyphs at once, 24 bytes each: a long word
 // goes to it in pieces, cut between characters. `f` returns false to stop.
@@ -463,7 +474,37 @@ class AnswersKeepingTag final : public Tag,
       el->skip(true);
       return 0;
     }
+    // Browsers break lines only where a space or the script allows it: a
+    // word joined to the words before it, which began its line, overflows
+    // that line with them rather than open a line of its own.
+    if (ContinuesLineOfJoinedWords(*el)) {
+      const litehtml::white_space ws = this->m_white_space;
+      this->m_white_space = litehtml::white_space_nowrap;
+      const int width = Tag::place_element(el, max_width);
+      this->m_white_space = ws;
+      return width;
+    }
     return Tag::place_element(el, max_width);
+  }
+  bool ContinuesLineOfJoinedWords(litehtml::element& el) {
+    if (el.get_display() != litehtml::display_inline_text || el.is_white_space() || el.is_break() ||
+        this->m_boxes.empty() || this->m_boxes.back()->get_type() != litehtml::box_line) {
+      return false;
+    }
+    const litehtml::white_space ws = el.get_white_space();
+    if (ws != litehtml::white_space_normal && ws != litehtml::white_space_pre_line) return false;
+    litehtml::elements_vector items;
+    this->m_boxes.back()->get_elements(items);
+    if (items.empty()) return false;
+    for (const auto& item : items) {
+      if (item->get_display() != litehtml::display_inline_text || item->is_white_space() || item->is_break()) {
+        return false;
+      }
+    }
+    std::string before, word;
+    items.back()->get_text(before);
+    el.get_text(word);
+    return JoinsWithoutBreak(before, word);
   }
   bool OpensLineWithoutRoom(litehtml::element& el, int max_width) {
     if (!el.is_white_space()) return false;

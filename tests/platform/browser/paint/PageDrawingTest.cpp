@@ -265,6 +265,12 @@ const BoxCase kBoxCases[] = {
      "width:20px;height:20px\"></div></td></tr><tr><td><div style=\"width:20px;height:20px\"></div></td></tr><tr>"
      "<td><div style=\"width:20px;height:20px;background:#f00\"></div></td></tr></table>",
      {16, 52, 36, 72}},
+    // Words of different elements with no space between break as one.
+    {"JoinedWordsKeepTheirColumnWide",
+     "<body style=\"margin:0\"><table cellspacing=0 cellpadding=0><tr><td style=\"background:#f00\"><b>Core</b>"
+     "Library&nbsp;<i>x</i></td><td>ab cd ef gh ij kl mn op qr st uv wx yz ab cd ef gh ij kl mn op qr st uv wx ab cd "
+     "ef gh ij kl mn op qr</td></tr></table>",
+     {0, 0, 116, 95}},
     {"CenterElement", "<center><div style=\"display:inline-block;width:100px;height:10px;background:#f00\"></div>",
      {91, 8, 191, 18}},
     // center and align=center centre the blocks inside too, down to one
