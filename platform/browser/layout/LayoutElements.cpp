@@ -396,6 +396,14 @@ int TrailingSpace(const litehtml::box::vector& boxes, int width) {
 
 }  // namespace
 
+void TableCell::parse_styles(bool is_reparse) {
+  HintedTag::parse_styles(is_reparse);
+  for (litehtml::css_length* side : {&m_css_margins.left, &m_css_margins.right, &m_css_margins.top,
+                                     &m_css_margins.bottom}) {
+    side->set_value(0, litehtml::css_units_px);
+  }
+}
+
 int TableCell::render(int x, int y, int max_width, bool second_pass) {
   if (laidOut_ && max_width == lastMaxWidth_ && !second_pass) {
     UndoVerticalAlign();

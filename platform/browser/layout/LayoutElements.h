@@ -484,6 +484,8 @@ class HintedTag : public Tag, public RenderingHints {
 class TableCell : public HintedTag<litehtml::el_td> {
  public:
   using HintedTag::HintedTag;
+  // Margins do not apply to cells.
+  void parse_styles(bool is_reparse) override;
   bool get_predefined_height(int& height) const override {
     height = m_pos.height;
     return false;

@@ -271,6 +271,10 @@ const BoxCase kBoxCases[] = {
      "Library&nbsp;<i>x</i></td><td>ab cd ef gh ij kl mn op qr st uv wx yz ab cd ef gh ij kl mn op qr st uv wx ab cd "
      "ef gh ij kl mn op qr</td></tr></table>",
      {0, 0, 116, 95}},
+    {"CellMarginsDoNotApply",
+     "<body style=\"margin:0\"><table cellspacing=0 cellpadding=0><tr><td style=\"margin:10px;padding:0 0 0 8px\">"
+     "<div style=\"width:20px;height:10px;background:#f00\"></div></td></tr></table>",
+     {8, 0, 28, 10}},
     {"CenterElement", "<center><div style=\"display:inline-block;width:100px;height:10px;background:#f00\"></div>",
      {91, 8, 191, 18}},
     // center and align=center centre the blocks inside too, down to one
