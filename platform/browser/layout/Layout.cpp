@@ -62,7 +62,11 @@ constexpr size_t kParsedRuleBytes = 512;
 // beginning with `first`: letters, digits and most punctuation of the
 // alphabetic scripts join; a hyphen and ideographic scripts break.
 bool JoinsWithoutBreak(const std::string& before, const std::string& word) {
-  const std::u16string last = Utf16(before), first = Utf16(word);
+  if (before.empty() || word.empty()) return false;
+  // Only the characters either side are decoded: a word may be long.
+  size_t lead = before.size() - 1;
+  while (lead > 0 && before.size() - lead < 4 && (static_cast<unsigned char>(before[lead]) & 0xC0) == 0x80) --lead;
+  const std::u16string last = Utf16(before.substr(lead)), first = Utf16(word.substr(0, 4));
   if (last.empty() || first.empty()) return false;
   auto joins = [](char16_t c) { return c > u' ' && c != u'-' && c != u'\u00AD' && c < u'\u2000'; };
   return joins(last.back()) && joins(first.front());
@@ -493,18 +497,23 @@ class AnswersKeepingTag final : public Tag,
     }
     const litehtml::white_space ws = el.get_white_space();
     if (ws != litehtml::white_space_normal && ws != litehtml::white_space_pre_line) return false;
-    litehtml::elements_vector items;
-    this->m_boxes.back()->get_elements(items);
-    if (items.empty()) return false;
-    for (const auto& item : items) {
-      if (item->get_display() != litehtml::display_inline_text || item->is_white_space() || item->is_break()) {
+    // Longer runs break as before, which keeps the work per word bounded.
+    constexpr size_t kLongestRun = 64;
+    const litehtml::elements_vector& items = LineBoxItems(*this->m_boxes.back());
+    if (items.empty() || items.size() > kLongestRun) return false;
+    std::string before, word;
+    el.get_text(word);
+    for (size_t i = items.size(); i-- > 0;) {
+      litehtml::element& item = *items[i];
+      if (item.get_display() != litehtml::display_inline_text || item.is_white_space() || item.is_break()) {
         return false;
       }
+      before.clear();
+      item.get_text(before);
+      if (!JoinsWithoutBreak(before, word)) return false;
+      word = std::move(before);
     }
-    std::string before, word;
-    items.back()->get_text(before);
-    el.get_text(word);
-    return JoinsWithoutBreak(before, word);
+    return true;
   }
   bool OpensLineWithoutRoom(litehtml::element& el, int max_width) {
     if (!el.is_white_space()) return false;

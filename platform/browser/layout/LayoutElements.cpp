@@ -890,6 +890,11 @@ int RelativeOffset(const litehtml::element& el) {
 
 }  // namespace
 
+const litehtml::elements_vector& LineBoxItems(const litehtml::box& line) {
+  return *reinterpret_cast<const litehtml::elements_vector*>(reinterpret_cast<const char*>(&line) +
+                                                             offsetof(LineBoxFields, items));
+}
+
 int DropTextlessLineStruts(litehtml::box::vector& boxes) {
   int removed = 0;
   for (auto& box : boxes) {

@@ -108,6 +108,9 @@ bool IsFlowBlockDisplay(litehtml::style_display display);
 // out of `boxes` in all.
 int DropTextlessLineStruts(litehtml::box::vector& boxes);
 
+// The items of a line box (of type box_line), read in place.
+const litehtml::elements_vector& LineBoxItems(const litehtml::box& line);
+
 // Whether a block stands in the flow among the children of `element`.
 bool HasFlowBlock(const litehtml::element& element);
 
