@@ -48,6 +48,7 @@
 #include "platform/browser/style/SelectorBounds.h"
 #include "platform/browser/layout/FlexLayout.h"
 #include "platform/browser/document/Dom.h"
+#include "platform/browser/Text.h"
 
 namespace platform::browser {
 
@@ -56,6 +57,20 @@ namespace {
 // What the library holds for one parsed rule (its selector, declarations
 // and their strings), roughly.
 constexpr size_t kParsedRuleBytes = 512;
+
+// Whether no line may break between a word ending in `last` and one
+// beginning with `first`: letters, digits and most punctuation of the
+// alphabetic scripts join; a hyphen and ideographic scripts break.
+bool JoinsWithoutBreak(const std::string& before, const std::string& word) {
+  if (before.empty() || word.empty()) return false;
+  // Only the characters either side are decoded: a word may be long.
+  size_t lead = before.size() - 1;
+  while (lead > 0 && before.size() - lead < 4 && (static_cast<unsigned char>(before[lead]) & 0xC0) == 0x80) --lead;
+  const std::u16string last = Utf16(before.substr(lead)), first = Utf16(word.substr(0, 4));
+  if (last.empty() || first.empty()) return false;
+  auto joins = [](char16_t c) { return c > u' ' && c != u'-' && c != u'\u00AD' && c < u'\u2000'; };
+  return joins(last.back()) && joins(first.front());
+}
 
 // cairo turns a whole text into glyphs at once, 24 bytes each: a long word
 // goes to it in pieces, cut between characters. `f` returns false to stop.
@@ -463,7 +478,42 @@ class AnswersKeepingTag final : public Tag,
       el->skip(true);
       return 0;
     }
+    // Browsers break lines only where a space or the script allows it: a
+    // word joined to the words before it, which began its line, overflows
+    // that line with them rather than open a line of its own.
+    if (ContinuesLineOfJoinedWords(*el)) {
+      const litehtml::white_space ws = this->m_white_space;
+      this->m_white_space = litehtml::white_space_nowrap;
+      const int width = Tag::place_element(el, max_width);
+      this->m_white_space = ws;
+      return width;
+    }
     return Tag::place_element(el, max_width);
+  }
+  bool ContinuesLineOfJoinedWords(litehtml::element& el) {
+    if (el.get_display() != litehtml::display_inline_text || el.is_white_space() || el.is_break() ||
+        this->m_boxes.empty() || this->m_boxes.back()->get_type() != litehtml::box_line) {
+      return false;
+    }
+    const litehtml::white_space ws = el.get_white_space();
+    if (ws != litehtml::white_space_normal && ws != litehtml::white_space_pre_line) return false;
+    // Longer runs break as before, which keeps the work per word bounded.
+    constexpr size_t kLongestRun = 64;
+    const litehtml::elements_vector& items = LineBoxItems(*this->m_boxes.back());
+    if (items.empty() || items.size() > kLongestRun) return false;
+    std::string before, word;
+    el.get_text(word);
+    for (size_t i = items.size(); i-- > 0;) {
+      litehtml::element& item = *items[i];
+      if (item.get_display() != litehtml::display_inline_text || item.is_white_space() || item.is_break()) {
+        return false;
+      }
+      before.clear();
+      item.get_text(before);
+      if (!JoinsWithoutBreak(before, word)) return false;
+      word = std::move(before);
+    }
+    return true;
   }
   bool OpensLineWithoutRoom(litehtml::element& el, int max_width) {
     if (!el.is_white_space()) return false;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/browser/layout/BoxPainter.h"
@@ -410,6 +411,14 @@ int TrailingSpace(const litehtml::box::vector& boxes, int width) {
 
 }  // namespace
 
+void TableCell::parse_styles(bool is_reparse) {
+  HintedTag::parse_styles(is_reparse);
+  for (litehtml::css_length* side : {&m_css_margins.left, &m_css_margins.right, &m_css_margins.top,
+                                     &m_css_margins.bottom}) {
+    side->set_value(0, litehtml::css_units_px);
+  }
+}
+
 int TableCell::render(int x, int y, int max_width, bool second_pass) {
   if (laidOut_ && max_width == lastMaxWidth_ && !second_pass) {
     UndoVerticalAlign();
@@ -472,6 +481,21 @@ void TableCell::apply_vertical_align() {
   const int before = m_boxes.back()->bottom();
   HintedTag::apply_vertical_align();
   aligned_ = m_boxes.back()->bottom() - before;
+}
+
+void Table::parse_styles(bool is_reparse) {
+  HintedTag::parse_styles(is_reparse);
+  // Browsers keep the whole pixels of a relative spacing, cut, where the
+  // library rounds them (and keeps only its pixels).
+  const double size = exactFontSize > 0 ? exactFontSize : m_font_size;
+  for (auto [name, pixels] : {std::pair{"-litehtml-border-spacing-x", &m_border_spacing_x},
+                              std::pair{"-litehtml-border-spacing-y", &m_border_spacing_y}}) {
+    litehtml::css_length length;
+    length.fromString(get_style_property(name, true, "0px"));
+    ClampLength(length);
+    if (length.units() == litehtml::css_units_em) *pixels = static_cast<int>(length.val() * size);
+    if (length.units() == litehtml::css_units_ex) *pixels = static_cast<int>(length.val() * m_font_metrics.x_height);
+  }
 }
 
 int Table::MeasureCell(litehtml::element& cell, int max_width) {
@@ -612,7 +636,8 @@ int Table::PlaceRows() {
     }
   }
   const bool separate = m_border_collapse == litehtml::border_collapse_separate;
-  int spacingY = separate ? m_border_spacing_y * (rows + 1) : 0;
+  const int spacing = cols ? m_border_spacing_y : 0;
+  int spacingY = separate ? spacing * (rows + 1) : 0;
   if (!separate && rows) {
     spacingY -= std::min(border_top(), grid.row(0).border_top) + std::min(border_bottom(), grid.row(rows - 1).border_bottom);
     for (int row = 1; row < rows; ++row) spacingY -= std::min(grid.row(row).border_top, grid.row(row - 1).border_bottom);
@@ -627,8 +652,8 @@ int Table::PlaceRows() {
   if (!m_css_min_height.is_predefined() && m_css_min_height.units() != litehtml::css_units_percentage) {
     asked = std::max(asked, static_cast<int>(m_css_min_height.val()));
   }
-  grid.calc_rows_height(asked - spacingY, m_border_spacing_y);
-  grid.calc_vertical_positions(m_borders, m_border_collapse, m_border_spacing_y);
+  grid.calc_rows_height(asked - spacingY, spacing);
+  grid.calc_vertical_positions(m_borders, m_border_collapse, spacing);
   int height = 0;
   for (int row = 0; row < rows; ++row) {
     for (int col = 0; col < cols; ++col) {
@@ -643,7 +668,8 @@ int Table::PlaceRows() {
       cell->el->apply_vertical_align();
     }
   }
-  if (separate) return height + m_border_spacing_y;
+  if (rows) height = std::max(height, grid.row(rows - 1).bottom);
+  if (separate) return height + spacing;
   return rows ? height - std::min(border_bottom(), grid.row(rows - 1).border_bottom) : height;
 }
 
@@ -675,7 +701,7 @@ int Table::PlaceCaptions(int width) {
 // columns. Cells are then laid out at their columns' widths, rows take
 // their tallest cells, and the cells are aligned in them.
 int Table::RenderBox(int x, int y, int max_width, bool second_pass) {
-  if (!m_grid || !m_grid->cols_count() ||
+  if (!m_grid || !m_grid->rows_count() ||
       (m_display != litehtml::display_table && m_display != litehtml::display_inline_table)) {
     return HintedTag::RenderBox(x, y, max_width, second_pass);
   }
@@ -692,8 +718,9 @@ int Table::RenderBox(int x, int y, int max_width, bool second_pass) {
   calc_outlines(max_width);
   const int margins = m_margins.left + m_margins.right;
   const int frame = m_padding.width() + m_borders.width();
-  int spacingX = m_border_spacing_x * (cols + 1);
-  if (m_border_collapse != litehtml::border_collapse_separate) {
+  // Rows without cells keep their heights; no spacing goes round no columns.
+  int spacingX = cols ? m_border_spacing_x * (cols + 1) : 0;
+  if (cols && m_border_collapse != litehtml::border_collapse_separate) {
     spacingX = -std::min(border_left(), grid.column(0).border_left) -
                std::min(border_right(), grid.column(cols - 1).border_right);
     for (int col = 1; col < cols; ++col) {
@@ -877,6 +904,11 @@ int RelativeOffset(const litehtml::element& el) {
 }
 
 }  // namespace
+
+const litehtml::elements_vector& LineBoxItems(const litehtml::box& line) {
+  return *reinterpret_cast<const litehtml::elements_vector*>(reinterpret_cast<const char*>(&line) +
+                                                             offsetof(LineBoxFields, items));
+}
 
 int DropTextlessLineStruts(litehtml::box::vector& boxes) {
   int removed = 0;

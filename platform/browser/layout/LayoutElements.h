@@ -145,6 +145,9 @@ bool IsFlowBlockDisplay(litehtml::style_display display);
 // out of `boxes` in all.
 int DropTextlessLineStruts(litehtml::box::vector& boxes);
 
+// The items of a line box (of type box_line), read in place.
+const litehtml::elements_vector& LineBoxItems(const litehtml::box& line);
+
 // Whether a block stands in the flow among the children of `element`.
 bool HasFlowBlock(const litehtml::element& element);
 
@@ -629,6 +632,8 @@ class HintedTag : public Tag, public RenderingHints {
 class TableCell : public HintedTag<litehtml::el_td> {
  public:
   using HintedTag::HintedTag;
+  // Margins do not apply to cells.
+  void parse_styles(bool is_reparse) override;
   bool get_predefined_height(int& height) const override {
     height = m_pos.height;
     return false;
@@ -658,6 +663,7 @@ class TableCell : public HintedTag<litehtml::el_td> {
 class Table : public HintedTag<litehtml::el_table> {
  public:
   using HintedTag::HintedTag;
+  void parse_styles(bool is_reparse) override;
   // Lays the table out in `max_width` (its margins' containing width);
   // returns the width it asks for there, margins included.
   int RenderBox(int x, int y, int max_width, bool second_pass) override;

@@ -255,6 +255,26 @@ const BoxCase kBoxCases[] = {
      "<table width=200 cellspacing=0 cellpadding=1><colgroup><col width=\"150\"><col></colgroup><tr>"
      "<td style=\"background:#f00;height:10px\"></td><td>x</td></tr></table>",
      {8, 8, 158, 29}},
+    // A row without cells keeps its height; no spacing goes round no columns.
+    {"RowWithoutCells",
+     "<body style=\"margin:0\"><table cellspacing=10 border=3 cellpadding=0><tr style=\"height:56px\"></tr></table>"
+     "<div style=\"height:10px;background:#f00\"></div>",
+     {0, 62, 283, 72}},
+    {"SpacingInEmsIsCutToWholePixels",
+     "<body style=\"margin:0\"><table cellpadding=0 style=\"border-spacing:1em 0.3em\"><tr><td><div style=\""
+     "width:20px;height:20px\"></div></td></tr><tr><td><div style=\"width:20px;height:20px\"></div></td></tr><tr>"
+     "<td><div style=\"width:20px;height:20px;background:#f00\"></div></td></tr></table>",
+     {16, 52, 36, 72}},
+    // Words of different elements with no space between break as one.
+    {"JoinedWordsKeepTheirColumnWide",
+     "<body style=\"margin:0\"><table cellspacing=0 cellpadding=0><tr><td style=\"background:#f00\"><b>Core</b>"
+     "Library&nbsp;<i>x</i></td><td>ab cd ef gh ij kl mn op qr st uv wx yz ab cd ef gh ij kl mn op qr st uv wx ab cd "
+     "ef gh ij kl mn op qr</td></tr></table>",
+     {0, 0, 116, 95}},
+    {"CellMarginsDoNotApply",
+     "<body style=\"margin:0\"><table cellspacing=0 cellpadding=0><tr><td style=\"margin:10px;padding:0 0 0 8px\">"
+     "<div style=\"width:20px;height:10px;background:#f00\"></div></td></tr></table>",
+     {8, 0, 28, 10}},
     {"CenterElement", "<center><div style=\"display:inline-block;width:100px;height:10px;background:#f00\"></div>",
      {91, 8, 191, 18}},
     // center and align=center centre the blocks inside too, down to one
