@@ -8,7 +8,9 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 
+#include "platform/browser/layout/LayoutElements.h"
 #include "platform/browser/style/CssMath.h"
 
 namespace platform::browser {
@@ -75,13 +77,21 @@ namespace {
 // Widest any measuring layout is given.
 constexpr int kMeasureWidth = 1 << 20;
 
+bool Is(const char* value, const char* word) { return value && std::strcmp(value, word) == 0; }
+
+// A ::before or ::after box of no content makes no box at all: the library
+// makes one wherever a rule matches it (`*:before { box-sizing: ... }`).
+bool IsEmptyGenerated(const litehtml::element& el) {
+  if (!Is(el.get_tagName(), "::before") && !Is(el.get_tagName(), "::after")) return false;
+  const char* content = el.get_style_property("content", false, nullptr);
+  return !content || Is(content, "none") || Is(content, "normal");
+}
+
 bool IsItem(const litehtml::element& child) {
-  if (child.is_white_space() || child.is_comment()) return false;
+  if (child.is_white_space() || child.is_comment() || IsEmptyGenerated(child)) return false;
   if (child.get_display() == litehtml::display_none) return false;
   return child.in_normal_flow();
 }
-
-bool Is(const char* value, const char* word) { return value && std::strcmp(value, word) == 0; }
 
 // Whether `el` shows what overflows it on both axes: one axis that does
 // not makes the other scroll too.
@@ -94,12 +104,11 @@ bool ShowsOverflow(const litehtml::element& el) {
 
 // A length of `value` in pixels of `percentOf`; false for auto, content
 // and anything else that is not one.
-bool Definite(const litehtml::element& el, const char* value, int percentOf, double* pixels) {
+bool Definite(litehtml::element& el, const char* value, int percentOf, double* pixels) {
   if (!value || Is(value, "auto") || Is(value, "content") || Is(value, "none")) return false;
   if (std::strchr(value, '(')) {
-    LengthBasis basis;
+    LengthBasis basis = LengthBasisOf(el, 0);
     basis.percentOf = percentOf;
-    basis.fontSize = el.get_font_size();
     return EvaluateMathLength(value, basis, pixels);
   }
   litehtml::css_length length;
@@ -123,6 +132,55 @@ int ContentWidth(litehtml::element& el, int width) {
   const int outer = el.render(0, 0, width);
   el.set_css_width(saved);
   return outer;
+}
+
+// Percentage widths inside an item set aside while its content is
+// measured: they take a share of the room the item is given, which is not
+// known yet, so they count as auto, as browsers count them. A box of a
+// fixed width keeps those inside it.
+class PercentWidthsAsAuto {
+ public:
+  explicit PercentWidthsAsAuto(litehtml::element& item) { SetAside(item); }
+  ~PercentWidthsAsAuto() {
+    for (auto& [el, width] : saved_) el->set_css_width(width);
+  }
+  PercentWidthsAsAuto(const PercentWidthsAsAuto&) = delete;
+  PercentWidthsAsAuto& operator=(const PercentWidthsAsAuto&) = delete;
+
+ private:
+  void SetAside(litehtml::element& parent) {
+    for (size_t i = 0, n = parent.get_children_count(); i < n; ++i) {
+      litehtml::element& child = *parent.get_child(static_cast<int>(i));
+      if (child.get_display() == litehtml::display_inline_text) continue;
+      litehtml::css_length width = child.get_css_width();
+      if (!width.is_predefined() && width.units() == litehtml::css_units_percentage) {
+        saved_.emplace_back(&child, width);
+        litehtml::css_length none;
+        none.predef(0);
+        child.set_css_width(none);
+      } else if (!width.is_predefined()) {
+        continue;
+      }
+      SetAside(child);
+    }
+  }
+  std::vector<std::pair<litehtml::element*, litehtml::css_length>> saved_;
+};
+
+// The item's outer width with its content on the longest lines it can
+// have: the room of `width` where what it holds takes all the room given.
+int MaxContentWidth(litehtml::element& el, int width) {
+  int outer = 0;
+  {
+    PercentWidthsAsAuto percentages(el);
+    // Its max-width holds back its main size, not the content measured.
+    auto* hints = dynamic_cast<RenderingHints*>(&el);
+    const litehtml::css_length most = hints ? hints->MaxWidth() : litehtml::css_length();
+    if (hints) hints->MaxWidth().predef(0);
+    outer = ContentWidth(el, kMeasureWidth);
+    if (hints) hints->MaxWidth() = most;
+  }
+  return outer < kMeasureWidth / 2 ? outer : ContentWidth(el, width);
 }
 
 struct Item {
@@ -287,7 +345,7 @@ int LayOutFlexRow(litehtml::element& container, int width, int definiteHeight) {
     } else if (!Is(basis, "content") && Definite(el, ownWidth, width, &pixels)) {
       item.size.base = std::max(0.0, pixels - boxAdjust);
     } else {
-      item.size.base = std::max(0.0, ContentWidth(el, width) - item.size.extras);
+      item.size.base = std::max(0.0, MaxContentWidth(el, width) - item.size.extras);
     }
     if (Definite(el, el.get_style_property("max-width", false, nullptr), width, &pixels)) {
       item.size.most = std::max(0.0, pixels - boxAdjust);

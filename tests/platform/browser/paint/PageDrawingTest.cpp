@@ -573,6 +573,23 @@ const BoxCase kBoxCases[] = {
      "<div style=\"width:150px;height:1px\"></div></div>"
      "<div style=\"flex:0 1 200px;height:10px;background:#f00\"></div></div>",
      {150, 0, 200, 10}},
+    // An item's flex base size is its content's widest, past its
+    // max-width: the wide second item takes most of the overflow back.
+    {"FlexShrinkWeighsTheContentPastItsMaxWidth",
+     "<body style=\"margin:0\"><div style=\"display:flex\"><div style=\"width:200px;height:10px;background:#f00\">"
+     "</div><div style=\"max-width:150px\"><i style=\"display:inline-block;width:100px\"></i> <i style=\""
+     "display:inline-block;width:100px\"></i> <i style=\"display:inline-block;width:100px\"></i></div></div>",
+     {0, 0, 133, 10}},
+    // A percentage width inside an item counts as auto for its content size.
+    {"FlexItemContentTakesPercentWidthsAsAuto",
+     "<body style=\"margin:0\"><div style=\"display:flex\"><div style=\"height:10px;background:#f00\">"
+     "<div style=\"width:100%\"><div style=\"width:50px\"></div></div></div><div style=\"flex:1\"></div></div>",
+     {0, 0, 50, 10}},
+    // A ::before that a rule matches but gives no content makes no item.
+    {"FlexRowPassesOverBeforeBoxesWithoutContent",
+     "<style>*:before{box-sizing:border-box}</style><body style=\"margin:0\"><div style=\"display:flex\">"
+     "<div style=\"width:50px\"></div><div style=\"flex:1;height:10px;background:#f00\"></div></div>",
+     {50, 0, 283, 10}},
     {"FlexBasisInPixelsUnderPadding",
      "<body style=\"margin:0\"><div style=\"display:flex\"><div style=\"flex:0 0 50px;padding:0 5px\"></div>"
      "<div style=\"flex:0 0 30px;height:10px;background:#f00\"></div></div>",
@@ -668,6 +685,15 @@ const BoxCase kBoxCases[] = {
      "font:20px/20px serif\">x</div><div style=\"width:20px;font:10px/10px serif;background:#f00\">x</div></div>",
      {11, 19, 31, 29}},
     // calc() wherever a length goes, shorthands included.
+    // ch is the advance of the font's "0": 12 px in 20 px DejaVu Sans Mono.
+    {"ChInWidthAndTheMarginShorthand",
+     "<body style=\"margin:0\"><div style=\"font:20px monospace;margin:0 2ch;width:5ch;height:10px;"
+     "background:#f00\"></div>",
+     {24, 0, 84, 10}},
+    {"ChInTheFlexShorthand",
+     "<body style=\"margin:0\"><div style=\"display:flex\"><div style=\"font:20px monospace;flex:0 0 5ch;"
+     "height:10px;background:#f00\"></div></div>",
+     {0, 0, 60, 10}},
     {"CalcWidth", "<body style=\"margin:0\"><div style=\"width:calc(100% - 83px);height:10px;background:#f00\"></div>",
      {0, 0, 200, 10}},
     {"CalcMarginOfEmAndPercent",
