@@ -506,6 +506,16 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><div style=\"min-width:100%;max-width:100px\"><div style=\"height:10px;"
      "background:#f00\"></div></div>",
      {0, 0, 283, 10}},
+    // Auto margins centre the box at the width its min-width gave it, and
+    // none is below 0 where it is wider than its container.
+    {"AutoMarginsCentreAtTheMinWidth",
+     "<body style=\"margin:0\"><div style=\"width:100px;min-width:200px;margin:auto;height:10px;background:#f00\">"
+     "</div>",
+     {42, 0, 242, 10}},
+    {"AutoMarginsOfABoxWiderThanItsContainer",
+     "<body style=\"margin:0\"><div style=\"width:200px\"><div style=\"width:100px;min-width:250px;margin:0 auto;"
+     "height:10px;background:#f00\"></div></div>",
+     {0, 0, 250, 10}},
     // The generic monospace family's default is 13 px: lines of 15 (12 up,
     // 3 down), where 16 px would give 19. Relative sizes scale by 13/16,
     // keywords read its own table; absolute sizes and other families keep
