@@ -508,21 +508,6 @@ class AnswersKeepingTag final : public Tag,
     return "top";
   }
 
-  // Auto side margins share what the box leaves of `max_width` at the width
-  // its min-width gave it (the library shared it at the width before), and
-  // the left one is 0 where nothing is left.
-  void CentreAtMinWidth(int max_width) {
-    if (this->m_css_min_width.is_predefined() || this->m_display != litehtml::display_block ||
-        !this->m_css_margins.left.is_predefined() || !this->m_css_margins.right.is_predefined()) {
-      return;
-    }
-    const int outer = this->m_pos.width + this->m_padding.width() + this->m_borders.width();
-    const int left = std::max(0, static_cast<int>(std::lround((max_width - outer) / 2.0)));
-    this->m_pos.x += left - this->m_margins.left;
-    this->m_margins.left = left;
-    this->m_margins.right = max_width - outer - left;
-  }
-
   // A flex row lays its items out in the order their `order` gives, those
   // of equal order as the page has them.
   void PutItemsInOrder() {
@@ -546,15 +531,22 @@ class AnswersKeepingTag final : public Tag,
     floatsMoved_ = true;
     if (LaysOutFlex()) PutItemsInOrder();
     const litehtml::css_length maxWidth = this->m_css_max_width;
-    if (!maxWidth.is_predefined() && !this->m_css_min_width.is_predefined()) {
+    const litehtml::css_length ownWidth = this->m_css_width;
+    if (!this->m_css_min_width.is_predefined()) {
       litehtml::document::ptr doc = this->get_document();
-      const int most = doc->cvt_units(this->m_css_max_width, this->m_font_size, max_width);
       const int least = doc->cvt_units(this->m_css_min_width, this->m_font_size, max_width);
-      if (least > 0 && least >= most) this->m_css_max_width.predef(0);
+      if (!maxWidth.is_predefined() && least > 0 &&
+          least >= doc->cvt_units(this->m_css_max_width, this->m_font_size, max_width)) {
+        this->m_css_max_width.predef(0);
+      }
+      // The library lays the content out at the narrower width, then widens the box.
+      if (!ownWidth.is_predefined() && least > doc->cvt_units(this->m_css_width, this->m_font_size, max_width)) {
+        this->m_css_width = this->m_css_min_width;
+      }
     }
     const int width = Tag::render(x, y, max_width, second_pass);
     this->m_css_max_width = maxWidth;
-    CentreAtMinWidth(max_width);
+    this->m_css_width = ownWidth;
     // The items stand as inline blocks now, which gave the box its width;
     // they are sized and placed as flex items in it.
     if (LaysOutFlex() && HasOnlyFlexItems(*this)) {

@@ -506,12 +506,12 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><div style=\"min-width:100%;max-width:100px\"><div style=\"height:10px;"
      "background:#f00\"></div></div>",
      {0, 0, 283, 10}},
-    // Auto margins centre the box at the width its min-width gave it, and
-    // none is below 0 where it is wider than its container.
+    // A min-width above the width: the content laid out at it, auto
+    // margins centring the box at it, none below 0.
     {"AutoMarginsCentreAtTheMinWidth",
-     "<body style=\"margin:0\"><div style=\"width:100px;min-width:200px;margin:auto;height:10px;background:#f00\">"
-     "</div>",
-     {42, 0, 242, 10}},
+     "<body style=\"margin:0\"><div style=\"width:100px;min-width:201px;margin:auto\">"
+     "<div style=\"height:10px;background:#f00\"></div></div>",
+     {41, 0, 242, 10}},
     {"AutoMarginsOfABoxWiderThanItsContainer",
      "<body style=\"margin:0\"><div style=\"width:200px\"><div style=\"width:100px;min-width:250px;margin:0 auto;"
      "height:10px;background:#f00\"></div></div>",
