@@ -338,6 +338,12 @@ class AnswersKeepingTag final : public Tag,
     litehtml::elements_vector children;
     children.swap(this->m_children);
     // Its ancestors' keys, and its own after them for its children.
+    // A checked box or chosen option matches :checked.
+    const char* tag = this->get_tagName();
+    if ((strcasecmp(tag, "input") == 0 && this->get_attr("checked")) ||
+        (strcasecmp(tag, "option") == 0 && this->get_attr("selected"))) {
+      this->set_pseudo_class("checked", true);
+    }
     const AncestorFilter ancestors = AncestorKeysOf(*this);
     keys_ = ancestors;
     keys_.Add(this->get_tagName(), this->get_attr("id"), this->get_attr("class"));

@@ -739,6 +739,13 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><div style=\"display:flex\"><div style=\"width:100px;flex-shrink:0;-ms-flex:1 0;"
      "height:10px;background:#f00\"></div><div style=\"flex:5 1\"></div></div>",
      {0, 0, 100, 10}},
+    // Tabs of radio boxes: the content after the checked one shows.
+    {"CheckedBoxShowsItsTab",
+     "<style>body{margin:0}input,section{display:none}.u:checked~.cu,.w:checked~.cw{display:block;height:10px;"
+     "background:#f00}</style><input class=w type=radio name=r><input class=u type=radio name=r checked>"
+     "<div style=\"height:10px\"></div><section class=cw></section><section class=cu style=\"height:20px\">"
+     "</section>",
+     {0, 10, 283, 30}},
     // Attribute selectors: the second of two boxes matches, the first
     // only looks as though it might.
     {"AttributeEndsWith",
