@@ -595,6 +595,22 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><div style=\"display:flex\"><div style=\"height:10px;background:#f00\">"
      "<div style=\"width:100%\"><div style=\"width:50px\"></div></div></div><div style=\"flex:1\"></div></div>",
      {0, 0, 50, 10}},
+    // gap: the second value between items of a row, the first between its
+    // lines; row-gap between the items of a column.
+    {"FlexColumnGapBetweenItems",
+     "<body style=\"margin:0\"><div style=\"display:flex;gap:10px 20px;flex-wrap:wrap;width:100px\"><div style=\""
+     "width:50px;height:10px\"></div><div style=\"width:30px;height:10px;background:#f00\"></div>"
+     "<div style=\"width:60px;height:10px\"></div></div>",
+     {70, 0, 100, 10}},
+    {"FlexRowGapBetweenLines",
+     "<body style=\"margin:0\"><div style=\"display:flex;gap:10px 20px;flex-wrap:wrap;width:100px\"><div style=\""
+     "width:50px;height:10px\"></div><div style=\"width:30px;height:10px\"></div>"
+     "<div style=\"width:60px;height:10px;background:#f00\"></div></div>",
+     {0, 20, 60, 30}},
+    {"FlexRowGapInAColumn",
+     "<body style=\"margin:0\"><div style=\"display:flex;flex-direction:column;row-gap:5px\"><div style=\""
+     "height:10px\"></div><div style=\"height:10px;background:#f00\"></div></div>",
+     {0, 15, 283, 25}},
     // A ::before that a rule matches but gives no content makes no item.
     {"FlexRowPassesOverBeforeBoxesWithoutContent",
      "<style>*:before{box-sizing:border-box}</style><body style=\"margin:0\"><div style=\"display:flex\">"
