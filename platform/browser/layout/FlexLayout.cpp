@@ -107,7 +107,7 @@ bool ShowsOverflow(const litehtml::element& el) {
 bool Definite(litehtml::element& el, const char* value, int percentOf, double* pixels) {
   if (!value || Is(value, "auto") || Is(value, "content") || Is(value, "none")) return false;
   if (std::strchr(value, '(')) {
-    LengthBasis basis = LengthBasisOf(el, 0);
+    LengthBasis basis = LengthBasisOf(el, 0, std::strstr(value, "ch") != nullptr);
     basis.percentOf = percentOf;
     return EvaluateMathLength(value, basis, pixels);
   }

@@ -744,7 +744,7 @@ std::vector<MathLength> FindMathLengths(const litehtml::element& element, liteht
   return lengths;
 }
 
-LengthBasis LengthBasisOf(litehtml::element& element, double fontSize) {
+LengthBasis LengthBasisOf(litehtml::element& element, double fontSize, bool needsZeroWidth) {
   LengthBasis basis;
   basis.fontSize = fontSize > 0 ? fontSize : element.get_font_size();
   litehtml::document::ptr doc = element.get_document();
@@ -752,7 +752,10 @@ LengthBasis LengthBasisOf(litehtml::element& element, double fontSize) {
   litehtml::position view;
   if (doc) {
     doc->container()->get_client_rect(view);
-    if (const litehtml::uint_ptr font = element.get_font()) basis.zeroWidth = doc->container()->text_width("0", font);
+    // Measured only for lengths that need it: text is measured at a cost.
+    if (needsZeroWidth) {
+      if (const litehtml::uint_ptr font = element.get_font()) basis.zeroWidth = doc->container()->text_width("0", font);
+    }
   }
   basis.viewWidth = view.width;
   basis.viewHeight = view.height;
@@ -761,7 +764,9 @@ LengthBasis LengthBasisOf(litehtml::element& element, double fontSize) {
 
 void ResolveMathLengths(litehtml::element& element, std::vector<MathLength>& lengths, int width,
                         double fontSize) {
-  LengthBasis basis = LengthBasisOf(element, fontSize);
+  const bool ch = std::any_of(lengths.begin(), lengths.end(),
+                              [](const MathLength& length) { return length.text.find("ch") != std::string::npos; });
+  LengthBasis basis = LengthBasisOf(element, fontSize, ch);
   int height = 0;
   const litehtml::element::ptr parent = element.parent();
   const bool heightKnown = parent && parent->get_predefined_height(height);

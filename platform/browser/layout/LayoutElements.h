@@ -172,8 +172,9 @@ std::vector<MathLength> FindMathLengths(const litehtml::element& element, liteht
                                         size_t count);
 
 // What the relative units of `element`'s lengths are worth, in a font of
-// `fontSize` pixels (its own where not above 0); percentages of nothing.
-LengthBasis LengthBasisOf(litehtml::element& element, double fontSize);
+// `fontSize` pixels (its own where not above 0); percentages of nothing,
+// and ch half an em unless `needsZeroWidth`.
+LengthBasis LengthBasisOf(litehtml::element& element, double fontSize, bool needsZeroWidth);
 
 // Sets each of `lengths` in pixels, percentages of `width` (or of the
 // parent's height for vertical ones).
