@@ -469,15 +469,7 @@ class AnswersKeepingTag final : public Tag,
       el->skip(true);
       return 0;
     }
-    // What ends the inlines it is last in (their right padding, border and
-    // margin) widens the line too: a float or inline block sized to its
-    // content fell short of it, and wrapped its last word.
-    const int right = Tag::place_element(el, max_width);
-    const litehtml::style_display display = el->get_display();
-    if ((display == litehtml::display_inline_text || display == litehtml::display_inline_block) && !el->skip()) {
-      return right + el->get_inline_shift_right();
-    }
-    return right;
+    return Tag::place_element(el, max_width);
   }
   bool OpensLineWithoutRoom(litehtml::element& el, int max_width) {
     if (!el.is_white_space()) return false;

@@ -506,12 +506,6 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><div style=\"min-width:100%;max-width:100px\"><div style=\"height:10px;"
      "background:#f00\"></div></div>",
      {0, 0, 283, 10}},
-    // A float sized to its content holds the right padding of the inline
-    // its content ends in.
-    {"FloatHoldsTheEndOfItsLastInline",
-     "<body style=\"margin:0\"><div style=\"float:left;background:#f00;height:10px\"><span style=\"padding:0 12px\">"
-     "<b style=\"display:inline-block;width:40px\"></b></span></div>",
-     {0, 0, 64, 10}},
     // A min-width above the width: the content laid out at it, auto
     // margins centring the box at it, none below 0.
     {"AutoMarginsCentreAtTheMinWidth",
