@@ -10,12 +10,15 @@
 #include <litehtml/box.h>
 #include <litehtml/el_table.h>
 #include <litehtml/el_td.h>
+#include <litehtml/el_image.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -45,6 +48,39 @@ struct FontSizeOrigin {
 FontSizeOrigin ResolveFontSize(const FontSizeOrigin& parent, int parentSize, const char* family, const char* size,
                                int* pixels);
 
+// A style one child worked out, which its later siblings of the same
+// kind, tag and declared style take over; the tree holds `donor`. What the
+// donor's own children changed afterwards is kept as it was.
+struct SharedStyle {
+  const std::type_info* kind = nullptr;
+  std::string key;
+  const litehtml::element* donor = nullptr;
+  litehtml::style_display display = litehtml::display_inline;
+  litehtml::css_length cssMarginTop;
+  int marginTop = 0;
+};
+
+// The last few styles among one parent's children, so that siblings
+// styled in turns (rows striped by :nth-child) find theirs too.
+class SharedStyles {
+ public:
+  const SharedStyle* Find(const std::type_info& kind, const std::string& key) const {
+    for (const SharedStyle& style : kept_) {
+      if (style.kind == &kind && style.key == key) return &style;
+    }
+    return nullptr;
+  }
+  SharedStyle& Next() { return kept_[next_++ % std::size(kept_)]; }
+
+ private:
+  SharedStyle kept_[4];
+  size_t next_ = 0;
+};
+
+// The declared properties of `style` as one text: names, values and
+// importance.
+void AppendDeclared(const litehtml::style& style, std::string& out);
+
 // What an element keeps for HTML's rendering beyond the library's own.
 class RenderingHints {
  public:
@@ -59,6 +95,7 @@ class RenderingHints {
   // center do; inherited where a descendant sets no text-align of its own.
   bool centresBlocks = false;
   std::shared_ptr<const VariableScope> variables;  // its custom properties, for its children
+  std::unique_ptr<SharedStyles> childStyles;  // while its children are styled
 
   // Sets its top or bottom margin.
   virtual void SetMargin(bool top, int pixels) = 0;
@@ -214,6 +251,48 @@ class HintedTag : public Tag, public RenderingHints {
   }
 
   void parse_styles(bool is_reparse) override {
+    // Siblings alike in all that styles them compute the same style: each
+    // after the first takes it over, which on pages of 10^5 like elements
+    // is most of the work of a layout.
+    const auto* parentHints = is_reparse ? nullptr : dynamic_cast<const RenderingHints*>(this->parent().get());
+    SharedStyles* siblings = parentHints ? parentHints->childStyles.get() : nullptr;
+    std::string key;
+    const bool keyed = siblings && SharesStyle() && StyleKey(key);
+    if (const SharedStyle* donor = keyed ? siblings->Find(typeid(*this), key) : nullptr) {
+      TakeStyle(*donor);
+      StyleChildren();
+    } else {
+      ComputeStyle(is_reparse);
+      if (keyed && mathLengths_.empty() && this->m_bg.m_image.empty() &&
+          !this->get_style_property("list-style-image", true, nullptr)) {
+        SharedStyle& kept = siblings->Next();
+        kept.kind = &typeid(*this);
+        kept.key = std::move(key);
+        kept.donor = this;
+        kept.display = this->m_display;
+        kept.cssMarginTop = this->m_css_margins.top;
+        kept.marginTop = this->m_margins.top;
+      }
+    }
+    // An inline holding a block is laid out as browsers split it: the block
+    // between lines of what comes before and after it.
+    if (this->m_display == litehtml::display_inline && HasFlowBlock(*this)) this->m_display = litehtml::display_block;
+    const char* tag = this->get_tagName();
+    if ((std::strcmp(tag, "body") == 0 || std::strcmp(tag, "td") == 0 || std::strcmp(tag, "th") == 0) &&
+        InQuirksMode(*this)) {
+      DropQuirkyMargins(*this);
+    }
+    CollapseFirstChildMargin();
+    LinkFlowSiblings(*this);
+  }
+
+  // Whether a sibling alike may take over this kind's style: not where
+  // the kind changes it after it is worked out.
+  virtual bool SharesStyle() const { return !std::is_base_of_v<litehtml::el_image, Tag>; }
+
+ private:
+  // The element's own style worked out, and its children's after it.
+  void ComputeStyle(bool is_reparse) {
     // The style attribute comes after the rules: added here, and kept from
     // the library meanwhile, so that its var()s are worked out with theirs.
     const char* attribute = this->get_attr("style");
@@ -225,7 +304,9 @@ class HintedTag : public Tag, public RenderingHints {
     }
     variables = cascade_.Resolve(this->m_style, InheritedVariables());
     styled_ = true;
+    if (!is_reparse && this->m_children.size() > 1) childStyles = std::make_unique<SharedStyles>();
     Tag::parse_styles(is_reparse);
+    childStyles.reset();
     if (!own.empty()) this->set_attr("style", own.c_str());
     if (const int lineHeight = LineHeightPixels(this->get_style_property("line-height", true, nullptr),
                                                 exactFontSize > 0 ? exactFontSize : this->m_font_size)) {
@@ -256,17 +337,81 @@ class HintedTag : public Tag, public RenderingHints {
         &this->m_css_offsets.right, &this->m_css_height, &this->m_css_min_height, &this->m_css_max_height,
         &this->m_css_offsets.top, &this->m_css_offsets.bottom};
     mathLengths_ = FindMathLengths(*this, slots, std::size(slots));
-    // An inline holding a block is laid out as browsers split it: the block
-    // between lines of what comes before and after it.
-    if (this->m_display == litehtml::display_inline && HasFlowBlock(*this)) this->m_display = litehtml::display_block;
-    const char* tag = this->get_tagName();
-    if ((std::strcmp(tag, "body") == 0 || std::strcmp(tag, "td") == 0 || std::strcmp(tag, "th") == 0) &&
-        InQuirksMode(*this)) {
-      DropQuirkyMargins(*this);
-    }
-    CollapseFirstChildMargin();
-    LinkFlowSiblings(*this);
   }
+
+  // What the element's style is worked out from, beyond its parent: its
+  // kind's tag and alignment, and its declared style with presentational
+  // attributes; false where more goes in (a style attribute, var()s).
+  bool StyleKey(std::string& key) const {
+    const char* attribute = this->get_attr("style");
+    if ((attribute && *attribute) || !cascade_.Empty()) return false;
+    key = this->m_tag;
+    key += '\0';
+    if (const char* align = this->get_attr("align")) key += align;
+    key += '\0';
+    AppendDeclared(this->m_style, key);
+    return true;
+  }
+
+  // The style of `shared`'s donor, a sibling of the same kind.
+  void TakeStyle(const SharedStyle& shared) {
+    const auto& from = static_cast<const HintedTag&>(*shared.donor);
+    this->m_style = from.m_style;
+    this->m_vertical_align = from.m_vertical_align;
+    this->m_text_align = from.m_text_align;
+    this->m_display = shared.display;
+    this->m_list_style_type = from.m_list_style_type;
+    this->m_list_style_position = from.m_list_style_position;
+    this->m_white_space = from.m_white_space;
+    this->m_float = from.m_float;
+    this->m_clear = from.m_clear;
+    this->m_bg = from.m_bg;
+    this->m_el_position = from.m_el_position;
+    this->m_line_height = from.m_line_height;
+    this->m_lh_predefined = from.m_lh_predefined;
+    this->m_font = from.m_font;
+    this->m_font_size = from.m_font_size;
+    this->m_font_metrics = from.m_font_metrics;
+    this->m_css_margins = from.m_css_margins;
+    this->m_css_margins.top = shared.cssMarginTop;
+    this->m_css_padding = from.m_css_padding;
+    this->m_css_borders = from.m_css_borders;
+    this->m_css_width = from.m_css_width;
+    this->m_css_height = from.m_css_height;
+    this->m_css_min_width = from.m_css_min_width;
+    this->m_css_min_height = from.m_css_min_height;
+    this->m_css_max_width = from.m_css_max_width;
+    this->m_css_max_height = from.m_css_max_height;
+    this->m_css_offsets = from.m_css_offsets;
+    this->m_css_text_indent = from.m_css_text_indent;
+    this->m_overflow = from.m_overflow;
+    this->m_visibility = from.m_visibility;
+    this->m_z_index = from.m_z_index;
+    this->m_box_sizing = from.m_box_sizing;
+    this->m_css_border_spacing_x = from.m_css_border_spacing_x;
+    this->m_css_border_spacing_y = from.m_css_border_spacing_y;
+    this->m_border_spacing_x = from.m_border_spacing_x;
+    this->m_border_spacing_y = from.m_border_spacing_y;
+    this->m_border_collapse = from.m_border_collapse;
+    this->m_margins = from.m_margins;
+    this->m_margins.top = shared.marginTop;
+    this->m_padding = from.m_padding;
+    this->m_borders = from.m_borders;
+    fontOrigin = from.fontOrigin;
+    exactFontSize = from.exactFontSize;
+    centresBlocks = from.centresBlocks;
+    variables = from.variables;
+    inCentringParent_ = from.inCentringParent_;
+    styled_ = true;
+  }
+
+  void StyleChildren() {
+    if (this->m_children.size() > 1) childStyles = std::make_unique<SharedStyles>();
+    for (const litehtml::element::ptr& child : this->m_children) child->parse_styles(false);
+    childStyles.reset();
+  }
+
+ public:
 
   // The library aligns justified lines to the left: their spaces are
   // widened here once the lines are laid out.
@@ -589,6 +734,7 @@ class FormControl : public HintedTag<litehtml::html_tag> {
  public:
   using HintedTag::HintedTag;
   void parse_styles(bool is_reparse) override;
+  bool SharesStyle() const override { return false; }
   void draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) override;
   // A control that shows a line of text stands on that text's baseline.
   int get_base_line() override;

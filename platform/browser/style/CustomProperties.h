@@ -74,6 +74,8 @@ class VariableCascade {
   void Add(std::string_view block);
   // Forgets what was noted: the element is styled anew.
   void Clear();
+  // Whether nothing was noted that Resolve would work out.
+  bool Empty() const { return pending_.empty() && customs_.empty(); }
   // The element's custom properties, and its pending declarations that won
   // written into `computed` with their var()s substituted; one invalid
   // where it stands takes its initial value (or the parent's, inherited).

@@ -408,4 +408,43 @@ TEST_F(Engine, FlexRowsNestedPastTheBudgetAreLaidOutSimply) {
   EXPECT_LT(page->layout().ContentHeight(), 100);
 }
 
+TEST_F(Engine, SiblingsTakeOverOnlyTheStylesTheyWouldWorkOut) {
+  // Siblings alike take over the style of the first: each case has siblings
+  // that differ in one thing only, which their boxes show.
+  const char* heights = "[].map.call(document.body.children, function (e) { return e.offsetHeight; }).join()";
+  const std::string nine = Repeat("<i></i>", 9);
+  const struct {
+    const char* name;
+    const char* css;
+    const char* body;
+    const char* expression;
+    const char* expected;
+  } cases[] = {
+      {"an attribute a rule matches", "i {height: 1px} i[title=a] {height: 2px}",
+       "<i></i><i title=a></i><i title=b></i><i title=a></i><i></i>", heights, "1,2,1,2,1"},
+      {"a style attribute", "i {height: 1px}", "<i></i><i style=\"height: 3px\"></i><i></i><i></i>", heights,
+       "1,3,1,1"},
+      {"nth-child", "i {height: 1px} i:nth-child(3n) {height: 2px} i:nth-child(4n) {height: 4px}",
+       nine.c_str(), heights, "1,1,2,4,1,2,1,4,2"},
+      // The first <s> holds a block and is laid out as one; the others share a line after it.
+      {"a block inside an inline", "s {display: inline}", "<s>a<i>b</i>c</s><s>d</s><s>e</s>",
+       "'' + document.body.offsetHeight", "80"},
+  };
+  for (const auto& c : cases) {
+    auto page = LoadPage(std::string("<style>body {margin: 0; line-height: 20px} i {display: block} ") + c.css +
+                         "</style><body>" + c.body + "</body>");
+    ScriptValue value;
+    page->script().Run(c.expression, &value);
+    EXPECT_EQ(value.text, c.expected) << c.name;
+  }
+  // A control sized by its own attribute.
+  auto page = LoadPage("<body><input size=5><input size=50><input size=5></body>");
+  ScriptValue value;
+  page->script().Run("[].map.call(document.body.children, function (e) { return e.offsetWidth; }).join()", &value);
+  const std::string widths = value.text;
+  const std::string first = widths.substr(0, widths.find(','));
+  EXPECT_EQ(widths.substr(widths.rfind(',') + 1), first) << widths;
+  EXPECT_NE(widths.substr(widths.find(',') + 1, widths.rfind(',') - widths.find(',') - 1), first) << widths;
+}
+
 }  // namespace
