@@ -8,7 +8,9 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 
+#include "platform/browser/layout/LayoutElements.h"
 #include "platform/browser/style/CssMath.h"
 
 namespace platform::browser {
@@ -75,13 +77,21 @@ namespace {
 // Widest any measuring layout is given.
 constexpr int kMeasureWidth = 1 << 20;
 
+bool Is(const char* value, const char* word) { return value && std::strcmp(value, word) == 0; }
+
+// A ::before or ::after box of no content makes no box at all: the library
+// makes one wherever a rule matches it (`*:before { box-sizing: ... }`).
+bool IsEmptyGenerated(const litehtml::element& el) {
+  if (!Is(el.get_tagName(), "::before") && !Is(el.get_tagName(), "::after")) return false;
+  const char* content = el.get_style_property("content", false, nullptr);
+  return !content || Is(content, "none") || Is(content, "normal");
+}
+
 bool IsItem(const litehtml::element& child) {
-  if (child.is_white_space() || child.is_comment()) return false;
+  if (child.is_white_space() || child.is_comment() || IsEmptyGenerated(child)) return false;
   if (child.get_display() == litehtml::display_none) return false;
   return child.in_normal_flow();
 }
-
-bool Is(const char* value, const char* word) { return value && std::strcmp(value, word) == 0; }
 
 // Whether `el` shows what overflows it on both axes: one axis that does
 // not makes the other scroll too.
@@ -94,12 +104,11 @@ bool ShowsOverflow(const litehtml::element& el) {
 
 // A length of `value` in pixels of `percentOf`; false for auto, content
 // and anything else that is not one.
-bool Definite(const litehtml::element& el, const char* value, int percentOf, double* pixels) {
+bool Definite(litehtml::element& el, const char* value, int percentOf, double* pixels) {
   if (!value || Is(value, "auto") || Is(value, "content") || Is(value, "none")) return false;
   if (std::strchr(value, '(')) {
-    LengthBasis basis;
+    LengthBasis basis = LengthBasisOf(el, 0, std::strstr(value, "ch") != nullptr);
     basis.percentOf = percentOf;
-    basis.fontSize = el.get_font_size();
     return EvaluateMathLength(value, basis, pixels);
   }
   litehtml::css_length length;
@@ -123,6 +132,55 @@ int ContentWidth(litehtml::element& el, int width) {
   const int outer = el.render(0, 0, width);
   el.set_css_width(saved);
   return outer;
+}
+
+// Percentage widths inside an item set aside while its content is
+// measured: they take a share of the room the item is given, which is not
+// known yet, so they count as auto, as browsers count them. A box of a
+// fixed width keeps those inside it.
+class PercentWidthsAsAuto {
+ public:
+  explicit PercentWidthsAsAuto(litehtml::element& item) { SetAside(item); }
+  ~PercentWidthsAsAuto() {
+    for (auto& [el, width] : saved_) el->set_css_width(width);
+  }
+  PercentWidthsAsAuto(const PercentWidthsAsAuto&) = delete;
+  PercentWidthsAsAuto& operator=(const PercentWidthsAsAuto&) = delete;
+
+ private:
+  void SetAside(litehtml::element& parent) {
+    for (size_t i = 0, n = parent.get_children_count(); i < n; ++i) {
+      litehtml::element& child = *parent.get_child(static_cast<int>(i));
+      if (child.get_display() == litehtml::display_inline_text) continue;
+      litehtml::css_length width = child.get_css_width();
+      if (!width.is_predefined() && width.units() == litehtml::css_units_percentage) {
+        saved_.emplace_back(&child, width);
+        litehtml::css_length none;
+        none.predef(0);
+        child.set_css_width(none);
+      } else if (!width.is_predefined()) {
+        continue;
+      }
+      SetAside(child);
+    }
+  }
+  std::vector<std::pair<litehtml::element*, litehtml::css_length>> saved_;
+};
+
+// The item's outer width with its content on the longest lines it can
+// have: the room of `width` where what it holds takes all the room given.
+int MaxContentWidth(litehtml::element& el, int width) {
+  int outer = 0;
+  {
+    PercentWidthsAsAuto percentages(el);
+    // Its max-width holds back its main size, not the content measured.
+    auto* hints = dynamic_cast<RenderingHints*>(&el);
+    const litehtml::css_length most = hints ? hints->MaxWidth() : litehtml::css_length();
+    if (hints) hints->MaxWidth().predef(0);
+    outer = ContentWidth(el, kMeasureWidth);
+    if (hints) hints->MaxWidth() = most;
+  }
+  return outer < kMeasureWidth / 2 ? outer : ContentWidth(el, width);
 }
 
 struct Item {
@@ -185,13 +243,13 @@ void SpreadOnMainAxis(const char* justify, double free, int autoMargins, size_t 
 
 // The items of the next line from `first`: as many as fit in `room`, at
 // least one; all when the container does not wrap.
-size_t LineEnd(const std::vector<FlexItemSize>& sizes, size_t first, bool wraps, double room) {
+size_t LineEnd(const std::vector<FlexItemSize>& sizes, size_t first, bool wraps, double room, double gap) {
   if (!wraps) return sizes.size();
   auto hypothetical = [](const FlexItemSize& s) { return std::clamp(s.base, s.least, std::max(s.least, s.most)) + s.extras; };
   double used = hypothetical(sizes[first]);
   size_t end = first + 1;
   for (; end < sizes.size(); ++end) {
-    const double next = hypothetical(sizes[end]);
+    const double next = gap + hypothetical(sizes[end]);
     if (used + next > room + 0.01) break;
     used += next;
   }
@@ -225,6 +283,23 @@ const char* AlignOf(const litehtml::element& el, const char* alignItems) {
   return Is(align, "auto") ? alignItems : align;
 }
 
+// The container's gap between items along its main axis (`columns` for a
+// row) or between its lines; percentages of `percentOf`.
+double GapOf(litehtml::element& container, bool columns, int percentOf) {
+  const char* value = container.get_style_property(columns ? "column-gap" : "row-gap", false, nullptr);
+  std::string own;
+  if (!value) {
+    const char* both = container.get_style_property("gap", false, nullptr);
+    if (!both) return 0;
+    own = both;
+    const size_t space = own.find(' ');
+    if (space != std::string::npos) own = columns ? own.substr(own.find_first_not_of(' ', space)) : own.substr(0, space);
+    value = own.c_str();
+  }
+  double pixels = 0;
+  return Definite(container, value, percentOf, &pixels) ? std::max(0.0, pixels) : 0;
+}
+
 struct Line {
   size_t first, end;
   double cross = 0;    // its size across the main axis
@@ -235,8 +310,8 @@ struct Line {
 // from `start`, spread by align-content where the container has a definite
 // size across; wrap-reverse stacks them from the far side.
 double PlaceLines(litehtml::element& container, std::vector<Line>& lines, double definiteCross, bool wraps,
-                  bool reverseLines, const std::function<void(const Line&, double at)>& place) {
-  double used = 0;
+                  bool reverseLines, double lineGap, const std::function<void(const Line&, double at)>& place) {
+  double used = lineGap * static_cast<double>(lines.size() - 1);
   for (const Line& line : lines) used += line.cross;
   double lead = 0, gap = 0;
   if (wraps && definiteCross >= 0) {
@@ -256,7 +331,7 @@ double PlaceLines(litehtml::element& container, std::vector<Line>& lines, double
   double at = lead;
   for (const Line& line : lines) {
     place(line, reverseLines ? total - at - line.cross : at);
-    at += line.cross + gap;
+    at += line.cross + gap + lineGap;
   }
   return used;
 }
@@ -287,7 +362,7 @@ int LayOutFlexRow(litehtml::element& container, int width, int definiteHeight) {
     } else if (!Is(basis, "content") && Definite(el, ownWidth, width, &pixels)) {
       item.size.base = std::max(0.0, pixels - boxAdjust);
     } else {
-      item.size.base = std::max(0.0, ContentWidth(el, width) - item.size.extras);
+      item.size.base = std::max(0.0, MaxContentWidth(el, width) - item.size.extras);
     }
     if (Definite(el, el.get_style_property("max-width", false, nullptr), width, &pixels)) {
       item.size.most = std::max(0.0, pixels - boxAdjust);
@@ -314,14 +389,16 @@ int LayOutFlexRow(litehtml::element& container, int width, int definiteHeight) {
   const char* justify = container.get_style_property("justify-content", false, "flex-start");
   const char* alignItems = container.get_style_property("align-items", false, "stretch");
 
+  const double itemGap = GapOf(container, true, width);
   std::vector<FlexItemSize> sizes;
   for (const Item& item : items) sizes.push_back(item.size);
   std::vector<Line> lines;
   for (size_t first = 0; first < items.size();) {
-    const size_t end = LineEnd(sizes, first, wraps, width);
+    const size_t end = LineEnd(sizes, first, wraps, width, itemGap);
     std::vector<FlexItemSize> line(sizes.begin() + static_cast<long>(first), sizes.begin() + static_cast<long>(end));
-    ResolveFlexibleLengths(line, width);
-    double free = width;
+    const double gaps = itemGap * static_cast<double>(end - first - 1);
+    ResolveFlexibleLengths(line, width - gaps);
+    double free = width - gaps;
     int autoMargins = 0;
     for (size_t i = first; i < end; ++i) {
       free -= line[i - first].target + line[i - first].extras;
@@ -355,7 +432,7 @@ int LayOutFlexRow(litehtml::element& container, int width, int definiteHeight) {
       } else {
         placed.cross = std::max(placed.cross, static_cast<double>(item.el->height()));
       }
-      x += s.target + s.extras + gap;
+      x += s.target + s.extras + gap + itemGap;
       if (item.autoRight) x += autoShare;
     }
     placed.cross = std::max(placed.cross, placed.baseline + below);
@@ -364,7 +441,8 @@ int LayOutFlexRow(litehtml::element& container, int width, int definiteHeight) {
   }
   // Across each line: each item where its align-self puts it (the line's
   // start is its bottom where the lines wrap in reverse).
-  const double used = PlaceLines(container, lines, definiteHeight, wraps, wrapReverse, [&](const Line& line, double at) {
+  const double used = PlaceLines(container, lines, definiteHeight, wraps, wrapReverse, GapOf(container, false, 0),
+                                 [&](const Line& line, double at) {
     const int top = static_cast<int>(std::lround(at));
     const int lineHeight = static_cast<int>(std::lround(at + line.cross)) - top;
     for (size_t i = line.first; i < line.end; ++i) {
@@ -463,19 +541,22 @@ int LayOutFlexColumn(litehtml::element& container, int width, int definiteHeight
 
   double hypothetical = 0;
   for (const FlexItemSize& s : sizes) hypothetical += std::clamp(s.base, s.least, std::max(s.least, s.most)) + s.extras;
+  const double itemGap = GapOf(container, false, std::max(0, definiteHeight));
+  hypothetical += itemGap * static_cast<double>(items.size() - 1);
   const double mainSize = definiteHeight >= 0 ? definiteHeight : hypothetical;
   std::vector<Line> lines;
   std::vector<double> tops(items.size()), heights(items.size());
   for (size_t first = 0; first < items.size();) {
-    const size_t end = LineEnd(sizes, first, wraps, mainSize);
+    const size_t end = LineEnd(sizes, first, wraps, mainSize, itemGap);
     std::vector<FlexItemSize> line(sizes.begin() + static_cast<long>(first), sizes.begin() + static_cast<long>(end));
+    const double gaps = itemGap * static_cast<double>(end - first - 1);
     double room = mainSize;
     if (definiteHeight < 0) {
-      room = 0;
+      room = gaps;
       for (const FlexItemSize& s : line) room += std::clamp(s.base, s.least, std::max(s.least, s.most)) + s.extras;
     }
-    ResolveFlexibleLengths(line, room);
-    double free = room;
+    ResolveFlexibleLengths(line, room - gaps);
+    double free = room - gaps;
     int autoMargins = 0;
     Line placed{first, end};
     for (size_t i = first; i < end; ++i) {
@@ -493,14 +574,15 @@ int LayOutFlexColumn(litehtml::element& container, int width, int definiteHeight
       if (Is(el.get_style_property("margin-top", false, nullptr), "auto")) y += autoShare;
       tops[i] = reverse ? room - y - s.target - s.extras : y;
       heights[i] = s.target;
-      y += s.target + s.extras + gap;
+      y += s.target + s.extras + gap + itemGap;
       if (Is(el.get_style_property("margin-bottom", false, nullptr), "auto")) y += autoShare;
     }
     lines.push_back(placed);
     first = end;
   }
   // Across: the lines side by side, each item where its align-self puts it.
-  PlaceLines(container, lines, wraps ? width : -1, wraps, wrapReverse, [&](const Line& line, double at) {
+  PlaceLines(container, lines, wraps ? width : -1, wraps, wrapReverse, GapOf(container, true, width),
+             [&](const Line& line, double at) {
     const double lineWidth = wraps ? line.cross : width;
     for (size_t i = line.first; i < line.end; ++i) {
       Item& item = items[i];

@@ -353,6 +353,12 @@ class AnswersKeepingTag final : public Tag,
     litehtml::elements_vector children;
     children.swap(this->m_children);
     // Its ancestors' keys, and its own after them for its children.
+    // A checked box or chosen option matches :checked.
+    const char* tag = this->get_tagName();
+    if ((strcasecmp(tag, "input") == 0 && this->get_attr("checked")) ||
+        (strcasecmp(tag, "option") == 0 && this->get_attr("selected"))) {
+      this->set_pseudo_class("checked", true);
+    }
     const AncestorFilter ancestors = AncestorKeysOf(*this);
     keys_ = ancestors;
     keys_.Add(this->get_tagName(), this->get_attr("id"), this->get_attr("class"));
@@ -581,14 +587,22 @@ class AnswersKeepingTag final : public Tag,
     floatsMoved_ = true;
     if (LaysOutFlex()) PutItemsInOrder();
     const litehtml::css_length maxWidth = this->m_css_max_width;
-    if (!maxWidth.is_predefined() && !this->m_css_min_width.is_predefined()) {
+    const litehtml::css_length ownWidth = this->m_css_width;
+    if (!this->m_css_min_width.is_predefined()) {
       litehtml::document::ptr doc = this->get_document();
-      const int most = doc->cvt_units(this->m_css_max_width, this->m_font_size, max_width);
       const int least = doc->cvt_units(this->m_css_min_width, this->m_font_size, max_width);
-      if (least > 0 && least >= most) this->m_css_max_width.predef(0);
+      if (!maxWidth.is_predefined() && least > 0 &&
+          least >= doc->cvt_units(this->m_css_max_width, this->m_font_size, max_width)) {
+        this->m_css_max_width.predef(0);
+      }
+      // The library lays the content out at the narrower width, then widens the box.
+      if (!ownWidth.is_predefined() && least > doc->cvt_units(this->m_css_width, this->m_font_size, max_width)) {
+        this->m_css_width = this->m_css_min_width;
+      }
     }
     const int width = Tag::render(x, y, max_width, second_pass);
     this->m_css_max_width = maxWidth;
+    this->m_css_width = ownWidth;
     // The items stand as inline blocks now, which gave the box its width;
     // they are sized and placed as flex items in it.
     if (LaysOutFlex() && HasOnlyFlexItems(*this)) {

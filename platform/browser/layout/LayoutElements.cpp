@@ -786,16 +786,29 @@ std::vector<MathLength> FindMathLengths(const litehtml::element& element, liteht
   return lengths;
 }
 
-void ResolveMathLengths(const litehtml::element& element, std::vector<MathLength>& lengths, int width,
-                        double fontSize) {
+LengthBasis LengthBasisOf(litehtml::element& element, double fontSize, bool needsZeroWidth) {
   LengthBasis basis;
   basis.fontSize = fontSize > 0 ? fontSize : element.get_font_size();
   litehtml::document::ptr doc = element.get_document();
   if (doc && doc->root()) basis.rootFontSize = doc->root()->get_font_size();
   litehtml::position view;
-  if (doc) doc->container()->get_client_rect(view);
+  if (doc) {
+    doc->container()->get_client_rect(view);
+    // Measured only for lengths that need it: text is measured at a cost.
+    if (needsZeroWidth) {
+      if (const litehtml::uint_ptr font = element.get_font()) basis.zeroWidth = doc->container()->text_width("0", font);
+    }
+  }
   basis.viewWidth = view.width;
   basis.viewHeight = view.height;
+  return basis;
+}
+
+void ResolveMathLengths(litehtml::element& element, std::vector<MathLength>& lengths, int width,
+                        double fontSize) {
+  const bool ch = std::any_of(lengths.begin(), lengths.end(),
+                              [](const MathLength& length) { return length.text.find("ch") != std::string::npos; });
+  LengthBasis basis = LengthBasisOf(element, fontSize, ch);
   int height = 0;
   const litehtml::element::ptr parent = element.parent();
   const bool heightKnown = parent && parent->get_predefined_height(height);

@@ -99,6 +99,8 @@ class RenderingHints {
 
   // Sets its top or bottom margin.
   virtual void SetMargin(bool top, int pixels) = 0;
+  // Its max-width as the layout reads it.
+  virtual litehtml::css_length& MaxWidth() = 0;
 };
 
 // Adds a style sheet's text to the page of `element` after those before
@@ -209,9 +211,14 @@ struct MathLength {
 std::vector<MathLength> FindMathLengths(const litehtml::element& element, litehtml::css_length* const* slots,
                                         size_t count);
 
+// What the relative units of `element`'s lengths are worth, in a font of
+// `fontSize` pixels (its own where not above 0); percentages of nothing,
+// and ch half an em unless `needsZeroWidth`.
+LengthBasis LengthBasisOf(litehtml::element& element, double fontSize, bool needsZeroWidth);
+
 // Sets each of `lengths` in pixels, percentages of `width` (or of the
 // parent's height for vertical ones).
-void ResolveMathLengths(const litehtml::element& element, std::vector<MathLength>& lengths, int width,
+void ResolveMathLengths(litehtml::element& element, std::vector<MathLength>& lengths, int width,
                         double fontSize);
 
 // Whether the element's position is sticky: laid out as at rest, in the
@@ -495,6 +502,7 @@ class HintedTag : public Tag, public RenderingHints {
     (top ? this->m_css_margins.top : this->m_css_margins.bottom)
         .set_value(static_cast<float>(pixels), litehtml::css_units_px);
   }
+  litehtml::css_length& MaxWidth() override { return this->m_css_max_width; }
 
  private:
   // The lengths the library read, within the bounds that keep its sums

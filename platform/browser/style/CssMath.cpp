@@ -152,6 +152,7 @@ class Parser {
     }
     if (unit == "%") return basis_.percentOf / 100;
     if (unit == "em") return basis_.fontSize;
+    if (unit == "ch" && basis_.zeroWidth >= 0) return basis_.zeroWidth;
     if (unit == "ex" || unit == "ch") return basis_.fontSize / 2;
     if (unit == "rem") return basis_.rootFontSize;
     if (unit == "vw") return basis_.viewWidth / 100;

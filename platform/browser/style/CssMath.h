@@ -10,7 +10,8 @@ namespace platform::browser {
 // What a length's relative units are worth, in pixels.
 struct LengthBasis {
   double percentOf = 0;  // what 100% is
-  double fontSize = 16;  // em (and half of it for ex and ch)
+  double fontSize = 16;  // em (and half of it for ex)
+  double zeroWidth = -1;  // ch: the advance of "0" in the font; half an em where below 0
   double rootFontSize = 16;
   double viewWidth = 0;
   double viewHeight = 0;

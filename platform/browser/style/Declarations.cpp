@@ -174,7 +174,15 @@ bool IsLength(const std::string& value, bool percent, bool negative) {
   if (std::strchr(text, 'e') && std::strchr(text, 'e') < end) return false;  // no exponents: the library misreads them
   const std::string unit(end);
   if (unit == "%") return percent;
-  return OneOf(unit, {"px", "em", "rem", "ex", "pt", "pc", "in", "cm", "mm", "vw", "vh", "vmin", "vmax"});
+  return OneOf(unit, {"px", "em", "rem", "ex", "ch", "pt", "pc", "in", "cm", "mm", "vw", "vh", "vmin", "vmax"});
+}
+
+// A length in `ch` as calc() holds it: the library knows no such unit, and
+// calc() is worked out per element, from its font.
+std::string ChAsMath(const std::string& length) {
+  const bool ch = length.size() > 2 && length.compare(length.size() - 2, 2, "ch") == 0 &&
+                  length.find('(') == std::string::npos;
+  return ch ? "calc(" + length + ")" : length;
 }
 
 bool IsMath(const std::string& value) {
@@ -207,6 +215,9 @@ const LengthProperty kLengthProperties[] = {
 
 bool IsUsableLength(LengthKind kind, const std::string& value) {
   if (IsMath(value)) return true;
+  // Only these kinds are worked out per element, where `ch` is known.
+  const bool perElement = kind != LengthKind::Spacing && kind != LengthKind::LineHeight && kind != LengthKind::FontSize;
+  if (!perElement && value.size() > 2 && value.compare(value.size() - 2, 2, "ch") == 0) return false;
   switch (kind) {
     case LengthKind::Size:
       return value == "auto" || IsLength(value, true, false);
@@ -260,7 +271,7 @@ bool SplitFlex(const std::string& value, std::string parts[3]) {
     if (IsNumber(word, false, false) && numbers < 2) {
       parts[numbers++] = word;
     } else if (!basis && IsUsableLength(LengthKind::Basis, word)) {
-      parts[2] = word;
+      parts[2] = ChAsMath(word);
       basis = true;
     } else {
       return false;
@@ -296,15 +307,17 @@ void WriteUsable(std::string& out, Declaration d) {
     const std::vector<std::string> sides = SplitAtLevel(lower, 0, true);
     if (sides.empty() || sides.size() > 4) return;
     bool math = false;
+    std::vector<std::string> lengths;
     for (const std::string& side : sides) {
       if (!IsUsableLength(d.name == "margin" ? LengthKind::Margin : LengthKind::Padding, side)) return;
-      math = math || side.find('(') != std::string::npos;
+      lengths.push_back(ChAsMath(side));
+      math = math || lengths.back().find('(') != std::string::npos;
     }
     if (!math) return Write(out, d);
     // The library splits the shorthand at spaces, calc's own among them.
     static const char* const kSides[] = {"-top", "-right", "-bottom", "-left"};
     static const size_t kFrom[4][4] = {{0, 0, 0, 0}, {0, 1, 0, 1}, {0, 1, 2, 1}, {0, 1, 2, 3}};
-    for (size_t i = 0; i < 4; ++i) Write(out, {d.name + kSides[i], sides[kFrom[sides.size() - 1][i]], d.important});
+    for (size_t i = 0; i < 4; ++i) Write(out, {d.name + kSides[i], lengths[kFrom[sides.size() - 1][i]], d.important});
     return;
   }
   const std::string usable = UsableValue(d.name, d.value);
@@ -337,7 +350,7 @@ std::string UsableValue(const std::string& name, const std::string& value) {
   // A width that fills its containing block is a block's auto width.
   if (name == "width" && OneOf(lower, {"-webkit-fill-available", "stretch"})) return "auto";
   for (const LengthProperty& property : kLengthProperties) {
-    if (name == property.name) return IsUsableLength(property.kind, lower) ? lower : std::string();
+    if (name == property.name) return IsUsableLength(property.kind, lower) ? ChAsMath(lower) : std::string();
   }
   if (name == "flex-grow" || name == "flex-shrink") return IsNumber(lower, false, false) ? lower : std::string();
   if (name == "order") return IsNumber(lower, true, true) ? lower : std::string();

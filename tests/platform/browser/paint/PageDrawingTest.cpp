@@ -526,6 +526,16 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><div style=\"min-width:100%;max-width:100px\"><div style=\"height:10px;"
      "background:#f00\"></div></div>",
      {0, 0, 283, 10}},
+    // A min-width above the width: the content laid out at it, auto
+    // margins centring the box at it, none below 0.
+    {"AutoMarginsCentreAtTheMinWidth",
+     "<body style=\"margin:0\"><div style=\"width:100px;min-width:201px;margin:auto\">"
+     "<div style=\"height:10px;background:#f00\"></div></div>",
+     {41, 0, 242, 10}},
+    {"AutoMarginsOfABoxWiderThanItsContainer",
+     "<body style=\"margin:0\"><div style=\"width:200px\"><div style=\"width:100px;min-width:250px;margin:0 auto;"
+     "height:10px;background:#f00\"></div></div>",
+     {0, 0, 250, 10}},
     // The generic monospace family's default is 13 px: lines of 15 (12 up,
     // 3 down), where 16 px would give 19. Relative sizes scale by 13/16,
     // keywords read its own table; absolute sizes and other families keep
@@ -593,6 +603,39 @@ const BoxCase kBoxCases[] = {
      "<div style=\"width:150px;height:1px\"></div></div>"
      "<div style=\"flex:0 1 200px;height:10px;background:#f00\"></div></div>",
      {150, 0, 200, 10}},
+    // An item's flex base size is its content's widest, past its
+    // max-width: the wide second item takes most of the overflow back.
+    {"FlexShrinkWeighsTheContentPastItsMaxWidth",
+     "<body style=\"margin:0\"><div style=\"display:flex\"><div style=\"width:200px;height:10px;background:#f00\">"
+     "</div><div style=\"max-width:150px\"><i style=\"display:inline-block;width:100px\"></i> <i style=\""
+     "display:inline-block;width:100px\"></i> <i style=\"display:inline-block;width:100px\"></i></div></div>",
+     {0, 0, 133, 10}},
+    // A percentage width inside an item counts as auto for its content size.
+    {"FlexItemContentTakesPercentWidthsAsAuto",
+     "<body style=\"margin:0\"><div style=\"display:flex\"><div style=\"height:10px;background:#f00\">"
+     "<div style=\"width:100%\"><div style=\"width:50px\"></div></div></div><div style=\"flex:1\"></div></div>",
+     {0, 0, 50, 10}},
+    // gap: the second value between items of a row, the first between its
+    // lines; row-gap between the items of a column.
+    {"FlexColumnGapBetweenItems",
+     "<body style=\"margin:0\"><div style=\"display:flex;gap:10px 20px;flex-wrap:wrap;width:100px\"><div style=\""
+     "width:50px;height:10px\"></div><div style=\"width:30px;height:10px;background:#f00\"></div>"
+     "<div style=\"width:60px;height:10px\"></div></div>",
+     {70, 0, 100, 10}},
+    {"FlexRowGapBetweenLines",
+     "<body style=\"margin:0\"><div style=\"display:flex;gap:10px 20px;flex-wrap:wrap;width:100px\"><div style=\""
+     "width:50px;height:10px\"></div><div style=\"width:30px;height:10px\"></div>"
+     "<div style=\"width:60px;height:10px;background:#f00\"></div></div>",
+     {0, 20, 60, 30}},
+    {"FlexRowGapInAColumn",
+     "<body style=\"margin:0\"><div style=\"display:flex;flex-direction:column;row-gap:5px\"><div style=\""
+     "height:10px\"></div><div style=\"height:10px;background:#f00\"></div></div>",
+     {0, 15, 283, 25}},
+    // A ::before that a rule matches but gives no content makes no item.
+    {"FlexRowPassesOverBeforeBoxesWithoutContent",
+     "<style>*:before{box-sizing:border-box}</style><body style=\"margin:0\"><div style=\"display:flex\">"
+     "<div style=\"width:50px\"></div><div style=\"flex:1;height:10px;background:#f00\"></div></div>",
+     {50, 0, 283, 10}},
     {"FlexBasisInPixelsUnderPadding",
      "<body style=\"margin:0\"><div style=\"display:flex\"><div style=\"flex:0 0 50px;padding:0 5px\"></div>"
      "<div style=\"flex:0 0 30px;height:10px;background:#f00\"></div></div>",
@@ -688,6 +731,15 @@ const BoxCase kBoxCases[] = {
      "font:20px/20px serif\">x</div><div style=\"width:20px;font:10px/10px serif;background:#f00\">x</div></div>",
      {11, 19, 31, 29}},
     // calc() wherever a length goes, shorthands included.
+    // ch is the advance of the font's "0": 12 px in 20 px DejaVu Sans Mono.
+    {"ChInWidthAndTheMarginShorthand",
+     "<body style=\"margin:0\"><div style=\"font:20px monospace;margin:0 2ch;width:5ch;height:10px;"
+     "background:#f00\"></div>",
+     {24, 0, 84, 10}},
+    {"ChInTheFlexShorthand",
+     "<body style=\"margin:0\"><div style=\"display:flex\"><div style=\"font:20px monospace;flex:0 0 5ch;"
+     "height:10px;background:#f00\"></div></div>",
+     {0, 0, 60, 10}},
     {"CalcWidth", "<body style=\"margin:0\"><div style=\"width:calc(100% - 83px);height:10px;background:#f00\"></div>",
      {0, 0, 200, 10}},
     {"CalcMarginOfEmAndPercent",
@@ -723,6 +775,13 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><div style=\"display:flex\"><div style=\"width:100px;flex-shrink:0;-ms-flex:1 0;"
      "height:10px;background:#f00\"></div><div style=\"flex:5 1\"></div></div>",
      {0, 0, 100, 10}},
+    // Tabs of radio boxes: the content after the checked one shows.
+    {"CheckedBoxShowsItsTab",
+     "<style>body{margin:0}input,section{display:none}.u:checked~.cu,.w:checked~.cw{display:block;height:10px;"
+     "background:#f00}</style><input class=w type=radio name=r><input class=u type=radio name=r checked>"
+     "<div style=\"height:10px\"></div><section class=cw></section><section class=cu style=\"height:20px\">"
+     "</section>",
+     {0, 10, 283, 30}},
     // Attribute selectors: the second of two boxes matches, the first
     // only looks as though it might.
     {"AttributeEndsWith",
