@@ -182,13 +182,6 @@ void VertexList::transform(const Matrix& m)
         p = m * p;
 }
 
-Vector VertexList::transformed(Vector p) const
-{
-    for (const Matrix& m : transforms_)
-        p = m * p;
-    return p;
-}
-
 bool VertexList::fits_compact(const Vector& p) const
 {
     return transforms_.empty() && float_exact(p.x) && float_exact(p.y) && float_exact(p.z) &&

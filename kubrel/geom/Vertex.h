@@ -154,8 +154,10 @@ public:
         if (!compact_)
             return positions_[i];
         const Compact& c = compact_positions_[i];
-        const Vector p(c.x, c.y, c.z);
-        return transforms_.empty() ? p : transformed(p);
+        Vector p(c.x, c.y, c.z);
+        for (const Matrix& m : transforms_)
+            p = m * p;
+        return p;
     }
     void set_position(size_t i, const Vector& position);
     // Every position becomes m * position.
@@ -174,8 +176,6 @@ public:
 private:
     const Vector& normal(size_t i) const { return normals_.empty() ? kNoNormal : normals_[i]; }
     int flag(size_t i) const { return flags_.empty() ? 0 : flags_[i]; }
-    // p through the kept transforms, the first kept first.
-    Vector transformed(Vector p) const;
     // True when the compact column can take position as it is.
     bool fits_compact(const Vector& position) const;
     // Moves to whole Vectors, the kept transforms applied; for good.
