@@ -128,10 +128,9 @@ void expect_positions(const VertexList& list, const std::vector<Vector>& expecte
 // position before it.
 TEST(VertexTest, ListReadsBackEveryPositionExactly)
 {
-    const std::vector<Vector> floats = {Vector(0.5, -2, 0.1f), Vector(-0.0, 1e-40f, FLT_MAX),
-                                        Vector(-HUGE_VAL, 3, 0.3f)};
-    const std::vector<Vector> others = {Vector(0.5, -2, 0.1), Vector(1, 2, 3, 0),      Vector(1e300, 0, 0),
-                                        Vector(0, 2.0 * FLT_MAX, 0), Vector(0, 0, 1e-320)};
+    const std::vector<Vector> floats = {Vector(0.5, -2, 0.1f), Vector(-0.0, 1e-40f, FLT_MAX), Vector(1, 3, 0.3f)};
+    const std::vector<Vector> others = {Vector(0.5, -2, 0.1),        Vector(1, 2, 3, 0),    Vector(1e300, 0, 0),
+                                        Vector(0, 2.0 * FLT_MAX, 0), Vector(0, 0, 1e-320), Vector(-HUGE_VAL, 3, 0.3f)};
     for (const Vector& other : others) {
         SCOPED_TRACE(text_of(other));
         for (int path = 0; path < 3; path++) {
