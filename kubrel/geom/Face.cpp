@@ -83,11 +83,11 @@ void Face::compute_area(const VertexList& vertices)
     // Twice the vector area: the sum of p_i x p_(i-1) around the polygon,
     // independent of the origin for a planar polygon.
     Vector sum(0, 0, 0);
-    const Vector* previous = &vertices[vertex_indices[n - 1]].position;
+    Vector previous = vertices.position(vertex_indices[n - 1]);
     for (int v : vertex_indices) {
-        const Vector& p = vertices[v].position;
-        sum = sum + p.cross(*previous);
-        previous = &p;
+        const Vector p = vertices.position(v);
+        sum = sum + p.cross(previous);
+        previous = p;
     }
     area = 0.5 * sum.length();
 }

@@ -76,8 +76,9 @@ int Mesh::compute_bounding_box(int drop_two_largest)
     for (auto v : vertices) {
         if (v.flag)
             continue;
+        Vector p = v.position;
         for (int i = 0; i < 3; i++) {
-            double c = axis(v.position, i);
+            double c = axis(p, i);
             if (c > axis(bmax, i))
                 axis(bmax, i) = c;
             if (c < axis(bmin, i))
@@ -185,14 +186,13 @@ double Mesh::normalize_without_margin()
 
 void Mesh::transform(const Matrix& m)
 {
-    for (auto v : vertices)
-        v.position = m * v.position;
+    vertices.transform(m);
 }
 
 void Mesh::translate(const Vector& v)
 {
     for (auto vertex : vertices)
-        vertex.position = vertex.position + v;
+        vertex.position = Vector(vertex.position) + v;
 }
 
 void Mesh::transform_about_center(const Matrix& m)
@@ -211,7 +211,9 @@ void for_positions_and_normals(VertexList& vertices, F f)
 {
     Vector* normal = vertices.normals_for_writing();
     for (auto v : vertices) {
-        f(v.position);
+        Vector p = v.position;
+        f(p);
+        v.position = p;
         f(*normal++);
     }
 }
@@ -250,7 +252,9 @@ void mirror_in_unit_cube(VertexList& vertices, double Vector::*axis)
 {
     Vector* normal = vertices.normals_for_writing();
     for (auto v : vertices) {
-        v.position.*axis = 1 - v.position.*axis;
+        Vector p = v.position;
+        p.*axis = 1 - p.*axis;
+        v.position = p;
         normal->*axis = -(normal->*axis);
         ++normal;
     }

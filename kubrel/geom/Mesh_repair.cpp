@@ -112,9 +112,9 @@ int Mesh::fix_duplicates()
     int j = 0;
     while (j < n - 1) {
         int anchor = sorted[j];
-        const Vector& anchor_position = vertices[anchor].position;
+        const Vector anchor_position = vertices.position(anchor);
         while (j < n - 1 &&
-               vertices[sorted[j + 1]].position.distance(anchor_position) < duplicate_distance) {
+               vertices.position(sorted[j + 1]).distance(anchor_position) < duplicate_distance) {
             is_duplicate[sorted[j + 1]] = 1;
             dst_v_id[sorted[j + 1]] = anchor;
             merged++;
@@ -270,11 +270,14 @@ void Mesh::random_noise(float percent)
     std::cout << "Longest length: " << longest << std::endl;
     auto displacement = static_cast<float>(percent / 100.0 * longest);
     std::cout << "displacement: " << displacement << std::endl;
-    for (auto vertex : vertices)
-        for (double* coordinate : {&vertex.position.x, &vertex.position.y, &vertex.position.z}) {
+    for (auto vertex : vertices) {
+        Vector p = vertex.position;
+        for (double* coordinate : {&p.x, &p.y, &p.z}) {
             double r = random_uniform(0, 1);
             *coordinate += std::pow(2.0, -r * r) * displacement;
         }
+        vertex.position = p;
+    }
 }
 
 void Mesh::random_reorient()
@@ -369,7 +372,7 @@ void Mesh::find_riverbank_faces(double level)
         int nr_below = 0;
         int corners = std::min(face.nr_vertices(), 3);
         for (int k = 0; k < corners; k++) {
-            double y = vertices[face.vertex_indices[k]].position.y;
+            double y = vertices.position(face.vertex_indices[k]).y;
             above = above || y > level;
             if (y < level) {
                 below = true;
@@ -382,8 +385,11 @@ void Mesh::find_riverbank_faces(double level)
             sunken.push_back(&face);
     }
     for (const Face* face : sunken)
-        for (int index : face->vertex_indices)
-            vertices[index].position.y = level;
+        for (int index : face->vertex_indices) {
+            Vector p = vertices.position(index);
+            p.y = level;
+            vertices.set_position(index, p);
+        }
     std::cout << "  done, changed colour of " << nr_bank << " faces, moved " << sunken.size()
               << " faces up" << std::endl;
 }

@@ -68,8 +68,9 @@ void MyShape::add_to_mesh(Mesh* mesh, Matrix* transform, int, int,
 void MyShape::translate(const Vector& offset)
 {
     for (auto v : vertices) {
-        Vector& p = v.position;
+        Vector p = v.position;
         p.set(p.x + offset.x, p.y + offset.y, p.z + offset.z, p.w);
+        v.position = p;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "geom/Vertex.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 
 Vertex::Vertex() : position(0, 0, 0), normal(0, 0, 0), flag(0) {}
@@ -33,6 +35,20 @@ namespace {
 bool same_bits(const Vector& a, const Vector& b)
 {
     return std::memcmp(&a, &b, sizeof(Vector)) == 0;
+}
+
+bool same_bits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// A double that survives the trip through float unchanged (a NaN only with
+// the payload it comes back with).
+bool float_exact(double d)
+{
+    if (std::fabs(d) > FLT_MAX && !std::isinf(d))
+        return false;
+    return same_bits(static_cast<float>(d), d);
 }
 
 // Makes column hold one value per position, the missing ones fill.
@@ -86,16 +102,30 @@ VertexList::ConstRef::operator Vertex() const
 
 void VertexList::reserve(size_t count)
 {
-    positions_.reserve(count);
+    if (compact_)
+        compact_positions_.reserve(count);
+    else
+        positions_.reserve(count);
     if (!normals_.empty())
         normals_.reserve(count);
     if (!flags_.empty())
         flags_.reserve(count);
 }
 
+void VertexList::reserve_and_populate(size_t count)
+{
+    reserve(count);
+    if (compact_)
+        ::reserve_and_populate(compact_positions_, count);
+    else
+        ::reserve_and_populate(positions_, count);
+}
+
 void VertexList::clear()
 {
+    compact_positions_.clear();
     positions_.clear();
+    transforms_.clear();
     Column<Vector>().swap(normals_);
     Column<int>().swap(flags_);
 }
@@ -109,7 +139,13 @@ void VertexList::push_back(const Vertex& v)
         fill_column(normals_, size(), capacity(), kNoNormal);
     if (keep_flag)
         fill_column(flags_, size(), capacity(), 0);
-    positions_.push_back(v.position);
+    if (compact_ && !fits_compact(v.position))
+        widen();
+    const Vector& p = v.position;
+    if (compact_)
+        compact_positions_.push_back({float(p.x), float(p.y), float(p.z)});
+    else
+        positions_.push_back(p);
     if (keep_normal)
         normals_.push_back(v.normal);
     if (keep_flag)
@@ -119,6 +155,49 @@ void VertexList::push_back(const Vertex& v)
 void VertexList::emplace_back(const Vector& position)
 {
     push_back(Vertex(position));
+}
+
+void VertexList::set_position(size_t i, const Vector& p)
+{
+    if (compact_ && !fits_compact(p))
+        widen();
+    if (compact_)
+        compact_positions_[i] = {float(p.x), float(p.y), float(p.z)};
+    else
+        positions_[i] = p;
+}
+
+void VertexList::transform(const Matrix& m)
+{
+    // A few kept transforms cost little at each read; beyond that the
+    // positions are worth widening once.
+    constexpr size_t kMostTransforms = 4;
+    if (compact_ && transforms_.size() == kMostTransforms)
+        widen();
+    if (compact_) {
+        transforms_.push_back(m);
+        return;
+    }
+    for (Vector& p : positions_)
+        p = m * p;
+}
+
+bool VertexList::fits_compact(const Vector& p) const
+{
+    return transforms_.empty() && float_exact(p.x) && float_exact(p.y) && float_exact(p.z) &&
+           same_bits(p.w, 1.0);
+}
+
+void VertexList::widen()
+{
+    Column<Vector> wide;
+    wide.reserve(compact_positions_.capacity());
+    for (size_t i = 0; i < compact_positions_.size(); i++)
+        wide.push_back(position(i));
+    positions_.swap(wide);
+    Column<Compact>().swap(compact_positions_);
+    transforms_.clear();
+    compact_ = false;
 }
 
 Vector* VertexList::normals_for_writing()

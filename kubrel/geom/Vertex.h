@@ -1,6 +1,7 @@
 #pragma once
 
 #include "geom/RecordAllocator.h"
+#include "math/Matrix.h"
 #include "math/Vector.h"
 
 #include <cstddef>
@@ -34,6 +35,12 @@ static_assert(offsetof(Vertex, normal) == sizeof(Vector) && offsetof(Vertex, fla
 // flags only once one of them differs from what Vertex() gives. Nearly every
 // mesh leaves them so, and a mesh of a vertex per corner holds millions of
 // vertices: the position alone is less than half of a whole record.
+// Positions are held as three floats while every one stored is exactly a
+// float with w = 1 (most readers take their coordinates through single
+// precision), and as whole Vectors for good from the first one that is not;
+// a transform of the whole compact list is kept and applied as positions are
+// read, so that fitting a model to the grid does not widen it. Either way a
+// position reads back bit for bit as it was stored or transformed.
 // vertices[i] hands out a reference of the three fields; converted to a
 // Vertex it gives a copy.
 class VertexList {
@@ -43,7 +50,28 @@ class VertexList {
     template <typename T>
     using Column = std::vector<T, RecordAllocator<T>>;
 
+    struct Compact {
+        float x, y, z;
+    };
+
 public:
+    // A vertex's position in a list, read and written as a Vector.
+    class PositionRef {
+    public:
+        PositionRef(VertexList& list, size_t i) : list_(list), i_(i) {}
+        operator Vector() const { return list_.position(i_); }
+        PositionRef& operator=(const Vector& position)
+        {
+            list_.set_position(i_, position);
+            return *this;
+        }
+        PositionRef& operator=(const PositionRef& other) { return *this = static_cast<Vector>(other); }
+
+    private:
+        VertexList& list_;
+        size_t i_;
+    };
+
     // A vertex's normal in a list, read and written as a Vector.
     class NormalRef {
     public:
@@ -72,7 +100,7 @@ public:
     };
 
     struct Ref {
-        Vector& position;
+        PositionRef position;
         NormalRef normal;
         FlagRef flag;
 
@@ -81,7 +109,7 @@ public:
     };
 
     struct ConstRef {
-        const Vector& position;
+        Vector position;
         const Vector& normal;
         int flag;
 
@@ -108,21 +136,35 @@ public:
     using iterator = Iterator<VertexList, Ref>;
     using const_iterator = Iterator<const VertexList, ConstRef>;
 
-    size_t size() const { return positions_.size(); }
-    bool empty() const { return positions_.empty(); }
-    size_t capacity() const { return positions_.capacity(); }
+    size_t size() const { return compact_ ? compact_positions_.size() : positions_.size(); }
+    bool empty() const { return size() == 0; }
+    size_t capacity() const { return compact_ ? compact_positions_.capacity() : positions_.capacity(); }
     // Room for count vertices; a normal or flag column already kept grows with it.
     void reserve(size_t count);
-    // The position column, for a reader that makes room in bulk.
-    Vector* data() { return positions_.data(); }
+    // As reserve, and the room of the positions faulted in at once.
+    void reserve_and_populate(size_t count);
     // Keeps the room of the positions; the normal and flag columns go.
     void clear();
 
     void push_back(const Vertex& v);
     void emplace_back(const Vector& position);
 
-    Ref operator[](size_t i) { return Ref{positions_[i], NormalRef(*this, i), FlagRef(*this, i)}; }
-    ConstRef operator[](size_t i) const { return ConstRef{positions_[i], normal(i), flag(i)}; }
+    Vector position(size_t i) const
+    {
+        if (!compact_)
+            return positions_[i];
+        const Compact& c = compact_positions_[i];
+        Vector p(c.x, c.y, c.z);
+        for (const Matrix& m : transforms_)
+            p = m * p;
+        return p;
+    }
+    void set_position(size_t i, const Vector& position);
+    // Every position becomes m * position.
+    void transform(const Matrix& m);
+
+    Ref operator[](size_t i) { return Ref{PositionRef(*this, i), NormalRef(*this, i), FlagRef(*this, i)}; }
+    ConstRef operator[](size_t i) const { return ConstRef{position(i), normal(i), flag(i)}; }
     iterator begin() { return iterator(*this, 0); }
     iterator end() { return iterator(*this, size()); }
     const_iterator begin() const { return const_iterator(*this, 0); }
@@ -134,12 +176,26 @@ public:
 private:
     const Vector& normal(size_t i) const { return normals_.empty() ? kNoNormal : normals_[i]; }
     int flag(size_t i) const { return flags_.empty() ? 0 : flags_[i]; }
+    // True when the compact column can take position as it is.
+    bool fits_compact(const Vector& position) const;
+    // Moves to whole Vectors, the kept transforms applied; for good.
+    void widen();
 
+    bool compact_ = true;
+    Column<Compact> compact_positions_;
+    // Applied in order to compact positions as they are read.
+    std::vector<Matrix> transforms_;
     Column<Vector> positions_;
     // Empty, or one per position.
     Column<Vector> normals_;
     Column<int> flags_;
 };
+
+// For the readers that make room through RecordAllocator.h's template.
+inline void reserve_and_populate(VertexList& list, std::size_t count)
+{
+    list.reserve_and_populate(count);
+}
 
 // Writes "V[" position "]" without an end of line.
 std::ostream& operator<<(std::ostream& out, const Vertex& v);

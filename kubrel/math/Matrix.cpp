@@ -222,14 +222,6 @@ Matrix Matrix::operator*(double s) const
     return result;
 }
 
-Vector Matrix::operator*(const Vector& v) const
-{
-    double r[4];
-    for (int i = 0; i < 4; i++)
-        r[i] = m[4 * i] * v.x + m[4 * i + 1] * v.y + m[4 * i + 2] * v.z + m[4 * i + 3] * v.w;
-    return Vector(r[0], r[1], r[2], r[3]);
-}
-
 Vector operator*(const Vector& v, const Matrix& mat)
 {
     const double* m = mat.m;

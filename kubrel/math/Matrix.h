@@ -65,7 +65,14 @@ public:
     Matrix operator-(const Matrix& other) const;
     Matrix operator*(double s) const;
     // M (x, y, z, w) with all four components; no division by the result's w.
-    Vector operator*(const Vector& v) const;
+    // Inline: meshes apply it to millions of positions as they read them.
+    Vector operator*(const Vector& v) const
+    {
+        double r[4];
+        for (int i = 0; i < 4; i++)
+            r[i] = m[4 * i] * v.x + m[4 * i + 1] * v.y + m[4 * i + 2] * v.z + m[4 * i + 3] * v.w;
+        return Vector(r[0], r[1], r[2], r[3]);
+    }
 
     double element(int row, int column) const { return m[column + row * n]; }
 

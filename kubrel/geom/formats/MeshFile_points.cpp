@@ -38,8 +38,10 @@ void MeshFile::save_vts()
     auto out = start_writer("vts", alt_file_name);
     if (!out)
         return;
-    for (auto v : mesh->vertices)
-        *out << v.position.x << " " << v.position.y << " " << v.position.z << std::endl;
+    for (size_t i = 0; i < mesh->vertices.size(); i++) {
+        const Vector p = mesh->vertices.position(i);
+        *out << p.x << " " << p.y << " " << p.z << std::endl;
+    }
     end_writer(out);
 }
 

@@ -46,7 +46,7 @@ void MeshFile::save_poly()
     *out << "# POLY file, used by Dervanholt's Triangle program" << std::endl;
     *out << mesh->vertices.size() << " 2 0 0" << std::endl;
     for (size_t i = 0; i < mesh->vertices.size(); i++)
-        *out << i << " " << mesh->vertices[i].position.x << " " << mesh->vertices[i].position.y << std::endl;
+        *out << i << " " << mesh->vertices.position(i).x << " " << mesh->vertices.position(i).y << std::endl;
     *out << mesh->edges.size() << " 0" << std::endl;
     for (size_t i = 0; i < mesh->edges.size(); i++)
         *out << i << " " << mesh->edges[i]->vertex1 << " " << mesh->edges[i]->vertex2 << std::endl;

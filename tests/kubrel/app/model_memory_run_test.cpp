@@ -130,15 +130,20 @@ TEST_F(ModelMemoryTest, StlMeshTakesAboutWhatPlyTakes)
     }
 }
 
-// A vertex per corner costs its position only, for the normals and flags
-// a reader leaves at zero are not kept: a face record and three positions
-// are 224 bytes a triangle, where whole vertex records would make it 344.
+// A vertex per corner costs its position only, held as three floats: every
+// STL coordinate is a float. A face record and three such positions are 164
+// bytes a triangle, where positions of four doubles would make it 224 and
+// whole vertex records 344.
 TEST_F(ModelMemoryTest, VertexPerCornerMeshKeepsPositionsOnly)
 {
     const Grid grid(300);
-    const long kb = load("binary.stl", binary_stl(grid));
-    ASSERT_GT(kb, 0);
-    EXPECT_LE(kb * 1024, long(grid.nr_triangles()) * 240);
+    for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"binary.stl", binary_stl(grid)},
+                                      {"ascii.stl", ascii_stl(grid)}}) {
+        SCOPED_TRACE(name);
+        const long kb = load(name, bytes);
+        ASSERT_GT(kb, 0);
+        EXPECT_LE(kb * 1024, long(grid.nr_triangles()) * 176);
+    }
 }
 
 // Half a million triangles of ASCII STL (some 70 MB of text, a vertex per

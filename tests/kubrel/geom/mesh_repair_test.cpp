@@ -145,7 +145,7 @@ TEST(MeshRandomEdits, ZeroNoiseMovesNothingAndRemovingTooMuchStops)
     mesh->random_noise(0);
     std::string output = testing::internal::GetCapturedStdout();
     EXPECT_THAT(output, HasSubstr("displacement: 0\n"));
-    EXPECT_EQ(mesh->vertices[6].position, Vector(1, 1, 1));
+    EXPECT_EQ(mesh->vertices.position(6), Vector(1, 1, 1));
 
     testing::internal::CaptureStdout();
     mesh->random_insert(50);

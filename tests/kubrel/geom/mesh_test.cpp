@@ -249,7 +249,7 @@ TEST(MeshTest, CopyTakesGeometryAndRecomputesNormals)
     EXPECT_EQ(copy.name, "original");
     EXPECT_TRUE(copy.bbox_center == Vector(1, 2, 3));
     ASSERT_EQ(copy.vertices.size(), 3u);
-    EXPECT_TRUE(copy.vertices[1].position == Vector(1, 0, 0));
+    EXPECT_TRUE(copy.vertices.position(1) == Vector(1, 0, 0));
     const Vertex first(copy.vertices[0]);
     EXPECT_EQ(first.flag, 0);
     EXPECT_TRUE(first.normal == Vector(0, 0, 0));

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -98,6 +101,90 @@ TEST(VertexTest, ListKeepsNormalsAndFlagsOnceOneIsSet)
     list.emplace_back(Vector(1, 1, 1));
     EXPECT_EQ(list[0].flag, 0);
     EXPECT_EQ(text_of(Vertex(list[0]).normal), "[0, 0, 0, 1]");
+}
+
+// The four components' bits: positions must read back exactly, signed
+// zeros and w included.
+std::vector<uint64_t> bits_of(const Vector& v)
+{
+    std::vector<uint64_t> bits;
+    for (double c : {v.x, v.y, v.z, v.w}) {
+        uint64_t b;
+        std::memcpy(&b, &c, sizeof b);
+        bits.push_back(b);
+    }
+    return bits;
+}
+
+void expect_positions(const VertexList& list, const std::vector<Vector>& expected)
+{
+    ASSERT_EQ(list.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); i++)
+        EXPECT_EQ(bits_of(list[i].position), bits_of(expected[i])) << i << " " << expected[i];
+}
+
+// Positions that are exactly floats are held as floats. One that is not,
+// written by any path after them, reads back bit for bit, and so does every
+// position before it.
+TEST(VertexTest, ListReadsBackEveryPositionExactly)
+{
+    const std::vector<Vector> floats = {Vector(0.5, -2, 0.1f), Vector(-0.0, 1e-40f, FLT_MAX), Vector(1, 3, 0.3f)};
+    const std::vector<Vector> others = {Vector(0.5, -2, 0.1),        Vector(1, 2, 3, 0),    Vector(1e300, 0, 0),
+                                        Vector(0, 2.0 * FLT_MAX, 0), Vector(0, 0, 1e-320), Vector(-HUGE_VAL, 3, 0.3f)};
+    for (const Vector& other : others) {
+        SCOPED_TRACE(text_of(other));
+        for (int path = 0; path < 3; path++) {
+            VertexList list;
+            for (const Vector& p : floats)
+                list.emplace_back(p);
+            std::vector<Vector> expected = floats;
+            if (path == 0) {
+                list.push_back(Vertex(other));
+                expected.push_back(other);
+            } else if (path == 1) {
+                list[1].position = other;
+                expected[1] = other;
+            } else {
+                list[2] = Vertex(other);
+                expected[2] = other;
+            }
+            expect_positions(list, expected);
+            list.emplace_back(floats[0]);
+            expected.push_back(floats[0]);
+            expect_positions(list, expected);
+        }
+    }
+}
+
+// A transform of the whole list reads as if every position had been
+// transformed in turn, also after positions are written or added and after
+// more transforms than the list keeps.
+TEST(VertexTest, ListTransformsReadAsTransformedPositions)
+{
+    Matrix fit(4), turn(4);
+    fit.set_values(1 / 2.6, 0, 0, 0.3, 0, 1 / 2.6, 0, -0.1, 0, 0, 1 / 2.6, 1 / 3.0, 0, 0, 0, 1);
+    turn.set_rotation(Vector(0, 1, 0), 0.3);
+    for (int writes = 0; writes < 2; writes++) {
+        SCOPED_TRACE(writes);
+        VertexList list;
+        std::vector<Vector> expected = {Vector(0.5, -2, 0.1f), Vector(1, 1, 1), Vector(-1.3f, 0, 7)};
+        for (const Vector& p : expected)
+            list.emplace_back(p);
+        for (int t = 0; t < 7; t++) {
+            const Matrix& m = t % 2 ? turn : fit;
+            list.transform(m);
+            for (Vector& p : expected)
+                p = m * p;
+            expect_positions(list, expected);
+            if (writes && t == 1) {
+                list[0].position = Vector(0.25, 0.5, 1);
+                list.emplace_back(Vector(2, 4, 8));
+                expected[0] = Vector(0.25, 0.5, 1);
+                expected.push_back(Vector(2, 4, 8));
+                expect_positions(list, expected);
+            }
+        }
+    }
 }
 
 TEST(FaceTest, DefaultsAndPrint)

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <utility>
 
 namespace {
 
@@ -131,7 +132,7 @@ TEST_P(ShapeTest, CountsExtentsAndWinding)
     ASSERT_EQ(s->faces.size(), c.nr_faces);
 
     Vector lo = s->vertices[0].position, hi = lo;
-    for (auto v : s->vertices) {
+    for (auto v : std::as_const(s->vertices)) {
         lo.set(std::min(lo.x, v.position.x), std::min(lo.y, v.position.y), std::min(lo.z, v.position.z));
         hi.set(std::max(hi.x, v.position.x), std::max(hi.y, v.position.y), std::max(hi.z, v.position.z));
     }
@@ -258,7 +259,7 @@ TEST(ExtrusionTest, ScaleAndOrientation)
     auto one_scale = extrusion(square_section(), spine);
     one_scale->scale = {Vector(2, 0.5, 0)};
     one_scale->triangulate(0);
-    for (auto v : one_scale->vertices) {
+    for (auto v : std::as_const(one_scale->vertices)) {
         EXPECT_DOUBLE_EQ(std::abs(v.position.x), 2);
         EXPECT_DOUBLE_EQ(std::abs(v.position.z), 0.5);
     }

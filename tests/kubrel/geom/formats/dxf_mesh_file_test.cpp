@@ -41,8 +41,8 @@ TEST_F(DxfMeshFileTest, TrianglesQuadsAndPoints)
     ASSERT_EQ(model.result, 1);
     // Nothing is merged: every corner is a vertex of its own.
     EXPECT_EQ(model.faces(), (Faces{{0, 1, 2}, {3, 4, 5}, {3, 5, 6}, {7, 7, 7}}));
-    EXPECT_EQ(model.mesh->vertices[5].position, Vector(1, 1, 0));
-    EXPECT_EQ(model.mesh->vertices[7].position, Vector(4, 5, 6));
+    EXPECT_EQ(model.mesh->vertices.position(5), Vector(1, 1, 0));
+    EXPECT_EQ(model.mesh->vertices.position(7), Vector(4, 5, 6));
     EXPECT_THAT(model.out, HasSubstr("Read 4 faces, 8 vertices.\n  1 quads were converted to triangles\n"));
     EXPECT_EQ(model.err, "");
 }

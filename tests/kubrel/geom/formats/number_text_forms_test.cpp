@@ -69,7 +69,7 @@ TEST_F(NumberTextFormsTest, EachFormReadsAsTheCLibraryReadsItsText)
             Loaded model(format.name, format.model(c.text));
             ASSERT_EQ(model.result, 1);
             ASSERT_FALSE(model.mesh->vertices.empty()) << model.out;
-            const double x = model.mesh->vertices[0].position.x;
+            const double x = model.mesh->vertices.position(0).x;
             EXPECT_EQ(x, double(c.value));
             EXPECT_EQ(std::signbit(x), std::signbit(c.value));
         }

@@ -74,7 +74,7 @@ TEST_F(ObjMeshFileTest, KeywordsGroupsAndMessages)
     EXPECT_EQ(model.mesh->faces[1].def_group, 0);
     EXPECT_EQ(model.mesh->faces[2].def_group, 1);
     // Coordinates pass through single precision.
-    EXPECT_EQ(model.mesh->vertices[3].position.x, static_cast<double>(0.1f));
+    EXPECT_EQ(model.mesh->vertices.position(3).x, static_cast<double>(0.1f));
 }
 
 TEST_F(ObjMeshFileTest, ExtraItemOnAVertexLineIsReportedAndTheVertexKept)

@@ -72,7 +72,7 @@ TEST_F(OffMeshFileTest, LoadsATriangle)
     EXPECT_EQ(off.err, "");
     EXPECT_EQ(off.faces(), std::vector<Indices>{Indices({0, 1, 2})});
     ASSERT_EQ(off.mesh.vertices.size(), 3u);
-    EXPECT_TRUE(off.mesh.vertices[1].position == Vector(1, 0, 0));
+    EXPECT_TRUE(off.mesh.vertices.position(1) == Vector(1, 0, 0));
     EXPECT_EQ(off.mesh.faces[0].material, 0);
 }
 
@@ -150,7 +150,7 @@ TEST_F(OffMeshFileTest, RefusedVertexShiftsTheIndicesOfLaterOnes)
 {
     Loaded off("refused.off", "OFF\n4 1 0\n0 0 0\n1e999 0 0\n1 0 0\n0 1 0\n3 3 0 2\n");
     EXPECT_EQ(off.faces(), std::vector<Indices>{Indices({2, 0, 1})});
-    EXPECT_TRUE(off.mesh.vertices[2].position == Vector(0, 1, 0));
+    EXPECT_TRUE(off.mesh.vertices.position(2) == Vector(0, 1, 0));
 }
 
 TEST_F(OffMeshFileTest, NonNumbersAreReportedAndReadAsZero)
@@ -159,7 +159,7 @@ TEST_F(OffMeshFileTest, NonNumbersAreReportedAndReadAsZero)
     EXPECT_EQ(off.result, 1);
     EXPECT_EQ(off.err, "Expected [OFF], read [OFX]\nexpected number, but didn't find one\n");
     EXPECT_NE(off.out.find("  Error in words.off at line 1:\n    "), std::string::npos);
-    EXPECT_TRUE(off.mesh.vertices[1].position == Vector(1, 0, 0));
+    EXPECT_TRUE(off.mesh.vertices.position(1) == Vector(1, 0, 0));
     EXPECT_EQ(off.faces(), std::vector<Indices>{Indices({0, 1, 2})});
 }
 

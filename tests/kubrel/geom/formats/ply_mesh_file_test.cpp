@@ -54,8 +54,8 @@ TEST_F(PlyMeshFileTest, DoubleCoordinatesArriveInSinglePrecision)
     Loaded model("double.ply",
                  ascii_ply("element vertex 1\nproperty double x\nproperty double y\nproperty double z\n",
                            "0.1 0.2 0.3\n"));
-    EXPECT_EQ(model.mesh->vertices[0].position.x, static_cast<double>(0.1f));
-    EXPECT_EQ(model.mesh->vertices[0].position.z, static_cast<double>(0.3f));
+    EXPECT_EQ(model.mesh->vertices.position(0).x, static_cast<double>(0.1f));
+    EXPECT_EQ(model.mesh->vertices.position(0).z, static_cast<double>(0.3f));
 }
 
 // Face lists go by either name; the first one the element has is read. An
@@ -111,7 +111,7 @@ TEST_F(PlyMeshFileTest, IncompleteColoursAreReportedAndDropped)
                            "1 2 3 255 0\n"));
     EXPECT_THAT(model.out,
                 HasSubstr("load_vcg_colours: 2\n  error: encountered only 2 fields of (red, green, blue)\n"));
-    EXPECT_EQ(model.mesh->vertices[0].position, Vector(1, 2, 3));
+    EXPECT_EQ(model.mesh->vertices.position(0), Vector(1, 2, 3));
 }
 
 TEST_F(PlyMeshFileTest, MaterialsWithShortListsKeepTheirDefaults)
@@ -210,7 +210,7 @@ TEST_F(PlyMeshFileTest, WriterLeavesOutRemovedFacesAndUnusedVertices)
     testing::internal::GetCapturedStdout();
     Loaded back("written.ply");
     EXPECT_EQ(back.faces(), (Faces{{0, 1, 2, 3}}));
-    EXPECT_EQ(back.mesh->vertices[3].position, Vector(0, 0, 1));
+    EXPECT_EQ(back.mesh->vertices.position(3), Vector(0, 0, 1));
 }
 
 // A face of more than 255 vertices gets a count type that holds it.

@@ -217,7 +217,7 @@ TEST_F(SmallFormatTest, TriangleLists)
     EXPECT_EQ(binary.out, "\r  read 6/6 vertices\n");
     ASSERT_EQ(binary.mesh->vertices.size(), 7u);
     EXPECT_EQ(binary.mesh->faces[1].vertex_indices, (std::vector<int>{4, 5, 6}));
-    EXPECT_EQ(binary.mesh->vertices[6].position, Vector(5, 2.5, -1));
+    EXPECT_EQ(binary.mesh->vertices.position(6), Vector(5, 2.5, -1));
 
     // A cut last triangle is dropped.
     Small cut(write_file("b.tri", records.substr(0, 100)));
@@ -325,7 +325,7 @@ TEST_F(SmallFormatTest, Points)
     EXPECT_TRUE(contains(bpts.out, "\rdone, created 72000 triangles\n"));
     EXPECT_EQ(bpts.mesh->materials.size(), 1u);
     // The sphere of the second point sits on it.
-    EXPECT_NEAR(bpts.mesh->vertices[1001 + 144].position.x, 1, 0.75);
+    EXPECT_NEAR(bpts.mesh->vertices.position(1001 + 144).x, 1, 0.75);
 
     Small pts("a.pts");
     fill_model(*pts.mesh);

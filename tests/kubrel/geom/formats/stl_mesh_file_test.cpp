@@ -201,7 +201,7 @@ TEST_P(StlManyRecordsTest, LinesAndFacesFollowTheFile)
     for (int f = 0; f < int(mesh.faces.size()); f++) {
         const int record = refused && f >= c.refused_record ? f + 1 : f;
         for (int k = 0; k < 3; k++)
-            ASSERT_TRUE(mesh.vertices[mesh.faces[f].vertex_indices[k]].position == corners[3 * record + k])
+            ASSERT_TRUE(mesh.vertices.position(mesh.faces[f].vertex_indices[k]) == corners[3 * record + k])
                 << "face " << f << " corner " << k;
     }
 }

@@ -22,6 +22,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <vector>
+#include <utility>
 
 namespace {
 
@@ -44,7 +45,7 @@ protected:
         out = output.out;
         std::ostringstream text;
         text << "loaded " << loaded << "\n";
-        for (auto v : mesh->vertices)
+        for (auto v : std::as_const(mesh->vertices))
             text << v.position.x << " " << v.position.y << " " << v.position.z << "\n";
         for (const Face& f : mesh->faces) {
             for (int i : f.vertex_indices)
@@ -165,7 +166,7 @@ TEST_F(PrototypeTest, BoxInstanceSpansItsSize)
 {
     geometry(std::string(kBoxPrototype) + "Bx { s 4 4 4 }");
     ASSERT_EQ(faces(), 12);
-    for (auto v : mesh->vertices)
+    for (auto v : std::as_const(mesh->vertices))
         for (double c : {v.position.x, v.position.y, v.position.z})
             EXPECT_EQ(std::abs(c), 2) << out;
 }

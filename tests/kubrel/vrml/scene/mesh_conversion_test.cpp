@@ -15,6 +15,7 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include <utility>
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST_F(MeshConversionTest, VerticesFollowNestedTransforms)
                    "Transform { translation 0 0 5 children Shape { geometry Box { } } }"),
               1);
     ASSERT_EQ(mesh.vertices.size(), 9u);
-    EXPECT_EQ(mesh.vertices[0].position, Vector(3, 0, 0));
+    EXPECT_EQ(mesh.vertices.position(0), Vector(3, 0, 0));
     // The box's corners moved by 5 along z.
     for (size_t i = 1; i < 9; i++) {
         const Vector& p = mesh.vertices[i].position;
@@ -136,8 +137,8 @@ TEST_F(MeshConversionTest, CoordinatesReadTheDecimalPrefixOfTheirText)
                   1)
             << out;
         ASSERT_EQ(mesh.vertices.size(), 1u) << out;
-        EXPECT_EQ(mesh.vertices[0].position.x, c.value);
-        EXPECT_EQ(std::signbit(mesh.vertices[0].position.x), std::signbit(c.value));
+        EXPECT_EQ(mesh.vertices.position(0).x, c.value);
+        EXPECT_EQ(std::signbit(mesh.vertices.position(0).x), std::signbit(c.value));
     }
 }
 
@@ -317,7 +318,7 @@ TEST_F(MeshConversionTest, TransformsThatAreNotFiniteConvertNothing)
                    "Shape { geometry Box { } }"),
               1);
     EXPECT_EQ(mesh.faces.size(), 12u);
-    for (auto v : mesh.vertices)
+    for (auto v : std::as_const(mesh.vertices))
         EXPECT_TRUE(std::isfinite(v.position.x));
     EXPECT_EQ(conversion_messages(),
               "  warning: Transform with a matrix that is not finite, its children are not converted\n");

@@ -85,7 +85,7 @@ TEST_F(Vrml1MeshFileTest, SeparatorWithPointsAndFaceSet)
     EXPECT_NE(out.find("\r  6 lines read, and 1 top level nodes\n"), std::string::npos) << out;
     EXPECT_EQ(messages(), "");
     ASSERT_EQ(mesh.vertices.size(), 3u);
-    EXPECT_EQ(mesh.vertices[1].position.x, 1);
+    EXPECT_EQ(mesh.vertices.position(1).x, 1);
     EXPECT_EQ(faces(), "0 1 2");
     EXPECT_EQ(mesh.faces[0].material, 0);
     EXPECT_EQ(mesh.faces[0].top_node, 0);
