@@ -349,9 +349,9 @@ TEST_F(MeshConversionTest, SharedFaceSetsAndPointsConvertAtEveryUse)
     EXPECT_EQ(indices(1), (std::vector<int>{4, 5, 6}));
     EXPECT_EQ(indices(2), (std::vector<int>{8, 10, 11}));
     EXPECT_EQ(indices(3), (std::vector<int>{16, 17, 18}));
-    EXPECT_EQ(mesh.vertices[5].position, Vector(6, 0, 0));
-    EXPECT_EQ(mesh.vertices[15].position, Vector(0, 1, 0));
-    EXPECT_EQ(mesh.vertices[18].position, Vector(1, 1, 0));
+    EXPECT_EQ(mesh.vertices.position(5), Vector(6, 0, 0));
+    EXPECT_EQ(mesh.vertices.position(15), Vector(0, 1, 0));
+    EXPECT_EQ(mesh.vertices.position(18), Vector(1, 1, 0));
     EXPECT_EQ(conversion_messages(),
               "Mesh::add_def_name_group(F, 0, 0, 0)\n"
               "Mesh::add_def_name_group(F, 1, 1, 1)\n"
