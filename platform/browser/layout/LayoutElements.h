@@ -108,6 +108,11 @@ bool IsFlowBlockDisplay(litehtml::style_display display);
 // out of `boxes` in all.
 int DropTextlessLineStruts(litehtml::box::vector& boxes);
 
+// Grows each of the lines in `boxes`, of `block`, that holds text raised or
+// lowered by vertical-align super or sub past its edges, as browsers hold
+// it; the pixels added to all of them.
+int GrowLinesForShiftedText(litehtml::box::vector& boxes, const litehtml::element& block);
+
 // Whether a block stands in the flow among the children of `element`.
 bool HasFlowBlock(const litehtml::element& element);
 
@@ -146,8 +151,9 @@ double ExactFontSize(double parentSize, const char* size, int rounded);
 inline constexpr char kExactSizeMark = '\x01';
 
 // The size, in pixels before rounding, that `size` (a length in absolute
-// units, em or percent) makes under `parentSize`; 0 for any other.
-double FractionalFontSize(double parentSize, const char* size);
+// units, em, rem or percent) makes under `parentSize` and the root's
+// `rootSize`; 0 for any other.
+double FractionalFontSize(double parentSize, double rootSize, const char* size);
 
 // `family` without a mark and size; `exact` (0: none) marked on it.
 std::string FamilyWithSize(const char* family, double exact);
@@ -267,6 +273,9 @@ class HintedTag : public Tag, public RenderingHints {
     if (!mathLengths_.empty()) ResolveMathLengths(*this, mathLengths_, max_width, exactFontSize);
     if (marginsFixed_) this->m_margins = laidOutMargins_;
     const int width = RenderBox(x, y, max_width, second_pass);
+    if (const int grown = GrowLinesForShiftedText(this->m_boxes, *this); grown && this->m_css_height.is_predefined()) {
+      this->m_pos.height += grown;
+    }
     if (InQuirksMode(*this) && !this->m_boxes.empty()) {
       const int removed = DropTextlessLineStruts(this->m_boxes);
       if (removed && this->m_css_height.is_predefined()) this->m_pos.height = std::max(0, this->m_pos.height - removed);
@@ -317,7 +326,9 @@ class HintedTag : public Tag, public RenderingHints {
                                  ownFamily ? plainFamily.c_str() : nullptr, this->m_style.get_property("font-size"), &px);
     // A fractional size reaches the font as such, the library rounding it.
     const double parentExact = sized && sized->exactFontSize > 0 ? sized->exactFontSize : parentSize;
-    const double fractional = px ? 0 : FractionalFontSize(parentExact, this->m_style.get_property("font-size"));
+    const char* sizeText = this->m_style.get_property("font-size");
+    const double rootSize = sizeText && std::strstr(sizeText, "rem") ? RootFontSize() : 16;
+    const double fractional = px ? 0 : FractionalFontSize(parentExact, rootSize, sizeText);
     if (fractional > 0 && std::abs(fractional - std::round(fractional)) > 0.01) {
       px = static_cast<int>(std::lround(fractional));
     }
@@ -328,10 +339,13 @@ class HintedTag : public Tag, public RenderingHints {
     } else if (marked && (px || this->m_style.get_property("font-size"))) {
       this->m_style.add_property("font-family", FamilyWithSize(family, 0).c_str(), nullptr, false, this);
     }
-    if (px) this->m_style.add_property("font-size", (std::to_string(px) + "px").c_str(), nullptr, false, this);
+    if (px) Restyle("font-size", (std::to_string(px) + "px").c_str());
     // The library knows italic only; fonts' oblique faces answer for it.
     const char* style = this->m_style.get_property("font-style");
     if (style && std::strcmp(style, "oblique") == 0) this->m_style.add_property("font-style", "italic", nullptr, false, this);
+    // It reads the weights 600 and 700 as normal.
+    const char* weight = this->m_style.get_property("font-weight");
+    if (weight && (std::strcmp(weight, "600") == 0 || std::strcmp(weight, "700") == 0)) Restyle("font-weight", "bold");
     const char* setSize = this->m_style.get_property("font-size");
     const std::string size = setSize ? setSize : "";
     Tag::init_font();
@@ -349,6 +363,22 @@ class HintedTag : public Tag, public RenderingHints {
   }
 
  private:
+  // Sets the element's own `name`, also over an !important value.
+  void Restyle(const char* name, const char* value) {
+    this->m_style.add_property(name, value, nullptr, false, this);
+    const char* kept = this->m_style.get_property(name);
+    if (!kept || std::strcmp(kept, value) != 0) this->m_style.add_property(name, value, nullptr, true, this);
+  }
+
+  // The root's font size before rounding, which rem is of.
+  double RootFontSize() const {
+    litehtml::element::ptr root = this->parent();
+    if (!root) return 16;
+    while (litehtml::element::ptr up = root->parent()) root = up;
+    const auto* hints = dynamic_cast<const RenderingHints*>(root.get());
+    return hints && hints->exactFontSize > 0 ? hints->exactFontSize : root->get_font_size();
+  }
+
   // The lengths the library read, within the bounds that keep its sums
   // within int.
   void ClampBoxLengths() {
