@@ -868,8 +868,12 @@ std::string Page::LaidOutStyle(Node* node, const std::string& property) {
 bool Page::LinkedStyleSheet(Node* node, std::string* text) {
   const std::string* rel = node->Attribute("rel");
   const std::string* href = node->Attribute("href");
-  std::string url;
-  return node->tag == "link" && rel && href && RelNamesStyleSheet(*rel) && resources_.StyleSheet(*href, "", text, &url);
+  LayoutResources::SheetText sheet;
+  if (node->tag != "link" || !rel || !href || !RelNamesStyleSheet(*rel) || !resources_.StyleSheet(*href, "", &sheet)) {
+    return false;
+  }
+  *text = *sheet.text;
+  return true;
 }
 
 void Page::View(int32_t* width, int32_t* height, int32_t* scrollX, int32_t* scrollY) {

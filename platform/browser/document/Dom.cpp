@@ -254,10 +254,10 @@ Node* Dom::NewElement(const std::string& tag) {
   return Adopt(std::move(node));
 }
 
-Node* Dom::NewText(const std::string& text) {
+Node* Dom::NewText(std::string text) {
   auto node = std::make_unique<Node>();
   node->kind = Node::Kind::Text;
-  node->text = text;
+  node->text = std::move(text);
   return Adopt(std::move(node));
 }
 
@@ -839,8 +839,8 @@ std::string TextContent(const Node* node) {
   return out;
 }
 
-void SetText(Dom& dom, Node* node, const std::string& text) {
-  Node* replacement = text.empty() ? nullptr : dom.NewText(text);
+void SetText(Dom& dom, Node* node, std::string text) {
+  Node* replacement = text.empty() ? nullptr : dom.NewText(std::move(text));
   Dom::DetachChildren(node);
   if (replacement) Dom::Insert(node, 0, replacement);
   dom.Touch();

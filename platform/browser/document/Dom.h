@@ -183,7 +183,7 @@ class Dom {
   std::vector<Node*> ParseFragment(const std::string& html, const Node* parent = nullptr);
   // These throw PageMemoryExceeded past the cap.
   Node* NewElement(const std::string& tag);
-  Node* NewText(const std::string& text);
+  Node* NewText(std::string text);
 
   // Elements below `from` in document order (pre-order), `from` excluded.
   std::vector<Node*> Elements(const Node* from = nullptr) const;
@@ -251,7 +251,7 @@ std::string Serialize(const Node* node, bool outer,
 std::string InnerText(const Node* node);
 std::string TextContent(const Node* node);
 // Replaces the children of `node` by one text node.
-void SetText(Dom& dom, Node* node, const std::string& text);
+void SetText(Dom& dom, Node* node, std::string text);
 
 // Value of one property in a style attribute text ("color: red; overflow-x: hidden").
 std::string StyleProperty(const std::string& style, const std::string& property);

@@ -976,14 +976,14 @@ class LayoutContainer final : public litehtml::document_container {
   void import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring& baseurl) override {
     text.clear();
     if (!resources || ++importedSheets > kMaxPageStyleSheets) return;
-    std::string sheet, sheetUrl;
-    if (!resources->StyleSheet(url, baseurl, &sheet, &sheetUrl)) {
+    LayoutResources::SheetText sheet;
+    if (!resources->StyleSheet(url, baseurl, &sheet)) {
       importMissing = true;
       return;
     }
-    if (!appliedSheets.insert(std::hash<std::string>()(sheet)).second) return;
-    text = ReadableStyleSheet(sheet);
-    baseurl = std::move(sheetUrl);
+    if (!appliedSheets.insert(sheet.hash).second) return;
+    text = ReadableStyleSheet(*sheet.text);
+    baseurl = std::move(sheet.url);
   }
   // Clips nest: the library pairs each set_clip with a del_clip while it draws.
   void set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool, bool) override {

@@ -4,6 +4,7 @@
 // resource not yet arrived is answered as absent, and its arrival makes the
 // page lay itself out again.
 
+#include <cstddef>
 #include <string>
 
 struct _cairo_surface;
@@ -18,10 +19,17 @@ class LayoutResources {
   virtual _cairo_surface* Image(const std::string& src, const std::string& base) = 0;
   // Whether that picture failed for good (missing, refused, not a picture).
   virtual bool ImageBroken(const std::string& src, const std::string& base) = 0;
-  // The text of the style sheet `href` names, read against `base`, and the
-  // URL its own references are read against; false while it loads or when
-  // it failed.
-  virtual bool StyleSheet(const std::string& href, const std::string& base, std::string* text, std::string* url) = 0;
+  // A style sheet's text as the page keeps it. `text` stays valid until
+  // the page's resources change; its hash is worked out once, so that a
+  // sheet linked many times costs no copy and no reading after the first.
+  struct SheetText {
+    const std::string* text = nullptr;
+    size_t hash = 0;
+    std::string url;  // its own references are read against it
+  };
+  // The style sheet `href` names, read against `base`; false while it loads
+  // or when it failed.
+  virtual bool StyleSheet(const std::string& href, const std::string& base, SheetText* sheet) = 0;
 
  protected:
   ~LayoutResources() = default;

@@ -1,6 +1,7 @@
 #include "platform/browser/net/ResourceLoader.h"
 
 #include <cairo.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <thread>
@@ -109,11 +110,15 @@ void FetchJob::Cancel() { cancel_ = true; }
 
 std::vector<std::string> StyleSheetImports(const std::string& css) {
   std::vector<std::string> urls;
-  std::string lower = Lower(css);
-  for (size_t at = lower.find("@import"); at != std::string::npos; at = lower.find("@import", at + 1)) {
-    size_t p = at + 7;
+  // In any case, without a lower-case copy of a sheet that may be megabytes.
+  auto at = [&css](size_t p, const char* word, size_t length) {
+    return css.size() - p >= length && strncasecmp(css.c_str() + p, word, length) == 0;
+  };
+  for (size_t from = css.find('@'); from != std::string::npos; from = css.find('@', from + 1)) {
+    if (!at(from, "@import", 7)) continue;
+    size_t p = from + 7;
     while (p < css.size() && std::isspace(static_cast<unsigned char>(css[p]))) ++p;
-    if (lower.compare(p, 4, "url(") == 0) {
+    if (at(p, "url(", 4)) {
       p += 4;
       while (p < css.size() && std::isspace(static_cast<unsigned char>(css[p]))) ++p;
     }
@@ -296,8 +301,7 @@ bool PageResources::ImageBroken(const std::string& src, const std::string& base)
   return found != entries_.end() && found->second.state == State::Failed;
 }
 
-bool PageResources::StyleSheet(const std::string& href, const std::string& base, std::string* text,
-                               std::string* url) {
+bool PageResources::StyleSheet(const std::string& href, const std::string& base, SheetText* sheet) {
   // The layout passes an import's quoted string with its single quotes.
   std::string ref = href;
   if (ref.size() >= 2 && (ref[0] == '\'' || ref[0] == '"') && ref.back() == ref[0]) ref = ref.substr(1, ref.size() - 2);
@@ -305,8 +309,10 @@ bool PageResources::StyleSheet(const std::string& href, const std::string& base,
   Entry* entry = Ask(Absolute(ref, base), Kind::StyleSheet, GetTickCount() + kResourceTimeMs);
   StartWaiting();
   if (!entry || entry->state != State::Ready) return false;
-  *text = entry->text;
-  *url = entry->url;
+  if (!entry->textHash) entry->textHash = std::hash<std::string>()(entry->text);
+  sheet->text = &entry->text;
+  sheet->hash = *entry->textHash;
+  sheet->url = entry->url;
   return true;
 }
 

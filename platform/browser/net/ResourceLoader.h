@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,7 +131,7 @@ class PageResources final : public LayoutResources {
   // LayoutResources
   _cairo_surface* Image(const std::string& src, const std::string& base) override;
   bool ImageBroken(const std::string& src, const std::string& base) override;
-  bool StyleSheet(const std::string& href, const std::string& base, std::string* text, std::string* url) override;
+  bool StyleSheet(const std::string& href, const std::string& base, SheetText* sheet) override;
 
  private:
   enum class Kind { Image, StyleSheet };
@@ -143,6 +144,7 @@ class PageResources final : public LayoutResources {
     _cairo_surface* image = nullptr;  // owned
     size_t charged = 0;               // the image's bytes, taken from the page's memory
     std::string text;                 // a style sheet's, decoded
+    std::optional<size_t> textHash;   // of `text`, once asked
     std::string url;                  // after redirects
   };
 

@@ -63,15 +63,18 @@ class Resources final : public LayoutResources {
     return picture_;
   }
   bool ImageBroken(const std::string& src, const std::string& base) override { return !Image(src, base); }
-  bool StyleSheet(const std::string& href, const std::string&, std::string* text, std::string* url) override {
+  bool StyleSheet(const std::string& href, const std::string&, SheetText* sheet) override {
     if (href.empty() || bytes_.empty()) return false;
-    *text = std::string(bytes_);
-    *url = "file:///fuzz/" + href;
+    text_ = std::string(bytes_);
+    sheet->text = &text_;
+    sheet->hash = std::hash<std::string>()(text_);
+    sheet->url = "file:///fuzz/" + href;
     return true;
   }
 
  private:
   std::string_view bytes_;
+  std::string text_;
   bool decoded_ = false;
   _cairo_surface* picture_ = nullptr;
 };
