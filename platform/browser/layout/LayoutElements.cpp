@@ -255,7 +255,7 @@ double ExactFontSize(double parentSize, const char* size, int rounded) {
   return std::lround(exact) == rounded ? exact : rounded;
 }
 
-double FractionalFontSize(double parentSize, double rootSize, const char* size) {
+double FractionalFontSize(double parentSize, const char* size) {
   if (!size) return 0;
   char* end = nullptr;
   const double number = std::strtod(size, &end);
@@ -268,7 +268,6 @@ double FractionalFontSize(double parentSize, double rootSize, const char* size) 
     if (IsCaseless(end, u.unit)) return number * u.pixels;
   }
   if (IsCaseless(end, "em")) return parentSize * number;
-  if (IsCaseless(end, "rem")) return rootSize * number;
   if (IsCaseless(end, "%")) return parentSize * number / 100;
   return 0;
 }
@@ -945,7 +944,8 @@ int GrowLinesForShiftedText(litehtml::box::vector& boxes, const litehtml::elemen
     const int top = std::max(up, 0), grow = top + std::max(down, 0);
     for (const auto& item : items) item->get_position().y += top;
     SetLineBoxField(*box, offsetof(LineBoxFields, height), height + grow);
-    SetLineBoxField(*box, offsetof(LineBoxFields, baseline), LineBoxField(*box, offsetof(LineBoxFields, baseline)) + std::max(down, 0));
+    const size_t baselineAt = offsetof(LineBoxFields, baseline);
+    SetLineBoxField(*box, baselineAt, LineBoxField(*box, baselineAt) + std::max(down, 0));
     added += grow;
   }
   return added;

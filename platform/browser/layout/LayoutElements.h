@@ -151,9 +151,8 @@ double ExactFontSize(double parentSize, const char* size, int rounded);
 inline constexpr char kExactSizeMark = '\x01';
 
 // The size, in pixels before rounding, that `size` (a length in absolute
-// units, em, rem or percent) makes under `parentSize` and the root's
-// `rootSize`; 0 for any other.
-double FractionalFontSize(double parentSize, double rootSize, const char* size);
+// units, em or percent) makes under `parentSize`; 0 for any other.
+double FractionalFontSize(double parentSize, const char* size);
 
 // `family` without a mark and size; `exact` (0: none) marked on it.
 std::string FamilyWithSize(const char* family, double exact);
@@ -326,9 +325,7 @@ class HintedTag : public Tag, public RenderingHints {
                                  ownFamily ? plainFamily.c_str() : nullptr, this->m_style.get_property("font-size"), &px);
     // A fractional size reaches the font as such, the library rounding it.
     const double parentExact = sized && sized->exactFontSize > 0 ? sized->exactFontSize : parentSize;
-    const char* sizeText = this->m_style.get_property("font-size");
-    const double rootSize = sizeText && std::strstr(sizeText, "rem") ? RootFontSize() : 16;
-    const double fractional = px ? 0 : FractionalFontSize(parentExact, rootSize, sizeText);
+    const double fractional = px ? 0 : FractionalFontSize(parentExact, this->m_style.get_property("font-size"));
     if (fractional > 0 && std::abs(fractional - std::round(fractional)) > 0.01) {
       px = static_cast<int>(std::lround(fractional));
     }
@@ -339,13 +336,10 @@ class HintedTag : public Tag, public RenderingHints {
     } else if (marked && (px || this->m_style.get_property("font-size"))) {
       this->m_style.add_property("font-family", FamilyWithSize(family, 0).c_str(), nullptr, false, this);
     }
-    if (px) Restyle("font-size", (std::to_string(px) + "px").c_str());
+    if (px) this->m_style.add_property("font-size", (std::to_string(px) + "px").c_str(), nullptr, false, this);
     // The library knows italic only; fonts' oblique faces answer for it.
     const char* style = this->m_style.get_property("font-style");
     if (style && std::strcmp(style, "oblique") == 0) this->m_style.add_property("font-style", "italic", nullptr, false, this);
-    // It reads the weights 600 and 700 as normal.
-    const char* weight = this->m_style.get_property("font-weight");
-    if (weight && (std::strcmp(weight, "600") == 0 || std::strcmp(weight, "700") == 0)) Restyle("font-weight", "bold");
     const char* setSize = this->m_style.get_property("font-size");
     const std::string size = setSize ? setSize : "";
     Tag::init_font();
@@ -363,22 +357,6 @@ class HintedTag : public Tag, public RenderingHints {
   }
 
  private:
-  // Sets the element's own `name`, also over an !important value.
-  void Restyle(const char* name, const char* value) {
-    this->m_style.add_property(name, value, nullptr, false, this);
-    const char* kept = this->m_style.get_property(name);
-    if (!kept || std::strcmp(kept, value) != 0) this->m_style.add_property(name, value, nullptr, true, this);
-  }
-
-  // The root's font size before rounding, which rem is of.
-  double RootFontSize() const {
-    litehtml::element::ptr root = this->parent();
-    if (!root) return 16;
-    while (litehtml::element::ptr up = root->parent()) root = up;
-    const auto* hints = dynamic_cast<const RenderingHints*>(root.get());
-    return hints && hints->exactFontSize > 0 ? hints->exactFontSize : root->get_font_size();
-  }
-
   // The lengths the library read, within the bounds that keep its sums
   // within int.
   void ClampBoxLengths() {

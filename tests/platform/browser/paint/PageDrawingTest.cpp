@@ -339,16 +339,6 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><div style=\"line-height:1.5em\"><div style=\"font-size:32px;background:#f00\">x</div>"
      "</div>",
      {0, 0, 283, 24}},
-    // So in rem, also when it is !important: .85rem of 16 px, 1.3em of it 18 px.
-    {"ImportantRemFontSizeKeepsItsFraction",
-     "<style>p{font-size:.85rem !important;line-height:1.3em;margin:0;background:#f00}</style>"
-     "<body style=\"margin:0\"><p>x</p>",
-     {0, 0, 283, 18}},
-    // Weights of 600 and up are the bold face where a family has no other.
-    {"NumericWeightIsBold",
-     "<body style=\"margin:0\"><div style=\"display:inline-block;font-size:32px;font-family:sans-serif;"
-     "font-weight:600;background:#f00\">Node.js</div>",
-     {0, 0, 136, 38}},
     // A line grows to hold raised and lowered text with its own line height.
     {"SuperscriptGrowsItsLine",
      "<body style=\"margin:0;line-height:20px\"><p style=\"margin:0\">a</p><p style=\"margin:0;background:#f00\">"
