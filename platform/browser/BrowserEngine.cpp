@@ -140,6 +140,7 @@ Page::Page(BrowserEngine& engine, std::string url, std::unique_ptr<Dom> dom, std
   resources_.SetMemory([this](size_t bytes) { return dom_->memory().TryTake(bytes); },
                        [this](size_t bytes) { dom_->memory().Give(bytes); });
   script_ = std::make_unique<ScriptHost>(*dom_, *this);
+  if (parent_) script_->ShareTimeWith(*top().script_);
   layout_.SetResources(&resources_);
   layout_.SetMemory(&dom_->memory());
 }
@@ -442,7 +443,7 @@ bool Page::StepFrames(const LoadPatience& patience) {
   return all;
 }
 
-void Page::PumpFrames() {
+void Page::PumpFrames(std::vector<std::shared_ptr<Page>>* pages) {
   if (!loaded_) return;
   FindChangedFrames();
   if (frames_.empty()) return;
@@ -459,11 +460,8 @@ void Page::PumpFrames() {
   StepFrames({WaitClock::now(), false});
   for (Frame& frame : frames_) {
     if (!frame.done || !frame.page) continue;
-    std::shared_ptr<Page> page = frame.page;
-    page->FireHashChange();
-    page->script().PollRequests();
-    page->script().RunTimers();
-    page->PumpFrames();
+    pages->push_back(frame.page);
+    frame.page->PumpFrames(pages);
   }
 }
 
@@ -1151,12 +1149,24 @@ void BrowserEngine::RunTimers() {
   // Not from inside a script (a page dialog's pump) nor while a page loads.
   std::shared_ptr<Page> page = current_;
   if (!page || scriptDepth_ > 0 || loading_) return;
-  page->FireHashChange();
   // Pictures that arrived are laid out and drawn from here.
   page->resources().Poll();
-  page->script().PollRequests();
-  page->script().RunTimers();
-  if (page == current_) page->PumpFrames();
+  std::vector<std::shared_ptr<Page>> pages{page};
+  page->PumpFrames(&pages);
+  // The page and its frames take one share of the host's time: the pump
+  // starts after the last of them whose scripts took some, so that a busy
+  // one does not keep the rest waiting for good.
+  const size_t first = pumpTurn_ % pages.size();
+  for (size_t i = 0; i < pages.size() && page == current_; ++i) {
+    const size_t at = (first + i) % pages.size();
+    Page& next = *pages[at];
+    if (next.Detached()) continue;  // removed by a script of this pump
+    // Its hashchange waits for the share as its timers do.
+    const bool due = !next.script().TimersWait();
+    if (due) next.FireHashChange();
+    next.script().Pump();
+    if (due && next.script().TimersWait()) pumpTurn_ = at + 1;
+  }
 }
 
 void BrowserEngine::SetViewSize(int32_t width, int32_t height) {

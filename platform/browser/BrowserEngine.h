@@ -117,8 +117,9 @@ class Page final : public ScriptSite {
   // The frame element whose document this page is; null for the top page.
   Node* frameElement() const { return frameElement_; }
   // Takes its frames' loads (and navigations) as far as what has arrived
-  // lets them, then runs their timers (from the host's pump).
-  void PumpFrames();
+  // lets them (from the host's pump), and adds the documents of its frames
+  // and theirs to *pages, in document order.
+  void PumpFrames(std::vector<std::shared_ptr<Page>>* pages);
   // Leaves out what the frames have not loaded (also their navigations).
   void StopFrames();
   // Runs the page's scripts in document order as far as their fetches have
@@ -373,6 +374,7 @@ class BrowserEngine {
   bool loading_ = false;
   std::deque<uint32_t> pageNavigations_;  // when the recent ones were asked for
   int scriptDepth_ = 0;
+  size_t pumpTurn_ = 0;  // where among the current page and its frames the next pump starts
   int32_t viewWidth_ = 0;
   int32_t viewHeight_ = 0;
   int32_t zoom_ = 100;

@@ -2,7 +2,10 @@
 
 #include "vrml/fields/field_values.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -115,12 +118,65 @@ struct PackedValueOf<Element, std::void_t<typename Element::PackedValue>> {
     }
 };
 
+// Values of plain bytes in one block that grows through realloc: a block
+// the heap maps on its own grows and shrinks by remapping its pages, so a
+// list of millions of values is neither copied nor written twice as it is
+// read, as a doubling vector's would be.
+template <class Value>
+class ReallocArray
+{
+    static_assert(std::is_trivially_copyable_v<Value>);
+
+public:
+    ReallocArray() = default;
+    ReallocArray(const ReallocArray&) = delete;
+    ReallocArray& operator=(const ReallocArray&) = delete;
+    ~ReallocArray() { std::free(data_); }
+
+    size_t size() const { return size_; }
+    const Value& operator[](size_t i) const { return data_[i]; }
+    const Value* begin() const { return data_; }
+    const Value* end() const { return data_ + size_; }
+    void push_back(const Value& value)
+    {
+        if (size_ == capacity_)
+            resize_block(capacity_ ? 2 * capacity_ : 16);
+        data_[size_++] = value;
+    }
+    void shrink_to_fit()
+    {
+        if (size_ < capacity_)
+            resize_block(size_);
+    }
+
+private:
+    void resize_block(size_t capacity)
+    {
+        if (capacity > SIZE_MAX / sizeof(Value))
+            throw std::bad_alloc();
+        if (capacity == 0) {
+            std::free(data_);
+            data_ = nullptr;
+        } else if (void* block = std::realloc(data_, capacity * sizeof(Value))) {
+            data_ = static_cast<Value*>(block);
+        } else {
+            throw std::bad_alloc();
+        }
+        capacity_ = capacity;
+    }
+
+    Value* data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
 // Packed values, shared by the copies of a list: a prototype's default
 // handed to every instance is kept once. Never changed once made; a new
 // value replaces them.
 template <class Value>
 struct PackedValues {
-    std::shared_ptr<const std::vector<Value>> values;
+    using Array = std::conditional_t<std::is_trivially_copyable_v<Value>, ReallocArray<Value>, std::vector<Value>>;
+    std::shared_ptr<const Array> values;
 };
 
 struct NoPackedValues {};
@@ -238,7 +294,7 @@ public:
             if (this->read_is_list(c))
                 return;
             // Each value read as an element would be, then kept packed.
-            auto values = std::make_shared<std::vector<Value>>();
+            auto values = std::make_shared<typename PackedValues<Value>::Array>();
             read_values(file, c, [&values] {
                 Element element;
                 element.parse();

@@ -107,10 +107,14 @@ private:
     void write_vrml1_file(const std::string& name, const std::vector<int>& faces, int line_breaks);
     int nr_faces() const;
     const char* def_name_of(const VrmlNode* node) const;
+    // Counts one read of a face set, point set or point list planned by
+    // plan_conversion; true for the last.
+    bool last_read(const void* data);
 
     std::vector<int> used_vertices_;
     std::vector<int> vertex_index_map_;
     // The name of the first DEF naming each named node, as
     // DEFTable::find_def_name gives it; made by plan_conversion.
     std::unordered_map<const VrmlNode*, const char*> def_names_;
+    std::unordered_map<const void*, int64_t> reads_left_;
 };

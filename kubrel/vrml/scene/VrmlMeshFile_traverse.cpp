@@ -32,7 +32,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <iostream>
 #include <limits>
 #include <unordered_map>
@@ -186,8 +185,8 @@ Vector point_at(const MFField* list, int i)
 // indices of each polygon (also an empty one at the last position), on_empty
 // is called for a -1 with nothing pending elsewhere. last is the position
 // that closes the polygon read so far.
-void walk_polygons(const MFInt32* indices, int last, const std::function<void(std::vector<int>&)>& on_close,
-                   const std::function<void()>& on_empty)
+template <class OnClose, class OnEmpty>
+void walk_polygons(const MFInt32* indices, int last, OnClose on_close, OnEmpty on_empty)
 {
     std::vector<int> pending;
     for (int p = 0; p < indices->size(); p++) {
@@ -304,12 +303,29 @@ void VrmlMeshFile::plan_conversion(const std::vector<VrmlNode*>& top_nodes)
     }
     if (!draw_work(work))
         refuse_scene(work_refusal("scene conversion"));
+    // The conversions left to read each face set and each point list: the
+    // last one frees the lists, which are the size of the mesh they make.
+    reads_left_.clear();
+    for (const auto& [geometry, uses] : geometry_uses) {
+        const bool face_set = geometry->type_code == 29;
+        if (!face_set && (geometry->type_code != 31 || skip_point_sets))
+            continue;
+        reads_left_[geometry] = capped_sum(reads_left_[geometry], uses);
+        if (const MFField* points = points_of(geometry->node_at(face_set ? 5 : 1), 35))
+            reads_left_[points] = capped_sum(reads_left_[points], uses);
+    }
     // The DEF table's search goes through every name: once per name here,
     // not once per node visited.
     def_names_.clear();
     for (const DEFEntry* entry : vrml_state().def_table.entries)
         if (entry->node)
             def_names_.emplace(entry->node, entry->name.c_str());
+}
+
+bool VrmlMeshFile::last_read(const void* data)
+{
+    auto left = reads_left_.find(data);
+    return left != reads_left_.end() && --left->second == 0;
 }
 
 const char* VrmlMeshFile::def_name_of(const VrmlNode* node) const
@@ -506,13 +522,24 @@ void VrmlMeshFile::convert_indexed_face_set(VrmlNode* node, int depth)
         Vector p = point_at(points, i);
         mesh->add_vertex(Vertex(m * Vector(p.x, p.y, p.z)));
     }
+    if (points && last_read(points))
+        const_cast<MFField*>(points)->clear();
+    const bool last_use = last_read(node);
 
     // Faces: polygons stay whole. A polygon naming a point that does not
     // exist, or with fewer than three points, is dropped; faces_of keeps, per
-    // polygon, its face (or -1) for the normal and texture passes.
+    // polygon, its face (or -1) for the normal and texture passes, when
+    // there are any.
     int last = coord_index->size() - 1;
     int ccw = node->field_at<SFBool>(8)->value;
+    const MFField* normals = points_of(node->node_at(6), 36);
+    int nr_normals = count_of(normals);
+    const MFField* tex_coords = skip_textures ? nullptr : points_of(node->node_at(7), 37);
+    const bool keep_faces = nr_normals > 0 || count_of(tex_coords) > 0;
     std::vector<int> faces_of;
+    if (keep_faces)
+        faces_of.reserve(most_polygons);
+    int nr_polygons = 0;
     walk_polygons(
         coord_index, last,
         [&](std::vector<int>& pending) {
@@ -533,20 +560,16 @@ void VrmlMeshFile::convert_indexed_face_set(VrmlNode* node, int depth)
                 std::cout << "  warning: face with " << face.nr_vertices() << " vertices" << std::endl;
                 refused = true;
             }
-            if (refused) {
-                faces_of.push_back(-1);
-                return;
-            }
-            if (!ccw)
+            nr_polygons++;
+            if (!refused && !ccw)
                 face.flip_orientation();
-            faces_of.push_back(mesh->add_face(std::move(face)));
+            int added = refused ? -1 : mesh->add_face(std::move(face));
+            if (keep_faces)
+                faces_of.push_back(added);
         },
         [] { std::cout << "  warning: face with 0 vertices" << std::endl; });
-    int nr_polygons = static_cast<int>(faces_of.size());
 
     // Normals given in the scene, per face or per vertex.
-    const MFField* normals = points_of(node->node_at(6), 36);
-    int nr_normals = count_of(normals);
     const MFInt32* normal_index = node->field_at<MFInt32>(14);
     auto normal = [&](int i) { return i >= 0 && i < nr_normals ? point_at(normals, i) : Vector(0, 0, 0); };
     if (nr_normals > 0 && !node->field_at<SFBool>(15)->value) {
@@ -581,9 +604,6 @@ void VrmlMeshFile::convert_indexed_face_set(VrmlNode* node, int depth)
     }
 
     // Texture coordinates are checked against the faces, not stored.
-    if (skip_textures)
-        return;
-    const MFField* tex_coords = points_of(node->node_at(7), 37);
     if (count_of(tex_coords) > 0) {
         const MFInt32* tex_index = node->field_at<MFInt32>(17);
         const MFInt32* walked = tex_index->size() > 0 ? tex_index : coord_index;
@@ -603,9 +623,11 @@ void VrmlMeshFile::convert_indexed_face_set(VrmlNode* node, int depth)
             [] { std::cout << "  warning: face with 0 vertices" << std::endl; });
         if (c < nr_polygons)
             std::cout << "  warning: not enough texture coordinate indices" << std::endl;
-    } else if (texture_index != -1) {
+    } else if (!skip_textures && texture_index != -1) {
         std::cout << "texture specified, but no texcoords, generating defaults" << std::endl;
     }
+    if (last_use)
+        const_cast<MFInt32*>(coord_index)->clear();
 }
 
 void VrmlMeshFile::convert_point_set(VrmlNode* node)
@@ -618,6 +640,9 @@ void VrmlMeshFile::convert_point_set(VrmlNode* node)
         Vector p = point_at(points, i);
         mesh->add_vertex(Vertex(m * Vector(p.x, p.y, p.z)));
     }
+    last_read(node);
+    if (points && last_read(points))
+        const_cast<MFField*>(points)->clear();
 }
 
 void VrmlMeshFile::convert_elevation_grid(VrmlNode* node, int depth)

@@ -100,7 +100,7 @@ class Parser {
   bool CompoundAt(Compound* c, size_t nesting) {
     if (Peek() == '*') {
       ++i_;
-      c->tag = "*";
+      c->tag.assign(1, '*');  // not = "*": GCC 12 at -O3 warns falsely (-Wrestrict)
     } else if (IsNameChar(Peek()) || Peek() == '\\') {
       c->tag = Lowered(Name());
     }

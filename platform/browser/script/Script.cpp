@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -22,6 +23,16 @@
 #include "platform/clock/Clock.h"
 
 namespace platform::browser {
+
+// The host's time a top page's scripts took, its frames' with its own: their
+// runs (load, events, timers, deliveries) have taken their share until
+// `resume`, and their timers and deliveries wait until then.
+struct HostShare {
+  int runs = 0;        // outermost runs in progress over all the heaps that share it
+  DWORD runStart = 0;  // when the first of them began
+  DWORD resume = 0;
+  bool wait = false;
+};
 
 // The user data of a page's script heap: the page's memory it counts
 // against, and the time budget of the run in progress, on the platform clock
@@ -43,11 +54,8 @@ struct ScriptHeap {
   bool shared = false;   // runs share one budget (ScriptHost::OneBudget)
   DWORD used = 0;        // the time the shared budget's runs took so far
   int64_t clockReadNs = 0;  // real time (coarse, monotonic) of the last read of the clock
-  DWORD runStart = 0;    // when the outermost run in progress began
-  // The page's runs (its load's, events', timers') have taken their share of
-  // the host's time until then: its timers wait.
-  DWORD shareResume = 0;
-  bool shareWait = false;
+  // The account of its top page (a frame's scripts run with the page's).
+  std::shared_ptr<HostShare> share = std::make_shared<HostShare>();
 };
 
 namespace {
@@ -112,7 +120,9 @@ class BudgetScope {
   explicit BudgetScope(ScriptHeap& heap) : heap_(heap), outerHeap_(runningHeap) {
     runningHeap = &heap_;
     if (heap_.runs++ > 0) return;
-    heap_.runStart = GetTickCount();
+    // A run that reaches into a page of the same account (a frame's into
+    // its parent's) is counted once, as part of the outer one.
+    if (heap_.share->runs++ == 0) heap_.share->runStart = GetTickCount();
     heap_.builtInChecks = 0;
     heap_.work = 0;
     heap_.budget = budgetMs.load();
@@ -129,11 +139,14 @@ class BudgetScope {
       const DWORD end = GetTickCount();
       if (heap_.shared) heap_.used = end - heap_.start;
       // A run of t ms holds the page's timers kTimersShareOfHost * t
-      // longer, after those it already held them for.
-      if (const DWORD took = end - heap_.runStart; took > 0) {
-        const DWORD from = heap_.shareWait && static_cast<int32_t>(heap_.shareResume - end) > 0 ? heap_.shareResume : end;
-        heap_.shareResume = from + kTimersShareOfHost * took;
-        heap_.shareWait = true;
+      // longer, after those it already held them for; one that ran while
+      // they were held (a click's handler) took that much of the wait too.
+      HostShare& share = *heap_.share;
+      if (const DWORD took = end - share.runStart; --share.runs == 0 && took > 0) {
+        const DWORD owed = share.resume + took;
+        const DWORD from = share.wait && static_cast<int32_t>(owed - end) > 0 ? owed : end;
+        share.resume = from + kTimersShareOfHost * took;
+        share.wait = true;
       }
     }
     runningHeap = outerHeap_;
@@ -857,7 +870,7 @@ ScriptHost::ScriptHost(Dom& dom, ScriptSite& site)
     duk_push_undefined(ctx);
   };
   Protected(ctx_, *heap_, install, nullptr);
-  heap_->shareWait = false;  // the engine's own work, not the page's
+  heap_->share->wait = false;  // the engine's own work, not the page's
   liveHosts[serial_] = this;
 }
 
@@ -882,8 +895,11 @@ bool ScriptHost::Execute(Work&& work, ScriptValue* result) {
 }
 
 bool ScriptHost::TimersWait() const {
-  return heap_->shareWait && static_cast<int32_t>(GetTickCount() - heap_->shareResume) < 0;
+  const HostShare& share = *heap_->share;
+  return share.wait && static_cast<int32_t>(GetTickCount() - share.resume) < 0;
 }
+
+void ScriptHost::ShareTimeWith(ScriptHost& top) { heap_->share = top.heap_->share; }
 
 bool ScriptHost::RunWithinBudget(const std::function<void(duk_hthread*)>& work, ScriptValue* result) {
   return Execute(work, result);

@@ -113,7 +113,7 @@ inline constexpr size_t kMaxTimersPerPump = 1000;
 // that took t ms (its load's, an event's, a timer pump's) its timers wait
 // kTimersShareOfHost * t ms more, so that a page whose scripts keep busy
 // takes a sixth of the host's time, and with the layout and drawing their
-// changes cause, not past a fifth.
+// changes cause, not past a fifth. A page and its frames take one share.
 inline constexpr uint32_t kTimersShareOfHost = 5;
 
 struct ScriptHeap;
@@ -145,6 +145,13 @@ class ScriptHost {
   // they wait for their share of the host's time.
   void RunTimers();
   bool TimersWait() const;
+  // The host's pump: delivers what the requests received, then runs the
+  // timers that are due, each only while the page's share of the host's
+  // time lets it (what waits stays for a later pump).
+  void Pump();
+  // From now on this host's runs are charged to `top`'s share of the host's
+  // time, and its timers wait with `top`'s (a frame's, with its top page's).
+  void ShareTimeWith(ScriptHost& top);
   // Fires DOMContentLoaded, then runs those of the timers its handlers set
   // that are due by then (one pump's worth), so that work a page defers to
   // a zero-delay timer on it (a library's ready handlers) runs before load.

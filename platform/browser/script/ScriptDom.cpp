@@ -609,6 +609,11 @@ void ScriptHost::RunTimers() {
   if (!TimersWait()) RunTimerPass(0);
 }
 
+void ScriptHost::Pump() {
+  if (!TimersWait()) PollRequests();
+  RunTimers();
+}
+
 void ScriptHost::ContentLoaded() {
   ScriptValue mark;
   RunWithinBudget(

@@ -158,7 +158,6 @@ void ScriptRequests::StartWaiting() {
 
 void ScriptRequests::Poll(ScriptHost& host) {
   // Taken out first: the deliveries' scripts send and abort others.
-  std::vector<std::pair<Request, const char*>> ready;
   for (auto it = requests_.begin(); it != requests_.end();) {
     const char* error = nullptr;
     if (it->refused) {
@@ -173,11 +172,16 @@ void ScriptRequests::Poll(ScriptHost& host) {
       ++it;
       continue;
     }
-    ready.emplace_back(std::move(*it), error);
+    arrived_.emplace_back(std::move(*it), error);
     it = requests_.erase(it);
   }
   StartWaiting();
-  for (auto& [r, error] : ready) {
+  // A poll's deliveries share one budget; those past it wait for the next poll.
+  const DWORD start = GetTickCount();
+  ScriptHost::OneBudget one(host);
+  while (!arrived_.empty() && GetTickCount() - start < static_cast<DWORD>(ScriptBudget().count())) {
+    auto [r, error] = std::move(arrived_.front());
+    arrived_.pop_front();
     const FetchResult* result = r.job && r.job->done() && !*error ? &r.job->result : nullptr;
     host.RunWithinBudget(
         [&, &r = r, error = error](duk_context* ctx) {
@@ -192,10 +196,12 @@ void ScriptRequests::Poll(ScriptHost& host) {
 }
 
 bool ScriptRequests::ScriptsPending() const {
-  return std::any_of(requests_.begin(), requests_.end(), [](const Request& r) { return r.script; });
+  return std::any_of(requests_.begin(), requests_.end(), [](const Request& r) { return r.script; }) ||
+         std::any_of(arrived_.begin(), arrived_.end(), [](const auto& a) { return a.first.script; });
 }
 
 bool ScriptRequests::Wait(std::chrono::steady_clock::time_point until) {
+  if (!arrived_.empty()) return true;
   for (const Request& r : requests_) {
     if (r.refused || (r.job && r.job->done())) return true;
   }

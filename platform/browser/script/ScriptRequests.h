@@ -6,7 +6,8 @@
 // kResourceTimeMs (or the request's own shorter timeout). An asynchronous
 // request runs on a fetch thread; at most kMaxFetchesAtOnce run at a time,
 // the rest wait in order. What arrived goes to the prelude's `arrived` at
-// the host's pump, each delivery a script run within the budget. A
+// the host's pump, each delivery a script run, those of a pump within one
+// budget (the rest at the next). A
 // synchronous request waits on the host's thread, its wait counted against
 // the running script's budget.
 
@@ -14,8 +15,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Types.h"
@@ -38,7 +41,8 @@ class ScriptRequests {
 
   // Puts send() and abort() among the prelude's natives (the object at `natives`).
   static void Install(duk_context* ctx, duk_idx_t natives);
-  // Delivers what arrived, failed or is past its time, in the order sent.
+  // Delivers what arrived, failed or is past its time, in the order sent,
+  // as much as one budget's time allows.
   void Poll(ScriptHost& host);
   // Whether script elements' requests wait or run.
   bool ScriptsPending() const;
@@ -66,6 +70,8 @@ class ScriptRequests {
   void StartWaiting();
 
   std::vector<Request> requests_;  // in the order sent
+  // Done, failed or past their time, with their error, waiting for delivery.
+  std::deque<std::pair<Request, const char*>> arrived_;
   int32_t nextId_ = 1;
 };
 

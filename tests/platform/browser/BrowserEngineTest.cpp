@@ -200,6 +200,8 @@ TEST_F(EngineDocument, HistoryMovesBackAndForward) {
 // Links to another place of the page itself move within it: no load, its
 // scripts keep their state, the history takes the places.
 TEST_F(Engine, FragmentLinksMoveWithinThePage) {
+  // On the manual clock: hashchange waits for the page's share of the host's time.
+  SetManualClock(0);
   auto page = LoadPage(
       "<body style=\"margin:0\"><a id=\"a\" href=\"#far\">a</a><a id=\"c\" href=\"page1.html#top\">c</a>"
       "<div style=\"height:1000px\"></div><p id=\"far\">far</p><div style=\"height:1000px\"></div>"

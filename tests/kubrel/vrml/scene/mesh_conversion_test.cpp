@@ -332,6 +332,32 @@ TEST_F(MeshConversionTest, PointSetsAddVerticesOnly)
     EXPECT_EQ(conversion_messages(), "  found PointSet with 5 points\n");
 }
 
+// The conversion frees a face set's lists after their last use: every use
+// of a shared face set or point list still sees all of it.
+TEST_F(MeshConversionTest, SharedFaceSetsAndPointsConvertAtEveryUse)
+{
+    ASSERT_EQ(load("Shape { geometry DEF F IndexedFaceSet {\n"
+                   "  coord DEF C Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] } coordIndex [ 0 1 2 -1 ] } }\n"
+                   "Transform { translation 5 0 0 children Shape { geometry USE F } }\n"
+                   "Shape { geometry IndexedFaceSet { coord USE C coordIndex [ 0 2 3 -1 ] } }\n"
+                   "Shape { geometry PointSet { coord USE C } }\n"
+                   "Shape { geometry USE F }\n"),
+              1);
+    ASSERT_EQ(mesh.vertices.size(), 20u);
+    ASSERT_EQ(mesh.faces.size(), 4u);
+    EXPECT_EQ(indices(1), (std::vector<int>{4, 5, 6}));
+    EXPECT_EQ(indices(2), (std::vector<int>{8, 10, 11}));
+    EXPECT_EQ(indices(3), (std::vector<int>{16, 17, 18}));
+    EXPECT_EQ(mesh.vertices[5].position, Vector(6, 0, 0));
+    EXPECT_EQ(mesh.vertices[15].position, Vector(0, 1, 0));
+    EXPECT_EQ(mesh.vertices[18].position, Vector(1, 1, 0));
+    EXPECT_EQ(conversion_messages(),
+              "Mesh::add_def_name_group(F, 0, 0, 0)\n"
+              "Mesh::add_def_name_group(F, 1, 1, 1)\n"
+              "  found PointSet with 4 points\n"
+              "Mesh::add_def_name_group(F, 3, 3, 0)\n");
+}
+
 TEST_F(MeshConversionTest, ElevationGridCountsAreReported)
 {
     ASSERT_EQ(load("Shape { geometry ElevationGrid { xDimension 3 zDimension 2 height [ 0 0 0 0 0 ] } }\n"

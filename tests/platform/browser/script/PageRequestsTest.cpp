@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -117,6 +118,33 @@ TEST_F(PageRequests, ASynchronousRequestCountsAgainstTheBudget) {
   listener_.errors.clear();
   Text(*page, "var x = new XMLHttpRequest(); x.open('GET', 'stall', false); x.send();");
   EXPECT_EQ(listener_.errors, std::vector<std::string>{"RangeError: execution timeout"});
+}
+
+// What a page's requests received is delivered at pumps within one budget,
+// and waits, as its timers do, for the page's share of the host's time;
+// what waits is delivered later, none lost.
+TEST_F(PageRequests, DeliveriesShareOneBudgetAndWaitForThePagesShare) {
+  Serve("data.txt", "x");
+  SetManualClock(0);
+  SetScriptBudget(std::chrono::milliseconds(2000));
+  listener_.onMessage = [] { AdvanceClock(1000); };
+  auto page = Open("busy.html", "<script>var done = 0; for (var i = 0; i < 6; ++i) {"
+                                "  var x = new XMLHttpRequest(); x.open('GET', 'data.txt?' + i);"
+                                "  x.onload = function () { ++done; alert('busy'); }; x.send(); }</script>");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the answers arrive
+  const DWORD start = GetTickCount();
+  int done = 0, most = 0;
+  for (int pump = 0; pump < 1000 && done < 6; ++pump) {
+    AdvanceClock(100);
+    engine_->RunTimers();
+    const int now = std::stoi(Text(*page, "String(done)"));
+    most = std::max(most, now - done);
+    done = now;
+  }
+  EXPECT_EQ(done, 6);
+  EXPECT_LE(most, 2);
+  // Each delivery took a second; the last ones may have begun as the share was due.
+  EXPECT_LE(done * 1000.0, (GetTickCount() - start) / (kTimersShareOfHost + 1.0) + 2000);
 }
 
 TEST_F(PageRequests, AddedScriptsRunInOrderWithTheirEventsBeforeTheLoad) {

@@ -301,6 +301,36 @@ TEST_F(ScriptBounds, TimersWaitFiveTimesWhatThePagesScriptsTook) {
   EXPECT_EQ(runsAfterPumpAt(GetTickCount() + 1), 5);
 }
 
+// A page and its frames take one share of the host's time: frames whose
+// timers keep busy and a page whose hashchange handler moves it on run, all
+// together, for a sixth of it, and each of them still runs.
+TEST_F(ScriptBounds, APageAndItsFramesTakeOneShareOfTheHostsTime) {
+  WritePage("busy.html", "<script>var runs = 0; setInterval(function () { ++runs; alert('busy'); }, 2000);</script>");
+  std::string frames;
+  for (int i = 0; i < 3; ++i) frames += "<iframe src=\"busy.html?" + std::to_string(i) + "\"></iframe>";
+  auto page = LoadPage(frames + "<script>var runs = 0; onhashchange = function () {"
+                                " ++runs; alert('moved'); location.hash = '#' + runs; }; location.hash = '#start';</script>");
+  ASSERT_EQ(page->frames().size(), 3u);
+  listener_.onMessage = [] { AdvanceClock(1000); };
+  const DWORD start = GetTickCount();
+  for (int pump = 0; pump < 1200; ++pump) {
+    AdvanceClock(100);
+    engine_->RunTimers();
+  }
+  const double seconds = (GetTickCount() - start) / 1000.0;
+  std::vector<Page*> pages = page->frames();
+  pages.push_back(page.get());
+  double runs = 0;
+  for (Page* each : pages) {
+    const double own = Evaluate(*each, "runs").number;
+    EXPECT_GE(own, 1) << each->url();
+    runs += own;
+  }
+  // Each run took a second; one may have begun as the last share was due.
+  EXPECT_LE(runs, seconds / (kTimersShareOfHost + 1) + 1);
+  EXPECT_GE(runs, seconds / (kTimersShareOfHost + 1) - 1);
+}
+
 // A frame's document and script heap draw from its top page's memory:
 // what the frame holds counts there, and goes back when the frame goes.
 TEST_F(ScriptBounds, AFramesMemoryCountsAgainstItsTopPage) {
