@@ -967,6 +967,50 @@ int DropTextlessLineStruts(litehtml::box::vector& boxes) {
   return removed;
 }
 
+int GrowLinesForShiftedText(litehtml::box::vector& boxes, const litehtml::element& block) {
+  int added = 0;
+  for (auto& box : boxes) {
+    if (added) box->y_shift(added);
+    if (box->get_type() != litehtml::box_line) continue;
+    litehtml::elements_vector items;
+    box->get_elements(items);
+    const int height = box->height();
+    // The library keeps the baseline as a distance from the line's bottom.
+    const int baseline = height - LineBoxField(*box, offsetof(LineBoxFields, baseline));
+    double above = 0, below = 0;
+    litehtml::element* last = nullptr;
+    for (const auto& item : items) {
+      litehtml::element::ptr el = item->parent();
+      while (el && el.get() != &block && el->get_display() == litehtml::display_inline &&
+             el->get_vertical_align() != litehtml::va_super && el->get_vertical_align() != litehtml::va_sub) {
+        el = el->parent();
+      }
+      if (!el || el.get() == &block || el->get_display() != litehtml::display_inline || el.get() == last) continue;
+      last = el.get();
+      litehtml::font_metrics metrics;
+      el->get_font(&metrics);
+      const litehtml::element::ptr parent = el->parent();
+      const double parentSize = parent ? parent->get_font_size() : el->get_font_size();
+      // Its own line height centred on its font, about a baseline moved as browsers move it.
+      const double half = (el->line_height() - metrics.ascent - metrics.descent) / 2.0;
+      if (el->get_vertical_align() == litehtml::va_super) {
+        above = std::max(above, metrics.ascent + half + parentSize / 3 + 1 - baseline);
+      } else {
+        below = std::max(below, metrics.descent + half + parentSize / 5 + 1 - (height - baseline));
+      }
+    }
+    const int up = static_cast<int>(std::lround(above)), down = static_cast<int>(std::lround(below));
+    if (up <= 0 && down <= 0) continue;
+    const int top = std::max(up, 0), grow = top + std::max(down, 0);
+    for (const auto& item : items) item->get_position().y += top;
+    SetLineBoxField(*box, offsetof(LineBoxFields, height), height + grow);
+    const size_t baselineAt = offsetof(LineBoxFields, baseline);
+    SetLineBoxField(*box, baselineAt, LineBoxField(*box, baselineAt) + std::max(down, 0));
+    added += grow;
+  }
+  return added;
+}
+
 bool HasFlowBlock(const litehtml::element& element) {
   for (size_t i = 0, n = element.get_children_count(); i < n; ++i) {
     litehtml::element::ptr child = element.get_child(static_cast<int>(i));

@@ -150,6 +150,11 @@ int DropTextlessLineStruts(litehtml::box::vector& boxes);
 // The items of a line box (of type box_line), read in place.
 const litehtml::elements_vector& LineBoxItems(const litehtml::box& line);
 
+// Grows each of the lines in `boxes`, of `block`, that holds text raised or
+// lowered by vertical-align super or sub past its edges, as browsers hold
+// it; the pixels added to all of them.
+int GrowLinesForShiftedText(litehtml::box::vector& boxes, const litehtml::element& block);
+
 // Whether a block stands in the flow among the children of `element`.
 bool HasFlowBlock(const litehtml::element& element);
 
@@ -422,6 +427,9 @@ class HintedTag : public Tag, public RenderingHints {
     if (!mathLengths_.empty()) ResolveMathLengths(*this, mathLengths_, max_width, exactFontSize);
     if (marginsFixed_) this->m_margins = laidOutMargins_;
     const int width = RenderBox(x, y, max_width, second_pass);
+    if (const int grown = GrowLinesForShiftedText(this->m_boxes, *this); grown && this->m_css_height.is_predefined()) {
+      this->m_pos.height += grown;
+    }
     if (InQuirksMode(*this) && !this->m_boxes.empty()) {
       const int removed = DropTextlessLineStruts(this->m_boxes);
       if (removed && this->m_css_height.is_predefined()) this->m_pos.height = std::max(0, this->m_pos.height - removed);

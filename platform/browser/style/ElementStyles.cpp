@@ -37,8 +37,8 @@ listing, plaintext, pre, xmp { font-family: monospace; white-space: pre; }
 code, kbd, samp, tt { font-family: monospace; }
 big { font-size: larger; }
 small { font-size: smaller; }
-sub { position: relative; top: .3em; font-size: smaller; }
-sup { position: relative; top: -.5em; font-size: smaller; }
+sub { vertical-align: sub; position: relative; top: .3em; font-size: smaller; }
+sup { vertical-align: super; position: relative; top: -.5em; font-size: smaller; }
 u, ins { text-decoration: underline; }
 s, strike, del { text-decoration: line-through; }
 mark { background-color: yellow; color: black; }

@@ -359,6 +359,13 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><div style=\"line-height:1.5em\"><div style=\"font-size:32px;background:#f00\">x</div>"
      "</div>",
      {0, 0, 283, 24}},
+    // A line grows to hold raised and lowered text with its own line height.
+    {"SuperscriptGrowsItsLine",
+     "<body style=\"margin:0;line-height:20px\"><p style=\"margin:0\">a</p><p style=\"margin:0;background:#f00\">"
+     "line <sup>2</sup></p>",
+     {0, 20, 283, 45}},
+    {"SubscriptGrowsItsLine", "<body style=\"margin:0\"><p style=\"margin:0;background:#f00\">line <sub>2</sub></p>",
+     {0, 0, 283, 22}},
     // Line breaks: a line each, and an empty line where one stands alone.
     {"LineBreak", "<body style=\"margin:0\"><p style=\"margin:0;background:#f00\">a<br>b</p>", {0, 0, 283, 38}},
     {"LineBreakAloneOnItsLine", "<body style=\"margin:0\"><p style=\"margin:0;background:#f00\">a<br>\n<br>b</p>",
