@@ -214,6 +214,9 @@ TEST_F(Frames, LinksAndFormsNavigateTheFrameTheyName) {
 // Iframes that scripts add or point elsewhere after the load are fetched,
 // laid out and loaded as the page's own are, within the same bounds.
 TEST_F(Frames, IframesScriptsAddOrRepointLoadWithTheirLoadEvents) {
+  // The manual clock: on a busy machine the scripts' real time would make
+  // the page's events wait for its share of the host's time.
+  SetManualClock(0);
   WritePage("one.html", "<title>one</title>");
   WritePage("two.html", "<title>two</title>");
   auto page = LoadPage(
