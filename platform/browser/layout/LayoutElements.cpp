@@ -972,8 +972,7 @@ int GrowLinesForShiftedText(litehtml::box::vector& boxes, const litehtml::elemen
   for (auto& box : boxes) {
     if (added) box->y_shift(added);
     if (box->get_type() != litehtml::box_line) continue;
-    litehtml::elements_vector items;
-    box->get_elements(items);
+    const litehtml::elements_vector& items = LineBoxItems(*box);
     const int height = box->height();
     // The library keeps the baseline as a distance from the line's bottom.
     const int baseline = height - LineBoxField(*box, offsetof(LineBoxFields, baseline));
