@@ -257,8 +257,25 @@ std::string WithoutNesting(const std::string& css) {
   return Flatten(plain, 0, plain.size(), {}, 0, budget, out) ? out : css;
 }
 
+namespace {
+
+// The library keeps the quotes of a value in single quotes as part of it.
+std::string DoubleQuoted(const std::string& value) {
+  const std::string trimmed = Trimmed(value);
+  if (trimmed.size() < 2 || trimmed.front() != '\'' || trimmed.back() != '\'' ||
+      trimmed.find('"') != std::string::npos) {
+    return value;
+  }
+  return '"' + trimmed.substr(1, trimmed.size() - 2) + '"';
+}
+
+}  // namespace
+
 std::string WithMarkedAttributeMatches(const std::string& selectors) {
-  if (selectors.find("~=") == std::string::npos && selectors.find("|=") == std::string::npos) return selectors;
+  if (selectors.find("~=") == std::string::npos && selectors.find("|=") == std::string::npos &&
+      selectors.find('\'') == std::string::npos) {
+    return selectors;
+  }
   std::string out;
   size_t at = 0;
   for (size_t open = selectors.find('['); open != std::string::npos; open = selectors.find('[', at)) {
@@ -266,11 +283,16 @@ std::string WithMarkedAttributeMatches(const std::string& selectors) {
     if (close == std::string::npos) break;
     const size_t op = FindAtLevel(selectors, open + 1, "=");
     out.append(selectors, at, open + 1 - at);
-    if (op != std::string::npos && op < close && op > open + 1 &&
-        (selectors[op - 1] == '~' || selectors[op - 1] == '|')) {
-      out += selectors[op - 1] == '~' ? kWordMatchMark : kDashMatchMark;
-      out += Trimmed(selectors.substr(open + 1, op - 2 - open));
-      out.append(selectors, op, close + 1 - op);
+    if (op != std::string::npos && op < close && op > open + 1) {
+      if (selectors[op - 1] == '~' || selectors[op - 1] == '|') {
+        out += selectors[op - 1] == '~' ? kWordMatchMark : kDashMatchMark;
+        out += Trimmed(selectors.substr(open + 1, op - 2 - open));
+        out += '=';
+      } else {
+        out.append(selectors, open + 1, op - open);
+      }
+      out += DoubleQuoted(selectors.substr(op + 1, close - op - 1));
+      out += ']';
     } else {
       out.append(selectors, open + 1, close - open);
     }

@@ -22,7 +22,8 @@ namespace platform::browser {
 inline constexpr char kWordMatchMark = '\x02';
 inline constexpr char kDashMatchMark = '\x03';
 
-// `selectors` with their word and dash matches marked so.
+// `selectors` with their word and dash matches marked so, and attribute
+// values in single quotes in double ones, which the library reads.
 std::string WithMarkedAttributeMatches(const std::string& selectors);
 
 // `css` with nested rules written out flat, the declarations the layout
