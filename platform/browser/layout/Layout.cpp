@@ -767,6 +767,7 @@ class LayoutContainer final : public litehtml::document_container {
   // cancelling out.
   bool carryWidths = false;
   double widthCarry = 0;
+  double lineHeightCarry = 0;  // FitLineHeights's, from the top of the page
   PageMemory* memory = nullptr;
 
   // A sheet's text parsed, kept for the page: a rebuild, or a link to the
@@ -1119,6 +1120,10 @@ bool InQuirksMode(const litehtml::element& e) {
   return static_cast<LayoutContainer*>(e.get_document()->container())->quirks;
 }
 
+double& LineHeightCarry(const litehtml::element& e) {
+  return static_cast<LayoutContainer*>(e.get_document()->container())->lineHeightCarry;
+}
+
 const BoxPainter& PainterOf(const litehtml::element& e) {
   return static_cast<LayoutContainer*>(e.get_document()->container())->painter;
 }
@@ -1164,6 +1169,7 @@ void Layout::Build(const std::string& html, int viewWidth, int viewHeight, bool 
   container_->viewHeight = viewHeight;
   container_->quirks = quirks;
   container_->widthCarry = 0;
+  container_->lineHeightCarry = 0;
   container_->carryWidths = true;
   container_->document =
       litehtml::document::createFromUTF8(html.c_str(), container_.get(), &container_->context_);

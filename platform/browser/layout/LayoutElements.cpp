@@ -256,7 +256,14 @@ void RelativeLengthsToPixels(litehtml::style& style, int xHeight, double fontSiz
     } else {
       continue;
     }
-    style.add_property(name, (std::to_string(std::lround(pixels)) + "px").c_str(), nullptr, false, nullptr);
+    // Line heights keep their fractions: lines carry them (FitLineHeights).
+    char text[48];
+    if (std::strcmp(name, "line-height") == 0) {
+      std::snprintf(text, sizeof text, "%.4fpx", pixels);
+    } else {
+      std::snprintf(text, sizeof text, "%ldpx", std::lround(pixels));
+    }
+    style.add_property(name, text, nullptr, false, nullptr);
   }
 }
 
@@ -307,16 +314,19 @@ void RelativeLineHeightToPixels(litehtml::style& style, double fontSize) {
   const double number = std::strtod(value, &end);
   if (end == value || (!IsCaseless(end, "%") && !IsCaseless(end, "em"))) return;
   const double pixels = IsCaseless(end, "%") ? number * fontSize / 100 : number * fontSize;
-  style.add_property("line-height", (std::to_string(std::lround(pixels)) + "px").c_str(), nullptr, true, nullptr);
+  // Kept in fractions: lines carry them (FitLineHeights).
+  char text[48];
+  std::snprintf(text, sizeof text, "%.4fpx", std::min(pixels, kMaxLengthPixels));
+  style.add_property("line-height", text, nullptr, true, nullptr);
 }
 
-int LineHeightPixels(const char* value, double fontSize) {
+double ExactLineHeight(const char* value, double fontSize) {
   if (!value) return 0;
   char* end = nullptr;
   const double number = std::strtod(value, &end);
   if (end == value || !(number > 0)) return 0;
-  if (*end == '\0') return static_cast<int>(std::lround(std::min(number * fontSize, kMaxLengthPixels)));
-  if (IsCaseless(end, "px")) return static_cast<int>(std::lround(std::min(number, kMaxLengthPixels)));
+  if (*end == '\0') return std::min(number * fontSize, kMaxLengthPixels);
+  if (IsCaseless(end, "px")) return std::min(number, kMaxLengthPixels);
   return 0;
 }
 
@@ -1010,6 +1020,85 @@ int GrowLinesForShiftedText(litehtml::box::vector& boxes, const litehtml::elemen
   return added;
 }
 
+namespace {
+
+// How far an inline box reaches above and below its baseline: its line
+// height centred on its font's ascent and descent.
+struct LineReach {
+  double above = 0;
+  double below = 0;
+};
+
+LineReach ReachOf(litehtml::element& el) {
+  litehtml::font_metrics metrics;
+  el.get_font(&metrics);
+  const auto* hints = dynamic_cast<const RenderingHints*>(&el);
+  const double height = hints && hints->exactLineHeight > 0 ? hints->exactLineHeight : el.line_height();
+  const double half = (height - metrics.ascent - metrics.descent) / 2;
+  return {metrics.ascent + half, metrics.descent + half};
+}
+
+}  // namespace
+
+int FitLineHeights(litehtml::box::vector& boxes, const litehtml::element& block, double& carry) {
+  // Inline boxes deeper than this leave their line as the library made it.
+  constexpr int kDeepest = 32;
+  int added = 0;
+  const LineReach strut = ReachOf(const_cast<litehtml::element&>(block));
+  // Quirks mode counts the strut only on lines with text of the block's own.
+  const bool quirks = InQuirksMode(block);
+  for (auto& box : boxes) {
+    if (added) box->y_shift(added);
+    const int height = box->get_type() == litehtml::box_line ? box->height() : 0;
+    if (height <= 0) continue;
+    // Lines of text alone, every box on the baseline; others stay as they are.
+    // A line height below the font's reaches less than nothing on one side.
+    constexpr double kNone = -kMaxLengthPixels;
+    double above = quirks ? kNone : strut.above, below = quirks ? kNone : strut.below;
+    bool fits = true, reached = !quirks;
+    const litehtml::element* lastParent = nullptr;
+    for (const auto& item : LineBoxItems(*box)) {
+      if (item->is_break() || item->skip()) continue;
+      if (item->get_display() != litehtml::display_inline_text) {
+        fits = false;
+        break;
+      }
+      litehtml::element::ptr el = item->parent();
+      if (el.get() == lastParent) continue;
+      lastParent = el.get();
+      reached = true;
+      if (el.get() == &block) {
+        above = std::max(above, strut.above);
+        below = std::max(below, strut.below);
+      }
+      for (int depth = 0; fits && el && el.get() != &block; el = el->parent(), ++depth) {
+        fits = depth < kDeepest && el->get_display() == litehtml::display_inline &&
+               el->get_vertical_align() == litehtml::va_baseline;
+        const LineReach reach = ReachOf(*el);
+        above = std::max(above, reach.above);
+        below = std::max(below, reach.below);
+      }
+      if (!el) fits = false;
+      if (!fits) break;
+    }
+    if (!fits || !reached) continue;
+    const double exact = above + below;
+    const int fitted = static_cast<int>(std::lround(exact + carry));
+    carry += exact - fitted;
+    // The library keeps the baseline as a distance from the line's bottom.
+    const size_t baselineAt = offsetof(LineBoxFields, baseline);
+    const int baseline = height - LineBoxField(*box, baselineAt);
+    // Text stays where the library put it on a line its block's font sets.
+    const int fittedBaseline = std::abs(above - strut.above) > 0.01 ? static_cast<int>(std::lround(above)) : baseline;
+    if (fitted == height && fittedBaseline == baseline) continue;
+    for (const auto& item : LineBoxItems(*box)) item->get_position().y += fittedBaseline - baseline;
+    SetLineBoxField(*box, offsetof(LineBoxFields, height), fitted);
+    SetLineBoxField(*box, baselineAt, fitted - fittedBaseline);
+    added += fitted - height;
+  }
+  return added;
+}
+
 bool HasFlowBlock(const litehtml::element& element) {
   for (size_t i = 0, n = element.get_children_count(); i < n; ++i) {
     litehtml::element::ptr child = element.get_child(static_cast<int>(i));
@@ -1313,3 +1402,4 @@ int FormControl::get_base_line() {
 }
 
 }  // namespace platform::browser
+

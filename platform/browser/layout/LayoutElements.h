@@ -87,6 +87,7 @@ class RenderingHints {
   virtual ~RenderingHints() = default;
   FontSizeOrigin fontOrigin;  // for its children's fonts
   double exactFontSize = 0;   // its font size before the library rounds it
+  double exactLineHeight = 0;  // its line height before the library rounds it; 0: the library's own
   // The block in the flow right before it, when nothing inline comes
   // between them; the tree holds it.
   const litehtml::element* blockBefore = nullptr;
@@ -178,10 +179,22 @@ CollapsedMargins CollapseMargins(const litehtml::element& element, const litehtm
 // the factor to each descendant's own font size).
 void RelativeLineHeightToPixels(litehtml::style& style, double fontSize);
 
-// The line height, in whole pixels rounded, that a line-height `value` of a
-// number or of pixels makes at `fontSize`; 0 for any other. The library cuts
-// them down (23.8 px lines of 23), so that long lists drift up.
-int LineHeightPixels(const char* value, double fontSize);
+// The line height, in pixels, that a line-height `value` of a number or of
+// pixels makes at `fontSize`; 0 for any other. The library cuts them down
+// (23.8 px lines of 23), so that long lists drift up.
+double ExactLineHeight(const char* value, double fontSize);
+
+// Sets the height of each line of text in `boxes`, of `block`, as browsers
+// work it out: each inline box's line height centred on its font about the
+// shared baseline, the block's own (the strut) among them, where the library
+// takes the tallest line height alone. Fractions carry in `carry` from line
+// to line in the order they are laid out, so that lines of 21.6 px stack as
+// they do in browsers rather than at 22 px each. Moves the boxes after a line
+// that changed; the pixels added to all of them (fewer than none when they
+// got shorter).
+int FitLineHeights(litehtml::box::vector& boxes, const litehtml::element& block, double& carry);
+// The fraction of a pixel the lines of the page `element` is in carry.
+double& LineHeightCarry(const litehtml::element& element);
 
 // The font size, before rounding, that a `size` in em or percent makes of
 // the parent's `parentSize`; the library's `rounded` one for any other.
@@ -316,10 +329,9 @@ class HintedTag : public Tag, public RenderingHints {
     Tag::parse_styles(is_reparse);
     childStyles.reset();
     if (!own.empty()) this->set_attr("style", own.c_str());
-    if (const int lineHeight = LineHeightPixels(this->get_style_property("line-height", true, nullptr),
-                                                exactFontSize > 0 ? exactFontSize : this->m_font_size)) {
-      this->m_line_height = lineHeight;
-    }
+    exactLineHeight = ExactLineHeight(this->get_style_property("line-height", true, nullptr),
+                                      exactFontSize > 0 ? exactFontSize : this->m_font_size);
+    if (exactLineHeight > 0) this->m_line_height = static_cast<int>(std::lround(exactLineHeight));
     for (const bool top : {true, false}) {
       const char* margin = this->get_style_property(top ? "margin-top" : "margin-bottom", false, nullptr);
       if (IsQuirkyMargin(margin)) SetMargin(top, static_cast<int>(std::lround(std::strtod(margin, nullptr) * exactFontSize)));
@@ -407,6 +419,7 @@ class HintedTag : public Tag, public RenderingHints {
     this->m_borders = from.m_borders;
     fontOrigin = from.fontOrigin;
     exactFontSize = from.exactFontSize;
+    exactLineHeight = from.exactLineHeight;
     centresBlocks = from.centresBlocks;
     variables = from.variables;
     inCentringParent_ = from.inCentringParent_;
@@ -427,6 +440,14 @@ class HintedTag : public Tag, public RenderingHints {
     if (!mathLengths_.empty()) ResolveMathLengths(*this, mathLengths_, max_width, exactFontSize);
     if (marginsFixed_) this->m_margins = laidOutMargins_;
     const int width = RenderBox(x, y, max_width, second_pass);
+    if (const int fitted = FitLineHeights(this->m_boxes, *this, LineHeightCarry(*this));
+        fitted && this->m_css_height.is_predefined()) {
+      int least = 0;
+      if (!this->m_css_min_height.is_predefined()) {
+        least = this->get_document()->cvt_units(this->m_css_min_height, this->m_font_size, 0);
+      }
+      this->m_pos.height = std::max({this->m_pos.height + fitted, least, 0});
+    }
     if (const int grown = GrowLinesForShiftedText(this->m_boxes, *this); grown && this->m_css_height.is_predefined()) {
       this->m_pos.height += grown;
     }

@@ -359,6 +359,30 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><div style=\"line-height:1.5em\"><div style=\"font-size:32px;background:#f00\">x</div>"
      "</div>",
      {0, 0, 283, 24}},
+    // Lines of a fractional height stack in fractions, from block to block:
+    // five of 21.6 px end at 108 px, five of 19.6 px at 98 px.
+    {"EmLineHeightsAddUpInFractions",
+     "<!DOCTYPE html><body style=\"margin:0;font:14.4px sans-serif\"><div style=\"line-height:1.5em\">"
+     "<p style=\"margin:0\">a</p><p style=\"margin:0\">b</p><p style=\"margin:0\">c</p><p style=\"margin:0\">d</p>"
+     "<p style=\"margin:0\">e</p></div><div style=\"height:10px;background:#f00\"></div>",
+     {0, 108, 283, 118}},
+    {"NumberLineHeightsAddUpInFractions",
+     "<!DOCTYPE html><body style=\"margin:0;font:14px sans-serif;line-height:1.4\"><p style=\"margin:0\">a<br>b</p>"
+     "<p style=\"margin:0\">c</p><p style=\"margin:0\">d<br>e</p><div style=\"height:10px;background:#f00\"></div>",
+     {0, 98, 283, 108}},
+    // Each inline box's line height is centred on its own font about the
+    // baseline, the block's (the strut) among them: 22.5 and 21.5 px lines
+    // where each line height is 21 px. Quirks mode leaves out the strut of
+    // a line whose text is all in inline boxes: 21 and 21 px.
+    {"LargerTextGrowsItsLine",
+     "<!DOCTYPE html><body style=\"margin:0;font:14px sans-serif\"><p style=\"line-height:21px;margin:0\">"
+     "<a style=\"font-size:18px\">A</a><br><i style=\"font-size:12.6px\">b</i></p><div style=\"height:10px;"
+     "background:#f00\"></div>",
+     {0, 44, 283, 54}},
+    {"QuirksLineOfTextInBoxesHasNoStrut",
+     "<body style=\"margin:0;font:14px sans-serif\"><p style=\"line-height:21px;margin:0\"><a style=\"font-size:"
+     "18px\">A</a><br><i style=\"font-size:12.6px\">b</i></p><div style=\"height:10px;background:#f00\"></div>",
+     {0, 42, 283, 52}},
     // A line grows to hold raised and lowered text with its own line height.
     {"SuperscriptGrowsItsLine",
      "<body style=\"margin:0;line-height:20px\"><p style=\"margin:0\">a</p><p style=\"margin:0;background:#f00\">"
@@ -797,6 +821,10 @@ const BoxCase kBoxCases[] = {
      {0, 10, 283, 20}},
     {"AttributeStartsWith",
      "<style>div[title^=\"ab\"]{background:#f00}</style><body style=\"margin:0\"><div title=\"cab\" "
+     "style=\"height:10px\"></div><div title=\"abc\" style=\"height:10px\"></div>",
+     {0, 10, 283, 20}},
+    {"AttributeValueInSingleQuotes",
+     "<style>div[title^='ab']{background:#f00}</style><body style=\"margin:0\"><div title=\"cab\" "
      "style=\"height:10px\"></div><div title=\"abc\" style=\"height:10px\"></div>",
      {0, 10, 283, 20}},
     {"AttributeContains",
