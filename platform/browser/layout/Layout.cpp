@@ -492,9 +492,17 @@ class AnswersKeepingTag final : public Tag,
       this->m_white_space = litehtml::white_space_nowrap;
       const int width = Tag::place_element(el, max_width);
       this->m_white_space = ws;
-      return width;
+      return WithInlineEnds(*el, width);
     }
-    return Tag::place_element(el, max_width);
+    return WithInlineEnds(*el, Tag::place_element(el, max_width));
+  }
+  // The width a box shrinks to holds the right padding, border and margin
+  // of the inline boxes a word ends: the library left them out, so that
+  // an inline block's last line wrapped.
+  static int WithInlineEnds(litehtml::element& el, int width) {
+    if (el.skip() || el.get_display() != litehtml::display_inline_text) return width;
+    const int ends = el.get_inline_shift_right();
+    return ends > 0 ? std::max(width, el.right() + ends) : width;
   }
   bool ContinuesLineOfJoinedWords(litehtml::element& el) {
     if (el.get_display() != litehtml::display_inline_text || el.is_white_space() || el.is_break() ||

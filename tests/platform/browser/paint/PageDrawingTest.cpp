@@ -383,6 +383,12 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0;font:14px sans-serif\"><p style=\"line-height:21px;margin:0\"><a style=\"font-size:"
      "18px\">A</a><br><i style=\"font-size:12.6px\">b</i></p><div style=\"height:10px;background:#f00\"></div>",
      {0, 42, 283, 52}},
+    // A box sized to its content holds the right padding of the inline box
+    // its last word ends: its line does not wrap.
+    {"InlineBlockHoldsTheEndsOfItsInlineBoxes",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"display:inline-block;background:#f00\">ab <span style=\""
+     "padding-right:20px\">cd</span></div>",
+     {0, 0, 64, 19}},
     // A line grows to hold raised and lowered text with its own line height.
     {"SuperscriptGrowsItsLine",
      "<body style=\"margin:0;line-height:20px\"><p style=\"margin:0\">a</p><p style=\"margin:0;background:#f00\">"
