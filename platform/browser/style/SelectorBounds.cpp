@@ -350,12 +350,14 @@ void SiblingIndex::Reset() {
   scans_.clear();
 }
 
-// The children the library counts: all but text.
+// The children the library counts: all but text, and the ::before and
+// ::after boxes the library keeps among them.
 void SiblingIndex::Count(const litehtml::elements_vector& children) {
   if (counted_) return;
   counted_ = true;
   for (const litehtml::element::ptr& child : children) {
     if (child->get_display() == litehtml::display_inline_text) continue;
+    if (const char* tag = child->get_tagName(); tag && tag[0] == ':' && tag[1] == ':') continue;
     order_.push_back(child.get());
     size_t ofType = ++ofType_[child->get_tagName()];
     positions_[child.get()] = Position{order_.size(), ofType};

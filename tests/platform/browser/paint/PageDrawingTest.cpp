@@ -875,6 +875,12 @@ const BoxCase kBoxCases[] = {
      "<style>[title*=b]{background:#f00}</style><body style=\"margin:0\"><div title=\"ac\" "
      "style=\"height:10px\"></div><div title=\"abc\" style=\"height:10px\"></div>",
      {0, 10, 283, 20}},
+    // An ::after box is not a child that :last-child counts.
+    {"LastChildBeforeAfterBox",
+     "<!DOCTYPE html><style>p{margin:0 0 20px;height:10px}.t{padding:1px;background:#f00}.t>:last-child{"
+     "margin-bottom:0}.t::after{content:\"\";display:block}</style><body style=\"margin:0\"><div class=\"t\"><p></p>"
+     "</div>",
+     {0, 0, 283, 12}},
     {"AttributeHasTheWord",
      "<style>[class~=b]{background:#f00}</style><body style=\"margin:0\"><div class=\"ab\" "
      "style=\"height:10px\"></div><div class=\"a b\" style=\"height:10px\"></div>",
