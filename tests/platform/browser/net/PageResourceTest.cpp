@@ -506,6 +506,28 @@ TEST_F(PageResource, APictureTheLayoutAsksForIsDrawnWhenItArrivesAtAPump) {
   EXPECT_EQ(page->layout().ContentHeight(), before + 8);
 }
 
+TEST_F(PageResource, OnlyPicturesTheLayoutReadTheSizeOrFailureOfLayItOutAgain) {
+  // A background is only drawn: its arrival costs no build.
+  auto page = LoadShared(std::string(kBody) + "<div style=\"width:16px;height:8px;background:url(pic.png)\"></div>");
+  page->ScrollHeight();
+  size_t builds = page->layoutBuilds();
+  Arrive(*page);
+  EXPECT_EQ(ColorsAt(*page, {{3, 3}})[0], RGB(255, 0, 0));
+  EXPECT_EQ(page->layoutBuilds(), builds);
+  // A picture sized by its own pixels, and a failed one that shows its alt
+  // text, change the boxes.
+  for (const char* attributes : {"i.src = 'pic.gif';", "i.src = 'none.png'; i.alt = 'gone';"}) {
+    SCOPED_TRACE(attributes);
+    page = LoadShared(std::string(kBody) + "<script>var i = document.createElement('img');" + attributes +
+                      "document.body.appendChild(i);</script>");
+    page->ScrollHeight();
+    builds = page->layoutBuilds();
+    Arrive(*page);
+    page->ScrollHeight();
+    EXPECT_EQ(page->layoutBuilds(), builds + 1);
+  }
+}
+
 TEST_F(PageResource, OnePictureOfManyBackgroundsIsDecodedOnce) {
   const std::string picture = Shared("many.png", [] {
     std::ifstream in(*served_ / "pic.png", std::ios::binary);
