@@ -853,8 +853,27 @@ class LayoutContainer final : public litehtml::document_container {
   bool importMissing = false;  // during a parse
   litehtml::css pageSheet;
 
+  // Rules' declarations parsed, by their text and base, while the sheets
+  // they come from stay; charged to the page.
+  std::unordered_map<std::string, litehtml::style> declarations;
+  size_t declarationBytes = 0;
+
   ~LayoutContainer() {
     for (auto& [key, sheet] : parsedSheets) Give(sheet->bytes);
+    Give(declarationBytes);
+  }
+
+  const litehtml::style* Declarations(const litehtml::element& e, const std::string& text, const std::string& base) {
+    if (text.find("var(") != std::string::npos) return nullptr;
+    std::string key = std::to_string(text.size()) + ':' + text + base;
+    if (auto found = declarations.find(key); found != declarations.end()) return &found->second;
+    // Its key, and its values about as long again, in the map's node.
+    const size_t bytes = key.size() * 2 + kParsedRuleBytes;
+    if (memory && !memory->TryTake(bytes)) return nullptr;
+    declarationBytes += bytes;
+    litehtml::style& parsed = declarations[std::move(key)];
+    parsed.add(text.c_str(), base.c_str(), &e);
+    return &parsed;
   }
 
   void Give(size_t bytes) {
@@ -914,6 +933,10 @@ class LayoutContainer final : public litehtml::document_container {
       } else {
         Give(it->second->bytes);
         it = parsedSheets.erase(it);
+        // Their rules' declarations go with them (the others are parsed again).
+        Give(declarationBytes);
+        declarationBytes = 0;
+        declarations.clear();
       }
     }
   }
@@ -1157,6 +1180,11 @@ class LayoutContainer final : public litehtml::document_container {
     culture.clear();
   }
 };
+
+const litehtml::style* ParsedDeclarations(const litehtml::element& e, const std::string& text,
+                                          const std::string& base) {
+  return static_cast<LayoutContainer*>(e.get_document()->container())->Declarations(e, text, base);
+}
 
 namespace {
 

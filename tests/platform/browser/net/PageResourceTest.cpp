@@ -308,6 +308,21 @@ TEST_F(PageResource, LinkedSheetsAndImportsApplyInDocumentOrder) {
   EXPECT_EQ(colors[3], RGB(0, 0, 255));
 }
 
+TEST_F(PageResource, ARulesPictureIsReadAgainstItsOwnSheet) {
+  // The same declarations in two sheets name two pictures; the one beside
+  // the second sheet is missing.
+  std::filesystem::create_directories(*served_ / "sub");
+  Shared("here.css", ".a{background:url(pic.png)}");
+  Shared("sub/there.css", ".b{background:url(pic.png)}");
+  auto page = LoadShared(std::string("<html><head><link rel=stylesheet href=here.css>") +
+                         "<link rel=stylesheet href=sub/there.css></head><body style=\"margin:0\">" +
+                         "<div class=a style=\"width:16px;height:8px\"></div><div class=b style=\"width:16px;height:8px\"></div>");
+  Arrive(*page);
+  std::vector<COLORREF> colors = ColorsAt(*page, {{3, 3}, {3, 11}});
+  EXPECT_EQ(colors[0], RGB(255, 0, 0));
+  EXPECT_EQ(colors[1], RGB(255, 255, 255));
+}
+
 TEST_F(PageResource, LinkRelIsWordsInAnyCase) {
   Shared("e.css", "div { background-color: #00ff00 }");
   Shared("f.css", "div { background-color: #ff0000 }");
