@@ -255,6 +255,14 @@ bool IsSticky(const litehtml::element& element);
 // the flow, when nothing inline comes before it; null for none.
 litehtml::element::ptr FirstFlowChild(const litehtml::element& element);
 
+// The declarations of a style rule's `text` (its sheet's URL `base`)
+// parsed once for the page `e` is in, so that rebuilds and the many
+// elements a rule matches do not parse them again; null where the parse
+// depends on the element (var()) or the page's memory has no room for it,
+// and the caller parses the text itself.
+const litehtml::style* ParsedDeclarations(const litehtml::element& e, const std::string& text,
+                                          const std::string& base);
+
 // An element of the library's kind `Tag` with its presentational
 // attributes as styles and browsers' font size keywords.
 template <class Tag>
@@ -273,7 +281,13 @@ class HintedTag : public Tag, public RenderingHints {
 
   // Each rule the element matched, in cascade order, noted for its var()s.
   void add_style(const litehtml::tstring& style, const litehtml::tstring& baseurl) override {
-    Tag::add_style(style, baseurl);
+    // Combining the parsed declarations gives what parsing them onto the
+    // style gives: the same values, and !important kept the same way.
+    if (const litehtml::style* parsed = ParsedDeclarations(*this, style, baseurl)) {
+      this->m_style.combine(*parsed);
+    } else {
+      Tag::add_style(style, baseurl);
+    }
     if (styled_) cascade_.Clear();
     styled_ = false;
     cascade_.Add(style);

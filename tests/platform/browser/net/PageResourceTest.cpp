@@ -308,6 +308,21 @@ TEST_F(PageResource, LinkedSheetsAndImportsApplyInDocumentOrder) {
   EXPECT_EQ(colors[3], RGB(0, 0, 255));
 }
 
+TEST_F(PageResource, ARulesPictureIsReadAgainstItsOwnSheet) {
+  // The same declarations in two sheets name two pictures; the one beside
+  // the second sheet is missing.
+  std::filesystem::create_directories(*served_ / "sub");
+  Shared("here.css", ".a{background:url(pic.png)}");
+  Shared("sub/there.css", ".b{background:url(pic.png)}");
+  auto page = LoadShared(std::string("<html><head><link rel=stylesheet href=here.css>") +
+                         "<link rel=stylesheet href=sub/there.css></head><body style=\"margin:0\">" +
+                         "<div class=a style=\"width:16px;height:8px\"></div><div class=b style=\"width:16px;height:8px\"></div>");
+  Arrive(*page);
+  std::vector<COLORREF> colors = ColorsAt(*page, {{3, 3}, {3, 11}});
+  EXPECT_EQ(colors[0], RGB(255, 0, 0));
+  EXPECT_EQ(colors[1], RGB(255, 255, 255));
+}
+
 TEST_F(PageResource, LinkRelIsWordsInAnyCase) {
   Shared("e.css", "div { background-color: #00ff00 }");
   Shared("f.css", "div { background-color: #ff0000 }");
@@ -504,6 +519,28 @@ TEST_F(PageResource, APictureTheLayoutAsksForIsDrawnWhenItArrivesAtAPump) {
   EXPECT_EQ(ColorsAt(*page, {{3, 3}})[0], RGB(255, 0, 0));
   EXPECT_TRUE(Near(ColorsAt(*page, {{3, 12}})[0], RGB(255, 0, 0)));
   EXPECT_EQ(page->layout().ContentHeight(), before + 8);
+}
+
+TEST_F(PageResource, OnlyPicturesTheLayoutReadTheSizeOrFailureOfLayItOutAgain) {
+  // A background is only drawn: its arrival costs no build.
+  auto page = LoadShared(std::string(kBody) + "<div style=\"width:16px;height:8px;background:url(pic.png)\"></div>");
+  page->ScrollHeight();
+  size_t builds = page->layoutBuilds();
+  Arrive(*page);
+  EXPECT_EQ(ColorsAt(*page, {{3, 3}})[0], RGB(255, 0, 0));
+  EXPECT_EQ(page->layoutBuilds(), builds);
+  // A picture sized by its own pixels, and a failed one that shows its alt
+  // text, change the boxes.
+  for (const char* attributes : {"i.src = 'pic.gif';", "i.src = 'none.png'; i.alt = 'gone';"}) {
+    SCOPED_TRACE(attributes);
+    page = LoadShared(std::string(kBody) + "<script>var i = document.createElement('img');" + attributes +
+                      "document.body.appendChild(i);</script>");
+    page->ScrollHeight();
+    builds = page->layoutBuilds();
+    Arrive(*page);
+    page->ScrollHeight();
+    EXPECT_EQ(page->layoutBuilds(), builds + 1);
+  }
 }
 
 TEST_F(PageResource, OnePictureOfManyBackgroundsIsDecodedOnce) {
