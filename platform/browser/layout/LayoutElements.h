@@ -137,6 +137,10 @@ void ClampLengths(litehtml::margins& box);
 // Rewrites a font size of `style` past kMaxFontPixels to it; one in ems or
 // percent is of the parent's `parentFontPixels`.
 void ClampFontSize(litehtml::style& style, double parentFontPixels);
+// Rewrites a font size of `element`'s `style` given by calc(), min(), max()
+// or clamp() in pixels; its ems and percentages are of the parent's
+// `parentFontPixels`.
+void MathFontSizeToPixels(litehtml::style& style, litehtml::element& element, double parentFontPixels);
 
 // Whether `display` stands in the flow of blocks: block, list item, table.
 bool IsFlowBlockDisplay(litehtml::style_display display);
@@ -467,8 +471,11 @@ class HintedTag : public Tag, public RenderingHints {
   void init_font() override {
     const litehtml::element::ptr parent = this->parent();
     const int parentSize = parent ? parent->get_font_size() : 16;
-    ClampFontSize(this->m_style, parentSize);
     const auto* sized = dynamic_cast<const RenderingHints*>(parent.get());
+    // A fractional size reaches the font as such, the library rounding it.
+    const double parentExact = sized && sized->exactFontSize > 0 ? sized->exactFontSize : parentSize;
+    MathFontSizeToPixels(this->m_style, *this, parentExact);
+    ClampFontSize(this->m_style, parentSize);
     inCentringParent_ = sized && sized->centresBlocks;
     const char* align = this->m_style.get_property("text-align");
     centresBlocks = CentresDescendants(*this) ? align && std::strcmp(align, "center") == 0
@@ -478,8 +485,6 @@ class HintedTag : public Tag, public RenderingHints {
     const std::string plainFamily = ownFamily ? FamilyWithSize(ownFamily, 0) : std::string();
     fontOrigin = ResolveFontSize(sized ? sized->fontOrigin : FontSizeOrigin{}, parentSize,
                                  ownFamily ? plainFamily.c_str() : nullptr, this->m_style.get_property("font-size"), &px);
-    // A fractional size reaches the font as such, the library rounding it.
-    const double parentExact = sized && sized->exactFontSize > 0 ? sized->exactFontSize : parentSize;
     const double fractional = px ? 0 : FractionalFontSize(parentExact, this->m_style.get_property("font-size"));
     if (fractional > 0 && std::abs(fractional - std::round(fractional)) > 0.01) {
       px = static_cast<int>(std::lround(fractional));
