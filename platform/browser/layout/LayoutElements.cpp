@@ -858,6 +858,16 @@ bool IsEmptyBlock(const litehtml::element& e) {
   return true;
 }
 
+}  // namespace
+
+bool IsEmptyGeneratedBlock(const litehtml::element& element) {
+  const char* tag = element.get_tagName();
+  return (std::strcmp(tag, "::before") == 0 || std::strcmp(tag, "::after") == 0) && element.height() == 0 &&
+         IsEmptyBlock(element);
+}
+
+namespace {
+
 // The blocks inside `container` whose margins collapse into its top (or
 // bottom) edge, down to the first with a margin the page set itself, or
 // with content; the margin they share is that one's, or none.

@@ -230,6 +230,10 @@ LengthBasis LengthBasisOf(litehtml::element& element, double fontSize, bool need
 void ResolveMathLengths(litehtml::element& element, std::vector<MathLength>& lengths, int width,
                         double fontSize);
 
+// Whether `element` is a ::before or ::after block with nothing in the flow
+// inside it and no height, whose margins collapse through it.
+bool IsEmptyGeneratedBlock(const litehtml::element& element);
+
 // Whether the element's position is sticky: laid out as at rest, in the
 // flow where it stands, a containing block for what is positioned in it.
 bool IsSticky(const litehtml::element& element);
@@ -589,6 +593,19 @@ class HintedTag : public Tag, public RenderingHints {
     }
     litehtml::elements_vector inside;
     last.get_elements(inside);
+    // The library puts an empty ::after block (one that clears floats) below
+    // the bottom margin of the block before it; that margin passes through
+    // it, as through an empty block of the page.
+    if (inside.size() == 1 && this->m_boxes.size() > 1 && last.bottom_margin() == 0 &&
+        IsEmptyGeneratedBlock(*inside.back())) {
+      const litehtml::box& before = *this->m_boxes[this->m_boxes.size() - 2];
+      const int through = before.get_type() == litehtml::box_block ? before.bottom_margin() : 0;
+      if (through <= 0) return;
+      inside.back()->get_position().y -= through;
+      this->m_pos.height -= through;
+      this->m_margins.bottom = std::max(this->m_margins.bottom, through);
+      return;
+    }
     if (last.bottom_margin() != 0 || inside.empty()) return;
     const int passed = inside.back()->margin_bottom();
     if (passed <= 0) return;

@@ -855,6 +855,12 @@ const BoxCase kBoxCases[] = {
     {"ChIsFractional", "<body style=\"margin:0\"><div style=\"font-size:15.2px;width:20ch;height:10px;"
      "background:#f00\"></div>",
      {0, 0, 193, 10}},
+    // A clearing ::after block is empty: the last child's bottom margin
+    // passes through it and out of the box, not into its height.
+    {"ClearingAfterBlockPassesTheMarginOn",
+     "<style>body{margin:0}.c:after{display:block;clear:both;content:\"\"}</style><div class=c style=\"background:"
+     "#f00\"><div style=\"height:10px;margin-bottom:20px\"></div></div>",
+     {0, 0, 283, 10}},
     {"CustomPropertiesNameEachOther",
      "<style>body{margin:0}div{--a:10px;--b:calc(var(--a) * 3)}</style><div style=\"width:var(--b);height:10px;"
      "background:#f00\"></div>",
