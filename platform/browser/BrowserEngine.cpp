@@ -48,6 +48,12 @@ std::vector<PageResources::Named> NamedResources(const Dom& dom) {
     } else if (const std::string* rel = n->Attribute("rel");
                n->tag == "link" && rel && n->Attribute("href") && RelNamesStyleSheet(*rel)) {
       named.push_back({true, *n->Attribute("href")});
+    } else if (n->tag == "style") {
+      // The pictures its ::before and ::after boxes show, as a linked sheet's.
+      const std::string text = TextContent(n);
+      for (const auto& [at, length] : ContentPictureSpans(text)) {
+        if (length) named.push_back({false, text.substr(at, length)});
+      }
     }
   }
   return named;

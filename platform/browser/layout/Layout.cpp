@@ -1162,6 +1162,11 @@ class LayoutContainer final : public litehtml::document_container {
     }
     if (!appliedSheets.insert(sheet.hash).second) return;
     text = ReadableStyleSheet(*sheet.text);
+    // The pictures of its ::before and ::after boxes are named from it.
+    const auto pictures = ContentPictureSpans(text);
+    for (auto it = pictures.rbegin(); it != pictures.rend(); ++it) {
+      text.replace(it->first, it->second, ResolveUrl(sheet.url, text.substr(it->first, it->second)));
+    }
     baseurl = std::move(sheet.url);
   }
   // Clips nest: the library pairs each set_clip with a del_clip while it draws.

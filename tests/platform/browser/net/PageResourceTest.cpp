@@ -323,6 +323,23 @@ TEST_F(PageResource, ARulesPictureIsReadAgainstItsOwnSheet) {
   EXPECT_EQ(colors[1], RGB(255, 255, 255));
 }
 
+TEST_F(PageResource, GeneratedPicturesAreReadAgainstTheirSheetAndComeWithTheLoad) {
+  // Drawn at the first layout, without a pump: the load waited for them.
+  std::filesystem::create_directories(*served_ / "css");
+  const std::string rules = "body { margin: 0; line-height: 0; font-size: 0 }\n.icon:before { content: url(\"";
+  Shared("css/generated.css", rules + "../pic.png\") }");
+  const std::string heads[] = {"<link rel=stylesheet href=css/generated.css>", "<style>" + rules + "pic.png\") }</style>"};
+  for (const std::string& head : heads) {
+    SCOPED_TRACE(head);
+    auto page = LoadShared("<html><head>" + head + "</head><body><div class=icon></div>"
+                           "<div style=\"height:10px;background:#00ff00\"></div></body></html>");
+    std::vector<COLORREF> colors = ColorsAt(*page, {{3, 3}, {12, 3}, {3, 12}});
+    EXPECT_EQ(colors[0], RGB(255, 0, 0));
+    EXPECT_EQ(colors[1], RGB(0, 0, 255));
+    EXPECT_EQ(colors[2], RGB(0, 255, 0));  // the next block follows the picture's line
+  }
+}
+
 TEST_F(PageResource, LinkRelIsWordsInAnyCase) {
   Shared("e.css", "div { background-color: #00ff00 }");
   Shared("f.css", "div { background-color: #ff0000 }");
