@@ -93,3 +93,8 @@ void tune_heap()
     // turns into a crash inside the renderer.
     mallopt(M_ARENA_MAX, 1);
 }
+
+void release_free_heap()
+{
+    malloc_trim(0);
+}

@@ -25,3 +25,8 @@ int64_t address_space_left();
 
 // Heap settings for the whole run, before anything large is allocated.
 void tune_heap();
+
+// Gives the pages of the heap's free memory back to the system, for a stage
+// that has freed much of what it allocated: the heap would keep them
+// resident (up to its 64 MB steps) while the next stage grows the mesh.
+void release_free_heap();
