@@ -11,6 +11,10 @@ void advise_huge_pages(void* begin, std::size_t size);
 // stays as it was. Nothing on systems without it.
 void populate_pages(void* begin, std::size_t size);
 
+// Gives the whole pages inside [begin, begin + size) back to the system, for
+// memory that is read no more; they read as zero if read again.
+void release_pages(void* begin, std::size_t size);
+
 // A block of bytes mapped from the system on its own, on 2 MB pages where
 // the system allows; null when there is no memory. Given back at once by
 // unmap_block. mapped_bytes() counts what such blocks hold, which the heap's

@@ -242,7 +242,7 @@ public:
             // Doubling until the share read says enough of the whole; then
             // the projection, which a file of even facets meets in one step.
             constexpr size_t kProjectFrom = 65536;
-            const size_t projected = share_read > 0 ? size_t(double(size) / share_read * 1.05) : 0;
+            const size_t projected = share_read > 0 ? size_t(double(size) / share_read * 1.02) : 0;
             const size_t room = size < kProjectFrom ? 2 * size + needed + 1024
                                                     : std::max(projected, size + size / 16 + needed);
             list.reserve(room);
