@@ -363,8 +363,10 @@ class AnswersKeepingTag final : public Tag,
     keys_ = ancestors;
     keys_.Add(this->get_tagName(), this->get_attr("id"), this->get_attr("class"));
     keysKnown_ = true;
+    childrenAside_ = &children;
     Tag::apply_stylesheet(MatchingOf(*this).Candidates(sheet, this->get_tagName(), this->get_attr("id"),
                                                         this->get_attr("class"), ancestors));
+    childrenAside_ = nullptr;
     // What the library made meanwhile: the ::before and ::after boxes,
     // already styled.
     litehtml::elements_vector made;
@@ -401,6 +403,9 @@ class AnswersKeepingTag final : public Tag,
       for (const litehtml::css_element_selector& excluded : prepared->excluded) {
         if (select(excluded, apply_pseudo) != litehtml::select_no_match) return litehtml::select_no_match;
       }
+      for (const litehtml::css_element_selector& required : prepared->childRequired) {
+        if (!HasChildMatching(required)) return litehtml::select_no_match;
+      }
       part = &prepared->rest;
     } else if (FailsStructuralPseudoClass(selector)) {
       return litehtml::select_no_match;
@@ -410,6 +415,15 @@ class AnswersKeepingTag final : public Tag,
     return own ? Tag::select(WithoutOwnAttributes(*part), apply_pseudo) : Tag::select(*part, apply_pseudo);
   }
   using Tag::select;
+
+  // Whether a child element matches `selector` (for :has(> ...)).
+  bool HasChildMatching(const litehtml::css_element_selector& selector) {
+    for (const litehtml::element::ptr& child : childrenAside_ ? *childrenAside_ : this->m_children) {
+      if (child->get_display() == litehtml::display_inline_text || child->is_comment()) continue;
+      if (child->select(selector, true) != litehtml::select_no_match) return true;
+    }
+    return false;
+  }
 
   // Structural pseudo-classes are tried first, from the parent's counted
   // positions: the library reads each one's text anew at every test, which
@@ -679,6 +693,8 @@ class AnswersKeepingTag final : public Tag,
   mutable SiblingIndex siblings_;
   AncestorFilter keys_;
   bool keysKnown_ = false;
+  // The children, set aside while the element's own rules are matched.
+  const litehtml::elements_vector* childrenAside_ = nullptr;
 };
 
 // A link, applied where the page has it when it names a style sheet: rel

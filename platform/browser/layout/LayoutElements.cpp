@@ -240,7 +240,7 @@ void ClampFontSize(litehtml::style& style, double parentFontPixels) {
   style.add_property("font-size", clamped.c_str(), nullptr, false, nullptr);
 }
 
-void RelativeLengthsToPixels(litehtml::style& style, int xHeight, double fontSize) {
+void RelativeLengthsToPixels(litehtml::style& style, int xHeight, double fontSize, double rootSize) {
   for (const char* name : kBoxLengths) {
     const char* value = style.get_property(name);
     if (!value) continue;
@@ -253,6 +253,8 @@ void RelativeLengthsToPixels(litehtml::style& style, int xHeight, double fontSiz
       pixels = number * xHeight;
     } else if (std::strcmp(end, "em") == 0) {
       pixels = number * fontSize;
+    } else if (std::strcmp(end, "rem") == 0) {
+      pixels = number * rootSize;  // the library cuts it down to whole pixels
     } else {
       continue;
     }
@@ -260,18 +262,27 @@ void RelativeLengthsToPixels(litehtml::style& style, int xHeight, double fontSiz
   }
 }
 
-double ExactFontSize(double parentSize, const char* size, int rounded) {
+double ExactFontSize(double parentSize, const char* size, int rounded, double rootSize) {
   if (!size) return parentSize > 0 && std::lround(parentSize) == rounded ? parentSize : rounded;
   char* end = nullptr;
   const double number = std::strtod(size, &end);
   double exact = rounded;
   if (end != size && IsCaseless(end, "em")) exact = parentSize * number;
+  if (end != size && IsCaseless(end, "rem")) exact = rootSize * number;
   if (end != size && IsCaseless(end, "%")) exact = parentSize * number / 100;
   // Sizes set in the library's place (keywords, a family's turn) stay as set.
   return std::lround(exact) == rounded ? exact : rounded;
 }
 
-double FractionalFontSize(double parentSize, const char* size) {
+double RootFontSize(const litehtml::element& element) {
+  const litehtml::element* root = &element;
+  while (root->parent()) root = root->parent().get();
+  if (root == &element) return 16;
+  const auto* hints = dynamic_cast<const RenderingHints*>(root);
+  return hints && hints->exactFontSize > 0 ? hints->exactFontSize : root->get_font_size();
+}
+
+double FractionalFontSize(double parentSize, const char* size, double rootSize) {
   if (!size) return 0;
   char* end = nullptr;
   const double number = std::strtod(size, &end);
@@ -284,6 +295,7 @@ double FractionalFontSize(double parentSize, const char* size) {
     if (IsCaseless(end, u.unit)) return number * u.pixels;
   }
   if (IsCaseless(end, "em")) return parentSize * number;
+  if (IsCaseless(end, "rem")) return rootSize * number;
   if (IsCaseless(end, "%")) return parentSize * number / 100;
   return 0;
 }

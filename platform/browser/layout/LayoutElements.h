@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <strings.h>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -119,10 +120,11 @@ const BoxPainter& PainterOf(const litehtml::element& element);
 // blocks whose margins collapse into theirs) are dropped.
 void DropQuirkyMargins(const litehtml::element& container);
 
-// Rewrites the lengths of `style` given in ex or em into whole pixels of
-// `xHeight` or `fontSize`, rounded: the library takes an ex for a pixel,
-// and an em for the font size rounded (14 px where it is 14.4).
-void RelativeLengthsToPixels(litehtml::style& style, int xHeight, double fontSize);
+// Rewrites the lengths of `style` given in ex, em or rem into whole pixels
+// of `xHeight`, `fontSize` or the root's `rootSize`, rounded: the library
+// takes an ex for a pixel, an em for the font size rounded (14 px where it
+// is 14.4) and cuts rem lengths down.
+void RelativeLengthsToPixels(litehtml::style& style, int xHeight, double fontSize, double rootSize);
 
 // The most a box's length or font size may be, in pixels: the library sums
 // lengths in int and turns floats into int, so `padding-left: 3000000000px`
@@ -184,8 +186,13 @@ void RelativeLineHeightToPixels(litehtml::style& style, double fontSize);
 int LineHeightPixels(const char* value, double fontSize);
 
 // The font size, before rounding, that a `size` in em or percent makes of
-// the parent's `parentSize`; the library's `rounded` one for any other.
-double ExactFontSize(double parentSize, const char* size, int rounded);
+// the parent's `parentSize` (in rem of the root's `rootSize`); the
+// library's `rounded` one for any other.
+double ExactFontSize(double parentSize, const char* size, int rounded, double rootSize);
+
+// The font size before rounding of the root of `element`'s tree, which
+// rem lengths count in; 16 px for the root itself.
+double RootFontSize(const litehtml::element& element);
 
 // The library keeps font sizes in whole pixels. A font of a fractional
 // size reaches the container with the size after this mark in its family
@@ -193,8 +200,9 @@ double ExactFontSize(double parentSize, const char* size, int rounded);
 inline constexpr char kExactSizeMark = '\x01';
 
 // The size, in pixels before rounding, that `size` (a length in absolute
-// units, em or percent) makes under `parentSize`; 0 for any other.
-double FractionalFontSize(double parentSize, const char* size);
+// units, em, rem or percent) makes under `parentSize` and the root's
+// `rootSize`; 0 for any other.
+double FractionalFontSize(double parentSize, const char* size, double rootSize);
 
 // `family` without a mark and size; `exact` (0: none) marked on it.
 std::string FamilyWithSize(const char* family, double exact);
@@ -325,6 +333,14 @@ class HintedTag : public Tag, public RenderingHints {
       if (IsQuirkyMargin(margin)) SetMargin(top, static_cast<int>(std::lround(std::strtod(margin, nullptr) * exactFontSize)));
     }
     ClampBoxLengths();
+    // The library reads currentcolor as black: it is the element's colour.
+    for (auto [name, side] : {std::pair{"border-left-color", &this->m_css_borders.left},
+                              std::pair{"border-top-color", &this->m_css_borders.top},
+                              std::pair{"border-right-color", &this->m_css_borders.right},
+                              std::pair{"border-bottom-color", &this->m_css_borders.bottom}}) {
+      const char* color = this->get_style_property(name, false, nullptr);
+      if (color && strcasecmp(color, "currentcolor") == 0) side->color = this->get_color("color", true);
+    }
     if (IsSticky(*this)) {
       // The library read sticky as fixed, and made the box a block for it.
       this->m_el_position = litehtml::element_position_relative;
@@ -480,28 +496,37 @@ class HintedTag : public Tag, public RenderingHints {
                                  ownFamily ? plainFamily.c_str() : nullptr, this->m_style.get_property("font-size"), &px);
     // A fractional size reaches the font as such, the library rounding it.
     const double parentExact = sized && sized->exactFontSize > 0 ? sized->exactFontSize : parentSize;
-    const double fractional = px ? 0 : FractionalFontSize(parentExact, this->m_style.get_property("font-size"));
+    const double rootExact = RootFontSize(*this);
+    const double fractional = px ? 0 : FractionalFontSize(parentExact, this->m_style.get_property("font-size"), rootExact);
     if (fractional > 0 && std::abs(fractional - std::round(fractional)) > 0.01) {
       px = static_cast<int>(std::lround(fractional));
     }
     const char* family = this->get_style_property("font-family", true, nullptr);
     const bool marked = family && std::strchr(family, kExactSizeMark);
+    // Marked important: the values they stand for may be, and the cascade
+    // is over.
     if (px && fractional > 0 && px == std::lround(fractional) && std::abs(fractional - px) > 0.01) {
-      this->m_style.add_property("font-family", FamilyWithSize(family, fractional).c_str(), nullptr, false, this);
+      this->m_style.add_property("font-family", FamilyWithSize(family, fractional).c_str(), nullptr, true, this);
     } else if (marked && (px || this->m_style.get_property("font-size"))) {
-      this->m_style.add_property("font-family", FamilyWithSize(family, 0).c_str(), nullptr, false, this);
+      this->m_style.add_property("font-family", FamilyWithSize(family, 0).c_str(), nullptr, true, this);
     }
-    if (px) this->m_style.add_property("font-size", (std::to_string(px) + "px").c_str(), nullptr, false, this);
+    if (px) this->m_style.add_property("font-size", (std::to_string(px) + "px").c_str(), nullptr, true, this);
     // The library knows italic only; fonts' oblique faces answer for it.
     const char* style = this->m_style.get_property("font-style");
     if (style && std::strcmp(style, "oblique") == 0) this->m_style.add_property("font-style", "italic", nullptr, false, this);
+    // The library takes the weights it lists as words (100 to 700) for
+    // normal, and reads other numbers as numbers: "700.0" is 700.
+    const char* weight = this->m_style.get_property("font-weight");
+    if (weight && std::strlen(weight) == 3 && weight[0] >= '1' && weight[0] <= '7' && std::strcmp(weight + 1, "00") == 0) {
+      this->m_style.add_property("font-weight", (std::string(weight) + ".0").c_str(), nullptr, true, this);
+    }
     const char* setSize = this->m_style.get_property("font-size");
     const std::string size = setSize ? setSize : "";
     Tag::init_font();
     exactFontSize = fractional > 0 && std::lround(fractional) == this->m_font_size
                         ? fractional
-                        : ExactFontSize(parentExact, setSize ? size.c_str() : nullptr, this->m_font_size);
-    RelativeLengthsToPixels(this->m_style, this->m_font_metrics.x_height, exactFontSize);
+                        : ExactFontSize(parentExact, setSize ? size.c_str() : nullptr, this->m_font_size, rootExact);
+    RelativeLengthsToPixels(this->m_style, this->m_font_metrics.x_height, exactFontSize, rootExact);
     RelativeLineHeightToPixels(this->m_style, exactFontSize);
   }
 
@@ -627,10 +652,11 @@ class HintedTag : public Tag, public RenderingHints {
     if (collapsed == own) return;
     this->m_margins.top = collapsed;
     this->m_css_margins.top.set_value(static_cast<float>(collapsed), litehtml::css_units_px);
-    // The child's margin is its parent's now: what is left of it inside
-    // would move the child out of its parent's top.
-    if (child < 0) {
-      if (auto* hints = dynamic_cast<RenderingHints*>(first.get())) hints->SetMargin(true, 0);
+    // The child's margin is its parent's now: a negative one left inside
+    // would move the child out of its parent's top, and the library takes
+    // the larger of the two, so a positive one would undo the collapse.
+    if (child < 0 || child > collapsed) {
+      if (auto* hints = dynamic_cast<RenderingHints*>(first.get())) hints->SetMargin(true, std::max(collapsed, 0));
     }
   }
 };

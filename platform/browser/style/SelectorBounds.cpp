@@ -145,26 +145,39 @@ std::unique_ptr<PreparedPart> Prepare(const litehtml::css_element_selector& part
         any = true;
         continue;
       }
-      // :not() of a compound, parsed as the library parses it; one whose
-      // bracket closes before the end, or with quotes and more brackets,
-      // is left to it.
+      // :not() of a compound, parsed as the library parses it, and
+      // :has() of a child combinator and a compound; one whose bracket
+      // closes before the end, or with quotes and more brackets, is left
+      // to the library (which matches no :has()).
       const std::string& text = attr.val;
-      bool whole = text.size() > 5 && text.compare(0, 4, "not(") == 0 && text.back() == ')' &&
+      const bool negated = text.compare(0, 4, "not(") == 0;
+      const size_t open = negated || text.compare(0, 4, "has(") == 0 ? 4 : 0;
+      bool whole = open && text.size() > open + 1 && text.back() == ')' &&
                    (text.find_first_of("\"'") == std::string::npos ||
-                    text.find_first_of("()", 4) == text.size() - 1);
+                    text.find_first_of("()", open) == text.size() - 1);
       int depth = 0;
-      for (size_t i = 3; whole && i + 1 < text.size(); ++i) {
+      for (size_t i = open - 1; whole && i + 1 < text.size(); ++i) {
         depth += text[i] == '(' ? 1 : text[i] == ')' ? -1 : 0;
         whole = depth > 0;
       }
+      std::string argument = whole ? text.substr(open, text.size() - open - 1) : std::string();
+      if (whole && !negated) {
+        const size_t child = argument.find_first_not_of(" \t\r\n\f");
+        whole = child != std::string::npos && argument[child] == '>';
+        argument = whole ? argument.substr(child + 1) : std::string();
+        const size_t start = argument.find_first_not_of(" \t\r\n\f");
+        argument = start == std::string::npos ? std::string() : argument.substr(start);
+        // One compound: no further combinator.
+        whole = !argument.empty() && argument.find_first_of(" \t\r\n\f>+~,") == std::string::npos;
+      }
       if (whole) {
         litehtml::css_element_selector inner;
-        inner.parse(text.substr(4, text.size() - 5));
+        inner.parse(argument);
         const bool plain = std::none_of(inner.m_attrs.begin(), inner.m_attrs.end(), [](const auto& a) {
           return a.condition == litehtml::select_pseudo_class || a.condition == litehtml::select_pseudo_element;
         });
         if (plain) {
-          prepared->excluded.push_back(std::move(inner));
+          (negated ? prepared->excluded : prepared->childRequired).push_back(std::move(inner));
           any = true;
           continue;
         }

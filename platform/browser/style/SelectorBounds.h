@@ -69,6 +69,8 @@ struct PreparedPart {
   std::vector<StructuralPseudoClass> structural;
   // The compounds inside its :not()s, none with a pseudo-class of its own.
   std::vector<litehtml::css_element_selector> excluded;
+  // The compounds of its :has(> ...)s: each one a child must match.
+  std::vector<litehtml::css_element_selector> childRequired;
   // The part without those: what is left for the library to match.
   litehtml::css_element_selector rest;
 };

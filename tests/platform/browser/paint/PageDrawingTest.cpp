@@ -346,6 +346,17 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><div><div><p style=\"margin:0 0 16px;line-height:20px\">x</p></div></div>"
      "<div style=\"margin-top:8px;height:10px;background:#f00\"></div>",
      {0, 36, 283, 46}},
+    // A parent's negative top margin and its first child's positive one
+    // collapse to their sum.
+    {"NegativeMarginCollapsesWithItsFirstChilds",
+     "<body style=\"margin:0\"><div style=\"height:10px\"></div><div style=\"margin-top:-20px\"><p style=\""
+     "margin:30px 0 0;height:10px;background:#f00\"></p></div>",
+     {0, 20, 283, 30}},
+    // rem lengths rounded, not cut down: .7rem margins are 11 px.
+    {"RemMarginsRounded",
+     "<body style=\"margin:0\"><div style=\"height:10px;margin-bottom:.7rem\"></div><div style=\"height:10px;"
+     "margin-bottom:.7rem\"></div><div style=\"height:10px;background:#f00\"></div>",
+     {0, 42, 283, 52}},
     // A line height in percent or em is inherited as the pixels it made.
     {"PercentLineHeightInheritedAsPixels",
      "<body style=\"margin:0\"><div style=\"line-height:125%\"><div style=\"font-size:32px;background:#f00\">x</div>"
@@ -574,6 +585,24 @@ const BoxCase kBoxCases[] = {
     {"FractionalFontSizeLine",
      "<!DOCTYPE html><body style=\"margin:0\"><div style=\"font-size:10.667px;background:#f00\">abc</div>",
      {0, 0, 283, 13}},
+    // rem counts in the root's size: 1.06rem of 20 px is 21.2 px, its 5em
+    // line 106 px.
+    {"RemFontSizeOfTheRoot",
+     "<!DOCTYPE html><html style=\"font-size:20px\"><body style=\"margin:0;font-size:10px\"><div style=\""
+     "font-size:1.06rem;line-height:5em;background:#f00\">x</div>",
+     {0, 0, 283, 106}},
+    {"ImportantFractionalFontSizeLine",
+     "<!DOCTYPE html><style>div{font-size:1.06rem !important;line-height:1.3em}</style><body style=\"margin:0\">"
+     "<div style=\"background:#f00\">x<br>x<br>x</div>",
+     {0, 0, 283, 66}},
+    // Numeric weights from 600 draw the bold face.
+    {"NumericWeight700IsBold",
+     "<!DOCTYPE html><body style=\"margin:0\"><span style=\"font-weight:700;background:#f00\">Apache</span>",
+     {0, 0, 66, 19}},
+    {"NumericWeight600IsBold",
+     "<!DOCTYPE html><body style=\"margin:0\"><span style=\"font-weight:600 !important;background:#f00\">Apache"
+     "</span>",
+     {0, 0, 66, 19}},
     // A value the view cannot use leaves the one before it; prefixed
     // names and values that mean a standard one are read as it.
     {"UnusableWidthLeavesTheEarlierOne",
@@ -789,6 +818,15 @@ const BoxCase kBoxCases[] = {
      "<div style=\"height:10px\"></div><section class=cw></section><section class=cu style=\"height:20px\">"
      "</section>",
      {0, 10, 283, 30}},
+    // :has(> compound) asks of children, not of deeper descendants.
+    {"HasChildSelector",
+     "<style>div:has(> pre){background:#f00}</style><body style=\"margin:0\"><div style=\"height:10px\"><div><pre>"
+     "</pre></div></div><div style=\"height:10px\"><pre style=\"margin:0\"></pre></div>",
+     {0, 10, 283, 20}},
+    {"CurrentColorBorder",
+     "<body style=\"margin:0\"><div style=\"color:#f00;width:0;height:10px;border-left:10px solid currentColor\">"
+     "</div>",
+     {0, 0, 10, 10}},
     // Attribute selectors: the second of two boxes matches, the first
     // only looks as though it might.
     {"AttributeEndsWith",
