@@ -40,17 +40,6 @@ struct RecordAllocator {
     }
 };
 
-// Faults in at once the room after the list's records up to count records
-// (at most its capacity), for a reader that fills its room a part at a time.
-template <typename List>
-void populate_room(List& list, std::size_t count)
-{
-    using T = std::remove_pointer_t<decltype(list.data())>;
-    const std::size_t end = count < list.capacity() ? count : list.capacity();
-    if (list.capacity() * sizeof(T) >= kMappedBlockBytes && end > list.size())
-        populate_pages(list.data() + list.size(), (end - list.size()) * sizeof(T));
-}
-
 // Reserves room for count records in all and faults it in at once, for a
 // reader that knows how many records it will add: it takes the pages while
 // the system has them at hand, not one fault at a time as the records come.
@@ -58,7 +47,9 @@ template <typename List>
 void reserve_and_populate(List& list, std::size_t count)
 {
     list.reserve(count);
-    populate_room(list, list.capacity());
+    using T = std::remove_pointer_t<decltype(list.data())>;
+    if (list.capacity() * sizeof(T) >= kMappedBlockBytes)
+        populate_pages(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(T));
 }
 
 // Room for as many more records as bytes_left bytes of a file hold at

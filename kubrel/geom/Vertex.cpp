@@ -121,14 +121,6 @@ void VertexList::reserve_and_populate(size_t count)
         ::reserve_and_populate(positions_, count);
 }
 
-void VertexList::populate_room(size_t count)
-{
-    if (compact_)
-        ::populate_room(compact_positions_, count);
-    else
-        ::populate_room(positions_, count);
-}
-
 void VertexList::clear()
 {
     compact_positions_.clear();

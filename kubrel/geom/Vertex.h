@@ -143,8 +143,6 @@ public:
     void reserve(size_t count);
     // As reserve, and the room of the positions faulted in at once.
     void reserve_and_populate(size_t count);
-    // Faults in the room of the positions up to count vertices.
-    void populate_room(size_t count);
     // Keeps the room of the positions; the normal and flag columns go.
     void clear();
 
@@ -197,11 +195,6 @@ private:
 inline void reserve_and_populate(VertexList& list, std::size_t count)
 {
     list.reserve_and_populate(count);
-}
-
-inline void populate_room(VertexList& list, std::size_t count)
-{
-    list.populate_room(count);
 }
 
 // Writes "V[" position "]" without an end of line.

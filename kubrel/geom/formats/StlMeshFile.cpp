@@ -224,40 +224,24 @@ uint32_t read_records(std::istream& in, uint32_t count, Mesh& mesh, Corners& cor
     return nr_read;
 }
 
-// Room in a list of an ASCII file for the records still to come, projected
+// Makes room for needed more records in a list of an ASCII file, projected
 // from the share of its text read so far (0 to 1), so that a list of
 // millions of records is copied once or twice as it grows and not at every
-// doubling. The room is faulted in a step at a time just ahead of the
-// records: the projection's margin costs address space, not memory.
+// doubling.
 template <typename List>
-class ProjectedRoom {
-public:
-    explicit ProjectedRoom(List& list) : list(list) {}
-
-    // Makes room for needed more records.
-    void make(size_t needed, double share_read)
-    {
-        const size_t size = list.size();
-        if (size + needed > list.capacity()) {
-            // Doubling until the share read says enough of the whole; then
-            // the projection, which a file of even facets meets in one step.
-            constexpr size_t kProjectFrom = 65536;
-            const size_t projected = share_read > 0 ? size_t(double(size) / share_read * 1.02) : 0;
-            const size_t room = size < kProjectFrom ? 2 * size + needed + 1024
-                                                    : std::max(projected, size + size / 16 + needed);
-            list.reserve(room);
-            populated = size;
-        }
-        if (size + needed > populated) {
-            populated = size + needed + list.capacity() / 512;
-            populate_room(list, populated);
-        }
-    }
-
-private:
-    List& list;
-    size_t populated = 0;
-};
+void make_room(List& list, size_t needed, double share_read)
+{
+    const size_t size = list.size();
+    if (size + needed <= list.capacity())
+        return;
+    // Doubling until the share read says enough of the whole; then the
+    // projection, which a file of even facets meets in one step.
+    constexpr size_t kProjectFrom = 65536;
+    const size_t projected = share_read > 0 ? size_t(double(size) / share_read * 1.02) : 0;
+    const size_t room = size < kProjectFrom ? 2 * size + needed + 1024
+                                            : std::max(projected, size + size / 16 + needed);
+    reserve_and_populate(list, room);
+}
 
 // A number of an ASCII file, through single precision.
 double read_float(Tokenfile& file)
@@ -323,8 +307,6 @@ int StlMeshFile::load_ascii(const std::string& name)
     uintmax_t file_size = std::filesystem::file_size(name, error);
     if (error)
         file_size = 0;
-    ProjectedRoom face_room(mesh->faces);
-    ProjectedRoom vertex_room(mesh->vertices);
     char token[Tokenfile::token_size];
     while (file.current_char != 0) {
         file.get_token(token, 0);
@@ -338,7 +320,7 @@ int StlMeshFile::load_ascii(const std::string& name)
         file.expect_token("outer");
         file.expect_token("loop");
         const double share_read = file_size ? double(file.text_bytes) / double(file_size) : 0.0;
-        face_room.make(1, share_read);
+        make_room(mesh->faces, 1, share_read);
         Face face;
         for (;;) {
             file.get_token(token, 0);
@@ -347,7 +329,7 @@ int StlMeshFile::load_ascii(const std::string& name)
             double x = read_float(file);
             double y = read_float(file);
             double z = read_float(file);
-            vertex_room.make(1, share_read);
+            make_room(mesh->vertices, 1, share_read);
             face.vertex_indices.push_back(corners.add(Vector(x, y, z)));
         }
         mesh->add_face(std::move(face));
