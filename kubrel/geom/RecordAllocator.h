@@ -43,13 +43,16 @@ struct RecordAllocator {
 // Reserves room for count records in all and faults it in at once, for a
 // reader that knows how many records it will add: it takes the pages while
 // the system has them at hand, not one fault at a time as the records come.
+// A reader that only estimates its count faults in up to its estimate
+// (populate) and leaves its margin to be faulted only if it is reached.
 template <typename List>
-void reserve_and_populate(List& list, std::size_t count)
+void reserve_and_populate(List& list, std::size_t count, std::size_t populate = SIZE_MAX)
 {
     list.reserve(count);
     using T = std::remove_pointer_t<decltype(list.data())>;
-    if (list.capacity() * sizeof(T) >= kMappedBlockBytes)
-        populate_pages(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(T));
+    const std::size_t end = populate < list.capacity() ? populate : list.capacity();
+    if (list.capacity() * sizeof(T) >= kMappedBlockBytes && end > list.size())
+        populate_pages(list.data() + list.size(), (end - list.size()) * sizeof(T));
 }
 
 // Room for as many more records as bytes_left bytes of a file hold at

@@ -112,13 +112,13 @@ void VertexList::reserve(size_t count)
         flags_.reserve(count);
 }
 
-void VertexList::reserve_and_populate(size_t count)
+void VertexList::reserve_and_populate(size_t count, size_t populate)
 {
     reserve(count);
     if (compact_)
-        ::reserve_and_populate(compact_positions_, count);
+        ::reserve_and_populate(compact_positions_, count, populate);
     else
-        ::reserve_and_populate(positions_, count);
+        ::reserve_and_populate(positions_, count, populate);
 }
 
 void VertexList::clear()

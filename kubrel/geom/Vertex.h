@@ -142,7 +142,7 @@ public:
     // Room for count vertices; a normal or flag column already kept grows with it.
     void reserve(size_t count);
     // As reserve, and the room of the positions faulted in at once.
-    void reserve_and_populate(size_t count);
+    void reserve_and_populate(size_t count, size_t populate = SIZE_MAX);
     // Keeps the room of the positions; the normal and flag columns go.
     void clear();
 
@@ -192,9 +192,9 @@ private:
 };
 
 // For the readers that make room through RecordAllocator.h's template.
-inline void reserve_and_populate(VertexList& list, std::size_t count)
+inline void reserve_and_populate(VertexList& list, std::size_t count, std::size_t populate = SIZE_MAX)
 {
-    list.reserve_and_populate(count);
+    list.reserve_and_populate(count, populate);
 }
 
 // Writes "V[" position "]" without an end of line.

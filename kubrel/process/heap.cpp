@@ -40,6 +40,11 @@ void populate_pages(void* begin, std::size_t size)
 #endif
 }
 
+void release_pages(void* begin, std::size_t size)
+{
+    advise_whole_pages(begin, size, uintptr_t(sysconf(_SC_PAGESIZE)), MADV_DONTNEED);
+}
+
 void* map_block(std::size_t bytes)
 {
     void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -92,4 +97,9 @@ void tune_heap()
     // space apiece (over 1 GB on 8 cores), which an address-space limit
     // turns into a crash inside the renderer.
     mallopt(M_ARENA_MAX, 1);
+}
+
+void release_free_heap()
+{
+    malloc_trim(0);
 }

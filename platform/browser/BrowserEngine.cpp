@@ -48,6 +48,12 @@ std::vector<PageResources::Named> NamedResources(const Dom& dom) {
     } else if (const std::string* rel = n->Attribute("rel");
                n->tag == "link" && rel && n->Attribute("href") && RelNamesStyleSheet(*rel)) {
       named.push_back({true, *n->Attribute("href")});
+    } else if (n->tag == "style") {
+      // The pictures its ::before and ::after boxes show, as a linked sheet's.
+      const std::string text = TextContent(n);
+      for (const auto& [at, length] : ContentPictureSpans(text)) {
+        if (length) named.push_back({false, text.substr(at, length)});
+      }
     }
   }
   return named;
@@ -579,26 +585,45 @@ Layout& Page::layout() {
   if (layoutVersion_ != dom_->version() || layoutWidth_ != w || layoutHeight_ != h ||
       resourcesVersion_ != resources_.version()) {
     // What arrives while this layout is built makes the next one.
+    const bool resourcesMoved = resourcesVersion_ != resources_.version();
     resourcesVersion_ = resources_.version();
     layoutNodes_.clear();
-    layoutBoxes_.clear();
     layoutIndex_.clear();
-    dom_->memory().Give(layoutCharge_);
-    layoutCharge_ = 0;
     try {
       std::string html = Serialize(dom_->root(), true, [&](const Node* n) {
         layoutNodes_.push_back(const_cast<Node*>(n));
         return std::string(" ") + kNodeAttribute + "=\"" + std::to_string(layoutNodes_.size() - 1) + "\"";
       }, kMaxTreeDepth);
-      // The layout's copies of the page count against its cap with the rest.
-      const size_t charge = Layout::BytesFor(html);
-      dom_->memory().Take(charge);
-      layoutCharge_ = charge;
-      layout_.Build(html, w, h, dom_->quirks());
+      // Changes a script undid, or that left the markup as it was (a value
+      // set again), and pictures that are only drawn arriving, lay out as
+      // the last build did: its boxes stand, by the same indexes.
+      if (!layoutBuilt_ || html != layoutHtml_ || layoutWidth_ != w || layoutHeight_ != h ||
+          (resourcesMoved && layout_.ResourcesChangedIt())) {
+        layoutBoxes_.clear();
+        layoutHtml_.clear();
+        layoutBuilt_ = false;
+        dom_->memory().Give(layoutCharge_);
+        layoutCharge_ = 0;
+        // The layout's copies of the page, and the markup kept to compare,
+        // count against its cap with the rest.
+        const size_t charge = Layout::BytesFor(html) + html.size();
+        dom_->memory().Take(charge);
+        layoutCharge_ = charge;
+        layout_.Build(html, w, h, dom_->quirks());
+        ++layoutBuilds_;
+        layoutHtml_ = std::move(html);
+        layoutBuilt_ = true;
+      }
     } catch (const std::bad_alloc&) {
       // Past the page's memory cap, or the system's: the page is shown empty.
       layoutNodes_.clear();
+      layoutBoxes_.clear();
+      layoutHtml_.clear();
+      layoutBuilt_ = false;
+      dom_->memory().Give(layoutCharge_);
+      layoutCharge_ = 0;
       layout_.Build(kBlankPage, w, h);
+      ++layoutBuilds_;
     }
     layoutVersion_ = dom_->version();
     layoutWidth_ = w;

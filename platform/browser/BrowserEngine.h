@@ -137,8 +137,11 @@ class Page final : public ScriptSite {
   void FireHashChange();
   PageResources& resources() { return resources_; }
 
-  // Layout at the engine's view size, rebuilt when the Dom changed.
+  // Layout at the engine's view size, rebuilt when the page's markup, the
+  // view's size or the resources it was built with changed.
   Layout& layout();
+  // Layouts built so far (a test seam: which changes cost a build).
+  size_t layoutBuilds() const { return layoutBuilds_; }
   int ScrollWidth();
   int ScrollHeight();
   void ScrollTo(int32_t x, int32_t y) override;
@@ -210,6 +213,9 @@ class Page final : public ScriptSite {
   std::vector<LaidOutBox> layoutBoxes_;  // by layout index
   std::unordered_map<const Node*, long> layoutIndex_;
   unsigned layoutVersion_ = ~0u;
+  std::string layoutHtml_;    // the markup the layout was built from
+  bool layoutBuilt_ = false;  // from layoutHtml_ (not the blank page)
+  size_t layoutBuilds_ = 0;
   int layoutWidth_ = -1;
   int layoutHeight_ = -1;
   int32_t scrollX_ = 0;

@@ -235,12 +235,16 @@ void make_room(List& list, size_t needed, double share_read)
     if (size + needed <= list.capacity())
         return;
     // Doubling until the share read says enough of the whole; then the
-    // projection, which a file of even facets meets in one step.
+    // projection, which a file of even facets meets in one step. Its 2%
+    // margin is reserved but faulted in only if the file needs it.
     constexpr size_t kProjectFrom = 65536;
-    const size_t projected = share_read > 0 ? size_t(double(size) / share_read * 1.02) : 0;
-    const size_t room = size < kProjectFrom ? 2 * size + needed + 1024
-                                            : std::max(projected, size + size / 16 + needed);
-    reserve_and_populate(list, room);
+    const size_t projected = share_read > 0 ? size_t(double(size) / share_read) : 0;
+    if (size < kProjectFrom) {
+        reserve_and_populate(list, 2 * size + needed + 1024);
+        return;
+    }
+    reserve_and_populate(list, std::max(projected + projected / 50, size + size / 16 + needed),
+                         std::max(projected, size + needed));
 }
 
 // A number of an ASCII file, through single precision.

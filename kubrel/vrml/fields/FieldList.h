@@ -1,5 +1,6 @@
 #pragma once
 
+#include "process/heap.h"
 #include "vrml/fields/field_values.h"
 
 #include <cstdint>
@@ -148,6 +149,9 @@ public:
         if (size_ < capacity_)
             resize_block(size_);
     }
+    // The values before count are read no more: the whole pages they fill
+    // go back to the system, and read as zero from then on.
+    void release_front(size_t count) { release_pages(data_, (count < size_ ? count : size_) * sizeof(Value)); }
 
 private:
     void resize_block(size_t capacity)
@@ -247,6 +251,16 @@ public:
         if (packed_.values)
             return (*packed_.values)[i];
         return Packing::get(*static_cast<Access*>(this->elements[i]));
+    }
+    // The values before count are read no more, by this list or a copy:
+    // their memory goes back to the system, and they read as zero after.
+    // Nothing while copies share them.
+    void release_values_before(int count)
+        requires kPacked
+    {
+        if constexpr (std::is_trivially_copyable_v<Value>)
+            if (packed_.values && packed_.values.use_count() == 1)
+                const_cast<typename PackedValues<Value>::Array&>(*packed_.values).release_front(size_t(count));
     }
     void unpack() const override
     {

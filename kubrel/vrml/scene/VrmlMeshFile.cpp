@@ -6,6 +6,7 @@
 #include "geom/MeshMaterial.h"
 #include "img/Image.h"
 #include "math/Timer.h"
+#include "process/heap.h"
 #include "vrml/nodes/GroupingNodes.h"
 #include "vrml/nodes/PROTOList.h"
 #include "vrml/nodes/PROTONodes.h"
@@ -100,6 +101,8 @@ int VrmlMeshFile::load()
         weigh_file(identity, file->text_bytes);
         file.reset();
         vrml_state().current_token_file = nullptr;
+        // What reading freed stays out of the conversion's peak.
+        release_free_heap();
         nr_top_nodes = static_cast<int>(top_nodes.size());
         int default_material = start_traversal(line);
         plan_conversion(top_nodes);

@@ -539,10 +539,19 @@ void VrmlMeshFile::convert_indexed_face_set(VrmlNode* node, int depth)
     std::vector<int> faces_of;
     if (keep_faces)
         faces_of.reserve(most_polygons);
+    // Read by this walk for the last time, the indices give their memory
+    // back as the faces take theirs: the two are not held whole at once.
+    const bool release_read = last_use && !keep_faces;
+    size_t indices_read = 0, indices_released = 0;
     int nr_polygons = 0;
     walk_polygons(
         coord_index, last,
         [&](std::vector<int>& pending) {
+            indices_read += pending.size() + 1;
+            if (release_read && indices_read - indices_released >= (size_t(1) << 20)) {
+                const_cast<MFInt32*>(coord_index)->release_values_before(int(indices_read));
+                indices_released = indices_read;
+            }
             Face face;
             face.top_node = top_node_index;
             face.depth = depth;

@@ -765,6 +765,71 @@ std::shared_ptr<litehtml::element> NewContainerTag(const char* tag, const std::s
 
 }  // namespace
 
+// The page's resources as a build reads them, with what it was told that
+// shaped its boxes: a picture's size or failure, a sheet's text. Pictures
+// only drawn (backgrounds) are not noted: their arrival needs no new build.
+class AskedResources final : public LayoutResources {
+ public:
+  LayoutResources* source = nullptr;
+
+  _cairo_surface* Image(const std::string& src, const std::string& base) override { return source->Image(src, base); }
+  bool ImageBroken(const std::string& src, const std::string& base) override {
+    const bool broken = source->ImageBroken(src, base);
+    answers_.push_back({Kind::Broken, src, base, broken, 0, 0});
+    return broken;
+  }
+  bool StyleSheet(const std::string& href, const std::string& base, SheetText* sheet) override {
+    const bool here = source->StyleSheet(href, base, sheet);
+    answers_.push_back({Kind::Sheet, href, base, here, here ? sheet->hash : 0, here ? sheet->text->size() : 0});
+    return here;
+  }
+  // A picture's size as the layout read it: null while it loads.
+  _cairo_surface* Sized(const std::string& src, const std::string& base) {
+    _cairo_surface* picture = source->Image(src, base);
+    answers_.push_back({Kind::Size, src, base, picture != nullptr, Width(picture), Height(picture)});
+    return picture;
+  }
+  void Forget() { answers_.clear(); }
+  // Whether any answer noted would now be another.
+  bool Changed() const {
+    for (const Answer& a : answers_) {
+      Answer now = a;
+      switch (a.kind) {
+        case Kind::Broken: now.yes = source->ImageBroken(a.ref, a.base); break;
+        case Kind::Sheet: {
+          SheetText sheet;
+          now.yes = source->StyleSheet(a.ref, a.base, &sheet);
+          now.first = now.yes ? sheet.hash : 0;
+          now.second = now.yes ? sheet.text->size() : 0;
+          break;
+        }
+        case Kind::Size: {
+          _cairo_surface* picture = source->Image(a.ref, a.base);
+          now.yes = picture != nullptr;
+          now.first = Width(picture);
+          now.second = Height(picture);
+          break;
+        }
+      }
+      if (now.yes != a.yes || now.first != a.first || now.second != a.second) return true;
+    }
+    return false;
+  }
+
+ private:
+  enum class Kind { Broken, Sheet, Size };
+  struct Answer {
+    Kind kind;
+    std::string ref, base;
+    bool yes;      // broken; sheet here; picture here
+    size_t first;  // the sheet's hash; the picture's width
+    size_t second; // the sheet's length; the picture's height
+  };
+  static size_t Width(_cairo_surface* p) { return p ? static_cast<size_t>(cairo_image_surface_get_width(p)) : 0; }
+  static size_t Height(_cairo_surface* p) { return p ? static_cast<size_t>(cairo_image_surface_get_height(p)) : 0; }
+  std::vector<Answer> answers_;
+};
+
 class LayoutContainer final : public litehtml::document_container {
  public:
   explicit LayoutContainer(const BoxPainter& painter) : painter(painter) { context_.load_master_stylesheet(kMasterCss); }
@@ -776,7 +841,8 @@ class LayoutContainer final : public litehtml::document_container {
   int viewWidth = 0;
   int viewHeight = 0;
   cairo_t* drawing = nullptr;  // the context of the drawing under way
-  LayoutResources* resources = nullptr;
+  LayoutResources* resources = nullptr;  // the page's through `asked`, or null
+  AskedResources asked;
   size_t importedSheets = 0;  // this build's, imports of imports (and cycles) included
   // The sheets this build applied, by a hash of their text: a text linked
   // or imported again, under any URL, is not parsed again (a 4 MiB sheet
@@ -812,8 +878,27 @@ class LayoutContainer final : public litehtml::document_container {
   bool importMissing = false;  // during a parse
   litehtml::css pageSheet;
 
+  // Rules' declarations parsed, by their text and base, while the sheets
+  // they come from stay; charged to the page.
+  std::unordered_map<std::string, litehtml::style> declarations;
+  size_t declarationBytes = 0;
+
   ~LayoutContainer() {
     for (auto& [key, sheet] : parsedSheets) Give(sheet->bytes);
+    Give(declarationBytes);
+  }
+
+  const litehtml::style* Declarations(const litehtml::element& e, const std::string& text, const std::string& base) {
+    if (text.find("var(") != std::string::npos) return nullptr;
+    std::string key = std::to_string(text.size()) + ':' + text + base;
+    if (auto found = declarations.find(key); found != declarations.end()) return &found->second;
+    // Its key, and its values about as long again, in the map's node.
+    const size_t bytes = key.size() * 2 + kParsedRuleBytes;
+    if (memory && !memory->TryTake(bytes)) return nullptr;
+    declarationBytes += bytes;
+    litehtml::style& parsed = declarations[std::move(key)];
+    parsed.add(text.c_str(), base.c_str(), &e);
+    return &parsed;
   }
 
   void Give(size_t bytes) {
@@ -873,6 +958,10 @@ class LayoutContainer final : public litehtml::document_container {
       } else {
         Give(it->second->bytes);
         it = parsedSheets.erase(it);
+        // Their rules' declarations go with them (the others are parsed again).
+        Give(declarationBytes);
+        declarationBytes = 0;
+        declarations.clear();
       }
     }
   }
@@ -1024,7 +1113,8 @@ class LayoutContainer final : public litehtml::document_container {
     Picture(src, baseurl);
   }
   void get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, litehtml::size& sz) override {
-    cairo_surface_t* picture = Picture(src, baseurl);
+    cairo_surface_t* picture = drawing || !resources || !src ? Picture(src, baseurl)
+                                                               : asked.Sized(src, baseurl ? baseurl : "");
     sz.width = picture ? cairo_image_surface_get_width(picture) : 0;
     sz.height = picture ? cairo_image_surface_get_height(picture) : 0;
   }
@@ -1072,6 +1162,11 @@ class LayoutContainer final : public litehtml::document_container {
     }
     if (!appliedSheets.insert(sheet.hash).second) return;
     text = ReadableStyleSheet(*sheet.text);
+    // The pictures of its ::before and ::after boxes are named from it.
+    const auto pictures = ContentPictureSpans(text);
+    for (auto it = pictures.rbegin(); it != pictures.rend(); ++it) {
+      text.replace(it->first, it->second, ResolveUrl(sheet.url, text.substr(it->first, it->second)));
+    }
     baseurl = std::move(sheet.url);
   }
   // Clips nest: the library pairs each set_clip with a del_clip while it draws.
@@ -1116,6 +1211,11 @@ class LayoutContainer final : public litehtml::document_container {
   }
 };
 
+const litehtml::style* ParsedDeclarations(const litehtml::element& e, const std::string& text,
+                                          const std::string& base) {
+  return static_cast<LayoutContainer*>(e.get_document()->container())->Declarations(e, text, base);
+}
+
 namespace {
 
 StyleMatching& MatchingOf(const litehtml::element& e) {
@@ -1159,7 +1259,12 @@ Layout::~Layout() {
   if (container_) container_->document.reset();
 }
 
-void Layout::SetResources(LayoutResources* resources) { container_->resources = resources; }
+void Layout::SetResources(LayoutResources* resources) {
+  container_->asked.source = resources;
+  container_->resources = resources ? &container_->asked : nullptr;
+}
+
+bool Layout::ResourcesChangedIt() const { return container_->asked.source && container_->asked.Changed(); }
 
 void Layout::SetMemory(PageMemory* memory) { container_->memory = memory; }
 
@@ -1182,6 +1287,7 @@ size_t Layout::LineLookups() const { return container_->lineLookups; }
 
 void Layout::Build(const std::string& html, int viewWidth, int viewHeight, bool quirks) {
   container_->document.reset();
+  container_->asked.Forget();
   container_->importedSheets = 0;
   container_->lineLookups = 0;
   container_->appliedSheets.clear();

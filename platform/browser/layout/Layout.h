@@ -51,6 +51,10 @@ class Layout {
   // doctype asked for it.
   void Build(const std::string& html, int viewWidth, int viewHeight, bool quirks = false);
   bool built() const;
+  // Whether a picture or style sheet the last build laid out by (a
+  // picture's size or failure, a sheet's text) would now read otherwise:
+  // only then does an arrival change what is laid out.
+  bool ResourcesChangedIt() const;
   int ContentWidth() const;
   int ContentHeight() const;
   // Draws the page with its point (x, y) at the context's origin.

@@ -240,6 +240,21 @@ void ClampFontSize(litehtml::style& style, double parentFontPixels) {
   style.add_property("font-size", clamped.c_str(), nullptr, false, nullptr);
 }
 
+void MathFontSizeToPixels(litehtml::style& style, litehtml::element& element, double parentFontPixels) {
+  const char* value = style.get_property("font-size");
+  if (!value || !std::strchr(value, '(') || !IsMathLength(value)) return;
+  const litehtml::element::ptr parent = element.parent();
+  LengthBasis basis = LengthBasisOf(parent ? *parent : element, parentFontPixels,
+                                    parent && std::strstr(value, "ch") != nullptr);
+  basis.rootFontSize = RootFontSize(element);
+  basis.percentOf = parentFontPixels;
+  double pixels = 0;
+  if (!EvaluateMathLength(value, basis, &pixels)) return;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4fpx", std::clamp(pixels, 0.0, kMaxFontPixels));
+  style.add_property("font-size", text, nullptr, false, nullptr);
+}
+
 void RelativeLengthsToPixels(litehtml::style& style, int xHeight, double fontSize, double rootSize) {
   for (const char* name : kBoxLengths) {
     const char* value = style.get_property(name);
@@ -818,7 +833,10 @@ LengthBasis LengthBasisOf(litehtml::element& element, double fontSize, bool need
     doc->container()->get_client_rect(view);
     // Measured only for lengths that need it: text is measured at a cost.
     if (needsZeroWidth) {
-      if (const litehtml::uint_ptr font = element.get_font()) basis.zeroWidth = doc->container()->text_width("0", font);
+      // Widths come in whole pixels: a hundred zeros give the advance to a hundredth.
+      if (const litehtml::uint_ptr font = element.get_font()) {
+        basis.zeroWidth = doc->container()->text_width(std::string(100, '0').c_str(), font) / 100.0;
+      }
     }
   }
   basis.viewWidth = view.width;
@@ -861,6 +879,16 @@ bool IsEmptyBlock(const litehtml::element& e) {
   }
   return true;
 }
+
+}  // namespace
+
+bool IsEmptyGeneratedBlock(const litehtml::element& element) {
+  const char* tag = element.get_tagName();
+  return (std::strcmp(tag, "::before") == 0 || std::strcmp(tag, "::after") == 0) && element.height() == 0 &&
+         IsEmptyBlock(element);
+}
+
+namespace {
 
 // The blocks inside `container` whose margins collapse into its top (or
 // bottom) edge, down to the first with a margin the page set itself, or

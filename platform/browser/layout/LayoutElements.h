@@ -140,6 +140,10 @@ void ClampLengths(litehtml::margins& box);
 // Rewrites a font size of `style` past kMaxFontPixels to it; one in ems or
 // percent is of the parent's `parentFontPixels`.
 void ClampFontSize(litehtml::style& style, double parentFontPixels);
+// Rewrites a font size of `element`'s `style` given by calc(), min(), max()
+// or clamp() in pixels; its ems and percentages are of the parent's
+// `parentFontPixels`.
+void MathFontSizeToPixels(litehtml::style& style, litehtml::element& element, double parentFontPixels);
 
 // Whether `display` stands in the flow of blocks: block, list item, table.
 bool IsFlowBlockDisplay(litehtml::style_display display);
@@ -247,6 +251,10 @@ LengthBasis LengthBasisOf(litehtml::element& element, double fontSize, bool need
 void ResolveMathLengths(litehtml::element& element, std::vector<MathLength>& lengths, int width,
                         double fontSize);
 
+// Whether `element` is a ::before or ::after block with nothing in the flow
+// inside it and no height, whose margins collapse through it.
+bool IsEmptyGeneratedBlock(const litehtml::element& element);
+
 // Whether the element's position is sticky: laid out as at rest, in the
 // flow where it stands, a containing block for what is positioned in it.
 bool IsSticky(const litehtml::element& element);
@@ -254,6 +262,14 @@ bool IsSticky(const litehtml::element& element);
 // The first child of `element` that the library lays out as a block in
 // the flow, when nothing inline comes before it; null for none.
 litehtml::element::ptr FirstFlowChild(const litehtml::element& element);
+
+// The declarations of a style rule's `text` (its sheet's URL `base`)
+// parsed once for the page `e` is in, so that rebuilds and the many
+// elements a rule matches do not parse them again; null where the parse
+// depends on the element (var()) or the page's memory has no room for it,
+// and the caller parses the text itself.
+const litehtml::style* ParsedDeclarations(const litehtml::element& e, const std::string& text,
+                                          const std::string& base);
 
 // An element of the library's kind `Tag` with its presentational
 // attributes as styles and browsers' font size keywords.
@@ -273,7 +289,13 @@ class HintedTag : public Tag, public RenderingHints {
 
   // Each rule the element matched, in cascade order, noted for its var()s.
   void add_style(const litehtml::tstring& style, const litehtml::tstring& baseurl) override {
-    Tag::add_style(style, baseurl);
+    // Combining the parsed declarations gives what parsing them onto the
+    // style gives: the same values, and !important kept the same way.
+    if (const litehtml::style* parsed = ParsedDeclarations(*this, style, baseurl)) {
+      this->m_style.combine(*parsed);
+    } else {
+      Tag::add_style(style, baseurl);
+    }
     if (styled_) cascade_.Clear();
     styled_ = false;
     cascade_.Add(style);
@@ -504,8 +526,11 @@ class HintedTag : public Tag, public RenderingHints {
   void init_font() override {
     const litehtml::element::ptr parent = this->parent();
     const int parentSize = parent ? parent->get_font_size() : 16;
-    ClampFontSize(this->m_style, parentSize);
     const auto* sized = dynamic_cast<const RenderingHints*>(parent.get());
+    // A fractional size reaches the font as such, the library rounding it.
+    const double parentExact = sized && sized->exactFontSize > 0 ? sized->exactFontSize : parentSize;
+    MathFontSizeToPixels(this->m_style, *this, parentExact);
+    ClampFontSize(this->m_style, parentSize);
     inCentringParent_ = sized && sized->centresBlocks;
     const char* align = this->m_style.get_property("text-align");
     centresBlocks = CentresDescendants(*this) ? align && std::strcmp(align, "center") == 0
@@ -515,8 +540,6 @@ class HintedTag : public Tag, public RenderingHints {
     const std::string plainFamily = ownFamily ? FamilyWithSize(ownFamily, 0) : std::string();
     fontOrigin = ResolveFontSize(sized ? sized->fontOrigin : FontSizeOrigin{}, parentSize,
                                  ownFamily ? plainFamily.c_str() : nullptr, this->m_style.get_property("font-size"), &px);
-    // A fractional size reaches the font as such, the library rounding it.
-    const double parentExact = sized && sized->exactFontSize > 0 ? sized->exactFontSize : parentSize;
     const double rootExact = RootFontSize(*this);
     const double fractional = px ? 0 : FractionalFontSize(parentExact, this->m_style.get_property("font-size"), rootExact);
     if (fractional > 0 && std::abs(fractional - std::round(fractional)) > 0.01) {
@@ -630,6 +653,19 @@ class HintedTag : public Tag, public RenderingHints {
     }
     litehtml::elements_vector inside;
     last.get_elements(inside);
+    // The library puts an empty ::after block (one that clears floats) below
+    // the bottom margin of the block before it; that margin passes through
+    // it, as through an empty block of the page.
+    if (inside.size() == 1 && this->m_boxes.size() > 1 && last.bottom_margin() == 0 &&
+        IsEmptyGeneratedBlock(*inside.back())) {
+      const litehtml::box& before = *this->m_boxes[this->m_boxes.size() - 2];
+      const int through = before.get_type() == litehtml::box_block ? before.bottom_margin() : 0;
+      if (through <= 0) return;
+      inside.back()->get_position().y -= through;
+      this->m_pos.height -= through;
+      this->m_margins.bottom = std::max(this->m_margins.bottom, through);
+      return;
+    }
     if (last.bottom_margin() != 0 || inside.empty()) return;
     const int passed = inside.back()->margin_bottom();
     if (passed <= 0) return;

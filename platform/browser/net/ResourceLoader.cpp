@@ -132,6 +132,40 @@ std::vector<std::string> StyleSheetImports(const std::string& css) {
   return urls;
 }
 
+std::vector<std::pair<size_t, size_t>> ContentPictureSpans(const std::string& css) {
+  std::vector<std::pair<size_t, size_t>> spans;
+  auto space = [&css](size_t p) { return std::isspace(static_cast<unsigned char>(css[p])); };
+  for (size_t from = 0; from + 7 <= css.size(); ++from) {
+    if (strncasecmp(css.c_str() + from, "content", 7) != 0) continue;
+    // A declaration's name: after a brace or semicolon, before a colon.
+    size_t before = from;
+    while (before > 0 && space(before - 1)) --before;
+    if (before > 0 && css[before - 1] != '{' && css[before - 1] != ';') continue;
+    size_t p = from + 7;
+    while (p < css.size() && space(p)) ++p;
+    if (p >= css.size() || css[p] != ':') continue;
+    for (++p; p < css.size() && css[p] != ';' && css[p] != '}'; ++p) {
+      if (css[p] == '"' || css[p] == '\'') {
+        const size_t close = css.find(css[p], p + 1);
+        if (close == std::string::npos) break;
+        p = close;
+        continue;
+      }
+      if (css.size() - p < 4 || strncasecmp(css.c_str() + p, "url(", 4) != 0) continue;
+      size_t start = p + 4;
+      while (start < css.size() && space(start)) ++start;
+      const char quote = start < css.size() && (css[start] == '"' || css[start] == '\'') ? css[start] : 0;
+      if (quote) ++start;
+      const size_t end = quote ? css.find(quote, start) : css.find_first_of(") \t\r\n", start);
+      if (end == std::string::npos) break;
+      spans.emplace_back(start, end - start);
+      p = end;
+    }
+    from += 6;
+  }
+  return spans;
+}
+
 PageResources::PageResources(std::string pageUrl, std::function<std::string(const std::string&)> resolve,
                              FetchJob::Then decodePicture)
     : pageUrl_(std::move(pageUrl)), resolve_(std::move(resolve)), decodePicture_(std::move(decodePicture)) {}
@@ -235,6 +269,10 @@ void PageResources::Arrived(const std::string& url, Entry& entry) {
   const std::string base = entry.url;
   for (const std::string& ref : StyleSheetImports(entry.text)) {
     if (!ref.empty()) Ask(ResolveUrl(base, ref), Kind::StyleSheet, deadline);
+  }
+  // Its generated pictures come with the load, as its imports do: they take room.
+  for (const auto& [at, length] : ContentPictureSpans(entry.text)) {
+    if (length) Ask(ResolveUrl(base, entry.text.substr(at, length)), Kind::Image, deadline);
   }
   (void)url;
 }

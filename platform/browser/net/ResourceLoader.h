@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Types.h"
@@ -173,5 +174,10 @@ bool RelNamesStyleSheet(const std::string& rel);
 
 // The URLs a style sheet imports (its @import rules), as written.
 std::vector<std::string> StyleSheetImports(const std::string& css);
+
+// Where the url()s of a style sheet's content declarations (the pictures
+// its ::before and ::after boxes show) stand: each reference's offset and
+// length, as written.
+std::vector<std::pair<size_t, size_t>> ContentPictureSpans(const std::string& css);
 
 }  // namespace platform::browser

@@ -359,6 +359,50 @@ TEST_F(MeshConversionTest, SharedFaceSetsAndPointsConvertAtEveryUse)
               "Mesh::add_def_name_group(F, 3, 3, 0)\n");
 }
 
+// An index list of over a million entries gives its memory back as its last
+// conversion reads it: every use before that and a normal pass that walks
+// it again must still read it whole.
+TEST_F(MeshConversionTest, LongIndexListsConvertWholeAtEveryUse)
+{
+    constexpr int kPoints = 7, kTriangles = 300000;
+    std::string points, index_list;
+    for (int i = 0; i < kPoints; i++)
+        points += std::to_string(i) + " 0 0, ";
+    for (int t = 0; t < kTriangles; t++)
+        index_list += std::to_string(t % kPoints) + " " + std::to_string((t + 1) % kPoints) + " " +
+                      std::to_string((t + 3) % kPoints) + " -1\n";
+    const std::string face_set = "IndexedFaceSet { coord Coordinate { point [ " + points + "] } coordIndex [\n" +
+                                 index_list + "] ";
+    const std::string normals = "normal Normal { vector [ " + points + "] } ";
+    struct Case {
+        const char* name;
+        std::string scene;
+        int uses;
+        bool normals;
+    };
+    const Case kCases[] = {
+        {"used once", "Shape { geometry " + face_set + "} }", 1, false},
+        {"used twice", "Shape { geometry DEF F " + face_set + "} }\nShape { geometry USE F }", 2, false},
+        {"normals per vertex", "Shape { geometry " + face_set + normals + "} }", 1, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(load(c.scene), 1);
+        ASSERT_EQ(mesh.faces.size(), size_t(c.uses) * kTriangles);
+        for (int use = 0; use < c.uses; use++)
+            for (int t = 0; t < kTriangles; t++) {
+                const int base = use * kPoints;
+                const std::vector<int> expected{base + t % kPoints, base + (t + 1) % kPoints,
+                                                base + (t + 3) % kPoints};
+                ASSERT_EQ(indices(use * kTriangles + t), expected) << "use " << use << " triangle " << t;
+            }
+        if (c.normals) {
+            for (int v = 0; v < kPoints; v++)
+                EXPECT_EQ(mesh.vertices[v].normal, Vector(v, 0, 0)) << "vertex " << v;
+        }
+    }
+}
+
 TEST_F(MeshConversionTest, ElevationGridCountsAreReported)
 {
     ASSERT_EQ(load("Shape { geometry ElevationGrid { xDimension 3 zDimension 2 height [ 0 0 0 0 0 ] } }\n"

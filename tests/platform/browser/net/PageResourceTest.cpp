@@ -308,6 +308,38 @@ TEST_F(PageResource, LinkedSheetsAndImportsApplyInDocumentOrder) {
   EXPECT_EQ(colors[3], RGB(0, 0, 255));
 }
 
+TEST_F(PageResource, ARulesPictureIsReadAgainstItsOwnSheet) {
+  // The same declarations in two sheets name two pictures; the one beside
+  // the second sheet is missing.
+  std::filesystem::create_directories(*served_ / "sub");
+  Shared("here.css", ".a{background:url(pic.png)}");
+  Shared("sub/there.css", ".b{background:url(pic.png)}");
+  auto page = LoadShared(std::string("<html><head><link rel=stylesheet href=here.css>") +
+                         "<link rel=stylesheet href=sub/there.css></head><body style=\"margin:0\">" +
+                         "<div class=a style=\"width:16px;height:8px\"></div><div class=b style=\"width:16px;height:8px\"></div>");
+  Arrive(*page);
+  std::vector<COLORREF> colors = ColorsAt(*page, {{3, 3}, {3, 11}});
+  EXPECT_EQ(colors[0], RGB(255, 0, 0));
+  EXPECT_EQ(colors[1], RGB(255, 255, 255));
+}
+
+TEST_F(PageResource, GeneratedPicturesAreReadAgainstTheirSheetAndComeWithTheLoad) {
+  // Drawn at the first layout, without a pump: the load waited for them.
+  std::filesystem::create_directories(*served_ / "css");
+  const std::string rules = "body { margin: 0; line-height: 0; font-size: 0 }\n.icon:before { content: url(\"";
+  Shared("css/generated.css", rules + "../pic.png\") }");
+  const std::string heads[] = {"<link rel=stylesheet href=css/generated.css>", "<style>" + rules + "pic.png\") }</style>"};
+  for (const std::string& head : heads) {
+    SCOPED_TRACE(head);
+    auto page = LoadShared("<html><head>" + head + "</head><body><div class=icon></div>"
+                           "<div style=\"height:10px;background:#00ff00\"></div></body></html>");
+    std::vector<COLORREF> colors = ColorsAt(*page, {{3, 3}, {12, 3}, {3, 12}});
+    EXPECT_EQ(colors[0], RGB(255, 0, 0));
+    EXPECT_EQ(colors[1], RGB(0, 0, 255));
+    EXPECT_EQ(colors[2], RGB(0, 255, 0));  // the next block follows the picture's line
+  }
+}
+
 TEST_F(PageResource, LinkRelIsWordsInAnyCase) {
   Shared("e.css", "div { background-color: #00ff00 }");
   Shared("f.css", "div { background-color: #ff0000 }");
@@ -504,6 +536,28 @@ TEST_F(PageResource, APictureTheLayoutAsksForIsDrawnWhenItArrivesAtAPump) {
   EXPECT_EQ(ColorsAt(*page, {{3, 3}})[0], RGB(255, 0, 0));
   EXPECT_TRUE(Near(ColorsAt(*page, {{3, 12}})[0], RGB(255, 0, 0)));
   EXPECT_EQ(page->layout().ContentHeight(), before + 8);
+}
+
+TEST_F(PageResource, OnlyPicturesTheLayoutReadTheSizeOrFailureOfLayItOutAgain) {
+  // A background is only drawn: its arrival costs no build.
+  auto page = LoadShared(std::string(kBody) + "<div style=\"width:16px;height:8px;background:url(pic.png)\"></div>");
+  page->ScrollHeight();
+  size_t builds = page->layoutBuilds();
+  Arrive(*page);
+  EXPECT_EQ(ColorsAt(*page, {{3, 3}})[0], RGB(255, 0, 0));
+  EXPECT_EQ(page->layoutBuilds(), builds);
+  // A picture sized by its own pixels, and a failed one that shows its alt
+  // text, change the boxes.
+  for (const char* attributes : {"i.src = 'pic.gif';", "i.src = 'none.png'; i.alt = 'gone';"}) {
+    SCOPED_TRACE(attributes);
+    page = LoadShared(std::string(kBody) + "<script>var i = document.createElement('img');" + attributes +
+                      "document.body.appendChild(i);</script>");
+    page->ScrollHeight();
+    builds = page->layoutBuilds();
+    Arrive(*page);
+    page->ScrollHeight();
+    EXPECT_EQ(page->layoutBuilds(), builds + 1);
+  }
 }
 
 TEST_F(PageResource, OnePictureOfManyBackgroundsIsDecodedOnce) {

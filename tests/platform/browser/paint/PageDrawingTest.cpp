@@ -920,6 +920,25 @@ const BoxCase kBoxCases[] = {
      "<style>body{margin:0;--w:100px}.a{width:var(--w);height:10px}.a.b{width:40px;background:#f00}</style>"
      "<div class=\"a b\"></div>",
      {0, 0, 40, 10}},
+    // A font size by calc(), min(), max() or clamp(): its ems are the parent's.
+    {"FontSizeByCalc",
+     "<body style=\"margin:0\"><div style=\"font-size:calc(1.5em + 2px)\"><div style=\"width:2em;height:10px;"
+     "background:#f00\"></div></div>",
+     {0, 0, 52, 10}},
+    {"FontSizeByClampOfEms",
+     "<body style=\"margin:0\"><div style=\"font-size:clamp(10px, 2em, 20px)\"><div style=\"width:10em;"
+     "height:10px;background:#f00\"></div></div>",
+     {0, 0, 200, 10}},
+    // ch is the advance of "0" to a fraction of a pixel: 20 of 9.67 px.
+    {"ChIsFractional", "<body style=\"margin:0\"><div style=\"font-size:15.2px;width:20ch;height:10px;"
+     "background:#f00\"></div>",
+     {0, 0, 193, 10}},
+    // A clearing ::after block is empty: the last child's bottom margin
+    // passes through it and out of the box, not into its height.
+    {"ClearingAfterBlockPassesTheMarginOn",
+     "<style>body{margin:0}.c:after{display:block;clear:both;content:\"\"}</style><div class=c style=\"background:"
+     "#f00\"><div style=\"height:10px;margin-bottom:20px\"></div></div>",
+     {0, 0, 283, 10}},
     {"CustomPropertiesNameEachOther",
      "<style>body{margin:0}div{--a:10px;--b:calc(var(--a) * 3)}</style><div style=\"width:var(--b);height:10px;"
      "background:#f00\"></div>",

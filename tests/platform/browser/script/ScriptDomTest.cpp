@@ -330,6 +330,12 @@ const DomCase kLayoutCases[] = {
      "var d = document.getElementById('d'), before = d.offsetWidth; d.style.width = '70px';"
      "return before + ',' + d.offsetWidth;",
      "40,70"},
+    {"a change undone, and an element replaced by its copy, answer as the page is now",
+     "<div id=\"d\" style=\"width: 40px\">x</div>",
+     "var d = document.getElementById('d'); d.style.width = '70px'; var wide = d.offsetWidth;"
+     "d.style.width = '40px'; var back = d.offsetWidth, copy = d.cloneNode(true); d.parentNode.replaceChild(copy, d);"
+     "return [wide, back, copy.offsetWidth, d.offsetWidth].join();",
+     "70,40,40,0"},
     {"scroll sizes take the content, scrollTop stops at its end",
      "<div id=\"d\" style=\"height: 50px; width: 100px; padding: 4px; border: 1px solid black; overflow: hidden\">"
      "<div style=\"height: 300px; width: 20px\"></div></div>",
@@ -482,6 +488,32 @@ DOM_CASES(Tables, kTableCases)
 DOM_CASES(LayoutQueries, kLayoutCases)
 DOM_CASES(LiveCollections, kLiveCases)
 DOM_CASES(WhatLibrariesTestAtLoad, kLibraryCases)
+
+// Queries lay the page out again only when its markup or the view changed
+// since the last build: changes undone, and values set again, cost none.
+TEST_F(PageDom, QueriesLayThePageOutAgainOnlyAfterItsMarkupChanged) {
+  auto page = LoadPage(
+      "<!DOCTYPE html><html><body><div id=\"d\" class=\"a\" style=\"width: 40px\">x</div><script>"
+      "var d = document.getElementById('d');"
+      "function same() { d.className = 'a'; d.setAttribute('style', 'width: 40px');"
+      " d.appendChild(document.createElement('i')); d.removeChild(d.lastChild); return String(d.offsetWidth); }"
+      "function wider() { d.style.width = '70px'; return String(d.offsetWidth); }"
+      "</script></body></html>");
+  auto call = [&](const char* name) {
+    ScriptValue value;
+    page->script().Call(name, {}, &value);
+    return value.text;
+  };
+  EXPECT_EQ(call("same"), "40");
+  const size_t builds = page->layoutBuilds();
+  EXPECT_EQ(call("same"), "40");
+  EXPECT_EQ(page->layoutBuilds(), builds);
+  EXPECT_EQ(call("wider"), "70");
+  EXPECT_EQ(page->layoutBuilds(), builds + 1);
+  engine_->SetViewSize(200, 100);
+  EXPECT_EQ(call("wider"), "70");
+  EXPECT_EQ(page->layoutBuilds(), builds + 2);
+}
 
 TEST_F(PageDom, ALinkedSheetGivesTheRulesItBrought) {
   WritePage("sheet.css", "@import \"more.css\"; p { color: red }\n@import url(\"late.css\");");
