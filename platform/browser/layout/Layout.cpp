@@ -218,6 +218,20 @@ void CountLineLookup(const litehtml::element& e);
 // is that; otherwise `sheet`.
 const litehtml::css& PageSheetFor(const litehtml::element& root, const litehtml::css& sheet);
 
+// Whether `sheet` is the page's sheets as one, as PageSheetFor gives them.
+bool IsPageSheet(const litehtml::element& e, const litehtml::css& sheet);
+
+// An element whose children the page's rules were not matched against,
+// because it is not shown: menus keep thousands of items hidden so.
+class HidingElement {
+ public:
+  // Matches and works out the children's styles now, for a script asking.
+  virtual void StyleHiddenChildren() = 0;
+
+ protected:
+  ~HidingElement() = default;
+};
+
 // An element that keeps the keys of itself and its ancestors.
 class KeyedElement {
  public:
@@ -245,7 +259,8 @@ class AnswersKeepingTag final : public Tag,
                                 public BudgetedElement,
                                 public FlexContainer,
                                 public FloatsLookup,
-                                public KeyedElement {
+                                public KeyedElement,
+                                public HidingElement {
  public:
   using Tag::Tag;
 
@@ -324,9 +339,28 @@ class AnswersKeepingTag final : public Tag,
     answers_.clear();
     ancestors_.clear();
     siblings_.Reset();
-    // The element's own display, then its children's.
-    Tag::parse_styles(is_reparse);
+    // The element's own display, then its children's, unless they are hidden.
+    if (hiddenSheet_) {
+      litehtml::elements_vector children;
+      children.swap(this->m_children);
+      Tag::parse_styles(is_reparse);
+      this->m_children.swap(children);
+    } else {
+      Tag::parse_styles(is_reparse);
+    }
     if (!this->parent()) SpendLayoutBudget(*this);
+  }
+
+  void StyleHiddenChildren() override {
+    const litehtml::css* sheet = hiddenSheet_;
+    if (!sheet) return;
+    hiddenSheet_ = nullptr;
+    for (const litehtml::element::ptr& child : this->m_children) {
+      if (child->get_display() == litehtml::display_inline_text) continue;
+      const char* tag = child->get_tagName();
+      if (std::strcmp(tag, "::before") != 0 && std::strcmp(tag, "::after") != 0) child->apply_stylesheet(*sheet);
+      child->parse_styles(false);
+    }
   }
 
   void LayOutSimply() override {
@@ -346,6 +380,7 @@ class AnswersKeepingTag final : public Tag,
   void apply_stylesheet(const litehtml::css& sheet) override {
     this->remove_before_after();
     siblings_.Reset();
+    hiddenSheet_ = nullptr;
     if (!this->parent()) {
       const litehtml::css& page = PageSheetFor(*this, sheet);
       if (&page != &sheet) return apply_stylesheet(page);
@@ -385,6 +420,17 @@ class AnswersKeepingTag final : public Tag,
     // Kept only to restyle on hover, which the view does not do: a rule
     // matched by every element would keep one entry each.
     litehtml::used_selector::vector().swap(this->m_used_styles);
+    // What a hidden element holds is not laid out: its children's styles
+    // wait for a script to ask for them. A style attribute with var()s is
+    // only added later, and may show it.
+    if (this->parent() && IsPageSheet(*this, sheet)) {
+      const char* display = Tag::get_style_property("display", false, nullptr);
+      const char* own = this->get_attr("style");
+      if (display && strcasecmp(display, "none") == 0 && !(own && std::strchr(own, kPendingMark))) {
+        hiddenSheet_ = &sheet;
+        return;
+      }
+    }
     for (size_t i = first; i < end; ++i) {
       const litehtml::element::ptr& child = this->m_children[i];
       if (child->get_display() != litehtml::display_inline_text) child->apply_stylesheet(sheet);
@@ -703,6 +749,8 @@ class AnswersKeepingTag final : public Tag,
   bool keysKnown_ = false;
   // The children, set aside while the element's own rules are matched.
   const litehtml::elements_vector* childrenAside_ = nullptr;
+  // The sheet its children are still to be matched against, while hidden.
+  const litehtml::css* hiddenSheet_ = nullptr;
 };
 
 // A link, applied where the page has it when it names a style sheet: rel
@@ -1226,6 +1274,10 @@ void CountLineLookup(const litehtml::element& e) {
   ++static_cast<LayoutContainer*>(e.get_document()->container())->lineLookups;
 }
 
+bool IsPageSheet(const litehtml::element& e, const litehtml::css& sheet) {
+  return &sheet == &static_cast<LayoutContainer*>(e.get_document()->container())->pageSheet;
+}
+
 const litehtml::css& PageSheetFor(const litehtml::element& root, const litehtml::css& sheet) {
   auto* container = static_cast<LayoutContainer*>(root.get_document()->container());
   if (&sheet == &container->context_.master_css() || &sheet == &container->pageSheet) return sheet;
@@ -1348,6 +1400,16 @@ void VisitTagged(const litehtml::element::ptr& root, const char* attribute, Visi
     for (size_t i = el->get_children_count(); i > 0; --i) stack.push_back(el->get_child(static_cast<int>(i - 1)));
   }
 }
+
+// Works out the styles of the hidden elements above `el` and of `el`,
+// which were left for a script to ask for.
+void StyleHiddenPath(const litehtml::element::ptr& el) {
+  std::vector<HidingElement*> path;
+  for (litehtml::element::ptr p = el->parent(); p; p = p->parent()) {
+    if (auto* hiding = dynamic_cast<HidingElement*>(p.get())) path.push_back(hiding);
+  }
+  for (auto it = path.rbegin(); it != path.rend(); ++it) (*it)->StyleHiddenChildren();
+}
 }  // namespace
 
 std::vector<LaidOutBox> Layout::Boxes(const char* attribute, size_t count) const {
@@ -1376,6 +1438,7 @@ std::string Layout::StyleOf(const char* attribute, long index, const std::string
   if (!container_->document || !container_->document->root()) return value;
   VisitTagged(container_->document->root(), attribute, [&](long at, const litehtml::element::ptr& el) {
     if (at != index) return true;
+    StyleHiddenPath(el);
     static const char* const kInherited[] = {"color", "font-family", "font-size", "font-style", "font-weight",
                                              "visibility", "text-align", "line-height", "white-space", "cursor",
                                              "list-style-type", "direction", "text-indent"};

@@ -408,6 +408,27 @@ TEST_F(Engine, FlexRowsNestedPastTheBudgetAreLaidOutSimply) {
   EXPECT_LT(page->layout().ContentHeight(), 100);
 }
 
+TEST_F(Engine, WhatHiddenBoxesHoldIsStyledOnlyWhenAScriptAsks) {
+  // Menus keep thousands of items in hidden lists, and scripts lay the
+  // page out again and again: the items' rules are not tried at each build.
+  const std::string css =
+      "<style>li a {color: #010203; margin-left: 7px} ul.m {display: none} li.s ul {display: none}"
+      " li.s b {color: rgb(4, 5, 6)} .m.v {display: var(--d)}</style>";
+  const std::string items = Repeat("<li><a href=\"#\">x</a></li>", 1000);
+  const size_t shown = LoadPage(css + "<ul>" + items + "</ul>")->layout().RulesTried();
+  auto page = LoadPage(css + "<ul class=m>" + items + "<li class=s id=s>y<ul><li><b id=b>z</b></ul></ul>" +
+                       "<ul style=\"--d: block\" class=\"m v\"><li id=v>v</li></ul>");
+  EXPECT_GT(shown, page->layout().RulesTried() + 900);
+  // Asked for, their styles are those the rules give, however deep.
+  ScriptValue value;
+  page->script().Run(
+      "var s = getComputedStyle(document.querySelector('.m a'));"
+      "[s.color, s.marginLeft, getComputedStyle(document.getElementById('b')).color,"
+      " getComputedStyle(document.getElementById('s')).display, document.getElementById('v').offsetHeight > 0].join()",
+      &value);
+  EXPECT_EQ(value.text, "rgb(1, 2, 3),7px,rgb(4, 5, 6),list-item,true");
+}
+
 TEST_F(Engine, SiblingsTakeOverOnlyTheStylesTheyWouldWorkOut) {
   // Siblings alike take over the style of the first: each case has siblings
   // that differ in one thing only, which their boxes show.
