@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <string_view>
 #include <thread>
 
 #include "platform/browser/net/Charset.h"
@@ -135,8 +136,16 @@ std::vector<std::string> StyleSheetImports(const std::string& css) {
 std::vector<std::pair<size_t, size_t>> ContentPictureSpans(const std::string& css) {
   std::vector<std::pair<size_t, size_t>> spans;
   auto space = [&css](size_t p) { return std::isspace(static_cast<unsigned char>(css[p])); };
+  // Compared in place: sheets run to megabytes, and a call a letter cost most of a load.
+  auto word = [&css](size_t p, std::string_view lower) {
+    for (size_t i = 0; i < lower.size(); ++i) {
+      const char c = css[p + i];
+      if ((c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c) != lower[i]) return false;
+    }
+    return true;
+  };
   for (size_t from = 0; from + 7 <= css.size(); ++from) {
-    if (strncasecmp(css.c_str() + from, "content", 7) != 0) continue;
+    if (!word(from, "content")) continue;
     // A declaration's name: after a brace or semicolon, before a colon.
     size_t before = from;
     while (before > 0 && space(before - 1)) --before;
@@ -151,7 +160,7 @@ std::vector<std::pair<size_t, size_t>> ContentPictureSpans(const std::string& cs
         p = close;
         continue;
       }
-      if (css.size() - p < 4 || strncasecmp(css.c_str() + p, "url(", 4) != 0) continue;
+      if (css.size() - p < 4 || !word(p, "url(")) continue;
       size_t start = p + 4;
       while (start < css.size() && space(start)) ++start;
       const char quote = start < css.size() && (css[start] == '"' || css[start] == '\'') ? css[start] : 0;

@@ -204,6 +204,7 @@ struct StyleMatching::Index {
         std::unordered_map<const litehtml::css_element_selector*, std::unique_ptr<PreparedPart>>& prepared) {
     const litehtml::css_selector::vector& rules = sheet.selectors();
     ancestorsNeeded.resize(rules.size());
+    byClass.reserve(rules.size() / 2);
     for (uint32_t i = 0; i < rules.size(); ++i) {
       const litehtml::css_selector& rule = *rules[i];
       if (!SelectorWithinBounds(rule)) continue;

@@ -247,10 +247,30 @@ bool Flatten(const std::string& css, size_t at, size_t end, const std::vector<st
 
 }  // namespace
 
+namespace {
+
+// Whether a block opens inside another, as nested rules and groups do.
+bool HasBlockInBlock(const std::string& css) {
+  int depth = 0;
+  for (size_t i = 0; i < css.size(); ++i) {
+    const char c = css[i];
+    if (c == '"' || c == '\'') {
+      i = StringEnd(css, i, css.size());
+    } else if (c == '{') {
+      if (++depth > 1) return true;
+    } else if (c == '}' && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string WithoutNesting(const std::string& css) {
-  // Most sheets nest nothing: they reach the library as they are.
-  if (FindAtLevel(css, 0, "{") == std::string::npos) return css;
   const std::string plain = WithoutComments(css);
+  // Most sheets nest nothing: they reach the library as they are.
+  if (!HasBlockInBlock(plain)) return css;
   std::string out;
   out.reserve(plain.size());
   size_t budget = plain.size() * 4 + (size_t{64} << 10);

@@ -171,6 +171,16 @@ TEST_F(Engine, NestedRulesPastTheirBoundsAreDropped) {
   EXPECT_NE(flat.find("i.a399.b"), std::string::npos);
 }
 
+TEST(StyleSheetText, OnlyRulesInsideRulesAreFlattened) {
+  // Braces in comments and strings open no block.
+  for (const char* plain : {"a { color: red } @font-face { src: x }", "a { /* { */ color: red }",
+                            "a { content: \"{\" } b { c: d }", "a { b: '}' }"}) {
+    EXPECT_EQ(WithoutNesting(plain), plain);
+  }
+  EXPECT_NE(WithoutNesting("a { /* } */ b { c: d } }").find("a b {"), std::string::npos);
+  EXPECT_NE(WithoutNesting("a { content: \"}\"; b { c: d } }").find("a b {"), std::string::npos);
+}
+
 TEST(StyleSheetText, AnUnclosedBracketCostsOnlyItsOwnRule) {
   // Each rule's search for its end went on to the end of the text, past the
   // bracket that never closed: some hundred thousand rules took minutes.
