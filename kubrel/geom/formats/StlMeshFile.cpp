@@ -403,15 +403,15 @@ std::string_view read_token(StlText& file, char* token)
     return token;
 }
 
-// Tokenfile::expect_token, which reports what it read instead.
-void expect_keyword(StlText& file, std::string_view keyword)
+// Tokenfile::expect_token(keyword): any other token is reported.
+void expect_keyword(StlText& file, const char* keyword)
 {
     std::string_view word;
     const StlText::Ahead ahead = file.word_ahead(word);
     if (ahead.count && word == keyword)
         file.take(ahead);
     else
-        file.expect_token(keyword.data());
+        file.expect_token(keyword);
 }
 
 // The composed name of a split file, with every '/' made '_'.
