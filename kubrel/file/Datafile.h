@@ -137,6 +137,18 @@ protected:
     // What count get_char calls would do, count being at least 1 and at most
     // characters_before_refill(), over characters none of which is 0.
     void take_characters(int count);
+    // The same, for a run whose '\n' the caller counted while scanning it.
+    void take_characters(int count, int newlines)
+    {
+        if (!recordings.empty()) {
+            take_characters(count);
+            return;
+        }
+        DatafileBuffer* b = current_buffer;
+        b->position += count;
+        line_number += newlines;
+        current_char = static_cast<signed char>(b->data[b->position - 1]);
+    }
     // Refill: the unread text moves to the front and the buffer fills up
     // behind it. Nothing happens at position 0 or 1.
     void shift_buffer();

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -247,12 +248,170 @@ void make_room(List& list, size_t needed, double share_read)
                          std::max(projected, size + needed));
 }
 
+// Tokenfile with in-place fast paths for the text nearly every ASCII STL
+// file holds: plain separators, keywords and decimal numbers, each ending
+// before the next refill. A fast path either leaves the file as its
+// Tokenfile twin would, or takes nothing and leaves the token to the twin
+// (comments, the end of the text, a token across a refill, long or unusual
+// tokens), so both read the same tokens with the same lines and messages.
+//
+// Scans may look past the refill point, never past the buffer: the buffer
+// holds buffer_size / 2 characters beyond it or a 0 that ends the text,
+// which stops every scan, and no scan past it runs for longer than a token.
+class StlText : public Tokenfile {
+public:
+    // The characters to take for a token, separators before it included,
+    // and the '\n' among them; count 0: no fast path, the twin must read it.
+    struct Ahead {
+        int count = 0;
+        int newlines = 0;
+    };
+
+    // The word get_token(token, 0) would read next, in place: an identifier
+    // word after plain separators.
+    Ahead word_ahead(std::string_view& word) const
+    {
+        const char* text = unread_text();
+        const int room = characters_before_refill();
+        Ahead ahead;
+        const int start = separators_ahead(text, room, ahead.newlines);
+        if (start == room || !is_identifier_char(text[start]) || is_special_char(text[start]))
+            return {};
+        int n = start + 1;
+        while (is_identifier_char(text[n]) && n - start < token_size)
+            n++;
+        // The character after the word is read too, so it must lie before the refill.
+        if (n >= room || n - start >= token_size)
+            return {};
+        word = std::string_view(text + start, static_cast<size_t>(n - start));
+        ahead.count = n;
+        return ahead;
+    }
+
+    // What read_number then atof_value give for the next number, when it is
+    // plain decimal text, [+-]digits[.digits][(e|E)[+-]digits] with at least
+    // one digit before the exponent, ending before the refill.
+    Ahead number_ahead(double& value) const
+    {
+        const char* text = unread_text();
+        const int room = characters_before_refill();
+        Ahead ahead;
+        const int start = separators_ahead(text, room, ahead.newlines);
+        const char* end = plain_decimal(text + start, value);
+        // read_number takes the whole run of number characters.
+        if (!end || end - text >= room || (*end != 0 && is_number_char(*end)))
+            return {};
+        ahead.count = static_cast<int>(end - text);
+        return ahead;
+    }
+
+    // Takes what word_ahead or number_ahead counted, leaving the file as
+    // get_token or read_number would: the character after the token is the
+    // current one, unread.
+    void take(Ahead ahead)
+    {
+        take_characters(ahead.count, ahead.newlines);
+        current_char = peek_char();
+        error = 0;
+    }
+
+private:
+    // The run of separators skip_separators_and_comments would pass over in place.
+    int separators_ahead(const char* text, int room, int& newlines) const
+    {
+        int n = 0;
+        while (n < room && text[n] != 0 && is_separator(text[n])) {
+            newlines += text[n] == '\n';
+            n++;
+        }
+        return n;
+    }
+
+    // The end of the plain decimal at p and its value, when it converts
+    // exactly the cheap way: at most 19 digits making at most 2^53, scaled
+    // by at most 10^22. Both factors are then exact doubles and one division
+    // or product is correctly rounded, as from_chars and the C library
+    // round. Else null.
+    static const char* plain_decimal(const char* p, double& value)
+    {
+        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        constexpr int kMaxPower = 22;
+        constexpr int kMaxDigits = 19;  // 10^19 - 1 fits 64 bits
+        constexpr int kMaxExponentDigits = 3;
+        const bool negative = *p == '-';
+        if (*p == '+' || *p == '-')
+            p++;
+        uint64_t mantissa = 0;
+        int digits = 0;
+        int exponent = 0;
+        for (; is_digit(*p) && digits <= kMaxDigits; p++, digits++)
+            mantissa = mantissa * 10 + uint64_t(*p - '0');
+        if (*p == '.') {
+            for (p++; is_digit(*p) && digits <= kMaxDigits; p++, digits++, exponent--)
+                mantissa = mantissa * 10 + uint64_t(*p - '0');
+        }
+        if (digits == 0 || digits > kMaxDigits || mantissa > uint64_t(1) << 53)
+            return nullptr;
+        if (*p == 'e' || *p == 'E') {
+            p++;
+            const bool negative_exponent = *p == '-';
+            if (*p == '+' || *p == '-')
+                p++;
+            int written = 0;
+            int exponent_digits = 0;
+            for (; is_digit(*p) && exponent_digits <= kMaxExponentDigits; p++, exponent_digits++)
+                written = written * 10 + (*p - '0');
+            if (exponent_digits == 0 || exponent_digits > kMaxExponentDigits)
+                return nullptr;
+            exponent += negative_exponent ? -written : written;
+        }
+        if (exponent < -kMaxPower || exponent > kMaxPower)
+            return nullptr;
+        const double magnitude =
+            exponent < 0 ? double(mantissa) / kPowers[-exponent] : double(mantissa) * kPowers[exponent];
+        value = negative ? -magnitude : magnitude;
+        return p;
+    }
+
+    static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+};
+
 // A number of an ASCII file, through single precision.
-double read_float(Tokenfile& file)
+double read_float(StlText& file)
 {
+    double value;
+    if (const StlText::Ahead ahead = file.number_ahead(value); ahead.count) {
+        file.take(ahead);
+        return static_cast<float>(value);
+    }
     char text[Tokenfile::token_size] = "";
     file.read_number(text);
     return static_cast<float>(atof_value(text));
+}
+
+// Tokenfile::get_token(token, 0); the token read, valid until the next read.
+std::string_view read_token(StlText& file, char* token)
+{
+    std::string_view word;
+    if (const StlText::Ahead ahead = file.word_ahead(word); ahead.count) {
+        file.take(ahead);
+        return word;
+    }
+    file.get_token(token, 0);
+    return token;
+}
+
+// Tokenfile::expect_token(keyword): any other token is reported.
+void expect_keyword(StlText& file, const char* keyword)
+{
+    std::string_view word;
+    const StlText::Ahead ahead = file.word_ahead(word);
+    if (ahead.count && word == keyword)
+        file.take(ahead);
+    else
+        file.expect_token(keyword);
 }
 
 // The composed name of a split file, with every '/' made '_'.
@@ -298,7 +457,7 @@ int StlMeshFile::load()
 int StlMeshFile::load_ascii(const std::string& name)
 {
     std::cout << "StlMeshFile::load_ascii(" << printable_text(name) << ")" << std::endl;
-    Tokenfile file;
+    StlText file;
     if (!file.open(name)) {
         std::cout << "Error opening [" << printable_text(name) << "]" << std::endl;
         return 0;
@@ -313,22 +472,18 @@ int StlMeshFile::load_ascii(const std::string& name)
         file_size = 0;
     char token[Tokenfile::token_size];
     while (file.current_char != 0) {
-        file.get_token(token, 0);
-        if (std::strcmp(token, "facet") != 0)
-            continue;
-        file.get_token(token, 0);
-        if (std::strcmp(token, "normal") != 0)
+        if (read_token(file, token) != "facet" || read_token(file, token) != "normal")
             continue;
         for (int k = 0; k < 3; k++)
             read_float(file);  // the face keeps the normal its constructor gives
-        file.expect_token("outer");
-        file.expect_token("loop");
+        expect_keyword(file, "outer");
+        expect_keyword(file, "loop");
         const double share_read = file_size ? double(file.text_bytes) / double(file_size) : 0.0;
         make_room(mesh->faces, 1, share_read);
         Face face;
         for (;;) {
-            file.get_token(token, 0);
-            if (std::strcmp(token, "endloop") == 0 || (token[0] == 0 && file.current_char == 0))
+            const std::string_view word = read_token(file, token);
+            if (word == "endloop" || (word.empty() && file.current_char == 0))
                 break;
             double x = read_float(file);
             double y = read_float(file);
@@ -337,7 +492,7 @@ int StlMeshFile::load_ascii(const std::string& name)
             face.vertex_indices.push_back(corners.add(Vector(x, y, z)));
         }
         mesh->add_face(std::move(face));
-        file.expect_token("endfacet");
+        expect_keyword(file, "endfacet");
     }
     file.close();
     if (!corners.numbers_are_indices())

@@ -7,6 +7,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <sstream>
 
@@ -74,6 +77,61 @@ TEST_F(StlMeshFileTest, AsciiFacetsKeepTheirCornersUnshared)
                          "StlMeshFile::load(corners.stl)\nread from header [solid]\n"
                          "type_was_set [0]\n  setting type to ASCII\n"
                          "StlMeshFile::load_ascii(corners.stl)\n");
+}
+
+// Facets over many refills of the reader's buffer, so that tokens start and
+// end at every offset of it, with numbers in the spellings writers use,
+// separators of every kind, comment lines, and one misspelled keyword near
+// the end: every coordinate must read as the C library reads its text (to
+// double, then to float), and the complaint must name its line.
+TEST_F(StlMeshFileTest, AsciiNumbersAcrossRefillsReadAsTheCLibraryDoes)
+{
+    const char* const kFormats[] = {"%.6f", "%.9g", "%.15g", "%.16g", "%.17g", "%e", "%.3E", "%+.5f", "%08.3f", "%.0f"};
+    const char* const kSeparators[] = {" ", "  ", "\t", "\r\n", "\n", ", "};
+    constexpr int kFacets = 400;
+    constexpr int kMisspelled = 390;
+    uint32_t seed = 2468;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    auto separator = [&] { return std::string(kSeparators[next(std::size(kSeparators))]); };
+
+    std::string text = "solid refills\n";
+    std::vector<double> expected;
+    int misspelled_line = 0;
+    for (int f = 0; f < kFacets; f++) {
+        if (next(10) == 0)
+            text += "# a comment line\n";
+        text += "facet" + separator() + "normal 0 0 1" + separator();
+        if (f == kMisspelled)
+            misspelled_line = 1 + int(std::count(text.begin(), text.end(), '\n'));
+        text += (f == kMisspelled ? "outr" : "outer") + separator() + "loop" + separator();
+        for (int c = 0; c < 9; c++) {
+            if (c % 3 == 0)
+                text += "vertex";
+            // Magnitudes from 1e-18 to 1e13, spelled with up to 17 digits.
+            const double value = (next(2) ? -1 : 1) * double(next(1u << 24)) * std::pow(10.0, int(next(25)) - 18);
+            char spelled[64];
+            std::snprintf(spelled, sizeof spelled, kFormats[next(std::size(kFormats))], value);
+            text += separator() + spelled;
+            expected.push_back(static_cast<float>(std::strtod(spelled, nullptr)));
+        }
+        text += separator() + "endloop" + separator() + "endfacet" + separator();
+    }
+    text += "endsolid refills\n";
+
+    Loaded model("refills.stl", text);
+    ASSERT_EQ(model.result, 1);
+    ASSERT_EQ(model.mesh->faces.size(), size_t(kFacets));
+    ASSERT_EQ(model.mesh->vertices.size(), expected.size() / 3);
+    for (size_t v = 0; v < expected.size() / 3; v++) {
+        const Vector& p = model.mesh->vertices.position(int(v));
+        ASSERT_TRUE(p.x == expected[3 * v] && p.y == expected[3 * v + 1] && p.z == expected[3 * v + 2])
+            << "vertex " << v << " is " << Vertex(p);
+    }
+    EXPECT_THAT(model.out, HasSubstr("  Error in refills.stl at line " + std::to_string(misspelled_line) + ":\n"));
+    EXPECT_EQ(model.err, "Expected [outer], read [outr]\n");
 }
 
 TEST_F(StlMeshFileTest, MissingFileIsReported)
