@@ -4,8 +4,8 @@
 # 2.0) with "kubrel -e -d 64" under a 4 GiB address-space cap, one run after
 # another, and prints three tables:
 #   1. TRIANGLES (default 6000000) in each format: processor time and peak memory
-#      and their ratios to binary PLY; goal, at most 1.25x its memory and 1.5x
-#      its time.
+#      (medians of ROUNDS rounds in turns, default 3) and their ratios to
+#      binary PLY; goal, at most 1.25x its memory and 1.5x its time.
 #   2. 1 M and 2 M triangles in each format under "prlimit --as" from 768 MiB
 #      to 4 GiB in steps of 256 MiB (SWEEP=0 leaves it out): the limits where
 #      it loads and where it fails; goal, no failure above a limit where it
@@ -14,7 +14,7 @@
 #      the software renderer.
 #   3. Binary PLY of TRIANGLES against OLD_KUBREL (a build from before the
 #      geometry weighing, made by hand; the row is left out without it), in
-#      turns (ROUNDS, default 3): goal, no slower.
+#      turns (ROUNDS): goal, no slower.
 # The models are written under the bench build folder and the big ones are
 # deleted at the end. Not part of the test suite; run one benchmark at a time.
 set -euo pipefail
@@ -139,19 +139,28 @@ formats=(ply stlb stla obj off wrl)
 ext() { case $1 in stlb|stla) echo stl ;; *) echo "$1" ;; esac; }
 triangles=${TRIANGLES:-6000000}
 
-echo "== $triangles triangles, kubrel -e -d 64 under a 4 GiB address-space cap"
+echo "== $triangles triangles, kubrel -e -d 64 under a 4 GiB address-space cap (medians of ${ROUNDS:-3} rounds in turns)"
 for f in "${formats[@]}"; do
   python3 gen.py "$f" "$triangles" "big-$f.$(ext "$f")"
 done
-python3 - "$kubrel" "${formats[@]}" <<'PY'
-import sys
+python3 - "$kubrel" "${ROUNDS:-3}" "${formats[@]}" <<'PY'
+import statistics, sys
 from run import run, outcome
-kubrel, formats = sys.argv[1], sys.argv[2:]
+kubrel, formats = sys.argv[1], sys.argv[3:]
 ext = {"stlb": "stl", "stla": "stl"}
+# Rounds in turns, each starting at another format, and the medians: one
+# run each said more about the neighbours of the moment than the formats.
+rounds = int(sys.argv[2])
+runs = {f: [] for f in formats}
+for r in range(rounds):
+    for f in formats[r % len(formats):] + formats[:r % len(formats)]:
+        status, cpu, peak, tail = run(kubrel, f"big-{f}.{ext.get(f, f)}", 4 << 30)
+        runs[f].append((outcome(status, tail), cpu, peak))
 rows = {}
-for f in formats:
-    status, cpu, peak, tail = run(kubrel, f"big-{f}.{ext.get(f, f)}", 4 << 30)
-    rows[f] = (outcome(status, tail), cpu, peak)
+for f, done in runs.items():
+    failed = [result for result, _, _ in done if result != "loads"]
+    rows[f] = (failed[0] if failed else "loads", statistics.median(c for _, c, _ in done),
+               statistics.median(p for _, _, p in done))
 base = rows["ply"]
 print(f"{'format':<8}{'result':>15}{'cpu (s)':>10}{'peak (MB)':>11}{'time/PLY':>10}{'memory/PLY':>12}   goal <= 1.5x, 1.25x")
 for f in formats:
