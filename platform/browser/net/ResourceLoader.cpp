@@ -136,7 +136,8 @@ std::vector<std::string> StyleSheetImports(const std::string& css) {
 std::vector<std::pair<size_t, size_t>> ContentPictureSpans(const std::string& css) {
   std::vector<std::pair<size_t, size_t>> spans;
   auto space = [&css](size_t p) { return std::isspace(static_cast<unsigned char>(css[p])); };
-  // Compared in place: sheets run to megabytes, and a call a letter cost most of a load.
+  // Compared in place: sheets run to megabytes, and a library call at every
+  // character was most of such a page's load.
   auto word = [&css](size_t p, std::string_view lower) {
     for (size_t i = 0; i < lower.size(); ++i) {
       const char c = css[p + i];

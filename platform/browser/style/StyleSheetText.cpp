@@ -245,10 +245,6 @@ bool Flatten(const std::string& css, size_t at, size_t end, const std::vector<st
   return nested;
 }
 
-}  // namespace
-
-namespace {
-
 // Whether a block opens inside another, as nested rules and groups do.
 bool HasBlockInBlock(const std::string& css) {
   int depth = 0;
