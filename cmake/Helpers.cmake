@@ -24,3 +24,31 @@ function(project_test)
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${T_LABELS}")
 endfunction()
+
+# embed_text(TARGET target FILE file SYMBOL name NAMESPACE ns)
+# Compiles a text file of the source tree (a script, say) into target as
+# `const char ns::name[]`, so that the file stays readable and checkable by
+# the tools of its own language. The source is written when CMake runs,
+# which it does again whenever the file changes.
+function(embed_text)
+  cmake_parse_arguments(E "" "TARGET;FILE;SYMBOL;NAMESPACE" "" ${ARGN})
+  get_filename_component(input ${E_FILE} ABSOLUTE)
+  get_filename_component(stem ${E_FILE} NAME_WE)
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${stem}.embedded.cpp)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${input})
+  file(READ ${input} text)
+  set(delimiter "EMBED")
+  string(FIND "${text}" ")${delimiter}\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${E_FILE} holds the raw string's closing sequence )${delimiter}\"")
+  endif()
+  file(WRITE ${output}.new
+       "// Generated from ${E_FILE}; edit that file.\n"
+       "namespace ${E_NAMESPACE} {\n"
+       "extern const char ${E_SYMBOL}[];\n"
+       "const char ${E_SYMBOL}[] = R\"${delimiter}(${text})${delimiter}\";\n"
+       "}  // namespace ${E_NAMESPACE}\n")
+  # Copied on when it changed only, so that a configure run recompiles nothing.
+  file(COPY_FILE ${output}.new ${output} ONLY_IF_DIFFERENT)
+  target_sources(${E_TARGET} PRIVATE ${output})
+endfunction()

@@ -1,6 +1,6 @@
 // The DOM of page scripts beyond the basic element accessors: native
 // primitives over the Dom (tree edits, copies, queries, layout), handed to
-// the script-side part (ScriptDomPrelude.cpp) that builds the interfaces
+// the script-side part (ScriptDomPrelude.js) that builds the interfaces
 // pages use from them.
 
 #include <algorithm>

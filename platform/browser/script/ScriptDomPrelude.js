@@ -3,12 +3,10 @@
 // events, forms, tables and timers, built on the native primitives `N` of
 // ScriptDom.cpp. It leaves `fire` (event dispatch) and `runTimer` in the
 // stash for the engine.
-
-namespace platform::browser {
-
-extern const char kDomPrelude[];
-const char kDomPrelude[] = R"JS(
-function (nodeProto, elementProto, N, stash) {
+//
+// The build embeds this file as the text of kDomPrelude, which the engine
+// compiles as one function; the file holds that function only.
+function domPrelude(nodeProto, elementProto, N, stash) {
 var global = new Function('return this')();
 var window = global;
 var document = global.document;
@@ -1692,6 +1690,3 @@ liveAccessor(nodeProto, 'childNodes');
   });
 });
 }
-)JS";
-
-}  // namespace platform::browser
