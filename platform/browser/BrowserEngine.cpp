@@ -820,11 +820,27 @@ void Page::ClickElement(Node* node) {
   const std::string type = typeAttr ? Lower(*typeAttr) : "";
   const bool toggles = type == "checkbox" || type == "radio";
   const bool wasChecked = node->Attribute("checked") != nullptr;
+  // The radio buttons of its name that were checked: checking it unchecks
+  // its group's, which a prevented click checks again.
+  std::vector<Node*> checkedRadios;
+  const std::string* name = node->Attribute("name");
+  if (type == "radio" && !wasChecked && name) {
+    for (Node* n : dom_->Elements()) {
+      const std::string* other = n->tag == "input" ? n->Attribute("type") : nullptr;
+      if (n != node && other && Lower(*other) == "radio" && n->Attribute("checked") && n->Attribute("name") &&
+          *n->Attribute("name") == *name) {
+        checkedRadios.push_back(n);
+      }
+    }
+  }
   if (toggles) script_->RunHandler(node, type == "radio" ? "this.checked = true" : "this.checked = !this.checked", nullptr);
   bool cancel = false;
   script_->DispatchEvent(node, "click", true, &cancel);
   if (toggles && cancel) {
     script_->RunHandler(node, wasChecked ? "this.checked = true" : "this.checked = false", nullptr);
+    for (Node* n : checkedRadios) {
+      if (!n->Attribute("checked")) script_->RunHandler(n, "this.checked = true", nullptr);
+    }
   } else if (toggles && wasChecked != (node->Attribute("checked") != nullptr)) {
     script_->DispatchEvent(node, "change", true, nullptr);
   }

@@ -1383,9 +1383,12 @@ function xhrDone(x, r) {
   x.status = r.status;
   x.statusText = r.statusText;
   x.__responseHeaders = r.headers;
+  // A handler that aborts or opens again leaves the state it was told of.
   xhrState(x, 2);
-  xhrState(x, 3);
+  if (x.readyState !== 2) return;
   x.responseText = x.response = r.text;
+  xhrState(x, 3);
+  if (x.readyState !== 3) return;
   xhrState(x, 4);
   xhrFire(x, 'load');
   xhrFire(x, 'loadend');
@@ -1424,8 +1427,9 @@ method(xhrProto, 'abort', function () {
     xhrFire(this, 'abort');
     xhrFire(this, 'loadend');
   }
+  // One opened and not sent stays open.
+  if (this.__sent) this.readyState = 0;
   this.__sent = false;
-  this.readyState = 0;
 });
 function headerLines(x) {
   return x.readyState < 2 ? [] : x.__responseHeaders.split('\r\n').filter(function (l) { return l.indexOf(':') > 0; });

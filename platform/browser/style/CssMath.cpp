@@ -36,6 +36,9 @@ class Parser {
   void Skip() {
     while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
   }
+  bool IsBlankAt(size_t at) const {
+    return at < text_.size() && std::isspace(static_cast<unsigned char>(text_[at]));
+  }
   bool Take(char c) {
     Skip();
     if (at_ < text_.size() && text_[at_] == c) {
@@ -60,7 +63,8 @@ class Parser {
     size_t count = 0;
     Value next;
     do {
-      if (!Sum(&next, depth + 1)) return false;
+      // Lengths and numbers do not compare.
+      if (!Sum(&next, depth + 1) || (count > 0 && next.length != args[0].length)) return false;
       if (name == "clamp") {
         if (count == 3) return false;
         args[count] = next;
@@ -83,6 +87,8 @@ class Parser {
     for (;;) {
       Skip();
       if (at_ >= text_.size() || (text_[at_] != '+' && text_[at_] != '-')) return true;
+      // A sign between blanks: "10px+5px" is no sum, "10px -5px" two lengths.
+      if (!IsBlankAt(at_ - 1) || !IsBlankAt(at_ + 1)) return false;
       const bool minus = text_[at_++] == '-';
       Value right;
       if (!Product(&right, depth) || right.length != out->length) return false;
@@ -168,8 +174,7 @@ class Parser {
 bool EvaluateMathLength(std::string_view text, const LengthBasis& basis, double* pixels) {
   Value value;
   Parser parser(text, basis);
-  // A bare 0 is a length too.
-  if (!parser.Whole(&value) || (!value.length && value.amount != 0)) return false;
+  if (!parser.Whole(&value) || !value.length) return false;
   *pixels = value.amount;
   return true;
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LoopbackServer.h"
@@ -128,6 +130,16 @@ class RemotePage : public Engine {
   static inline std::filesystem::path* served_ = nullptr;
   static inline LoopbackServer* server_ = nullptr;
 };
+
+// Waits (in real time, at most `seconds`) until `done` holds; whether it did.
+template <typename Done>
+bool Eventually(Done done, int seconds = 20) {
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+       std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
+    if (done()) return true;
+  }
+  return done();
+}
 
 // The view's bounding box of where `node` is the element hit; empty when
 // it is nowhere.

@@ -481,16 +481,6 @@ std::string ScanBomb(uint32_t side, int scans) {
   return jpeg + "\xff\xd9";
 }
 
-// Waits (in real time, at most `seconds`) until `done` holds; whether it did.
-template <typename Done>
-bool Eventually(Done done, int seconds = 20) {
-  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-       std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
-    if (done()) return true;
-  }
-  return done();
-}
-
 }  // namespace
 
 TEST_F(PageResource, APictureRefusedAtItsHeaderIsNotReadFurther) {

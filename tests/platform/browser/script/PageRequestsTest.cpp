@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "EngineFixture.h"
+#include "platform/browser/net/ResourceLoader.h"
 #include "platform/browser/script/Script.h"
 #include "platform/clock/Clock.h"
 
@@ -110,6 +111,55 @@ TEST_F(PageRequests, TimeoutSizeBoundAndAbort) {
   EXPECT_EQ(PumpUntil(*page, "log.length >= 11"), "1,1,1,|,4:0,abort,loadend,0,4:0,error,loadend");
   AdvanceClock(1001);
   EXPECT_EQ(PumpUntil(*page, "log.length >= 14"), "1,1,1,|,4:0,abort,loadend,0,4:0,error,loadend,4:0,timeout,loadend");
+}
+
+// Each event with the states a handler sees: one request answered, then
+// aborted; one aborted before it was sent; one aborted while it waits for
+// its answer, whose transfer ends with it; two aborted by their handlers as
+// the headers, then the body arrive (checked once against a browser).
+TEST_F(PageRequests, EachEventsStatesWithAbortBeforeDuringAndAfter) {
+  Serve("data.txt", "hello");
+  ASSERT_TRUE(Eventually([] { return FetchJob::Running() == 0; }, 5)) << FetchJob::Running();
+  // Each request's own log: requests may arrive in any order.
+  auto page = Open("aborts.html",
+                   "<script>var logs = {}, finished = 0;"
+                   "function watch(x, name, onState) {"
+                   "  var log = logs[name] = [];"
+                   "  function note(what) { log.push(what + ' ' + x.readyState + ' ' + x.status + ' ' +"
+                   "    JSON.stringify(x.responseText)); }"
+                   "  x.onreadystatechange = function () { note('rs'); if (onState) onState(x.readyState); };"
+                   "  ['loadstart', 'load', 'error', 'abort', 'timeout', 'loadend'].forEach(function (t) {"
+                   "    x.addEventListener(t, function () { note(t); }); });"
+                   "  x.addEventListener('loadend', function () { ++finished; }); }"
+                   "var done = new XMLHttpRequest(); watch(done, 'done');"
+                   "done.open('GET', 'data.txt'); done.send(); logs.done.push('sent');"
+                   "var before = new XMLHttpRequest(); watch(before, 'before');"
+                   "before.open('GET', 'data.txt'); before.abort(); logs.before.push('aborted ' + before.readyState);"
+                   "var during = new XMLHttpRequest(); watch(during, 'during');"
+                   "during.open('GET', 'stall'); during.send(); during.abort();"
+                   "logs.during.push('aborted ' + during.readyState);"
+                   "var atTwo = new XMLHttpRequest(); watch(atTwo, 'atTwo', function (s) { if (s === 2) atTwo.abort(); });"
+                   "atTwo.open('GET', 'data.txt'); atTwo.send();"
+                   "var atThree = new XMLHttpRequest();"
+                   "watch(atThree, 'atThree', function (s) { if (s === 3) atThree.abort(); });"
+                   "atThree.open('GET', 'data.txt'); atThree.send();"
+                   "done.addEventListener('loadend', function () { setTimeout(function () {"
+                   "  done.abort(); logs.done.push('aborted ' + done.readyState + ' ' + done.status + ' ' +"
+                   "    JSON.stringify(done.responseText)); ++finished; }, 0); });</script>");
+  PumpUntil(*page, "finished >= 5");
+  const std::pair<const char*, const char*> kLogs[] = {
+      {"done", "rs 1 0 \"\",loadstart 1 0 \"\",sent,rs 2 200 \"\",rs 3 200 \"hello\",rs 4 200 \"hello\","
+               "load 4 200 \"hello\",loadend 4 200 \"hello\",aborted 0 0 \"\""},
+      {"before", "rs 1 0 \"\",aborted 1"},
+      {"during", "rs 1 0 \"\",loadstart 1 0 \"\",rs 4 0 \"\",abort 4 0 \"\",loadend 4 0 \"\",aborted 0"},
+      {"atTwo", "rs 1 0 \"\",loadstart 1 0 \"\",rs 2 200 \"\",rs 4 0 \"\",abort 4 0 \"\",loadend 4 0 \"\""},
+      {"atThree", "rs 1 0 \"\",loadstart 1 0 \"\",rs 2 200 \"\",rs 3 200 \"hello\",rs 4 0 \"\",abort 4 0 \"\","
+                  "loadend 4 0 \"\""},
+  };
+  for (const auto& [name, log] : kLogs) EXPECT_EQ(Text(*page, std::string("logs.") + name + ".join()"), log) << name;
+  // The server never answers the aborted one: its transfer ends only if the
+  // abort cancelled it (else it would last until the fetch backstop).
+  EXPECT_TRUE(Eventually([] { return FetchJob::Running() == 0; }, 5)) << FetchJob::Running();
 }
 
 TEST_F(PageRequests, ASynchronousRequestCountsAgainstTheBudget) {

@@ -403,15 +403,34 @@ const DomCase kLibraryCases[] = {
      " document.createElementNS('http://www.w3.org/1999/xhtml', 'DIV').tagName,"
      " document.createTextNode('x').namespaceURI].join();",
      "http://www.w3.org/2000/svg,http://www.w3.org/1999/xhtml,http://www.w3.org/2000/svg,DIV,"},
-    {"interface objects whose prototypes scripts extend", "<div id=\"d\"></div>",
-     "Element.prototype.hello = function () { return 'hi ' + this.id; };"
-     "Node.prototype.kind = function () { return this.nodeType; };"
-     "var d = document.getElementById('d'), t = document.createTextNode('x');"
-     "return [d.hello(), t.kind(), document.kind(), d instanceof HTMLElement, d instanceof Element,"
-     " d instanceof Node, t instanceof Text, t instanceof Element, document instanceof Document,"
-     " typeof Event.prototype.preventDefault, Node.ELEMENT_NODE,"
-     " document.createDocumentFragment() instanceof DocumentFragment, typeof HTMLElement.prototype.hello].join();",
-     "hi d,3,9,true,true,true,true,false,true,function,1,true,function"},
+    // Each kind of node, parsed, made or copied: the interfaces it is an
+    // instance of, and those whose prototype's additions it sees.
+    {"interface objects whose prototypes scripts extend", "<div id=\"d\">x<!--c--></div><p id=\"p\"></p>",
+     "var names = ['Node', 'Element', 'HTMLElement', 'CharacterData', 'Text', 'Comment', 'Document',"
+     " 'HTMLDocument', 'DocumentFragment', 'Attr'];"
+     "names.forEach(function (n) { window[n].prototype['added' + n] = n; });"
+     "var d = document.getElementById('d'), p = document.getElementById('p');"
+     "p.innerHTML = '<i></i>y<!--z-->';"
+     "var nodes = {div: d, span: document.createElement('span'), set: p.firstChild, text: d.firstChild,"
+     " newText: document.createTextNode('t'), setText: p.childNodes[1], comment: d.lastChild,"
+     " newComment: document.createComment('c'), clonedComment: d.lastChild.cloneNode(false),"
+     " setComment: p.lastChild, document: document, fragment: document.createDocumentFragment(),"
+     " attribute: d.getAttributeNode('id')};"
+     "return Object.keys(nodes).map(function (k) {"
+     "  var n = nodes[k];"
+     "  return k + ':' + names.filter(function (i) { return n instanceof window[i]; }).join(' ') + '/' +"
+     "    names.filter(function (i) { return n['added' + i] === i; }).join(' ');"
+     "}).concat([typeof Event.prototype.preventDefault, Node.ELEMENT_NODE]).join('|');",
+     "div:Node Element HTMLElement/Node Element HTMLElement|span:Node Element HTMLElement/Node Element HTMLElement|"
+     "set:Node Element HTMLElement/Node Element HTMLElement|"
+     "text:Node CharacterData Text/Node CharacterData Text|newText:Node CharacterData Text/Node CharacterData Text|"
+     "setText:Node CharacterData Text/Node CharacterData Text|"
+     "comment:Node CharacterData Comment/Node CharacterData Comment|"
+     "newComment:Node CharacterData Comment/Node CharacterData Comment|"
+     "clonedComment:Node CharacterData Comment/Node CharacterData Comment|"
+     "setComment:Node CharacterData Comment/Node CharacterData Comment|"
+     "document:Node Document HTMLDocument/Node Document HTMLDocument|fragment:Node DocumentFragment/Node DocumentFragment|"
+     "attribute:Node Attr/Node Attr|function|1"},
     {"document states in order, each load event once",
      "<script>var log = [document.readyState];"
      "document.onreadystatechange = function () { log.push(document.readyState); };"
@@ -440,6 +459,26 @@ const DomCase kLibraryCases[] = {
      "c.click(); c.click(); k.onclick = function () { return false; }; k.click();"
      "return log.concat([c.checked, k.checked]).join();",
      "click true,change,click false,change,false,false"},
+    // A group is the radio buttons of one name in one form (or in none);
+    // after each step, the ids of the checked ones.
+    {"a radio button's click checks it and unchecks its group; a checked one or a prevented click changes nothing",
+     "<form id=\"f1\"><input type=\"radio\" name=\"r\" id=\"a\" checked><input type=\"radio\" name=\"r\" id=\"b\">"
+     "<input type=\"radio\" name=\"s\" id=\"s\" checked></form><form><input type=\"radio\" name=\"r\" id=\"c\" checked>"
+     "</form><input type=\"radio\" name=\"r\" id=\"d\" checked><input type=\"radio\" name=\"r\" id=\"e\">"
+     "<input type=\"radio\" id=\"n\">",
+     "var ids = ['a', 'b', 's', 'c', 'd', 'e', 'n'], log = [];"
+     "function el(id) { return document.getElementById(id); }"
+     "ids.forEach(function (id) {"
+     "  el(id).onclick = function () { log.push('click ' + id + ' ' + el(id).checked); };"
+     "  el(id).onchange = function () { log.push('change ' + id); }; });"
+     "function state() { log.push(ids.filter(function (id) { return el(id).checked; }).join('')); }"
+     "el('a').click(); state(); el('b').click(); state(); el('b').click(); state(); el('e').click(); state();"
+     "el('n').click(); el('n').click(); state();"
+     "el('a').onclick = function () { log.push('click a ' + el('a').checked); return false; };"
+     "el('a').click(); state();"
+     "return log.join();",
+     "click a true,ascd,click b true,change b,bscd,click b true,bscd,click e true,change e,bsce,"
+     "click n true,change n,click n true,bscen,click a true,bscen"},
     {"history, console, dates, splice, JSON", "",
      "history.pushState({a: 1}, '', '#two'); var out = [history.state.a, location.hash]; console.log('x');"
      "var d = new Date(2011, 2, 5);"
