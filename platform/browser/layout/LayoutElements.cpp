@@ -1205,8 +1205,8 @@ void ListItem::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::positi
     HintedTag::draw(hdc, x, y, clip);
     return;
   }
-  // The library would number every item 0: of its drawing only the
-  // background is kept, and the marker is this item's number.
+  // The library draws an item as its background and then its marker, which
+  // it would number 0: the background is drawn alone, the marker here.
   draw_background(hdc, x, y, clip);
   if (!numbered_) NumberSiblings();
   litehtml::document_container* container = get_document()->container();
