@@ -12,7 +12,6 @@
 #include "platform/browser/paint/ViewPainting.h"
 #include "platform/browser/Text.h"
 #include "platform/clock/Clock.h"
-#include "platform/gdi/Gdi.h"
 #include "platform/windows/Window.h"
 
 namespace platform::browser {
@@ -657,24 +656,8 @@ void Page::Paint(_cairo* cr, int32_t x, int32_t y, int32_t width, int32_t height
 }
 
 bool Page::Draw(HDC dc, const RECT& bounds) {
-  int width = bounds.right - bounds.left;
-  int height = bounds.bottom - bounds.top;
-  int viewW = engine_.viewWidth();
-  int viewH = engine_.viewHeight();
-  if (width <= 0 || height <= 0 || viewW <= 0 || viewH <= 0) return false;
-  return PaintView(
-      width, height, viewW, viewH, [&](_cairo* cr) { Paint(cr, scrollX_, scrollY_, viewW, viewH); },
-      [&](const void* rows) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;  // the rows run top-down
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        return SetDIBitsToDevice(dc, bounds.left, bounds.top, static_cast<DWORD>(width), static_cast<DWORD>(height),
-                                 0, 0, 0, static_cast<UINT>(height), rows, &info, DIB_RGB_COLORS) != 0;
-      });
+  const int32_t viewW = engine_.viewWidth(), viewH = engine_.viewHeight();
+  return PaintView(dc, bounds, viewW, viewH, [&](_cairo* cr) { Paint(cr, scrollX_, scrollY_, viewW, viewH); });
 }
 
 Node* Page::ElementAtView(int32_t x, int32_t y, Page** page) {

@@ -2,10 +2,15 @@
 
 #include <cairo.h>
 
+#include "platform/gdi/Gdi.h"
+
 namespace platform::browser {
 
-bool PaintView(int32_t width, int32_t height, int32_t viewWidth, int32_t viewHeight,
-               const std::function<void(_cairo*)>& paint, const std::function<bool(const void* rows)>& take) {
+bool PaintView(HDC dc, const RECT& bounds, int32_t viewWidth, int32_t viewHeight,
+               const std::function<void(_cairo*)>& paint) {
+  const int32_t width = bounds.right - bounds.left;
+  const int32_t height = bounds.bottom - bounds.top;
+  if (width <= 0 || height <= 0 || viewWidth <= 0 || viewHeight <= 0) return false;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
@@ -18,8 +23,18 @@ bool PaintView(int32_t width, int32_t height, int32_t viewWidth, int32_t viewHei
   paint(cr);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // cairo rows run top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
   // cairo's rows are exactly width · 4 bytes for RGB24 at these widths.
-  const bool ok = cairo_image_surface_get_stride(surface) == width * 4 && take(cairo_image_surface_get_data(surface));
+  const bool ok = cairo_image_surface_get_stride(surface) == width * 4 &&
+                  SetDIBitsToDevice(dc, bounds.left, bounds.top, static_cast<DWORD>(width), static_cast<DWORD>(height),
+                                    0, 0, 0, static_cast<UINT>(height), cairo_image_surface_get_data(surface), &info,
+                                    DIB_RGB_COLORS) != 0;
   cairo_surface_destroy(surface);
   return ok;
 }

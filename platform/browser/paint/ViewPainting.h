@@ -7,20 +7,18 @@
 #include <functional>
 #include <vector>
 
+#include "platform/base/Types.h"
 #include "platform/browser/layout/Framesets.h"
 
 struct _cairo;
 
 namespace platform::browser {
 
-// Makes a white picture `width` x `height` pixels, has `paint` draw a view
-// of `viewWidth` x `viewHeight` page pixels scaled over it, then hands its
-// rows to `take`: top-down, 32 bits a pixel (blue, green, red, unused),
-// `width` * 4 bytes a row, valid during the call. False when the picture
-// cannot be made or `take` returns false; `take` is not called for a
-// picture whose rows are not `width` * 4 bytes.
-bool PaintView(int32_t width, int32_t height, int32_t viewWidth, int32_t viewHeight,
-               const std::function<void(_cairo*)>& paint, const std::function<bool(const void* rows)>& take);
+// Has `paint` draw a view of `viewWidth` x `viewHeight` page pixels over
+// white, scaled into `bounds` of `dc`. False when the picture cannot be
+// made or set into `dc`; nothing is drawn for empty bounds or view.
+bool PaintView(HDC dc, const RECT& bounds, int32_t viewWidth, int32_t viewHeight,
+               const std::function<void(_cairo*)>& paint);
 
 // Has `paint` draw a frame's page with the frame's top left corner at
 // (left, top) of `cr` as its origin, clipped to the frame's `width` x `height`.
