@@ -293,7 +293,15 @@ void PopClip(_cairo* cr) { cairo_restore(cr); }
 
 }  // namespace
 
-const BoxPainter kBoxPainting{DrawText,      DrawBackground, DrawShapeMarker, DrawBorders, DrawToggle,
-                              DrawDropArrow, DrawChosenRow,  DrawButtonFace,  PushClip,    PopClip};
+const BoxPainter kBoxPainting{.text = DrawText,
+                              .background = DrawBackground,
+                              .shapeMarker = DrawShapeMarker,
+                              .borders = DrawBorders,
+                              .toggle = DrawToggle,
+                              .dropArrow = DrawDropArrow,
+                              .chosenRow = DrawChosenRow,
+                              .buttonFace = DrawButtonFace,
+                              .pushClip = PushClip,
+                              .popClip = PopClip};
 
 }  // namespace platform::browser
