@@ -1,7 +1,5 @@
 #include "platform/browser/BrowserEngine.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 
 #include "platform/browser/BrowserInterfaces.h"
@@ -11,9 +9,9 @@
 #include "platform/browser/net/ResourceLoader.h"
 #include "platform/browser/paint/BoxPainting.h"
 #include "platform/browser/paint/ImageDecoder.h"
+#include "platform/browser/paint/ViewPainting.h"
 #include "platform/browser/Text.h"
 #include "platform/clock/Clock.h"
-#include "platform/gdi/Gdi.h"
 #include "platform/windows/Window.h"
 
 namespace platform::browser {
@@ -641,29 +639,7 @@ void Page::ScrollTo(int32_t x, int32_t y) {
   scrollY_ = std::clamp<int32_t>(y, 0, std::max(0, ScrollHeight() - ViewHeight()));
 }
 
-namespace {
-// A frameset's borders: light grey, with a lighter first line and a black
-// last one along each where there is room for them.
-void PaintFrameGaps(cairo_t* cr, const std::vector<FrameGap>& gaps, int32_t x, int32_t y) {
-  for (const FrameGap& gap : gaps) {
-    const double left = gap.x - x, top = gap.y - y;
-    cairo_set_source_rgb(cr, 208 / 255.0, 208 / 255.0, 208 / 255.0);
-    cairo_rectangle(cr, left, top, gap.width, gap.height);
-    cairo_fill(cr);
-    if ((gap.vertical ? gap.width : gap.height) < 3) continue;
-    const double lineWidth = gap.vertical ? 1 : gap.width, lineHeight = gap.vertical ? gap.height : 1;
-    cairo_set_source_rgb(cr, 170 / 255.0, 170 / 255.0, 170 / 255.0);
-    cairo_rectangle(cr, left, top, lineWidth, lineHeight);
-    cairo_fill(cr);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_rectangle(cr, gap.vertical ? left + gap.width - 1 : left, gap.vertical ? top : top + gap.height - 1,
-                    lineWidth, lineHeight);
-    cairo_fill(cr);
-  }
-}
-}  // namespace
-
-void Page::Paint(cairo_t* cr, int32_t x, int32_t y, int32_t width, int32_t height) {
+void Page::Paint(_cairo* cr, int32_t x, int32_t y, int32_t width, int32_t height) {
   layout().Draw(cr, x, y, width, height);
   PlaceFrames();
   if (Node* frameset = RootFrameset(*dom_)) {
@@ -673,47 +649,15 @@ void Page::Paint(cairo_t* cr, int32_t x, int32_t y, int32_t width, int32_t heigh
   }
   for (Frame& frame : frames_) {
     if (!frame.page || frame.width <= 0 || frame.height <= 0) continue;
-    cairo_save(cr);
-    cairo_translate(cr, frame.x - x, frame.y - y);
-    cairo_rectangle(cr, 0, 0, frame.width, frame.height);
-    cairo_clip(cr);
-    frame.page->Paint(cr, frame.page->scrollX_, frame.page->scrollY_, frame.width, frame.height);
-    cairo_restore(cr);
+    PaintFrame(cr, frame.x - x, frame.y - y, frame.width, frame.height, [&](_cairo* inside) {
+      frame.page->Paint(inside, frame.page->scrollX_, frame.page->scrollY_, frame.width, frame.height);
+    });
   }
 }
 
 bool Page::Draw(HDC dc, const RECT& bounds) {
-  int width = bounds.right - bounds.left;
-  int height = bounds.bottom - bounds.top;
-  int viewW = engine_.viewWidth();
-  int viewH = engine_.viewHeight();
-  if (width <= 0 || height <= 0 || viewW <= 0 || viewH <= 0) return false;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return false;
-  }
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_scale(cr, static_cast<double>(width) / viewW, static_cast<double>(height) / viewH);
-  Paint(cr, scrollX_, scrollY_, viewW, viewH);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // cairo rows run top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  // cairo's rows are exactly width · 4 bytes for RGB24 at these widths.
-  bool ok = cairo_image_surface_get_stride(surface) == width * 4 &&
-            SetDIBitsToDevice(dc, bounds.left, bounds.top, static_cast<DWORD>(width), static_cast<DWORD>(height), 0,
-                              0, 0, static_cast<UINT>(height), cairo_image_surface_get_data(surface), &info,
-                              DIB_RGB_COLORS) != 0;
-  cairo_surface_destroy(surface);
-  return ok;
+  const int32_t viewW = engine_.viewWidth(), viewH = engine_.viewHeight();
+  return PaintView(dc, bounds, viewW, viewH, [&](_cairo* cr) { Paint(cr, scrollX_, scrollY_, viewW, viewH); });
 }
 
 Node* Page::ElementAtView(int32_t x, int32_t y, Page** page) {

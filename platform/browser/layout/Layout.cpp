@@ -72,35 +72,6 @@ bool JoinsWithoutBreak(const std::string& before, const std::string& word) {
   return joins(last.back()) && joins(first.front());
 }
 
-// cairo turns a whole text into glyphs at once, 24 bytes each: a long word
-// goes to it in pieces, cut between characters. `f` returns false to stop.
-template <class F>
-void ForEachTextPiece(const char* text, F f) {
-  constexpr size_t kPieceBytes = 4096;
-  const size_t length = std::char_traits<char>::length(text);
-  if (length <= kPieceBytes) {
-    f(text);
-    return;
-  }
-  std::string piece;
-  for (size_t at = 0; at < length;) {
-    size_t end = std::min(length, at + kPieceBytes);
-    while (end < length && end > at && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    if (end == at) end = std::min(length, at + kPieceBytes);
-    piece.assign(text + at, end - at);
-    if (!f(piece.c_str())) return;
-    at = end;
-  }
-}
-
-struct Font {
-  cairo_scaled_font_t* scaled = nullptr;
-  bool underline = false;
-  bool strike = false;
-  int size = 16;
-  int descent = 0;  // below the baseline, in whole pixels
-};
-
 // The x-height as browsers take it: the top of the "x" glyph's outline as
 // hinted for the screen (slight hinting snaps it to whole pixels), 9 px for
 // DejaVu Serif at 16 px where the outline itself is 8.3 px high. 0 for none.
@@ -117,10 +88,6 @@ int HintedXHeight(cairo_scaled_font_t* scaled) {
   }
   cairo_ft_scaled_font_unlock_face(scaled);
   return height;
-}
-
-void SetColor(cairo_t* cr, const litehtml::web_color& c) {
-  cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0);
 }
 
 // A style lookup of an inherited property walks up to the element that sets
@@ -1029,7 +996,7 @@ class LayoutContainer final : public litehtml::document_container {
   litehtml::uint_ptr create_font(const litehtml::tchar_t* faceName, int size, int weight,
                                  litehtml::font_style style, unsigned int decoration,
                                  litehtml::font_metrics* fm) override {
-    auto* font = new Font;
+    auto* font = new TextFont;
     font->size = size;
     // A fractional size comes after the mark in the family's name.
     std::string family = faceName ? faceName : "serif";
@@ -1084,13 +1051,13 @@ class LayoutContainer final : public litehtml::document_container {
   }
 
   void delete_font(litehtml::uint_ptr handle) override {
-    auto* font = reinterpret_cast<Font*>(handle);
+    auto* font = reinterpret_cast<TextFont*>(handle);
     if (font && font->scaled) cairo_scaled_font_destroy(font->scaled);
     delete font;
   }
 
   int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr handle) override {
-    auto* font = reinterpret_cast<Font*>(handle);
+    auto* font = reinterpret_cast<TextFont*>(handle);
     if (!font || !font->scaled) return static_cast<int>(std::char_traits<char>::length(text)) * (font ? font->size / 2 : 8);
     double width = 0;
     ForEachTextPiece(text, [&](const char* piece) {
@@ -1109,33 +1076,11 @@ class LayoutContainer final : public litehtml::document_container {
 
   void draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr handle,
                  litehtml::web_color color, const litehtml::position& pos) override {
-    auto* cr = reinterpret_cast<cairo_t*>(hdc);
-    auto* font = reinterpret_cast<Font*>(handle);
+    auto* font = reinterpret_cast<TextFont*>(handle);
     if (!font || !font->scaled) return;
-    cairo_save(cr);
-    cairo_set_scaled_font(cr, font->scaled);
-    SetColor(cr, color);
-    double baseline = pos.bottom() - font->descent;
-    cairo_move_to(cr, pos.x, baseline);
-    double clipLeft, clipTop, clipRight, clipBottom;
-    cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
-    ForEachTextPiece(text, [&](const char* piece) {
-      cairo_show_text(cr, piece);
-      double x, y;
-      cairo_get_current_point(cr, &x, &y);
-      return x < clipRight;  // the rest is out of sight
-    });
-    if (font->underline) {
-      cairo_rectangle(cr, pos.x, baseline + 1, text_width(text, handle), 1);
-      cairo_fill(cr);
-    }
-    if (font->strike) {
-      cairo_text_extents_t x;
-      cairo_scaled_font_text_extents(font->scaled, "x", &x);
-      cairo_rectangle(cr, pos.x, std::round(baseline + x.y_bearing / 2), text_width(text, handle), 1);
-      cairo_fill(cr);
-    }
-    cairo_restore(cr);
+    // Lines under or through the text are as long as the layout measured it.
+    const int width = font->underline || font->strike ? text_width(text, handle) : 0;
+    painter.text(reinterpret_cast<cairo_t*>(hdc), text, *font, color, pos, width);
   }
 
   // In 64 bits and within the lengths' bound: a length in inches or points
@@ -1168,18 +1113,8 @@ class LayoutContainer final : public litehtml::document_container {
   }
 
   void draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) override {
-    auto* cr = reinterpret_cast<cairo_t*>(hdc);
-    if (bg.color.alpha != 0) {
-      cairo_save(cr);
-      SetColor(cr, bg.color);
-      const litehtml::position& box = bg.is_root ? bg.clip_box : bg.border_box;
-      cairo_rectangle(cr, box.x, box.y, box.width, box.height);
-      cairo_fill(cr);
-      cairo_restore(cr);
-    }
-    if (cairo_surface_t* picture = bg.image.empty() ? nullptr : Picture(bg.image.c_str(), bg.baseurl.c_str())) {
-      DrawPicture(cr, picture, bg);
-    }
+    painter.background(reinterpret_cast<cairo_t*>(hdc), bg,
+                       bg.image.empty() ? nullptr : Picture(bg.image.c_str(), bg.baseurl.c_str()));
   }
 
   void draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& b, const litehtml::position& pos,
@@ -1219,13 +1154,10 @@ class LayoutContainer final : public litehtml::document_container {
   }
   // Clips nest: the library pairs each set_clip with a del_clip while it draws.
   void set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool, bool) override {
-    if (!drawing) return;
-    cairo_save(drawing);
-    cairo_rectangle(drawing, pos.x, pos.y, pos.width, pos.height);
-    cairo_clip(drawing);
+    if (drawing) painter.pushClip(drawing, pos);
   }
   void del_clip() override {
-    if (drawing) cairo_restore(drawing);
+    if (drawing) painter.popClip(drawing);
   }
   void get_client_rect(litehtml::position& client) const override {
     client = litehtml::position(0, 0, viewWidth, viewHeight);

@@ -1,7 +1,8 @@
 #pragma once
 // Internal to the browser engine: the laid-out view of a page. liblitehtml
-// lays out an HTML text (the page's serialisation) at the view's width; a
-// container draws it with cairo and the packaged DejaVu fonts (no font lookup).
+// lays out an HTML text (the page's serialisation) at the view's width,
+// measuring text in the packaged DejaVu fonts (no font lookup); its painter
+// draws it.
 
 #include <cstdint>
 #include <memory>
@@ -57,7 +58,7 @@ class Layout {
   bool ResourcesChangedIt() const;
   int ContentWidth() const;
   int ContentHeight() const;
-  // Draws the page with its point (x, y) at the context's origin.
+  // Has its painter draw the page with its point (x, y) at the context's origin.
   void Draw(_cairo* cr, int x, int y, int width, int height);
   // The value of the layout attribute `attribute` on the innermost element at
   // page point (x, y) or its nearest ancestor that has it; -1 for none.

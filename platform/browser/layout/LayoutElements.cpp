@@ -1,7 +1,5 @@
 #include "platform/browser/layout/LayoutElements.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cctype>
@@ -1203,18 +1201,16 @@ void ListItem::NumberSiblings() {
 
 void ListItem::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) {
   const litehtml::list_style_type type = m_list_style_type;
-  std::string text = m_display == litehtml::display_list_item ? MarkerText(type, 0) : std::string();
-  if (text.empty()) {
+  if (m_display != litehtml::display_list_item || MarkerText(type, 0).empty()) {
     HintedTag::draw(hdc, x, y, clip);
     return;
   }
-  // The library numbers every item 0: it draws no marker, and this one does.
-  m_list_style_type = litehtml::list_style_type_none;
-  HintedTag::draw(hdc, x, y, clip);
-  m_list_style_type = type;
+  // The library draws an item as its background and then its marker, which
+  // it would number 0: the background is drawn alone, the marker here.
+  draw_background(hdc, x, y, clip);
   if (!numbered_) NumberSiblings();
   litehtml::document_container* container = get_document()->container();
-  text = MarkerText(type, number_) + ".";
+  const std::string text = MarkerText(type, number_) + ".";
   litehtml::position pos = m_pos;
   pos.x += x;
   pos.y += y;
@@ -1366,8 +1362,6 @@ void FormControl::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::pos
   const litehtml::web_color color = get_color("color", true, litehtml::web_color(0, 0, 0));
   switch (kind()) {
     case Kind::Toggle:
-      // Text drawn before leaves its end as the path's current point.
-      cairo_new_path(reinterpret_cast<_cairo*>(hdc));
       PainterOf(*this).toggle(reinterpret_cast<_cairo*>(hdc), content, IsCaseless(get_attr("type"), "radio"),
                  get_attr("checked") != nullptr);
       break;
@@ -1386,19 +1380,12 @@ void FormControl::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::pos
       // One option a row from the first, the chosen ones on grey.
       litehtml::position row = content;
       row.height = m_font_metrics.height;
-      auto* cr = reinterpret_cast<_cairo*>(hdc);
       for (const auto& option : m_children) {
         if (std::strcmp(option->get_tagName(), "option") != 0) continue;
         if (row.y >= content.bottom()) break;
-        if (option->get_attr("selected")) {
-          cairo_save(cr);
-          cairo_rectangle(cr, row.x, row.y, row.width, std::min(row.height, content.bottom() - row.y));
-          cairo_set_source_rgb(cr, 0xce / 255.0, 0xce / 255.0, 0xce / 255.0);
-          cairo_fill(cr);
-          cairo_restore(cr);
-        }
         litehtml::position text = row;
         text.height = std::min(row.height, content.bottom() - row.y);
+        if (option->get_attr("selected")) PainterOf(*this).chosenRow(reinterpret_cast<_cairo*>(hdc), text);
         DrawLine(container, hdc, TextOf(*option), m_font, m_font_metrics, color, text, false);
         row.y += row.height;
       }
@@ -1408,16 +1395,7 @@ void FormControl::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::pos
       // A button as buttons are drawn by default, then the name.
       litehtml::position button = content;
       button.width = container->text_width(kFileButton, m_font) + 2 * (kFileButtonPadding + kFileButtonBorder);
-      auto* cr = reinterpret_cast<_cairo*>(hdc);
-      cairo_save(cr);
-      cairo_rectangle(cr, button.x, button.y, button.width, button.height);
-      cairo_set_source_rgb(cr, 0x76 / 255.0, 0x76 / 255.0, 0x76 / 255.0);
-      cairo_fill(cr);
-      cairo_rectangle(cr, button.x + kFileButtonBorder, button.y + kFileButtonBorder,
-                      button.width - 2 * kFileButtonBorder, button.height - 2 * kFileButtonBorder);
-      cairo_set_source_rgb(cr, 0xef / 255.0, 0xef / 255.0, 0xef / 255.0);
-      cairo_fill(cr);
-      cairo_restore(cr);
+      PainterOf(*this).buttonFace(reinterpret_cast<_cairo*>(hdc), button, kFileButtonBorder);
       DrawLine(container, hdc, kFileButton, m_font, m_font_metrics, color, button, true);
       litehtml::position name = content;
       name.x = button.right() + kFileGap;

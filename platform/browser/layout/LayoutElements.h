@@ -794,7 +794,8 @@ class Table : public HintedTag<litehtml::el_table> {
 };
 
 // A list item numbered from its list's start, its own value or the item
-// before it; its counted markers are drawn here, its shapes by the container.
+// before it. Its counted marker is worked out here from its style, a shape
+// by the library; the painter draws both.
 class ListItem : public HintedTag<litehtml::html_tag> {
  public:
   using HintedTag::HintedTag;

@@ -1,7 +1,6 @@
 #pragma once
-// Internal to the browser engine: the layout's side of pictures: drawing one
-// where a box's background or an <img> places it, and what stands for an
-// <img> whose picture is broken.
+// Internal to the browser engine: the layout's side of pictures: what
+// stands for an <img> whose picture is broken.
 
 #include <litehtml/litehtml.h>
 
@@ -9,16 +8,9 @@
 
 #include "platform/browser/layout/LayoutElements.h"
 
-struct _cairo;
-struct _cairo_surface;
-
 namespace platform::browser {
 
 class LayoutResources;
-
-// Draws `picture` scaled to bg.image_size at (bg.position_x, bg.position_y),
-// repeated as bg.repeat says, inside bg.clip_box.
-void DrawPicture(_cairo* cr, _cairo_surface* picture, const litehtml::background_paint& bg);
 
 // What stands for an <img> whose picture is broken: a box of the size the
 // image's attributes and styles give (as its content's without one), with

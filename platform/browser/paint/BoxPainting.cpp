@@ -100,7 +100,42 @@ void DrawSide(cairo_t* cr, const litehtml::border& border, const Side& s, bool t
   }
 }
 
-}  // namespace
+// Draws `picture` scaled to bg.image_size at (bg.position_x, bg.position_y),
+// repeated as bg.repeat says, inside bg.clip_box.
+void DrawPicture(_cairo* cr, _cairo_surface* picture, const litehtml::background_paint& bg) {
+  const int width = cairo_image_surface_get_width(picture);
+  const int height = cairo_image_surface_get_height(picture);
+  if (width <= 0 || height <= 0 || bg.image_size.width <= 0 || bg.image_size.height <= 0) return;
+  cairo_save(cr);
+  cairo_rectangle(cr, bg.clip_box.x, bg.clip_box.y, bg.clip_box.width, bg.clip_box.height);
+  cairo_clip(cr);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(picture);
+  // The pattern maps the box's space onto the picture's pixels.
+  cairo_matrix_t matrix;
+  cairo_matrix_init_scale(&matrix, static_cast<double>(width) / bg.image_size.width,
+                          static_cast<double>(height) / bg.image_size.height);
+  cairo_matrix_translate(&matrix, -bg.position_x, -bg.position_y);
+  cairo_pattern_set_matrix(pattern, &matrix);
+  const bool repeatX = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
+  const bool repeatY = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y;
+  // Edges padded, not faded into nothing, as the picture is scaled.
+  cairo_pattern_set_extend(pattern, repeatX || repeatY ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+  cairo_set_source(cr, pattern);
+  // One direction repeated: the other keeps to the picture's own band.
+  double x = bg.clip_box.x, y = bg.clip_box.y, w = bg.clip_box.width, h = bg.clip_box.height;
+  if (!repeatX) {
+    x = bg.position_x;
+    w = bg.image_size.width;
+  }
+  if (!repeatY) {
+    y = bg.position_y;
+    h = bg.image_size.height;
+  }
+  cairo_rectangle(cr, x, y, w, h);
+  cairo_fill(cr);
+  cairo_pattern_destroy(pattern);
+  cairo_restore(cr);
+}
 
 void DrawShapeMarker(_cairo* cr, const litehtml::list_marker& marker) {
   const litehtml::position& p = marker.pos;
@@ -140,6 +175,8 @@ void DrawBorders(_cairo* cr, const litehtml::borders& b, const litehtml::positio
 }
 
 void DrawToggle(_cairo* cr, const litehtml::position& box, bool radio, bool checked) {
+  // Text drawn before leaves its end as the path's current point.
+  cairo_new_path(cr);
   cairo_save(cr);
   const double cx = box.x + box.width / 2.0;
   const double cy = box.y + box.height / 2.0;
@@ -184,6 +221,87 @@ void DrawDropArrow(_cairo* cr, const litehtml::position& content) {
   cairo_restore(cr);
 }
 
-const BoxPainter kBoxPainting{DrawShapeMarker, DrawBorders, DrawToggle, DrawDropArrow};
+void DrawText(_cairo* cr, const char* text, const TextFont& font, const litehtml::web_color& color,
+              const litehtml::position& box, int width) {
+  if (!font.scaled) return;
+  cairo_save(cr);
+  cairo_set_scaled_font(cr, font.scaled);
+  SetColor(cr, color);
+  const double baseline = box.bottom() - font.descent;
+  cairo_move_to(cr, box.x, baseline);
+  double clipLeft, clipTop, clipRight, clipBottom;
+  cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
+  ForEachTextPiece(text, [&](const char* piece) {
+    cairo_show_text(cr, piece);
+    double x, y;
+    cairo_get_current_point(cr, &x, &y);
+    return x < clipRight;  // the rest is out of sight
+  });
+  if (font.underline) {
+    cairo_rectangle(cr, box.x, baseline + 1, width, 1);
+    cairo_fill(cr);
+  }
+  if (font.strike) {
+    // Half the x-height above the baseline.
+    cairo_text_extents_t x;
+    cairo_scaled_font_text_extents(font.scaled, "x", &x);
+    cairo_rectangle(cr, box.x, std::round(baseline + x.y_bearing / 2), width, 1);
+    cairo_fill(cr);
+  }
+  cairo_restore(cr);
+}
+
+void DrawBackground(_cairo* cr, const litehtml::background_paint& bg, _cairo_surface* picture) {
+  if (bg.color.alpha != 0) {
+    cairo_save(cr);
+    SetColor(cr, bg.color);
+    const litehtml::position& box = bg.is_root ? bg.clip_box : bg.border_box;
+    cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+  }
+  if (picture) DrawPicture(cr, picture, bg);
+}
+
+void DrawChosenRow(_cairo* cr, const litehtml::position& row) {
+  cairo_save(cr);
+  cairo_rectangle(cr, row.x, row.y, row.width, row.height);
+  cairo_set_source_rgb(cr, 0xce / 255.0, 0xce / 255.0, 0xce / 255.0);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+void DrawButtonFace(_cairo* cr, const litehtml::position& box, int border_pixels) {
+  cairo_save(cr);
+  cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+  cairo_set_source_rgb(cr, 0x76 / 255.0, 0x76 / 255.0, 0x76 / 255.0);
+  cairo_fill(cr);
+  cairo_rectangle(cr, box.x + border_pixels, box.y + border_pixels, box.width - 2 * border_pixels,
+                  box.height - 2 * border_pixels);
+  cairo_set_source_rgb(cr, 0xef / 255.0, 0xef / 255.0, 0xef / 255.0);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+void PushClip(_cairo* cr, const litehtml::position& box) {
+  cairo_save(cr);
+  cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+  cairo_clip(cr);
+}
+
+void PopClip(_cairo* cr) { cairo_restore(cr); }
+
+}  // namespace
+
+const BoxPainter kBoxPainting{.text = DrawText,
+                              .background = DrawBackground,
+                              .shapeMarker = DrawShapeMarker,
+                              .borders = DrawBorders,
+                              .toggle = DrawToggle,
+                              .dropArrow = DrawDropArrow,
+                              .chosenRow = DrawChosenRow,
+                              .buttonFace = DrawButtonFace,
+                              .pushClip = PushClip,
+                              .popClip = PopClip};
 
 }  // namespace platform::browser
