@@ -283,12 +283,7 @@ std::string Page::Origin() {
   const std::string scheme = UrlScheme(url_);
   if (scheme == "about" && parent_) return parent_->Origin();
   if (scheme != "http" && scheme != "https") return scheme;
-  const size_t start = url_.find("//");
-  if (start == std::string::npos) return scheme;
-  const size_t end = url_.find_first_of("/?#", start + 2);
-  std::string origin = url_.substr(0, end);
-  for (char& c : origin) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return origin;
+  return UrlOrigin(url_);
 }
 
 void Page::NavigateFrame(const Node* element, const std::string& url) {
@@ -895,6 +890,8 @@ bool Page::LinkedStyleSheet(Node* node, std::string* text) {
   if (node->tag != "link" || !rel || !href || !RelNamesStyleSheet(*rel) || !resources_.StyleSheet(*href, "", &sheet)) {
     return false;
   }
+  // A sheet a redirect brought from another origin is no text of the page's.
+  if (sheet.url != Resolve(*href) && UrlOrigin(sheet.url) != Origin()) return false;
   *text = *sheet.text;
   return true;
 }
