@@ -60,10 +60,9 @@ std::vector<PageResources::Named> NamedResources(const Dom& dom) {
 }
 
 // Decodes a page's pictures on the fetches' threads as they arrive, all
-// within one pixel budget.
-FetchJob::Then PagePictureDecoder() {
-  return [budget = std::make_shared<PixelBudget>(kMaxPagePixelBytes)](
-             const std::atomic<bool>& cancel) -> std::unique_ptr<PictureSink> {
+// within the pixel budget of the page and its frames.
+FetchJob::Then PagePictureDecoder(std::shared_ptr<PixelBudget> budget) {
+  return [budget = std::move(budget)](const std::atomic<bool>& cancel) -> std::unique_ptr<PictureSink> {
     return std::make_unique<PictureDecoder>(*budget, cancel);
   };
 }
@@ -140,7 +139,9 @@ std::unique_ptr<Dom> ParsePage(const std::string& html, std::string_view bytes, 
 
 Page::Page(BrowserEngine& engine, std::string url, std::unique_ptr<Dom> dom, std::string encoding, Page* parent)
     : engine_(engine), url_(std::move(url)), encoding_(std::move(encoding)), dom_(std::move(dom)),
-      layout_(kBoxPainting), resources_(url_, [this](const std::string& ref) { return Resolve(ref); }, PagePictureDecoder()),
+      layout_(kBoxPainting),
+      pictureBudget_(parent ? parent->pictureBudget_ : std::make_shared<PixelBudget>(kMaxPagePixelBytes)),
+      resources_(url_, [this](const std::string& ref) { return Resolve(ref); }, PagePictureDecoder(pictureBudget_)),
       parent_(parent), depth_(parent ? parent->depth_ + 1 : 0) {
   if (parent_) dom_->memory().DrawFrom(parent_->dom_->memory());
   resources_.SetMemory([this](size_t bytes) { return dom_->memory().TryTake(bytes); },
@@ -152,6 +153,18 @@ Page::Page(BrowserEngine& engine, std::string url, std::unique_ptr<Dom> dom, std
 }
 
 Page::~Page() {
+  // Frames' loads that spend this page's budget spend their own from now on.
+  if (!parent_) {
+    std::vector<Page*> below;
+    for (const Frame& frame : frames_) below.push_back(frame.page.get());
+    while (!below.empty()) {
+      Page* p = below.back();
+      below.pop_back();
+      if (!p) continue;
+      p->loadBudget_.reset();
+      for (const Frame& frame : p->frames_) below.push_back(frame.page.get());
+    }
+  }
   dom_->memory().Give(layoutCharge_);
   for (Frame& frame : frames_) {
     if (frame.fetch) frame.fetch->Cancel();
@@ -385,11 +398,13 @@ bool Page::StepFrames(const LoadPatience& patience) {
       }
       frame.started = true;
       ++top().framesMade_;
+      // No more than what is left of the frames' bytes may come.
+      const size_t left = kMaxPageFrameBytes - top().frameBytes_;
       if (remote) {
-        frame.fetch = FetchJob::Start(frame.url, kMaxResourceBytes);
+        frame.fetch = FetchJob::Start(frame.url, left);
         ++fetching;
       } else if (!frame.url.empty() && scheme != "about") {
-        frame.fetch = FetchJob::Now(frame.url, kMaxResourceBytes);
+        frame.fetch = FetchJob::Now(frame.url, left);
         ++fetching;
       }
     }
@@ -408,8 +423,11 @@ bool Page::StepFrames(const LoadPatience& patience) {
       if (!done) frame.fetch->Cancel();
     }
     if (!frame.page) {
-      // One whose document failed or is past its time stays empty.
-      if (arrived && arrived->ok && !PastDeadline(frame.deadline)) {
+      // One whose document failed, is past its time or past what is left
+      // of the frames' bytes (others arrived meanwhile) stays empty.
+      if (arrived && arrived->ok && !PastDeadline(frame.deadline) &&
+          arrived->bytes.size() <= kMaxPageFrameBytes - top().frameBytes_) {
+        top().frameBytes_ += arrived->bytes.size();
         bool tentative = false;
         std::string encoding =
             SniffPageEncoding(arrived->bytes, CharsetOfContentType(arrived->contentType), &tentative);
@@ -469,8 +487,9 @@ void Page::PumpFrames(std::vector<std::shared_ptr<Page>>* pages) {
 bool Page::current() const { return engine_.current().get() == this; }
 
 void Page::BeginLoad() {
-  // The load's scripts share one budget, whatever the pumps between them.
-  loadBudget_ = std::make_unique<ScriptHost::OneBudget>(*script_);
+  // The load's scripts share one budget, whatever the pumps between them;
+  // a frame's spend its page's while that loads.
+  loadBudget_ = std::make_unique<ScriptHost::OneBudget>(*script_, parent_ ? top().script_.get() : nullptr);
   // A frame's document has what is left of its parent's time.
   if (!parent_) loadDeadline_ = GetTickCount() + kResourceTimeMs;
   for (Node* n : dom_->Elements()) {

@@ -53,6 +53,9 @@ struct ScriptHeap {
   size_t work = 0;       // bytes allocated and built-ins' work since the clock was last read
   bool shared = false;   // runs share one budget (ScriptHost::OneBudget)
   DWORD used = 0;        // the time the shared budget's runs took so far
+  // While set and sharing a budget itself, the heap's shared runs spend
+  // this heap's budget instead (a frame's load within its page's).
+  ScriptHeap* spendsOf = nullptr;
   int64_t clockReadNs = 0;  // real time (coarse, monotonic) of the last read of the clock
   // The account of its top page (a frame's scripts run with the page's).
   std::shared_ptr<HostShare> share = std::make_shared<HostShare>();
@@ -129,7 +132,10 @@ class BudgetScope {
     heap_.start = GetTickCount();
     heap_.clockReadNs = CoarseNowNs();
     if (heap_.shared) {
-      heap_.start -= heap_.used;
+      heap_.start -= Spends().used;
+      // A budget that others' runs spent (a frame's that its page's spent)
+      // starts none.
+      if (Spends().used >= heap_.budget) heap_.spent = true;
     } else {
       heap_.spent = heap_.exhausted = false;
     }
@@ -137,7 +143,7 @@ class BudgetScope {
   ~BudgetScope() {
     if (--heap_.runs == 0) {
       const DWORD end = GetTickCount();
-      if (heap_.shared) heap_.used = end - heap_.start;
+      if (heap_.shared) Spends().used = end - heap_.start;
       // A run of t ms holds the page's timers kTimersShareOfHost * t
       // longer, after those it already held them for; one that ran while
       // they were held (a click's handler) took that much of the wait too.
@@ -155,6 +161,9 @@ class BudgetScope {
   BudgetScope& operator=(const BudgetScope&) = delete;
 
  private:
+  // The shared budget the run spends: its own, or the one it spends of.
+  ScriptHeap& Spends() { return heap_.spendsOf && heap_.spendsOf->shared ? *heap_.spendsOf : heap_; }
+
   ScriptHeap& heap_;
   ScriptHeap* outerHeap_;  // another page's run that this one interrupts (from a dialog)
 };
@@ -913,16 +922,19 @@ bool ScriptHost::Reach(const std::function<void(duk_hthread*)>& work, ScriptErro
   return Protected(ctx_, *heap_, run, error);
 }
 
-ScriptHost::OneBudget::OneBudget(ScriptHost& host) : heap_(*host.heap_), active_(!heap_.shared && heap_.runs == 0) {
+ScriptHost::OneBudget::OneBudget(ScriptHost& host, ScriptHost* spends)
+    : heap_(*host.heap_), active_(!heap_.shared && heap_.runs == 0) {
   if (!active_) return;
   heap_.shared = true;
   heap_.used = 0;
   heap_.spent = heap_.exhausted = false;
+  heap_.spendsOf = spends && spends != &host ? spends->heap_.get() : nullptr;
 }
 
 ScriptHost::OneBudget::~OneBudget() {
   if (!active_) return;
   heap_.shared = false;
+  heap_.spendsOf = nullptr;
   heap_.spent = heap_.exhausted = false;
 }
 

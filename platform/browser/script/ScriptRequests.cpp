@@ -100,6 +100,8 @@ duk_ret_t ScriptRequests::SendFn(duk_context* ctx) {
               self.requests_.size() >= kMaxPageRequests;
   if (sync) {
     if (r.refused) (void)duk_error(ctx, DUK_ERR_ERROR, "NetworkError: the request may not be sent");
+    // However quickly each is answered, a loop of them spends the budget.
+    CheckBudget(ctx, true);
     r.deadline = GetTickCount() + r.timeoutMs;
     // Ended however the wait ends: by its time, or by the budget's error.
     struct CancelUnlessDone {
