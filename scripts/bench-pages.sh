@@ -278,6 +278,7 @@ class Slow(http.server.BaseHTTPRequestHandler):
                     self.wfile.write(chunk)
         except OSError:
             pass  # the engine hung up
+    do_POST = do_GET  # a request's redirects
     def head(self, length, kind=None):
         self.send_response(200)
         if kind:

@@ -503,7 +503,14 @@ bool DrawsThroughLayer(std::string_view tag) {
 struct SvgWork {
   double filterSteps = 0;
   size_t layers = 0;
+  size_t elements = 0;
 };
+
+// What the library's tree of a parsed SVG picture holds: about this much
+// for each element, and for each byte of its text (measured: 1.3 to 2.6
+// KiB an element of pictures with short and long attributes).
+constexpr uint64_t kSvgElementBytes = 1536;
+constexpr uint64_t kSvgBytesPerTextByte = 8;
 
 bool SvgWithinBounds(std::string_view svg, SvgWork* work) {
   struct Open {
@@ -604,6 +611,7 @@ bool SvgWithinBounds(std::string_view svg, SvgWork* work) {
   size_t results = 0;
   for (const auto& [id, count] : filterResults) results = std::max(results, count);
   work->layers = mostLayers + results;
+  work->elements = elements;
   return true;
 }
 
@@ -674,11 +682,43 @@ bool WeighDataPictures(std::string_view svg, uint64_t layerBytes, int depth, uin
   return true;
 }
 
+// A picture's bytes as a stream whose reads fail once `cancel` turns true,
+// so that the library's parse of an SVG picture stops with its page.
+struct CancelledStream {
+  GInputStream parent;
+  const char* bytes;
+  size_t size;
+  size_t at;
+  const std::atomic<bool>* cancel;
+};
+struct CancelledStreamClass {
+  GInputStreamClass parent;
+};
+G_DEFINE_TYPE(CancelledStream, cancelled_stream, G_TYPE_INPUT_STREAM)
+
+gssize ReadUnlessCancelled(GInputStream* stream, void* buffer, gsize count, GCancellable*, GError** error) {
+  auto* self = reinterpret_cast<CancelledStream*>(stream);
+  if (Cancelled(self->cancel)) {
+    g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_CANCELLED, "cancelled");
+    return -1;
+  }
+  const size_t n = std::min<size_t>(count, self->size - self->at);
+  std::memcpy(buffer, self->bytes + self->at, n);
+  self->at += n;
+  return static_cast<gssize>(n);
+}
+
+void cancelled_stream_class_init(CancelledStreamClass* type) { G_INPUT_STREAM_CLASS(type)->read_fn = ReadUnlessCancelled; }
+void cancelled_stream_init(CancelledStream*) {}
+
 // Stops a drawing once `cancel` turns true: the surface it draws on is
 // finished, so that each of the library's further steps fails at once.
 void StopWhenCancelled(cairo_surface_t*, cairo_surface_t* target, void* cancel) {
   if (Cancelled(static_cast<const std::atomic<bool>*>(cancel))) cairo_surface_finish(target);
 }
+
+cairo_surface_t* DrawSvg(std::string_view bytes, const SvgWork& work, PixelBudget& budget,
+                         const std::atomic<bool>* cancel);
 
 // The size browsers give an SVG picture that states none.
 constexpr double kDefaultSvgWidth = 300, kDefaultSvgHeight = 150;
@@ -692,8 +732,24 @@ constexpr double kDefaultSvgWidth = 300, kDefaultSvgHeight = 150;
 cairo_surface_t* DecodeSvg(std::string_view bytes, PixelBudget& budget, const std::atomic<bool>* cancel) {
   SvgWork work;
   if (!SvgWithinBounds(bytes, &work) || Cancelled(cancel)) return nullptr;
-  GInputStream* stream = g_memory_input_stream_new_from_data(bytes.data(), static_cast<gssize>(bytes.size()), nullptr);
-  RsvgHandle* handle = rsvg_handle_new_from_stream_sync(stream, nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, nullptr);
+  // Its parsed tree is held until it is drawn.
+  const uint64_t tree = work.elements * kSvgElementBytes + bytes.size() * kSvgBytesPerTextByte;
+  if (!budget.Take(tree)) return nullptr;
+  cairo_surface_t* surface = DrawSvg(bytes, work, budget, cancel);
+  budget.Give(tree);
+  return surface;
+}
+
+// DecodeSvg's drawing, once its tree's room is taken.
+cairo_surface_t* DrawSvg(std::string_view bytes, const SvgWork& work, PixelBudget& budget,
+                         const std::atomic<bool>* cancel) {
+  auto* stream = static_cast<CancelledStream*>(g_object_new(cancelled_stream_get_type(), nullptr));
+  stream->bytes = bytes.data();
+  stream->size = bytes.size();
+  stream->at = 0;
+  stream->cancel = cancel;
+  RsvgHandle* handle =
+      rsvg_handle_new_from_stream_sync(G_INPUT_STREAM(stream), nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, nullptr);
   g_object_unref(stream);
   if (!handle) return nullptr;
   rsvg_handle_set_dpi(handle, 96);
@@ -779,7 +835,7 @@ void PreparePictureDecoders() {
       g_object_unref(loader);
     }
     g_object_unref(rsvg_handle_new());
-    g_type_ensure(G_TYPE_MEMORY_INPUT_STREAM);
+    g_type_ensure(cancelled_stream_get_type());
   });
 }
 

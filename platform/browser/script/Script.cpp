@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/browser/net/Fetch.h"
@@ -204,7 +206,7 @@ bool Take(ScriptHeap& heap, size_t bytes) {
 
 void Give(ScriptHeap& heap, size_t bytes) {
   heap.usedBytes -= bytes;
-  heap.memory->Give(bytes);
+  if (heap.memory) heap.memory->Give(bytes);  // none once its page is gone
 }
 
 void* HeapAlloc(void* state, duk_size_t size) {
@@ -883,11 +885,51 @@ ScriptHost::ScriptHost(Dom& dom, ScriptSite& site)
   liveHosts[serial_] = this;
 }
 
+namespace {
+// Heaps holding more than this are freed on a thread of their own: freeing
+// a full one (millions of objects) takes about a second, longer than a
+// host may wait for a view to close.
+constexpr size_t kFreeAsideBytes = size_t{32} << 20;
+
+// Heaps being freed on their threads; the process waits for them at its end.
+struct FreedAside {
+  std::mutex mutex;
+  std::condition_variable done;
+  size_t count = 0;
+  ~FreedAside() {
+    std::unique_lock lock(mutex);
+    done.wait(lock, [this] { return count == 0; });
+  }
+};
+FreedAside& freedAside() {
+  static FreedAside heaps;
+  return heaps;
+}
+}  // namespace
+
 ScriptHost::~ScriptHost() {
   liveHosts.erase(serial_);
-  Context* context = &ContextOf(ctx_);
-  duk_destroy_heap(ctx_);
-  delete context;
+  delete &ContextOf(ctx_);
+  if (heap_->usedBytes < kFreeAsideBytes) {
+    duk_destroy_heap(ctx_);
+    return;
+  }
+  // The page's account has its memory back at once; no script of it runs
+  // again, and nothing but the heap's own allocator touches it.
+  heap_->memory->Give(heap_->usedBytes);
+  heap_->memory = nullptr;
+  FreedAside& aside = freedAside();
+  {
+    std::lock_guard lock(aside.mutex);
+    ++aside.count;
+  }
+  std::thread([ctx = ctx_, heap = std::move(heap_), &aside]() mutable {
+    duk_destroy_heap(ctx);
+    heap.reset();
+    std::lock_guard lock(aside.mutex);
+    --aside.count;
+    aside.done.notify_all();
+  }).detach();
 }
 
 template <class Work>
