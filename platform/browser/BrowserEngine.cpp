@@ -143,6 +143,7 @@ Page::Page(BrowserEngine& engine, std::string url, std::unique_ptr<Dom> dom, std
       pictureBudget_(parent ? parent->pictureBudget_ : std::make_shared<PixelBudget>(kMaxPagePixelBytes)),
       resources_(url_, [this](const std::string& ref) { return Resolve(ref); }, PagePictureDecoder(pictureBudget_)),
       parent_(parent), depth_(parent ? parent->depth_ + 1 : 0) {
+  frameBytes_ = parent_ ? parent_->frameBytes_ : std::make_shared<size_t>(0);
   if (parent_) dom_->memory().DrawFrom(parent_->dom_->memory());
   resources_.SetMemory([this](size_t bytes) { return dom_->memory().TryTake(bytes); },
                        [this](size_t bytes) { dom_->memory().Give(bytes); });
@@ -165,6 +166,7 @@ Page::~Page() {
       for (const Frame& frame : p->frames_) below.push_back(frame.page.get());
     }
   }
+  *frameBytes_ -= documentBytes_;
   dom_->memory().Give(layoutCharge_);
   for (Frame& frame : frames_) {
     if (frame.fetch) frame.fetch->Cancel();
@@ -399,7 +401,7 @@ bool Page::StepFrames(const LoadPatience& patience) {
       frame.started = true;
       ++top().framesMade_;
       // No more than what is left of the frames' bytes may come.
-      const size_t left = kMaxPageFrameBytes - top().frameBytes_;
+      const size_t left = kMaxPageFrameBytes - *frameBytes_;
       if (remote) {
         frame.fetch = FetchJob::Start(frame.url, left);
         ++fetching;
@@ -426,8 +428,7 @@ bool Page::StepFrames(const LoadPatience& patience) {
       // One whose document failed, is past its time or past what is left
       // of the frames' bytes (others arrived meanwhile) stays empty.
       if (arrived && arrived->ok && !PastDeadline(frame.deadline) &&
-          arrived->bytes.size() <= kMaxPageFrameBytes - top().frameBytes_) {
-        top().frameBytes_ += arrived->bytes.size();
+          arrived->bytes.size() <= kMaxPageFrameBytes - *frameBytes_) {
         bool tentative = false;
         std::string encoding =
             SniffPageEncoding(arrived->bytes, CharsetOfContentType(arrived->contentType), &tentative);
@@ -435,6 +436,8 @@ bool Page::StepFrames(const LoadPatience& patience) {
         try {
           std::unique_ptr<Dom> dom = ParsePage(html.empty() ? kBlankPage : html, arrived->bytes, &encoding, tentative);
           frame.page = std::make_shared<Page>(engine_, arrived->url, std::move(dom), encoding, this);
+          frame.page->documentBytes_ = arrived->bytes.size();
+          *frameBytes_ += frame.page->documentBytes_;
         } catch (const std::bad_alloc&) {
           frame.page.reset();
         }

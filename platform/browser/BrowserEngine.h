@@ -272,7 +272,10 @@ class Page final : public ScriptSite {
   Node* frameElement_ = nullptr;
   int depth_ = 0;             // frames above it
   size_t framesMade_ = 0;     // the top page's: frames given a document in the whole tree
-  size_t frameBytes_ = 0;     // the top page's: bytes of the documents of those, at most kMaxPageFrameBytes
+  // The top page's, shared with its frames: bytes of the frames' documents
+  // held, at most kMaxPageFrameBytes. A frame's own is counted there while it lives.
+  std::shared_ptr<size_t> frameBytes_;
+  size_t documentBytes_ = 0;
   bool loaded_ = false;       // its load event was dispatched
   int32_t frameWidth_ = 0;    // a frame's view
   int32_t frameHeight_ = 0;

@@ -118,7 +118,7 @@ TEST_F(Frames, EachDocumentRunsItsOwnScriptsAndThePageLoadsAfterThem) {
 
 // The documents of a page's frames share one page's bytes: a large
 // generated one stays empty, and of several the one that would pass what
-// the others left.
+// the others left, until another goes.
 TEST_F(Frames, TheirDocumentsShareOnePagesBytes) {
   SetManualClock(0);
   auto generated = [](size_t bytes) {
@@ -138,6 +138,12 @@ TEST_F(Frames, TheirDocumentsShareOnePagesBytes) {
   EXPECT_NE(parts->frames()[0], nullptr);
   EXPECT_NE(parts->frames()[1], nullptr);
   EXPECT_EQ(parts->frames()[2], nullptr);
+  // A frame that goes gives its bytes back.
+  Text(*parts, "var all = document.getElementsByTagName('iframe'); document.body.removeChild(all[0]);"
+               "all[1].src = 'part.html?4';");
+  engine_->RunTimers();
+  ASSERT_EQ(parts->frames().size(), 3u);
+  EXPECT_NE(parts->frames()[1], nullptr);
 }
 
 // While the page loads, its frames' scripts spend its load's budget: three
