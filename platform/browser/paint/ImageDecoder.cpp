@@ -765,18 +765,20 @@ cairo_surface_t* DrawSvg(std::string_view bytes, const SvgWork& work, PixelBudge
   }
   cairo_surface_t* surface = nullptr;
   const double pixelsWide = std::ceil(width), pixelsHigh = std::ceil(height);
-  uint64_t working = 0;
   const bool sized = pixelsWide >= 1 && pixelsHigh >= 1 && pixelsWide <= kMaxImageSide && pixelsHigh <= kMaxImageSide;
   const uint64_t layerBytes = sized ? SurfaceBytes(static_cast<int64_t>(pixelsWide), static_cast<int64_t>(pixelsHigh)) : 0;
-  if (sized && work.filterSteps * pixelsWide * pixelsHigh <= kMaxSvgFilterWork &&
-      WeighDataPictures(bytes, layerBytes, 0, &working) && (working += layerBytes * work.layers, budget.Take(working))) {
+  // What it holds while it is drawn (its layers, the pictures it holds)
+  // is taken before the picture itself.
+  uint64_t working = 0;
+  const bool weighed = sized && work.filterSteps * pixelsWide * pixelsHigh <= kMaxSvgFilterWork &&
+                       WeighDataPictures(bytes, layerBytes, 0, &working);
+  working += layerBytes * work.layers;
+  if (weighed && budget.Take(working)) {
     if (Allowed(static_cast<int>(pixelsWide), static_cast<int>(pixelsHigh), budget)) {
       surface = NewSurface(static_cast<int>(pixelsWide), static_cast<int>(pixelsHigh));
+      if (!surface) budget.Give(layerBytes);
     }
-    if (!surface) {
-      budget.Give(working);
-      working = 0;
-    }
+    if (!surface) budget.Give(working);
   }
   if (surface) {
     ++decoding;
