@@ -782,6 +782,9 @@ cairo_surface_t* DrawSvg(std::string_view bytes, const SvgWork& work, PixelBudge
   }
   if (surface) {
     ++decoding;
+    // Drawn through an observer that stops it between steps; cairo (1.16)
+    // keeps each callback's record (32 bytes) past the observer, the price
+    // of a drawing that ends with its page.
     cairo_surface_t* observed = cairo_surface_create_observer(surface, CAIRO_SURFACE_OBSERVER_NORMAL);
     void* flag = const_cast<std::atomic<bool>*>(cancel);
     cairo_surface_observer_add_paint_callback(observed, StopWhenCancelled, flag);

@@ -29,6 +29,14 @@
 using namespace platform;
 using namespace platform::browser;
 
+// fontconfig leaves a few blocks unreachable while it reads the system's
+// configuration, once per process. cairo's observer surfaces, through which
+// SVG pictures are drawn so that they stop with their page, keep their
+// callbacks' records (five of 32 bytes a picture) when they are destroyed.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:cairo_surface_observer_add_\n";
+}
+
 namespace {
 
 // 16 x 8 pixels, the left half red and the right half blue:
