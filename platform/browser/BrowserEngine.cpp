@@ -58,10 +58,9 @@ std::vector<PageResources::Named> NamedResources(const Dom& dom) {
 }
 
 // Decodes a page's pictures on the fetches' threads as they arrive, all
-// within one pixel budget.
-FetchJob::Then PagePictureDecoder() {
-  return [budget = std::make_shared<PixelBudget>(kMaxPagePixelBytes)](
-             const std::atomic<bool>& cancel) -> std::unique_ptr<PictureSink> {
+// within the pixel budget of the page and its frames.
+FetchJob::Then PagePictureDecoder(std::shared_ptr<PixelBudget> budget) {
+  return [budget = std::move(budget)](const std::atomic<bool>& cancel) -> std::unique_ptr<PictureSink> {
     return std::make_unique<PictureDecoder>(*budget, cancel);
   };
 }
@@ -138,8 +137,11 @@ std::unique_ptr<Dom> ParsePage(const std::string& html, std::string_view bytes, 
 
 Page::Page(BrowserEngine& engine, std::string url, std::unique_ptr<Dom> dom, std::string encoding, Page* parent)
     : engine_(engine), url_(std::move(url)), encoding_(std::move(encoding)), dom_(std::move(dom)),
-      layout_(kBoxPainting), resources_(url_, [this](const std::string& ref) { return Resolve(ref); }, PagePictureDecoder()),
+      layout_(kBoxPainting),
+      pictureBudget_(parent ? parent->pictureBudget_ : std::make_shared<PixelBudget>(kMaxPagePixelBytes)),
+      resources_(url_, [this](const std::string& ref) { return Resolve(ref); }, PagePictureDecoder(pictureBudget_)),
       parent_(parent), depth_(parent ? parent->depth_ + 1 : 0) {
+  frameBytes_ = parent_ ? parent_->frameBytes_ : std::make_shared<size_t>(0);
   if (parent_) dom_->memory().DrawFrom(parent_->dom_->memory());
   resources_.SetMemory([this](size_t bytes) { return dom_->memory().TryTake(bytes); },
                        [this](size_t bytes) { dom_->memory().Give(bytes); });
@@ -150,6 +152,19 @@ Page::Page(BrowserEngine& engine, std::string url, std::unique_ptr<Dom> dom, std
 }
 
 Page::~Page() {
+  // Frames' loads that spend this page's budget spend their own from now on.
+  if (!parent_) {
+    std::vector<Page*> below;
+    for (const Frame& frame : frames_) below.push_back(frame.page.get());
+    while (!below.empty()) {
+      Page* p = below.back();
+      below.pop_back();
+      if (!p) continue;
+      p->loadBudget_.reset();
+      for (const Frame& frame : p->frames_) below.push_back(frame.page.get());
+    }
+  }
+  *frameBytes_ -= documentBytes_;
   dom_->memory().Give(layoutCharge_);
   for (Frame& frame : frames_) {
     if (frame.fetch) frame.fetch->Cancel();
@@ -281,12 +296,7 @@ std::string Page::Origin() {
   const std::string scheme = UrlScheme(url_);
   if (scheme == "about" && parent_) return parent_->Origin();
   if (scheme != "http" && scheme != "https") return scheme;
-  const size_t start = url_.find("//");
-  if (start == std::string::npos) return scheme;
-  const size_t end = url_.find_first_of("/?#", start + 2);
-  std::string origin = url_.substr(0, end);
-  for (char& c : origin) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return origin;
+  return UrlOrigin(url_);
 }
 
 void Page::NavigateFrame(const Node* element, const std::string& url) {
@@ -388,11 +398,13 @@ bool Page::StepFrames(const LoadPatience& patience) {
       }
       frame.started = true;
       ++top().framesMade_;
+      // No more than what is left of the frames' bytes may come.
+      const size_t left = kMaxPageFrameBytes - *frameBytes_;
       if (remote) {
-        frame.fetch = FetchJob::Start(frame.url, kMaxResourceBytes);
+        frame.fetch = FetchJob::Start(frame.url, left);
         ++fetching;
       } else if (!frame.url.empty() && scheme != "about") {
-        frame.fetch = FetchJob::Now(frame.url, kMaxResourceBytes);
+        frame.fetch = FetchJob::Now(frame.url, left);
         ++fetching;
       }
     }
@@ -411,8 +423,10 @@ bool Page::StepFrames(const LoadPatience& patience) {
       if (!done) frame.fetch->Cancel();
     }
     if (!frame.page) {
-      // One whose document failed or is past its time stays empty.
-      if (arrived && arrived->ok && !PastDeadline(frame.deadline)) {
+      // One whose document failed, is past its time or past what is left
+      // of the frames' bytes (others arrived meanwhile) stays empty.
+      if (arrived && arrived->ok && !PastDeadline(frame.deadline) &&
+          arrived->bytes.size() <= kMaxPageFrameBytes - *frameBytes_) {
         bool tentative = false;
         std::string encoding =
             SniffPageEncoding(arrived->bytes, CharsetOfContentType(arrived->contentType), &tentative);
@@ -420,6 +434,8 @@ bool Page::StepFrames(const LoadPatience& patience) {
         try {
           std::unique_ptr<Dom> dom = ParsePage(html.empty() ? kBlankPage : html, arrived->bytes, &encoding, tentative);
           frame.page = std::make_shared<Page>(engine_, arrived->url, std::move(dom), encoding, this);
+          frame.page->documentBytes_ = arrived->bytes.size();
+          *frameBytes_ += frame.page->documentBytes_;
         } catch (const std::bad_alloc&) {
           frame.page.reset();
         }
@@ -472,8 +488,9 @@ void Page::PumpFrames(std::vector<std::shared_ptr<Page>>* pages) {
 bool Page::current() const { return engine_.current().get() == this; }
 
 void Page::BeginLoad() {
-  // The load's scripts share one budget, whatever the pumps between them.
-  loadBudget_ = std::make_unique<ScriptHost::OneBudget>(*script_);
+  // The load's scripts share one budget, whatever the pumps between them;
+  // a frame's spend its page's while that loads.
+  loadBudget_ = std::make_unique<ScriptHost::OneBudget>(*script_, parent_ ? top().script_.get() : nullptr);
   // A frame's document has what is left of its parent's time.
   if (!parent_) loadDeadline_ = GetTickCount() + kResourceTimeMs;
   for (Node* n : dom_->Elements()) {
@@ -855,6 +872,8 @@ bool Page::LinkedStyleSheet(Node* node, std::string* text) {
   if (node->tag != "link" || !rel || !href || !RelNamesStyleSheet(*rel) || !resources_.StyleSheet(*href, "", &sheet)) {
     return false;
   }
+  // A sheet a redirect brought from another origin is no text of the page's.
+  if (sheet.url != Resolve(*href) && UrlOrigin(sheet.url) != Origin()) return false;
   *text = *sheet.text;
   return true;
 }
