@@ -11,6 +11,7 @@
 #include "platform/browser/net/ResourceLoader.h"
 #include "platform/browser/paint/BoxPainting.h"
 #include "platform/browser/paint/ImageDecoder.h"
+#include "platform/browser/style/SheetReferences.h"
 #include "platform/browser/Text.h"
 #include "platform/clock/Clock.h"
 #include "platform/gdi/Gdi.h"
@@ -39,6 +40,22 @@ Node* Ancestor(Node* node, const char* tag) {
   return nullptr;
 }
 
+// Appends the pictures a sheet's ::before and ::after boxes show.
+void AddGeneratedPictures(const std::string& css, std::vector<PageResources::Named>& named) {
+  for (const auto& [at, length] : ContentPictureSpans(css)) {
+    if (length) named.push_back({false, css.substr(at, length)});
+  }
+}
+
+// What a style sheet names that comes with it: its imports, then its
+// generated pictures.
+std::vector<PageResources::Named> SheetNames(const std::string& css) {
+  std::vector<PageResources::Named> named;
+  for (std::string& ref : StyleSheetImports(css)) named.push_back({true, std::move(ref)});
+  AddGeneratedPictures(css, named);
+  return named;
+}
+
 // The pictures and linked style sheets the page names, in document order.
 std::vector<PageResources::Named> NamedResources(const Dom& dom) {
   std::vector<PageResources::Named> named;
@@ -50,10 +67,7 @@ std::vector<PageResources::Named> NamedResources(const Dom& dom) {
       named.push_back({true, *n->Attribute("href")});
     } else if (n->tag == "style") {
       // The pictures its ::before and ::after boxes show, as a linked sheet's.
-      const std::string text = TextContent(n);
-      for (const auto& [at, length] : ContentPictureSpans(text)) {
-        if (length) named.push_back({false, text.substr(at, length)});
-      }
+      AddGeneratedPictures(TextContent(n), named);
     }
   }
   return named;
@@ -140,7 +154,7 @@ std::unique_ptr<Dom> ParsePage(const std::string& html, std::string_view bytes, 
 
 Page::Page(BrowserEngine& engine, std::string url, std::unique_ptr<Dom> dom, std::string encoding, Page* parent)
     : engine_(engine), url_(std::move(url)), encoding_(std::move(encoding)), dom_(std::move(dom)),
-      layout_(kBoxPainting), resources_(url_, [this](const std::string& ref) { return Resolve(ref); }, PagePictureDecoder()),
+      layout_(kBoxPainting), resources_(url_, [this](const std::string& ref) { return Resolve(ref); }, PagePictureDecoder(), SheetNames),
       parent_(parent), depth_(parent ? parent->depth_ + 1 : 0) {
   if (parent_) dom_->memory().DrawFrom(parent_->dom_->memory());
   resources_.SetMemory([this](size_t bytes) { return dom_->memory().TryTake(bytes); },
