@@ -213,12 +213,56 @@ std::vector<CssDeclaration> ReadDeclarations(std::string_view block) {
   return out;
 }
 
+namespace {
+
+// `value` with each url() written as browsers' style objects give it back:
+// its address decoded, in double quotes.
+std::string WithUrlsQuoted(std::string_view value) {
+  std::string out;
+  size_t copied = 0;
+  CssTokenizer tokens(value);
+  for (CssToken token = tokens.Next(); token.kind != CssTokenKind::End; token = tokens.Next()) {
+    CssToken address = token;
+    size_t end = token.end();
+    if (token.kind == CssTokenKind::Function && CssTokenNamed(value, token, "url")) {
+      // url( "address" ): a function and its string.
+      CssTokenizer ahead = tokens;
+      address = ahead.Next();
+      while (Insignificant(address.kind)) address = ahead.Next();
+      CssToken close = ahead.Next();
+      while (Insignificant(close.kind)) close = ahead.Next();
+      if (address.kind != CssTokenKind::String || close.kind != CssTokenKind::CloseParen) continue;
+      tokens = ahead;
+      end = close.end();
+    } else if (token.kind != CssTokenKind::Url) {
+      continue;
+    }
+    out.append(value, copied, token.offset - copied);
+    out += "url(\"";
+    for (char c : CssTokenValue(value, address)) {
+      if (c == '"' || c == '\\') out += '\\';
+      if (c == '\n') {
+        out += "\\a ";
+      } else {
+        out += c;
+      }
+    }
+    out += "\")";
+    copied = end;
+  }
+  if (copied == 0) return std::string(value);
+  out.append(value, copied, std::string_view::npos);
+  return out;
+}
+
+}  // namespace
+
 std::vector<std::pair<std::string, std::string>> StyleDeclarations(std::string_view style) {
   const std::vector<CssDeclaration> all = ReadDeclarations(style);
   std::vector<std::pair<std::string, std::string>> out;
   std::unordered_set<std::string_view> seen;
   for (auto d = all.rbegin(); d != all.rend(); ++d) {
-    if (seen.insert(d->name).second) out.emplace_back(d->name, d->Text());
+    if (seen.insert(d->name).second) out.emplace_back(d->name, WithUrlsQuoted(d->Text()));
   }
   std::reverse(out.begin(), out.end());
   return out;
@@ -242,7 +286,7 @@ std::string StyleText(std::string_view style) { return Written(StyleDeclarations
 std::string StyleProperty(std::string_view style, std::string_view property) {
   const std::vector<CssDeclaration> all = ReadDeclarations(style);
   for (auto d = all.rbegin(); d != all.rend(); ++d) {
-    if (d->name == property) return d->Text();
+    if (d->name == property) return WithUrlsQuoted(d->value);
   }
   return {};
 }

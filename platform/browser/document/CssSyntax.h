@@ -63,11 +63,12 @@ std::vector<CssDeclaration> ReadDeclarations(std::string_view block);
 
 // A style attribute as the script's and the host's style objects see it:
 // the last declaration of each name, where that one stands, each value
-// with its "!important".
+// with its "!important" and its url()s as url("address").
 std::vector<std::pair<std::string, std::string>> StyleDeclarations(std::string_view style);
 // Those written back as a style attribute: "name: value;" joined by spaces.
 std::string StyleText(std::string_view style);
-// The value of `property` (lower case) in a style attribute; empty for none.
+// The value of `property` (lower case) in a style attribute, without its
+// "!important"; empty for none.
 std::string StyleProperty(std::string_view style, std::string_view property);
 // A style attribute with `property` (lower case) set to `value` (trimmed;
 // empty removes it), after the others.
