@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "platform/browser/document/CssTokenizer.h"
 
 namespace platform::browser {
 
@@ -173,6 +172,21 @@ std::vector<std::string> CssComponents(std::string_view text) {
   return parts;
 }
 
+CssToken CssReference(CssTokenizer& tokens, const CssToken& token) {
+  if (token.kind == CssTokenKind::Url || token.kind == CssTokenKind::String) return token;
+  if (token.kind == CssTokenKind::Function && CssTokenNamed(tokens.text(), token, "url")) {
+    const CssToken inside = tokens.NextSignificant();
+    if (inside.kind == CssTokenKind::String) return inside;
+  }
+  return {};
+}
+
+std::string CssReferenceAddress(std::string_view text) {
+  CssTokenizer tokens(text);
+  const CssToken reference = CssReference(tokens, tokens.NextSignificant());
+  return reference.kind == CssTokenKind::End ? std::string() : CssTokenValue(text, reference);
+}
+
 std::vector<CssDeclaration> ReadDeclarations(std::string_view block) {
   std::vector<CssDeclaration> out;
   CssTokenizer tokens(block);
@@ -181,8 +195,7 @@ std::vector<CssDeclaration> ReadDeclarations(std::string_view block) {
     // name ws* ":" value ";"
     while (Insignificant(token.kind)) token = tokens.Next();
     const CssToken name = token;
-    token = tokens.Next();
-    while (Insignificant(token.kind)) token = tokens.Next();
+    token = tokens.NextSignificant();
     const bool valid = name.kind == CssTokenKind::Ident && token.kind == CssTokenKind::Colon;
     const size_t valueStart = token.end();
     CssToken last, beforeLast;  // the value's last two tokens that are not white space or comments
@@ -227,10 +240,8 @@ std::string WithUrlsQuoted(std::string_view value) {
     if (token.kind == CssTokenKind::Function && CssTokenNamed(value, token, "url")) {
       // url( "address" ): a function and its string.
       CssTokenizer ahead = tokens;
-      address = ahead.Next();
-      while (Insignificant(address.kind)) address = ahead.Next();
-      CssToken close = ahead.Next();
-      while (Insignificant(close.kind)) close = ahead.Next();
+      address = CssReference(ahead, token);
+      const CssToken close = ahead.NextSignificant();
       if (address.kind != CssTokenKind::String || close.kind != CssTokenKind::CloseParen) continue;
       tokens = ahead;
       end = close.end();

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/browser/document/CssTokenizer.h"
+
 namespace platform::browser {
 
 // One rule or statement at one level of a sheet, or of a group's or a
@@ -46,6 +48,15 @@ std::vector<std::string> SplitCssList(std::string_view text, char separator);
 // The component values of `text`: split at white space and comments
 // outside brackets, parentheses and functions.
 std::vector<std::string> CssComponents(std::string_view text);
+
+// The url() or string that `token` (just read from `tokens`) starts: the
+// token whose value is its address (a url( function's string is read on
+// from `tokens`); End for none.
+CssToken CssReference(CssTokenizer& tokens, const CssToken& token);
+
+// The address of the url() or string that `text` starts with (after white
+// space and comments), escapes decoded; empty for none.
+std::string CssReferenceAddress(std::string_view text);
 
 // One declaration: "name: value [!important]".
 struct CssDeclaration {

@@ -301,6 +301,12 @@ CssToken CssTokenizer::Next() {
   }
 }
 
+CssToken CssTokenizer::NextSignificant() {
+  CssToken token = Next();
+  while (token.kind == CssTokenKind::Whitespace || token.kind == CssTokenKind::Comment) token = Next();
+  return token;
+}
+
 std::string CssTokenValue(std::string_view text, const CssToken& token) {
   const std::string_view raw = text.substr(token.valueOffset, token.valueLength);
   if (!token.escaped) return std::string(raw);

@@ -72,6 +72,8 @@ class CssTokenizer {
 
   // The token at the position, and the position past it; End at the text's end.
   CssToken Next();
+  // The next token that is neither white space nor a comment.
+  CssToken NextSignificant();
   size_t position() const { return at_; }
   std::string_view text() const { return text_; }
 

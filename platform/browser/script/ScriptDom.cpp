@@ -4,7 +4,6 @@
 // pages use from them.
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -376,7 +375,8 @@ duk_ret_t SetStylePropertyFn(duk_context* ctx) {
   return 1;
 }
 // cssItems(text): the rules and statements at the text's top level, without
-// comments, as [[prelude, block or null], ...].
+// comments, as [[prelude, block or null, at-keyword or '', the prelude after
+// it], ...].
 duk_ret_t CssItemsFn(duk_context* ctx) {
   const std::string text = WithoutCssComments(Arg(ctx, 0));
   const std::vector<CssItem> items = ReadCssItems(text);
@@ -384,19 +384,32 @@ duk_ret_t CssItemsFn(duk_context* ctx) {
   duk_uarridx_t i = 0;
   for (const CssItem& item : items) {
     StopWhenSpent(ctx);
-    duk_idx_t pair = duk_push_array(ctx);
-    std::string_view prelude(text.data() + item.start, item.preludeEnd - item.start);
-    while (!prelude.empty() && std::isspace(static_cast<unsigned char>(prelude.back()))) prelude.remove_suffix(1);
-    PushString(ctx, std::string(prelude));
-    duk_put_prop_index(ctx, pair, 0);
+    const std::string_view prelude(text.data() + item.start, item.preludeEnd - item.start);
+    CssTokenizer tokens(prelude);
+    const CssToken first = tokens.Next();
+    const bool at = first.kind == CssTokenKind::AtKeyword;
+    const std::string parts[] = {std::string(prelude), at ? Lower(CssTokenValue(prelude, first)) : std::string(),
+                                 at ? std::string(prelude.substr(first.end())) : std::string()};
+    duk_idx_t entry = duk_push_array(ctx);
+    PushString(ctx, parts[0]);
+    duk_put_prop_index(ctx, entry, 0);
     if (item.block) {
       PushString(ctx, text.substr(item.blockStart, item.blockEnd - item.blockStart));
     } else {
       duk_push_null(ctx);
     }
-    duk_put_prop_index(ctx, pair, 1);
+    duk_put_prop_index(ctx, entry, 1);
+    PushString(ctx, parts[1]);
+    duk_put_prop_index(ctx, entry, 2);
+    PushString(ctx, parts[2]);
+    duk_put_prop_index(ctx, entry, 3);
     duk_put_prop_index(ctx, array, i++);
   }
+  return 1;
+}
+// cssReference(text): the address of the url() or string it starts with.
+duk_ret_t CssReferenceFn(duk_context* ctx) {
+  PushString(ctx, CssReferenceAddress(Arg(ctx, 0)));
   return 1;
 }
 // cssList(text): the parts of a comma-separated list, trimmed.
@@ -605,7 +618,7 @@ const Native kNatives[] = {
     {"value", ValueOf, 1},         {"setValue", SetValueFn, 2},
     {"styleDeclarations", StyleDeclarationsFn, 1}, {"styleText", StyleTextFn, 1},
     {"styleProperty", StylePropertyFn, 2}, {"setStyleProperty", SetStylePropertyFn, 3},
-    {"cssItems", CssItemsFn, 1},   {"cssList", CssListFn, 1},
+    {"cssItems", CssItemsFn, 1},   {"cssList", CssListFn, 1},     {"cssReference", CssReferenceFn, 1},
 };
 
 }  // namespace

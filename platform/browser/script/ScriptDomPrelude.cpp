@@ -354,8 +354,9 @@ acc(elementProto, 'style', function () {
 // Style sheets of style and link elements: rules read from the sheet's text
 // and written back in the form browsers serialise them. A rule inserted or
 // deleted rewrites a style element's text, so that layout follows it.
-// The sheet's top-level items as [prelude, block] (block null for a
-// statement), comments left out, as the engine's CSS reader reads them.
+// The sheet's top-level items as [prelude, block, at-keyword, the prelude
+// after it] (block null for a statement, keyword '' for a rule), comments
+// left out, as the engine's CSS reader reads them.
 function cssItems(text) { return N.cssItems(String(text)); }
 function squeeze(text) { return String(text).replace(/\s+/g, ' ').trim(); }
 // Declarations of the properties the engine knows (or of a font's
@@ -366,7 +367,7 @@ function ruleDeclarations(block, font) {
   var out = [];
   declarations(block).forEach(function (d) {
     if (font ? !fontDescriptors.hasOwnProperty(d[0]) : !/^--/.test(d[0]) && cssPropertyOf(d[0]) !== d[0]) return;
-    var value = squeeze(d[1]).replace(/\s*!\s*important$/i, ' !important');
+    var value = squeeze(d[1]);
     if (value !== '' && value !== '!important') out.push(d[0] + ': ' + value + ';');
   });
   return out.join(' ');
@@ -374,8 +375,7 @@ function ruleDeclarations(block, font) {
 var ruleTypes = {'import': 3, media: 4, 'font-face': 5, page: 6, keyframes: 7, '-webkit-keyframes': 7, supports: 12};
 function cssRule(item, sheet, parent) {
   var prelude = squeeze(item[0]), block = item[1], rule = {parentStyleSheet: sheet, parentRule: parent || null};
-  var at = /^@([-a-zA-Z]+)\s*(.*)$/.exec(prelude);
-  if (!at) {
+  if (!item[2]) {
     if (block === null || prelude === '') return null;
     var selector = N.cssList(prelude).map(squeeze).join(', ');
     var body = ruleDeclarations(block);
@@ -384,11 +384,11 @@ function cssRule(item, sheet, parent) {
     rule.cssText = selector + ' { ' + (body ? body + ' ' : '') + '}';
     return rule;
   }
-  var keyword = at[1].toLowerCase(), rest = at[2];
+  var keyword = item[2], rest = squeeze(item[3]);
   rule.type = ruleTypes.hasOwnProperty(keyword) ? ruleTypes[keyword] : 0;
   if (!rule.type || (keyword === 'import') !== (block === null)) return null;
   if (keyword === 'import') {
-    var href = /^(?:url\(\s*)?["']?([^"')\s]*)/.exec(rest)[1];
+    var href = N.cssReference(rest);
     rule.href = href;
     rule.cssText = '@import url("' + href + '");';
   } else if (keyword === 'font-face' || keyword === 'page') {

@@ -1,30 +1,8 @@
 #include "platform/browser/style/SheetReferences.h"
 
-#include "platform/browser/document/CssTokenizer.h"
+#include "platform/browser/document/CssSyntax.h"
 
 namespace platform::browser {
-
-namespace {
-
-// The next token that is neither white space nor a comment.
-CssToken NextSignificant(CssTokenizer& tokens) {
-  CssToken token = tokens.Next();
-  while (token.kind == CssTokenKind::Whitespace || token.kind == CssTokenKind::Comment) token = tokens.Next();
-  return token;
-}
-
-// The reference of a url() or string at `token` (a url( function's string
-// after it): the token whose value it is; End for none.
-CssToken Reference(CssTokenizer& tokens, const CssToken& token) {
-  if (token.kind == CssTokenKind::Url || token.kind == CssTokenKind::String) return token;
-  if (token.kind == CssTokenKind::Function && CssTokenNamed(tokens.text(), token, "url")) {
-    const CssToken inside = NextSignificant(tokens);
-    if (inside.kind == CssTokenKind::String) return inside;
-  }
-  return {};
-}
-
-}  // namespace
 
 std::vector<std::string> StyleSheetImports(std::string_view css) {
   std::vector<std::string> urls;
@@ -34,7 +12,9 @@ std::vector<std::string> StyleSheetImports(std::string_view css) {
     if (token.kind == CssTokenKind::OpenCurly) ++depth;
     if (token.kind == CssTokenKind::CloseCurly && depth > 0) --depth;
     if (depth > 0 || token.kind != CssTokenKind::AtKeyword || !CssTokenNamed(css, token, "import")) continue;
-    const CssToken reference = Reference(tokens, NextSignificant(tokens));
+    const CssToken after = tokens.NextSignificant();
+    if (after.kind == CssTokenKind::OpenCurly) ++depth;
+    const CssToken reference = CssReference(tokens, after);
     if (reference.kind != CssTokenKind::End) urls.push_back(CssTokenValue(css, reference));
   }
   return urls;
@@ -51,7 +31,7 @@ std::vector<std::pair<size_t, size_t>> ContentPictureSpans(std::string_view css)
     first = token.kind == CssTokenKind::OpenCurly || token.kind == CssTokenKind::Semicolon ||
             token.kind == CssTokenKind::CloseCurly;
     if (!name) continue;
-    token = NextSignificant(tokens);
+    token = tokens.NextSignificant();
     if (token.kind != CssTokenKind::Colon) {
       first = token.kind == CssTokenKind::OpenCurly || token.kind == CssTokenKind::Semicolon ||
               token.kind == CssTokenKind::CloseCurly;
@@ -70,7 +50,7 @@ std::vector<std::pair<size_t, size_t>> ContentPictureSpans(std::string_view css)
       }
       if ((token.kind == CssTokenKind::CloseParen || token.kind == CssTokenKind::CloseSquare) && depth > 0) --depth;
       if (token.kind == CssTokenKind::String) continue;
-      const CssToken reference = Reference(tokens, token);
+      const CssToken reference = CssReference(tokens, token);
       if (reference.kind != CssTokenKind::End) spans.emplace_back(reference.valueOffset, reference.valueLength);
     }
     first = true;
