@@ -15,8 +15,6 @@
 #include "platform/browser/Text.h"
 #include "platform/browser/net/ResourceLoader.h"
 #include "platform/browser/script/Script.h"
-#include "platform/gdi/Gdi.h"
-#include "platform/gdi_objects/GdiObjects.h"
 
 using namespace platform;
 using namespace platform::browser;
@@ -34,20 +32,7 @@ std::string Repeated(const std::string& before, size_t count, const std::string&
   return out;
 }
 
-class CssReader : public Engine {
- protected:
-  // Draws the page's 300 x 200 view; the colour at each point asked for.
-  static std::vector<COLORREF> ColorsAt(Page& page, const std::vector<POINT>& points) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = MakeSurface(dc, 300, 200);
-    EXPECT_TRUE(page.Draw(dc, RECT{0, 0, 300, 200}));
-    std::vector<COLORREF> colors;
-    for (const POINT& p : points) colors.push_back(GetPixel(dc, p.x, p.y));
-    DeleteDC(dc);
-    DeleteObject(bitmap);
-    return colors;
-  }
-};
+class CssReader : public Engine {};
 
 TEST_F(CssReader, CommentedOutImportsAreNeitherFetchedNorCounted) {
   // More commented-out imports than a page may have sheets, then the one
