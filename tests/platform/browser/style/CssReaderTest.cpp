@@ -127,6 +127,33 @@ TEST_F(CssReader, TheHostsStyleObjectKeepsAUrlHoldingASemicolonAndQuotes) {
   document->Release();
 }
 
+TEST_F(CssReader, EveryPrefixOfASheetIsReadCleanlyByEachReader) {
+  // Cut anywhere, within a string, an escape, a comment or a url(): the
+  // style objects, the sheet's rules and the layout each read what is
+  // there, and the whole text still reads as a whole.
+  const std::string sheet =
+      "@import url( \"a\\\"b.css\" ) ; /* c */ p[title~='x;y'], q { background: url(a\\;b.png) no-repeat;"
+      " content: \"\\41 b\\\n c\"; width: calc(100% - 10px) !important; --v: { a } }"
+      " @media (min-width: 1px) and (prefers-color-scheme: dark) { q { color: var(--x, red) } }"
+      " u { x: url(bad url); y: 'open";
+  auto page = LoadPage("<html><head><style id=s></style><script type=text/x-css id=t>" + sheet +
+                       "</script></head><body><p id=p title=x>p</p></body></html>");
+  ScriptValue value;
+  page->script().Run(
+      "var text = document.getElementById('t').textContent, s = document.getElementById('s'),"
+      " p = document.getElementById('p'), answers = 0;"
+      "for (var i = 0; i <= text.length; ++i) {"
+      "  var prefix = text.slice(0, i);"
+      "  p.setAttribute('style', prefix); p.style.color = 'red';"
+      "  s.textContent = prefix;"
+      "  answers += typeof (p.style.cssText + s.sheet.cssRules.length + p.offsetHeight) === 'string' ? 1 : 0;"
+      "}"
+      "answers === text.length + 1 ? s.sheet.cssRules.length + '|' + s.sheet.cssRules[0].href : 'failed'",
+      &value);
+  ASSERT_TRUE(listener_.errors.empty()) << listener_.errors.front();
+  EXPECT_EQ(value.text, "4|a\"b.css");  // as a browser reads the whole
+}
+
 // A page's function f over a markup, and the text it returns (checked once
 // against a browser).
 struct StyleCase {
