@@ -1,8 +1,6 @@
 #include "platform/browser/style/StyleSheetText.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 #include <vector>
 
 #include "platform/browser/Text.h"
