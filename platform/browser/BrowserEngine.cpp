@@ -154,7 +154,8 @@ std::unique_ptr<Dom> ParsePage(const std::string& html, std::string_view bytes, 
 
 Page::Page(BrowserEngine& engine, std::string url, std::unique_ptr<Dom> dom, std::string encoding, Page* parent)
     : engine_(engine), url_(std::move(url)), encoding_(std::move(encoding)), dom_(std::move(dom)),
-      layout_(kBoxPainting), resources_(url_, [this](const std::string& ref) { return Resolve(ref); }, PagePictureDecoder(), SheetNames),
+      layout_(kBoxPainting),
+      resources_(url_, [this](const std::string& ref) { return Resolve(ref); }, PagePictureDecoder(), SheetNames),
       parent_(parent), depth_(parent ? parent->depth_ + 1 : 0) {
   if (parent_) dom_->memory().DrawFrom(parent_->dom_->memory());
   resources_.SetMemory([this](size_t bytes) { return dom_->memory().TryTake(bytes); },

@@ -206,13 +206,13 @@ void PageResources::Arrived(const std::string& url, Entry& entry) {
     return;
   }
   // A style sheet is text in its own encoding (its BOM, the server's charset,
-  // else the page's UTF-8); its imports are fetched as soon as it is here.
+  // else the page's UTF-8); what it names is fetched as soon as it is here:
+  // its imports, and its generated pictures, which take room.
   const FetchResult& r = job->result;
   entry.text = DecodeText(r.bytes, SniffResourceEncoding(r.bytes, CharsetOfContentType(r.contentType), "UTF-8"));
   entry.state = State::Ready;
   const DWORD deadline = entry.deadline;
   const std::string base = entry.url;
-  // Its generated pictures come with the load too: they take room.
   for (const Named& n : sheetNames_(entry.text)) {
     if (!n.ref.empty()) Ask(ResolveUrl(base, n.ref), n.styleSheet ? Kind::StyleSheet : Kind::Image, deadline);
   }

@@ -137,7 +137,8 @@ class Parser {
       out->amount = token->number;
       return true;
     }
-    const double perUnit = PixelsPer(token->kind == CssTokenKind::Percentage ? "%" : Lower(CssTokenValue(text_, *token)));
+    const std::string unit = token->kind == CssTokenKind::Percentage ? "%" : Lower(CssTokenValue(text_, *token));
+    const double perUnit = PixelsPer(unit);
     if (perUnit < 0) return false;
     out->amount = token->number * perUnit;
     return std::isfinite(out->amount);

@@ -191,7 +191,8 @@ const StyleCase kStyleCases[] = {
      " @font-face { font-family: \"x;y\" }</style>",
      "var r = document.querySelector('style').sheet.cssRules;"
      "return [r.length, r[0].href, r[0].cssText, r[1].cssText, r[2].cssText].join('|');",
-     "3|a b.css|@import url(\"a b.css\");|@media screen {\n  p { color: red; }\n}|@font-face { font-family: \"x;y\"; }"},
+     "3|a b.css|@import url(\"a b.css\");|@media screen {\n  p { color: red; }\n}|"
+     "@font-face { font-family: \"x;y\"; }"},
 };
 
 class StyleObjects : public CssReader, public ::testing::WithParamInterface<StyleCase> {};
