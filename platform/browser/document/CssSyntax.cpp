@@ -24,10 +24,10 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
 std::string LowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  }
+  for (char& c : text) c = LowerAscii(c);
   return text;
 }
 
@@ -80,6 +80,19 @@ void ReadItem(CssTokenizer& tokens, CssToken token, CssItem& item) {
 
 }  // namespace
 
+bool CssMayHold(std::string_view text, std::string_view lower) {
+  if (lower.empty() || text.find('\\') != std::string_view::npos) return true;
+  const char first = lower[0];
+  const char upper = first >= 'a' && first <= 'z' ? static_cast<char>(first - ('a' - 'A')) : first;
+  for (size_t i = 0; i + lower.size() <= text.size(); ++i) {
+    if (text[i] != first && text[i] != upper) continue;
+    size_t j = 1;
+    while (j < lower.size() && LowerAscii(text[i + j]) == lower[j]) ++j;
+    if (j == lower.size()) return true;
+  }
+  return false;
+}
+
 std::vector<CssItem> ReadCssItems(std::string_view text, size_t from, size_t to) {
   std::vector<CssItem> items;
   CssTokenizer tokens(text.substr(0, std::min(to, text.size())), from);
@@ -92,17 +105,31 @@ std::vector<CssItem> ReadCssItems(std::string_view text, size_t from, size_t to)
   return items;
 }
 
-bool HasCssBlockInBlock(std::string_view text) {
+bool HasNestedCssRule(std::string_view text) {
   CssTokenizer tokens(text);
-  int32_t depth = 0;
+  std::vector<bool> blocks;  // the blocks open around the position: whether each is a style rule's
+  int32_t styleRules = 0;    // how many of them are
+  bool preludeStarts = true, atRule = false;
   for (CssToken token = tokens.Next(); token.kind != CssTokenKind::End; token = tokens.Next()) {
-    if (token.kind == CssTokenKind::OpenCurly && ++depth > 1) return true;
-    if (token.kind == CssTokenKind::CloseCurly && depth > 0) --depth;
+    if (Insignificant(token.kind)) continue;
+    if (token.kind == CssTokenKind::OpenCurly) {
+      if (styleRules > 0) return true;
+      blocks.push_back(!atRule);
+      styleRules += atRule ? 0 : 1;
+    } else if (token.kind == CssTokenKind::CloseCurly && !blocks.empty()) {
+      styleRules -= blocks.back() ? 1 : 0;
+      blocks.pop_back();
+    } else if (preludeStarts) {
+      atRule = token.kind == CssTokenKind::AtKeyword;
+    }
+    preludeStarts = token.kind == CssTokenKind::OpenCurly || token.kind == CssTokenKind::CloseCurly ||
+                    token.kind == CssTokenKind::Semicolon;
   }
   return false;
 }
 
 std::string WithoutCssComments(std::string_view text) {
+  if (text.find("/*") == std::string_view::npos) return std::string(text);
   std::string out;
   out.reserve(text.size());
   size_t copied = 0;
@@ -118,6 +145,7 @@ std::string WithoutCssComments(std::string_view text) {
 }
 
 std::string CssTextWithoutComments(std::string_view text) {
+  if (text.find("/*") == std::string_view::npos) return std::string(Trimmed(text));
   std::string out;
   out.reserve(text.size());
   bool comment = false;  // one passed since the last token written

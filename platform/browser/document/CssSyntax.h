@@ -26,13 +26,19 @@ struct CssItem {
   size_t end = 0;         // past the item
 };
 
+// Whether `text` may hold `lower` (lower-case ASCII) as CSS reads it: it
+// holds it in any case, or a backslash that could spell it. A quick test
+// before a pass over a sheet that most sheets would make in vain.
+bool CssMayHold(std::string_view text, std::string_view lower);
+
 // The items of `text` from `from` up to `to`. A ";" outside brackets and
 // parentheses, or a stray "}", ends a statement; a "{" opens a rule's
 // block, which its matching "}" closes.
 std::vector<CssItem> ReadCssItems(std::string_view text, size_t from = 0, size_t to = std::string_view::npos);
 
-// Whether a block opens inside another, as nested rules and groups do.
-bool HasCssBlockInBlock(std::string_view text);
+// Whether a block opens inside a style rule's (one whose prelude is no
+// at-rule), as nested rules and groups do.
+bool HasNestedCssRule(std::string_view text);
 
 // `text` with each comment replaced by one space.
 std::string WithoutCssComments(std::string_view text);

@@ -1,6 +1,7 @@
 #include "platform/browser/document/CssTokenizer.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -8,14 +9,33 @@ namespace platform::browser {
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-bool IsNewline(char c) { return c == '\n' || c == '\r' || c == '\f'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHex(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool IsNameStart(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+// Character classes, one bit each, looked up once per byte: sheets run to
+// megabytes and the tokenizer reads every byte of them.
+enum : uint8_t { kSpace = 1, kNewline = 2, kDigit = 4, kHex = 8, kNameStart = 16, kNameChar = 32 };
+
+constexpr std::array<uint8_t, 256> MakeClasses() {
+  std::array<uint8_t, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    uint8_t bits = 0;
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') bits |= kSpace;
+    if (c == '\n' || c == '\r' || c == '\f') bits |= kNewline;
+    if (c >= '0' && c <= '9') bits |= kDigit | kHex | kNameChar;
+    if ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) bits |= kHex;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80) bits |= kNameStart | kNameChar;
+    if (c == '-') bits |= kNameChar;
+    classes[static_cast<size_t>(c)] = bits;
+  }
+  return classes;
 }
-bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c) || c == '-'; }
+constexpr std::array<uint8_t, 256> kClasses = MakeClasses();
+
+bool Is(char c, uint8_t bits) { return (kClasses[static_cast<unsigned char>(c)] & bits) != 0; }
+bool IsSpace(char c) { return Is(c, kSpace); }
+bool IsNewline(char c) { return Is(c, kNewline); }
+bool IsDigit(char c) { return Is(c, kDigit); }
+bool IsHex(char c) { return Is(c, kHex); }
+bool IsNameStart(char c) { return Is(c, kNameStart); }
+bool IsNameChar(char c) { return Is(c, kNameChar); }
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 // Where the escape whose backslash is at `at` ends: up to six hex digits and
@@ -49,13 +69,29 @@ void AppendUtf8(std::string& out, uint32_t code) {
   }
 }
 
-}  // namespace
+// The tokenizer's state while it reads one token; file-local, so that its
+// steps are inlined.
+struct Scan {
+  std::string_view text_;
+  size_t at_;
 
-bool CssTokenizer::ValidEscape(size_t at) const {
+  CssToken Next();
+  CssToken Make(CssTokenKind kind, size_t start);
+  CssToken StringToken(size_t start);
+  CssToken NumberToken(size_t start);
+  CssToken IdentLike(size_t start);
+  CssToken UrlToken(size_t start);
+  size_t NameEnd(size_t from, bool* escaped) const;
+  bool StartsIdent(size_t at) const;
+  bool StartsNumber(size_t at) const;
+  bool ValidEscape(size_t at) const;
+};
+
+bool Scan::ValidEscape(size_t at) const {
   return at + 1 < text_.size() && text_[at] == '\\' && !IsNewline(text_[at + 1]);
 }
 
-bool CssTokenizer::StartsIdent(size_t at) const {
+bool Scan::StartsIdent(size_t at) const {
   if (at >= text_.size()) return false;
   const char c = text_[at];
   if (c == '-') {
@@ -64,19 +100,20 @@ bool CssTokenizer::StartsIdent(size_t at) const {
   return IsNameStart(c) || ValidEscape(at);
 }
 
-bool CssTokenizer::StartsNumber(size_t at) const {
+bool Scan::StartsNumber(size_t at) const {
   if (at < text_.size() && (text_[at] == '+' || text_[at] == '-')) ++at;
   if (at >= text_.size()) return false;
   if (IsDigit(text_[at])) return true;
   return text_[at] == '.' && at + 1 < text_.size() && IsDigit(text_[at + 1]);
 }
 
-size_t CssTokenizer::NameEnd(size_t from) const {
+size_t Scan::NameEnd(size_t from, bool* escaped) const {
   size_t i = from;
   while (i < text_.size()) {
     if (IsNameChar(text_[i])) {
       ++i;
     } else if (ValidEscape(i)) {
+      *escaped = true;
       i = EscapeEnd(text_, i);
     } else {
       break;
@@ -85,7 +122,7 @@ size_t CssTokenizer::NameEnd(size_t from) const {
   return i;
 }
 
-CssToken CssTokenizer::Make(CssTokenKind kind, size_t start) {
+CssToken Scan::Make(CssTokenKind kind, size_t start) {
   CssToken token;
   token.kind = kind;
   token.offset = start;
@@ -93,7 +130,7 @@ CssToken CssTokenizer::Make(CssTokenKind kind, size_t start) {
   return token;
 }
 
-CssToken CssTokenizer::StringToken(size_t start) {
+CssToken Scan::StringToken(size_t start) {
   const char quote = text_[start];
   size_t i = start + 1;
   bool escaped = false;
@@ -132,7 +169,7 @@ CssToken CssTokenizer::StringToken(size_t start) {
   return token;
 }
 
-CssToken CssTokenizer::NumberToken(size_t start) {
+CssToken Scan::NumberToken(size_t start) {
   size_t i = start;
   if (text_[i] == '+' || text_[i] == '-') ++i;
   while (i < text_.size() && IsDigit(text_[i])) ++i;
@@ -148,33 +185,28 @@ CssToken CssTokenizer::NumberToken(size_t start) {
       while (i < text_.size() && IsDigit(text_[i])) ++i;
     }
   }
-  // from_chars reads no leading '+'.
-  const size_t digits = text_[start] == '+' ? start + 1 : start;
-  double number = 0;
-  const auto read = std::from_chars(text_.data() + digits, text_.data() + i, number);
-  // Past a double's range: no number, which readers refuse.
-  if (read.ec != std::errc()) number = std::nan("");
   at_ = i;
   CssTokenKind kind = CssTokenKind::Number;
-  size_t unit = i;
+  const size_t unit = i;
+  bool escaped = false;
   if (StartsIdent(i)) {
-    at_ = NameEnd(i);
+    at_ = NameEnd(i, &escaped);
     kind = CssTokenKind::Dimension;
   } else if (i < text_.size() && text_[i] == '%') {
     at_ = i + 1;
     kind = CssTokenKind::Percentage;
   }
   CssToken token = Make(kind, start);
-  token.number = number;
+  token.numberLength = unit - start;
   if (kind == CssTokenKind::Dimension) {
     token.valueOffset = unit;
     token.valueLength = at_ - unit;
-    token.escaped = text_.substr(unit, at_ - unit).find('\\') != std::string_view::npos;
+    token.escaped = escaped;
   }
   return token;
 }
 
-CssToken CssTokenizer::UrlToken(size_t start) {
+CssToken Scan::UrlToken(size_t start) {
   // `at_` stands past "url(" and the white space after it.
   size_t i = at_;
   const size_t valueStart = i;
@@ -220,10 +252,10 @@ CssToken CssTokenizer::UrlToken(size_t start) {
   return token;
 }
 
-CssToken CssTokenizer::IdentLike(size_t start) {
-  const size_t nameEnd = NameEnd(start);
+CssToken Scan::IdentLike(size_t start) {
+  bool escaped = false;
+  const size_t nameEnd = NameEnd(start, &escaped);
   at_ = nameEnd;
-  const bool escaped = text_.substr(start, nameEnd - start).find('\\') != std::string_view::npos;
   CssTokenKind kind = CssTokenKind::Ident;
   if (at_ < text_.size() && text_[at_] == '(') {
     ++at_;
@@ -248,7 +280,7 @@ CssToken CssTokenizer::IdentLike(size_t start) {
   return token;
 }
 
-CssToken CssTokenizer::Next() {
+CssToken Scan::Next() {
   const size_t start = at_;
   if (at_ >= text_.size()) return Make(CssTokenKind::End, start);
   const char c = text_[at_];
@@ -274,12 +306,13 @@ CssToken CssTokenizer::Next() {
   if (IsNameStart(c) || ValidEscape(start)) return IdentLike(start);
   if ((c == '#' && at_ + 1 < text_.size() && (IsNameChar(text_[at_ + 1]) || ValidEscape(at_ + 1))) ||
       (c == '@' && StartsIdent(at_ + 1))) {
-    const size_t nameEnd = NameEnd(at_ + 1);
+    bool escaped = false;
+    const size_t nameEnd = NameEnd(at_ + 1, &escaped);
     at_ = nameEnd;
     CssToken token = Make(c == '#' ? CssTokenKind::Hash : CssTokenKind::AtKeyword, start);
     token.valueOffset = start + 1;
     token.valueLength = nameEnd - start - 1;
-    token.escaped = text_.substr(start + 1, token.valueLength).find('\\') != std::string_view::npos;
+    token.escaped = escaped;
     return token;
   }
   if (c == '<' && text_.substr(start, 4) == "<!--") {
@@ -301,10 +334,28 @@ CssToken CssTokenizer::Next() {
   }
 }
 
+}  // namespace
+
+CssToken CssTokenizer::Next() {
+  Scan scan{text_, at_};
+  const CssToken token = scan.Next();
+  at_ = scan.at_;
+  return token;
+}
+
 CssToken CssTokenizer::NextSignificant() {
   CssToken token = Next();
   while (token.kind == CssTokenKind::Whitespace || token.kind == CssTokenKind::Comment) token = Next();
   return token;
+}
+
+double CssTokenNumber(std::string_view text, const CssToken& token) {
+  // from_chars reads no leading '+'.
+  const size_t digits = token.offset + (text[token.offset] == '+' ? 1 : 0);
+  double number = 0;
+  const char* end = text.data() + token.offset + token.numberLength;
+  if (std::from_chars(text.data() + digits, end, number).ec != std::errc()) return std::nan("");
+  return number;
 }
 
 std::string CssTokenValue(std::string_view text, const CssToken& token) {

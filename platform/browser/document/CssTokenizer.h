@@ -8,7 +8,7 @@
 // url() are read one way everywhere.
 //
 // ALGORITHM: CSS's tokenization, one token at a time from a position, no
-// copy of the text. Comments are tokens too (readers that rewrite text keep
+// copy of the text and no allocation (numbers are read when asked). Comments are tokens too (readers that rewrite text keep
 // the rest as written); a string that meets a line's end is a bad string
 // ending before it; an unquoted url() is one token, and a quoted one a
 // function token "url(" followed by the string. A token keeps the span of
@@ -59,8 +59,8 @@ struct CssToken {
   // decoded: bytes into the text.
   size_t valueOffset = 0;
   size_t valueLength = 0;
-  double number = 0;  // Number, Percentage, Dimension
-  bool escaped = false;  // the value holds a backslash
+  size_t numberLength = 0;  // Number, Percentage, Dimension: the number's bytes from `offset`
+  bool escaped = false;     // the value holds a backslash
 
   size_t end() const { return offset + length; }
 };
@@ -78,16 +78,6 @@ class CssTokenizer {
   std::string_view text() const { return text_; }
 
  private:
-  CssToken Make(CssTokenKind kind, size_t start);
-  CssToken StringToken(size_t start);
-  CssToken NumberToken(size_t start);
-  CssToken IdentLike(size_t start);
-  CssToken UrlToken(size_t start);
-  size_t NameEnd(size_t from) const;
-  bool StartsIdent(size_t at) const;
-  bool StartsNumber(size_t at) const;
-  bool ValidEscape(size_t at) const;
-
   std::string_view text_;
   size_t at_;
 };
@@ -96,6 +86,10 @@ class CssTokenizer {
 inline std::string_view CssTokenText(std::string_view text, const CssToken& token) {
   return text.substr(token.offset, token.length);
 }
+
+// The number of a Number, Percentage or Dimension token; NaN past a
+// double's range.
+double CssTokenNumber(std::string_view text, const CssToken& token);
 
 // The token's name, value or unit with its escapes decoded (UTF-8).
 std::string CssTokenValue(std::string_view text, const CssToken& token);

@@ -131,16 +131,17 @@ class Parser {
       return false;
     }
     ++at_;
-    if (!std::isfinite(token->number)) return false;
+    const double number = CssTokenNumber(text_, *token);
+    if (!std::isfinite(number)) return false;
     out->length = token->kind != CssTokenKind::Number;
     if (!out->length) {
-      out->amount = token->number;
+      out->amount = number;
       return true;
     }
     const std::string unit = token->kind == CssTokenKind::Percentage ? "%" : Lower(CssTokenValue(text_, *token));
     const double perUnit = PixelsPer(unit);
     if (perUnit < 0) return false;
-    out->amount = token->number * perUnit;
+    out->amount = number * perUnit;
     return std::isfinite(out->amount);
   }
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/browser/document/CssTokenizer.h"
+#include "platform/browser/document/CssSyntax.h"
 #include "platform/browser/style/Declarations.h"
 
 namespace platform::browser {
@@ -245,8 +245,7 @@ std::vector<std::string_view> LonghandsOf(std::string_view property) {
 }
 
 bool HoldsVariables(std::string_view value) {
-  // Most values hold no "(" at all.
-  if (value.find('(') == std::string_view::npos) return false;
+  if (!CssMayHold(value, "var(")) return false;
   CssTokenizer tokens(value);
   for (CssToken token = tokens.Next(); token.kind != CssTokenKind::End; token = tokens.Next()) {
     if (IsVar(value, token)) return true;

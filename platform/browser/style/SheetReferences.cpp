@@ -6,6 +6,7 @@ namespace platform::browser {
 
 std::vector<std::string> StyleSheetImports(std::string_view css) {
   std::vector<std::string> urls;
+  if (!CssMayHold(css, "@import")) return urls;
   CssTokenizer tokens(css);
   int32_t depth = 0;
   for (CssToken token = tokens.Next(); token.kind != CssTokenKind::End; token = tokens.Next()) {
@@ -22,6 +23,7 @@ std::vector<std::string> StyleSheetImports(std::string_view css) {
 
 std::vector<std::pair<size_t, size_t>> ContentPictureSpans(std::string_view css) {
   std::vector<std::pair<size_t, size_t>> spans;
+  if (!CssMayHold(css, "url(") || !CssMayHold(css, "content")) return spans;
   CssTokenizer tokens(css);
   // A declaration's name stands first in its block or after a ";".
   bool first = true;

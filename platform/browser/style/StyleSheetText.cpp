@@ -172,7 +172,7 @@ bool Flatten(const std::string& css, size_t at, size_t end, const std::vector<st
 std::string WithoutNesting(const std::string& css) {
   const std::string plain = WithoutCssComments(css);
   // Most sheets nest nothing: they reach the library as they are.
-  if (!HasCssBlockInBlock(plain)) return css;
+  if (!HasNestedCssRule(plain)) return css;
   std::string out;
   out.reserve(plain.size());
   size_t budget = plain.size() * 4 + (size_t{64} << 10);
@@ -246,7 +246,17 @@ std::string UsableRules(const std::string& css, int depth) {
     out.append(css, copied, item.start - copied);
     const std::string head = css.substr(item.start, item.preludeEnd - item.start);
     const std::string prelude = Lower(Trimmed(head));
-    out += prelude.empty() || prelude[0] != '@' ? WithMarkedAttributeMatches(head) : head;
+    if (prelude.empty() || prelude[0] != '@') {
+      out += WithMarkedAttributeMatches(head);
+    } else if (prelude.compare(0, 6, "@media") == 0) {
+      // Its query's unknown features written as the library reads them.
+      CssTokenizer tokens(head);
+      const CssToken keyword = tokens.NextSignificant();
+      out.append(head, 0, keyword.end());
+      out += KnownMediaFeatures(head.substr(keyword.end()));
+    } else {
+      out += head;
+    }
     out += '{';
     const std::string inside = css.substr(item.blockStart, item.blockEnd - item.blockStart);
     if (prelude.empty() || prelude[0] != '@') {
@@ -265,10 +275,8 @@ std::string UsableRules(const std::string& css, int depth) {
 
 }  // namespace
 
-std::string WithUsableDeclarations(const std::string& css) { return UsableRules(WithoutCssComments(css), 0); }
-
 std::string ReadableStyleSheet(const std::string& css) {
-  return WithKnownMediaFeatures(WithUsableDeclarations(WithoutNesting(css)));
+  return UsableRules(WithoutCssComments(WithoutNesting(css)), 0);
 }
 
 namespace {
@@ -309,29 +317,6 @@ std::string KnownMediaFeatures(const std::string& media) {
     }
   }
   out.append(media, copied, std::string::npos);
-  return out;
-}
-
-std::string WithKnownMediaFeatures(const std::string& css) {
-  if (css.find('@') == std::string::npos) return css;
-  std::string out;
-  out.reserve(css.size());
-  size_t copied = 0;
-  CssTokenizer tokens(css);
-  for (CssToken token = tokens.Next(); token.kind != CssTokenKind::End; token = tokens.Next()) {
-    if (token.kind != CssTokenKind::AtKeyword || !CssTokenNamed(css, token, "media")) continue;
-    // Its query runs to its block or its end.
-    CssToken stop = tokens.Next();
-    while (stop.kind != CssTokenKind::End && stop.kind != CssTokenKind::OpenCurly &&
-           stop.kind != CssTokenKind::Semicolon) {
-      stop = tokens.Next();
-    }
-    if (stop.kind == CssTokenKind::End) break;
-    out.append(css, copied, token.end() - copied);
-    out += KnownMediaFeatures(css.substr(token.end(), stop.offset - token.end()));
-    copied = stop.offset;
-  }
-  out.append(css, copied, std::string::npos);
   return out;
 }
 
