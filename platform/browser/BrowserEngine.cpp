@@ -10,6 +10,7 @@
 #include "platform/browser/paint/BoxPainting.h"
 #include "platform/browser/paint/ImageDecoder.h"
 #include "platform/browser/paint/ViewPainting.h"
+#include "platform/browser/style/SheetReferences.h"
 #include "platform/browser/Text.h"
 #include "platform/clock/Clock.h"
 #include "platform/windows/Window.h"
@@ -37,6 +38,22 @@ Node* Ancestor(Node* node, const char* tag) {
   return nullptr;
 }
 
+// Appends the pictures a sheet's ::before and ::after boxes show.
+void AddGeneratedPictures(const std::string& css, std::vector<PageResources::Named>& named) {
+  for (const auto& [at, length] : ContentPictureSpans(css)) {
+    if (length) named.push_back({false, css.substr(at, length)});
+  }
+}
+
+// What a style sheet names that comes with it: its imports, then its
+// generated pictures.
+std::vector<PageResources::Named> SheetNames(const std::string& css) {
+  std::vector<PageResources::Named> named;
+  for (std::string& ref : StyleSheetImports(css)) named.push_back({true, std::move(ref)});
+  AddGeneratedPictures(css, named);
+  return named;
+}
+
 // The pictures and linked style sheets the page names, in document order.
 std::vector<PageResources::Named> NamedResources(const Dom& dom) {
   std::vector<PageResources::Named> named;
@@ -48,10 +65,7 @@ std::vector<PageResources::Named> NamedResources(const Dom& dom) {
       named.push_back({true, *n->Attribute("href")});
     } else if (n->tag == "style") {
       // The pictures its ::before and ::after boxes show, as a linked sheet's.
-      const std::string text = TextContent(n);
-      for (const auto& [at, length] : ContentPictureSpans(text)) {
-        if (length) named.push_back({false, text.substr(at, length)});
-      }
+      AddGeneratedPictures(TextContent(n), named);
     }
   }
   return named;
@@ -139,7 +153,8 @@ Page::Page(BrowserEngine& engine, std::string url, std::unique_ptr<Dom> dom, std
     : engine_(engine), url_(std::move(url)), encoding_(std::move(encoding)), dom_(std::move(dom)),
       layout_(kBoxPainting),
       pictureBudget_(parent ? parent->pictureBudget_ : std::make_shared<PixelBudget>(kMaxPagePixelBytes)),
-      resources_(url_, [this](const std::string& ref) { return Resolve(ref); }, PagePictureDecoder(pictureBudget_)),
+      resources_(url_, [this](const std::string& ref) { return Resolve(ref); }, PagePictureDecoder(pictureBudget_),
+                 SheetNames),
       parent_(parent), depth_(parent ? parent->depth_ + 1 : 0) {
   frameBytes_ = parent_ ? parent_->frameBytes_ : std::make_shared<size_t>(0);
   if (parent_) dom_->memory().DrawFrom(parent_->dom_->memory());

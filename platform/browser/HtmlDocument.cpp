@@ -6,6 +6,7 @@
 
 #include "platform/browser/ComObject.h"
 #include "platform/browser/Text.h"
+#include "platform/browser/document/CssSyntax.h"
 
 namespace platform::browser {
 

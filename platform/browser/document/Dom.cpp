@@ -849,61 +849,6 @@ void SetText(Dom& dom, Node* node, std::string text) {
   dom.Touch();
 }
 
-namespace {
-
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  size_t e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
-
-// The declarations of a style text as (property, value) pairs, in order.
-std::vector<std::pair<std::string, std::string>> Declarations(const std::string& style) {
-  std::vector<std::pair<std::string, std::string>> out;
-  size_t pos = 0;
-  while (pos <= style.size()) {
-    size_t end = style.find(';', pos);
-    if (end == std::string::npos) end = style.size();
-    std::string item = style.substr(pos, end - pos);
-    size_t colon = item.find(':');
-    if (colon != std::string::npos) {
-      std::string key = Trim(item.substr(0, colon));
-      std::transform(key.begin(), key.end(), key.begin(),
-                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-      out.emplace_back(key, Trim(item.substr(colon + 1)));
-    }
-    pos = end + 1;
-  }
-  return out;
-}
-
-}  // namespace
-
-std::string StyleProperty(const std::string& style, const std::string& property) {
-  std::string value;
-  for (const auto& [key, v] : Declarations(style)) {
-    if (key == property) value = v;
-  }
-  return value;
-}
-
-std::string SetStyleProperty(const std::string& style, const std::string& property, const std::string& value) {
-  auto declarations = Declarations(style);
-  std::erase_if(declarations, [&](const auto& d) { return d.first == property; });
-  if (!value.empty()) declarations.emplace_back(property, value);
-  std::string out;
-  for (const auto& [key, v] : declarations) {
-    if (!out.empty()) out += " ";
-    out += key + ": " + v + ";";
-  }
-  return out;
-}
-
-}  // namespace platform::browser
-
-namespace platform::browser {
-
 bool InsertAdjacentHtml(Dom& dom, Node* node, const std::string& where, const std::string& html) {
   std::string w;
   for (char c : where) w += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -258,10 +258,6 @@ std::string TextContent(const Node* node);
 // Replaces the children of `node` by one text node.
 void SetText(Dom& dom, Node* node, std::string text);
 
-// Value of one property in a style attribute text ("color: red; overflow-x: hidden").
-std::string StyleProperty(const std::string& style, const std::string& property);
-std::string SetStyleProperty(const std::string& style, const std::string& property, const std::string& value);
-
 }  // namespace platform::browser
 
 namespace platform::browser {

@@ -41,6 +41,7 @@
 #include "platform/browser/style/ElementStyles.h"
 #include "platform/browser/style/FontLookup.h"
 #include "platform/browser/layout/LayoutImages.h"
+#include "platform/browser/style/SheetReferences.h"
 #include "platform/browser/style/StyleSheetText.h"
 #include "platform/browser/net/ResourceLoader.h"
 #include "platform/browser/layout/LayoutBudget.h"

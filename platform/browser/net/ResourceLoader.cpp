@@ -1,7 +1,6 @@
 #include "platform/browser/net/ResourceLoader.h"
 
 #include <cairo.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <string_view>
@@ -109,76 +108,12 @@ bool FetchJob::Wait(WaitClock::time_point until) {
 
 void FetchJob::Cancel() { cancel_ = true; }
 
-std::vector<std::string> StyleSheetImports(const std::string& css) {
-  std::vector<std::string> urls;
-  // In any case, without a lower-case copy of a sheet that may be megabytes.
-  auto at = [&css](size_t p, const char* word, size_t length) {
-    return css.size() - p >= length && strncasecmp(css.c_str() + p, word, length) == 0;
-  };
-  for (size_t from = css.find('@'); from != std::string::npos; from = css.find('@', from + 1)) {
-    if (!at(from, "@import", 7)) continue;
-    size_t p = from + 7;
-    while (p < css.size() && std::isspace(static_cast<unsigned char>(css[p]))) ++p;
-    if (at(p, "url(", 4)) {
-      p += 4;
-      while (p < css.size() && std::isspace(static_cast<unsigned char>(css[p]))) ++p;
-    }
-    if (p >= css.size()) break;
-    char quote = css[p] == '"' || css[p] == '\'' ? css[p] : 0;
-    if (quote) ++p;
-    size_t end = quote ? css.find(quote, p) : css.find_first_of(") \t\r\n;", p);
-    if (end == std::string::npos) break;
-    urls.push_back(css.substr(p, end - p));
-  }
-  return urls;
-}
-
-std::vector<std::pair<size_t, size_t>> ContentPictureSpans(const std::string& css) {
-  std::vector<std::pair<size_t, size_t>> spans;
-  auto space = [&css](size_t p) { return std::isspace(static_cast<unsigned char>(css[p])); };
-  // Compared in place: sheets run to megabytes, and a library call at every
-  // character was most of such a page's load.
-  auto word = [&css](size_t p, std::string_view lower) {
-    for (size_t i = 0; i < lower.size(); ++i) {
-      const char c = css[p + i];
-      if ((c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c) != lower[i]) return false;
-    }
-    return true;
-  };
-  for (size_t from = 0; from + 7 <= css.size(); ++from) {
-    if (!word(from, "content")) continue;
-    // A declaration's name: after a brace or semicolon, before a colon.
-    size_t before = from;
-    while (before > 0 && space(before - 1)) --before;
-    if (before > 0 && css[before - 1] != '{' && css[before - 1] != ';') continue;
-    size_t p = from + 7;
-    while (p < css.size() && space(p)) ++p;
-    if (p >= css.size() || css[p] != ':') continue;
-    for (++p; p < css.size() && css[p] != ';' && css[p] != '}'; ++p) {
-      if (css[p] == '"' || css[p] == '\'') {
-        const size_t close = css.find(css[p], p + 1);
-        if (close == std::string::npos) break;
-        p = close;
-        continue;
-      }
-      if (css.size() - p < 4 || !word(p, "url(")) continue;
-      size_t start = p + 4;
-      while (start < css.size() && space(start)) ++start;
-      const char quote = start < css.size() && (css[start] == '"' || css[start] == '\'') ? css[start] : 0;
-      if (quote) ++start;
-      const size_t end = quote ? css.find(quote, start) : css.find_first_of(") \t\r\n", start);
-      if (end == std::string::npos) break;
-      spans.emplace_back(start, end - start);
-      p = end;
-    }
-    from += 6;
-  }
-  return spans;
-}
-
 PageResources::PageResources(std::string pageUrl, std::function<std::string(const std::string&)> resolve,
-                             FetchJob::Then decodePicture)
-    : pageUrl_(std::move(pageUrl)), resolve_(std::move(resolve)), decodePicture_(std::move(decodePicture)) {}
+                             FetchJob::Then decodePicture, SheetNames sheetNames)
+    : pageUrl_(std::move(pageUrl)),
+      resolve_(std::move(resolve)),
+      decodePicture_(std::move(decodePicture)),
+      sheetNames_(std::move(sheetNames)) {}
 
 PageResources::~PageResources() {
   for (auto& [url, entry] : entries_) {
@@ -271,18 +206,15 @@ void PageResources::Arrived(const std::string& url, Entry& entry) {
     return;
   }
   // A style sheet is text in its own encoding (its BOM, the server's charset,
-  // else the page's UTF-8); its imports are fetched as soon as it is here.
+  // else the page's UTF-8); what it names is fetched as soon as it is here:
+  // its imports, and its generated pictures, which take room.
   const FetchResult& r = job->result;
   entry.text = DecodeText(r.bytes, SniffResourceEncoding(r.bytes, CharsetOfContentType(r.contentType), "UTF-8"));
   entry.state = State::Ready;
   const DWORD deadline = entry.deadline;
   const std::string base = entry.url;
-  for (const std::string& ref : StyleSheetImports(entry.text)) {
-    if (!ref.empty()) Ask(ResolveUrl(base, ref), Kind::StyleSheet, deadline);
-  }
-  // Its generated pictures come with the load, as its imports do: they take room.
-  for (const auto& [at, length] : ContentPictureSpans(entry.text)) {
-    if (length) Ask(ResolveUrl(base, entry.text.substr(at, length)), Kind::Image, deadline);
+  for (const Named& n : sheetNames_(entry.text)) {
+    if (!n.ref.empty()) Ask(ResolveUrl(base, n.ref), n.styleSheet ? Kind::StyleSheet : Kind::Image, deadline);
   }
   (void)url;
 }

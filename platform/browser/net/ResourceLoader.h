@@ -99,11 +99,20 @@ class FetchJob {
 // kMaxFetchesAtOnce at a time, each in kResourceTimeMs.
 class PageResources final : public LayoutResources {
  public:
+  // A picture or linked style sheet a page names, as written.
+  struct Named {
+    bool styleSheet = false;
+    std::string ref;
+  };
+  // What a style sheet's text names that comes with it: its imports, then
+  // its generated pictures, as written.
+  using SheetNames = std::function<std::vector<Named>(const std::string& css)>;
+
   // `resolve` reads a reference against the page's base; `decodePicture`
   // decodes a picture's bytes on the fetch's thread, within the page's
-  // pixel budget.
+  // pixel budget; `sheetNames` reads each sheet that arrives.
   PageResources(std::string pageUrl, std::function<std::string(const std::string&)> resolve,
-                FetchJob::Then decodePicture);
+                FetchJob::Then decodePicture, SheetNames sheetNames);
   ~PageResources();
 
   // The page's memory account, which the pictures it takes in draw from:
@@ -111,11 +120,6 @@ class PageResources final : public LayoutResources {
   // broken one); `give` returns what they held when they go.
   void SetMemory(std::function<bool(size_t)> take, std::function<void(size_t)> give);
 
-  // A picture or linked style sheet a page names, as written.
-  struct Named {
-    bool styleSheet = false;
-    std::string ref;
-  };
   // Starts fetching the pictures and linked style sheets the page names, in
   // document order, all to arrive by `deadline`.
   void Prefetch(const std::vector<Named>& named, DWORD deadline);
@@ -158,6 +162,7 @@ class PageResources final : public LayoutResources {
   std::string pageUrl_;
   std::function<std::string(const std::string&)> resolve_;
   FetchJob::Then decodePicture_;
+  SheetNames sheetNames_;
   std::function<bool(size_t)> take_;
   std::function<void(size_t)> give_;
   std::map<std::string, Entry> entries_;
@@ -171,13 +176,5 @@ class PageResources final : public LayoutResources {
 // Whether a link's rel names a style sheet to apply: "stylesheet" among its
 // words in any case, and not "alternate".
 bool RelNamesStyleSheet(const std::string& rel);
-
-// The URLs a style sheet imports (its @import rules), as written.
-std::vector<std::string> StyleSheetImports(const std::string& css);
-
-// Where the url()s of a style sheet's content declarations (the pictures
-// its ::before and ::after boxes show) stand: each reference's offset and
-// length, as written.
-std::vector<std::pair<size_t, size_t>> ContentPictureSpans(const std::string& css);
 
 }  // namespace platform::browser

@@ -8,8 +8,11 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
+#include "platform/browser/document/CssSyntax.h"
 #include "platform/browser/document/DomEdit.h"
 #include "platform/browser/document/DomQuery.h"
 #include "platform/browser/script/ScriptBindings.h"
@@ -307,19 +310,22 @@ duk_ret_t ByAttributeFn(duk_context* ctx) {
   PushElements(ctx, found);
   return 1;
 }
-duk_ret_t AttributesOf(duk_context* ctx) {
-  Node* n = NodeArg(ctx, 0);
+// [[first, second], ...]
+void PushPairs(duk_context* ctx, const std::vector<std::pair<std::string, std::string>>& pairs) {
   duk_idx_t array = duk_push_array(ctx);
   duk_uarridx_t i = 0;
-  for (const auto& [key, value] : n->attributes) {
+  for (const auto& [first, second] : pairs) {
     StopWhenSpent(ctx);
     duk_idx_t pair = duk_push_array(ctx);
-    PushString(ctx, key);
+    PushString(ctx, first);
     duk_put_prop_index(ctx, pair, 0);
-    PushString(ctx, value);
+    PushString(ctx, second);
     duk_put_prop_index(ctx, pair, 1);
     duk_put_prop_index(ctx, array, i++);
   }
+}
+duk_ret_t AttributesOf(duk_context* ctx) {
+  PushPairs(ctx, NodeArg(ctx, 0)->attributes);
   return 1;
 }
 // box(node): [shown, x, y, width, height, clientWidth, clientHeight].
@@ -344,6 +350,75 @@ duk_ret_t SheetTextFn(duk_context* ctx) {
     PushString(ctx, text);
   } else {
     duk_push_null(ctx);
+  }
+  return 1;
+}
+// The CSS reader's answers (document/CssSyntax.h), so that style objects
+// and sheets read CSS text as the rest of the engine does.
+// styleDeclarations(text): [[name, value], ...], the last of each name.
+duk_ret_t StyleDeclarationsFn(duk_context* ctx) {
+  PushPairs(ctx, StyleDeclarations(Arg(ctx, 0)));
+  return 1;
+}
+// styleText(text): the declarations written back.
+duk_ret_t StyleTextFn(duk_context* ctx) {
+  PushString(ctx, StyleText(Arg(ctx, 0)));
+  return 1;
+}
+// styleProperty(text, name); setStyleProperty(text, name, value): the new text.
+duk_ret_t StylePropertyFn(duk_context* ctx) {
+  PushString(ctx, StyleProperty(Arg(ctx, 0), Arg(ctx, 1)));
+  return 1;
+}
+duk_ret_t SetStylePropertyFn(duk_context* ctx) {
+  PushString(ctx, SetStyleProperty(Arg(ctx, 0), Arg(ctx, 1), Arg(ctx, 2)));
+  return 1;
+}
+// cssItems(text): the rules and statements at the text's top level, without
+// comments, as [[prelude, block or null, at-keyword or '', the prelude after
+// it], ...].
+duk_ret_t CssItemsFn(duk_context* ctx) {
+  const std::string text = WithoutCssComments(Arg(ctx, 0));
+  const std::vector<CssItem> items = ReadCssItems(text);
+  duk_idx_t array = duk_push_array(ctx);
+  duk_uarridx_t i = 0;
+  for (const CssItem& item : items) {
+    StopWhenSpent(ctx);
+    const std::string_view prelude(text.data() + item.start, item.preludeEnd - item.start);
+    CssTokenizer tokens(prelude);
+    const CssToken first = tokens.Next();
+    const bool at = first.kind == CssTokenKind::AtKeyword;
+    const std::string parts[] = {std::string(prelude), at ? Lower(CssTokenValue(prelude, first)) : std::string(),
+                                 at ? std::string(prelude.substr(first.end())) : std::string()};
+    duk_idx_t entry = duk_push_array(ctx);
+    PushString(ctx, parts[0]);
+    duk_put_prop_index(ctx, entry, 0);
+    if (item.block) {
+      PushString(ctx, text.substr(item.blockStart, item.blockEnd - item.blockStart));
+    } else {
+      duk_push_null(ctx);
+    }
+    duk_put_prop_index(ctx, entry, 1);
+    PushString(ctx, parts[1]);
+    duk_put_prop_index(ctx, entry, 2);
+    PushString(ctx, parts[2]);
+    duk_put_prop_index(ctx, entry, 3);
+    duk_put_prop_index(ctx, array, i++);
+  }
+  return 1;
+}
+// cssReference(text): the address of the url() or string it starts with.
+duk_ret_t CssReferenceFn(duk_context* ctx) {
+  PushString(ctx, CssReferenceAddress(Arg(ctx, 0)));
+  return 1;
+}
+// cssList(text): the parts of a comma-separated list, trimmed.
+duk_ret_t CssListFn(duk_context* ctx) {
+  const std::vector<std::string> parts = SplitCssList(Arg(ctx, 0), ',');
+  duk_idx_t array = duk_push_array(ctx);
+  for (duk_uarridx_t i = 0; i < parts.size(); ++i) {
+    PushString(ctx, parts[i]);
+    duk_put_prop_index(ctx, array, i);
   }
   return 1;
 }
@@ -541,6 +616,9 @@ const Native kNatives[] = {
     {"report", ReportFn, 1},       {"write", WriteFn, 1},
     {"isNode", IsNodeFn, 1},       {"own", OwnFn, 1},
     {"value", ValueOf, 1},         {"setValue", SetValueFn, 2},
+    {"styleDeclarations", StyleDeclarationsFn, 1}, {"styleText", StyleTextFn, 1},
+    {"styleProperty", StylePropertyFn, 2}, {"setStyleProperty", SetStylePropertyFn, 3},
+    {"cssItems", CssItemsFn, 1},   {"cssList", CssListFn, 1},     {"cssReference", CssReferenceFn, 1},
 };
 
 }  // namespace

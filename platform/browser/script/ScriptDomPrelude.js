@@ -298,53 +298,17 @@ var cssProperties = {};
 });
 cssProperties.cssFloat = cssProperties.styleFloat = 'float';
 function cssPropertyOf(key) { return Object.prototype.hasOwnProperty.call(cssProperties, key) ? cssProperties[key] : null; }
-// A text split at `separator` where it stands outside strings, brackets and parentheses.
-function splitOutside(text, separator) {
-  var parts = [], depth = 0, quote = '', start = 0;
-  for (var i = 0; i < text.length; ++i) {
-    var c = text.charAt(i);
-    if (quote) {
-      if (c === '\\') ++i;
-      else if (c === quote) quote = '';
-    } else if (c === '"' || c === "'") {
-      quote = c;
-    } else if (c === '(' || c === '[') {
-      ++depth;
-    } else if ((c === ')' || c === ']') && depth > 0) {
-      --depth;
-    } else if (c === separator && depth === 0) {
-      parts.push(text.slice(start, i));
-      start = i + 1;
-    }
-  }
-  parts.push(text.slice(start));
-  return parts;
-}
-function declarations(text) {
-  var out = [];
-  splitOutside(String(text || ''), ';').forEach(function (item) {
-    var colon = item.indexOf(':');
-    if (colon < 0) return;
-    var key = item.slice(0, colon).trim().toLowerCase(), value = item.slice(colon + 1).trim();
-    if (!key) return;
-    out = out.filter(function (d) { return d[0] !== key; });
-    out.push([key, value]);
-  });
-  return out;
-}
-function styleText(list) { return list.map(function (d) { return d[0] + ': ' + d[1] + ';'; }).join(' '); }
+// Style attributes are read and written by the engine's CSS reader.
+function declarations(text) { return N.styleDeclarations(String(text || '')); }
 function styleGet(el, key) {
-  var found = '';
-  declarations(el.getAttribute('style')).forEach(function (d) { if (d[0] === key) found = d[1]; });
+  var found = N.styleProperty(el.getAttribute('style'), key);
   // Browsers give numbers back in their shortest form (".55" reads "0.55").
   if (key === 'opacity' && /^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)$/.test(found)) found = String(Number(found));
   return found;
 }
 function styleSet(el, key, value) {
-  value = value === null || value === undefined ? '' : String(value).trim();
-  var list = declarations(el.getAttribute('style')).filter(function (d) { return d[0] !== key; });
-  if (value !== '') list.push([key, value]);
-  el.setAttribute('style', styleText(list));
+  value = value === null || value === undefined ? '' : String(value);
+  el.setAttribute('style', N.setStyleProperty(el.getAttribute('style'), key, value));
 }
 var styleMethods = {
   getPropertyValue: function (el) { return function (k) { return styleGet(el, String(k).toLowerCase()); }; },
@@ -359,7 +323,7 @@ acc(elementProto, 'style', function () {
   var style = new Proxy({}, {
     get: function (t, key) {
       if (typeof key !== 'string') return t[key];
-      if (key === 'cssText') return styleText(declarations(el.getAttribute('style')));
+      if (key === 'cssText') return N.styleText(el.getAttribute('style'));
       if (key === 'length') return declarations(el.getAttribute('style')).length;
       if (styleMethods.hasOwnProperty(key)) return styleMethods[key](el);
       var name = cssPropertyOf(key);
@@ -368,7 +332,7 @@ acc(elementProto, 'style', function () {
     set: function (t, key, value) {
       var name = typeof key === 'string' ? cssPropertyOf(key) : null;
       if (key === 'cssText') {
-        el.setAttribute('style', styleText(declarations(value)));
+        el.setAttribute('style', N.styleText(value));
       } else if (name) {
         styleSet(el, name, value);
       } else {
@@ -388,51 +352,10 @@ acc(elementProto, 'style', function () {
 // Style sheets of style and link elements: rules read from the sheet's text
 // and written back in the form browsers serialise them. A rule inserted or
 // deleted rewrites a style element's text, so that layout follows it.
-function withoutComments(text) {
-  var out = '', quote = '';
-  for (var i = 0; i < text.length; ++i) {
-    var c = text.charAt(i);
-    if (quote) {
-      if (c === '\\') { out += c; c = text.charAt(++i); }
-      else if (c === quote) quote = '';
-    } else if (c === '"' || c === "'") {
-      quote = c;
-    } else if (c === '/' && text.charAt(i + 1) === '*') {
-      var end = text.indexOf('*/', i + 2);
-      i = end < 0 ? text.length : end + 1;
-      out += ' ';
-      continue;
-    }
-    out += c;
-  }
-  return out;
-}
-// The sheet's top-level items as [prelude, block] (block null for a statement).
-function cssItems(text) {
-  var items = [], depth = 0, quote = '', start = 0, open = -1;
-  for (var i = 0; i < text.length; ++i) {
-    var c = text.charAt(i);
-    if (quote) {
-      if (c === '\\') ++i;
-      else if (c === quote) quote = '';
-    } else if (c === '"' || c === "'") {
-      quote = c;
-    } else if (c === '{') {
-      if (depth++ === 0) open = i;
-    } else if (c === '}' && depth > 0) {
-      if (--depth === 0) {
-        items.push([text.slice(start, open).trim(), text.slice(open + 1, i)]);
-        start = i + 1;
-      }
-    } else if (c === ';' && depth === 0) {
-      items.push([text.slice(start, i).trim(), null]);
-      start = i + 1;
-    }
-  }
-  // An unclosed block ends with the sheet.
-  if (depth > 0) items.push([text.slice(start, open).trim(), text.slice(open + 1)]);
-  return items;
-}
+// The sheet's top-level items as [prelude, block, at-keyword, the prelude
+// after it] (block null for a statement, keyword '' for a rule), comments
+// left out, as the engine's CSS reader reads them.
+function cssItems(text) { return N.cssItems(String(text)); }
 function squeeze(text) { return String(text).replace(/\s+/g, ' ').trim(); }
 // Declarations of the properties the engine knows (or of a font's
 // descriptors), as "name: value;" items.
@@ -442,7 +365,7 @@ function ruleDeclarations(block, font) {
   var out = [];
   declarations(block).forEach(function (d) {
     if (font ? !fontDescriptors.hasOwnProperty(d[0]) : !/^--/.test(d[0]) && cssPropertyOf(d[0]) !== d[0]) return;
-    var value = squeeze(d[1]).replace(/\s*!\s*important$/i, ' !important');
+    var value = squeeze(d[1]);
     if (value !== '' && value !== '!important') out.push(d[0] + ': ' + value + ';');
   });
   return out.join(' ');
@@ -450,21 +373,20 @@ function ruleDeclarations(block, font) {
 var ruleTypes = {'import': 3, media: 4, 'font-face': 5, page: 6, keyframes: 7, '-webkit-keyframes': 7, supports: 12};
 function cssRule(item, sheet, parent) {
   var prelude = squeeze(item[0]), block = item[1], rule = {parentStyleSheet: sheet, parentRule: parent || null};
-  var at = /^@([-a-zA-Z]+)\s*(.*)$/.exec(prelude);
-  if (!at) {
+  if (!item[2]) {
     if (block === null || prelude === '') return null;
-    var selector = splitOutside(prelude, ',').map(squeeze).join(', ');
+    var selector = N.cssList(prelude).map(squeeze).join(', ');
     var body = ruleDeclarations(block);
     rule.type = 1;
     rule.selectorText = selector;
     rule.cssText = selector + ' { ' + (body ? body + ' ' : '') + '}';
     return rule;
   }
-  var keyword = at[1].toLowerCase(), rest = at[2];
+  var keyword = item[2], rest = squeeze(item[3]);
   rule.type = ruleTypes.hasOwnProperty(keyword) ? ruleTypes[keyword] : 0;
   if (!rule.type || (keyword === 'import') !== (block === null)) return null;
   if (keyword === 'import') {
-    var href = /^(?:url\(\s*)?["']?([^"')\s]*)/.exec(rest)[1];
+    var href = N.cssReference(rest);
     rule.href = href;
     rule.cssText = '@import url("' + href + '");';
   } else if (keyword === 'font-face' || keyword === 'page') {
@@ -488,7 +410,7 @@ function cssRule(item, sheet, parent) {
 }
 function cssRules(text, sheet, parent) {
   var others = false;
-  return cssItems(withoutComments(String(text))).map(function (item) { return cssRule(item, sheet, parent); })
+  return cssItems(text).map(function (item) { return cssRule(item, sheet, parent); })
     .filter(function (rule) {
       // Imports stand only before every other rule.
       if (rule === null || (rule.type === 3 && others)) return false;

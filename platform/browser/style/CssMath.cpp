@@ -1,10 +1,13 @@
 #include "platform/browser/style/CssMath.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
+
+#include "platform/browser/Text.h"
+#include "platform/browser/document/CssTokenizer.h"
 
 namespace platform::browser {
 
@@ -18,63 +21,68 @@ struct Value {
   bool length = false;  // a length in pixels; else a plain number
 };
 
+// ALGORITHM: recursive descent over the expression's tokens (white space
+// and comments left out), as CSS's grammar gives it:
+//   function := (calc | min | max | clamp) "(" sum ("," sum)* ")"
+//   sum      := product (("+" | "-") product)*   (signs stand apart from numbers)
+//   product  := factor (("*" | "/") factor)*
+//   factor   := number | percentage | dimension | "(" sum ")" | function
 class Parser {
  public:
-  Parser(std::string_view text, const LengthBasis& basis) : text_(text), basis_(basis) {}
-
-  bool Whole(Value* out) {
-    if (!Function(out, 0)) return false;
-    Skip();
-    return at_ == text_.size();
+  Parser(std::string_view text, const LengthBasis& basis) : text_(text), basis_(basis) {
+    CssTokenizer tokens(text);
+    for (CssToken token = tokens.Next(); token.kind != CssTokenKind::End; token = tokens.Next()) {
+      if (token.kind != CssTokenKind::Whitespace && token.kind != CssTokenKind::Comment) tokens_.push_back(token);
+    }
   }
+
+  bool Whole(Value* out) { return Function(out, 0) && at_ == tokens_.size(); }
 
  private:
   std::string_view text_;
   const LengthBasis& basis_;
+  std::vector<CssToken> tokens_;
   size_t at_ = 0;
 
-  void Skip() {
-    while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
+  const CssToken* Peek() const { return at_ < tokens_.size() ? &tokens_[at_] : nullptr; }
+  bool Take(CssTokenKind kind) {
+    if (!Peek() || Peek()->kind != kind) return false;
+    ++at_;
+    return true;
   }
-  bool IsBlankAt(size_t at) const {
-    return at < text_.size() && std::isspace(static_cast<unsigned char>(text_[at]));
-  }
-  bool Take(char c) {
-    Skip();
-    if (at_ < text_.size() && text_[at_] == c) {
-      ++at_;
-      return true;
-    }
-    return false;
+  // The delimiter at the position when it is one of `delimiters`; 0 otherwise.
+  char PeekDelim(const char* delimiters) const {
+    const CssToken* token = Peek();
+    if (!token || token->kind != CssTokenKind::Delim) return 0;
+    const char c = text_[token->offset];
+    return std::strchr(delimiters, c) ? c : 0;
   }
 
   // name( ... ) with its arguments; the name is calc, min, max or clamp.
   bool Function(Value* out, int depth) {
-    Skip();
-    size_t end = at_;
-    while (end < text_.size() && (std::isalpha(static_cast<unsigned char>(text_[end])) || text_[end] == '-')) ++end;
-    std::string name(text_.substr(at_, end - at_));
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (end >= text_.size() || text_[end] != '(' || depth > kMaxDepth) return false;
-    at_ = end + 1;
-    if (name == "calc") return Sum(out, depth + 1) && Take(')');
-    if (name != "min" && name != "max" && name != "clamp") return false;
+    const CssToken* token = Peek();
+    if (!token || token->kind != CssTokenKind::Function || depth > kMaxDepth) return false;
+    ++at_;
+    if (CssTokenNamed(text_, *token, "calc")) return Sum(out, depth + 1) && Take(CssTokenKind::CloseParen);
+    const bool min = CssTokenNamed(text_, *token, "min"), max = CssTokenNamed(text_, *token, "max");
+    const bool clamp = CssTokenNamed(text_, *token, "clamp");
+    if (!min && !max && !clamp) return false;
     Value args[3];
     size_t count = 0;
     Value next;
     do {
       // Lengths and numbers do not compare.
       if (!Sum(&next, depth + 1) || (count > 0 && next.length != args[0].length)) return false;
-      if (name == "clamp") {
+      if (clamp) {
         if (count == 3) return false;
         args[count] = next;
-      } else if (count == 0 || (name == "min") == (next.amount < args[0].amount)) {
+      } else if (count == 0 || min == (next.amount < args[0].amount)) {
         args[0] = next;
       }
       ++count;
-    } while (Take(','));
-    if (!Take(')') || (name == "clamp" && count != 3)) return false;
-    if (name == "clamp") {
+    } while (Take(CssTokenKind::Comma));
+    if (!Take(CssTokenKind::CloseParen) || (clamp && count != 3)) return false;
+    if (clamp) {
       args[0].amount = std::max(args[0].amount, std::min(args[1].amount, args[2].amount));
       args[0].length = args[1].length;
     }
@@ -84,27 +92,22 @@ class Parser {
 
   bool Sum(Value* out, int depth) {
     if (!Product(out, depth)) return false;
-    for (;;) {
-      Skip();
-      if (at_ >= text_.size() || (text_[at_] != '+' && text_[at_] != '-')) return true;
-      // A sign between blanks: "10px+5px" is no sum, "10px -5px" two lengths.
-      if (!IsBlankAt(at_ - 1) || !IsBlankAt(at_ + 1)) return false;
-      const bool minus = text_[at_++] == '-';
+    for (char sign = PeekDelim("+-"); sign; sign = PeekDelim("+-")) {
+      ++at_;
       Value right;
       if (!Product(&right, depth) || right.length != out->length) return false;
-      out->amount += minus ? -right.amount : right.amount;
+      out->amount += sign == '-' ? -right.amount : right.amount;
     }
+    return true;
   }
 
   bool Product(Value* out, int depth) {
     if (!Factor(out, depth)) return false;
-    for (;;) {
-      Skip();
-      if (at_ >= text_.size() || (text_[at_] != '*' && text_[at_] != '/')) return true;
-      const bool divide = text_[at_++] == '/';
+    for (char op = PeekDelim("*/"); op; op = PeekDelim("*/")) {
+      ++at_;
       Value right;
       if (!Factor(&right, depth)) return false;
-      if (divide) {
+      if (op == '/') {
         if (right.length || right.amount == 0) return false;
         out->amount /= right.amount;
       } else {
@@ -113,33 +116,30 @@ class Parser {
         out->length = out->length || right.length;
       }
     }
+    return true;
   }
 
   bool Factor(Value* out, int depth) {
-    Skip();
-    if (at_ >= text_.size() || depth > kMaxDepth) return false;
-    if (text_[at_] == '(') {
+    const CssToken* token = Peek();
+    if (!token || depth > kMaxDepth) return false;
+    if (token->kind == CssTokenKind::OpenParen) {
       ++at_;
-      return Sum(out, depth + 1) && Take(')');
+      return Sum(out, depth + 1) && Take(CssTokenKind::CloseParen);
     }
-    if (std::isalpha(static_cast<unsigned char>(text_[at_]))) return Function(out, depth + 1);
-    const std::string rest(text_.substr(at_, std::min<size_t>(text_.size() - at_, 64)));
-    char* end = nullptr;
-    const double number = std::strtod(rest.c_str(), &end);
-    if (end == rest.c_str() || !std::isfinite(number)) return false;
-    at_ += static_cast<size_t>(end - rest.c_str());
-    size_t unitEnd = at_;
-    while (unitEnd < text_.size() && (std::isalpha(static_cast<unsigned char>(text_[unitEnd])) || text_[unitEnd] == '%')) {
-      ++unitEnd;
+    if (token->kind == CssTokenKind::Function) return Function(out, depth + 1);
+    if (token->kind != CssTokenKind::Number && token->kind != CssTokenKind::Percentage &&
+        token->kind != CssTokenKind::Dimension) {
+      return false;
     }
-    std::string unit(text_.substr(at_, unitEnd - at_));
-    std::transform(unit.begin(), unit.end(), unit.begin(), [](unsigned char c) { return std::tolower(c); });
-    at_ = unitEnd;
-    out->length = !unit.empty();
-    if (unit.empty()) {
+    ++at_;
+    const double number = CssTokenNumber(text_, *token);
+    if (!std::isfinite(number)) return false;
+    out->length = token->kind != CssTokenKind::Number;
+    if (!out->length) {
       out->amount = number;
       return true;
     }
+    const std::string unit = token->kind == CssTokenKind::Percentage ? "%" : Lower(CssTokenValue(text_, *token));
     const double perUnit = PixelsPer(unit);
     if (perUnit < 0) return false;
     out->amount = number * perUnit;

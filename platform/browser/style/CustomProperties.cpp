@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/browser/document/CssSyntax.h"
 #include "platform/browser/style/Declarations.h"
 
 namespace platform::browser {
@@ -151,40 +152,9 @@ const Longhand* FindLonghand(std::string_view name) {
   return nullptr;
 }
 
-bool IsNameCharacter(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || static_cast<unsigned char>(c) >= 0x80;
-}
-
-// Where the next "var(" at a word's start is in `text`, from `from`.
-size_t FindVar(std::string_view text, size_t from) {
-  for (size_t at = from; at + 4 <= text.size(); ++at) {
-    if ((text[at] == 'v' || text[at] == 'V') && (text[at + 1] == 'a' || text[at + 1] == 'A') &&
-        (text[at + 2] == 'r' || text[at + 2] == 'R') && text[at + 3] == '(' && (at == 0 || !IsNameCharacter(text[at - 1]))) {
-      return at;
-    }
-  }
-  return std::string_view::npos;
-}
-
-// Where the bracket opened before `from` closes; the text's end when it does not.
-size_t MatchingClose(std::string_view text, size_t from) {
-  int depth = 0;
-  char quote = 0;
-  for (size_t i = from; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quote) {
-      if (c == '\\') ++i;
-      else if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '(' || c == '[' || c == '{') {
-      ++depth;
-    } else if (c == ')' || c == ']' || c == '}') {
-      if (depth == 0) return i;
-      --depth;
-    }
-  }
-  return text.size();
+// Whether the token opens a var() function.
+bool IsVar(std::string_view text, const CssToken& token) {
+  return token.kind == CssTokenKind::Function && CssTokenNamed(text, token, "var");
 }
 
 std::string_view TrimView(std::string_view text) {
@@ -201,27 +171,44 @@ constexpr int kMaxFallbackDepth = 32;
 // Appends `text` substituted to `out`; false when invalid.
 bool Substitute(std::string_view text, const Lookup& lookup, std::string& out, size_t limit, int depth) {
   if (depth > kMaxFallbackDepth) return false;
-  size_t at = 0;
-  for (size_t var = FindVar(text, 0); var != std::string_view::npos; var = FindVar(text, at)) {
-    out.append(text.substr(at, var - at));
-    const size_t open = var + 4;
-    const size_t close = MatchingClose(text, open);
-    at = close < text.size() ? close + 1 : close;
-    std::string_view inside = text.substr(open, close - open);
-    const size_t comma = inside.find(',');
-    const std::string_view name = TrimView(inside.substr(0, comma));
+  size_t copied = 0;
+  CssTokenizer tokens(text);
+  for (CssToken var = tokens.Next(); var.kind != CssTokenKind::End; var = tokens.Next()) {
+    if (!IsVar(text, var)) continue;
+    out.append(text.substr(copied, var.offset - copied));
+    // var( name [, fallback] ), up to the bracket that closes it (the
+    // text's end when none does).
+    size_t comma = std::string_view::npos;
+    int32_t open = 0;
+    CssToken close = tokens.Next();
+    for (; close.kind != CssTokenKind::End; close = tokens.Next()) {
+      const CssTokenKind k = close.kind;
+      if (k == CssTokenKind::OpenParen || k == CssTokenKind::OpenSquare || k == CssTokenKind::OpenCurly ||
+          k == CssTokenKind::Function) {
+        ++open;
+      } else if (k == CssTokenKind::CloseParen || k == CssTokenKind::CloseSquare || k == CssTokenKind::CloseCurly) {
+        if (open-- == 0) break;
+      } else if (k == CssTokenKind::Comma && open == 0 && comma == std::string_view::npos) {
+        comma = close.offset;
+      }
+    }
+    const size_t end = close.kind == CssTokenKind::End ? text.size() : close.offset;
+    copied = close.kind == CssTokenKind::End ? text.size() : close.end();
+    const size_t nameEnd = comma == std::string_view::npos ? end : comma;
+    const std::string_view name = TrimView(text.substr(var.end(), nameEnd - var.end()));
     if (name.size() < 3 || name.compare(0, 2, "--") != 0) return false;
     // The library keeps names in lower case.
     std::string key(name);
     std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
     if (std::optional<std::string_view> value = lookup(key)) {
       out.append(*value);
-    } else if (comma == std::string_view::npos || !Substitute(inside.substr(comma + 1), lookup, out, limit, depth + 1)) {
+    } else if (comma == std::string_view::npos ||
+               !Substitute(text.substr(comma + 1, end - comma - 1), lookup, out, limit, depth + 1)) {
       return false;
     }
     if (out.size() > limit) return false;
   }
-  out.append(text.substr(at));
+  out.append(text.substr(copied));
   return out.size() <= limit;
 }
 
@@ -257,13 +244,27 @@ std::vector<std::string_view> LonghandsOf(std::string_view property) {
   return {};
 }
 
-bool HoldsVariables(std::string_view value) { return FindVar(value, 0) != std::string_view::npos; }
+bool HoldsVariables(std::string_view value) {
+  if (!CssMayHold(value, "var(")) return false;
+  CssTokenizer tokens(value);
+  for (CssToken token = tokens.Next(); token.kind != CssTokenKind::End; token = tokens.Next()) {
+    if (IsVar(value, token)) return true;
+  }
+  return false;
+}
 
 std::string MaskVariables(std::string_view value) {
-  std::string masked(value);
-  for (size_t at = FindVar(masked, 0); at != std::string::npos; at = FindVar(masked, at + 2)) {
-    masked.replace(at, 3, 1, kPendingMark);
+  std::string masked;
+  masked.reserve(value.size());
+  size_t copied = 0;
+  CssTokenizer tokens(value);
+  for (CssToken token = tokens.Next(); token.kind != CssTokenKind::End; token = tokens.Next()) {
+    if (!IsVar(value, token)) continue;
+    masked.append(value.substr(copied, token.offset - copied));
+    masked += kPendingMark;  // for the name, as written
+    copied = token.valueOffset + token.valueLength;
   }
+  masked.append(value.substr(copied));
   return masked;
 }
 

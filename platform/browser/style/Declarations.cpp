@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/browser/document/CssSyntax.h"
 #include "platform/browser/style/CssMath.h"
 #include "platform/browser/style/CustomProperties.h"
 
@@ -24,39 +25,6 @@ std::string Trim(std::string_view text) {
 std::string LowerCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
   return text;
-}
-
-// `text` split at `separator` where no string or bracket holds it; with
-// `spaces`, at runs of white space as well.
-std::vector<std::string> SplitAtLevel(std::string_view text, char separator, bool spaces = false) {
-  std::vector<std::string> parts;
-  std::string part;
-  int depth = 0;
-  char quote = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quote) {
-      part += c;
-      if (c == '\\' && i + 1 < text.size()) {
-        part += text[++i];
-      } else if (c == quote) {
-        quote = 0;
-      }
-      continue;
-    }
-    const bool space = spaces && std::isspace(static_cast<unsigned char>(c));
-    if (depth == 0 && (c == separator || space)) {
-      if (!space || !part.empty()) parts.push_back(part);
-      part.clear();
-      continue;
-    }
-    if (c == '"' || c == '\'') quote = c;
-    if (c == '(' || c == '[') ++depth;
-    if ((c == ')' || c == ']') && depth > 0) --depth;
-    part += c;
-  }
-  if (!part.empty() || (!spaces && !parts.empty())) parts.push_back(part);
-  return parts;
 }
 
 bool OneOf(const std::string& value, std::initializer_list<const char*> words) {
@@ -267,7 +235,7 @@ bool SplitFlex(const std::string& value, std::string parts[3]) {
   parts[2] = "0%";
   int numbers = 0;
   bool basis = false;
-  for (const std::string& word : SplitAtLevel(value, 0, true)) {
+  for (const std::string& word : CssComponents(value)) {
     if (IsNumber(word, false, false) && numbers < 2) {
       parts[numbers++] = word;
     } else if (!basis && IsUsableLength(LengthKind::Basis, word)) {
@@ -294,7 +262,7 @@ void WriteUsable(std::string& out, Declaration d) {
   }
   if (d.name == "flex-flow") {
     std::string direction, wrap;
-    for (const std::string& word : SplitAtLevel(lower, 0, true)) {
+    for (const std::string& word : CssComponents(lower)) {
       std::string& to = word.find("wrap") != std::string::npos ? wrap : direction;
       to = UsableValue(word.find("wrap") != std::string::npos ? "flex-wrap" : "flex-direction", word);
       if (to.empty()) return;
@@ -304,7 +272,7 @@ void WriteUsable(std::string& out, Declaration d) {
     return;
   }
   if (d.name == "margin" || d.name == "padding") {
-    const std::vector<std::string> sides = SplitAtLevel(lower, 0, true);
+    const std::vector<std::string> sides = CssComponents(lower);
     if (sides.empty() || sides.size() > 4) return;
     bool math = false;
     std::vector<std::string> lengths;
@@ -363,7 +331,7 @@ std::string UsableValue(const std::string& name, const std::string& value) {
   // Any other value whose keyword is another engine's own (font names
   // may look like one).
   if (name == "font" || name == "font-family" || name == "content") return Trim(value);
-  for (const std::string& word : SplitAtLevel(lower, 0, true)) {
+  for (const std::string& word : CssComponents(lower)) {
     if (word.compare(0, 5, "-moz-") == 0 || word.compare(0, 8, "-webkit-") == 0 || word.compare(0, 4, "-ms-") == 0 ||
         word.compare(0, 3, "-o-") == 0) {
       return {};
@@ -380,32 +348,19 @@ std::string UsableDeclarations(std::string_view block) {
   // properties.
   std::map<std::string, std::string, std::less<>> pending;
   std::string customs, names;
-  const std::vector<std::string> declarations = SplitAtLevel(block, ';');
+  const std::vector<CssDeclaration> declarations = ReadDeclarations(block);
   // The longhands the block sets by standard names: browsers other than
   // IE read those and pass over -ms- ones, which stand only where no
   // standard one sets the same.
   std::vector<std::string_view> standard;
-  for (const std::string& text : declarations) {
-    const size_t colon = text.find(':');
-    if (colon == std::string::npos) continue;
-    for (std::string_view longhand : LonghandsOf(LowerCase(Trim(std::string_view(text).substr(0, colon))))) {
-      standard.push_back(longhand);
-    }
+  for (const CssDeclaration& read : declarations) {
+    for (std::string_view longhand : LonghandsOf(read.name)) standard.push_back(longhand);
   }
-  for (const std::string& text : declarations) {
-    const size_t colon = text.find(':');
-    if (colon == std::string::npos) continue;
-    Declaration d;
-    d.name = LowerCase(Trim(std::string_view(text).substr(0, colon)));
-    d.value = Trim(std::string_view(text).substr(colon + 1));
+  for (const CssDeclaration& read : declarations) {
+    Declaration d{read.name, read.value, read.important};
     if (d.name.empty() || d.value.empty()) continue;
-    const size_t bang = d.value.rfind('!');
-    if (bang != std::string::npos && LowerCase(Trim(std::string_view(d.value).substr(bang + 1))) == "important") {
-      d.important = true;
-      d.value = Trim(std::string_view(d.value).substr(0, bang));
-    }
     if (d.name.size() > 2 && d.name.compare(0, 2, "--") == 0) {
-      if (d.name.find_first_of(" \x04") != std::string::npos) continue;
+      if (d.name.find(kPendingMark) != std::string::npos) continue;  // an escape could write the mark
       customs.append(d.name).append(":").append(MaskVariables(d.value));
       customs.append(d.important ? " !important;" : ";");
       names.append(d.name).append(" ");

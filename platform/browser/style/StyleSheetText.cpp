@@ -1,11 +1,11 @@
 #include "platform/browser/style/StyleSheetText.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 #include <vector>
 
 #include "platform/browser/Text.h"
+#include "platform/browser/document/CssSyntax.h"
+#include "platform/browser/document/CssTokenizer.h"
 #include "platform/browser/style/Declarations.h"
 
 namespace platform::browser {
@@ -69,85 +69,9 @@ std::string Trimmed(const std::string& text) {
 constexpr int kMaxNesting = 8;
 constexpr size_t kMaxSelectorText = 4096;
 
-// The CSS text without comments, strings kept as they are.
-std::string WithoutComments(const std::string& css) {
-  std::string out;
-  out.reserve(css.size());
-  for (size_t i = 0; i < css.size(); ++i) {
-    const char c = css[i];
-    if (c == '"' || c == '\'') {
-      size_t end = i + 1;
-      while (end < css.size() && css[end] != c && css[end] != '\n') end += css[end] == '\\' ? 2 : 1;
-      end = std::min(end, css.size() - 1);
-      out.append(css, i, end + 1 - i);
-      i = end;
-    } else if (c == '/' && i + 1 < css.size() && css[i + 1] == '*') {
-      const size_t end = css.find("*/", i + 2);
-      if (end == std::string::npos) break;
-      out += ' ';
-      i = end + 1;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-// Where the string opening at `open` closes (its quote), or `end`.
-size_t StringEnd(const std::string& css, size_t open, size_t end) {
-  size_t i = open + 1;
-  while (i < end && css[i] != css[open]) i += css[i] == '\\' ? 2 : 1;
-  return i;
-}
-
-// Where the first of `stops` stands at nesting level 0 from `at` up to
-// `end`, skipping strings and bracketed parts; npos for none. The search
-// ends at `end` so that an unclosed "(" or "[" costs its own block's
-// length, not the rest of the text for each rule after it.
-size_t FindAtLevel(const std::string& css, size_t at, const char* stops, size_t end = std::string::npos) {
-  int depth = 0;
-  end = std::min(end, css.size());
-  for (size_t i = at; i < end; ++i) {
-    const char c = css[i];
-    if (c == '"' || c == '\'') {
-      i = StringEnd(css, i, end);
-    } else if (depth == 0 && std::strchr(stops, c)) {
-      return i;
-    } else if (c == '(' || c == '[') {
-      ++depth;
-    } else if ((c == ')' || c == ']') && depth > 0) {
-      --depth;
-    }
-  }
-  return std::string::npos;
-}
-
-// The end of the block whose "{" is at `open`: its "}", or the text's end.
-size_t BlockEnd(const std::string& css, size_t open) {
-  int depth = 0;
-  for (size_t i = open; i < css.size(); ++i) {
-    const char c = css[i];
-    if (c == '"' || c == '\'') {
-      i = StringEnd(css, i, css.size());
-    } else if (c == '{') {
-      ++depth;
-    } else if (c == '}' && --depth == 0) {
-      return i;
-    }
-  }
-  return css.size();
-}
-
 std::vector<std::string> SelectorList(const std::string& text) {
-  std::vector<std::string> list;
-  size_t at = 0;
-  while (at <= text.size()) {
-    size_t comma = FindAtLevel(text, at, ",");
-    if (comma == std::string::npos) comma = text.size();
-    const std::string one = Trimmed(text.substr(at, comma - at));
-    if (!one.empty()) list.push_back(one);
-    at = comma + 1;
-  }
+  std::vector<std::string> list = SplitCssList(text, ',');
+  std::erase_if(list, [](const std::string& one) { return one.empty(); });
   return list;
 }
 
@@ -178,6 +102,11 @@ std::string Nested(const std::vector<std::string>& outer, const std::string& inn
   return out;
 }
 
+bool IsGrouping(const std::string& lowerPrelude) {
+  return lowerPrelude.compare(0, 6, "@media") == 0 || lowerPrelude.compare(0, 9, "@supports") == 0 ||
+         lowerPrelude.compare(0, 9, "@document") == 0 || lowerPrelude.compare(0, 6, "@layer") == 0;
+}
+
 // Writes the rules of `css` from `at` to `end` flat into `out`, each rule's
 // selectors nested in `outer` (none at the top); whether any was nested.
 bool Flatten(const std::string& css, size_t at, size_t end, const std::vector<std::string>& outer, int depth,
@@ -185,38 +114,31 @@ bool Flatten(const std::string& css, size_t at, size_t end, const std::vector<st
   bool nested = false;
   std::string declarations;
   std::string after;  // the nested rules, written after their parent's declarations
-  while (at < end) {
-    while (at < end && std::isspace(static_cast<unsigned char>(css[at]))) ++at;
-    if (at >= end) break;
-    const size_t stop = FindAtLevel(css, at, ";{}", end);
-    if (stop == std::string::npos || stop >= end || css[stop] != '{') {
+  for (const CssItem& item : ReadCssItems(css, at, end)) {
+    if (!item.block) {
       // A declaration, or a statement at the top such as @import.
-      const size_t last = stop == std::string::npos || stop > end ? end : stop;
       if (outer.empty()) {
-        out.append(css, at, last + (last < end && css[last] == ';' ? 1 : 0) - at);
+        out.append(css, item.start, item.preludeEnd - item.start);
+        if (item.end > item.preludeEnd && css[item.preludeEnd] == ';') out += ';';
         out += '\n';
       } else {
-        declarations.append(css, at, last - at);
+        declarations.append(css, item.start, item.preludeEnd - item.start);
         declarations += ';';
       }
-      at = last + 1;
       continue;
     }
-    const size_t close = std::min(BlockEnd(css, stop), end);
-    const std::string prelude = Trimmed(css.substr(at, stop - at));
+    const std::string prelude = Trimmed(css.substr(item.start, item.preludeEnd - item.start));
     if (!prelude.empty() && prelude[0] == '@') {
-      std::string lower = Lower(prelude);
-      const bool grouping = lower.compare(0, 6, "@media") == 0 || lower.compare(0, 9, "@supports") == 0 ||
-                            lower.compare(0, 9, "@document") == 0 || lower.compare(0, 6, "@layer") == 0;
       std::string& to = outer.empty() ? out : after;
-      if (grouping && depth < kMaxNesting) {
+      if (IsGrouping(Lower(prelude)) && depth < kMaxNesting) {
         // Its rules stand where the group is; declarations straight in a
         // nested group belong to the outer rule.
         std::string inside;
-        nested = Flatten(css, stop + 1, close, outer, depth + 1, budget, inside) || nested || !outer.empty();
+        nested = Flatten(css, item.blockStart, item.blockEnd, outer, depth + 1, budget, inside) || nested ||
+                 !outer.empty();
         to += prelude + " {\n" + inside + "}\n";
       } else if (outer.empty()) {
-        out.append(css, at, close + 1 - at);
+        out.append(css, item.start, item.end - item.start);
         out += '\n';
       }
     } else if (depth < kMaxNesting) {
@@ -224,11 +146,11 @@ bool Flatten(const std::string& css, size_t at, size_t end, const std::vector<st
       nested = nested || !outer.empty();
       if (!selectors.empty()) {
         std::string inside;
-        nested = Flatten(css, stop + 1, close, SelectorList(selectors), depth + 1, budget, inside) || nested;
+        nested = Flatten(css, item.blockStart, item.blockEnd, SelectorList(selectors), depth + 1, budget, inside) ||
+                 nested;
         (outer.empty() ? out : after) += inside;
       }
     }
-    at = close + 1;
   }
   if (!outer.empty() && !declarations.empty()) {
     std::string selectors;
@@ -245,28 +167,12 @@ bool Flatten(const std::string& css, size_t at, size_t end, const std::vector<st
   return nested;
 }
 
-// Whether a block opens inside another, as nested rules and groups do.
-bool HasBlockInBlock(const std::string& css) {
-  int depth = 0;
-  for (size_t i = 0; i < css.size(); ++i) {
-    const char c = css[i];
-    if (c == '"' || c == '\'') {
-      i = StringEnd(css, i, css.size());
-    } else if (c == '{') {
-      if (++depth > 1) return true;
-    } else if (c == '}' && depth > 0) {
-      --depth;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 std::string WithoutNesting(const std::string& css) {
-  const std::string plain = WithoutComments(css);
+  const std::string plain = WithoutCssComments(css);
   // Most sheets nest nothing: they reach the library as they are.
-  if (!HasBlockInBlock(plain)) return css;
+  if (!HasNestedCssRule(plain)) return css;
   std::string out;
   out.reserve(plain.size());
   size_t budget = plain.size() * 4 + (size_t{64} << 10);
@@ -293,28 +199,39 @@ std::string WithMarkedAttributeMatches(const std::string& selectors) {
     return selectors;
   }
   std::string out;
-  size_t at = 0;
-  for (size_t open = selectors.find('['); open != std::string::npos; open = selectors.find('[', at)) {
-    const size_t close = FindAtLevel(selectors, open + 1, "]");
-    if (close == std::string::npos) break;
-    const size_t op = FindAtLevel(selectors, open + 1, "=");
-    out.append(selectors, at, open + 1 - at);
-    if (op != std::string::npos && op < close && op > open + 1) {
-      if (selectors[op - 1] == '~' || selectors[op - 1] == '|') {
-        out += selectors[op - 1] == '~' ? kWordMatchMark : kDashMatchMark;
-        out += Trimmed(selectors.substr(open + 1, op - 2 - open));
+  size_t copied = 0;
+  CssTokenizer tokens(selectors);
+  for (CssToken open = tokens.Next(); open.kind != CssTokenKind::End; open = tokens.Next()) {
+    if (open.kind != CssTokenKind::OpenSquare) continue;
+    // [name op= value]: the first "=" and the token before it.
+    CssToken close = tokens.Next(), equals, before, previous;
+    for (; close.kind != CssTokenKind::End && close.kind != CssTokenKind::CloseSquare; close = tokens.Next()) {
+      if (equals.kind == CssTokenKind::End && CssTokenIsDelim(selectors, close, '=')) {
+        equals = close;
+        before = previous;
+      }
+      previous = close;
+    }
+    if (close.kind == CssTokenKind::End) break;
+    out.append(selectors, copied, open.end() - copied);
+    if (equals.kind != CssTokenKind::End && equals.offset > open.end()) {
+      const bool adjacent = before.kind == CssTokenKind::Delim && before.end() == equals.offset;
+      const char op = adjacent ? selectors[before.offset] : 0;
+      if (op == '~' || op == '|') {
+        out += op == '~' ? kWordMatchMark : kDashMatchMark;
+        out += Trimmed(selectors.substr(open.end(), before.offset - open.end()));
         out += '=';
       } else {
-        out.append(selectors, open + 1, op - open);
+        out.append(selectors, open.end(), equals.end() - open.end());
       }
-      out += DoubleQuoted(selectors.substr(op + 1, close - op - 1));
+      out += DoubleQuoted(selectors.substr(equals.end(), close.offset - equals.end()));
       out += ']';
     } else {
-      out.append(selectors, open + 1, close - open);
+      out.append(selectors, open.end(), close.end() - open.end());
     }
-    at = close + 1;
+    copied = close.end();
   }
-  out.append(selectors, at, std::string::npos);
+  out.append(selectors, copied, std::string::npos);
   return out;
 }
 
@@ -323,87 +240,83 @@ namespace {
 std::string UsableRules(const std::string& css, int depth) {
   std::string out;
   out.reserve(css.size());
-  size_t at = 0;
-  while (at < css.size()) {
-    const size_t open = FindAtLevel(css, at, "{");
-    if (open == std::string::npos) break;
-    const size_t close = BlockEnd(css, open);
-    // The prelude after any statement (such as @import) before it.
-    std::string prelude = css.substr(at, open - at);
-    const size_t statement = prelude.rfind(';');
-    if (statement != std::string::npos) prelude.erase(0, statement + 1);
-    prelude = Lower(Trimmed(prelude));
-    const std::string head = css.substr(at, open - at);
-    out += prelude.empty() || prelude[0] != '@' ? WithMarkedAttributeMatches(head) : head;
+  size_t copied = 0;
+  for (const CssItem& item : ReadCssItems(css)) {
+    if (!item.block) continue;  // statements (such as @import) stay as they are
+    out.append(css, copied, item.start - copied);
+    const std::string head = css.substr(item.start, item.preludeEnd - item.start);
+    const std::string prelude = Lower(Trimmed(head));
+    if (prelude.empty() || prelude[0] != '@') {
+      out += WithMarkedAttributeMatches(head);
+    } else if (prelude.compare(0, 6, "@media") == 0) {
+      // Its query's unknown features written as the library reads them.
+      CssTokenizer tokens(head);
+      const CssToken keyword = tokens.NextSignificant();
+      out.append(head, 0, keyword.end());
+      out += KnownMediaFeatures(head.substr(keyword.end()));
+    } else {
+      out += head;
+    }
     out += '{';
-    const std::string inside = css.substr(open + 1, close - open - 1);
+    const std::string inside = css.substr(item.blockStart, item.blockEnd - item.blockStart);
     if (prelude.empty() || prelude[0] != '@') {
       out += UsableDeclarations(inside);
-    } else if (depth < kMaxNesting &&
-               (prelude.compare(0, 6, "@media") == 0 || prelude.compare(0, 9, "@supports") == 0 ||
-                prelude.compare(0, 9, "@document") == 0 || prelude.compare(0, 6, "@layer") == 0)) {
+    } else if (depth < kMaxNesting && IsGrouping(prelude)) {
       out += UsableRules(inside, depth + 1);
     } else {
       out += inside;
     }
-    if (close < css.size()) out += '}';
-    at = close + 1;
+    if (item.end > item.blockEnd) out += '}';
+    copied = item.end;
   }
-  if (at < css.size()) out.append(css, at, std::string::npos);
+  out.append(css, copied, std::string::npos);
   return out;
 }
 
 }  // namespace
 
-std::string WithUsableDeclarations(const std::string& css) { return UsableRules(WithoutComments(css), 0); }
-
 std::string ReadableStyleSheet(const std::string& css) {
-  return WithKnownMediaFeatures(WithUsableDeclarations(WithoutNesting(css)));
+  return UsableRules(WithoutCssComments(WithoutNesting(css)), 0);
 }
+
+namespace {
+
+// One media feature's expression ("name: value" or "name") as the library
+// reads it, in its parentheses.
+std::string KnownExpression(std::string_view expression) {
+  const size_t colon = expression.find(':');
+  const std::string name = Lower(Trimmed(std::string(expression.substr(0, colon))));
+  if (LibraryKnows(name)) return "(" + std::string(expression) + ")";
+  const std::string value =
+      colon == std::string_view::npos ? std::string() : Lower(Trimmed(std::string(expression.substr(colon + 1))));
+  return ViewMatches(name, value) ? "(min-width: 0px)" : "(max-width: -1px)";
+}
+
+}  // namespace
 
 std::string KnownMediaFeatures(const std::string& media) {
   std::string out;
   out.reserve(media.size());
-  size_t at = 0;
-  while (at < media.size()) {
-    const size_t open = media.find('(', at);
-    const size_t close = open == std::string::npos ? std::string::npos : media.find(')', open);
-    if (close == std::string::npos) break;
-    out.append(media, at, open - at);
-    const std::string expression = media.substr(open + 1, close - open - 1);
-    const size_t colon = expression.find(':');
-    const std::string name = Lower(Trimmed(expression.substr(0, colon)));
-    if (LibraryKnows(name)) {
-      out.append(media, open, close + 1 - open);
-    } else {
-      const std::string value = colon == std::string::npos ? std::string() : Lower(Trimmed(expression.substr(colon + 1)));
-      out += ViewMatches(name, value) ? "(min-width: 0px)" : "(max-width: -1px)";
+  size_t copied = 0;
+  size_t open = std::string::npos;  // the innermost "(" not yet closed
+  int32_t functions = 0;            // function parentheses open inside it
+  CssTokenizer tokens(media);
+  for (CssToken token = tokens.Next(); token.kind != CssTokenKind::End; token = tokens.Next()) {
+    if (token.kind == CssTokenKind::OpenParen) {
+      open = token.offset;
+      functions = 0;
+    } else if (token.kind == CssTokenKind::Function) {
+      ++functions;
+    } else if (token.kind == CssTokenKind::CloseParen && functions > 0) {
+      --functions;
+    } else if (token.kind == CssTokenKind::CloseParen && open != std::string::npos) {
+      out.append(media, copied, open - copied);
+      out += KnownExpression(std::string_view(media).substr(open + 1, token.offset - open - 1));
+      copied = token.end();
+      open = std::string::npos;
     }
-    at = close + 1;
   }
-  out.append(media, at, std::string::npos);
-  return out;
-}
-
-std::string WithKnownMediaFeatures(const std::string& css) {
-  std::string out;
-  out.reserve(css.size());
-  size_t at = 0;
-  while (at < css.size()) {
-    size_t rule = std::string::npos;
-    for (size_t p = css.find('@', at); p != std::string::npos; p = css.find('@', p + 1)) {
-      if (strncasecmp(css.c_str() + p, "@media", 6) == 0) {
-        rule = p;
-        break;
-      }
-    }
-    const size_t brace = rule == std::string::npos ? std::string::npos : css.find_first_of("{;", rule);
-    if (brace == std::string::npos) break;
-    out.append(css, at, rule + 6 - at);
-    out += KnownMediaFeatures(css.substr(rule + 6, brace - rule - 6));
-    at = brace;
-  }
-  out.append(css, at, std::string::npos);
+  out.append(media, copied, std::string::npos);
   return out;
 }
 

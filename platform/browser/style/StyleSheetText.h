@@ -31,18 +31,12 @@ std::string WithMarkedAttributeMatches(const std::string& selectors);
 // reads them; what every sheet goes through.
 std::string ReadableStyleSheet(const std::string& css);
 
-// `css` (without comments) with each rule's declarations those the layout
-// can use (style/Declarations.h).
-std::string WithUsableDeclarations(const std::string& css);
-
 // `css` with nested rules written out flat; `css` itself when it has none.
 std::string WithoutNesting(const std::string& css);
 
-// `css` with each @media rule's unknown features written as expressions
-// the library reads with the same answer.
-std::string WithKnownMediaFeatures(const std::string& css);
-
-// The same for a media query list (a link's or style element's media).
+// A media query list (an @media rule's, a link's or a style element's)
+// with its unknown features written as expressions the library reads with
+// the same answer.
 std::string KnownMediaFeatures(const std::string& media);
 
 }  // namespace platform::browser

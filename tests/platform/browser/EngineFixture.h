@@ -141,6 +141,19 @@ bool Eventually(Done done, int seconds = 20) {
   return done();
 }
 
+// Draws the page's 300 x 200 view; the colour at each point asked for.
+inline std::vector<platform::COLORREF> ColorsAt(platform::browser::Page& page,
+                                                const std::vector<platform::POINT>& points) {
+  platform::HDC dc = platform::CreateCompatibleDC(nullptr);
+  platform::HBITMAP bitmap = MakeSurface(dc, 300, 200);
+  EXPECT_TRUE(page.Draw(dc, platform::RECT{0, 0, 300, 200}));
+  std::vector<platform::COLORREF> colors;
+  for (const platform::POINT& p : points) colors.push_back(platform::GetPixel(dc, p.x, p.y));
+  platform::DeleteDC(dc);
+  platform::DeleteObject(bitmap);
+  return colors;
+}
+
 // The view's bounding box of where `node` is the element hit; empty when
 // it is nowhere.
 inline platform::RECT BoxAt(platform::browser::Page& page, const platform::browser::Node* node) {

@@ -96,17 +96,6 @@ class PageResource : public RemotePage {
     return engine_->current();
   }
 
-  // Draws the page's 300 x 200 view; the colour at each point asked for.
-  static std::vector<COLORREF> ColorsAt(Page& page, const std::vector<POINT>& points) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = MakeSurface(dc, 300, 200);
-    EXPECT_TRUE(page.Draw(dc, RECT{0, 0, 300, 200}));
-    std::vector<COLORREF> colors;
-    for (const POINT& p : points) colors.push_back(GetPixel(dc, p.x, p.y));
-    DeleteDC(dc);
-    DeleteObject(bitmap);
-    return colors;
-  }
   // Lays the page out, waits for the pictures that asked for, and pumps:
   // they are drawn from then on.
   void Arrive(Page& page) {
