@@ -649,25 +649,15 @@ class AnswersKeepingTag final : public Tag,
                      [&](const litehtml::element::ptr& a, const litehtml::element::ptr& b) { return order(a) < order(b); });
   }
 
-  // CSS says min-width wins over a smaller max-width; the library would lay
-  // the content out at the max-width and only then widen the box.
+  // The library lays the box out at the lengths of its own members: for
+  // this pass they are the widths UseWidthsForPass settles, and the
+  // style's again after it.
   int render(int x, int y, int max_width, bool second_pass) override {
     floatsMoved_ = true;
     if (LaysOutFlex()) PutItemsInOrder();
     const litehtml::css_length maxWidth = this->m_css_max_width;
     const litehtml::css_length ownWidth = this->m_css_width;
-    if (!this->m_css_min_width.is_predefined()) {
-      litehtml::document::ptr doc = this->get_document();
-      const int least = doc->cvt_units(this->m_css_min_width, this->m_font_size, max_width);
-      if (!maxWidth.is_predefined() && least > 0 &&
-          least >= doc->cvt_units(this->m_css_max_width, this->m_font_size, max_width)) {
-        this->m_css_max_width.predef(0);
-      }
-      // The library lays the content out at the narrower width, then widens the box.
-      if (!ownWidth.is_predefined() && least > doc->cvt_units(this->m_css_width, this->m_font_size, max_width)) {
-        this->m_css_width = this->m_css_min_width;
-      }
-    }
+    UseWidthsForPass(max_width);
     const int width = Tag::render(x, y, max_width, second_pass);
     this->m_css_max_width = maxWidth;
     this->m_css_width = ownWidth;
@@ -675,8 +665,8 @@ class AnswersKeepingTag final : public Tag,
     // they are sized and placed as flex items in it.
     if (LaysOutFlex() && HasOnlyFlexItems(*this)) {
       const int definiteHeight = this->m_css_height.is_predefined() ? -1 : this->m_pos.height;
-      const int lines = LaysOutFlexColumn() ? LayOutFlexColumn(*this, this->m_pos.width, definiteHeight)
-                                            : LayOutFlexRow(*this, this->m_pos.width, definiteHeight);
+      const int lines = LayOutFlex(*this, LaysOutFlexColumn() ? FlexAxis::Column : FlexAxis::Row, this->m_pos.width,
+                                   definiteHeight);
       if (this->m_css_height.is_predefined()) {
         int least = 0;
         if (!this->m_css_min_height.is_predefined()) {
@@ -686,6 +676,15 @@ class AnswersKeepingTag final : public Tag,
       }
     }
     return width;
+  }
+
+  // Its width as the layout reads it: the one a layout gave it for the
+  // pass, else its style's.
+  litehtml::css_length get_css_width() const override {
+    if constexpr (std::is_base_of_v<RenderingHints, Tag>) {
+      if (this->pass.width) return *this->pass.width;
+    }
+    return Tag::get_css_width();
   }
 
   const litehtml::tchar_t* get_style_property(const litehtml::tchar_t* name, bool inherited,
@@ -710,6 +709,27 @@ class AnswersKeepingTag final : public Tag,
   }
 
  private:
+  // The widths of its members for a pass in `max_width`: what a layout
+  // gave it for the pass, and min-width winning over a smaller max-width
+  // or width (the library would lay the content out at the narrower width,
+  // then widen the box).
+  void UseWidthsForPass(int max_width) {
+    if constexpr (std::is_base_of_v<RenderingHints, Tag>) {
+      if (this->pass.width) this->m_css_width = *this->pass.width;
+      if (this->pass.noMaxWidth) this->m_css_max_width.predef(0);
+    }
+    if (this->m_css_min_width.is_predefined()) return;
+    litehtml::document::ptr doc = this->get_document();
+    const int least = doc->cvt_units(this->m_css_min_width, this->m_font_size, max_width);
+    if (!this->m_css_max_width.is_predefined() && least > 0 &&
+        least >= doc->cvt_units(this->m_css_max_width, this->m_font_size, max_width)) {
+      this->m_css_max_width.predef(0);
+    }
+    if (!this->m_css_width.is_predefined() && least > doc->cvt_units(this->m_css_width, this->m_font_size, max_width)) {
+      this->m_css_width = this->m_css_min_width;
+    }
+  }
+
   // Whether a line of this box at `y` has its whole width beside floats.
   bool WholeLine(int y) {
     FloatsLookup* holder = FloatsHolder();
