@@ -476,8 +476,9 @@ void LayOutInRow(Item& item, const FlexItemSize& s, double at, int width, bool r
   const int right = static_cast<int>(std::lround(at + s.target + s.extras));
   const int contentWidth = std::max(0, right - left - static_cast<int>(std::lround(s.extras)));
   const double used = contentWidth + (item.borderBox ? item.sidesWidth : 0);
+  // Its percentages (a max-width of 25%) are of the row's width, not of its own.
   litehtml::element& el = *item.el;
-  RenderWith(el, reverse ? width - right : left, 0, right - left, WidthsForPass{Pixels(used)});
+  RenderWith(el, reverse ? width - right : left, 0, width, WidthsForPass{Pixels(used)});
   if (Is(AlignOf(el, alignItems), "baseline")) {
     const int baseline = FirstBaseline(el);
     line.baseline = std::max(line.baseline, static_cast<double>(baseline));
