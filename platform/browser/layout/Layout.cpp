@@ -254,6 +254,19 @@ AncestorFilter AncestorKeysOf(const litehtml::element& e) {
   return keys;
 }
 
+// The box CSS makes round a run of text right inside a flex container, so
+// that the run is an item of its own: no rule styles it, it inherits what
+// its container passes on and stands as an inline block, as the items do.
+class AnonymousFlexItem final : public HintedTag<litehtml::html_tag> {
+ public:
+  using HintedTag::HintedTag;
+  void apply_stylesheet(const litehtml::css&) override {}
+  void parse_styles(bool is_reparse) override {
+    HintedTag::parse_styles(is_reparse);
+    m_display = litehtml::display_inline_block;
+  }
+};
+
 template <class Tag>
 class AnswersKeepingTag final : public Tag,
                                 public BudgetedElement,
@@ -345,8 +358,10 @@ class AnswersKeepingTag final : public Tag,
       children.swap(this->m_children);
       Tag::parse_styles(is_reparse);
       this->m_children.swap(children);
+      if (LaysOutFlex()) WrapTextRuns(false);
     } else {
       Tag::parse_styles(is_reparse);
+      if (LaysOutFlex()) WrapTextRuns(true);
     }
     if (!this->parent()) SpendLayoutBudget(*this);
   }
@@ -647,6 +662,34 @@ class AnswersKeepingTag final : public Tag,
     }
     std::stable_sort(this->m_children.begin(), this->m_children.end(),
                      [&](const litehtml::element::ptr& a, const litehtml::element::ptr& b) { return order(a) < order(b); });
+  }
+
+  // Each run of text among a flex container's children, other than white
+  // space alone, goes into a box of its own, which is laid out as an item;
+  // the box is styled now where `style` (its container's children are).
+  void WrapTextRuns(bool style) {
+    litehtml::elements_vector children;
+    children.swap(this->m_children);
+    for (size_t first = 0; first < children.size();) {
+      size_t end = first;
+      bool words = false;
+      while (end < children.size() && children[end]->get_display() == litehtml::display_inline_text) {
+        words = words || !children[end]->is_white_space();
+        ++end;
+      }
+      if (!words) {
+        this->m_children.insert(this->m_children.end(), children.begin() + static_cast<long>(first),
+                                children.begin() + static_cast<long>(std::max(end, first + 1)));
+        first = std::max(end, first + 1);
+        continue;
+      }
+      auto run = std::make_shared<AnonymousFlexItem>(this->get_document());
+      run->parent(this->shared_from_this());
+      for (size_t i = first; i < end; ++i) run->appendChild(children[i]);
+      if (style) run->parse_styles(false);
+      this->m_children.push_back(std::move(run));
+      first = end;
+    }
   }
 
   // The library lays the box out at the lengths of its own members: for

@@ -65,9 +65,32 @@ const FlexCase kFlexCases[] = {
      "<div style=\"display:flex;flex-direction:column;flex-wrap:wrap-reverse;width:100px\"><div id=a style=\""
      "width:20px;height:10px\"></div><div id=b style=\"width:30px;height:10px;align-self:flex-end\"></div></div>",
      "a:80,0,20,10 b:0,10,30,10"},
+    // A run of text right inside a flex container is an item of its own:
+    // an auto margin of the item after it pushes that to the far end.
+    {"TextRunIsAnItem",
+     "<div id=f style=\"display:flex;width:280px;line-height:10px\">Instance methods<i id=a style=\"width:20px;"
+     "height:10px;margin-left:auto\"></i></div>",
+     "f:0,0,280,10 a:260,0,20,10"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Layout, Flex, ::testing::ValuesIn(kFlexCases),
                          [](const ::testing::TestParamInfo<FlexCase>& info) { return std::string(info.param.name); });
+
+// The words of a run of text inside a flex container keep the spaces
+// between them: the container is as wide as the run in an inline block
+// and its other item.
+TEST_F(Engine, TextRunInAFlexContainerKeepsItsSpaces) {
+  auto page = LoadPage(
+      "<!DOCTYPE html><body><div id=f style=\"display:inline-flex\">Instance methods<i style=\"width:20px\"></i>"
+      "</div><br><span id=s style=\"display:inline-block\">Instance methods</span>");
+  ScriptValue widths;
+  page->script().Run(
+      "var w = function (id) { return document.getElementById(id).getBoundingClientRect().width; };"
+      "w('f') + ' ' + (w('s') + 20)",
+      &widths);
+  const size_t space = widths.text.find(' ');
+  ASSERT_NE(space, std::string::npos);
+  EXPECT_EQ(widths.text.substr(0, space), widths.text.substr(space + 1));
+}
 
 }  // namespace
