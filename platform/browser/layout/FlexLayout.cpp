@@ -530,94 +530,120 @@ void PlaceColumnLine(std::vector<Item>& items, const Line& line, double at, doub
 
 }  // namespace
 
-int LayOutFlex(litehtml::element& container, FlexAxis main, int width, int definiteHeight) {
-  const bool column = main == FlexAxis::Column;
+namespace {
+
+// What a flex container asks of its items' layout, read once.
+struct Flow {
+  bool column = false;
+  bool wraps = false, wrapReverse = false;
+  bool reverse = false;  // its items run from the end of the main axis
+  const char* justify = nullptr;
+  const char* alignItems = nullptr;
+  int width = 0;       // of its content box
+  double itemGap = 0;  // between items along the main axis
+};
+
+Flow FlowOf(litehtml::element& container, FlexAxis main, int width, int definiteHeight) {
+  Flow flow;
+  flow.column = main == FlexAxis::Column;
   const char* wrap = container.get_style_property("flex-wrap", false, "nowrap");
   // A column wraps only where its height is known.
-  const bool wraps = !Is(wrap, "nowrap") && (!column || definiteHeight >= 0);
-  const bool wrapReverse = Is(wrap, "wrap-reverse");
-  const bool reverse = Is(container.get_style_property("flex-direction", false, column ? "column" : "row"),
-                          column ? "column-reverse" : "row-reverse");
-  const char* justify = container.get_style_property("justify-content", false, "flex-start");
-  const char* alignItems = container.get_style_property("align-items", false, "stretch");
+  flow.wraps = !Is(wrap, "nowrap") && (!flow.column || definiteHeight >= 0);
+  flow.wrapReverse = Is(wrap, "wrap-reverse");
+  flow.reverse = Is(container.get_style_property("flex-direction", false, flow.column ? "column" : "row"),
+                    flow.column ? "column-reverse" : "row-reverse");
+  flow.justify = container.get_style_property("justify-content", false, "flex-start");
+  flow.alignItems = container.get_style_property("align-items", false, "stretch");
+  flow.width = width;
+  return flow;
+}
 
+// Lays out the line of `items` from `first` to `end` along `room`: their
+// sizes resolved, the free space spread, a row's items laid out at their
+// widths (at the line's top for now), a column's given their tops and
+// heights, whole pixels kept in step. The line, with its size across.
+Line LayOutLine(const Flow& flow, std::vector<Item>& items, const std::vector<FlexItemSize>& sizes, size_t first,
+                size_t end, double room, bool roomFromItems) {
+  std::vector<FlexItemSize> line(sizes.begin() + static_cast<long>(first), sizes.begin() + static_cast<long>(end));
+  const double gaps = flow.itemGap * static_cast<double>(end - first - 1);
+  if (roomFromItems) {
+    room = gaps;
+    for (const FlexItemSize& s : line) room += std::clamp(s.base, s.least, std::max(s.least, s.most)) + s.extras;
+  }
+  ResolveFlexibleLengths(line, room - gaps);
+  double free = room - gaps;
+  int autoMargins = 0;
+  for (size_t i = first; i < end; ++i) {
+    free -= line[i - first].target + line[i - first].extras;
+    autoMargins += items[i].autoStart + items[i].autoEnd;
+  }
+  double lead = 0, gap = 0, autoShare = 0;
+  SpreadOnMainAxis(flow.justify, free, autoMargins, end - first, &lead, &gap, &autoShare);
+  Line placed{first, end};
+  double at = lead;
+  double below = 0;  // of a row's baseline-aligned items, below the baseline
+  for (size_t i = first; i < end; ++i) {
+    Item& item = items[i];
+    const FlexItemSize& s = line[i - first];
+    if (item.autoStart) at += autoShare;
+    if (flow.column) {
+      item.at = flow.reverse ? room - at - s.target - s.extras : at;
+      item.along = s.target;
+      placed.cross = std::max(placed.cross, static_cast<double>(item.crossOuter));
+    } else {
+      LayOutInRow(item, s, at, flow.width, flow.reverse, flow.alignItems, placed, &below);
+    }
+    at += s.target + s.extras + gap + flow.itemGap;
+    if (item.autoEnd) at += autoShare;
+  }
+  placed.cross = std::max(placed.cross, placed.baseline + below);
+  return placed;
+}
+
+}  // namespace
+
+int LayOutFlex(litehtml::element& container, FlexAxis main, int width, int definiteHeight) {
+  Flow flow = FlowOf(container, main, width, definiteHeight);
   std::vector<Item> items;
   std::vector<FlexItemSize> sizes;
   for (size_t i = 0, n = container.get_children_count(); i < n; ++i) {
     const litehtml::element::ptr child = container.get_child(static_cast<int>(i));
     if (!IsItem(*child)) continue;
-    items.push_back(column ? ColumnItem(*child, width, definiteHeight, alignItems, wraps) : RowItem(*child, width));
+    items.push_back(flow.column ? ColumnItem(*child, width, definiteHeight, flow.alignItems, flow.wraps)
+                                : RowItem(*child, width));
     sizes.push_back(items.back().size);
   }
   if (items.empty()) return 0;
 
   // The room along: a row's width; a column's height, or what its items
   // ask for where it has none.
-  const double itemGap = column ? GapOf(container, false, std::max(0, definiteHeight)) : GapOf(container, true, width);
-  double mainSize = width;
-  if (column && definiteHeight >= 0) {
-    mainSize = definiteHeight;
-  } else if (column) {
+  flow.itemGap = flow.column ? GapOf(container, false, std::max(0, definiteHeight)) : GapOf(container, true, width);
+  const bool roomFromItems = flow.column && definiteHeight < 0;
+  double mainSize = flow.column ? definiteHeight : width;
+  if (roomFromItems) {
     mainSize = 0;
     for (const FlexItemSize& s : sizes) mainSize += std::clamp(s.base, s.least, std::max(s.least, s.most)) + s.extras;
-    mainSize += itemGap * static_cast<double>(items.size() - 1);
+    mainSize += flow.itemGap * static_cast<double>(items.size() - 1);
   }
   std::vector<Line> lines;
   for (size_t first = 0; first < items.size();) {
-    const size_t end = LineEnd(sizes, first, wraps, mainSize, itemGap);
-    std::vector<FlexItemSize> line(sizes.begin() + static_cast<long>(first), sizes.begin() + static_cast<long>(end));
-    const double gaps = itemGap * static_cast<double>(end - first - 1);
-    double room = mainSize;
-    if (column && definiteHeight < 0) {
-      room = gaps;
-      for (const FlexItemSize& s : line) room += std::clamp(s.base, s.least, std::max(s.least, s.most)) + s.extras;
-    }
-    ResolveFlexibleLengths(line, room - gaps);
-    double free = room - gaps;
-    int autoMargins = 0;
-    for (size_t i = first; i < end; ++i) {
-      free -= line[i - first].target + line[i - first].extras;
-      autoMargins += items[i].autoStart + items[i].autoEnd;
-    }
-    double lead = 0, gap = 0, autoShare = 0;
-    SpreadOnMainAxis(justify, free, autoMargins, end - first, &lead, &gap, &autoShare);
-    // Along the line, whole pixels kept in step: a row's items laid out
-    // at their widths, at the line's top for now; a column's given their
-    // tops and heights.
-    Line placed{first, end};
-    double at = lead;
-    double below = 0;  // of a row's baseline-aligned items, below the baseline
-    for (size_t i = first; i < end; ++i) {
-      Item& item = items[i];
-      const FlexItemSize& s = line[i - first];
-      if (item.autoStart) at += autoShare;
-      if (column) {
-        item.at = reverse ? room - at - s.target - s.extras : at;
-        item.along = s.target;
-        placed.cross = std::max(placed.cross, static_cast<double>(item.crossOuter));
-      } else {
-        LayOutInRow(item, s, at, width, reverse, alignItems, placed, &below);
-      }
-      at += s.target + s.extras + gap + itemGap;
-      if (item.autoEnd) at += autoShare;
-    }
-    placed.cross = std::max(placed.cross, placed.baseline + below);
-    lines.push_back(placed);
+    const size_t end = LineEnd(sizes, first, flow.wraps, mainSize, flow.itemGap);
+    lines.push_back(LayOutLine(flow, items, sizes, first, end, mainSize, roomFromItems));
     first = end;
   }
   // Across: the lines one after another (a row's from its bottom where
   // they wrap in reverse), each item where its align-self puts it.
-  const double definiteCross = column ? (wraps ? width : -1) : definiteHeight;
-  const double lineGap = column ? GapOf(container, true, width) : GapOf(container, false, 0);
-  const double used = PlaceLines(container, lines, definiteCross, wraps, wrapReverse, lineGap,
+  const double definiteCross = flow.column ? (flow.wraps ? width : -1) : definiteHeight;
+  const double lineGap = flow.column ? GapOf(container, true, width) : GapOf(container, false, 0);
+  const double used = PlaceLines(container, lines, definiteCross, flow.wraps, flow.wrapReverse, lineGap,
                                  [&](const Line& line, double at) {
-    if (column) {
-      PlaceColumnLine(items, line, at, wraps ? line.cross : width, alignItems, wrapReverse);
+    if (flow.column) {
+      PlaceColumnLine(items, line, at, flow.wraps ? line.cross : width, flow.alignItems, flow.wrapReverse);
     } else {
-      PlaceRowLine(items, line, at, alignItems, wrapReverse);
+      PlaceRowLine(items, line, at, flow.alignItems, flow.wrapReverse);
     }
   });
-  return static_cast<int>(std::lround(column ? mainSize : used));
+  return static_cast<int>(std::lround(flow.column ? mainSize : used));
 }
 
 }  // namespace platform::browser
