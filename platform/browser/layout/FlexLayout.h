@@ -1,8 +1,9 @@
 #pragma once
 // Internal to the browser engine: flex rows and columns as CSS lays them out. The
 // library knows no flex boxes: their items are laid out as inline blocks
-// first (Layout.cpp), which gives the container its box; the items are then
-// sized and placed here in its content box, and its height set.
+// first (Layout.cpp, which also puts each run of text into a box of its
+// own), which gives the container its box; the items are then sized and
+// placed here in its content box, and its height set.
 
 #include <vector>
 
@@ -36,8 +37,8 @@ enum class FlexAxis { Row, Column };
 int LayOutFlex(litehtml::element& container, FlexAxis main, int width, int definiteHeight);
 
 // Whether every child of `container` the flex layout would place is an
-// element laid out as an inline block (text other than white space, and
-// items the layout budget made inline, are left to the library).
+// element laid out as an inline block (items the layout budget made
+// inline, and text no box holds, are left to the library).
 bool HasOnlyFlexItems(const litehtml::element& container);
 
 }  // namespace platform::browser

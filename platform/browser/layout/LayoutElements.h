@@ -759,6 +759,7 @@ class TableCell : public HintedTag<litehtml::el_td> {
   void UndoVerticalAlign();
   bool laidOut_ = false;
   int lastMaxWidth_ = 0;  // of the layout it holds
+  litehtml::css_length lastCssWidth_;  // its width then: a pass of a layout may give it another
   int lastAnswer_ = 0;
   litehtml::position lastPos_;  // its content box's size then
   int aligned_ = 0;  // how far its content is moved down in its row
@@ -790,9 +791,11 @@ class Table : public HintedTag<litehtml::el_table> {
   // auto where none does.
   std::vector<litehtml::css_length> ColumnElementWidths(int cols) const;
   litehtml::elements_vector columnElements_;  // col and colgroup, in order
-  // The layout it holds: laid out at `lastMaxWidth_`, asking `lastAnswer_`.
+  // The layout it holds: laid out at `lastMaxWidth_` and `lastCssWidth_`,
+  // asking `lastAnswer_`.
   bool laidOut_ = false;
   int lastMaxWidth_ = 0;
+  litehtml::css_length lastCssWidth_;
   int lastAnswer_ = 0;
   litehtml::position lastPos_;
   litehtml::margins lastMargins_;

@@ -71,6 +71,15 @@ const FlexCase kFlexCases[] = {
      "<div id=f style=\"display:flex;width:280px;line-height:10px\">Instance methods<i id=a style=\"width:20px;"
      "height:10px;margin-left:auto\"></i></div>",
      "f:0,0,280,10 a:260,0,20,10"},
+    // A table laid out before at the same room, at another width, is laid
+    // out again at the width its line gives it.
+    {"TableAtItsLineWidth",
+     "<div style=\"display:flex;width:280px\"><table id=t style=\"flex:1 1 0px;min-width:0\" cellspacing=0><tr>"
+     "<td style=\"padding:0\"><div style=\"width:5px;height:10px\"></div></td></tr></table></div>"
+     "<div style=\"display:flex;width:280px\"><table id=u style=\"flex:1 1 0px;min-width:0\" cellspacing=0><tr>"
+     "<td style=\"padding:0\"><div style=\"width:5px;height:10px\"></div></td></tr></table>"
+     "<div id=v style=\"width:30px;height:5px\"></div></div>",
+     "t:0,0,280,10 u:0,10,250,10 v:250,10,30,5"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Layout, Flex, ::testing::ValuesIn(kFlexCases),
