@@ -678,9 +678,11 @@ class AnswersKeepingTag final : public Tag,
         ++end;
       }
       if (!words) {
+        // An element, or white space alone, stays as it is.
+        const size_t next = std::max(end, first + 1);
         this->m_children.insert(this->m_children.end(), children.begin() + static_cast<long>(first),
-                                children.begin() + static_cast<long>(std::max(end, first + 1)));
-        first = std::max(end, first + 1);
+                                children.begin() + static_cast<long>(next));
+        first = next;
         continue;
       }
       auto run = std::make_shared<AnonymousFlexItem>(this->get_document());
