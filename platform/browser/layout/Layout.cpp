@@ -256,8 +256,9 @@ AncestorFilter AncestorKeysOf(const litehtml::element& e) {
 
 // The box CSS makes round a run of text right inside a flex container, so
 // that the run is an item of its own: no rule styles it, it inherits what
-// its container passes on and stands as an inline block, as the items do.
-class AnonymousFlexItem final : public HintedTag<litehtml::html_tag> {
+// its container passes on and stands as an inline block, as the items do
+// (made as an AnswersKeepingTag, so that it takes a layout's widths for a pass).
+class AnonymousFlexItem : public HintedTag<litehtml::html_tag> {
  public:
   using HintedTag::HintedTag;
   void apply_stylesheet(const litehtml::css&) override {}
@@ -685,7 +686,7 @@ class AnswersKeepingTag final : public Tag,
         first = next;
         continue;
       }
-      auto run = std::make_shared<AnonymousFlexItem>(this->get_document());
+      auto run = std::make_shared<AnswersKeepingTag<AnonymousFlexItem>>(this->get_document());
       run->parent(this->shared_from_this());
       for (size_t i = first; i < end; ++i) run->appendChild(children[i]);
       if (style) run->parse_styles(false);

@@ -80,6 +80,11 @@ const FlexCase kFlexCases[] = {
      "<td style=\"padding:0\"><div style=\"width:5px;height:10px\"></div></td></tr></table>"
      "<div id=v style=\"width:30px;height:5px\"></div></div>",
      "t:0,0,280,10 u:0,10,250,10 v:250,10,30,5"},
+    // It shrinks as the items do: its words wrap in the width left.
+    {"TextRunShrinks",
+     "<div id=f style=\"display:flex;width:100px;font:10px/10px monospace\">aaaa bbbb cccc dddd eeee ffff"
+     "<i id=a style=\"width:20px;height:10px;flex:none\"></i></div>",
+     "f:0,0,100,30 a:80,0,20,10"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Layout, Flex, ::testing::ValuesIn(kFlexCases),
