@@ -123,15 +123,41 @@ double Number(const litehtml::element& el, const char* name, double def) {
   return value ? std::max(0.0, std::strtod(value, nullptr)) : def;
 }
 
-// The item's outer width laid out in `width` with no width of its own.
-int ContentWidth(litehtml::element& el, int width) {
-  litehtml::css_length saved = el.get_css_width();
-  litehtml::css_length none;
-  none.predef(0);
-  el.set_css_width(none);
-  const int outer = el.render(0, 0, width);
-  el.set_css_width(saved);
+// The container's `align-items`, or the item's own `align-self`.
+const char* AlignOf(const litehtml::element& el, const char* alignItems) {
+  const char* align = el.get_style_property("align-self", false, "auto");
+  return Is(align, "auto") ? alignItems : align;
+}
+
+// Lays `el` out at `x`, `y` in `max_width` with `pass` in place of the
+// widths its style gives; its outer width. What the element had for its
+// passes is put back after (a measure inside another keeps the outer's).
+// Boxes the library makes itself (::before, ::after) take no pass.
+int RenderWith(litehtml::element& el, int x, int y, int max_width, const WidthsForPass& pass) {
+  auto* hints = dynamic_cast<RenderingHints*>(&el);
+  if (!hints) return el.render(x, y, max_width);
+  WidthsForPass before = std::exchange(hints->pass, pass);
+  const int outer = el.render(x, y, max_width);
+  hints->pass = std::move(before);
   return outer;
+}
+
+litehtml::css_length Pixels(double pixels) {
+  litehtml::css_length length;
+  length.set_value(static_cast<float>(pixels), litehtml::css_units_px);
+  return length;
+}
+
+litehtml::css_length Auto() {
+  litehtml::css_length length;
+  length.predef(0);
+  return length;
+}
+
+// The item's outer width laid out in `width` with no width of its own,
+// and without its max-width where `noMaxWidth`.
+int ContentWidth(litehtml::element& el, int width, bool noMaxWidth = false) {
+  return RenderWith(el, 0, 0, width, WidthsForPass{Auto(), noMaxWidth});
 }
 
 // Percentage widths inside an item set aside while its content is
@@ -142,7 +168,7 @@ class PercentWidthsAsAuto {
  public:
   explicit PercentWidthsAsAuto(litehtml::element& item) { SetAside(item); }
   ~PercentWidthsAsAuto() {
-    for (auto& [el, width] : saved_) el->set_css_width(width);
+    for (auto& [hints, pass] : saved_) hints->pass = std::move(pass);
   }
   PercentWidthsAsAuto(const PercentWidthsAsAuto&) = delete;
   PercentWidthsAsAuto& operator=(const PercentWidthsAsAuto&) = delete;
@@ -154,17 +180,17 @@ class PercentWidthsAsAuto {
       if (child.get_display() == litehtml::display_inline_text) continue;
       litehtml::css_length width = child.get_css_width();
       if (!width.is_predefined() && width.units() == litehtml::css_units_percentage) {
-        saved_.emplace_back(&child, width);
-        litehtml::css_length none;
-        none.predef(0);
-        child.set_css_width(none);
+        if (auto* hints = dynamic_cast<RenderingHints*>(&child)) {
+          saved_.emplace_back(hints, hints->pass);
+          hints->pass.width = Auto();
+        }
       } else if (!width.is_predefined()) {
         continue;
       }
       SetAside(child);
     }
   }
-  std::vector<std::pair<litehtml::element*, litehtml::css_length>> saved_;
+  std::vector<std::pair<RenderingHints*, WidthsForPass>> saved_;
 };
 
 // The item's outer width with its content on the longest lines it can
@@ -174,22 +200,109 @@ int MaxContentWidth(litehtml::element& el, int width) {
   {
     PercentWidthsAsAuto percentages(el);
     // Its max-width holds back its main size, not the content measured.
-    auto* hints = dynamic_cast<RenderingHints*>(&el);
-    const litehtml::css_length most = hints ? hints->MaxWidth() : litehtml::css_length();
-    if (hints) hints->MaxWidth().predef(0);
-    outer = ContentWidth(el, kMeasureWidth);
-    if (hints) hints->MaxWidth() = most;
+    outer = ContentWidth(el, kMeasureWidth, true);
   }
   return outer < kMeasureWidth / 2 ? outer : ContentWidth(el, width);
 }
 
+// An item, measured along the main axis; "start" and "end" are the sides
+// of an axis the items and lines run from and to.
 struct Item {
   litehtml::element* el;
   FlexItemSize size;
   bool borderBox = false;  // its width holds its padding and borders
-  double sidesWidth = 0;   // its padding and borders
-  bool autoLeft = false, autoRight = false;
+  double sidesWidth = 0;   // its padding and borders, across a row
+  bool autoStart = false, autoEnd = false;            // its margins along the main axis are auto
+  bool autoCrossStart = false, autoCrossEnd = false;  // and across it
+  int crossOuter = 0;      // of a column's item: its outer width, as laid out
+  double at = 0, along = 0;  // of a column's item: its top and height in its line
 };
+
+// A row's item: its width from its flex basis, its width or its content,
+// laid out in the container's `width`.
+Item RowItem(litehtml::element& el, int width) {
+  Item item{&el, {}};
+  item.borderBox = Is(el.get_style_property("box-sizing", false, "content-box"), "border-box");
+  item.sidesWidth = el.padding_left() + el.padding_right() + el.border_left() + el.border_right();
+  item.autoStart = Is(el.get_style_property("margin-left", false, nullptr), "auto");
+  item.autoEnd = Is(el.get_style_property("margin-right", false, nullptr), "auto");
+  item.autoCrossStart = Is(el.get_style_property("margin-top", false, nullptr), "auto");
+  item.autoCrossEnd = Is(el.get_style_property("margin-bottom", false, nullptr), "auto");
+  item.size.extras = item.sidesWidth + (item.autoStart ? 0 : el.margin_left()) + (item.autoEnd ? 0 : el.margin_right());
+  item.size.grow = Number(el, "flex-grow", 0);
+  item.size.shrink = Number(el, "flex-shrink", 1);
+  const double boxAdjust = item.borderBox ? item.sidesWidth : 0;
+  double pixels = 0;
+  const char* basis = el.get_style_property("flex-basis", false, "auto");
+  const char* ownWidth = el.get_style_property("width", false, "auto");
+  if (Definite(el, basis, width, &pixels)) {
+    item.size.base = std::max(0.0, pixels - boxAdjust);
+  } else if (!Is(basis, "content") && Definite(el, ownWidth, width, &pixels)) {
+    item.size.base = std::max(0.0, pixels - boxAdjust);
+  } else {
+    item.size.base = std::max(0.0, MaxContentWidth(el, width) - item.size.extras);
+  }
+  if (Definite(el, el.get_style_property("max-width", false, nullptr), width, &pixels)) {
+    item.size.most = std::max(0.0, pixels - boxAdjust);
+  }
+  if (Definite(el, el.get_style_property("min-width", false, nullptr), width, &pixels)) {
+    item.size.least = std::max(0.0, pixels - boxAdjust);
+  } else if (ShowsOverflow(el)) {
+    // The automatic minimum: no narrower than its content's narrowest,
+    // nor than a width it sets; none where its overflow is clipped.
+    double minContent = std::max(0.0, ContentWidth(el, 0) - item.size.extras);
+    if (Definite(el, ownWidth, width, &pixels)) minContent = std::min(minContent, std::max(0.0, pixels - boxAdjust));
+    item.size.least = std::min(minContent, item.size.most);
+  }
+  return item;
+}
+
+// A column's item, laid out at its width across (the container's `width`,
+// stretched, or its content's), which gives its height: the base of its
+// size along. Percentages along are of `definiteHeight` where it is one.
+Item ColumnItem(litehtml::element& el, int width, int definiteHeight, const char* alignItems, bool wraps) {
+  Item item{&el, {}};
+  item.autoCrossStart = Is(el.get_style_property("margin-left", false, nullptr), "auto");
+  item.autoCrossEnd = Is(el.get_style_property("margin-right", false, nullptr), "auto");
+  item.autoStart = Is(el.get_style_property("margin-top", false, nullptr), "auto");
+  item.autoEnd = Is(el.get_style_property("margin-bottom", false, nullptr), "auto");
+  const bool borderBox = Is(el.get_style_property("box-sizing", false, "content-box"), "border-box");
+  const bool stretched = Is(AlignOf(el, alignItems), "stretch") && !item.autoCrossStart && !item.autoCrossEnd &&
+                         el.get_css_width().is_predefined() && !wraps;
+  int outer;
+  if (stretched) {
+    item.borderBox = borderBox;
+    const int sides = el.padding_left() + el.padding_right() + el.border_left() + el.border_right();
+    const int content = std::max(0, width - el.margin_left() - el.margin_right() - sides);
+    outer = RenderWith(el, 0, 0, width, WidthsForPass{Pixels(content + (borderBox ? sides : 0))});
+  } else {
+    outer = std::min(width, el.render(0, 0, width));
+  }
+  item.crossOuter = std::max(outer, el.width());
+  const double sides = el.padding_top() + el.padding_bottom() + el.border_top() + el.border_bottom();
+  const double boxAdjust = borderBox ? sides : 0;
+  item.size.extras = sides + el.margin_top() + el.margin_bottom();
+  item.size.grow = Number(el, "flex-grow", 0);
+  item.size.shrink = Number(el, "flex-shrink", 1);
+  const double content = el.get_position().height;
+  const int percentOf = std::max(0, definiteHeight);
+  double pixels = 0;
+  const char* basis = el.get_style_property("flex-basis", false, "auto");
+  if (Definite(el, basis, percentOf, &pixels) && (definiteHeight >= 0 || !std::strchr(basis, '%'))) {
+    item.size.base = std::max(0.0, pixels - boxAdjust);
+  } else {
+    item.size.base = content;  // its height property, where it has one, gave this
+  }
+  if (Definite(el, el.get_style_property("max-height", false, nullptr), percentOf, &pixels)) {
+    item.size.most = std::max(0.0, pixels - boxAdjust);
+  }
+  if (Definite(el, el.get_style_property("min-height", false, nullptr), percentOf, &pixels)) {
+    item.size.least = std::max(0.0, pixels - boxAdjust);
+  } else if (ShowsOverflow(el)) {
+    item.size.least = std::min(content, item.size.most);  // no shorter than its content
+  }
+  return item;
+}
 
 }  // namespace
 
@@ -277,12 +390,6 @@ int FirstBaseline(litehtml::element& item) {
   return item.height() - item.margin_bottom();
 }
 
-// The container's `align-items`, or the item's own `align-self`.
-const char* AlignOf(const litehtml::element& el, const char* alignItems) {
-  const char* align = el.get_style_property("align-self", false, "auto");
-  return Is(align, "auto") ? alignItems : align;
-}
-
 // The container's gap between items along its main axis (`columns` for a
 // row) or between its lines; percentages of `percentOf`.
 double GapOf(litehtml::element& container, bool columns, int percentOf) {
@@ -338,276 +445,205 @@ double PlaceLines(litehtml::element& container, std::vector<Line>& lines, double
 
 }  // namespace
 
-int LayOutFlexRow(litehtml::element& container, int width, int definiteHeight) {
-  std::vector<Item> items;
-  for (size_t i = 0, n = container.get_children_count(); i < n; ++i) {
-    const litehtml::element::ptr child = container.get_child(static_cast<int>(i));
-    if (!IsItem(*child)) continue;
-    litehtml::element& el = *child;
-    Item item{&el, {}};
-    item.borderBox = Is(el.get_style_property("box-sizing", false, "content-box"), "border-box");
-    item.sidesWidth = el.padding_left() + el.padding_right() + el.border_left() + el.border_right();
-    item.autoLeft = Is(el.get_style_property("margin-left", false, nullptr), "auto");
-    item.autoRight = Is(el.get_style_property("margin-right", false, nullptr), "auto");
-    item.size.extras = item.sidesWidth + (item.autoLeft ? 0 : el.margin_left()) + (item.autoRight ? 0 : el.margin_right());
-    item.size.grow = Number(el, "flex-grow", 0);
-    item.size.shrink = Number(el, "flex-shrink", 1);
-    const double boxAdjust = item.borderBox ? item.sidesWidth : 0;
-    double pixels = 0;
-    const char* basis = el.get_style_property("flex-basis", false, "auto");
-    const char* ownWidth = el.get_style_property("width", false, "auto");
-    double minContent = -1;
-    if (Definite(el, basis, width, &pixels)) {
-      item.size.base = std::max(0.0, pixels - boxAdjust);
-    } else if (!Is(basis, "content") && Definite(el, ownWidth, width, &pixels)) {
-      item.size.base = std::max(0.0, pixels - boxAdjust);
-    } else {
-      item.size.base = std::max(0.0, MaxContentWidth(el, width) - item.size.extras);
-    }
-    if (Definite(el, el.get_style_property("max-width", false, nullptr), width, &pixels)) {
-      item.size.most = std::max(0.0, pixels - boxAdjust);
-    }
-    if (Definite(el, el.get_style_property("min-width", false, nullptr), width, &pixels)) {
-      item.size.least = std::max(0.0, pixels - boxAdjust);
-    } else {
-      // The automatic minimum: no narrower than its content's narrowest,
-      // nor than a width it sets; none where its overflow is clipped.
-      if (ShowsOverflow(el)) {
-        minContent = std::max(0.0, ContentWidth(el, 0) - item.size.extras);
-        if (Definite(el, ownWidth, width, &pixels)) minContent = std::min(minContent, std::max(0.0, pixels - boxAdjust));
-        item.size.least = std::min(minContent, item.size.most);
-      }
-    }
-    items.push_back(item);
-  }
-  if (items.empty()) return 0;
+namespace {
 
-  const char* wrap = container.get_style_property("flex-wrap", false, "nowrap");
-  const bool wraps = !Is(wrap, "nowrap");
-  const bool wrapReverse = Is(wrap, "wrap-reverse");
-  const bool reverse = Is(container.get_style_property("flex-direction", false, "row"), "row-reverse");
-  const char* justify = container.get_style_property("justify-content", false, "flex-start");
-  const char* alignItems = container.get_style_property("align-items", false, "stretch");
-
-  const double itemGap = GapOf(container, true, width);
-  std::vector<FlexItemSize> sizes;
-  for (const Item& item : items) sizes.push_back(item.size);
-  std::vector<Line> lines;
-  for (size_t first = 0; first < items.size();) {
-    const size_t end = LineEnd(sizes, first, wraps, width, itemGap);
-    std::vector<FlexItemSize> line(sizes.begin() + static_cast<long>(first), sizes.begin() + static_cast<long>(end));
-    const double gaps = itemGap * static_cast<double>(end - first - 1);
-    ResolveFlexibleLengths(line, width - gaps);
-    double free = width - gaps;
-    int autoMargins = 0;
-    for (size_t i = first; i < end; ++i) {
-      free -= line[i - first].target + line[i - first].extras;
-      autoMargins += items[i].autoLeft + items[i].autoRight;
-    }
-    double lead = 0, gap = 0, autoShare = 0;
-    SpreadOnMainAxis(justify, free, autoMargins, end - first, &lead, &gap, &autoShare);
-    // Laid out at their widths, side by side, whole pixels kept in step;
-    // each at the line's top for now.
-    double x = lead;
-    Line placed{first, end};
-    double below = 0;  // of baseline-aligned items, below the baseline
-    for (size_t i = first; i < end; ++i) {
-      Item& item = items[i];
-      const FlexItemSize& s = line[i - first];
-      if (item.autoLeft) x += autoShare;
-      const int left = static_cast<int>(std::lround(x));
-      const int right = static_cast<int>(std::lround(x + s.target + s.extras));
-      const int contentWidth = std::max(0, right - left - static_cast<int>(std::lround(s.extras)));
-      litehtml::css_length forced;
-      forced.set_value(static_cast<float>(contentWidth + (item.borderBox ? item.sidesWidth : 0)), litehtml::css_units_px);
-      litehtml::css_length saved = item.el->get_css_width();
-      item.el->set_css_width(forced);
-      const int at = reverse ? width - right : left;
-      item.el->render(at, 0, right - left);
-      item.el->set_css_width(saved);
-      if (Is(AlignOf(*item.el, alignItems), "baseline")) {
-        const int baseline = FirstBaseline(*item.el);
-        placed.baseline = std::max(placed.baseline, static_cast<double>(baseline));
-        below = std::max(below, static_cast<double>(item.el->height() - baseline));
-      } else {
-        placed.cross = std::max(placed.cross, static_cast<double>(item.el->height()));
-      }
-      x += s.target + s.extras + gap + itemGap;
-      if (item.autoRight) x += autoShare;
-    }
-    placed.cross = std::max(placed.cross, placed.baseline + below);
-    lines.push_back(placed);
-    first = end;
-  }
-  // Across each line: each item where its align-self puts it (the line's
-  // start is its bottom where the lines wrap in reverse).
-  const double used = PlaceLines(container, lines, definiteHeight, wraps, wrapReverse, GapOf(container, false, 0),
-                                 [&](const Line& line, double at) {
-    const int top = static_cast<int>(std::lround(at));
-    const int lineHeight = static_cast<int>(std::lround(at + line.cross)) - top;
-    for (size_t i = line.first; i < line.end; ++i) {
-      litehtml::element& el = *items[i].el;
-      const char* align = AlignOf(el, alignItems);
-      litehtml::position& pos = el.get_position();
-      pos.y += top;
-      if (Is(align, "baseline")) {
-        pos.y += static_cast<int>(std::lround(line.baseline)) - FirstBaseline(el);
-        continue;
-      }
-      const int space = lineHeight - el.height();
-      if (space <= 0) continue;
-      if (wrapReverse && (Is(align, "flex-start") || Is(align, "flex-end"))) align = Is(align, "flex-start") ? "flex-end" : "flex-start";
-      if (Is(el.get_style_property("margin-top", false, nullptr), "auto")) {
-        pos.y += Is(el.get_style_property("margin-bottom", false, nullptr), "auto") ? space / 2 : space;
-      } else if (Is(align, "flex-end")) {
-        pos.y += space;
-      } else if (Is(align, "center")) {
-        pos.y += space / 2;
-      } else if (Is(align, "stretch") && el.get_css_height().is_predefined() &&
-                 !Is(el.get_style_property("margin-bottom", false, nullptr), "auto")) {
-        pos.height += space;
-      } else if (wrapReverse && Is(align, "stretch")) {
-        pos.y += space;
-      }
-    }
-  });
-  return static_cast<int>(std::lround(used));
+// Where an item stands across a line `space` pixels wider than it (its
+// margins included): its offset from the line's start, or `stretch` where
+// it is stretched to fill the line (and its size across is not set). Auto
+// margins across take the space first; wrap-reverse swaps the line's ends.
+struct CrossPlace {
+  double offset = 0;
+  bool stretch = false;
+};
+CrossPlace CrossPlaceOf(const char* align, double space, const Item& item, bool wrapReverse) {
+  if (space <= 0) return {};
+  if (wrapReverse && (Is(align, "flex-start") || Is(align, "flex-end"))) align = Is(align, "flex-start") ? "flex-end" : "flex-start";
+  if (item.autoCrossStart) return {item.autoCrossEnd ? space / 2 : space};
+  if (item.autoCrossEnd) return {};
+  if (Is(align, "flex-end")) return {space};
+  if (Is(align, "center")) return {space / 2};
+  if (Is(align, "stretch")) return {wrapReverse ? space : 0, true};
+  return {};
 }
 
-int LayOutFlexColumn(litehtml::element& container, int width, int definiteHeight) {
-  const char* wrap = container.get_style_property("flex-wrap", false, "nowrap");
-  const bool wraps = !Is(wrap, "nowrap") && definiteHeight >= 0;
-  const bool wrapReverse = Is(wrap, "wrap-reverse");
-  const bool reverse = Is(container.get_style_property("flex-direction", false, "column"), "column-reverse");
-  const char* justify = container.get_style_property("justify-content", false, "flex-start");
-  const char* alignItems = container.get_style_property("align-items", false, "stretch");
+// A row lays each item out as soon as its line gives it its width: its
+// margin box from `at` (of the row's `width`, from its far side where the
+// row runs in reverse), its top at the line's; its height and baseline
+// grow the line's.
+void LayOutInRow(Item& item, const FlexItemSize& s, double at, int width, bool reverse, const char* alignItems,
+                 Line& line, double* below) {
+  const int left = static_cast<int>(std::lround(at));
+  const int right = static_cast<int>(std::lround(at + s.target + s.extras));
+  const int contentWidth = std::max(0, right - left - static_cast<int>(std::lround(s.extras)));
+  const double used = contentWidth + (item.borderBox ? item.sidesWidth : 0);
+  // Its percentages (a max-width of 25%) are of the row's width, not of its own.
+  litehtml::element& el = *item.el;
+  RenderWith(el, reverse ? width - right : left, 0, width, WidthsForPass{Pixels(used)});
+  if (Is(AlignOf(el, alignItems), "baseline")) {
+    const int baseline = FirstBaseline(el);
+    line.baseline = std::max(line.baseline, static_cast<double>(baseline));
+    *below = std::max(*below, static_cast<double>(el.height() - baseline));
+  } else {
+    line.cross = std::max(line.cross, static_cast<double>(el.height()));
+  }
+}
 
-  // Each item at its width across (the container's, stretched, or its
-  // content's), which gives its height: the base of its size along.
+// Across a row's line from `at`: each item moved down to where its
+// align-self puts it, or stretched to the line's height.
+void PlaceRowLine(std::vector<Item>& items, const Line& line, double at, const char* alignItems, bool wrapReverse) {
+  const int top = static_cast<int>(std::lround(at));
+  const int lineHeight = static_cast<int>(std::lround(at + line.cross)) - top;
+  for (size_t i = line.first; i < line.end; ++i) {
+    litehtml::element& el = *items[i].el;
+    const char* align = AlignOf(el, alignItems);
+    litehtml::position& pos = el.get_position();
+    pos.y += top;
+    if (Is(align, "baseline")) {
+      pos.y += static_cast<int>(std::lround(line.baseline)) - FirstBaseline(el);
+      continue;
+    }
+    const int space = lineHeight - el.height();
+    const CrossPlace place = CrossPlaceOf(align, space, items[i], wrapReverse);
+    if (place.stretch && el.get_css_height().is_predefined()) {
+      pos.height += space;
+    } else {
+      pos.y += static_cast<int>(place.offset);
+    }
+  }
+}
+
+// Across a column's line from `at`, `lineWidth` wide: each item, laid out
+// at its width, where its align-self puts it, at its top and height along.
+void PlaceColumnLine(std::vector<Item>& items, const Line& line, double at, double lineWidth, const char* alignItems,
+                     bool wrapReverse) {
+  for (size_t i = line.first; i < line.end; ++i) {
+    const Item& item = items[i];
+    litehtml::element& el = *item.el;
+    const CrossPlace place = CrossPlaceOf(AlignOf(el, alignItems), lineWidth - item.crossOuter, item, wrapReverse);
+    litehtml::position& pos = el.get_position();
+    const int top = static_cast<int>(std::lround(item.at));
+    pos.x += static_cast<int>(std::lround(at + place.offset));
+    pos.y = top + el.content_margins_top();  // it was laid out at the top
+    pos.height = static_cast<int>(std::lround(item.at + item.along)) - top;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What a flex container asks of its items' layout, read once.
+struct Flow {
+  bool column = false;
+  bool wraps = false, wrapReverse = false;
+  bool reverse = false;  // its items run from the end of the main axis
+  const char* justify = nullptr;
+  const char* alignItems = nullptr;
+  int width = 0;       // of its content box
+  double itemGap = 0;  // between items along the main axis
+};
+
+Flow FlowOf(litehtml::element& container, FlexAxis main, int width, int definiteHeight) {
+  Flow flow;
+  flow.column = main == FlexAxis::Column;
+  const char* wrap = container.get_style_property("flex-wrap", false, "nowrap");
+  // A column wraps only where its height is known.
+  flow.wraps = !Is(wrap, "nowrap") && (!flow.column || definiteHeight >= 0);
+  flow.wrapReverse = Is(wrap, "wrap-reverse");
+  flow.reverse = Is(container.get_style_property("flex-direction", false, flow.column ? "column" : "row"),
+                    flow.column ? "column-reverse" : "row-reverse");
+  flow.justify = container.get_style_property("justify-content", false, "flex-start");
+  flow.alignItems = container.get_style_property("align-items", false, "stretch");
+  flow.width = width;
+  return flow;
+}
+
+// Lays out the line of `items` from `first` to `end` along `room`: their
+// sizes resolved, the free space spread, a row's items laid out at their
+// widths (at the line's top for now), a column's given their tops and
+// heights, whole pixels kept in step. The line, with its size across.
+Line LayOutLine(const Flow& flow, std::vector<Item>& items, const std::vector<FlexItemSize>& sizes, size_t first,
+                size_t end, double room, bool roomFromItems) {
+  std::vector<FlexItemSize> line(sizes.begin() + static_cast<long>(first), sizes.begin() + static_cast<long>(end));
+  const double gaps = flow.itemGap * static_cast<double>(end - first - 1);
+  if (roomFromItems) {
+    room = gaps;
+    for (const FlexItemSize& s : line) room += std::clamp(s.base, s.least, std::max(s.least, s.most)) + s.extras;
+  }
+  ResolveFlexibleLengths(line, room - gaps);
+  double free = room - gaps;
+  int autoMargins = 0;
+  for (size_t i = first; i < end; ++i) {
+    free -= line[i - first].target + line[i - first].extras;
+    autoMargins += items[i].autoStart + items[i].autoEnd;
+  }
+  double lead = 0, gap = 0, autoShare = 0;
+  SpreadOnMainAxis(flow.justify, free, autoMargins, end - first, &lead, &gap, &autoShare);
+  Line placed{first, end};
+  double at = lead;
+  double below = 0;  // of a row's baseline-aligned items, below the baseline
+  for (size_t i = first; i < end; ++i) {
+    Item& item = items[i];
+    const FlexItemSize& s = line[i - first];
+    if (item.autoStart) at += autoShare;
+    if (flow.column) {
+      item.at = flow.reverse ? room - at - s.target - s.extras : at;
+      item.along = s.target;
+      placed.cross = std::max(placed.cross, static_cast<double>(item.crossOuter));
+    } else {
+      LayOutInRow(item, s, at, flow.width, flow.reverse, flow.alignItems, placed, &below);
+    }
+    at += s.target + s.extras + gap + flow.itemGap;
+    if (item.autoEnd) at += autoShare;
+  }
+  placed.cross = std::max(placed.cross, placed.baseline + below);
+  return placed;
+}
+
+}  // namespace
+
+int LayOutFlex(litehtml::element& container, FlexAxis main, int width, int definiteHeight) {
+  Flow flow = FlowOf(container, main, width, definiteHeight);
   std::vector<Item> items;
   std::vector<FlexItemSize> sizes;
-  std::vector<int> outerWidths;
   for (size_t i = 0, n = container.get_children_count(); i < n; ++i) {
     const litehtml::element::ptr child = container.get_child(static_cast<int>(i));
     if (!IsItem(*child)) continue;
-    litehtml::element& el = *child;
-    Item item{&el, {}};
-    item.autoLeft = Is(el.get_style_property("margin-left", false, nullptr), "auto");
-    item.autoRight = Is(el.get_style_property("margin-right", false, nullptr), "auto");
-    const bool stretched = Is(AlignOf(el, alignItems), "stretch") && !item.autoLeft && !item.autoRight &&
-                           el.get_css_width().is_predefined() && !wraps;
-    int outer;
-    if (stretched) {
-      item.borderBox = Is(el.get_style_property("box-sizing", false, "content-box"), "border-box");
-      const int sides = el.padding_left() + el.padding_right() + el.border_left() + el.border_right();
-      litehtml::css_length forced;
-      const int content = std::max(0, width - el.margin_left() - el.margin_right() - sides);
-      forced.set_value(static_cast<float>(content + (item.borderBox ? sides : 0)), litehtml::css_units_px);
-      litehtml::css_length saved = el.get_css_width();
-      el.set_css_width(forced);
-      outer = el.render(0, 0, width);
-      el.set_css_width(saved);
-    } else {
-      outer = std::min(width, el.render(0, 0, width));
-    }
-    outerWidths.push_back(std::max(outer, el.width()));
-    const double sides = el.padding_top() + el.padding_bottom() + el.border_top() + el.border_bottom();
-    const bool borderBox = Is(el.get_style_property("box-sizing", false, "content-box"), "border-box");
-    const double boxAdjust = borderBox ? sides : 0;
-    item.size.extras = sides + el.margin_top() + el.margin_bottom();
-    item.size.grow = Number(el, "flex-grow", 0);
-    item.size.shrink = Number(el, "flex-shrink", 1);
-    const double content = el.get_position().height;
-    const int percentOf = std::max(0, definiteHeight);
-    double pixels = 0;
-    const char* basis = el.get_style_property("flex-basis", false, "auto");
-    if (Definite(el, basis, percentOf, &pixels) && (definiteHeight >= 0 || !std::strchr(basis, '%'))) {
-      item.size.base = std::max(0.0, pixels - boxAdjust);
-    } else {
-      item.size.base = content;  // its height property, where it has one, gave this
-    }
-    if (Definite(el, el.get_style_property("max-height", false, nullptr), percentOf, &pixels)) {
-      item.size.most = std::max(0.0, pixels - boxAdjust);
-    }
-    if (Definite(el, el.get_style_property("min-height", false, nullptr), percentOf, &pixels)) {
-      item.size.least = std::max(0.0, pixels - boxAdjust);
-    } else if (ShowsOverflow(el)) {
-      item.size.least = std::min(content, item.size.most);  // no shorter than its content
-    }
-    items.push_back(item);
-    sizes.push_back(item.size);
+    items.push_back(flow.column ? ColumnItem(*child, width, definiteHeight, flow.alignItems, flow.wraps)
+                                : RowItem(*child, width));
+    sizes.push_back(items.back().size);
   }
   if (items.empty()) return 0;
 
-  double hypothetical = 0;
-  for (const FlexItemSize& s : sizes) hypothetical += std::clamp(s.base, s.least, std::max(s.least, s.most)) + s.extras;
-  const double itemGap = GapOf(container, false, std::max(0, definiteHeight));
-  hypothetical += itemGap * static_cast<double>(items.size() - 1);
-  const double mainSize = definiteHeight >= 0 ? definiteHeight : hypothetical;
+  // The room along: a row's width; a column's height, or what its items
+  // ask for where it has none.
+  flow.itemGap = flow.column ? GapOf(container, false, std::max(0, definiteHeight)) : GapOf(container, true, width);
+  const bool roomFromItems = flow.column && definiteHeight < 0;
+  double mainSize = flow.column ? definiteHeight : width;
+  if (roomFromItems) {
+    mainSize = 0;
+    for (const FlexItemSize& s : sizes) mainSize += std::clamp(s.base, s.least, std::max(s.least, s.most)) + s.extras;
+    mainSize += flow.itemGap * static_cast<double>(items.size() - 1);
+  }
   std::vector<Line> lines;
-  std::vector<double> tops(items.size()), heights(items.size());
   for (size_t first = 0; first < items.size();) {
-    const size_t end = LineEnd(sizes, first, wraps, mainSize, itemGap);
-    std::vector<FlexItemSize> line(sizes.begin() + static_cast<long>(first), sizes.begin() + static_cast<long>(end));
-    const double gaps = itemGap * static_cast<double>(end - first - 1);
-    double room = mainSize;
-    if (definiteHeight < 0) {
-      room = gaps;
-      for (const FlexItemSize& s : line) room += std::clamp(s.base, s.least, std::max(s.least, s.most)) + s.extras;
-    }
-    ResolveFlexibleLengths(line, room - gaps);
-    double free = room - gaps;
-    int autoMargins = 0;
-    Line placed{first, end};
-    for (size_t i = first; i < end; ++i) {
-      free -= line[i - first].target + line[i - first].extras;
-      autoMargins += Is(items[i].el->get_style_property("margin-top", false, nullptr), "auto") +
-                     Is(items[i].el->get_style_property("margin-bottom", false, nullptr), "auto");
-      placed.cross = std::max(placed.cross, static_cast<double>(outerWidths[i]));
-    }
-    double lead = 0, gap = 0, autoShare = 0;
-    SpreadOnMainAxis(justify, free, autoMargins, end - first, &lead, &gap, &autoShare);
-    double y = lead;
-    for (size_t i = first; i < end; ++i) {
-      litehtml::element& el = *items[i].el;
-      const FlexItemSize& s = line[i - first];
-      if (Is(el.get_style_property("margin-top", false, nullptr), "auto")) y += autoShare;
-      tops[i] = reverse ? room - y - s.target - s.extras : y;
-      heights[i] = s.target;
-      y += s.target + s.extras + gap + itemGap;
-      if (Is(el.get_style_property("margin-bottom", false, nullptr), "auto")) y += autoShare;
-    }
-    lines.push_back(placed);
+    const size_t end = LineEnd(sizes, first, flow.wraps, mainSize, flow.itemGap);
+    lines.push_back(LayOutLine(flow, items, sizes, first, end, mainSize, roomFromItems));
     first = end;
   }
-  // Across: the lines side by side, each item where its align-self puts it.
-  PlaceLines(container, lines, wraps ? width : -1, wraps, wrapReverse, GapOf(container, true, width),
-             [&](const Line& line, double at) {
-    const double lineWidth = wraps ? line.cross : width;
-    for (size_t i = line.first; i < line.end; ++i) {
-      Item& item = items[i];
-      litehtml::element& el = *item.el;
-      const char* align = AlignOf(el, alignItems);
-      const double space = lineWidth - outerWidths[i];
-      double x = at;
-      if (space > 0) {
-        if (item.autoLeft) {
-          x += item.autoRight ? space / 2 : space;
-        } else if (item.autoRight) {
-        } else if (Is(align, wrapReverse ? "flex-start" : "flex-end")) {
-          x += space;
-        } else if (Is(align, "center")) {
-          x += space / 2;
-        }
-      }
-      litehtml::position& pos = el.get_position();
-      const int top = static_cast<int>(std::lround(tops[i]));
-      pos.x += static_cast<int>(std::lround(x));
-      pos.y = top + el.content_margins_top();  // it was laid out at the top
-      pos.height = static_cast<int>(std::lround(tops[i] + heights[i])) - top;
+  // Across: the lines one after another (a row's from its bottom where
+  // they wrap in reverse), each item where its align-self puts it.
+  const double definiteCross = flow.column ? (flow.wraps ? width : -1) : definiteHeight;
+  const double lineGap = flow.column ? GapOf(container, true, width) : GapOf(container, false, 0);
+  const double used = PlaceLines(container, lines, definiteCross, flow.wraps, flow.wrapReverse, lineGap,
+                                 [&](const Line& line, double at) {
+    if (flow.column) {
+      PlaceColumnLine(items, line, at, flow.wraps ? line.cross : width, flow.alignItems, flow.wrapReverse);
+    } else {
+      PlaceRowLine(items, line, at, flow.alignItems, flow.wrapReverse);
     }
   });
-  return static_cast<int>(std::lround(definiteHeight >= 0 ? definiteHeight : mainSize));
+  return static_cast<int>(std::lround(flow.column ? mainSize : used));
 }
 
 }  // namespace platform::browser

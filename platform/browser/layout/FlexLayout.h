@@ -1,8 +1,9 @@
 #pragma once
 // Internal to the browser engine: flex rows and columns as CSS lays them out. The
 // library knows no flex boxes: their items are laid out as inline blocks
-// first (Layout.cpp), which gives the container its box; the items are then
-// sized and placed here in its content box, and its height set.
+// first (Layout.cpp, which also puts each run of text into a box of its
+// own), which gives the container its box; the items are then sized and
+// placed here in its content box, and its height set.
 
 #include <vector>
 
@@ -26,18 +27,18 @@ struct FlexItemSize {
 // flexible lengths (growing or shrinking, min and max sizes frozen in turn).
 void ResolveFlexibleLengths(std::vector<FlexItemSize>& items, double width);
 
-// Lays out the items of `container` (a flex row, its children laid out
-// once as inline blocks) in its content box `width` wide and
-// `definiteHeight` high (-1 where its height comes from its content); the
-// height of its lines, which is its content height unless it sets one.
-int LayOutFlexRow(litehtml::element& container, int width, int definiteHeight);
+// The axis a flex container lays its items out along.
+enum class FlexAxis { Row, Column };
 
-// The same for a flex column: its items stacked along its height.
-int LayOutFlexColumn(litehtml::element& container, int width, int definiteHeight);
+// Lays out the items of `container` (its children laid out once as inline
+// blocks) along `main` in its content box `width` wide and
+// `definiteHeight` high (-1 where its height comes from its content); its
+// content height unless it sets one.
+int LayOutFlex(litehtml::element& container, FlexAxis main, int width, int definiteHeight);
 
 // Whether every child of `container` the flex layout would place is an
-// element laid out as an inline block (text other than white space, and
-// items the layout budget made inline, are left to the library).
+// element laid out as an inline block (items the layout budget made
+// inline, and text no box holds, are left to the library).
 bool HasOnlyFlexItems(const litehtml::element& container);
 
 }  // namespace platform::browser

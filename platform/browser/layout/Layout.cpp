@@ -222,6 +222,20 @@ AncestorFilter AncestorKeysOf(const litehtml::element& e) {
   return keys;
 }
 
+// The box CSS makes round a run of text right inside a flex container, so
+// that the run is an item of its own: no rule styles it, it inherits what
+// its container passes on and stands as an inline block, as the items do
+// (made as an AnswersKeepingTag, so that it takes a layout's widths for a pass).
+class AnonymousFlexItem : public HintedTag<litehtml::html_tag> {
+ public:
+  using HintedTag::HintedTag;
+  void apply_stylesheet(const litehtml::css&) override {}
+  void parse_styles(bool is_reparse) override {
+    HintedTag::parse_styles(is_reparse);
+    m_display = litehtml::display_inline_block;
+  }
+};
+
 template <class Tag>
 class AnswersKeepingTag final : public Tag,
                                 public BudgetedElement,
@@ -313,8 +327,10 @@ class AnswersKeepingTag final : public Tag,
       children.swap(this->m_children);
       Tag::parse_styles(is_reparse);
       this->m_children.swap(children);
+      if (LaysOutFlex()) WrapTextRuns(false);
     } else {
       Tag::parse_styles(is_reparse);
+      if (LaysOutFlex()) WrapTextRuns(true);
     }
     if (!this->parent()) SpendLayoutBudget(*this);
   }
@@ -617,25 +633,45 @@ class AnswersKeepingTag final : public Tag,
                      [&](const litehtml::element::ptr& a, const litehtml::element::ptr& b) { return order(a) < order(b); });
   }
 
-  // CSS says min-width wins over a smaller max-width; the library would lay
-  // the content out at the max-width and only then widen the box.
+  // Each run of text among a flex container's children, other than white
+  // space alone, goes into a box of its own, which is laid out as an item;
+  // the box is styled now where `style` (its container's children are).
+  void WrapTextRuns(bool style) {
+    litehtml::elements_vector children;
+    children.swap(this->m_children);
+    for (size_t first = 0; first < children.size();) {
+      size_t end = first;
+      bool words = false;
+      while (end < children.size() && children[end]->get_display() == litehtml::display_inline_text) {
+        words = words || !children[end]->is_white_space();
+        ++end;
+      }
+      if (!words) {
+        // An element, or white space alone, stays as it is.
+        const size_t next = std::max(end, first + 1);
+        this->m_children.insert(this->m_children.end(), children.begin() + static_cast<long>(first),
+                                children.begin() + static_cast<long>(next));
+        first = next;
+        continue;
+      }
+      auto run = std::make_shared<AnswersKeepingTag<AnonymousFlexItem>>(this->get_document());
+      run->parent(this->shared_from_this());
+      for (size_t i = first; i < end; ++i) run->appendChild(children[i]);
+      if (style) run->parse_styles(false);
+      this->m_children.push_back(std::move(run));
+      first = end;
+    }
+  }
+
+  // The library lays the box out at the lengths of its own members: for
+  // this pass they are the widths UseWidthsForPass settles, and the
+  // style's again after it.
   int render(int x, int y, int max_width, bool second_pass) override {
     floatsMoved_ = true;
     if (LaysOutFlex()) PutItemsInOrder();
     const litehtml::css_length maxWidth = this->m_css_max_width;
     const litehtml::css_length ownWidth = this->m_css_width;
-    if (!this->m_css_min_width.is_predefined()) {
-      litehtml::document::ptr doc = this->get_document();
-      const int least = doc->cvt_units(this->m_css_min_width, this->m_font_size, max_width);
-      if (!maxWidth.is_predefined() && least > 0 &&
-          least >= doc->cvt_units(this->m_css_max_width, this->m_font_size, max_width)) {
-        this->m_css_max_width.predef(0);
-      }
-      // The library lays the content out at the narrower width, then widens the box.
-      if (!ownWidth.is_predefined() && least > doc->cvt_units(this->m_css_width, this->m_font_size, max_width)) {
-        this->m_css_width = this->m_css_min_width;
-      }
-    }
+    UseWidthsForPass(max_width);
     const int width = Tag::render(x, y, max_width, second_pass);
     this->m_css_max_width = maxWidth;
     this->m_css_width = ownWidth;
@@ -643,8 +679,8 @@ class AnswersKeepingTag final : public Tag,
     // they are sized and placed as flex items in it.
     if (LaysOutFlex() && HasOnlyFlexItems(*this)) {
       const int definiteHeight = this->m_css_height.is_predefined() ? -1 : this->m_pos.height;
-      const int lines = LaysOutFlexColumn() ? LayOutFlexColumn(*this, this->m_pos.width, definiteHeight)
-                                            : LayOutFlexRow(*this, this->m_pos.width, definiteHeight);
+      const int lines = LayOutFlex(*this, LaysOutFlexColumn() ? FlexAxis::Column : FlexAxis::Row, this->m_pos.width,
+                                   definiteHeight);
       if (this->m_css_height.is_predefined()) {
         int least = 0;
         if (!this->m_css_min_height.is_predefined()) {
@@ -654,6 +690,15 @@ class AnswersKeepingTag final : public Tag,
       }
     }
     return width;
+  }
+
+  // Its width as the layout reads it: the one a layout gave it for the
+  // pass, else its style's.
+  litehtml::css_length get_css_width() const override {
+    if constexpr (std::is_base_of_v<RenderingHints, Tag>) {
+      if (this->pass.width) return *this->pass.width;
+    }
+    return Tag::get_css_width();
   }
 
   const litehtml::tchar_t* get_style_property(const litehtml::tchar_t* name, bool inherited,
@@ -678,6 +723,27 @@ class AnswersKeepingTag final : public Tag,
   }
 
  private:
+  // The widths of its members for a pass in `max_width`: what a layout
+  // gave it for the pass, and min-width winning over a smaller max-width
+  // or width (the library would lay the content out at the narrower width,
+  // then widen the box).
+  void UseWidthsForPass(int max_width) {
+    if constexpr (std::is_base_of_v<RenderingHints, Tag>) {
+      if (this->pass.width) this->m_css_width = *this->pass.width;
+      if (this->pass.noMaxWidth) this->m_css_max_width.predef(0);
+    }
+    if (this->m_css_min_width.is_predefined()) return;
+    litehtml::document::ptr doc = this->get_document();
+    const int least = doc->cvt_units(this->m_css_min_width, this->m_font_size, max_width);
+    if (!this->m_css_max_width.is_predefined() && least > 0 &&
+        least >= doc->cvt_units(this->m_css_max_width, this->m_font_size, max_width)) {
+      this->m_css_max_width.predef(0);
+    }
+    if (!this->m_css_width.is_predefined() && least > doc->cvt_units(this->m_css_width, this->m_font_size, max_width)) {
+      this->m_css_width = this->m_css_min_width;
+    }
+  }
+
   // Whether a line of this box at `y` has its whole width beside floats.
   bool WholeLine(int y) {
     FloatsLookup* holder = FloatsHolder();

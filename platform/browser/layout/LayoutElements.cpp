@@ -34,6 +34,12 @@ void AppendDeclared(const litehtml::style& style, std::string& out) {
 
 namespace {
 
+// Whether two lengths are the same: a layout kept for one holds for the other.
+bool SameLength(const litehtml::css_length& a, const litehtml::css_length& b) {
+  if (a.is_predefined() != b.is_predefined()) return false;
+  return a.is_predefined() ? a.predef() == b.predef() : a.val() == b.val() && a.units() == b.units();
+}
+
 bool IsCaseless(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
 
 std::string TextOf(const litehtml::element& e) {
@@ -455,7 +461,7 @@ void TableCell::parse_styles(bool is_reparse) {
 }
 
 int TableCell::render(int x, int y, int max_width, bool second_pass) {
-  if (laidOut_ && max_width == lastMaxWidth_ && !second_pass) {
+  if (laidOut_ && max_width == lastMaxWidth_ && SameLength(m_css_width, lastCssWidth_) && !second_pass) {
     UndoVerticalAlign();
     m_pos = lastPos_;
     m_pos.x = x + content_margins_left();
@@ -477,6 +483,7 @@ int TableCell::render(int x, int y, int max_width, bool second_pass) {
   m_margins.top = m_margins.bottom = 0;
   laidOut_ = true;
   lastMaxWidth_ = max_width;
+  lastCssWidth_ = m_css_width;
   lastPos_ = m_pos;
   return lastAnswer_;
 }
@@ -741,7 +748,7 @@ int Table::RenderBox(int x, int y, int max_width, bool second_pass) {
     return HintedTag::RenderBox(x, y, max_width, second_pass);
   }
   // Nothing in the table changed since it was laid out at this width.
-  if (laidOut_ && max_width == lastMaxWidth_) {
+  if (laidOut_ && max_width == lastMaxWidth_ && SameLength(m_css_width, lastCssWidth_)) {
     m_margins = lastMargins_;
     m_pos = lastPos_;
     m_pos.x = x + content_margins_left();
@@ -791,6 +798,7 @@ int Table::RenderBox(int x, int y, int max_width, bool second_pass) {
   const bool share = sized && m_css_width.units() == litehtml::css_units_percentage;
   laidOut_ = true;
   lastMaxWidth_ = max_width;
+  lastCssWidth_ = m_css_width;
   lastPos_ = m_pos;
   lastMargins_ = m_margins;
   lastAnswer_ = (share ? std::min(width, std::max(minWidth, maxWidth)) : width) + margins;

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <strings.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -82,6 +83,14 @@ class SharedStyles {
 // importance.
 void AppendDeclared(const litehtml::style& style, std::string& out);
 
+// The widths a layout lays an element out at for one pass in place of
+// those its style gives: a flex item at the width its line gives it, or
+// measured at its content's. The style itself is never written.
+struct WidthsForPass {
+  std::optional<litehtml::css_length> width;  // in place of its width; unset: its style's
+  bool noMaxWidth = false;                    // its max-width left out
+};
+
 // What an element keeps for HTML's rendering beyond the library's own.
 class RenderingHints {
  public:
@@ -99,10 +108,12 @@ class RenderingHints {
   std::shared_ptr<const VariableScope> variables;  // its custom properties, for its children
   std::unique_ptr<SharedStyles> childStyles;  // while its children are styled
 
+  // What its next layout passes are laid out at; the layout sets it
+  // around a pass of its own and puts back what was there.
+  WidthsForPass pass;
+
   // Sets its top or bottom margin.
   virtual void SetMargin(bool top, int pixels) = 0;
-  // Its max-width as the layout reads it.
-  virtual litehtml::css_length& MaxWidth() = 0;
 };
 
 // Adds a style sheet's text to the page of `element` after those before
@@ -579,7 +590,6 @@ class HintedTag : public Tag, public RenderingHints {
     (top ? this->m_css_margins.top : this->m_css_margins.bottom)
         .set_value(static_cast<float>(pixels), litehtml::css_units_px);
   }
-  litehtml::css_length& MaxWidth() override { return this->m_css_max_width; }
 
  private:
   // The lengths the library read, within the bounds that keep its sums
@@ -749,6 +759,7 @@ class TableCell : public HintedTag<litehtml::el_td> {
   void UndoVerticalAlign();
   bool laidOut_ = false;
   int lastMaxWidth_ = 0;  // of the layout it holds
+  litehtml::css_length lastCssWidth_;  // its width then: a pass of a layout may give it another
   int lastAnswer_ = 0;
   litehtml::position lastPos_;  // its content box's size then
   int aligned_ = 0;  // how far its content is moved down in its row
@@ -780,9 +791,11 @@ class Table : public HintedTag<litehtml::el_table> {
   // auto where none does.
   std::vector<litehtml::css_length> ColumnElementWidths(int cols) const;
   litehtml::elements_vector columnElements_;  // col and colgroup, in order
-  // The layout it holds: laid out at `lastMaxWidth_`, asking `lastAnswer_`.
+  // The layout it holds: laid out at `lastMaxWidth_` and `lastCssWidth_`,
+  // asking `lastAnswer_`.
   bool laidOut_ = false;
   int lastMaxWidth_ = 0;
+  litehtml::css_length lastCssWidth_;
   int lastAnswer_ = 0;
   litehtml::position lastPos_;
   litehtml::margins lastMargins_;
