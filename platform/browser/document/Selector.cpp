@@ -73,6 +73,18 @@ Selector::Specificity Larger(const Selector::Specificity& x, const Selector::Spe
   return x.tags >= y.tags ? x : y;
 }
 
+// The pseudo-element `name` names; None for one we do not know.
+PseudoElement PseudoElementNamed(std::string_view name) {
+  if (name == "before") return PseudoElement::Before;
+  if (name == "after") return PseudoElement::After;
+  static const char* const kUndrawn[] = {"first-line", "first-letter", "marker", "placeholder", "selection",
+                                         "backdrop"};
+  for (const char* undrawn : kUndrawn) {
+    if (name == undrawn) return PseudoElement::Other;
+  }
+  return PseudoElement::None;
+}
+
 class Parser {
  public:
   explicit Parser(std::string_view text) : s_(text) {}
@@ -175,8 +187,9 @@ class Parser {
         const std::string name = Lowered(Name());
         if (element || name == "before" || name == "after") {
           // Only a style rule's own selector names one, at its end.
-          if (nesting > 0 || (name != "before" && name != "after")) return false;
-          complex->pseudo = name == "before" ? PseudoElement::Before : PseudoElement::After;
+          const PseudoElement pseudo = PseudoElementNamed(name);
+          if (nesting > 0 || pseudo == PseudoElement::None) return false;
+          complex->pseudo = pseudo;
           ++complex->specificity.tags;
           continue;
         }

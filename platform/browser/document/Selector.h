@@ -13,7 +13,9 @@
 // odd, even); :empty, :root, :checked, :disabled, :enabled, :link; the
 // user action and history pseudo-classes (:hover, :visited and the like),
 // which the view never has, match nothing; ::before and ::after (also with
-// one colon) end a style rule's selector and match no element of a query.
+// one colon) end a style rule's selector and match no element of a query,
+// as do the pseudo-elements the view does not draw (::first-line,
+// ::selection and the like), whose rules apply to nothing.
 
 #include <cstddef>
 #include <cstdint>
@@ -74,8 +76,9 @@ class SelectorTree {
   virtual bool Stop() { return false; }
 };
 
-// Where a style rule's declarations go: the element or one of its boxes.
-enum class PseudoElement { None, Before, After };
+// Where a style rule's declarations go: the element or one of its boxes;
+// Other for a part of it the view does not draw.
+enum class PseudoElement { None, Before, After, Other };
 
 struct ParsedSelectors;
 

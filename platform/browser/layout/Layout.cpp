@@ -289,12 +289,12 @@ class LayoutTree final : public SelectorTree {
     return false;
   }
   Element PreviousSibling(Element e) override {
-    auto* parent = Matched(Parent(e));
+    auto* parent = MatchedParent(e);
     if (!parent) return nullptr;
     return parent->Siblings().Before(parent->MatchedChildren(), Of(e));
   }
   int64_t Position(Element e, bool fromEnd, bool ofType) override {
-    auto* parent = Matched(Parent(e));
+    auto* parent = MatchedParent(e);
     if (!parent) return SelectorTree::Position(e, fromEnd, ofType);
     return parent->Siblings().Position(parent->MatchedChildren(), Of(e), fromEnd, ofType);
   }
@@ -323,7 +323,7 @@ class LayoutTree final : public SelectorTree {
     return answer;
   }
   bool AnyEarlierSibling(Element e, Key key, const Test& test) override {
-    auto* parent = Matched(Parent(e));
+    auto* parent = MatchedParent(e);
     if (!parent) return SelectorTree::AnyEarlierSibling(e, key, test);
     return parent->Siblings().AnyBefore(parent->MatchedChildren(), Of(e), key, test);
   }
@@ -338,6 +338,17 @@ class LayoutTree final : public SelectorTree {
     const MatchedElement* matched = Matched(e);
     return matched ? matched->MatchedChildren() : kNone;
   }
+  // The parent of the element last asked about, which most questions are:
+  // the cast to find it costs more than what it answers.
+  MatchedElement* MatchedParent(Element e) {
+    if (e != childAsked_) {
+      childAsked_ = e;
+      parentOfChild_ = Matched(Parent(e));
+    }
+    return parentOfChild_;
+  }
+  Element childAsked_ = nullptr;
+  MatchedElement* parentOfChild_ = nullptr;
 };
 
 template <class Tag>
@@ -492,6 +503,7 @@ class AnswersKeepingTag final : public Tag,
         case PseudoElement::None: this->add_style(c.rule->m_style, c.rule->m_baseurl); break;
         case PseudoElement::Before: this->get_element_before()->add_style(c.rule->m_style, c.rule->m_baseurl); break;
         case PseudoElement::After: this->get_element_after()->add_style(c.rule->m_style, c.rule->m_baseurl); break;
+        case PseudoElement::Other: break;
       }
     }
     childrenAside_ = nullptr;

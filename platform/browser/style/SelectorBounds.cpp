@@ -30,28 +30,33 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
-// The selector a rule of the library holds, as StyleSheetText.h hands it
-// over; null when it holds none the matcher reads as one selector.
-std::unique_ptr<Selector> ReadRule(const litehtml::css_selector& rule) {
-  const auto& attrs = rule.m_right.m_attrs;
-  if (rule.m_left || attrs.size() != 1 || attrs[0].condition != litehtml::select_pseudo_class) return nullptr;
-  std::string text;
-  if (!RuleSelectorText(attrs[0].val, &text)) return nullptr;
-  std::unique_ptr<Selector> selector = Selector::Parse(text);
-  return selector && selector->size() == 1 ? std::move(selector) : nullptr;
+// The text of the selector a rule of the library holds, as StyleSheetText.h
+// hands it over; false when it holds none.
+bool RuleText(const litehtml::css_selector& rule, std::string* text) {
+  return !rule.m_left && rule.m_right.m_attrs.empty() && RuleSelectorText(rule.m_right.m_tag, text);
 }
 
 }  // namespace
 
 void StyleMatching::Read(litehtml::css& sheet) {
   litehtml::css_selector::vector& rules = RulesOf(sheet);
+  std::unordered_map<std::string, std::shared_ptr<const Selector>> read;  // by text; null: refused
+  std::string text;
   size_t kept = 0;
+  selectors_.reserve(selectors_.size() + rules.size());
   for (litehtml::css_selector::ptr& rule : rules) {
-    std::unique_ptr<Selector> selector = ReadRule(*rule);
-    if (!selector) continue;
-    const Selector::Specificity s = selector->SpecificityOf();
+    if (!RuleText(*rule, &text)) continue;
+    auto [at, added] = read.try_emplace(text);
+    if (added) {
+      std::unique_ptr<Selector> parsed = Selector::Parse(text);
+      // One selector each; a rule for a part of the element the view does
+      // not draw applies to nothing.
+      if (parsed && parsed->size() == 1 && parsed->Target() != PseudoElement::Other) at->second = std::move(parsed);
+    }
+    if (!at->second) continue;
+    const Selector::Specificity s = at->second->SpecificityOf();
     rule->m_specificity = litehtml::selector_specificity(0, s.ids, s.classes, s.tags);
-    selectors_[rule.get()] = std::move(selector);
+    selectors_[rule.get()] = at->second;
     rules[kept++] = std::move(rule);
   }
   rules.resize(kept);
@@ -70,7 +75,8 @@ struct StyleMatching::Index {
   std::vector<AncestorFilter> ancestorsNeeded;  // by position
   std::vector<uint32_t> picked;
 
-  Index(const litehtml::css& sheet, const std::unordered_map<const litehtml::css_selector*, std::unique_ptr<Selector>>& read) {
+  Index(const litehtml::css& sheet,
+        const std::unordered_map<const litehtml::css_selector*, std::shared_ptr<const Selector>>& read) {
     const litehtml::css_selector::vector& rules = sheet.selectors();
     selectors.resize(rules.size());
     ancestorsNeeded.resize(rules.size());
@@ -191,19 +197,19 @@ void SiblingIndex::Reset() {
   counted_ = false;
   order_.clear();
   positions_.clear();
-  ofType_.clear();
   scans_.clear();
 }
 
 void SiblingIndex::Count(const litehtml::elements_vector& children) {
   if (counted_) return;
   counted_ = true;
+  std::unordered_map<std::string, size_t> ofType;  // counted children of each tag
   for (const litehtml::element::ptr& child : children) {
     if (!IsSelectorElement(*child)) continue;
     order_.push_back(child.get());
-    size_t ofType = ++ofType_[child->get_tagName()];
-    positions_[child.get()] = Place{order_.size(), ofType};
+    positions_[child.get()] = Place{order_.size(), ++ofType[child->get_tagName()], 0};
   }
+  for (auto& [child, place] : positions_) place.ofTypeCount = ofType[child->get_tagName()];
 }
 
 const SiblingIndex::Place* SiblingIndex::Find(const litehtml::element& el) const {
@@ -216,7 +222,7 @@ int64_t SiblingIndex::Position(const litehtml::elements_vector& children, const 
   Count(children);
   const Place* at = Find(el);
   if (!at) return 0;
-  const size_t count = ofType ? ofType_[el.get_tagName()] : order_.size();
+  const size_t count = ofType ? at->ofTypeCount : order_.size();
   const size_t idx = ofType ? at->ofType : at->all;
   return static_cast<int64_t>(fromEnd ? count - idx + 1 : idx);
 }

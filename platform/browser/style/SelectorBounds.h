@@ -89,7 +89,8 @@ class StyleMatching {
  private:
   struct Index;
   std::unordered_map<const litehtml::css*, std::unique_ptr<Index>> indexes_;
-  std::unordered_map<const litehtml::css_selector*, std::unique_ptr<Selector>> selectors_;
+  // Rules of one sheet with the same selector text share it.
+  std::unordered_map<const litehtml::css_selector*, std::shared_ptr<const Selector>> selectors_;
   std::vector<RuleCandidate> picked_;
   size_t trials_ = 0;
   size_t handedOn_ = 0;
@@ -119,8 +120,9 @@ class SiblingIndex {
 
  private:
   struct Place {
-    size_t all;     // 1-based among the counted children
-    size_t ofType;  // 1-based among those of its tag
+    size_t all;          // 1-based among the counted children
+    size_t ofType;       // 1-based among those of its tag
+    size_t ofTypeCount;  // the counted children of its tag
   };
   void Count(const litehtml::elements_vector& children);
   const Place* Find(const litehtml::element& el) const;
@@ -128,7 +130,6 @@ class SiblingIndex {
   bool counted_ = false;
   std::vector<const litehtml::element*> order_;  // the counted children
   std::unordered_map<const litehtml::element*, Place> positions_;
-  std::unordered_map<std::string, size_t> ofType_;  // counted children of each tag
   struct Scan {
     size_t scanned = 0;  // children tried, from the front
     size_t match = 0;    // 1-based position of the first match; 0 for none yet

@@ -276,8 +276,10 @@ std::string WithoutNesting(const std::string& css) {
 }
 
 std::string WithRuleSelectors(const std::string& selectors) {
+  // A list is parsed whole here, so that a refused selector drops the
+  // rule; one alone is refused where the layout reads it.
   std::vector<std::string> list;
-  if (Selector::Parse(selectors)) {
+  if (selectors.find(',') != std::string::npos && Selector::Parse(selectors)) {
     list = SelectorList(selectors);
   } else {
     list.push_back(Trimmed(selectors));
@@ -285,7 +287,7 @@ std::string WithRuleSelectors(const std::string& selectors) {
   static const char kHex[] = "0123456789abcdef";
   std::string out;
   for (const std::string& one : list) {
-    out += out.empty() ? "*:" : ", *:";
+    if (!out.empty()) out += ", ";
     out += kRuleSelectorMark;
     for (char c : one) {
       if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-') {
@@ -301,17 +303,17 @@ std::string WithRuleSelectors(const std::string& selectors) {
   return out;
 }
 
-bool RuleSelectorText(const std::string& pseudoClass, std::string* text) {
+bool RuleSelectorText(const std::string& tag, std::string* text) {
   const size_t mark = std::strlen(kRuleSelectorMark);
-  if (pseudoClass.compare(0, mark, kRuleSelectorMark) != 0) return false;
+  if (tag.compare(0, mark, kRuleSelectorMark) != 0) return false;
   text->clear();
-  for (size_t i = mark; i < pseudoClass.size(); ++i) {
-    if (pseudoClass[i] != '_') {
-      *text += pseudoClass[i];
+  for (size_t i = mark; i < tag.size(); ++i) {
+    if (tag[i] != '_') {
+      *text += tag[i];
       continue;
     }
-    if (i + 2 >= pseudoClass.size()) return false;
-    const std::string digits = pseudoClass.substr(i + 1, 2);
+    if (i + 2 >= tag.size()) return false;
+    const std::string digits = tag.substr(i + 1, 2);
     char* end = nullptr;
     const long byte = std::strtol(digits.c_str(), &end, 16);
     if (end != digits.c_str() + 2) return false;

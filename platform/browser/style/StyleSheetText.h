@@ -18,9 +18,9 @@
 namespace platform::browser {
 
 // The engine's matcher reads selectors, not the library: each selector of
-// a rule reaches the library as one pseudo-class, kRuleSelectorMark and
-// the selector's text with every byte but a-z, 0-9 and "-" written as "_"
-// and two hex digits, which the library keeps as it is. A list the matcher
+// a rule reaches the library as one tag name, kRuleSelectorMark and the
+// selector's text with every byte but a-z, 0-9 and "-" written as "_" and
+// two hex digits, which the library keeps as it is. A list the matcher
 // refuses reaches it as one selector the matcher refuses again, so that
 // the rule is dropped whole.
 inline constexpr char kRuleSelectorMark[] = "x-rule-";
@@ -28,9 +28,9 @@ inline constexpr char kRuleSelectorMark[] = "x-rule-";
 // `selectors` (a rule's prelude) as the library is to read them.
 std::string WithRuleSelectors(const std::string& selectors);
 
-// The selector text that `pseudoClass` hands over; false for a text that
-// hands over none.
-bool RuleSelectorText(const std::string& pseudoClass, std::string* text);
+// The selector text that the tag name `tag` hands over; false for a name
+// that hands over none.
+bool RuleSelectorText(const std::string& tag, std::string* text);
 
 // `css` with nested rules written out flat, the declarations the layout
 // can use, and each @media rule's unknown features written as the library

@@ -128,6 +128,8 @@ const SelectorCase kCases[] = {
     {"a_visited", "a:visited", ""},
     {"not_p_p", ":not(p) > p", "p1 p2 p3 p4"},
     {"p_not_has_a_nth_last_of_type_1", "p:not(:has(a)):nth-last-of-type(1)", "p2 p3"},
+    {"p_first_line", "p::first-line", ""},
+    {"li_first_child_a_selection", "li:first-child, a::selection", "l1 m1"},
 };
 
 class SelectorTable : public SelectorPage, public ::testing::WithParamInterface<SelectorCase> {};
