@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "EngineFixture.h"
@@ -50,6 +51,8 @@ struct SelectorCase {
   const char* selector;
   const char* picks;  // chromium's, by id or tag; SyntaxError where it refused the selector
 };
+
+void PrintTo(const SelectorCase& c, std::ostream* os) { *os << c.selector; }
 
 // The engine, with a page of `body` styled by a rule of the selector.
 class SelectorPage : public Engine {
