@@ -483,12 +483,12 @@ bool Related(char combinator, Element anchor, Element e, SelectorTree& tree) {
     case '>': return tree.Parent(e) == anchor;
     case '+': return tree.PreviousSibling(e) == anchor;
     case '~':
-      for (Element p = tree.PreviousSibling(e); p; p = tree.PreviousSibling(p)) {
+      for (Element p = tree.PreviousSibling(e); p && !tree.Stop(); p = tree.PreviousSibling(p)) {
         if (p == anchor) return true;
       }
       return false;
     default:
-      for (Element p = tree.Parent(e); p; p = tree.Parent(p)) {
+      for (Element p = tree.Parent(e); p && !tree.Stop(); p = tree.Parent(p)) {
         if (p == anchor) return true;
       }
       return false;
@@ -529,42 +529,52 @@ bool AnyMatches(const List& list, Element e, SelectorTree& tree) {
   return false;
 }
 
-// Whether `test` holds for an element below `top` (`top` itself left out).
-bool AnyBelow(Element top, SelectorTree& tree, const SelectorTree::Test& test) {
-  std::vector<Element> pending{top};
-  bool found = false;
-  while (!pending.empty() && !found) {
-    Element e = pending.back();
-    pending.pop_back();
-    tree.ForEachChild(e, [&](Element child) {
-      if (test(child)) return found = true;
-      pending.push_back(child);
-      return tree.Stop();
-    });
+// One compound related to the anchor: a test of the element alone, which
+// a tree may keep for each element's descendants or siblings.
+bool HasCompound(const Complex& c, Element anchor, SelectorTree& tree) {
+  const Compound& only = c.parts.front();
+  auto matches = [&](Element e) { return CompoundMatches(only, e, tree); };
+  const SelectorTree::Key key{&c, 1};
+  switch (only.combinator) {
+    case '>': {
+      bool found = false;
+      tree.ForEachChild(anchor, [&](Element child) { return found = matches(child); });
+      return found;
+    }
+    case '+': {
+      Element next = tree.NextSibling(anchor);
+      return next && matches(next);
+    }
+    case '~': return tree.AnyLaterSibling(anchor, key, matches);
+    default: return tree.AnyDescendant(anchor, key, matches);
   }
-  return found;
 }
 
 bool HasMatches(const List& list, Element anchor, SelectorTree& tree) {
   for (const Complex& c : list) {
-    auto matches = [&](Element e) { return ComplexMatches(c, c.parts.size() - 1, e, anchor, tree); };
-    const char first = c.parts.front().combinator;
-    const bool deep = std::any_of(c.parts.begin() + 1, c.parts.end(),
-                                  [](const Compound& p) { return p.combinator == ' ' || p.combinator == '>'; });
-    if (first == ' ' || first == '>') {
-      if (AnyBelow(anchor, tree, matches)) return true;
+    if (c.parts.size() == 1) {
+      if (HasCompound(c, anchor, tree)) return true;
       continue;
     }
-    // After the anchor among its siblings, or below one of those.
-    Element parent = tree.Parent(anchor);
-    if (!parent) continue;
-    bool after = false, found = false;
-    tree.ForEachChild(parent, [&](Element sibling) {
-      if (!after) return after = sibling == anchor, false;
-      found = matches(sibling) || (deep && AnyBelow(sibling, tree, matches));
-      return found || tree.Stop();
-    });
-    if (found) return true;
+    // Answers that depend on the anchor are not the tree's to keep.
+    auto matches = [&](Element e) { return ComplexMatches(c, c.parts.size() - 1, e, anchor, tree); };
+    const SelectorTree::Key key{&c, 1};
+    const char first = c.parts.front().combinator;
+    if (first == ' ' || first == '>') {
+      if (tree.SelectorTree::AnyDescendant(anchor, key, matches)) return true;
+      continue;
+    }
+    // After the anchor among its siblings, or below one of those; after
+    // "+" only the next one, unless a later combinator reaches further.
+    auto any = [&](char combinator) {
+      return std::any_of(c.parts.begin() + 1, c.parts.end(), [&](const Compound& p) { return p.combinator == combinator; });
+    };
+    const bool deep = any(' ') || any('>');
+    const bool onlyNext = first == '+' && !any('+') && !any('~');
+    for (Element sibling = tree.NextSibling(anchor); sibling && !tree.Stop(); sibling = tree.NextSibling(sibling)) {
+      if (matches(sibling) || (deep && tree.SelectorTree::AnyDescendant(sibling, key, matches))) return true;
+      if (onlyNext) break;
+    }
   }
   return false;
 }
@@ -593,6 +603,29 @@ bool SelectorTree::AnyAncestor(Element e, Key, const Test& test) {
     if (Stop()) return false;
   }
   return false;
+}
+
+bool SelectorTree::AnyLaterSibling(Element e, Key, const Test& test) {
+  for (Element n = NextSibling(e); n; n = NextSibling(n)) {
+    if (test(n)) return true;
+    if (Stop()) return false;
+  }
+  return false;
+}
+
+bool SelectorTree::AnyDescendant(Element e, Key, const Test& test) {
+  std::vector<Element> pending{e};
+  bool found = false;
+  while (!pending.empty() && !found && !Stop()) {
+    Element next = pending.back();
+    pending.pop_back();
+    ForEachChild(next, [&](Element child) {
+      if (test(child)) return found = true;
+      pending.push_back(child);
+      return false;
+    });
+  }
+  return found;
 }
 
 bool SelectorTree::AnyEarlierSibling(Element e, Key, const Test& test) {
@@ -699,6 +732,16 @@ Element NodeTree::PreviousSibling(Element e) {
   if (!n->parent) return nullptr;
   const ChildList& siblings = n->parent->children;
   for (size_t i = siblings.IndexOf(n); i-- > 0;) {
+    if (siblings[i]->IsElement()) return siblings[i];
+  }
+  return nullptr;
+}
+
+Element NodeTree::NextSibling(Element e) {
+  const Node* n = static_cast<const Node*>(e);
+  if (!n->parent) return nullptr;
+  const ChildList& siblings = n->parent->children;
+  for (size_t i = siblings.IndexOf(n) + 1; i < siblings.size(); ++i) {
     if (siblings[i]->IsElement()) return siblings[i];
   }
   return nullptr;

@@ -64,6 +64,8 @@ class SelectorTree {
   virtual bool HasContent(Element e) = 0;
   // The element before it among its parent's children; null for none.
   virtual Element PreviousSibling(Element e) = 0;
+  // The element after it among its parent's children; null for none.
+  virtual Element NextSibling(Element e) = 0;
   // Its 1-based position among its parent's element children (of its tag
   // only when `ofType`), counted from the end when `fromEnd`.
   virtual int64_t Position(Element e, bool fromEnd, bool ofType);
@@ -71,6 +73,10 @@ class SelectorTree {
   virtual bool AnyAncestor(Element e, Key key, const Test& test);
   // Whether `test` (named by `key`) holds for a sibling before `e`.
   virtual bool AnyEarlierSibling(Element e, Key key, const Test& test);
+  // Whether `test` (named by `key`) holds for a sibling after `e`.
+  virtual bool AnyLaterSibling(Element e, Key key, const Test& test);
+  // Whether `test` (named by `key`) holds for an element below `e`.
+  virtual bool AnyDescendant(Element e, Key key, const Test& test);
   // Asked as a match walks; once it answers true, what is left counts as
   // not matching.
   virtual bool Stop() { return false; }
@@ -130,6 +136,7 @@ class NodeTree final : public SelectorTree {
   void ForEachChild(Element e, const Test& visit) override;
   bool HasContent(Element e) override;
   Element PreviousSibling(Element e) override;
+  Element NextSibling(Element e) override;
   bool Stop() override { return stop_ && stop_(); }
 
  private:

@@ -263,6 +263,7 @@ class MatchedElement {
   virtual const litehtml::elements_vector& MatchedChildren() const = 0;
   virtual SiblingIndex& Siblings() = 0;
   virtual SiblingIndex::KeyMap& AncestorAnswers() = 0;
+  virtual SiblingIndex::KeyMap& DescendantAnswers() = 0;
 
  protected:
   ~MatchedElement() = default;
@@ -273,6 +274,8 @@ class MatchedElement {
 // styles are matched.
 class LayoutTree final : public SelectorTree {
  public:
+  explicit LayoutTree(StyleMatching& matching) : matching_(matching) {}
+  bool Stop() override { return !matching_.SpendStep(); }
   Element Parent(Element e) override { return Of(e).parent().get(); }
   bool IsRoot(Element e) override { return !Of(e).parent(); }
   std::string_view Tag(Element e) override { return Of(e).get_tagName(); }
@@ -292,6 +295,11 @@ class LayoutTree final : public SelectorTree {
     auto* parent = MatchedParent(e);
     if (!parent) return nullptr;
     return parent->Siblings().Before(parent->MatchedChildren(), Of(e));
+  }
+  Element NextSibling(Element e) override {
+    auto* parent = MatchedParent(e);
+    if (!parent) return nullptr;
+    return parent->Siblings().After(parent->MatchedChildren(), Of(e));
   }
   int64_t Position(Element e, bool fromEnd, bool ofType) override {
     auto* parent = MatchedParent(e);
@@ -327,6 +335,28 @@ class LayoutTree final : public SelectorTree {
     if (!parent) return SelectorTree::AnyEarlierSibling(e, key, test);
     return parent->Siblings().AnyBefore(parent->MatchedChildren(), Of(e), key, test);
   }
+  bool AnyLaterSibling(Element e, Key key, const Test& test) override {
+    auto* parent = MatchedParent(e);
+    if (!parent) return SelectorTree::AnyLaterSibling(e, key, test);
+    return parent->Siblings().AnyAfter(parent->MatchedChildren(), Of(e), key, test);
+  }
+  // Each element keeps whether the test holds below it, so that an
+  // ancestor's question is answered from its children's answers.
+  bool AnyDescendant(Element e, Key key, const Test& test) override {
+    MatchedElement* matched = Matched(e);
+    if (!matched) return false;
+    auto found = matched->DescendantAnswers().find(key);
+    if (found != matched->DescendantAnswers().end()) return found->second;
+    bool answer = false;
+    for (const litehtml::element::ptr& child : matched->MatchedChildren()) {
+      if (IsSelectorElement(*child) && (test(child.get()) || AnyDescendant(child.get(), key, test))) {
+        answer = true;
+        break;
+      }
+    }
+    matched->DescendantAnswers().emplace(key, answer);
+    return answer;
+  }
 
  private:
   static const litehtml::element& Of(Element e) { return *static_cast<const litehtml::element*>(e); }
@@ -338,17 +368,19 @@ class LayoutTree final : public SelectorTree {
     const MatchedElement* matched = Matched(e);
     return matched ? matched->MatchedChildren() : kNone;
   }
-  // The parent of the element last asked about, which most questions are:
-  // the cast to find it costs more than what it answers.
+  // The parent last asked about, which siblings share: the cast to find
+  // it costs more than what it answers.
   MatchedElement* MatchedParent(Element e) {
-    if (e != childAsked_) {
-      childAsked_ = e;
-      parentOfChild_ = Matched(Parent(e));
+    Element parent = Parent(e);
+    if (parent != parentAsked_) {
+      parentAsked_ = parent;
+      parentMatched_ = Matched(parent);
     }
-    return parentOfChild_;
+    return parentMatched_;
   }
-  Element childAsked_ = nullptr;
-  MatchedElement* parentOfChild_ = nullptr;
+  StyleMatching& matching_;
+  Element parentAsked_ = nullptr;
+  MatchedElement* parentMatched_ = nullptr;
 };
 
 template <class Tag>
@@ -436,6 +468,7 @@ class AnswersKeepingTag final : public Tag,
     holderKnown_ = false;
     answers_.clear();
     ancestorAnswers_.clear();
+    descendantAnswers_.clear();
     siblings_.Reset();
     // The element's own display, then its children's, unless they are hidden.
     if (hiddenSheet_) {
@@ -492,8 +525,9 @@ class AnswersKeepingTag final : public Tag,
     keys_.Add(this->get_tagName(), this->get_attr("id"), this->get_attr("class"));
     keysKnown_ = true;
     ancestorAnswers_.clear();
+    descendantAnswers_.clear();
     childrenAside_ = &children;
-    LayoutTree tree;
+    LayoutTree tree(MatchingOf(*this));
     for (const RuleCandidate& c : MatchingOf(*this).Candidates(sheet, this->get_tagName(), this->get_attr("id"),
                                                                this->get_attr("class"), ancestors)) {
       if (!c.rule->is_media_valid() || !c.selector->MatchesRule(tree, static_cast<litehtml::element*>(this))) {
@@ -740,7 +774,7 @@ class AnswersKeepingTag final : public Tag,
   size_t floatsCounted_ = 0;
   FloatsIndex leftFloats_, rightFloats_;
   mutable std::unordered_map<std::string, const litehtml::tchar_t*> answers_;
-  SiblingIndex::KeyMap ancestorAnswers_;
+  SiblingIndex::KeyMap ancestorAnswers_, descendantAnswers_;
   SiblingIndex siblings_;
   AncestorFilter keys_;
   bool keysKnown_ = false;
@@ -753,6 +787,7 @@ class AnswersKeepingTag final : public Tag,
   }
   SiblingIndex& Siblings() override { return siblings_; }
   SiblingIndex::KeyMap& AncestorAnswers() override { return ancestorAnswers_; }
+  SiblingIndex::KeyMap& DescendantAnswers() override { return descendantAnswers_; }
 
  private:
   // The sheet its children are still to be matched against, while hidden.

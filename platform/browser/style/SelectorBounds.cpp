@@ -114,6 +114,7 @@ void StyleMatching::Reset() {
   ForgetRules();
   trials_ = 0;
   handedOn_ = 0;
+  steps_ = 0;
 }
 
 const std::vector<RuleCandidate>& StyleMatching::Candidates(const litehtml::css& sheet, const char* tag,
@@ -198,6 +199,7 @@ void SiblingIndex::Reset() {
   order_.clear();
   positions_.clear();
   scans_.clear();
+  backScans_.clear();
 }
 
 void SiblingIndex::Count(const litehtml::elements_vector& children) {
@@ -231,6 +233,25 @@ const litehtml::element* SiblingIndex::Before(const litehtml::elements_vector& c
   Count(children);
   const Place* at = Find(el);
   return at && at->all >= 2 ? order_[at->all - 2] : nullptr;
+}
+
+const litehtml::element* SiblingIndex::After(const litehtml::elements_vector& children, const litehtml::element& el) {
+  Count(children);
+  const Place* at = Find(el);
+  return at && at->all < order_.size() ? order_[at->all] : nullptr;
+}
+
+bool SiblingIndex::AnyAfter(const litehtml::elements_vector& children, const litehtml::element& el,
+                            SelectorTree::Key key, const SelectorTree::Test& test) {
+  Count(children);
+  const Place* at = Find(el);
+  if (!at) return false;
+  Scan& scan = backScans_[key];
+  while (!scan.match && at->all + scan.scanned < order_.size()) {
+    const size_t position = order_.size() - scan.scanned++;
+    if (test(order_[position - 1])) scan.match = position;
+  }
+  return scan.match > at->all;
 }
 
 bool SiblingIndex::AnyBefore(const litehtml::elements_vector& children, const litehtml::element& el,

@@ -23,6 +23,10 @@ namespace platform::browser {
 
 // Rules tried on elements, over a page's whole style sheet.
 inline constexpr size_t kMaxRuleTrials = 2'000'000;
+// Compounds of rules tried on elements, over a page: :has() and sibling
+// combinators may each walk many elements. Past them, what is left of the
+// page's rules matches nothing.
+inline constexpr size_t kMaxMatchSteps = 20'000'000;
 
 // The rules `sheet` holds, to fill or empty: the library keeps them its own.
 litehtml::css_selector::vector& RulesOf(litehtml::css& sheet);
@@ -81,6 +85,9 @@ class StyleMatching {
   // Forgets the sheets' indexes before their sheets may go; the counts stay.
   void ForgetRules();
 
+  // Counts a step of matching; false once the page's steps are spent.
+  bool SpendStep() { return ++steps_ <= kMaxMatchSteps; }
+
   // Rules tried so far, over every sheet.
   size_t trials() const { return trials_; }
   // Those of them handed on to match: the ancestors had what they need.
@@ -94,6 +101,7 @@ class StyleMatching {
   std::vector<RuleCandidate> picked_;
   size_t trials_ = 0;
   size_t handedOn_ = 0;
+  size_t steps_ = 0;
 };
 
 // Whether a child of a layout element counts as an element for selectors:
@@ -113,10 +121,14 @@ class SiblingIndex {
                    bool ofType);
   // The element child before `el`; null for none.
   const litehtml::element* Before(const litehtml::elements_vector& children, const litehtml::element& el);
-  // Whether `test`, named by `key`, holds for a child before `el`; each
-  // child is tried once for each key, however many siblings ask.
+  // The element child after `el`; null for none.
+  const litehtml::element* After(const litehtml::elements_vector& children, const litehtml::element& el);
+  // Whether `test`, named by `key`, holds for a child before (after) `el`;
+  // each child is tried once for each key, however many siblings ask.
   bool AnyBefore(const litehtml::elements_vector& children, const litehtml::element& el, SelectorTree::Key key,
                  const SelectorTree::Test& test);
+  bool AnyAfter(const litehtml::elements_vector& children, const litehtml::element& el, SelectorTree::Key key,
+                const SelectorTree::Test& test);
 
  private:
   struct Place {
@@ -131,15 +143,15 @@ class SiblingIndex {
   std::vector<const litehtml::element*> order_;  // the counted children
   std::unordered_map<const litehtml::element*, Place> positions_;
   struct Scan {
-    size_t scanned = 0;  // children tried, from the front
-    size_t match = 0;    // 1-based position of the first match; 0 for none yet
+    size_t scanned = 0;  // children tried, from the front (the back)
+    size_t match = 0;    // 1-based position of the first (last) match; 0 for none yet
   };
   struct KeyHash {
     size_t operator()(const SelectorTree::Key& key) const {
       return std::hash<const void*>()(key.test) ^ (key.part * 0x9e3779b97f4a7c15ull);
     }
   };
-  std::unordered_map<SelectorTree::Key, Scan, KeyHash> scans_;
+  std::unordered_map<SelectorTree::Key, Scan, KeyHash> scans_, backScans_;
 
  public:
   using KeyMap = std::unordered_map<SelectorTree::Key, bool, KeyHash>;

@@ -133,6 +133,9 @@ const SelectorCase kCases[] = {
     {"p_not_has_a_nth_last_of_type_1", "p:not(:has(a)):nth-last-of-type(1)", "p2 p3"},
     {"p_first_line", "p::first-line", ""},
     {"li_first_child_a_selection", "li:first-child, a::selection", "l1 m1"},
+    {"div_has_span_p", "div:has(span > p)", "d2"},
+    {"ul_has_p_a_href", "ul:has(~ p a[href])", "ul"},
+    {"form_has_fieldset_legend", "form:has(> fieldset legend)", "f"},
 };
 
 class SelectorTable : public SelectorPage, public ::testing::WithParamInterface<SelectorCase> {};
@@ -167,6 +170,18 @@ TEST_F(SelectorPage, SelectorsPastTheMatchersBoundsAreRefusedByBoth) {
       {"p::before span", "SyntaxError"},
   };
   for (const auto& c : cases) EXPECT_EQ(PicksOf(c.selector, deep), BothPick(c.picks)) << c.selector;
+}
+
+TEST_F(SelectorPage, StyleRulesPastThePagesMatchingStepsMatchNothing) {
+  // Each item's :has() walks the items after it (no answer is kept for a
+  // relative selector of two compounds): 32 million steps for 8000 items,
+  // past the page's steps; the paragraph after the list is matched once
+  // they are spent.
+  auto page = LoadPage("<style>li:has(~ li + b) {color: red} p {background-color: rgb(1, 2, 3)}</style><ul>" +
+                       Repeat("<li>x</li>", 8000) + "</ul><p id=after>x</p>");
+  ScriptValue value;
+  page->script().Run("var p = document.querySelector('p'); p.id + ',' + getComputedStyle(p).backgroundColor", &value);
+  EXPECT_EQ(value.text, "after,");
 }
 
 }  // namespace
