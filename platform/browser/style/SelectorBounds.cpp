@@ -40,23 +40,28 @@ bool RuleText(const litehtml::css_selector& rule, std::string* text) {
 
 void StyleMatching::Read(litehtml::css& sheet) {
   litehtml::css_selector::vector& rules = RulesOf(sheet);
-  std::unordered_map<std::string, std::shared_ptr<const Selector>> read;  // by text; null: refused
-  std::string text;
+  // A rule with the text of the one before it (the selectors of a list
+  // share its declarations, sheets repeat a rule) shares its selector.
+  std::string text, previousText;
+  std::shared_ptr<const Selector> previous;  // null: refused
+  bool first = true;
   size_t kept = 0;
   selectors_.reserve(selectors_.size() + rules.size());
   for (litehtml::css_selector::ptr& rule : rules) {
     if (!RuleText(*rule, &text)) continue;
-    auto [at, added] = read.try_emplace(text);
-    if (added) {
+    if (first || text != previousText) {
+      first = false;
       std::unique_ptr<Selector> parsed = Selector::Parse(text);
       // One selector each; a rule for a part of the element the view does
       // not draw applies to nothing.
-      if (parsed && parsed->size() == 1 && parsed->Target() != PseudoElement::Other) at->second = std::move(parsed);
+      const bool usable = parsed && parsed->size() == 1 && parsed->Target() != PseudoElement::Other;
+      previous = usable ? std::shared_ptr<const Selector>(std::move(parsed)) : nullptr;
+      previousText.swap(text);
     }
-    if (!at->second) continue;
-    const Selector::Specificity s = at->second->SpecificityOf();
+    if (!previous) continue;
+    const Selector::Specificity s = previous->SpecificityOf();
     rule->m_specificity = litehtml::selector_specificity(0, s.ids, s.classes, s.tags);
-    selectors_[rule.get()] = at->second;
+    selectors_[rule.get()] = previous;
     rules[kept++] = std::move(rule);
   }
   rules.resize(kept);

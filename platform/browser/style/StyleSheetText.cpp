@@ -306,18 +306,17 @@ std::string WithRuleSelectors(const std::string& selectors) {
 bool RuleSelectorText(const std::string& tag, std::string* text) {
   const size_t mark = std::strlen(kRuleSelectorMark);
   if (tag.compare(0, mark, kRuleSelectorMark) != 0) return false;
+  auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
   text->clear();
   for (size_t i = mark; i < tag.size(); ++i) {
     if (tag[i] != '_') {
       *text += tag[i];
       continue;
     }
-    if (i + 2 >= tag.size()) return false;
-    const std::string digits = tag.substr(i + 1, 2);
-    char* end = nullptr;
-    const long byte = std::strtol(digits.c_str(), &end, 16);
-    if (end != digits.c_str() + 2) return false;
-    *text += static_cast<char>(byte);
+    const int high = i + 2 < tag.size() ? digit(tag[i + 1]) : -1;
+    const int low = high >= 0 ? digit(tag[i + 2]) : -1;
+    if (low < 0) return false;
+    *text += static_cast<char>(high * 16 + low);
     i += 2;
   }
   return true;
