@@ -185,7 +185,8 @@ class Parser {
         const bool element = Peek() == ':';
         if (element) ++i_;
         const std::string name = Lowered(Name());
-        if (element || name == "before" || name == "after") {
+        // CSS 2's four pseudo-elements may take one colon.
+        if (element || name == "before" || name == "after" || name == "first-line" || name == "first-letter") {
           // Only a style rule's own selector names one, at its end.
           const PseudoElement pseudo = PseudoElementNamed(name);
           if (nesting > 0 || pseudo == PseudoElement::None) return false;

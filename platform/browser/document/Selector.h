@@ -12,10 +12,11 @@
 // :nth-child, :nth-last-child, :nth-of-type, :nth-last-of-type (an+b,
 // odd, even); :empty, :root, :checked, :disabled, :enabled, :link; the
 // user action and history pseudo-classes (:hover, :visited and the like),
-// which the view never has, match nothing; ::before and ::after (also with
-// one colon) end a style rule's selector and match no element of a query,
-// as do the pseudo-elements the view does not draw (::first-line,
-// ::selection and the like), whose rules apply to nothing.
+// which the view never has, match nothing; ::before and ::after end a style
+// rule's selector and match no element of a query, as do the
+// pseudo-elements the view does not draw (::first-line, ::selection and
+// the like), whose rules apply to nothing; the four of CSS 2 may take one
+// colon.
 
 #include <cstddef>
 #include <cstdint>

@@ -136,6 +136,8 @@ const SelectorCase kCases[] = {
     {"div_has_span_p", "div:has(span > p)", "d2"},
     {"ul_has_p_a_href", "ul:has(~ p a[href])", "ul"},
     {"form_has_fieldset_legend", "form:has(> fieldset legend)", "f"},
+    {"p_first_letter", "p:first-letter", ""},
+    {"li_only_child_p_first_line", "li:only-child, p:first-line", "m1"},
 };
 
 class SelectorTable : public SelectorPage, public ::testing::WithParamInterface<SelectorCase> {};
