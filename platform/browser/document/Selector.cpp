@@ -478,21 +478,24 @@ bool CompoundMatches(const Compound& c, Element e, SelectorTree& tree) {
   return true;
 }
 
+// Whether `test` holds for an element `step` reaches from `e`, one step
+// after another.
+bool AnyAlong(SelectorTree& tree, Element e, Element (SelectorTree::*step)(Element), const SelectorTree::Test& test) {
+  for (Element n = (tree.*step)(e); n; n = (tree.*step)(n)) {
+    if (test(n)) return true;
+    if (tree.Stop()) return false;
+  }
+  return false;
+}
+
 // Whether `e` stands to `anchor` as `combinator` says.
 bool Related(char combinator, Element anchor, Element e, SelectorTree& tree) {
+  auto isAnchor = [&](Element n) { return n == anchor; };
   switch (combinator) {
     case '>': return tree.Parent(e) == anchor;
     case '+': return tree.PreviousSibling(e) == anchor;
-    case '~':
-      for (Element p = tree.PreviousSibling(e); p && !tree.Stop(); p = tree.PreviousSibling(p)) {
-        if (p == anchor) return true;
-      }
-      return false;
-    default:
-      for (Element p = tree.Parent(e); p && !tree.Stop(); p = tree.Parent(p)) {
-        if (p == anchor) return true;
-      }
-      return false;
+    case '~': return AnyAlong(tree, e, &SelectorTree::PreviousSibling, isAnchor);
+    default: return AnyAlong(tree, e, &SelectorTree::Parent, isAnchor);
   }
 }
 
@@ -599,19 +602,11 @@ int64_t SelectorTree::Position(Element e, bool fromEnd, bool ofType) {
 }
 
 bool SelectorTree::AnyAncestor(Element e, Key, const Test& test) {
-  for (Element p = Parent(e); p; p = Parent(p)) {
-    if (test(p)) return true;
-    if (Stop()) return false;
-  }
-  return false;
+  return AnyAlong(*this, e, &SelectorTree::Parent, test);
 }
 
 bool SelectorTree::AnyLaterSibling(Element e, Key, const Test& test) {
-  for (Element n = NextSibling(e); n; n = NextSibling(n)) {
-    if (test(n)) return true;
-    if (Stop()) return false;
-  }
-  return false;
+  return AnyAlong(*this, e, &SelectorTree::NextSibling, test);
 }
 
 bool SelectorTree::AnyDescendant(Element e, Key, const Test& test) {
@@ -630,11 +625,7 @@ bool SelectorTree::AnyDescendant(Element e, Key, const Test& test) {
 }
 
 bool SelectorTree::AnyEarlierSibling(Element e, Key, const Test& test) {
-  for (Element p = PreviousSibling(e); p; p = PreviousSibling(p)) {
-    if (test(p)) return true;
-    if (Stop()) return false;
-  }
-  return false;
+  return AnyAlong(*this, e, &SelectorTree::PreviousSibling, test);
 }
 
 struct ParsedSelectors {
