@@ -368,9 +368,12 @@ class LayoutTree final : public SelectorTree {
     const MatchedElement* matched = Matched(e);
     return matched ? matched->MatchedChildren() : kNone;
   }
-  // The parent last asked about, which siblings share: the cast to find
-  // it costs more than what it answers.
+  // The parent of the element last asked about (most questions are about
+  // one element, or its siblings): the cast to find it costs more than
+  // what it answers.
   MatchedElement* MatchedParent(Element e) {
+    if (e == childAsked_) return parentMatched_;
+    childAsked_ = e;
     Element parent = Parent(e);
     if (parent != parentAsked_) {
       parentAsked_ = parent;
@@ -379,6 +382,7 @@ class LayoutTree final : public SelectorTree {
     return parentMatched_;
   }
   StyleMatching& matching_;
+  Element childAsked_ = nullptr;
   Element parentAsked_ = nullptr;
   MatchedElement* parentMatched_ = nullptr;
 };
