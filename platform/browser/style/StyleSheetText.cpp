@@ -1,11 +1,15 @@
 #include "platform/browser/style/StyleSheetText.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/browser/Text.h"
 #include "platform/browser/document/CssSyntax.h"
 #include "platform/browser/document/CssTokenizer.h"
+#include "platform/browser/document/Selector.h"
 #include "platform/browser/style/Declarations.h"
 
 namespace platform::browser {
@@ -179,60 +183,51 @@ std::string WithoutNesting(const std::string& css) {
   return Flatten(plain, 0, plain.size(), {}, 0, budget, out) ? out : css;
 }
 
-namespace {
-
-// The library keeps the quotes of a value in single quotes as part of it.
-std::string DoubleQuoted(const std::string& value) {
-  const std::string trimmed = Trimmed(value);
-  if (trimmed.size() < 2 || trimmed.front() != '\'' || trimmed.back() != '\'' ||
-      trimmed.find('"') != std::string::npos) {
-    return value;
+std::string WithRuleSelectors(const std::string& selectors) {
+  // A list is parsed whole here, so that a refused selector drops the
+  // rule; one alone is refused where the layout reads it.
+  std::vector<std::string> list;
+  if (selectors.find(',') != std::string::npos && Selector::Parse(selectors)) {
+    list = SelectorList(selectors);
+  } else {
+    list.push_back(Trimmed(selectors));
   }
-  return '"' + trimmed.substr(1, trimmed.size() - 2) + '"';
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const std::string& one : list) {
+    if (!out.empty()) out += ", ";
+    out += kRuleSelectorMark;
+    for (char c : one) {
+      if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-') {
+        out += c;
+      } else {
+        const auto byte = static_cast<unsigned char>(c);
+        out += '_';
+        out += kHex[byte >> 4];
+        out += kHex[byte & 15];
+      }
+    }
+  }
+  return out;
 }
 
-}  // namespace
-
-std::string WithMarkedAttributeMatches(const std::string& selectors) {
-  if (selectors.find("~=") == std::string::npos && selectors.find("|=") == std::string::npos &&
-      selectors.find('\'') == std::string::npos) {
-    return selectors;
-  }
-  std::string out;
-  size_t copied = 0;
-  CssTokenizer tokens(selectors);
-  for (CssToken open = tokens.Next(); open.kind != CssTokenKind::End; open = tokens.Next()) {
-    if (open.kind != CssTokenKind::OpenSquare) continue;
-    // [name op= value]: the first "=" and the token before it.
-    CssToken close = tokens.Next(), equals, before, previous;
-    for (; close.kind != CssTokenKind::End && close.kind != CssTokenKind::CloseSquare; close = tokens.Next()) {
-      if (equals.kind == CssTokenKind::End && CssTokenIsDelim(selectors, close, '=')) {
-        equals = close;
-        before = previous;
-      }
-      previous = close;
+bool RuleSelectorText(const std::string& tag, std::string* text) {
+  const size_t mark = std::strlen(kRuleSelectorMark);
+  if (tag.compare(0, mark, kRuleSelectorMark) != 0) return false;
+  auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+  text->clear();
+  for (size_t i = mark; i < tag.size(); ++i) {
+    if (tag[i] != '_') {
+      *text += tag[i];
+      continue;
     }
-    if (close.kind == CssTokenKind::End) break;
-    out.append(selectors, copied, open.end() - copied);
-    if (equals.kind != CssTokenKind::End && equals.offset > open.end()) {
-      const bool adjacent = before.kind == CssTokenKind::Delim && before.end() == equals.offset;
-      const char op = adjacent ? selectors[before.offset] : 0;
-      if (op == '~' || op == '|') {
-        out += op == '~' ? kWordMatchMark : kDashMatchMark;
-        out += Trimmed(selectors.substr(open.end(), before.offset - open.end()));
-        out += '=';
-      } else {
-        out.append(selectors, open.end(), equals.end() - open.end());
-      }
-      out += DoubleQuoted(selectors.substr(equals.end(), close.offset - equals.end()));
-      out += ']';
-    } else {
-      out.append(selectors, open.end(), close.end() - open.end());
-    }
-    copied = close.end();
+    const int high = i + 2 < tag.size() ? digit(tag[i + 1]) : -1;
+    const int low = high >= 0 ? digit(tag[i + 2]) : -1;
+    if (low < 0) return false;
+    *text += static_cast<char>(high * 16 + low);
+    i += 2;
   }
-  out.append(selectors, copied, std::string::npos);
-  return out;
+  return true;
 }
 
 namespace {
@@ -247,7 +242,7 @@ std::string UsableRules(const std::string& css, int depth) {
     const std::string head = css.substr(item.start, item.preludeEnd - item.start);
     const std::string prelude = Lower(Trimmed(head));
     if (prelude.empty() || prelude[0] != '@') {
-      out += WithMarkedAttributeMatches(head);
+      out += WithRuleSelectors(head);
     } else if (prelude.compare(0, 6, "@media") == 0) {
       // Its query's unknown features written as the library reads them.
       CssTokenizer tokens(head);
