@@ -18,8 +18,15 @@ struct WorkBudget {
     static inline int64_t units_per_byte = 1000;
     // A grid column yields this much: a column tested costs some 32 units,
     // and the triangles of a coarse closed model cover each column many
-    // times over (a triangle tests every column of its bounding box).
+    // times over.
     static inline int64_t units_per_column = 2048;
+    // Work on the grid itself (the columns the exact method tests) may draw
+    // this much more per byte read and grid column: a face may cover the
+    // whole grid and the fan of a polygon that is not convex covers it many
+    // times over, but a face takes a few bytes of its file at the least. No
+    // other work may draw it: what a file's loading multiplies stays bound
+    // by the terms above.
+    static inline int64_t grid_units_per_byte_column = 4;
 };
 
 // Adds to the budget what bytes read from model files yield.
@@ -37,6 +44,10 @@ std::string work_refusal(const char* kind);
 // prints "Error: " work_refusal ", the run is stopped" on a line of its own
 // and ends the run with status 1.
 void charge_work(int64_t units, const char* kind);
+// charge_work for work on the grid, whose budget adds
+// grid_units_per_byte_column for each byte read and grid column; the message
+// names that budget.
+void charge_grid_work(int64_t units, const char* kind);
 
 // Units left before the meter refuses.
 int64_t work_left();
