@@ -399,6 +399,30 @@ TEST(TriBoxOverlapTest, TouchingCountsAndTheNormalAxisSeparates)
 
 namespace {
 
+// Voxelizes the mesh in an n-cube on a budget of `ample` free units, which
+// must set voxels, then of `scarce`, which must end the run with status 1
+// and print what matches `refusal`.
+void expect_refused_below(Mesh& mesh, int n, int64_t ample, int64_t scarce, const std::string& refusal)
+{
+    const int64_t kept = WorkBudget::free_units;
+    reset_work_meter();
+    WorkBudget::free_units = ample;
+    EXPECT_NE(exact_difference(mesh, n, [](int, int, int) { return false; }), "");
+
+    reset_work_meter();
+    WorkBudget::free_units = scarce;
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            Voxels refused(n, n, n, 0);
+            Voxelizer* voxelizer = new Voxelizer(&refused, &mesh, nullptr);
+            voxelizer->exact_voxelize();
+        },
+        testing::ExitedWithCode(1), refusal);
+    WorkBudget::free_units = kept;
+    reset_work_meter();
+}
+
 // Triangles that each cover every column of the grid: the columns are drawn
 // from the run's work meter before the first is tested, and a mesh past the
 // budget ends the run with one message and status 1.
@@ -407,53 +431,22 @@ TEST(ExactVoxelizerWorkTest, ColumnsPastTheBudgetAreRefusedBeforeTheFirstTest)
     Mesh mesh("m");
     for (int i = 0; i < 100; i++)
         add_face(mesh, {Vector(0, 0, i / 100.0), Vector(1, 0, 1), Vector(1, 1, 0)});
-    const int64_t kept = WorkBudget::free_units;
-    reset_work_meter();
-    WorkBudget::free_units = 10000000;
-    EXPECT_EQ(exact_difference(mesh, 32, [](int, int, int) { return false; }).empty(), false);
-
-    reset_work_meter();
-    WorkBudget::free_units = 1000000;
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            Voxels refused(32, 32, 32, 0);
-            Voxelizer* voxelizer = new Voxelizer(&refused, &mesh, nullptr);
-            voxelizer->exact_voxelize();
-        },
-        testing::ExitedWithCode(1),
-        "Voxelizer::exact_voxelize\nError: more work \\(grid columns to test\\) than 1000000 units for 0 bytes of "
-        "model files and a grid of 0, the run is stopped\n$");
-    WorkBudget::free_units = kept;
-    reset_work_meter();
+    expect_refused_below(mesh, 32, 10000000, 1000000,
+                         "Voxelizer::exact_voxelize\nError: more work \\(grid columns to test\\) than 1000000 "
+                         "units for 0 bytes of model files and a grid of 0, the run is stopped\n$");
 }
 
-// A disc fanned from its centre in the x-z plane: each triangle's box holds
-// a quarter of the grid's columns, its outline a few for each row. The
-// meter is charged for the columns visited, not for the boxes.
+// A disc fanned from its centre near the x-z plane: each triangle's box
+// holds a quarter of the grid's columns, its outline a few for each row.
+// The meter is charged for the columns visited (some 570000 units), not for
+// the boxes.
 TEST(ExactVoxelizerWorkTest, ChargeFollowsTheColumnsTheFacesCover)
 {
     Mesh mesh("disc");
     for (const std::vector<Vector>& face : fan_disc(200))
         add_face(mesh, face);
-    const int64_t kept = WorkBudget::free_units;
-    reset_work_meter();
-    WorkBudget::free_units = 1500000;
-    EXPECT_NE(exact_difference(mesh, 64, [](int, int, int) { return false; }), "");
-    EXPECT_GT(work_left(), 0);
-
-    reset_work_meter();
-    WorkBudget::free_units = 300000;
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            Voxels refused(64, 64, 64, 0);
-            Voxelizer* voxelizer = new Voxelizer(&refused, &mesh, nullptr);
-            voxelizer->exact_voxelize();
-        },
-        testing::ExitedWithCode(1), "Error: more work \\(grid columns to test\\) than 300000 units");
-    WorkBudget::free_units = kept;
-    reset_work_meter();
+    expect_refused_below(mesh, 64, 1000000, 300000,
+                         "Error: more work \\(grid columns to test\\) than 300000 units");
 }
 
 }  // namespace
