@@ -333,7 +333,8 @@ std::vector<std::vector<Vector>> slivers(int n)
 const ThinFaceCase kThinFaces[] = {
     {"DiscFannedFromItsCentre", 64, fan_disc(160)},
     {"PolygonsFannedFromARimCorner", 57,
-     {ring({0.5, 0.3, 0.5}, {0.48, 0, 0}, {0, 0, 0.48}, 90), ring({0.5, 0.5, 0.5}, {0.3, 0.3, 0}, {0, 0.1, 0.45}, 70, 1)}},
+     {ring({0.5, 0.3, 0.5}, {0.48, 0, 0}, {0, 0, 0.48}, 90),
+      ring({0.5, 0.5, 0.5}, {0.3, 0.3, 0}, {0, 0.1, 0.45}, 70, 1)}},
     {"CombNotConvex", 48, {comb(12)}},
     {"SliversAndSegments", 61, slivers(61)},
 };
