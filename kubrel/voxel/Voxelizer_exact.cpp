@@ -297,7 +297,6 @@ void Voxelizer::exact_voxelize()
     // the first is tested. Small boxes are taken whole, as voxelize_triangle
     // takes them, with no ranges worked out.
     const int n = width;
-    const float half = 0.51f / n;
     int64_t columns = 0;
     for_each_triangle([&](const Vector triangle[3]) {
         int lo[3], hi[3];
@@ -307,7 +306,7 @@ void Voxelizer::exact_voxelize()
         if (box <= kRowWalkColumns)
             columns += box;
         else
-            columns += for_each_row(AxisRanges(triangle, lo, hi, n, half), lo, hi, n, [](int, int, int) {});
+            columns += for_each_row(AxisRanges(triangle, lo, hi, n, 0.51f / n), lo, hi, n, [](int, int, int) {});
     });
     charge_grid_work(columns * kUnitsPerColumn, "grid columns to test");
     for_each_triangle([this](const Vector triangle[3]) { voxelize_triangle(triangle); });
