@@ -287,6 +287,8 @@ int64_t for_each_row(const AxisRanges& ranges, const int lo[3], const int hi[3],
 
 // Testing a grid column of a triangle costs this, in units of the work meter.
 const int64_t kUnitsPerColumn = 32;
+// Columns counted between draws from the meter: a few milliseconds of rows.
+const int64_t kColumnsPerDraw = int64_t(1) << 20;
 
 }  // namespace
 
@@ -294,8 +296,9 @@ void Voxelizer::exact_voxelize()
 {
     std::cout << "Voxelizer::exact_voxelize" << std::endl;
     // The columns every triangle will visit, drawn from the work meter before
-    // the first is tested. Small boxes are taken whole, as voxelize_triangle
-    // takes them, with no ranges worked out.
+    // the first is tested, in steps: a mesh far past the budget is refused
+    // before all its rows are worked out. Small boxes are taken whole, as
+    // voxelize_triangle takes them, with no ranges worked out.
     const int n = width;
     int64_t columns = 0;
     for_each_triangle([&](const Vector triangle[3]) {
@@ -307,6 +310,10 @@ void Voxelizer::exact_voxelize()
             columns += box;
         else
             columns += for_each_row(AxisRanges(triangle, lo, hi, n, 0.51f / n), lo, hi, n, [](int, int, int) {});
+        if (columns >= kColumnsPerDraw) {
+            charge_grid_work(columns * kUnitsPerColumn, "grid columns to test");
+            columns = 0;
+        }
     });
     charge_grid_work(columns * kUnitsPerColumn, "grid columns to test");
     for_each_triangle([this](const Vector triangle[3]) { voxelize_triangle(triangle); });
