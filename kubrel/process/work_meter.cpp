@@ -35,14 +35,14 @@ int64_t grid_columns()
 
 int64_t budget()
 {
-    return capped_sum(capped_sum(WorkBudget::free_units, capped_product(WorkBudget::units_per_byte, meter.bytes)),
-                      capped_product(WorkBudget::units_per_column, grid_columns()));
+    return capped_sum(WorkBudget::free_units, capped_product(WorkBudget::units_per_byte, meter.bytes));
 }
 
 int64_t grid_budget()
 {
-    return capped_sum(budget(), capped_product(WorkBudget::grid_units_per_byte_column,
-                                               capped_product(meter.bytes, grid_columns())));
+    const int64_t per_column = capped_sum(WorkBudget::units_per_column,
+                                          capped_product(WorkBudget::grid_units_per_byte_column, meter.bytes));
+    return capped_sum(budget(), capped_product(per_column, grid_columns()));
 }
 
 std::string refusal(const char* kind, int64_t units)

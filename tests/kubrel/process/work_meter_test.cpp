@@ -6,9 +6,9 @@
 
 namespace {
 
-// 1000 bytes read and a grid of 100 with no free units: other work may draw
-// 1000 * 1000 + 2048 * 100^2 = 21480000 units, work on the grid 4 * 1000 *
-// 100^2 = 40000000 more.
+// 1000 bytes read and a grid of 100 with no free units: loading may draw
+// 1000 * 1000 units, work on the grid (2048 + 4 * 1000) * 100^2 = 60480000
+// more.
 class WorkMeterTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -30,7 +30,7 @@ private:
 
 TEST_F(WorkMeterTest, GridWorkMayDrawWhatTheBytesYieldForEachColumn)
 {
-    EXPECT_EQ(work_left(), 21480000);
+    EXPECT_EQ(work_left(), 1000000);
     charge_grid_work(61480000, "grid work");
     EXPECT_EXIT(
         {
@@ -44,7 +44,7 @@ TEST_F(WorkMeterTest, GridWorkMayDrawWhatTheBytesYieldForEachColumn)
 
 TEST_F(WorkMeterTest, OtherWorkMayNotDrawTheGridsShare)
 {
-    EXPECT_TRUE(draw_work(21480000));
+    EXPECT_TRUE(draw_work(1000000));
     EXPECT_FALSE(draw_work(1));
     EXPECT_EXIT(
         {
@@ -52,7 +52,7 @@ TEST_F(WorkMeterTest, OtherWorkMayNotDrawTheGridsShare)
             charge_work(1, "conversion");
         },
         testing::ExitedWithCode(1),
-        "^Error: more work \\(conversion\\) than 21480000 units for 1000 bytes of model files and a grid of 100, "
+        "^Error: more work \\(conversion\\) than 1000000 units for 1000 bytes of model files and a grid of 100, "
         "the run is stopped\n$");
 }
 
