@@ -13,9 +13,14 @@
 # ElevationGrid, VRML 1.0 Spheres) or does work that makes little geometry
 # (lists walked at every use, nodes visited, prototype bodies read per
 # instance, grid columns each triangle tests, Inlines in prototypes, list
-# defaults handed to instances, VRML 1.0 warnings and lines), each run once by "kubrel -e -d 64" under
+# defaults handed to instances, strings and node texts copied through nested
+# prototypes, VRML 1.0 warnings and lines), each run once by "kubrel -e -d 64" under
 # an 8 GiB address-space cap and a TIMEOUT (default 60 s): goal, refused or
-# voxelized within 10 s and 1 GiB. Last, a mesh of TRIANGLES (default
+# voxelized within 10 s and 1 GiB. Then honest models of large polygons (a
+# disc fanned from its centre, an Extrusion with a large flat cap, a 256-gon
+# cylinder, 8 plates of 1000-gons, a few large polygons as OBJ and PLY), each
+# by "kubrel -e" at 256 and 1024 under the same cap and a timeout of
+# HONEST_TIMEOUT (default 600 s): goal, voxelized. Last, a mesh of TRIANGLES (default
 # 8000000) written out in VRML 2.0 and as OBJ: goal, VRML's peak memory at
 # most 1.25x OBJ's. KUBREL names another build of the program to measure
 # (default: this tree's Release build). Not part of the test suite.
@@ -206,6 +211,19 @@ scene("proto-inline-2^15", doubling_inline + "P15 { }\n", inline_leaf)
 for kind, value, count in [("MFString", '"ab" ', 7000), ("MFRotation", "0 0 1 0, ", 4000), ("MFColor", "1 0 0, ", 5000)]:
     scene(f"proto-{kind.lower()}-default", f"PROTO P [ field {kind} v [ {value * count}] ] {{ {triangle} }}\n" +
           "P { }\n" * 4500)
+# Strings and node texts copied into 10^5 instances of nested prototypes, each
+# given a node so that none shares its body.
+def copying(leaf):
+    text = leaf + "\n"
+    for i in range(1, 6):
+        text += (f"PROTO P{i} [ field SFNode n NULL ] {{ Group {{ children [ " +
+                 f"P{i - 1} {{ n Group {{ }} }} " * 10 + "] } }\n")
+    return text + "P5 { }\n" + triangle + "\n"
+long_text = '"' + "a" * 30000 + '"'
+scene("proto-sfstring-nested", copying(f"PROTO P0 [ field SFNode n NULL field SFString s {long_text} ] "
+                                       "{ WorldInfo { title IS s } }"))
+scene("proto-sfnode-nested", copying("PROTO P0 [ field SFNode n NULL field SFNode t "
+                                     f"WorldInfo {{ title {long_text} }} ] {{ Group {{ }} }}"))
 # VRML 1.0: indices without points, a warning each; nodes not converted, a line each.
 scene("vrml1-index-warnings", "IndexedFaceSet { coordIndex [ " + "0, 1, 2, " * 7000 + "] }\n",
       header="#VRML V1.0 ascii\n")
@@ -223,7 +241,7 @@ rows = ["extrusion-1580", "extrusion-3000", "extrusion-5000x2000", "extrusion-60
         "unused-normals-2^15", "indices-no-coords-2^20", "elevation-0x0-heights", "extrusion-no-section",
         "empty-groups-2^22", "text-shapes-2^21", "proto-body-10^5", "cube-spanning-330k", "polygon-25000-x8",
         "proto-inline-2^15", "proto-mfstring-default", "proto-mfrotation-default", "proto-mfcolor-default",
-        "vrml1-index-warnings", "vrml1-unsupported-nodes"]
+        "proto-sfstring-nested", "proto-sfnode-nested", "vrml1-index-warnings", "vrml1-unsupported-nodes"]
 print(f"{'small scene':<24}{'KB':>8}{'end':>12}{'wall (s)':>10}{'peak RSS (MB)':>16}   (goal: <= 10 s and 1024 MB)")
 for row in rows:
     size = sum(os.path.getsize(os.path.join(row, f)) for f in os.listdir(row) if f.endswith(".wrl"))
@@ -247,6 +265,82 @@ for row in rows:
     # Status 1 with another message (a scene that converts to no polygons) ends the run as well.
     met = end in ("voxelized", "refused", "status 1") and wall <= 10 and peak <= 1024
     print(f"{row:<24}{size / 1024:>8.0f}{end:>12}{wall:>10.2f}{peak:>16.1f}   {'met' if met else 'MISSED'}")
+PY
+
+# Honest models whose faces are large polygons, fanned by the exact method
+# from their first corner, each in a folder of its own.
+python3 - <<'PY'
+import math, os
+def model(name, text):
+    os.makedirs(name, exist_ok=True)
+    with open(f"{name}/{name}", "w") as f:
+        f.write(text)
+def circle(k, y=0.0):
+    return [(math.cos(2 * math.pi * i / k), y, math.sin(2 * math.pi * i / k)) for i in range(k)]
+def v(p):
+    return f"{p[0]:.6f} {p[1]:.6f} {p[2]:.6f}"
+# A disc of 1000 triangles fanned from its centre, slightly tilted.
+rim = [(x, 0.1 * z, z) for x, _, z in circle(1000)]
+facets = "".join(f"facet normal 0 0 0\n outer loop\n  vertex {v((0, 0, 0))}\n  vertex {v(rim[i])}\n"
+                 f"  vertex {v(rim[(i + 1) % 1000])}\n endloop\nendfacet\n" for i in range(1000))
+model("fan.stl", "solid fan\n" + facets + "endsolid fan\n")
+section = ", ".join(f"{math.cos(2 * math.pi * i / 600):.4f} {math.sin(2 * math.pi * i / 600):.4f}" for i in range(601))
+model("cap.wrl", "#VRML V2.0 utf8\nShape { geometry Extrusion { spine [ 0 0 0, 0 0.3 0 ] crossSection [ " + section +
+      " ] } }\n")
+def prisms(k, bottoms, thickness):
+    vertices, faces, base = [], [], 1
+    for y in bottoms:
+        for at in (y, y + thickness):
+            vertices += ["v " + v(p) for p in circle(k, at)]
+        faces.append("f " + " ".join(str(base + k - 1 - i) for i in range(k)))
+        faces.append("f " + " ".join(str(base + k + i) for i in range(k)))
+        faces += [f"f {base + i} {base + (i + 1) % k} {base + k + (i + 1) % k} {base + k + i}" for i in range(k)]
+        base += 2 * k
+    return "\n".join(vertices + faces) + "\n"
+model("cylinder-256.obj", prisms(256, [0], 2))
+model("plates-8x1000.obj", prisms(1000, [0.25 * p for p in range(8)], 0.05))
+# Four combs of 120 teeth in tilted planes, their first corner at the back.
+combs = []
+for tilt in (1.0, 0.8, 0.6, 0.4):
+    corners = [(0, 0)]
+    for t in range(120):
+        x0, x1 = (2 * t + 0.5) / 240, (2 * t + 1.5) / 240
+        corners += [(x0, 0.05), (x0, 1), (x1, 1), (x1, 0.05)]
+    corners.append((1, 0))
+    combs.append([(x, tilt * z + (1 - tilt) * x * 0.3, z) for x, z in corners])
+points = [p for comb in combs for p in comb]
+starts = [sum(len(c) for c in combs[:i]) for i in range(len(combs))]
+model("polygons.obj", "".join(f"v {v(p)}\n" for p in points) +
+      "".join("f " + " ".join(str(s + i + 1) for i in range(len(c))) + "\n" for s, c in zip(starts, combs)))
+model("polygons.ply", f"ply\nformat ascii 1.0\nelement vertex {len(points)}\nproperty float x\nproperty float y\n"
+      f"property float z\nelement face {len(combs)}\nproperty list int int vertex_indices\nend_header\n" +
+      "".join(v(p) + "\n" for p in points) +
+      "".join(f"{len(c)} " + " ".join(str(s + i) for i in range(len(c))) + "\n" for s, c in zip(starts, combs)))
+PY
+
+python3 - "$kubrel" "${HONEST_TIMEOUT:-600}" <<'PY'
+import os, resource, subprocess, sys, time
+kubrel, timeout = sys.argv[1], int(sys.argv[2])
+def cap():
+    resource.setrlimit(resource.RLIMIT_AS, (8 << 30, 8 << 30))
+print(f"{'honest model':<20}{'KB':>6}{'grid':>6}{'end':>12}{'wall (s)':>10}{'peak RSS (MB)':>16}   (goal: voxelized)")
+for model in ["fan.stl", "cap.wrl", "cylinder-256.obj", "plates-8x1000.obj", "polygons.obj", "polygons.ply"]:
+    for grid in (256, 1024):
+        for old in [f for f in os.listdir(model) if f.endswith(".kubrel")]:
+            os.remove(os.path.join(model, old))
+        with open(f"{model}/run.txt", "w") as out:
+            start = time.monotonic()
+            child = subprocess.Popen(["timeout", str(timeout), kubrel, "-e", "-d", str(grid), model], cwd=model,
+                                     stdout=out, stderr=subprocess.STDOUT, preexec_fn=cap)
+            _, status, usage = os.wait4(child.pid, 0)
+            wall = time.monotonic() - start
+        code = os.waitstatus_to_exitcode(status)
+        text = open(f"{model}/run.txt", errors="replace").read()
+        end = ("voxelized" if code == 0 else "timeout" if code == 124 else
+               "refused" if "Error: more work" in text else f"status {code}")
+        size = os.path.getsize(f"{model}/{model}") / 1024
+        print(f"{model:<20}{size:>6.0f}{grid:>6}{end:>12}{wall:>10.2f}{usage.ru_maxrss / 1024:>16.1f}   "
+              f"{'met' if end == 'voxelized' else 'MISSED'}")
 PY
 
 # A mesh written out: a grid surface of TRIANGLES triangles, as OBJ and as

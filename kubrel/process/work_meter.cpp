@@ -28,10 +28,39 @@ struct Meter {
 
 Meter meter;
 
+int64_t grid_columns()
+{
+    return capped_product(meter.grid, meter.grid);
+}
+
 int64_t budget()
 {
-    return capped_sum(capped_sum(WorkBudget::free_units, capped_product(WorkBudget::units_per_byte, meter.bytes)),
-                      capped_product(WorkBudget::units_per_column, capped_product(meter.grid, meter.grid)));
+    return capped_sum(WorkBudget::free_units, capped_product(WorkBudget::units_per_byte, meter.bytes));
+}
+
+int64_t grid_budget()
+{
+    const int64_t per_column = capped_sum(WorkBudget::units_per_column,
+                                          capped_product(WorkBudget::grid_units_per_byte_column, meter.bytes));
+    return capped_sum(budget(), capped_product(per_column, grid_columns()));
+}
+
+std::string refusal(const char* kind, int64_t units)
+{
+    return std::string("more work (") + kind + ") than " + std::to_string(units) + " units for " +
+           std::to_string(meter.bytes) + " bytes of model files and a grid of " + std::to_string(meter.grid);
+}
+
+// Draws units against the given budget; past it, ends the run.
+void charge(int64_t units, const char* kind, int64_t (*limit)())
+{
+    if (units > 0)
+        meter.used = capped_sum(meter.used, units);
+    if (meter.used <= limit())
+        return;
+    end_open_line();
+    std::printf("Error: %s, the run is stopped\n", refusal(kind, limit()).c_str());
+    exit_program(1);
 }
 
 }  // namespace
@@ -57,17 +86,17 @@ bool draw_work(int64_t units)
 
 std::string work_refusal(const char* kind)
 {
-    return std::string("more work (") + kind + ") than " + std::to_string(budget()) + " units for " +
-           std::to_string(meter.bytes) + " bytes of model files and a grid of " + std::to_string(meter.grid);
+    return refusal(kind, budget());
 }
 
 void charge_work(int64_t units, const char* kind)
 {
-    if (draw_work(units))
-        return;
-    end_open_line();
-    std::printf("Error: %s, the run is stopped\n", work_refusal(kind).c_str());
-    exit_program(1);
+    charge(units, kind, budget);
+}
+
+void charge_grid_work(int64_t units, const char* kind)
+{
+    charge(units, kind, grid_budget);
 }
 
 int64_t work_left()

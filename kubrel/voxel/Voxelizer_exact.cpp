@@ -15,7 +15,11 @@
 // overlaps a triangle of the mesh is set. Faces are split into fans from
 // their first vertex. The work per triangle is limited to the voxels whose
 // boxes can reach its bounding box, so a triangle on a voxel boundary sets
-// the voxels on both sides; a voxel already set is not tested again.
+// the voxels on both sides; a voxel already set is not tested again. A
+// triangle whose box holds many grid columns (x, z) visits only the columns
+// its projection onto the x-z plane covers, row by row, as a rasteriser
+// walks a triangle: a long thin face from a polygon's first corner costs its
+// outline, not its box.
 
 namespace {
 
@@ -118,6 +122,41 @@ public:
 
     // False when a bound overflowed: every cell is then left to the test.
     bool usable() const { return usable_; }
+
+    // Narrows [z_lo, z_hi] to the columns of the row at float centre cx that
+    // the axes without a y part can let through in line(): it never leaves
+    // out a column line() would keep. False when none is left.
+    bool row(double cx, int& z_lo, int& z_hi) const
+    {
+        double lo = z_lo, hi = z_hi;
+        for (int i = 0; i < count_ && lo <= hi; i++) {
+            const Axis& axis = axes_[i];
+            const double dz = axis.direction[2];
+            if (axis.direction[1] != 0 || dz == 0)
+                continue;
+            // Centres cz with low <= dx cx + dz cz <= high, in cell indices,
+            // widened by a cell for the float centres and by what the
+            // rounding of this arithmetic and line()'s can move.
+            const double low = axis.low - 2 * axis.margin, high = axis.high + 2 * axis.margin;
+            const double dx_cx = axis.direction[0] * cx;
+            const double slack =
+                1 + n_ * 1e-14 * (std::fabs(low) + std::fabs(high) + std::fabs(dx_cx) + std::fabs(dz)) / std::fabs(dz);
+            double a = ((low - dx_cx) / dz) * n_ - 0.5, b = ((high - dx_cx) / dz) * n_ - 0.5;
+            if (a > b)
+                std::swap(a, b);
+            a -= slack;
+            b += slack;
+            if (!(a <= b))  // not a number: no bound from this axis
+                continue;
+            lo = std::max(lo, std::ceil(a));
+            hi = std::min(hi, std::floor(b));
+        }
+        if (lo > hi)
+            return false;
+        z_lo = int(lo);
+        z_hi = int(hi);
+        return true;
+    }
 
     // For the line at float centres cx, cz: cells [sure_lo, sure_hi] overlap,
     // cells outside [maybe_lo, maybe_hi] do not (both clipped to [y_lo, y_hi]).
@@ -224,23 +263,59 @@ bool cell_box(const Vector triangle[3], int n, int lo[3], int hi[3])
     return true;
 }
 
-// Tests a grid column of a triangle's box costs, in units of the work meter.
+// Boxes of more columns than this are walked row by row: below it, working
+// out a row's columns costs about what testing the few it leaves out does.
+const int64_t kRowWalkColumns = 16;
+
+// Calls visit(x, z_lo, z_hi) for each row x of the columns a triangle
+// visits, given its cell box [lo, hi] and its ranges; returns the number of
+// columns visited.
+template <class Visit>
+int64_t for_each_row(const AxisRanges& ranges, const int lo[3], const int hi[3], int n, Visit visit)
+{
+    const bool walk = ranges.usable() && int64_t(hi[0] - lo[0] + 1) * (hi[2] - lo[2] + 1) > kRowWalkColumns;
+    int64_t columns = 0;
+    for (int x = lo[0]; x <= hi[0]; x++) {
+        int z_lo = lo[2], z_hi = hi[2];
+        if (walk && !ranges.row(float((x + 0.5) / n), z_lo, z_hi))
+            continue;
+        columns += z_hi - z_lo + 1;
+        visit(x, z_lo, z_hi);
+    }
+    return columns;
+}
+
+// Testing a grid column of a triangle costs this, in units of the work meter.
 const int64_t kUnitsPerColumn = 32;
+// Columns counted between draws from the meter: a few milliseconds of rows.
+const int64_t kColumnsPerDraw = int64_t(1) << 20;
 
 }  // namespace
 
 void Voxelizer::exact_voxelize()
 {
     std::cout << "Voxelizer::exact_voxelize" << std::endl;
-    // The columns every triangle will test, drawn from the work meter before
-    // the first is tested.
+    // The columns every triangle will visit, drawn from the work meter before
+    // the first is tested, in steps: a mesh far past the budget is refused
+    // before all its rows are worked out. Small boxes are taken whole, as
+    // voxelize_triangle takes them, with no ranges worked out.
+    const int n = width;
     int64_t columns = 0;
     for_each_triangle([&](const Vector triangle[3]) {
         int lo[3], hi[3];
-        if (cell_box(triangle, width, lo, hi))
-            columns += int64_t(hi[0] - lo[0] + 1) * (hi[2] - lo[2] + 1);
+        if (!cell_box(triangle, n, lo, hi))
+            return;
+        const int64_t box = int64_t(hi[0] - lo[0] + 1) * (hi[2] - lo[2] + 1);
+        if (box <= kRowWalkColumns)
+            columns += box;
+        else
+            columns += for_each_row(AxisRanges(triangle, lo, hi, n, 0.51f / n), lo, hi, n, [](int, int, int) {});
+        if (columns >= kColumnsPerDraw) {
+            charge_grid_work(columns * kUnitsPerColumn, "grid columns to test");
+            columns = 0;
+        }
     });
-    charge_work(columns * kUnitsPerColumn, "grid columns to test");
+    charge_grid_work(columns * kUnitsPerColumn, "grid columns to test");
     for_each_triangle([this](const Vector triangle[3]) { voxelize_triangle(triangle); });
 }
 
@@ -280,8 +355,8 @@ void Voxelizer::voxelize_triangle(const Vector triangle[3])
     const int64_t nn = int64_t(n) * n;
     unsigned char* grid = voxels->voxels.get();
     const AxisRanges ranges(triangle, lo, hi, n, half);
-    for (int x = lo[0]; x <= hi[0]; x++)
-        for (int z = lo[2]; z <= hi[2]; z++) {
+    for_each_row(ranges, lo, hi, n, [&](int x, int z_lo, int z_hi) {
+        for (int z = z_lo; z <= z_hi; z++) {
             const float cx = float((x + 0.5) / n), cz = float((z + 0.5) / n);
             int sure_lo = 1, sure_hi = 0, y_lo = lo[1], y_hi = hi[1];
             if (ranges.usable() && !ranges.line(cx, cz, lo[1], hi[1], sure_lo, sure_hi, y_lo, y_hi))
@@ -303,4 +378,5 @@ void Voxelizer::voxelize_triangle(const Vector triangle[3])
                     line[y] = 1;
             }
         }
+    });
 }

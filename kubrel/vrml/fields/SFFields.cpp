@@ -1,6 +1,7 @@
 #include "vrml/fields/SFFields.h"
 
 #include "vrml/fields/VsSymbolTable.h"
+#include "vrml/nodes/PROTONodes.h"
 #include "vrml/fields/field_reading.h"
 #include "vrml/scene/vrml_state.h"
 
@@ -37,7 +38,11 @@ Field* Vrml2FieldReading::read_is_reference(int wanted_type_id)
             return static_cast<int>(kMFFloat);
         return type;
     };
-    return family(field->type_id()) == family(wanted_type_id) ? field : nullptr;
+    if (family(field->type_id()) != family(wanted_type_id))
+        return nullptr;
+    // The caller copies the value, again at each IS of a body read again.
+    draw_copy_work(value_copy_work(field));
+    return field;
 }
 
 Field* Vrml2FieldReading::interface_after_is()

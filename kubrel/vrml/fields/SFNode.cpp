@@ -56,6 +56,7 @@ void SFNode::parse()
     if (std::strcmp(token, "IS") == 0) {
         Field* source = interface_lookup(vrml_state().proto_interface_table);
         if (source && source->type_id() == kSFNode) {
+            draw_copy_work(value_copy_work(source));
             node_text = static_cast<const SFNode*>(source)->node_text;
             origin = static_cast<const SFNode*>(source)->origin;
             instantiate();

@@ -282,6 +282,34 @@ bool among(const std::vector<VrmlNode*>& nodes, const VrmlNode* node)
 
 }  // namespace
 
+int64_t value_copy_work(const Field* field)
+{
+    if (!field)
+        return 0;
+    switch (field->type_id()) {
+    case kSFString:
+        return capped_product(static_cast<int64_t>(static_cast<const SFString*>(field)->value.size()), 2);
+    case kSFNode:
+        return capped_product(static_cast<int64_t>(static_cast<const SFNode*>(field)->node_text.size()), 2);
+    case kMFNode: {
+        int64_t work = 0;
+        for (const Field* element : static_cast<const MFNode*>(field)->elements)
+            work = capped_sum(work, value_copy_work(element));
+        return work;
+    }
+    default:
+        if (const auto* list = dynamic_cast<const MFField*>(field))
+            return packed_identity(list) ? 0 : capped_product(static_cast<int64_t>(list->size()), 16);
+        return 0;
+    }
+}
+
+void draw_copy_work(int64_t units)
+{
+    if (!draw_work(units))
+        refuse_scene(work_refusal("prototype values copied"));
+}
+
 PROTO::PROTO()
 {
     set_type(kPrototypeType, "PROTO");
@@ -499,15 +527,13 @@ void PROTO::instantiate()
     // Refused before the first body node when the whole would pass the
     // limit: doubling prototypes make millions of nodes from a few lines.
     expect_nodes(nodes_an_instance_makes() - 1);
-    // The instance copied its interface: lists not packed value by value,
-    // some 16 ns each.
+    // The instance copied its interface (values given by IS were drawn as
+    // they were read).
     int64_t copied = 0;
     for (const VsSymbolNode* entry : fields->entries)
-        if (const auto* list = dynamic_cast<const MFField*>(entry->get_field_p()))
-            if (!packed_identity(list))
-                copied = capped_sum(copied, list->size());
-    if (!draw_work(capped_product(copied, 16)))
-        refuse_scene(work_refusal("prototype values copied"));
+        copied = capped_sum(copied, value_copy_work(entry->get_field_p()));
+    draw_copy_work(copied);
+    copied = 0;
 
     // What a body read for another instance must have been read with: the
     // depth, the chain of prototype texts and the values given.
@@ -529,7 +555,10 @@ void PROTO::instantiate()
         key += std::string(entry->name) + "\n";
         append_value_key(field, key);
         shared->values.emplace_back(field->create_copy());
+        copied = capped_sum(copied, value_copy_work(field));
     }
+    // The values given went into the key and were copied once more.
+    draw_copy_work(copied);
 
     VsSymbolTable* interfaces = state.proto_interface_table;
     interfaces->store_state();

@@ -141,6 +141,15 @@ private:
     bool read_from_file(const std::string& name, const std::string& fragment, int own_fields);
 };
 
+// The units of work (work_meter.h) a copy of the field's value costs: 16 for
+// each value of a list that does not share its packed values, 2 for each
+// byte of a string or of a node value's text; values of a fixed size cost
+// nothing. field may be null.
+int64_t value_copy_work(const Field* field);
+// Draws units for a copy of values from the work meter; past the budget the
+// scene is refused as "prototype values copied".
+void draw_copy_work(int64_t units);
+
 // What a node stands for in a scene: a PROTO instance's first body node,
 // followed through instances whose first body node is again one; null for an
 // instance without body nodes. Other nodes stand for themselves.

@@ -53,4 +53,28 @@ TEST_F(KubrelTest, UnknownPrototypeFieldEndsTheRun)
     EXPECT_FALSE(exists("bad.kubrel"));
 }
 
+// A 30 KB string copied into each of 10^5 instances of nested prototypes
+// (each given a node, so none shares its body) would take gigabytes: the
+// copies are drawn from the work meter and the run ends with status 1.
+TEST_F(KubrelTest, StringsCopiedThroughNestedPrototypesEndTheRun)
+{
+    std::ofstream file(dir / "strings.wrl");
+    file << "#VRML V2.0 utf8\n"
+            "PROTO P0 [ field SFNode n NULL field SFString s \""
+         << std::string(30000, 'a') << "\" ] { WorldInfo { title IS s } }\n";
+    for (int i = 1; i <= 5; i++) {
+        file << "PROTO P" << i << " [ field SFNode n NULL ] { Group { children [";
+        for (int j = 0; j < 10; j++)
+            file << " P" << i - 1 << " { n Group { } }";
+        file << " ] } }\n";
+    }
+    file << "P5 { }\nShape { geometry Box { } }\n";
+    file.close();
+    KubrelRun result = run({"-e", "-d", "16", "strings.wrl"});
+    EXPECT_EQ(result.status, 1) << result.out;
+    EXPECT_NE(result.out.find("    Error: more work (prototype values copied) than "), std::string::npos)
+        << result.out;
+    EXPECT_FALSE(exists("strings.kubrel"));
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -262,6 +263,124 @@ TEST(ExactVoxelizeTest, LargeGridAgreesWithTheOverlapTestNearBoxFaces)
     }
 }
 
+// Faces whose bounding boxes hold many columns but which cover few of them:
+// each triangle visits only the columns its outline covers, and the voxels
+// are those the overlap test sets on every cell of the triangles' boxes.
+struct ThinFaceCase {
+    const char* name;
+    int n;
+    std::vector<std::vector<Vector>> faces;
+
+    friend void PrintTo(const ThinFaceCase& c, std::ostream* out) { *out << c.name; }
+};
+
+// A polygon of k corners on an ellipse around centre in the plane spanned by
+// u and v, starting at angle `from`.
+std::vector<Vector> ring(const Vector& centre, const Vector& u, const Vector& v, int k, double from = 0)
+{
+    std::vector<Vector> corners;
+    for (int i = 0; i < k; i++) {
+        const double a = from + 2 * M_PI * i / k;
+        corners.push_back(centre + u * std::cos(a) + v * std::sin(a));
+    }
+    return corners;
+}
+
+std::vector<std::vector<Vector>> fan_disc(int k)
+{
+    const std::vector<Vector> rim = ring({0.5, 0.5, 0.5}, {0.45, 0.09, 0}, {0, 0.04, 0.45}, k);
+    std::vector<std::vector<Vector>> faces;
+    for (int i = 0; i < k; i++)
+        faces.push_back({{0.5, 0.5, 0.5}, rim[i], rim[(i + 1) % k]});
+    return faces;
+}
+
+// A comb in the plane y = 0.2 + 0.6 z: teeth from z = 0.05 to 0.95, the first
+// corner at the comb's back, so that its fan covers the comb many times.
+std::vector<Vector> comb(int teeth)
+{
+    std::vector<Vector> corners = {{0.02, 0.2, 0.02}};
+    for (int t = 0; t < teeth; t++) {
+        const double x0 = 0.02 + 0.96 * (2 * t + 0.5) / (2 * teeth), x1 = 0.02 + 0.96 * (2 * t + 1.5) / (2 * teeth);
+        for (auto [x, z] : {std::pair{x0, 0.05}, {x0, 0.95}, {x1, 0.95}, {x1, 0.05}})
+            corners.push_back({x, 0.2 + 0.6 * z, z});
+    }
+    corners.push_back({0.98, 0.2, 0.02});
+    return corners;
+}
+
+// Slivers a hundredth of a cell wide across the grid at every eighth of a
+// right angle, flat and steep, with corners on the faces of test boxes.
+std::vector<std::vector<Vector>> slivers(int n)
+{
+    auto on_face = [n](double v, int side) { return (std::floor(v * n) + 0.5 + 0.51 * side) / n; };
+    std::vector<std::vector<Vector>> faces;
+    for (int i = 0; i < 16; i++) {
+        const double a = M_PI * i / 16;
+        const Vector from(0.5 - 0.48 * std::cos(a), 0.3, 0.5 - 0.48 * std::sin(a));
+        const Vector to(0.5 + 0.48 * std::cos(a), i % 2 ? 0.7 : 0.35, 0.5 + 0.48 * std::sin(a));
+        const Vector across = Vector(-std::sin(a), 0, std::cos(a)) * (0.01 / n);
+        faces.push_back({from, to, to + across});
+        Vector a0(on_face(from.x, i % 2 ? 1 : -1), from.y, on_face(from.z, i % 3 ? 1 : -1));
+        Vector a1(on_face(to.x, i % 3 ? -1 : 1), to.y, on_face(to.z, i % 2 ? -1 : 1));
+        faces.push_back({a0, a1, a1 + across});
+        // In a vertical plane: the outline seen from above is a segment.
+        faces.push_back({from, Vector(to.x, 0.9, to.z), Vector(from.x, 0.05, from.z)});
+    }
+    return faces;
+}
+
+const ThinFaceCase kThinFaces[] = {
+    {"DiscFannedFromItsCentre", 64, fan_disc(160)},
+    {"PolygonsFannedFromARimCorner", 57,
+     {ring({0.5, 0.3, 0.5}, {0.48, 0, 0}, {0, 0, 0.48}, 90),
+      ring({0.5, 0.5, 0.5}, {0.3, 0.3, 0}, {0, 0.1, 0.45}, 70, 1)}},
+    {"CombNotConvex", 48, {comb(12)}},
+    {"SliversAndSegments", 61, slivers(61)},
+};
+
+class ExactThinFaceTest : public ::testing::TestWithParam<ThinFaceCase> {};
+
+TEST_P(ExactThinFaceTest, SetsWhatTheOverlapTestSetsInEveryBox)
+{
+    const ThinFaceCase& c = GetParam();
+    const int n = c.n;
+    Mesh mesh("thin");
+    std::vector<std::array<Vector, 3>> triangles;
+    for (const std::vector<Vector>& face : c.faces) {
+        add_face(mesh, face);
+        for (size_t j = 1; j + 1 < face.size(); j++)
+            triangles.push_back({face[0], face[j], face[j + 1]});
+    }
+    // The plain way: every cell of each triangle's box, widened by two.
+    std::unique_ptr<Voxels> grid;
+    stdout_of([&] { grid = std::make_unique<Voxels>(n, n, n, 0); });
+    Voxels& expected = *grid;
+    const float half = 0.51f / n;
+    const float half_size[3] = {half, half, half};
+    for (const std::array<Vector, 3>& t : triangles) {
+        int lo[3], hi[3];
+        for (int a = 0; a < 3; a++) {
+            auto at = [a](const Vector& v) { return a == 0 ? v.x : a == 1 ? v.y : v.z; };
+            lo[a] = std::max(0, int(std::floor(std::min({at(t[0]), at(t[1]), at(t[2])}) * n)) - 2);
+            hi[a] = std::min(n - 1, int(std::floor(std::max({at(t[0]), at(t[1]), at(t[2])}) * n)) + 2);
+        }
+        for (int x = lo[0]; x <= hi[0]; x++)
+            for (int y = lo[1]; y <= hi[1]; y++)
+                for (int z = lo[2]; z <= hi[2]; z++) {
+                    const float centre[3] = {float((x + 0.5) / n), float((y + 0.5) / n), float((z + 0.5) / n)};
+                    if (tri_box_overlap(centre, half_size, t.data()))
+                        expected.voxels[expected.get_index(x, y, z)] = 1;
+                }
+    }
+    EXPECT_EQ(exact_difference(mesh, n, [&](int x, int y, int z) {
+                  return expected.voxels[expected.get_index(x, y, z)] != 0;
+              }),
+              "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Voxelizer, ExactThinFaceTest, ::testing::ValuesIn(kThinFaces), CaseName());
+
 TEST(TriBoxOverlapTest, TouchingCountsAndTheNormalAxisSeparates)
 {
     const float centre[3] = {0, 0, 0};
@@ -281,6 +400,30 @@ TEST(TriBoxOverlapTest, TouchingCountsAndTheNormalAxisSeparates)
 
 namespace {
 
+// Voxelizes the mesh in an n-cube on a budget of `ample` free units, which
+// must set voxels, then of `scarce`, which must end the run with status 1
+// and print what matches `refusal`.
+void expect_refused_below(Mesh& mesh, int n, int64_t ample, int64_t scarce, const std::string& refusal)
+{
+    const int64_t kept = WorkBudget::free_units;
+    reset_work_meter();
+    WorkBudget::free_units = ample;
+    EXPECT_NE(exact_difference(mesh, n, [](int, int, int) { return false; }), "");
+
+    reset_work_meter();
+    WorkBudget::free_units = scarce;
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            Voxels refused(n, n, n, 0);
+            Voxelizer* voxelizer = new Voxelizer(&refused, &mesh, nullptr);
+            voxelizer->exact_voxelize();
+        },
+        testing::ExitedWithCode(1), refusal);
+    WorkBudget::free_units = kept;
+    reset_work_meter();
+}
+
 // Triangles that each cover every column of the grid: the columns are drawn
 // from the run's work meter before the first is tested, and a mesh past the
 // budget ends the run with one message and status 1.
@@ -289,25 +432,22 @@ TEST(ExactVoxelizerWorkTest, ColumnsPastTheBudgetAreRefusedBeforeTheFirstTest)
     Mesh mesh("m");
     for (int i = 0; i < 100; i++)
         add_face(mesh, {Vector(0, 0, i / 100.0), Vector(1, 0, 1), Vector(1, 1, 0)});
-    const int64_t kept = WorkBudget::free_units;
-    reset_work_meter();
-    WorkBudget::free_units = 10000000;
-    EXPECT_EQ(exact_difference(mesh, 32, [](int, int, int) { return false; }).empty(), false);
+    expect_refused_below(mesh, 32, 10000000, 1000000,
+                         "Voxelizer::exact_voxelize\nError: more work \\(grid columns to test\\) than 1000000 "
+                         "units for 0 bytes of model files and a grid of 0, the run is stopped\n$");
+}
 
-    reset_work_meter();
-    WorkBudget::free_units = 1000000;
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            Voxels refused(32, 32, 32, 0);
-            Voxelizer* voxelizer = new Voxelizer(&refused, &mesh, nullptr);
-            voxelizer->exact_voxelize();
-        },
-        testing::ExitedWithCode(1),
-        "Voxelizer::exact_voxelize\nError: more work \\(grid columns to test\\) than 1000000 units for 0 bytes of "
-        "model files and a grid of 0, the run is stopped\n$");
-    WorkBudget::free_units = kept;
-    reset_work_meter();
+// A disc fanned from its centre near the x-z plane: each triangle's box
+// holds a quarter of the grid's columns, its outline a few for each row.
+// The meter is charged for the columns visited (some 570000 units), not for
+// the boxes.
+TEST(ExactVoxelizerWorkTest, ChargeFollowsTheColumnsTheFacesCover)
+{
+    Mesh mesh("disc");
+    for (const std::vector<Vector>& face : fan_disc(200))
+        add_face(mesh, face);
+    expect_refused_below(mesh, 64, 1000000, 300000,
+                         "Error: more work \\(grid columns to test\\) than 300000 units");
 }
 
 }  // namespace

@@ -634,6 +634,47 @@ TEST_F(WorkMeterTest, InstancesShareWhatTheyHaveAlike)
     EXPECT_EQ(count("Error: more work (prototype bodies read) than 1000000 units"), 1) << out.substr(0, 2000);
 }
 
+// Strings and node texts copied into every instance of nested prototypes:
+// given a node value, no instance shares its body, so each of the 1000
+// leaves copies its interface and what IS hands on. Reading the bodies
+// costs some 2 M units, the copies near 40 M: refused under 10 M as copies,
+// loaded under an ample budget.
+TEST_F(WorkMeterTest, CopiedStringsAndNodeTextsAreCharged)
+{
+    const std::string text = "\"" + std::string(10000, 'a') + "\"";
+    // P1 to P3 each declare `fields` and hold ten instances of the one
+    // below, each given a node and `given`.
+    auto nested = [](const std::string& leaf, const std::string& fields = "", const std::string& given = "") {
+        std::string scene = leaf + "\n";
+        for (int i = 1; i <= 3; i++)
+            scene += "PROTO P" + std::to_string(i) + " [ field SFNode n NULL " + fields + " ] { Group { children [ " +
+                     repeat("P" + std::to_string(i - 1) + " { n Group { } " + given + " } ", 10) + "] } }\n";
+        return scene + "P3 { }\n";
+    };
+    const WorkCase kCases[] = {
+        {"string default", nested("PROTO P0 [ field SFNode n NULL field SFString s " + text + " ] { Group { } }")},
+        {"string handed on by IS",
+         nested("PROTO P0 [ field SFNode n NULL field SFString s \"\" ] { WorldInfo { title IS s } }",
+                "field SFString s " + text, "s IS s")},
+        {"node text default",
+         nested("PROTO P0 [ field SFNode n NULL field SFNode t WorldInfo { title " + text + " } ] { Group { } }")},
+        {"node texts in a list default",
+         nested("PROTO P0 [ field SFNode n NULL field MFNode t [ WorldInfo { title " + text + " } ] ] { Group { } }")},
+    };
+    for (const WorkCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        reset_work_meter();
+        WorkBudget::free_units = 1000000000;
+        WorkBudget::units_per_byte = 0;
+        EXPECT_EQ(load(c.scene), 1) << out.substr(0, 2000);
+
+        reset_work_meter();
+        WorkBudget::free_units = 10000000;
+        EXPECT_EQ(load(c.scene), 0);
+        EXPECT_EQ(count("Error: more work (prototype values copied) than 10000000 units"), 1) << out.substr(0, 2000);
+    }
+}
+
 // The budget grows with the bytes of text read, up to a 0 byte that ends the
 // text, not with the file's size on disk.
 TEST_F(WorkMeterTest, BudgetGrowsWithTheTextRead)
