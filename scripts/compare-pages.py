@@ -4,9 +4,9 @@
 Usage: compare-pages.py DRIVER CHROMIUM WORK [ONLY]
 
 Layout table. For each page (the feature pages of scripts/compare-pages/features
-and the real documentation pages of REAL_PAGES and SECOND_PAGES) a copy gets a colour of its own
-on each of its first 250 block boxes (an inline style that wins over the page's)
-and a <base> at the original's folder. The view draws the copy as its image grab
+and the real documentation pages of REAL_PAGES, SECOND_PAGES and THIRD_PAGES) a
+copy gets a colour of its own on each of its first 250 block boxes (an inline
+style that wins over the page's) and a <base> at the original's folder. The view draws the copy as its image grab
 does, 1000 x 2000; chromium draws it at PAGE_WIDTH x 2000 without scroll bars,
 since the view lays pages out at its client width less a vertical scroll bar.
 Each colour's bounding box is found in both pictures. Of the boxes chromium
@@ -16,7 +16,8 @@ width and height agree within the same bounds wherever it stands, so that
 boxes above it that push it down or aside do not count against it (a box cut
 by the picture's bottom edge in either picture has its height left out).
 Each page's row gives the seconds the view took to load and draw it (the
-driver's own measure); every page should draw within DRAW_LIMIT.
+driver's own measure); every page should draw within DRAW_LIMIT, and one whose
+file is under SMALL_PAGE bytes within SMALL_LIMIT.
 
 DOM and library tables. Each page of scripts/compare-pages/dom defines
 result(), which builds a text through the DOM; each page of
@@ -156,8 +157,70 @@ SECOND_PAGES = [
     "vim/html/usr_01.html",
 ]
 
+# The third set: generators and eras neither set above has (Qt-style and
+# gi-docgen references, Haddock, ocamldoc and odoc, texinfo, DocBook XSL, man
+# pages turned to HTML, Doxygen of C libraries, other Sphinx themes,
+# hand-written guides), from packages neither uses.
+THIRD_PAGES = [
+    "/usr/share/qt5/doc/qtcore/qstring.html",
+    "/usr/share/qt5/doc/qtcore/qtcore-index.html",
+    "/usr/share/qt5/doc/qtwidgets/qpushbutton.html",
+    "libpango1.0-doc/reference/Pango/index.html",
+    "libpango1.0-doc/reference/Pango/class.Layout.html",
+    "libgtk-4-doc/gtk4/getting_started.html",
+    "libgtk-4-doc/gtk4/class.Button.html",
+    "libgdk-pixbuf2.0-doc/html/gdk-pixbuf/index.html",
+    "libgdk-pixbuf2.0-doc/html/gdk-pixbuf/class.Pixbuf.html",
+    "libghc-split-doc/html/index.html",
+    "libghc-split-doc/html/Data-List-Split.html",
+    "libghc-random-doc/html/System-Random.html",
+    "libzarith-ocaml-dev/doc/html/index.html",
+    "libzarith-ocaml-dev/doc/html/Z.html",
+    "libocamlgraph-ocaml-doc/html/ocamlgraph/Graph/index.html",
+    "libocamlgraph-ocaml-doc/html/ocamlgraph/Graph/Traverse/index.html",
+    "gettext/gettext_1.html",
+    "gettext/FAQ.html",
+    "gettext/autopoint.1.html",
+    "/usr/share/R/doc/manual/R-intro.html",
+    "/usr/share/R/doc/manual/R-FAQ.html",
+    "maxima-doc/html/intromax.html",
+    "clisp/doc/clisp.html",
+    "clisp/doc/impnotes.html",
+    "libx11-dev/XIM/xim.html",
+    "xorg-docs/README.html",
+    "xorg-docs/icccm/icccm.html",
+    "postfix/html/index.html",
+    "postfix/html/BASIC_CONFIGURATION_README.html",
+    "postfix/html/master.8.html",
+    "libjson-c-dev/html/index.html",
+    "libjson-c-dev/html/json__object_8h.html",
+    "libusb-1.0-doc/api-1.0/index.html",
+    "libusb-1.0-doc/api-1.0/group__libusb__dev.html",
+    "libopus-dev/html/index.html",
+    "libopus-dev/html/group__opus__encoder.html",
+    "libgpiod-dev/html/index.html",
+    "libgpiod-dev/html/group__chips.html",
+    "ffmpeg/manual/ffmpeg.html",
+    "ffmpeg/api/group__lavu__dict.html",
+    "libexpat1-dev/expat.html/reference.html",
+    "lua5.2/manual.html",
+    "lua5.2/readme.html",
+    "nano/faq.html",
+    "python-pandas-doc/html/index.html",
+    "python-pandas-doc/html/getting_started/index.html",
+    "python-sqlalchemy-doc/html/index.html",
+    "python-sqlalchemy-doc/html/orm/quickstart.html",
+    "python-aiohttp-doc/html/index.html",
+    "python-aiohttp-doc/html/client_quickstart.html",
+    "python-attr-doc/html/index.html",
+    "python-attr-doc/html/examples.html",
+    "python-pytest-doc/html/index.html",
+    "python-pytest-doc/html/getting-started.html",
+]
+
 VIEW_WIDTH, HEIGHT = 1000, 2000  # the first 2,000 px of each page
 DRAW_LIMIT = 5.0  # seconds the view may take to load and draw a page
+SMALL_PAGE, SMALL_LIMIT = 100_000, 1.0  # bytes of a small page, and its seconds
 SCROLL_BAR = 17
 PAGE_WIDTH = int(os.environ.get("PAGE_WIDTH", VIEW_WIDTH - SCROLL_BAR))
 MAX_BOXES = 250
@@ -559,6 +622,7 @@ def main():
     pages = [("feature/" + os.path.basename(p)[:-5], p) for p in pages_of(FEATURES)]
     pages += [(p, os.path.join(DOC, p)) for p in REAL_PAGES]
     pages += [("second/" + p.replace("/usr/share/", ""), os.path.join(DOC, p)) for p in SECOND_PAGES]
+    pages += [("third/" + p.replace("/usr/share/", ""), os.path.join(DOC, p)) for p in THIRD_PAGES]
     pages = [(n, p) for n, p in pages if wanted(n)]
     cases = [(os.path.basename(p)[:-5], p) for p in pages_of(DOM_CASES)]
     cases = [(n, p) for n, p in cases if wanted(n)]
@@ -580,13 +644,15 @@ def main():
 
     print("Layout, the view against chromium (pictures in %s)" % layout_work)
     print(f"{'page':<64}{'boxes':>6}{'missing':>9}{'placed':>8}{'shaped':>8}{'view s':>8}")
-    kinds = ("first set's real", "second set's real", "feature")
+    kinds = ("first set's real", "second set's real", "third set's real", "feature")
     means = {kind: ([], []) for kind in kinds}
-    slow = []
-    for (name, _), stem, (mine, seconds), theirs in zip(pages, stems, view_failures, chromium_failures):
+    slow, slow_small = [], []
+    for (name, source), stem, (mine, seconds), theirs in zip(pages, stems, view_failures, chromium_failures):
         took = f"{seconds:>8.2f}" if seconds is not None else f"{'-':>8}"
         if seconds is None or seconds > DRAW_LIMIT:
             slow.append(name)
+        elif seconds > SMALL_LIMIT and os.path.getsize(source) < SMALL_PAGE:
+            slow_small.append(f"{name} ({seconds:.2f} s)")
         row = layout_row(stem, theirs or mine)
         if isinstance(row, str):
             print(f"{name:<64}  {row}{took}")
@@ -595,7 +661,8 @@ def main():
         if boxes == 0:
             print(f"{name:<64}{0:>6}  (chromium shows no box){took}")
             continue
-        kind = kinds[2] if name.startswith("feature/") else kinds[1] if name.startswith("second/") else kinds[0]
+        kind = next((k for k, prefix in zip(kinds[1:], ("second/", "third/", "feature/")) if name.startswith(prefix)),
+                    kinds[0])
         means[kind][0].append(placed / boxes)
         means[kind][1].append(shaped / boxes)
         print(f"{name:<64}{boxes:>6}{missing:>9}{placed / boxes:>8.2f}{shaped / boxes:>8.2f}{took}")
@@ -603,6 +670,8 @@ def main():
         placed, shaped = means[kind]
         print(f"mean over {len(placed)} {kind} pages: placed {mean(placed):.2f}, shaped {mean(shaped):.2f}")
     print("pages the view did not draw within %g s: %s" % (DRAW_LIMIT, ", ".join(slow) or "none"))
+    print("pages under %d KB the view took over %g s to draw: %s"
+          % (SMALL_PAGE // 1000, SMALL_LIMIT, ", ".join(slow_small) or "none"))
 
     print()
     answers = list(zip(view_answers, expected))

@@ -6,10 +6,10 @@
 # documentation packages whose pages it reads come from Debian's packages and
 # are installed here (as root), only for this measurement. One fontconfig
 # configuration (DejaVu for every family) serves both. Prints a table per
-# page, the means over each of the two sets of real pages and over feature
-# pages, the pages not drawn within 5 s, each DOM case and
-# "agreed N of M", and the same for the script library cases;
-# scripts/compare-pages.py says how each is measured.
+# page, the means over each of the three sets of real pages and over feature
+# pages, the pages not drawn within 5 s and those under 100 KB drawn in over
+# 1 s, each DOM case and "agreed N of M", and the same for the script library
+# cases; scripts/compare-pages.py says how each is measured.
 # The pictures and pages compared stay in build-bench/compare-pages.
 # JOBS pages at a time in the view (default 4); PAGE_WIDTH is chromium's page
 # width (default 983: the view's 1000 less its 17 px scroll bar). An argument
@@ -31,6 +31,11 @@ packages=(
   libcommons-lang3-java-doc junit4-doc yard-doc octave-doc autoconf-doc nettle-dev postgresql-doc-15
   libpam-doc libcairo2-doc libgtk-3-doc libjson-glib-doc groff debian-handbook
   debian-faq harden-doc debian-kernel-handbook imagemagick-6-doc vim-doc
+  qtbase5-doc-html libpango1.0-doc libgtk-4-doc libgdk-pixbuf2.0-doc libghc-split-doc libghc-random-doc
+  libzarith-ocaml-doc libocamlgraph-ocaml-doc gettext-doc r-doc-html maxima-doc clisp-doc libx11-doc
+  xorg-docs postfix-doc libjson-c-doc libusb-1.0-doc libopus-doc libgpiod-doc ffmpeg-doc libexpat1-dev
+  lua5.2-doc nano python-pandas-doc python-sqlalchemy-doc python-aiohttp-doc python-attr-doc
+  python-pytest-doc
 )
 bash scripts/install-packages.sh compare-pages "${packages[@]}"
 
