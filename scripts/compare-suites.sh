@@ -7,8 +7,9 @@
 # release builds they expect (npm pack) and served from 127.0.0.1 by
 # scripts/compare-suites.py, their PHP files through php-cgi; chromium and
 # php-cgi come from Debian's packages and are installed here (as root).
-# LIMIT seconds per run (default 60), JOBS runs at a time in the view
-# (default 3); SUITES the archives' folder, if not ../shared/suites; STAND_IN=1 loads jQuery with script tags in place of the
+# LIMIT seconds per run (default 60); JOBS runs at a time in the view and
+# build jobs (default 3); SUITES the archives' folder, if not
+# ../shared/suites; STAND_IN=1 loads jQuery with script tags in place of the
 # suites' document.write. An argument runs only the suites whose name holds
 # one of its comma-separated parts. A measure, not part of the test suite.
 set -euo pipefail
@@ -21,6 +22,7 @@ if [ ! -d "$suites" ]; then
   echo "compare-suites: no suites at $suites" >&2
   exit 1
 fi
+export JOBS=${JOBS:-3}
 dir=$(bash scripts/bench-build.sh halvane2_page_compare | tail -n 1)
 driver="$PWD/$dir/tests/extensions/halvane2/halvane2_page_compare"
 work="$PWD/$dir/compare-suites"
