@@ -394,13 +394,13 @@ class Chromium:
             os.dup2(100, 3)
             os.dup2(101, 4)
 
-        # Hosts resolve to nothing and http goes to a closed loopback port:
-        # pages are files, and nothing leaves the machine.
+        # Hosts other than 127.0.0.1 resolve to nothing and proxied http goes
+        # to a closed loopback port: nothing leaves the machine.
         self.process = subprocess.Popen(
             [path, "--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars", "--no-first-run",
              "--disable-background-networking", "--disable-component-update", "--disable-sync",
              "--disable-extensions", "--disable-default-apps", "--mute-audio", "--password-store=basic",
-             "--host-resolver-rules=MAP * ~NOTFOUND", "--proxy-server=http://127.0.0.1:9",
+             "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1", "--proxy-server=http://127.0.0.1:9",
              "--allow-file-access-from-files",
              "--force-device-scale-factor=1", "--window-size=%d,%d" % (PAGE_WIDTH, HEIGHT),
              "--user-data-dir=" + self.profile, "--remote-debugging-pipe", "about:blank"],

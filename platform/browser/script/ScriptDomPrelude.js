@@ -116,8 +116,29 @@ method(nodeProto, 'splitText', function (at) {
   if (this.parentNode) this.parentNode.insertBefore(rest, this.nextSibling);
   return rest;
 });
-['ELEMENT_NODE', 1, 'TEXT_NODE', 3, 'COMMENT_NODE', 8, 'DOCUMENT_NODE', 9, 'DOCUMENT_FRAGMENT_NODE', 11].forEach(function (v, i, a) {
+['ELEMENT_NODE', 1, 'TEXT_NODE', 3, 'COMMENT_NODE', 8, 'DOCUMENT_NODE', 9, 'DOCUMENT_FRAGMENT_NODE', 11,
+ 'DOCUMENT_POSITION_DISCONNECTED', 1, 'DOCUMENT_POSITION_PRECEDING', 2, 'DOCUMENT_POSITION_FOLLOWING', 4,
+ 'DOCUMENT_POSITION_CONTAINS', 8, 'DOCUMENT_POSITION_CONTAINED_BY', 16,
+ 'DOCUMENT_POSITION_IMPLEMENTATION_SPECIFIC', 32].forEach(function (v, i, a) {
   if (i % 2 === 0) { nodeProto[v] = window.Node[v] = a[i + 1]; }
+});
+// The node's ancestors from its tree's root down to the node itself.
+function ancestry(n) {
+  var chain = [];
+  for (; n; n = n.parentNode) chain.unshift(n);
+  return chain;
+}
+// Nodes of two trees are disconnected; their order is one fixed pick
+// (preceding), as the order of such nodes is the implementation's.
+method(nodeProto, 'compareDocumentPosition', function (other) {
+  if (node(other) === this) return 0;
+  var mine = ancestry(this), theirs = ancestry(other), i = 0;
+  if (mine[0] !== theirs[0]) return 1 | 32 | 2;
+  while (i < mine.length && i < theirs.length && mine[i] === theirs[i]) ++i;
+  if (i === mine.length) return 16 | 4;
+  if (i === theirs.length) return 8 | 2;
+  for (var n = mine[i].nextSibling; n; n = n.nextSibling) if (n === theirs[i]) return 4;
+  return 2;
 });
 // The elements below `root` of a tag, as an array (the public method's list is live).
 var byTagNative = elementProto.getElementsByTagName;
@@ -165,14 +186,24 @@ method(elementProto, 'hasAttribute', function (n) { return this.getAttribute(n) 
 method(elementProto, 'hasAttributes', function () { return N.attributes(this).length > 0; });
 // Attribute nodes: views of one attribute of their element.
 var attrProto = iface('Attr', 'Node', Object.create(nodeProto));
+// An attribute node reads and writes its element's attribute; one made by
+// createAttribute keeps its value itself until setAttributeNode gives it an
+// element.
 function attrNode(el, name) {
   var a = Object.create(attrProto);
   hidden(a, '__el', el);
   hidden(a, '__name', name);
+  hidden(a, '__value', '');
   return a;
 }
-function attrValue() { var v = this.__el.getAttribute(this.__name); return v === null ? '' : v; }
-function setAttrValue(v) { this.__el.setAttribute(this.__name, String(v)); }
+function attrValue() {
+  if (!this.__el) return this.__value;
+  var v = this.__el.getAttribute(this.__name);
+  return v === null ? '' : v;
+}
+function setAttrValue(v) {
+  if (this.__el) { this.__el.setAttribute(this.__name, String(v)); } else { this.__value = String(v); }
+}
 ['name', 'nodeName', 'localName'].forEach(function (k) { acc(attrProto, k, function () { return this.__name; }); });
 acc(attrProto, 'value', attrValue, setAttrValue);
 acc(attrProto, 'nodeValue', attrValue, setAttrValue);
@@ -183,6 +214,17 @@ acc(attrProto, 'ownerElement', function () { return this.__el; });
 acc(attrProto, 'parentNode', function () { return null; });
 acc(attrProto, 'childNodes', function () { return list([]); });
 acc(attrProto, 'namespaceURI', function () { return null; });
+method(elementProto, 'setAttributeNode', function (a) {
+  if (!a || Object.getPrototypeOf(a) !== attrProto) throw new TypeError('argument is not an attribute');
+  if (a.__el === this) return a;
+  if (a.__el) throw domError('InUseAttributeError', 'the attribute belongs to another element');
+  var old = this.getAttributeNode(a.__name), value = a.__value;
+  if (old) old.__value = old.value;
+  if (old) old.__el = null;
+  this.setAttribute(a.__name, value);
+  a.__el = this;
+  return old;
+});
 method(elementProto, 'getAttributeNode', function (name) {
   name = String(name).toLowerCase();
   return this.getAttribute(name) === null ? null : attrNode(this, name);
@@ -206,7 +248,19 @@ function reflect(name, attribute) {
 reflect('title', 'title'); reflect('lang', 'lang'); reflect('dir', 'dir'); reflect('src', 'src');
 reflect('alt', 'alt'); reflect('rel', 'rel'); reflect('target', 'target'); reflect('action', 'action');
 reflect('placeholder', 'placeholder'); reflect('htmlFor', 'for'); reflect('width', 'width');
-reflect('height', 'height'); reflect('align', 'align'); reflect('method', 'method');
+reflect('height', 'height'); reflect('align', 'align');
+// An attribute of a few keywords: any case of one reads as the keyword, and
+// a missing or unknown value as the first.
+function reflectKeyword(name, attribute, keywords) {
+  acc(elementProto, name, function () {
+    var v = this.getAttribute(attribute), at = v === null ? -1 : keywords.indexOf(v.toLowerCase());
+    return keywords[at < 0 ? 0 : at];
+  }, function (v) { this.setAttribute(attribute, String(v)); });
+}
+reflectKeyword('method', 'method', ['get', 'post', 'dialog']);
+reflectKeyword('enctype', 'enctype', ['application/x-www-form-urlencoded', 'multipart/form-data', 'text/plain']);
+acc(elementProto, 'encoding', Object.getOwnPropertyDescriptor(elementProto, 'enctype').get,
+    Object.getOwnPropertyDescriptor(elementProto, 'enctype').set);
 acc(elementProto, 'href', Object.getOwnPropertyDescriptor(elementProto, 'href').get, function (v) { this.setAttribute('href', String(v)); });
 function reflectFlag(name, attribute) {
   acc(elementProto, name, function () { return this.getAttribute(attribute) !== null; },
@@ -1025,6 +1079,11 @@ hidden(stash, 'fire', function (target, type, bubbles) {
 // Document
 method(document, 'createElement', function (tag) { return N.create(1, String(tag).toLowerCase()); });
 method(document, 'createTextNode', function (text) { return N.create(3, String(text)); });
+method(document, 'createAttribute', function (name) { return attrNode(null, String(name).toLowerCase()); });
+method(document, 'importNode', function (n, deep) {
+  if (node(n) === document) throw domError('NotSupportedError', 'a document cannot be imported');
+  return N.clone(n, !!deep);
+});
 method(document, 'createComment', function (text) { return N.create(8, String(text)); });
 method(document, 'createDocumentFragment', function () { return N.create(11, ''); });
 method(document, 'getElementsByName', function (name) {

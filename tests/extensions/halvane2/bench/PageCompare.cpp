@@ -6,11 +6,16 @@
 //                      overflow hidden, the view drawn at the window's size)
 //                      and writes it as a binary PPM, printing "drawn in N ms":
 //                      the real time of the load and of the drawing;
-//   call PAGE NAME     prints the text the page's function NAME() returns.
+//   call PAGE NAME     prints the text the page's function NAME() returns;
+//   wait PAGE NAME MS  in place of the 3 s, runs the page's timers at the pace
+//                      of real time, asking NAME() every 100 ms, until it
+//                      answers a text that begins with "done" or MS ms have
+//                      passed; prints its last answer (scripts/compare-suites.sh).
 // Exits 1 when the page did not load, the drawing failed or the call failed.
 // Not a test.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -20,6 +25,7 @@
 #include "halvane2/VuvIWindow.h"
 #include "platform/browser/BrowserInterfaces.h"
 #include "platform/browser/Text.h"
+#include "platform/browser/net/Fetch.h"
 #include "platform/clock/Clock.h"
 #include "platform/windows/Window.h"
 
@@ -97,23 +103,56 @@ bool Grab(halvane2::BrowserControl& control, const char* outPath, std::chrono::s
   return ok;
 }
 
-bool Call(halvane2::BrowserControl& control, const char* name) {
+// NAME()'s text, or why the call failed.
+std::string Answer(halvane2::BrowserControl& control, const char* name, bool* ok) {
   const std::u16string function = browser::Utf16(name);
-  if (control.CallFunction(function.c_str(), u"", halvane2::kCallText) != halvane2::kCallText) {
-    std::printf("(call failed: %d)\n", control.lastError());
-    return false;
-  }
+  *ok = control.CallFunction(function.c_str(), u"", halvane2::kCallText) == halvane2::kCallText;
+  if (!*ok) return "(call failed: " + std::to_string(control.lastError()) + ")";
   const char16_t* text = control.lastText();
-  std::printf("%s\n", text ? browser::Utf8(text).c_str() : "");
-  return true;
+  return text ? browser::Utf8(text) : "";
+}
+
+bool Call(halvane2::BrowserControl& control, const char* name) {
+  bool ok = false;
+  std::printf("%s\n", Answer(control, name, &ok).c_str());
+  return ok;
+}
+
+// The manual clock follows real time here, so that a fetch answered on
+// another thread takes as long against the page's timers as in a browser.
+bool Wait(halvane2::BrowserControl& control, const char* name, DWORD limit_ms) {
+  constexpr DWORD kAskEveryMs = 100;
+  SetManualClock(GetTickCount());
+  const auto start = std::chrono::steady_clock::now();
+  DWORD clock_ms = 0;
+  DWORD next_ask_ms = 0;
+  bool ok = false;
+  std::string answer;
+  while (true) {
+    const auto real = std::chrono::steady_clock::now() - start;
+    const auto real_ms = static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(real).count());
+    if (real_ms > clock_ms) {
+      AdvanceClock(real_ms - clock_ms);
+      clock_ms = real_ms;
+    }
+    if (PumpMessages() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (clock_ms >= next_ask_ms) {
+      answer = Answer(control, name, &ok);
+      if (answer.rfind("done", 0) == 0) break;
+      next_ask_ms = clock_ms + kAskEveryMs;
+    }
+    if (clock_ms >= limit_ms) break;
+  }
+  std::printf("%s\n", answer.c_str());
+  return ok;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string mode = argc == 4 ? argv[1] : "";
-  if (mode != "grab" && mode != "call") {
-    std::fprintf(stderr, "usage: %s grab PAGE OUT.ppm | call PAGE FUNCTION\n", argv[0]);
+  const std::string mode = argc >= 4 ? argv[1] : "";
+  if (!(argc == 4 && (mode == "grab" || mode == "call")) && !(argc == 5 && mode == "wait")) {
+    std::fprintf(stderr, "usage: %s grab PAGE OUT.ppm | call PAGE FUNCTION | wait PAGE FUNCTION MS\n", argv[0]);
     return 2;
   }
   OleInitialize(nullptr);
@@ -129,15 +168,20 @@ int main(int argc, char** argv) {
   {
     halvane2::BrowserControl control;
     if (host && control.Create(host, 0x54300000, 103, 0, 0, 0, kWidth, kHeight)) {
-      const std::u16string page = browser::Utf16(std::filesystem::absolute(argv[2]).string());
+      // A URL as it is; a file by its full path, which the control reads.
+      const std::string where = browser::UrlScheme(argv[2]).empty() ? std::filesystem::absolute(argv[2]).string()
+                                                                     : std::string(argv[2]);
+      const std::u16string page = browser::Utf16(where);
       const auto start = std::chrono::steady_clock::now();
       control.LoadURL(page.c_str());
       PumpMessages();
       const auto loading = std::chrono::steady_clock::now() - start;
-      RunPage();
+      if (mode != "wait") RunPage();
       if (control.NavigationError() != 0) {
         std::fprintf(stderr, "%s did not load\n", argv[2]);
-      } else if (mode == "grab" ? Grab(control, argv[3], loading) : Call(control, argv[3])) {
+      } else if (mode == "wait" ? Wait(control, argv[3], static_cast<DWORD>(std::strtoul(argv[4], nullptr, 10)))
+                 : mode == "grab" ? Grab(control, argv[3], loading)
+                                  : Call(control, argv[3])) {
         status = 0;
       }
       control.Destroy();

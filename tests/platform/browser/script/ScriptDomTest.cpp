@@ -98,6 +98,17 @@ const DomCase kCoreCases[] = {
      "try { document.getElementById('a').removeChild(document.getElementById('b')); }"
      "catch (e) { return e.name; } return 'removed';",
      "NotFoundError"},
+    {"compareDocumentPosition: inside, around, before, after, the document, another tree",
+     "<div id=\"a\"><p id=\"b\">x</p><p id=\"c\"></p></div><div id=\"d\"></div>",
+     "var g = function (i) { return document.getElementById(i); }, loose = document.createElement('i');"
+     "return [g('a').compareDocumentPosition(g('b')), g('b').compareDocumentPosition(g('a')),"
+     " g('b').compareDocumentPosition(g('c')), g('c').compareDocumentPosition(g('b')),"
+     " g('c').compareDocumentPosition(g('d')), g('b').compareDocumentPosition(g('b')),"
+     " g('b').firstChild.compareDocumentPosition(g('c')), document.compareDocumentPosition(g('b')),"
+     " g('b').compareDocumentPosition(document), loose.compareDocumentPosition(g('a')) & 1,"
+     " loose.compareDocumentPosition(g('a')) & 32, (loose.compareDocumentPosition(g('a')) & 6) !== 0,"
+     " loose.appendChild(document.createElement('b')).compareDocumentPosition(loose)].join();",
+     "20,10,4,2,4,0,4,20,10,1,32,true,10"},
 };
 
 const DomCase kQueryCases[] = {
@@ -246,6 +257,15 @@ const DomCase kDocumentCases[] = {
      "return [document.forms.length, document.forms.f1.tagName, document.links.length,"
      " document.anchors[0].textContent, document.images.length].join();",
      "2,FORM,1,2,1"},
+    {"importNode copies; createAttribute keeps its value until setAttributeNode gives it an element",
+     "<p id=\"e\"><i>x</i></p>",
+     "var b = document.getElementById('e'), i = document.importNode(b, true), s = document.importNode(b, false);"
+     "var a = document.createAttribute('Data-X'); a.value = 'v';"
+     "var out = [i.innerHTML, s.childNodes.length, i === b, i.parentNode, a.nodeType, a.name, a.value,"
+     " a.ownerElement, a.specified];"
+     "var old = b.setAttributeNode(a); out.push(old, b.getAttribute('data-x'), a.ownerElement === b);"
+     "a.value = 'w'; out.push(b.getAttribute('data-x'), b.getAttributeNode('data-x').value); return out.join();",
+     "<i>x</i>,0,false,,2,data-x,v,,true,,v,true,w,w"},
 };
 
 const DomCase kFormCases[] = {
@@ -293,6 +313,17 @@ const DomCase kFormCases[] = {
      " f.getAttribute('action'));"
      "return out.join(',');",
      "me,a,sub,2,2,IMG,who,6,true,false,true,1,true,undefined,string,true,true,true,/go"},
+    {"enctype, encoding and method read as their keywords",
+     "<form id=\"f\"></form><form id=\"g\" enctype=\"MULTIPART/form-data\" method=\"POST\"></form>"
+     "<form id=\"h\" enctype=\"bogus\" method=\"put\"></form>",
+     "var g = function (i) { return document.getElementById(i); }, f = g('f');"
+     "var out = [f.enctype, f.encoding, g('g').enctype, g('h').enctype, f.method, g('g').method, g('h').method];"
+     "f.enctype = 'text/plain'; out.push(f.getAttribute('enctype'), f.encoding);"
+     "f.encoding = 'Multipart/Form-Data'; out.push(f.getAttribute('enctype'), f.enctype);"
+     "f.method = 'Post'; out.push(f.getAttribute('method'), f.method); return out.join();",
+     "application/x-www-form-urlencoded,application/x-www-form-urlencoded,multipart/form-data,"
+     "application/x-www-form-urlencoded,get,post,get,text/plain,text/plain,Multipart/Form-Data,"
+     "multipart/form-data,Post,post"},
 };
 
 const DomCase kTableCases[] = {
