@@ -221,16 +221,18 @@ std::vector<CssDeclaration> ReadDeclarations(std::string_view block) {
   while (token.kind != CssTokenKind::End) {
     // name ws* ":" value ";"
     while (Insignificant(token.kind)) token = tokens.Next();
+    if (token.kind == CssTokenKind::End) break;
+    // An empty declaration (";;") is skipped alone, not with the name after it.
+    if (token.kind == CssTokenKind::Semicolon) {
+      token = tokens.Next();
+      continue;
+    }
     const CssToken name = token;
     token = tokens.NextSignificant();
     const bool valid = name.kind == CssTokenKind::Ident && token.kind == CssTokenKind::Colon;
     const size_t valueStart = token.end();
     CssToken last, beforeLast;  // the value's last two tokens that are not white space or comments
     int32_t depth = 0;
-    if (name.kind == CssTokenKind::Semicolon || name.kind == CssTokenKind::End) {
-      token = tokens.Next();
-      continue;
-    }
     for (token = valid ? tokens.Next() : token; token.kind != CssTokenKind::End; token = tokens.Next()) {
       if (token.kind == CssTokenKind::Semicolon && depth == 0) break;
       if (Opens(token.kind) || token.kind == CssTokenKind::OpenCurly) ++depth;

@@ -181,6 +181,10 @@ const StyleCase kStyleCases[] = {
      "e.setAttribute('style', 'color: red /* x; */; /* y */ width: 1px !important; background: url(a\\\\;b.png)');"
      "return [e.style.color, e.style.width, e.style.background, e.style.getPropertyValue('width')].join('|');",
      "red|1px|url(\"a;b.png\")|1px"},
+    {"EmptyDeclarationsAreSkippedAlone", "<div id=d style=\"margin-left:11%;;color: red; ; width: 1px\"></div>",
+     "var d = document.getElementById('d'); return [d.style.marginLeft, d.style.color, d.style.width,"
+     "d.style.cssText, getComputedStyle(d).width, getComputedStyle(d).color].join('|');",
+     "11%|red|1px|margin-left: 11%; color: red; width: 1px;|1px|rgb(255, 0, 0)"},
     {"SheetRulesWithoutTheirComments",
      "<style>/* a { color: red } @import 'x.css'; */ p { color: red; /* ; */ background: url('x;y.png') }"
      " /* q { color: blue } */</style>",
