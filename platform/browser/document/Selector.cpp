@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/browser/document/CssTokenizer.h"
+
 // ALGORITHM: a selector list is parsed once into complexes of compounds,
 // each compound knowing the combinator that joins it to the one before.
 // A complex is matched right to left: its last compound against the
@@ -54,9 +56,6 @@ struct Complex {
 };
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-bool IsNameChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || static_cast<unsigned char>(c) >= 0x80;
-}
 std::string Lowered(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -85,52 +84,62 @@ PseudoElement PseudoElementNamed(std::string_view name) {
   return PseudoElement::None;
 }
 
+// Reads a selector list through the one CSS tokenizer, so that comments,
+// strings and escapes in it are read as in any other CSS text. A comment
+// is nothing between tokens ("a/**/.b" is "a.b"); white space is the
+// descendant combinator.
 class Parser {
  public:
-  explicit Parser(std::string_view text) : s_(text) {}
+  explicit Parser(std::string_view text) : s_(text), tokens_(text) { Advance(); }
 
-  // A list up to `end` (0: the text's end); relative selectors for :has().
-  bool List(std::vector<Complex>* out, size_t nesting, char end, bool relative) {
+  // A list up to the text's end or, `inner`, up to a ")"; relative
+  // selectors for :has().
+  bool List(std::vector<Complex>* out, size_t nesting, bool inner, bool relative) {
     for (;;) {
       Complex complex;
       if (!ComplexAt(&complex, nesting, relative)) return false;
       out->push_back(std::move(complex));
       Blanks();
-      if (Peek() == ',') {
-        ++i_;
+      if (t_.kind == CssTokenKind::Comma) {
+        Advance();
         continue;
       }
-      return end ? Peek() == end : i_ == s_.size();
+      return t_.kind == (inner ? CssTokenKind::CloseParen : CssTokenKind::End);
     }
   }
 
  private:
-  char Peek() const { return i_ < s_.size() ? s_[i_] : 0; }
-  void Blanks() {
-    while (i_ < s_.size() && IsBlank(s_[i_])) ++i_;
+  void Advance() {
+    do {
+      t_ = tokens_.Next();
+    } while (t_.kind == CssTokenKind::Comment);
   }
-  static bool IsCombinator(char c) { return c == '>' || c == '+' || c == '~'; }
-  std::string Name() {
-    std::string name;
-    while (i_ < s_.size()) {
-      if (s_[i_] == '\\' && i_ + 1 < s_.size()) {
-        name += s_[i_ + 1];
-        i_ += 2;
-      } else if (IsNameChar(s_[i_])) {
-        name += s_[i_++];
-      } else {
-        break;
-      }
-    }
-    return name;
+  // Passes white space; whether there was any.
+  bool Blanks() {
+    const bool any = t_.kind == CssTokenKind::Whitespace;
+    while (t_.kind == CssTokenKind::Whitespace) Advance();
+    return any;
   }
+  bool IsDelim(char c) const { return CssTokenIsDelim(s_, t_, c); }
+  // The combinator the token is; 0 for none.
+  char Combinator() const {
+    if (t_.kind != CssTokenKind::Delim) return 0;
+    const char c = s_[t_.offset];
+    return c == '>' || c == '+' || c == '~' ? c : 0;
+  }
+  bool EndsComplex() const {
+    return t_.kind == CssTokenKind::End || t_.kind == CssTokenKind::Comma || t_.kind == CssTokenKind::CloseParen;
+  }
+  std::string Value() const { return CssTokenValue(s_, t_); }
+
   bool ComplexAt(Complex* out, size_t nesting, bool relative) {
     Blanks();
     char combinator = 0;
     if (relative) {
       combinator = ' ';
-      if (IsCombinator(Peek())) {
-        combinator = s_[i_++];
+      if (const char c = Combinator()) {
+        combinator = c;
+        Advance();
         Blanks();
       }
     }
@@ -140,16 +149,14 @@ class Parser {
       c.combinator = combinator;
       if (!CompoundAt(&c, out, nesting)) return false;
       out->parts.push_back(std::move(c));
-      size_t before = i_;
-      Blanks();
-      char p = Peek();
-      if (IsCombinator(p) && out->pseudo == PseudoElement::None) {
-        combinator = p;
-        ++i_;
+      const bool blanks = Blanks();
+      if (EndsComplex()) return true;
+      if (out->pseudo != PseudoElement::None) return false;
+      combinator = Combinator();
+      if (combinator) {
+        Advance();
         Blanks();
-      } else if (p == 0 || p == ',' || p == ')') {
-        return true;
-      } else if (i_ > before && out->pseudo == PseudoElement::None) {
+      } else if (blanks) {
         combinator = ' ';
       } else {
         return false;
@@ -157,44 +164,57 @@ class Parser {
     }
   }
   bool CompoundAt(Compound* c, Complex* complex, size_t nesting) {
-    if (Peek() == '*') {
-      ++i_;
+    if (IsDelim('*')) {
+      Advance();
       c->tag = "*";
-    } else if (IsNameChar(Peek()) || Peek() == '\\') {
-      c->tag = Lowered(Name());
+    } else if (t_.kind == CssTokenKind::Ident) {
+      c->tag = Lowered(Value());
+      Advance();
       ++complex->specificity.tags;
     }
     for (;;) {
-      char p = Peek();
-      if (complex->pseudo != PseudoElement::None && p != 0 && !IsBlank(p) && p != ',' && p != ')') {
+      if (complex->pseudo != PseudoElement::None && t_.kind != CssTokenKind::Whitespace && !EndsComplex()) {
         return false;  // nothing follows a pseudo-element
       }
       Simple s;
-      if (p == '#' || p == '.') {
-        ++i_;
-        s.kind = p == '#' ? Simple::Kind::Id : Simple::Kind::Class;
-        s.name = Name();
-        if (s.name.empty()) return false;
-        ++(p == '#' ? complex->specificity.ids : complex->specificity.classes);
-      } else if (p == '[') {
-        ++i_;
+      if (t_.kind == CssTokenKind::Hash) {
+        // An id is a name that could stand as an identifier ("#1a" is none).
+        const std::string_view raw = s_.substr(t_.valueOffset, t_.valueLength);
+        const CssToken name = CssTokenizer(raw).Next();
+        if (name.kind != CssTokenKind::Ident || name.length != raw.size()) return false;
+        s.kind = Simple::Kind::Id;
+        s.name = Value();
+        Advance();
+        ++complex->specificity.ids;
+      } else if (IsDelim('.')) {
+        Advance();
+        if (t_.kind != CssTokenKind::Ident) return false;
+        s.kind = Simple::Kind::Class;
+        s.name = Value();
+        Advance();
+        ++complex->specificity.classes;
+      } else if (t_.kind == CssTokenKind::OpenSquare) {
+        Advance();
         if (!AttributeAt(&s)) return false;
         ++complex->specificity.classes;
-      } else if (p == ':') {
-        ++i_;
-        const bool element = Peek() == ':';
-        if (element) ++i_;
-        const std::string name = Lowered(Name());
+      } else if (t_.kind == CssTokenKind::Colon) {
+        Advance();
+        const bool element = t_.kind == CssTokenKind::Colon;
+        if (element) Advance();
+        if (t_.kind != CssTokenKind::Ident && t_.kind != CssTokenKind::Function) return false;
+        const bool function = t_.kind == CssTokenKind::Function;
+        const std::string name = Lowered(Value());
+        Advance();
         // CSS 2's four pseudo-elements may take one colon.
         if (element || name == "before" || name == "after" || name == "first-line" || name == "first-letter") {
           // Only a style rule's own selector names one, at its end.
-          const PseudoElement pseudo = PseudoElementNamed(name);
+          const PseudoElement pseudo = function ? PseudoElement::None : PseudoElementNamed(name);
           if (nesting > 0 || pseudo == PseudoElement::None) return false;
           complex->pseudo = pseudo;
           ++complex->specificity.tags;
           continue;
         }
-        if (!PseudoAt(name, &s, complex, nesting)) return false;
+        if (!PseudoAt(name, function, &s, complex, nesting)) return false;
       } else {
         break;
       }
@@ -207,45 +227,40 @@ class Parser {
   bool AttributeAt(Simple* s) {
     s->kind = Simple::Kind::Attribute;
     Blanks();
-    s->name = Lowered(Name());
-    if (s->name.empty()) return false;
+    if (t_.kind != CssTokenKind::Ident) return false;
+    s->name = Lowered(Value());
+    Advance();
     Blanks();
-    char p = Peek();
-    if (p == ']') {
-      ++i_;
+    if (t_.kind == CssTokenKind::CloseSquare) {
+      Advance();
       return true;
     }
-    if (p == '=') {
-      s->op = '=';
-      ++i_;
-    } else if ((p == '~' || p == '|' || p == '^' || p == '$' || p == '*') && i_ + 1 < s_.size() && s_[i_ + 1] == '=') {
-      s->op = p;
-      i_ += 2;
-    } else {
-      return false;
+    if (t_.kind != CssTokenKind::Delim) return false;
+    const char op = s_[t_.offset];
+    if (op != '=') {
+      // "~=" and the like: the "=" right after the operator's character.
+      if (op != '~' && op != '|' && op != '^' && op != '$' && op != '*') return false;
+      const size_t end = t_.end();
+      Advance();
+      if (!IsDelim('=') || t_.offset != end) return false;
     }
+    s->op = op;
+    Advance();
     Blanks();
-    if (Peek() == '"' || Peek() == '\'') {
-      char quote = s_[i_++];
-      size_t end = s_.find(quote, i_);
-      if (end == std::string_view::npos) return false;
-      s->value = std::string(s_.substr(i_, end - i_));
-      i_ = end + 1;
-    } else {
-      s->value = Name();
-      if (s->value.empty()) return false;
-    }
+    if (t_.kind != CssTokenKind::String && t_.kind != CssTokenKind::Ident) return false;
+    s->value = Value();
+    Advance();
     Blanks();
-    if (Peek() == 'i' || Peek() == 'I') {
+    if (t_.kind == CssTokenKind::Ident && CssTokenNamed(s_, t_, "i")) {
       s->ignoreCase = true;
-      ++i_;
+      Advance();
       Blanks();
     }
-    if (Peek() != ']') return false;
-    ++i_;
+    if (t_.kind != CssTokenKind::CloseSquare) return false;
+    Advance();
     return true;
   }
-  bool PseudoAt(const std::string& name, Simple* s, Complex* complex, size_t nesting) {
+  bool PseudoAt(const std::string& name, bool function, Simple* s, Complex* complex, size_t nesting) {
     s->kind = Simple::Kind::Pseudo;
     static const struct {
       const char* name;
@@ -262,11 +277,12 @@ class Parser {
                   {"focus-visible", Pseudo::Never},        {"visited", Pseudo::Never},
                   {"target", Pseudo::Never}};
     ++complex->specificity.classes;
-    for (const auto& plain : kPlain) {
-      if (name == plain.name) return s->pseudo = plain.pseudo, true;
+    if (!function) {
+      for (const auto& plain : kPlain) {
+        if (name == plain.name) return s->pseudo = plain.pseudo, true;
+      }
+      return false;
     }
-    if (Peek() != '(') return false;
-    ++i_;
     Blanks();
     if (name == "not" || name == "has") {
       // No :has() inside :has().
@@ -274,10 +290,10 @@ class Parser {
       const bool has = name == "has";
       s->kind = has ? Simple::Kind::Has : Simple::Kind::Not;
       inHas_ = inHas_ || has;
-      const bool ok = List(&s->list, nesting + 1, ')', has);
+      const bool ok = List(&s->list, nesting + 1, true, has);
       if (has) inHas_ = false;
       if (!ok) return false;
-      ++i_;
+      Advance();
       // As specific as the most specific selector inside.
       --complex->specificity.classes;
       Selector::Specificity inner;
@@ -297,14 +313,35 @@ class Parser {
     const auto* nth = std::find_if(std::begin(kNth), std::end(kNth), [&](const auto& k) { return name == k.name; });
     if (nth == std::end(kNth)) return false;
     s->pseudo = nth->pseudo;
-    size_t end = s_.find(')', i_);
-    if (end == std::string_view::npos) return false;
     std::string arg;
-    for (char ch : s_.substr(i_, end - i_)) {
-      if (!IsBlank(ch)) arg += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    }
-    i_ = end + 1;
+    if (!NthText(&arg)) return false;
+    Advance();
     return Nth(arg, &s->a, &s->b);
+  }
+  // The text of an+b up to its ")", read from its tokens ("2n+1" is a
+  // dimension and a number) and written without white space, which may
+  // stand only around b's sign ("2n + 1", not "2 n" or "+ n").
+  bool NthText(std::string* arg) {
+    auto take = [&] {
+      *arg += Lowered(std::string(CssTokenText(s_, t_)));
+      Advance();
+      Blanks();
+    };
+    if (IsDelim('+')) {
+      *arg = "+";
+      Advance();
+      if (t_.kind != CssTokenKind::Ident) return false;
+    }
+    if (t_.kind != CssTokenKind::Ident && t_.kind != CssTokenKind::Number && t_.kind != CssTokenKind::Dimension) {
+      return false;
+    }
+    take();
+    if (t_.kind == CssTokenKind::CloseParen) return true;
+    // b, its sign apart or not; Nth() checks what the pieces spell.
+    if (IsDelim('+') || IsDelim('-')) take();
+    if (t_.kind != CssTokenKind::Number) return false;
+    take();
+    return t_.kind == CssTokenKind::CloseParen;
   }
   static bool Number(const std::string& text, int32_t* out) {
     if (text.empty() || text.size() > 9) return false;
@@ -335,7 +372,8 @@ class Parser {
   }
 
   std::string_view s_;
-  size_t i_ = 0;
+  CssTokenizer tokens_;
+  CssToken t_;  // the token at hand; never a comment
   bool inHas_ = false;
 };
 
@@ -638,7 +676,7 @@ Selector::~Selector() = default;
 std::unique_ptr<Selector> Selector::Parse(std::string_view text) {
   std::unique_ptr<Selector> selector(new Selector);
   Parser parser(text);
-  if (!parser.List(&selector->list_->complexes, 0, 0, false)) return nullptr;
+  if (!parser.List(&selector->list_->complexes, 0, false, false)) return nullptr;
   return selector;
 }
 

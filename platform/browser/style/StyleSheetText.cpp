@@ -90,13 +90,15 @@ std::string Nested(const std::vector<std::string>& outer, const std::string& inn
       if (i.find('&') == std::string::npos) {
         one = o + " " + i;
       } else {
-        for (char c : i) {
-          if (c == '&') {
-            one += o;
-          } else {
-            one += c;
-          }
+        // Only a "&" token stands for it, not one in a string or a comment.
+        bool any = false;
+        CssTokenizer tokens(i);
+        for (CssToken token = tokens.Next(); token.kind != CssTokenKind::End; token = tokens.Next()) {
+          const bool amp = CssTokenIsDelim(i, token, '&');
+          one += amp ? std::string_view(o) : CssTokenText(i, token);
+          any = any || amp;
         }
+        if (!any) one = o + " " + i;
       }
       if (!out.empty()) out += ", ";
       out += one;
@@ -174,13 +176,12 @@ bool Flatten(const std::string& css, size_t at, size_t end, const std::vector<st
 }  // namespace
 
 std::string WithoutNesting(const std::string& css) {
-  const std::string plain = WithoutCssComments(css);
   // Most sheets nest nothing: they reach the library as they are.
-  if (!HasNestedCssRule(plain)) return css;
+  if (!HasNestedCssRule(css)) return css;
   std::string out;
-  out.reserve(plain.size());
-  size_t budget = plain.size() * 4 + (size_t{64} << 10);
-  return Flatten(plain, 0, plain.size(), {}, 0, budget, out) ? out : css;
+  out.reserve(css.size());
+  size_t budget = css.size() * 4 + (size_t{64} << 10);
+  return Flatten(css, 0, css.size(), {}, 0, budget, out) ? out : css;
 }
 
 std::string WithRuleSelectors(const std::string& selectors) {
@@ -232,16 +233,21 @@ bool RuleSelectorText(const std::string& tag, std::string* text) {
 
 namespace {
 
+// The library drops comments without reading strings: they reach it
+// dropped here, but for a rule's selectors, which reach it written as tag
+// names and keep theirs for the matcher ("a/**/.b" is "a.b", not "a .b").
 std::string UsableRules(const std::string& css, int depth) {
   std::string out;
   out.reserve(css.size());
   size_t copied = 0;
   for (const CssItem& item : ReadCssItems(css)) {
     if (!item.block) continue;  // statements (such as @import) stay as they are
-    out.append(css, copied, item.start - copied);
-    const std::string head = css.substr(item.start, item.preludeEnd - item.start);
+    out += WithoutCssComments(std::string_view(css).substr(copied, item.start - copied));
+    const std::string written = css.substr(item.start, item.preludeEnd - item.start);
+    const bool style = written.empty() || written[0] != '@';
+    const std::string head = style ? written : WithoutCssComments(written);
     const std::string prelude = Lower(Trimmed(head));
-    if (prelude.empty() || prelude[0] != '@') {
+    if (style) {
       out += WithRuleSelectors(head);
     } else if (prelude.compare(0, 6, "@media") == 0) {
       // Its query's unknown features written as the library reads them.
@@ -254,24 +260,24 @@ std::string UsableRules(const std::string& css, int depth) {
     }
     out += '{';
     const std::string inside = css.substr(item.blockStart, item.blockEnd - item.blockStart);
-    if (prelude.empty() || prelude[0] != '@') {
+    if (style) {
       out += UsableDeclarations(inside);
     } else if (depth < kMaxNesting && IsGrouping(prelude)) {
       out += UsableRules(inside, depth + 1);
     } else {
-      out += inside;
+      out += WithoutCssComments(inside);
     }
     if (item.end > item.blockEnd) out += '}';
     copied = item.end;
   }
-  out.append(css, copied, std::string::npos);
+  out += WithoutCssComments(std::string_view(css).substr(copied));
   return out;
 }
 
 }  // namespace
 
 std::string ReadableStyleSheet(const std::string& css) {
-  return UsableRules(WithoutCssComments(WithoutNesting(css)), 0);
+  return UsableRules(WithoutNesting(css), 0);
 }
 
 namespace {

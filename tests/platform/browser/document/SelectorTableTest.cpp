@@ -138,6 +138,30 @@ const SelectorCase kCases[] = {
     {"form_has_fieldset_legend", "form:has(> fieldset legend)", "f"},
     {"p_first_letter", "p:first-letter", ""},
     {"li_only_child_p_first_line", "li:only-child, p:first-line", "m1"},
+    // Comments, strings and escapes read as in any CSS text: a comment is
+    // no white space, a comma in a string splits no list.
+    {"comment_in_compound", "li/*x*/.b", "l1 l2"},
+    {"comment_between_tags", "ul/**/li", "SyntaxError"},
+    {"comment_before_white_space", "ul/**/ li", "l1 l2 l3 l4 l5"},
+    {"comment_in_not", "li:not(/**/.a)", "l2 l3 l4 l5 m1"},
+    {"comment_in_string", "[title=\"Hello/**/World\"]", ""},
+    {"comma_in_string", "[title=\"a,b\"], #l5", "l5"},
+    {"escaped_id", "#l\\31", "l1"},
+    {"escaped_class", ".\\61.b", "l1"},
+    {"escaped_tag", "\\6c i:first-child", "l1 m1"},
+    {"escaped_digit_id", "#\\31 23", ""},
+    {"id_of_a_digit", "#1a", "SyntaxError"},
+    {"class_of_a_digit", ".1a", "SyntaxError"},
+    {"attribute_number", "[data-x=1]", "SyntaxError"},
+    {"nth_comment", "li:nth-child(2n/**/+1)", "l1 l3 l5 m1"},
+    {"nth_spaced_sign", "li:nth-child(2n + 1)", "l1 l3 l5 m1"},
+    {"nth_spaced_signed_b", "li:nth-child(2n +1)", "l1 l3 l5 m1"},
+    {"nth_n_minus_b", "li:nth-child(n- 1)", "l1 l2 l3 l4 l5 m1"},
+    {"nth_plus_n", "li:nth-child(+n)", "l1 l2 l3 l4 l5 m1"},
+    {"nth_spaced", "li:nth-child( 3 )", "l3"},
+    {"nth_space_in_an", "li:nth-child(2 n)", "SyntaxError"},
+    {"nth_space_after_minus", "li:nth-child(- n+2)", "SyntaxError"},
+    {"nth_space_after_plus", "li:nth-child(+ 2)", "SyntaxError"},
 };
 
 class SelectorTable : public SelectorPage, public ::testing::WithParamInterface<SelectorCase> {};
@@ -172,6 +196,22 @@ TEST_F(SelectorPage, SelectorsPastTheMatchersBoundsAreRefusedByBoth) {
       {"p::before span", "SyntaxError"},
   };
   for (const auto& c : cases) EXPECT_EQ(PicksOf(c.selector, deep), BothPick(c.picks)) << c.selector;
+}
+
+TEST_F(SelectorPage, NestedRulesReadTheirSelectorsAsAnyOther) {
+  // A comment in a nested selector is no white space, and a "&" in a
+  // string or a comment stands for no outer selector; chromium styled
+  // x1 x2 x3 (checked once).
+  auto page = LoadPage(
+      "<style>ul { li/**/.b, & > [title=\"a&b\"], /* & */ [lang=fr] {background-color: rgb(1, 2, 3)} }</style>"
+      "<ul><li id=x1 class=b>1</li><li id=x2 title=\"a&amp;b\">2</li><li id=x3 lang=fr>3</li><li id=x5>5</li></ul>"
+      "<p id=x4 lang=fr title=\"a&amp;b\" class=b>4</p>");
+  ScriptValue value;
+  page->script().Run(
+      "[].slice.call(document.querySelectorAll('*')).filter(function (e) {"
+      "  return getComputedStyle(e).backgroundColor == 'rgb(1, 2, 3)'; }).map(function (e) { return e.id; }).join(' ')",
+      &value);
+  EXPECT_EQ(value.text, "x1 x2 x3");
 }
 
 TEST_F(SelectorPage, StyleRulesPastThePagesMatchingStepsMatchNothing) {
