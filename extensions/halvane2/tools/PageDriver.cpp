@@ -1,14 +1,15 @@
-// One page in the browser control as the browser object shows it, for
-// scripts/compare-pages.sh: a 1000 x 2000 control, the page loaded from a
-// file (its scripts run), then 3 s of the page's timers on the manual clock
-// and whatever other threads still send it.
+// One page in the browser control as the browser object shows it: a
+// 1000 x 2000 control, the page loaded from a file or an http(s) URL (its
+// scripts run), then 3 s of the page's timers on the manual clock and
+// whatever other threads still send it.
 //   grab PAGE OUT.ppm  draws the page as the object's image grab does (page
 //                      overflow hidden, the view drawn at the window's size)
 //                      and writes it as a binary PPM, printing "drawn in N ms":
 //                      the real time of the load and of the drawing;
 //   call PAGE NAME     prints the text the page's function NAME() returns.
-// Exits 1 when the page did not load, the drawing failed or the call failed.
-// Not a test.
+// Exits 1 when the page did not load, the drawing failed or the call failed;
+// 2 on a wrong command line. scripts/show-page.sh and
+// scripts/compare-pages.sh run it.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "halvane2/VuvIWindow.h"
 #include "platform/browser/BrowserInterfaces.h"
 #include "platform/browser/Text.h"
+#include "platform/browser/net/Fetch.h"
 #include "platform/clock/Clock.h"
 #include "platform/windows/Window.h"
 
@@ -122,14 +124,17 @@ int main(int argc, char** argv) {
   SetNavigationCompletion(NavigationCompletion::Synchronous);
   WNDCLASSW wc{};
   wc.lpfnWndProc = DefWindowProcW;
-  wc.lpszClassName = u"PageCompareHost";
+  wc.lpszClassName = u"PageDriverHost";
   RegisterClassW(&wc);
-  HWND host = CreateWindowExW(0, u"PageCompareHost", u"", 0, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
+  HWND host = CreateWindowExW(0, u"PageDriverHost", u"", 0, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
   int status = 1;
   {
     halvane2::BrowserControl control;
     if (host && control.Create(host, 0x54300000, 103, 0, 0, 0, kWidth, kHeight)) {
-      const std::u16string page = browser::Utf16(std::filesystem::absolute(argv[2]).string());
+      // A URL as it is; a file by its full path, which the control reads.
+      const std::string where = browser::UrlScheme(argv[2]).empty() ? std::filesystem::absolute(argv[2]).string()
+                                                                     : std::string(argv[2]);
+      const std::u16string page = browser::Utf16(where);
       const auto start = std::chrono::steady_clock::now();
       control.LoadURL(page.c_str());
       PumpMessages();
