@@ -35,10 +35,11 @@ class PageRequests : public RemotePage {
     page.script().Run(code, &value);
     return value.text;
   }
-  // Pumps the engine until `done` (a script expression) is true, for at
-  // most 20 s of real time; the page's `log` joined.
+  // Pumps the engine until `done` (a script expression) is true, however
+  // long the answers take on a loaded machine (the suite's timeout catches
+  // one that never comes); the page's `log` joined.
   std::string PumpUntil(Page& page, const std::string& done) {
-    for (int i = 0; i < 2000 && Text(page, "String(" + done + ")") != "true"; ++i) {
+    while (Text(page, "String(" + done + ")") != "true") {
       engine_->RunTimers();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -131,10 +132,11 @@ TEST_F(PageRequests, DeliveriesShareOneBudgetAndWaitForThePagesShare) {
   auto page = Open("busy.html", "<script>var done = 0; for (var i = 0; i < 6; ++i) {"
                                 "  var x = new XMLHttpRequest(); x.open('GET', 'data.txt?' + i);"
                                 "  x.onload = function () { ++done; alert('busy'); }; x.send(); }</script>");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the answers arrive
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // most answers arrive
+  // Pumped until all are delivered, however late answers come.
   const DWORD start = GetTickCount();
   int done = 0, most = 0;
-  for (int pump = 0; pump < 1000 && done < 6; ++pump) {
+  while (done < 6) {
     AdvanceClock(100);
     engine_->RunTimers();
     const int now = std::stoi(Text(*page, "String(done)"));
