@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "InTempDir.h"
@@ -29,6 +30,7 @@ class PageDriver : public InTempDir {
 struct Rgb {
   int r, g, b;
   bool operator==(const Rgb&) const = default;
+  friend void PrintTo(const Rgb& c, std::ostream* out) { *out << "rgb(" << c.r << ", " << c.g << ", " << c.b << ")"; }
 };
 
 // The pixel at (x, y) of a binary PPM whose header is "P6\nW H\n255\n".
