@@ -7,8 +7,8 @@
 # (default 1); it fails at the first run in which a test fails, and prints
 # each run's time and the machine's load. CPUS confines the suite and the
 # loops to those cores (a taskset list, default every core; e.g. CPUS=0-3 on
-# a machine shared with others); JOBS tests at a time (default 8). Takes a
-# few times as long as the suite alone (about 45 minutes a run with CPUS=0-3).
+# a machine shared with others); JOBS tests at a time (default 8). A run
+# took 5 to 7 minutes with CPUS=0-3 on an 8-core machine that others used.
 # Installs what scripts/setup.sh lists. Other arguments go to ctest.
 # Usage: bash scripts/test-busy.sh [CTEST-ARGUMENT...]
 set -euo pipefail
