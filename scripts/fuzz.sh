@@ -34,7 +34,7 @@ seconds=${FUZZ_SECONDS:-3}
 seed=${FUZZ_SEED:-1}
 jobs=${JOBS:-$(nproc)}
 # A round of seconds a target (the test command's) is mostly its build, and
-# unoptimised code under the sanitizers builds in under a third of the time;
+# unoptimised code under the sanitizers builds in a fifth of the time;
 # a longer round wants the speed, and builds optimised in a folder of its own.
 # Either way reports give file and line.
 if [ "$seconds" -lt 60 ]; then
