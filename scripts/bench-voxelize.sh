@@ -40,6 +40,7 @@ baseline=${BASELINE:-}
 if [ -n "$baseline" ]; then
   baseline=$(realpath "$baseline")
 fi
+root=$PWD
 dir=$(bash scripts/bench-build.sh kubrel | tail -n 1)
 kubrel="$PWD/$dir/kubrel/app/kubrel"
 heap_source="$PWD/kubrel/process/heap.cpp"
@@ -290,7 +291,7 @@ PY
 
 export LIBGL_ALWAYS_SOFTWARE=1
 # One virtual screen for all runs; the peak memory is each program's own.
-xvfb-run -a -s "-screen 0 1280x1280x24" python3 - "$kubrel" "$dim" "$reps" "$baseline" <<'PY'
+XVFB_SCREEN=1280x1280x24 bash "$root/scripts/with-display.sh" python3 - "$kubrel" "$dim" "$reps" "$baseline" <<'PY'
 import glob, os, statistics, subprocess, sys, time
 kubrel, dim, reps, baseline = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 

@@ -39,8 +39,8 @@ packages=(
 )
 bash scripts/install-packages.sh compare-pages "${packages[@]}"
 
-dir=$(bash scripts/bench-build.sh halvane2_page_compare | tail -n 1)
-driver="$PWD/$dir/tests/extensions/halvane2/halvane2_page_compare"
+dir=$(bash scripts/bench-build.sh halvane2_page | tail -n 1)
+driver="$PWD/$dir/extensions/halvane2/tools/halvane2_page"
 work="$PWD/$dir/compare-pages"
 rm -rf "$work" && mkdir -p "$work/fontconfig-cache"
 

@@ -23,8 +23,8 @@ if [ ! -d "$suites" ]; then
   exit 1
 fi
 export JOBS=${JOBS:-3}
-dir=$(bash scripts/bench-build.sh halvane2_page_compare | tail -n 1)
-driver="$PWD/$dir/tests/extensions/halvane2/halvane2_page_compare"
+dir=$(bash scripts/bench-build.sh halvane2_page | tail -n 1)
+driver="$PWD/$dir/extensions/halvane2/tools/halvane2_page"
 work="$PWD/$dir/compare-suites"
 rm -rf "$work" && mkdir -p "$work"
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang, ASan, UBSan and asserts into
-# build-fuzz/ and runs each from its seed files for FUZZ_SECONDS (default 3)
+# Builds the libFuzzer targets (and only the libraries they link) with clang,
+# ASan, UBSan and asserts into build-fuzz/ (unoptimised; build-fuzz-O2/ for
+# rounds of a minute or more) and runs each from its seed files for
+# FUZZ_SECONDS (default 3)
 # with a fixed seed (FUZZ_SEED, default 1), so that CI runs are repeatable.
 # Leaks count as failures. Every target runs even when one fails; the
 # failures are listed at the end, with the inputs that caused them kept.
@@ -31,12 +33,20 @@ targets=(
 seconds=${FUZZ_SECONDS:-3}
 seed=${FUZZ_SEED:-1}
 jobs=${JOBS:-$(nproc)}
-dir=build-fuzz
+# A round of seconds a target (the test command's) is mostly its build, and
+# unoptimised code under the sanitizers builds in a fifth of the time;
+# a longer round wants the speed, and builds optimised in a folder of its own.
+# Either way reports give file and line.
+if [ "$seconds" -lt 60 ]; then
+  dir=build-fuzz level="-O0 -gline-tables-only"
+else
+  dir=build-fuzz-O2 level="-O2 -gline-tables-only"
+fi
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 # The build type's flags without -DNDEBUG: asserts stay on.
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" >/dev/null
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$level" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$level" >/dev/null
 names=()
 for line in "${targets[@]}"; do
   names+=("${line%% *}")

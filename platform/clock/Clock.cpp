@@ -13,6 +13,7 @@ namespace {
 
 std::atomic<bool> manual{false};
 std::atomic<uint64_t> manualNow{0};
+std::atomic<DWORD> msPerRead{0};  // how far each read moves the manual clock
 std::mutex sleepMutex;
 std::vector<DWORD> sleeps;
 
@@ -43,7 +44,11 @@ uint64_t RealMilliseconds() {
 
 }  // namespace
 
-DWORD GetTickCount() { return static_cast<DWORD>(manual ? manualNow.load() : RealMilliseconds()); }
+DWORD GetTickCount() {
+  if (!manual) return static_cast<DWORD>(RealMilliseconds());
+  const DWORD step = msPerRead;
+  return static_cast<DWORD>(manualNow.fetch_add(step) + step);
+}
 
 DWORD timeGetTime() { return GetTickCount(); }
 
@@ -60,8 +65,9 @@ void Sleep(DWORD milliseconds) {
   }
 }
 
-void SetManualClock(DWORD start_ms) {
+void SetManualClock(DWORD start_ms, DWORD ms_per_read) {
   manualNow = start_ms;
+  msPerRead = ms_per_read;
   manual = true;
 }
 
@@ -72,6 +78,7 @@ void AdvanceClock(DWORD milliseconds) {
 
 void ResetClock() {
   manual = false;
+  msPerRead = 0;
   std::lock_guard lock(sleepMutex);
   sleeps.clear();
 }

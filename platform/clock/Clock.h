@@ -16,7 +16,10 @@ DWORD timeGetTime();
 void Sleep(DWORD milliseconds);
 
 // Test seam: a manual clock starting at `start_ms`; AdvanceClock moves it.
-void SetManualClock(DWORD start_ms);
+// With `ms_per_read`, every read (GetTickCount, timeGetTime) first moves it
+// that much, so that a loop bounded by the clock ends after a fixed number of
+// reads, however fast the machine; listeners are not told of those moves.
+void SetManualClock(DWORD start_ms, DWORD ms_per_read = 0);
 void AdvanceClock(DWORD milliseconds);
 // Back to real time.
 void ResetClock();

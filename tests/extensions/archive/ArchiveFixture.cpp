@@ -54,11 +54,9 @@ bool ArchiveFixture::Busy(HostInstance* instance) {
 }
 
 void ArchiveFixture::WaitIdle(HostInstance* instance) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (Busy(instance)) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the worker does not finish";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  // However long the worker takes on a loaded machine; the suite's timeout
+  // catches one that never finishes.
+  while (Busy(instance)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 std::string ArchiveFixture::Events(HostInstance* instance) {

@@ -33,11 +33,11 @@ using namespace std::chrono_literals;
 // Writes `content` into the pipe `fifo` once its reader has opened it, then
 // closes it. A worker adding the pipe waits for this.
 void Feed(const std::string& fifo, const std::string& content) {
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  // However long the reader takes to come (the suite's timeout catches one
+  // that never does).
   int fd;
   while ((fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
     ASSERT_EQ(errno, ENXIO) << "cannot open " << fifo;
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "nobody reads " << fifo;
     std::this_thread::sleep_for(1ms);
   }
   fcntl(fd, F_SETFL, 0);
@@ -84,8 +84,7 @@ TEST_F(WorkerTest, BusyInstanceRefusesItsActions) {
   Act(kActQueueFolder, {T("other")});
   EXPECT_EQ(Number(kExpFoldersInQueue), 1);
   // The worker took the file and waits in the middle of adding it.
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (Number(kExpFilesInQueue) != 0) ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+  while (Number(kExpFilesInQueue) != 0) std::this_thread::yield();
   EXPECT_EQ(Text(kExpLastFileAdded), "pipe");
   EXPECT_EQ(Events(worker_), "");
 

@@ -209,10 +209,10 @@ TEST_F(KubrelTest, GraphicsPathWithoutDisplayFails)
 TEST_F(KubrelTest, TooFewBlueBitsStopTheGraphicsPaths)
 {
     // A screen of its own, 16 bits deep: 5 bits of blue.
-    SKIP_UNLESS(std::system("command -v xvfb-run >/dev/null 2>&1") == 0, "xvfb-run");
+    SKIP_UNLESS(std::system("command -v Xvfb >/dev/null 2>&1") == 0, "Xvfb");
     write_boxes("cube.off", {kQuarterCube});
-    KubrelRun result =
-        run({"-d", "128", "cube.off"}, {"xvfb-run", "-a", "-s", "-screen 0 640x480x16"});
+    KubrelRun result = run({"-d", "128", "cube.off"},
+                           {"env", "XVFB_SCREEN=640x480x16", "bash", WITH_DISPLAY_SCRIPT});
     EXPECT_EQ(result.status, 1) << result.out << result.err;
     EXPECT_TRUE(has_line(result.out, "Error: the window has 5 blue bits, at least 8 are needed"))
         << result.out;

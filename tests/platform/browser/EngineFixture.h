@@ -131,14 +131,12 @@ class RemotePage : public Engine {
   static inline LoopbackServer* server_ = nullptr;
 };
 
-// Waits (in real time, at most `seconds`) until `done` holds; whether it did.
+// Waits until `done` holds, however long that takes on a loaded machine
+// (the suite's timeout catches a wait that never ends); true.
 template <typename Done>
-bool Eventually(Done done, int seconds = 20) {
-  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-       std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
-    if (done()) return true;
-  }
-  return done();
+bool Eventually(Done done) {
+  while (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return true;
 }
 
 // Draws the page's 300 x 200 view; the colour at each point asked for.

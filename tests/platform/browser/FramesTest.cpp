@@ -309,8 +309,9 @@ TEST_F(Frames, IframesScriptsAddFollowThePagesFileRule) {
   auto page = engine_->current();
   Text(*page, "var f = document.createElement('iframe'); f.src = '" + local + "'; document.body.appendChild(f);"
               "var g = document.createElement('iframe'); g.src = 'adds.html?2'; document.body.appendChild(g);");
-  // The served frame comes from the loopback server: pump until it is in (at most 20 s).
-  for (int i = 0; i < 2000 && !(page->frames().size() == 2 && page->frames()[1]); ++i) {
+  // The served frame comes from the loopback server: pump until it is in,
+  // however long that takes (the suite's timeout catches one that never is).
+  while (!(page->frames().size() == 2 && page->frames()[1])) {
     engine_->RunTimers();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

@@ -462,6 +462,11 @@ struct EndlessCase {
 };
 
 TEST_F(PageScripts, ScriptsPastTheBudgetStopWithAScriptError) {
+  // Time is counted in reads of the clock, a millisecond each: a loop ends
+  // after 100 of the budget's checks, and a short run (a page's `var after
+  // = 1`, which reads it a few times) stays within the budget, however fast
+  // the machine.
+  SetManualClock(0, 1);
   SetScriptBudget(std::chrono::milliseconds(100));
   const EndlessCase cases[] = {
       {"page script", "<script>var after = 1;</script><script>while (true) {}</script>", nullptr},

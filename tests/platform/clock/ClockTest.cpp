@@ -40,6 +40,20 @@ TEST_F(ClockTest, ManualTimeMovesOnlyWhenAdvancedOrSlept) {
   EXPECT_TRUE(SleepLog().empty());
 }
 
+TEST_F(ClockTest, AClockCountedInReadsMovesAtEachReadWithoutTellingListeners) {
+  AddClockListener(RecordMove);
+  SetManualClock(100, 3);
+  EXPECT_EQ(GetTickCount(), 103u);
+  EXPECT_EQ(timeGetTime(), 106u);
+  AdvanceClock(10);
+  EXPECT_EQ(GetTickCount(), 119u);
+  EXPECT_EQ(g_moves, std::vector<DWORD>{10});
+  // Set afresh without a step, it stands still between moves again.
+  SetManualClock(100);
+  EXPECT_EQ(GetTickCount(), 100u);
+  EXPECT_EQ(GetTickCount(), 100u);
+}
+
 TEST_F(ClockTest, ListenersHearEveryMoveOnce) {
   AddClockListener(RecordMove);
   AddClockListener(RecordMove);  // a second time: still one listener

@@ -1,4 +1,4 @@
-// Not a test: scripts/bench-sound.sh runs it. DeflateMemToFile and
+// Not a test: scripts/bench-compression.sh runs it. DeflateMemToFile and
 // InflateFileToMem on mixed data against zlib doing the same work through the
 // same file calls: compress2 of the block, its output written to a file in
 // one call; the file read whole into a block kept across calls, then
@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
   const auto data = MixedData(megabytes << 20, 42);
   const auto temp = std::filesystem::temp_directory_path();
   const std::string tag = std::to_string(getpid());
-  const std::string ours_path = (temp / ("bench-sound-ours-" + tag + ".z")).string();
-  const std::string zlib_path = (temp / ("bench-sound-zlib-" + tag + ".z")).string();
+  const std::string ours_path = (temp / ("bench-compression-ours-" + tag + ".z")).string();
+  const std::string zlib_path = (temp / ("bench-compression-zlib-" + tag + ".z")).string();
   std::vector<uint8_t> packed(compressBound(data.size()));
   std::vector<uint8_t> back(data.size()), zlib_back(data.size());
   // zlib's side reads the file into a block kept across calls, as ours reads

@@ -15,7 +15,8 @@ cmake --install "$build" --prefix "$prefix" > /dev/null
 
 for file in bin/kubrel lib/libkorvex.so lib/libplatform.so lib/libplatform_browser.so \
     lib/korvex/Halvane2.kvx lib/korvex/Archive.kvx \
-    include/korvex/KorvexOrdinals.h include/korvex/ExtensionInterface.h lib/pkgconfig/korvex.pc; do
+    include/korvex/KorvexOrdinals.h include/korvex/ExtensionInterface.h include/korvex/platform/base/Types.h \
+    lib/pkgconfig/korvex.pc; do
   [ -f "$prefix/$file" ] || { echo "not installed: $file" >&2; exit 1; }
 done
 for file in "$prefix"/bin/* "$prefix"/lib/*.so "$prefix"/lib/korvex/*.kvx; do

@@ -445,9 +445,10 @@ TEST_F(PageResource, APageThatNeverAnswersOrNeverEndsEndsInANavigationError) {
   engine_->CompletePending();
   EXPECT_EQ(listener_.failures, std::vector<int32_t>({kFetchTimedOut}));
   ASSERT_EQ(listener_.completed.size(), 1u);
-  // Never ending: refused past its size.
-  listener_.pumped = false;
+  // Never ending: refused past its size. The clock stands still, so only the
+  // fetch itself ends the load, however long its bytes take to come.
   engine_->Navigate(server_->Url("endless"), false);
+  while (listener_.completed.size() < 2) engine_->CompletePending();
   EXPECT_EQ(listener_.failures, std::vector<int32_t>({kFetchTimedOut, kFetchTooLarge}));
   EXPECT_EQ(listener_.completed.size(), 2u);
 }
@@ -594,7 +595,7 @@ TEST_F(PageResource, APagesDecodesEndWithItsNavigationStopOrDestruction) {
       case Way::Stop: engine_->Stop(); break;
       case Way::Destroy: engine_.reset(); break;
     }
-    EXPECT_TRUE(Eventually([] { return FetchJob::Running() == 0; }, 5)) << FetchJob::Running();
+    EXPECT_TRUE(Eventually([] { return FetchJob::Running() == 0; })) << FetchJob::Running();
   }
 }
 

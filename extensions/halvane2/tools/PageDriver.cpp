@@ -1,7 +1,7 @@
-// One page in the browser control as the browser object shows it, for
-// scripts/compare-pages.sh: a 1000 x 2000 control, the page loaded from a
-// file (its scripts run), then 3 s of the page's timers on the manual clock
-// and whatever other threads still send it.
+// One page in the browser control as the browser object shows it: a
+// 1000 x 2000 control, the page loaded from a file or an http(s) URL (its
+// scripts run), then 3 s of the page's timers on the manual clock and
+// whatever other threads still send it.
 //   grab PAGE OUT.ppm  draws the page as the object's image grab does (page
 //                      overflow hidden, the view drawn at the window's size)
 //                      and writes it as a binary PPM, printing "drawn in N ms":
@@ -10,9 +10,10 @@
 //   wait PAGE NAME MS  in place of the 3 s, runs the page's timers at the pace
 //                      of real time, asking NAME() every 100 ms, until it
 //                      answers a text that begins with "done" or MS ms have
-//                      passed; prints its last answer (scripts/compare-suites.sh).
-// Exits 1 when the page did not load, the drawing failed or the call failed.
-// Not a test.
+//                      passed; prints its last answer.
+// Exits 1 when the page did not load, the drawing failed or the call failed;
+// 2 on a wrong command line. scripts/show-page.sh, scripts/compare-pages.sh
+// and scripts/compare-suites.sh run it.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -161,9 +162,9 @@ int main(int argc, char** argv) {
   SetNavigationCompletion(NavigationCompletion::Synchronous);
   WNDCLASSW wc{};
   wc.lpfnWndProc = DefWindowProcW;
-  wc.lpszClassName = u"PageCompareHost";
+  wc.lpszClassName = u"PageDriverHost";
   RegisterClassW(&wc);
-  HWND host = CreateWindowExW(0, u"PageCompareHost", u"", 0, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
+  HWND host = CreateWindowExW(0, u"PageDriverHost", u"", 0, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
   int status = 1;
   {
     halvane2::BrowserControl control;
