@@ -72,7 +72,6 @@ Page::Page(BrowserEngine& engine, std::string url, std::unique_ptr<Dom> dom, std
                        [this](size_t bytes) { dom_->memory().Give(bytes); });
   script_ = std::make_unique<ScriptHost>(*dom_, *this);
   if (parent_) script_->ShareTimeWith(*top().script_);
-  view_.SetResources(&resources_);
 }
 
 Page::~Page() = default;
@@ -247,7 +246,7 @@ void Page::ReportError(const platform::browser::ScriptError& error) {
 bool Page::LinkedStyleSheet(Node* node, std::string* text) {
   const std::string* rel = node->Attribute("rel");
   const std::string* href = node->Attribute("href");
-  LayoutResources::SheetText sheet;
+  PageResources::SheetText sheet;
   if (node->tag != "link" || !rel || !href || !RelNamesStyleSheet(*rel) || !resources_.StyleSheet(*href, "", &sheet)) {
     return false;
   }

@@ -17,9 +17,27 @@ constexpr const char* kNodeAttribute = "data-engine-node";
 
 }  // namespace
 
-PageView::PageView(Page& page) : page_(page), layout_(kBoxPainting) { layout_.SetMemory(&page.dom().memory()); }
+PageView::PageView(Page& page) : page_(page), layout_(kBoxPainting) {
+  layout_.SetResources(this);
+  layout_.SetMemory(&page.dom().memory());
+}
 
 PageView::~PageView() { GiveCharge(); }
+
+_cairo_surface* PageView::Image(const std::string& src, const std::string& base) {
+  return page_.resources().Image(src, base);
+}
+
+bool PageView::ImageBroken(const std::string& src, const std::string& base) {
+  return page_.resources().ImageBroken(src, base);
+}
+
+bool PageView::StyleSheet(const std::string& href, const std::string& base, SheetText* sheet) {
+  PageResources::SheetText kept;
+  if (!page_.resources().StyleSheet(href, base, &kept)) return false;
+  *sheet = {kept.text, kept.hash, std::move(kept.url)};
+  return true;
+}
 
 void PageView::GiveCharge() {
   page_.dom().memory().Give(layoutCharge_);

@@ -14,24 +14,22 @@
 
 #include "platform/base/Types.h"
 #include "platform/browser/layout/Layout.h"
+#include "platform/browser/layout/LayoutResources.h"
 
 struct _cairo;
 
 namespace platform::browser {
 
-class LayoutResources;
 class Node;
 class Page;
 
-class PageView {
+class PageView final : private LayoutResources {
  public:
   explicit PageView(Page& page);
   ~PageView();
   PageView(const PageView&) = delete;
   PageView& operator=(const PageView&) = delete;
 
-  // Where the layout's pictures and sheets come from; kept, not owned.
-  void SetResources(LayoutResources* resources) { layout_.SetResources(resources); }
   // The layout at the view's size, rebuilt when it changed.
   Layout& layout();
   size_t layoutBuilds() const { return layoutBuilds_; }
@@ -63,6 +61,10 @@ class PageView {
   // Draws the page with its point (x, y) at the context's origin, then its
   // frames' documents clipped to their boxes.
   void Paint(_cairo* cr, int32_t x, int32_t y, int32_t width, int32_t height);
+  // LayoutResources: the page's resources, for its layout.
+  _cairo_surface* Image(const std::string& src, const std::string& base) override;
+  bool ImageBroken(const std::string& src, const std::string& base) override;
+  bool StyleSheet(const std::string& href, const std::string& base, SheetText* sheet) override;
   // Drops the layout's charge to the page's memory.
   void GiveCharge();
 

@@ -22,7 +22,7 @@
 #include "platform/browser/paint/BoxPainting.h"
 #include "platform/browser/paint/ImageDecoder.h"
 #include "platform/browser/layout/Layout.h"
-#include "platform/browser/net/LayoutResources.h"
+#include "platform/browser/layout/LayoutResources.h"
 
 using namespace platform::browser;
 
