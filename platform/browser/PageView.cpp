@@ -5,6 +5,7 @@
 #include "platform/browser/BrowserEngine.h"
 #include "platform/browser/PageDocument.h"
 #include "platform/browser/layout/Framesets.h"
+#include "platform/browser/layout/LayoutMarkup.h"
 #include "platform/browser/paint/BoxPainting.h"
 #include "platform/browser/paint/ViewPainting.h"
 
@@ -67,10 +68,10 @@ Layout& PageView::layout() {
     layoutNodes_.clear();
     layoutIndex_.clear();
     try {
-      std::string html = Serialize(page_.dom().root(), true, [&](const Node* n) {
+      std::string html = LayoutMarkup(page_.dom().root(), [&](const Node* n) {
         layoutNodes_.push_back(const_cast<Node*>(n));
         return std::string(" ") + kNodeAttribute + "=\"" + std::to_string(layoutNodes_.size() - 1) + "\"";
-      }, kMaxTreeDepth);
+      });
       // Changes a script undid, or that left the markup as it was (a value
       // set again), and pictures that are only drawn arriving, lay out as
       // the last build did: its boxes stand, by the same indexes.
