@@ -15,7 +15,9 @@
 # server themselves, so that their requests are the page's own origin: 10000
 # XMLHttpRequests, a synchronous one never answered (which waits on the
 # host's thread within the budget), 10000 added script elements and a JSONP
-# fan-out. SVG bombs (a flood of references, a huge declared size, deeply
+# fan-out; synchronous requests in a loop, large scripts added by scripts,
+# requests redirected to another origin, frames of large generated pages
+# and frames, requests and SVG pictures together. SVG bombs (a flood of references, a huge declared size, deeply
 # nested groups, a stack of filters) are read as files beside the page and
 # from that server, each as a picture and as a background.
 # Every row also prints the longest pump (a call that may run the page's
@@ -46,7 +48,7 @@ else
 fi
 
 python3 - "$driver" "$work" "${TIMEOUT:-120}" "${1:-}" <<'PY'
-import http.server, os, socketserver, struct, subprocess, sys, threading, time, zlib
+import http.server, os, socketserver, struct, subprocess, sys, threading, time, urllib.parse, zlib
 
 driver, work, timeout, only = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 KB, MB = 1024, 1024 * 1024
@@ -201,6 +203,9 @@ SVG_BOMBS = {
                        '</filter></defs>' + ''.join('<rect width="800" height="600" filter="url(#f)"/>' for _ in range(20))),
 }
 
+# 2048 x 2048, each of its 50000 rectangles over all of it: minutes to draw.
+SLOW_SVG = svg('<rect width="2048" height="2048" fill="red"/>' * 50000, 'width="2048" height="2048"')
+
 class Slow(http.server.BaseHTTPRequestHandler):
     # /never: no answer; /late/N: a script after N s; /drip: one byte a second;
     # /endless: bytes without end; /big/N: a script of N MiB; /sheet4m: a
@@ -208,7 +213,9 @@ class Slow(http.server.BaseHTTPRequestHandler):
     # frames another, without end; /fan: a page of 64 frames of 64 frames,
     # and so on; /spin, /fill: a page whose script spins, or fills its heap;
     # /page: the row's page; /ok: a short script; /jsonp?cb=F&n=N:
-    # F([0, ..., N-1]). None lasts past the bench's time-out.
+    # F([0, ..., N-1]); /doc/N: a generated page of N MiB; /code/N: a
+    # script of N MiB of statements; /away?to=URL: a redirect to URL; /slow.svg: an
+    # SVG picture that takes minutes to draw. None lasts past the bench's time-out.
     def do_GET(self):
         path, end = self.path.split("?")[0], time.time() + timeout
         query = self.path.split("?")[1] if "?" in self.path else ""
@@ -224,6 +231,21 @@ class Slow(http.server.BaseHTTPRequestHandler):
                 self.answer(b"<script>var a = []; for (;;) { try { a.push({}); } catch (e) {} }</script>")
             elif path == "/fan":
                 self.answer("".join(f'<iframe src="/fan?{query}-{i}"></iframe>' for i in range(64)).encode())
+            elif path.startswith("/doc/"):
+                size = int(path[5:]) * MB
+                self.head(size)
+                chunk = (b"<div><p>generated</p></div>\n" * (MB // 28 + 1))[:MB]
+                for _ in range(size // MB):
+                    self.wfile.write(chunk)
+            elif path.startswith("/code/"):
+                self.answer((b"var v = [1, 2, 3].length;\n" * (int(path[6:]) * MB // 26)))
+            elif path == "/away":
+                self.send_response(307)
+                self.send_header("Location", urllib.parse.unquote(fields["to"]))
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+            elif path == "/slow.svg":
+                self.answer(SLOW_SVG.encode(), "image/svg+xml")
             elif path == "/page":
                 self.answer(served["page"].encode())
             elif path == "/ok":
@@ -256,6 +278,7 @@ class Slow(http.server.BaseHTTPRequestHandler):
                     self.wfile.write(chunk)
         except OSError:
             pass  # the engine hung up
+    do_POST = do_GET  # a request's redirects
     def head(self, length, kind=None):
         self.send_response(200)
         if kind:
@@ -300,6 +323,10 @@ fetch_pages = [
     ("64 frames of endless scripts", "".join(f'<iframe src="{base}/spin?{i}"></iframe>' for i in range(64)), 15, 6),
     ("64 frames filling their heaps", "".join(f'<iframe src="{base}/fill?{i}"></iframe>' for i in range(64)), 15, 6),
     ("64 frames never answering", "".join(f'<iframe src="{base}/never?f{i}"></iframe>' for i in range(64)), 15),
+    ("frame of a 60 MiB generated page", f'<iframe src="{base}/doc/60"></iframe>', 15),
+    ("8 frames of 16 MiB generated pages", "".join(f'<iframe src="{base}/doc/16?{i}"></iframe>' for i in range(8)), 15),
+    ("8 frames filling their heaps", "".join(f'<iframe src="{base}/fill?{i}"></iframe>' for i in range(8)), 15, 6),
+    ("6 SVG pictures of minutes, closed", "".join(f'<img src="{base}/slow.svg?{i}">' for i in range(6)), 15),
 ]
 for bomb, what in (("flood.svg", "SVG 10^9 uses"), ("huge.svg", "SVG 2e9 px size"),
                    ("nested.svg", "SVG 100000 nested g"), ("filters.svg", "SVG 1800 filter steps")):
@@ -359,6 +386,8 @@ picture_pages = [
 round_pages = [
     ("10 navigate-and-stop rounds", "<html><body>" + "".join(f'<img src="slow.jpg?{i}">' for i in range(6)) +
                                     "</body></html>", 15),
+    ("10 navigate-and-stop rounds, SVG", "<html><body>" + "".join(f'<img src="{base}/slow.svg?{i}">' for i in range(6)) +
+                                         "</body></html>", 15),
 ]
 
 # (name, script, time goal, pump goal in seconds); the page comes from the server.
@@ -374,6 +403,18 @@ served_pages = [
     ("JSONP fan-out of 1000", "function each(v) { document.body.appendChild(document.createElement('i')).textContent = v; }\n"
                               "function list(ids) { for (var i = 0; i < ids.length; ++i) { " +
                               added("'/jsonp?cb=each&n=' + ids[i]") + " } }\n" + added("'/jsonp?cb=list&n=1000'"), 15, 1),
+    ("sync requests in a loop", "for (;;) { var x = new XMLHttpRequest(); x.open('GET', '/ok', false); x.send(); }", 15, 6),
+    ("8 added scripts of 16 MiB", "for (var i = 0; i < 8; ++i) { " + added("'/code/16?' + i") + " }", 15, 6),
+    ("1000 redirects to another origin", "var to = encodeURIComponent(location.href.replace('127.0.0.1', 'localhost'));\n"
+                                          "for (var i = 0; i < 1000; ++i) { var x = new XMLHttpRequest();\n"
+                                          "x.open('POST', '/away?to=' + to); x.send('body'); }\n"
+                                          "var y = new XMLHttpRequest(); y.open('GET', '/away?to=' + to, false);\n"
+                                          "try { y.send(); } catch (e) {}", 15, 6),
+    ("frames, requests and pictures", "for (var i = 0; i < 8; ++i) { var f = document.createElement('iframe');\n"
+                                       "f.src = '/spin?' + i; document.body.appendChild(f);\n"
+                                       "var m = document.createElement('img'); m.src = '/slow.svg?' + i; document.body.appendChild(m);\n"
+                                       "var x = new XMLHttpRequest(); x.open('GET', '/ok', false); x.send(); }\n"
+                                       "for (;;) { var y = new XMLHttpRequest(); y.open('GET', '/ok', false); y.send(); }", 15, 6),
 ]
 
 def measure(name, markup, goal, pumped, pump_goal_s=None, from_server=False, rounds=0):

@@ -29,10 +29,13 @@ export G_SLICE=always-malloc
 (cd "$dir/tests/runtime/surface" && ./korvex_surface_layer_test --gtest_filter='SurfaceLayerTest.*')
 # Downloads: their threads post to the window thread and stop at destroy.
 (cd "$dir/tests/platform/browser" && ./platform_browser_test --gtest_filter='Download.*')
-# Pictures fetched and decoded on fetch threads, cancelled with their page.
+# Pictures (SVG ones too) fetched and decoded on fetch threads, cancelled
+# with their page.
 (cd "$dir/tests/platform/browser/net" && ./platform_browser_net_test --gtest_filter='PageResource.*Picture*:PageResource.*Decode*')
 (cd "$dir/tests/extensions/halvane2" && ./halvane2_object_test --gtest_filter='HalvaneDownloads.*')
-# Page requests (XMLHttpRequest, added scripts) fetch on threads of their own.
-(cd "$dir/tests/platform/browser/script" && ./platform_browser_script_test --gtest_filter='PageRequests.*')
+# Page requests (XMLHttpRequest, added scripts) fetch on threads of their
+# own; full script heaps are freed on threads of their own.
+(cd "$dir/tests/platform/browser/script" && ./platform_browser_script_test \
+  --gtest_filter='PageRequests.*:ScriptBounds.AFramesMemoryCountsAgainstItsTopPage')
 (cd "$dir/tests/runtime/sound" && ./korvex_sound_output_test)
 (cd "$dir/tests/platform/mmtimer" && ./platform_mmtimer_test)

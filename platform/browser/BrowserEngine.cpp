@@ -20,10 +20,9 @@ constexpr const char* kErrorPage =
     "<html><head><title>Navigation failed</title></head><body><p>The page cannot be displayed.</p></body></html>";
 
 // Decodes a page's pictures on the fetches' threads as they arrive, all
-// within one pixel budget.
-FetchJob::Then PagePictureDecoder() {
-  return [budget = std::make_shared<PixelBudget>(kMaxPagePixelBytes)](
-             const std::atomic<bool>& cancel) -> std::unique_ptr<PictureSink> {
+// within the pixel budget of the page and its frames.
+FetchJob::Then PagePictureDecoder(std::shared_ptr<PixelBudget> budget) {
+  return [budget = std::move(budget)](const std::atomic<bool>& cancel) -> std::unique_ptr<PictureSink> {
     return std::make_unique<PictureDecoder>(*budget, cancel);
   };
 }
@@ -65,7 +64,9 @@ std::unique_ptr<Dom> ParsePage(const std::string& html, std::string_view bytes, 
 
 Page::Page(BrowserEngine& engine, std::string url, std::unique_ptr<Dom> dom, std::string encoding, Page* parent)
     : engine_(engine), url_(std::move(url)), encoding_(std::move(encoding)), dom_(std::move(dom)),
-      view_(*this), resources_(url_, [this](const std::string& ref) { return Resolve(ref); }, PagePictureDecoder()),
+      view_(*this),
+      pictureBudget_(parent ? parent->pictureBudget_ : std::make_shared<PixelBudget>(kMaxPagePixelBytes)),
+      resources_(url_, [this](const std::string& ref) { return Resolve(ref); }, PagePictureDecoder(pictureBudget_)),
       parent_(parent), depth_(parent ? parent->depth_ + 1 : 0) {
   if (parent_) dom_->memory().DrawFrom(parent_->dom_->memory());
   resources_.SetMemory([this](size_t bytes) { return dom_->memory().TryTake(bytes); },
@@ -135,12 +136,7 @@ std::string Page::Origin() {
   const std::string scheme = UrlScheme(url_);
   if (scheme == "about" && parent_) return parent_->Origin();
   if (scheme != "http" && scheme != "https") return scheme;
-  const size_t start = url_.find("//");
-  if (start == std::string::npos) return scheme;
-  const size_t end = url_.find_first_of("/?#", start + 2);
-  std::string origin = url_.substr(0, end);
-  for (char& c : origin) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return origin;
+  return UrlOrigin(url_);
 }
 
 void Page::NavigateTarget(const std::string& url, const std::string& target) {
@@ -250,6 +246,8 @@ bool Page::LinkedStyleSheet(Node* node, std::string* text) {
   if (node->tag != "link" || !rel || !href || !RelNamesStyleSheet(*rel) || !resources_.StyleSheet(*href, "", &sheet)) {
     return false;
   }
+  // A sheet a redirect brought from another origin is no text of the page's.
+  if (sheet.url != Resolve(*href) && UrlOrigin(sheet.url) != Origin()) return false;
   *text = *sheet.text;
   return true;
 }

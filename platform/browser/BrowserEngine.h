@@ -41,6 +41,8 @@
 
 namespace platform::browser {
 
+class PixelBudget;
+
 class BrowserEngine;
 
 // How long one step of a load may wait for its fetches: until `until`
@@ -80,6 +82,10 @@ inline constexpr size_t kMaxPageNavigations = 200;
 // does one whose document is the page itself or a frame it is in.
 inline constexpr int kMaxFrameDepth = 8;
 inline constexpr size_t kMaxPageFrames = 64;
+// The documents of all of a page's frames (theirs too) together: a frame
+// whose document would pass what is left stays empty. Parsing them takes
+// about a second for each few megabytes, and they are parsed within a pump.
+inline constexpr size_t kMaxPageFrameBytes = size_t{2} << 20;
 inline constexpr uint32_t kPageNavigationWindowMs = 10000;
 
 // Parses a page's decoded text. While its encoding is `tentative`, the first
@@ -204,6 +210,8 @@ class Page final : public ScriptSite {
   const platform::browser::ScriptError* currentError_ = nullptr;
   std::string base_;
   unsigned baseVersion_ = ~0u;
+  // The pixels its pictures and its frames' may hold together (the top page's).
+  std::shared_ptr<PixelBudget> pictureBudget_;
   PageResources resources_;
   bool hashChanged_ = false;  // hashchange waits for the next pump
   Page* parent_ = nullptr;

@@ -42,7 +42,23 @@ std::vector<PageResources::Named> NamedResources(const Dom& dom) {
 
 }  // namespace
 
+PageLoad::PageLoad(Page& page)
+    : page_(page), frameBytes_(page.parent_ ? page.parent_->load_.frameBytes_ : std::make_shared<size_t>(0)) {}
+
 PageLoad::~PageLoad() {
+  // Frames' loads that spend this page's budget spend their own from now on.
+  if (!page_.parent_) {
+    std::vector<Page*> below;
+    for (const Frame& frame : frames_) below.push_back(frame.page.get());
+    while (!below.empty()) {
+      Page* p = below.back();
+      below.pop_back();
+      if (!p) continue;
+      p->load_.budget_.reset();
+      for (const Frame& frame : p->load_.frames_) below.push_back(frame.page.get());
+    }
+  }
+  *frameBytes_ -= documentBytes_;
   for (Frame& frame : frames_) {
     if (frame.fetch) frame.fetch->Cancel();
   }
@@ -215,11 +231,13 @@ bool PageLoad::StepFrames(const LoadPatience& patience) {
       }
       frame.state = FrameState::kLoading;
       ++page_.top().load_.framesMade_;
+      // No more than what is left of the frames' bytes may come.
+      const size_t left = kMaxPageFrameBytes - *frameBytes_;
       if (remote) {
-        frame.fetch = FetchJob::Start(frame.url, kMaxResourceBytes);
+        frame.fetch = FetchJob::Start(frame.url, left);
         ++fetching;
       } else if (!frame.url.empty() && scheme != "about") {
-        frame.fetch = FetchJob::Now(frame.url, kMaxResourceBytes);
+        frame.fetch = FetchJob::Now(frame.url, left);
         ++fetching;
       }
     }
@@ -239,8 +257,10 @@ bool PageLoad::StepFrames(const LoadPatience& patience) {
       if (!done) frame.fetch->Cancel();
     }
     if (!frame.page) {
-      // One whose document failed or is past its time stays empty.
-      if (arrived && arrived->ok && !PastDeadline(frame.deadline)) {
+      // One whose document failed, is past its time or past what is left
+      // of the frames' bytes (others arrived meanwhile) stays empty.
+      if (arrived && arrived->ok && !PastDeadline(frame.deadline) &&
+          arrived->bytes.size() <= kMaxPageFrameBytes - *frameBytes_) {
         bool tentative = false;
         std::string encoding =
             SniffPageEncoding(arrived->bytes, CharsetOfContentType(arrived->contentType), &tentative);
@@ -248,6 +268,8 @@ bool PageLoad::StepFrames(const LoadPatience& patience) {
         try {
           std::unique_ptr<Dom> dom = ParsePage(html.empty() ? kBlankPage : html, arrived->bytes, &encoding, tentative);
           frame.page = std::make_shared<Page>(page_.engine_, arrived->url, std::move(dom), encoding, &page_);
+          frame.page->load_.documentBytes_ = arrived->bytes.size();
+          *frameBytes_ += frame.page->load_.documentBytes_;
         } catch (const std::bad_alloc&) {
           frame.page.reset();
         }
@@ -297,8 +319,9 @@ void PageLoad::PumpFrames(std::vector<std::shared_ptr<Page>>* pages) {
 }
 
 void PageLoad::Begin() {
-  // The load's scripts share one budget, whatever the pumps between them.
-  budget_ = std::make_unique<ScriptHost::OneBudget>(*page_.script_);
+  // The load's scripts share one budget, whatever the pumps between them;
+  // a frame's spend its page's while that loads.
+  budget_ = std::make_unique<ScriptHost::OneBudget>(*page_.script_, page_.parent_ ? page_.top().script_.get() : nullptr);
   // A frame's document has what is left of its parent's time.
   if (!page_.parent_) deadline_ = GetTickCount() + kResourceTimeMs;
   for (Node* n : page_.dom_->Elements()) {

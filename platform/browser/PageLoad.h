@@ -23,7 +23,7 @@ struct LoadPatience;
 
 class PageLoad {
  public:
-  explicit PageLoad(Page& page) : page_(page) {}
+  explicit PageLoad(Page& page);
   ~PageLoad();
   PageLoad(const PageLoad&) = delete;
   PageLoad& operator=(const PageLoad&) = delete;
@@ -110,6 +110,10 @@ class PageLoad {
   bool loaded_ = false;         // its load event was dispatched
   std::unique_ptr<ScriptHost::OneBudget> budget_;  // the load's scripts'
   size_t framesMade_ = 0;  // the top page's: frames given a document in the whole tree
+  // The top page's, shared with its frames: bytes of the frames' documents
+  // held, at most kMaxPageFrameBytes. A frame's own is counted there while it lives.
+  std::shared_ptr<size_t> frameBytes_;
+  size_t documentBytes_ = 0;
   std::vector<Frame> frames_;
   unsigned framesVersion_ = ~0u;  // the Dom's version when its frames were last looked for
 };

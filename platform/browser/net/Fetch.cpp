@@ -1,8 +1,10 @@
 #include "platform/browser/net/Fetch.h"
 
 #include <curl/curl.h>
+#include <strings.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -25,20 +27,6 @@ int HexDigit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-std::string PercentDecode(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && HexDigit(s[i + 1]) >= 0 &&
-        HexDigit(s[i + 2]) >= 0) {
-      out += static_cast<char>(HexDigit(s[i + 1]) * 16 + HexDigit(s[i + 2]));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
 }
 
 // Removes "." and ".." segments of an absolute path.
@@ -79,15 +67,29 @@ void SplitOrigin(const std::string& url, std::string* origin, std::string* rest)
   if (rest->empty() || (*rest)[0] != '/') rest->insert(0, "/");
 }
 
+// One response's content as it arrives. A redirect's own content is
+// dropped, though it counts against the bound.
 struct Body {
   std::string bytes;
   size_t maxBytes;
   const std::function<bool(std::string_view)>* onBytes;
+  CURL* curl = nullptr;
+  std::string* headers = nullptr;  // the response's header lines
+  bool located = false;            // the response has a Location header
+  bool redirect = false;           // it is a redirect to follow
+  size_t dropped = 0;              // bytes of redirects' content
   bool tooLarge = false;
 };
 
+bool IsRedirect(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
 size_t WriteToBody(char* data, size_t size, size_t count, void* out) {
   auto* body = static_cast<Body*>(out);
+  if (body->redirect) {
+    body->dropped += size * count;
+    if (body->dropped > body->maxBytes) body->tooLarge = true;
+    return body->tooLarge ? 0 : size * count;
+  }
   if (body->bytes.size() + size * count > body->maxBytes ||
       (*body->onBytes && !(*body->onBytes)(std::string_view(data, size * count)))) {
     body->tooLarge = true;
@@ -102,13 +104,22 @@ int CheckCancel(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return cancel && static_cast<const std::atomic<bool>*>(cancel)->load() ? 1 : 0;
 }
 
-// The header lines of the last response (a redirect's are dropped when
-// the next status line comes).
+// The header lines of the response; at their end, whether it is a redirect
+// to follow (its content is then no one's).
 size_t WriteHeader(char* data, size_t size, size_t count, void* out) {
-  auto* headers = static_cast<std::string*>(out);
+  auto* body = static_cast<Body*>(out);
   std::string_view line(data, size * count);
-  if (line.starts_with("HTTP/")) headers->clear();
-  headers->append(line);
+  if (line.starts_with("HTTP/")) {
+    body->headers->clear();
+    body->located = false;
+  }
+  body->headers->append(line);
+  body->located = body->located || (line.size() > 9 && strncasecmp(line.data(), "location:", 9) == 0);
+  if (line == "\r\n" || line == "\n") {
+    long status = 0;
+    curl_easy_getinfo(body->curl, CURLINFO_RESPONSE_CODE, &status);
+    body->redirect = IsRedirect(status) && body->located;
+  }
   return size * count;
 }
 
@@ -127,74 +138,130 @@ void SplitStatusLine(FetchResult* result) {
   if (h == "\r\n") h.clear();
 }
 
-FetchResult FetchHttp(const std::string& url, const FetchLimits& limits, const FetchRequest* request) {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  FetchResult result;
-  result.url = url;
-  CURL* curl = curl_easy_init();
-  if (!curl) {
-    result.status = INET_E_RESOURCE_NOT_FOUND;
-    return result;
+// What one hop of a transfer sends: the request's method and body until a
+// redirect turns it into a GET.
+struct Hop {
+  std::string url;
+  std::string method = "GET";
+  bool withBody = false;
+};
+
+// Redirects a transfer follows at most.
+constexpr int kMaxRedirects = 10;
+
+// The request that follows a redirect of `status`: 303 turns anything but
+// HEAD into a GET, 301 and 302 a POST; a GET sends no body.
+void FollowRedirect(Hop* hop, long status, const char* next) {
+  hop->url = next;
+  if ((status == 303 && hop->method != "HEAD") || ((status == 301 || status == 302) && hop->method == "POST")) {
+    hop->method = "GET";
+    hop->withBody = false;
   }
+}
+
+// One request and its response into *body and *result (headers, type,
+// status); the transfer's code, and in *next the redirect to follow (null
+// for none; valid until `curl` is cleaned up).
+CURLcode Perform(CURL* curl, const Hop& hop, const FetchLimits& limits, const FetchRequest* request,
+                 curl_slist* headers, long timeoutMs, Body* body, FetchResult* result, const char** next) {
   std::string agent = Utf8(UserAgent());
-  Body body{{}, limits.maxBytes, &limits.onBytes};
-  SetTransferOptions(curl, url, agent);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, kFetchBackstopSeconds);
+  SetTransferOptions(curl, hop.url, agent);
+  // Redirects are followed here, one request at a time, so that each one's
+  // target is checked before anything is sent to it.
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, std::max(timeoutMs, 1L));
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, body);
   // A length announced past the bound is refused before its body comes.
   curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckCancel);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, limits.cancel);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, WriteHeader);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &result.headers);
-  curl_slist* headers = nullptr;
-  if (request) {
-    if (request->method == "HEAD") {
-      curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    } else if (request->method != "GET" || !request->body.empty()) {
-      curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request->method.c_str());
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request->body.data());
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request->body.size()));
-    }
-    for (const auto& [name, value] : request->headers) headers = curl_slist_append(headers, (name + ": " + value).c_str());
-    // The library's own "Expect: 100-continue" would hold a body back a second.
-    headers = curl_slist_append(headers, "Expect:");
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, body);
+  if (hop.method == "HEAD") {
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+  } else if (hop.method != "GET" || hop.withBody) {
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
+    // The library reads the body from the request itself while it sends.
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, hop.withBody ? request->body.data() : "");
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(hop.withBody ? request->body.size() : 0));
   }
+  if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  body->curl = curl;
+  body->headers = &result->headers;
+  body->redirect = false;
   CURLcode code = curl_easy_perform(curl);
-  curl_slist_free_all(headers);
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   const char* type = nullptr;
   curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type);
-  if (type) result.contentType = type;
-  // The library writes URLs its own way: only a redirect replaces the one asked for.
-  long redirects = 0;
-  const char* effective = nullptr;
-  curl_easy_getinfo(curl, CURLINFO_REDIRECT_COUNT, &redirects);
-  curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
-  if (redirects > 0 && effective) result.url = effective;
-  curl_easy_cleanup(curl);
-  if (body.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-    result.status = kFetchTooLarge;
-    return result;
+  result->contentType = type ? type : "";
+  result->httpStatus = static_cast<int32_t>(status);
+  *next = nullptr;
+  if (code == CURLE_OK && body->redirect) curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, next);
+  return code;
+}
+
+FetchResult FetchHttp(const std::string& url, const FetchLimits& limits, const FetchRequest* request) {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  FetchResult result;
+  result.url = url;
+  curl_slist* headers = nullptr;
+  Hop hop{url};
+  if (request) {
+    hop.method = request->method;
+    hop.withBody = !request->body.empty() && request->method != "HEAD";
+    for (const auto& [name, value] : request->headers) headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    // The library's own "Expect: 100-continue" would hold a body back a second.
+    headers = curl_slist_append(headers, "Expect:");
   }
-  if (code == CURLE_ABORTED_BY_CALLBACK || code == CURLE_OPERATION_TIMEDOUT) {
-    result.status = kFetchTimedOut;
-    return result;
+  Body body{{}, limits.maxBytes, &limits.onBytes};
+  const auto backstop = std::chrono::steady_clock::now() + std::chrono::seconds(kFetchBackstopSeconds);
+  CURLcode code = CURLE_OK;
+  bool refused = false;
+  for (int redirects = 0;; ++redirects) {
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+      code = CURLE_OUT_OF_MEMORY;
+      break;
+    }
+    const long left = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(backstop - std::chrono::steady_clock::now()).count());
+    const char* next = nullptr;
+    code = Perform(curl, hop, limits, request, headers, left, &body, &result, &next);
+    const long status = result.httpStatus;
+    if (next) {
+      const std::string scheme = UrlScheme(next);
+      // Only to the web, only as often as a page may, and for a script's
+      // request only within the origin it was sent to.
+      refused = (scheme != "http" && scheme != "https") || redirects == kMaxRedirects ||
+                (request && !request->origin.empty() && UrlOrigin(next) != request->origin);
+      if (!refused) {
+        FollowRedirect(&hop, status, next);
+        result.url = hop.url;
+      }
+    }
+    curl_easy_cleanup(curl);
+    if (!next || refused) break;
   }
-  if (code != CURLE_OK) {
-    result.status = INET_E_RESOURCE_NOT_FOUND;
+  curl_slist_free_all(headers);
+  if (body.tooLarge || code != CURLE_OK || refused) {
+    // No answer: a failed transfer shows nothing of what came.
+    result.httpStatus = 0;
+    result.headers.clear();
+    result.contentType.clear();
+    const bool tooLarge = body.tooLarge || code == CURLE_FILESIZE_EXCEEDED;
+    const bool stopped = code == CURLE_ABORTED_BY_CALLBACK || code == CURLE_OPERATION_TIMEDOUT;
+    result.status = tooLarge ? kFetchTooLarge : stopped ? kFetchTimedOut : INET_E_RESOURCE_NOT_FOUND;
     return result;
   }
   result.bytes = std::move(body.bytes);
-  result.httpStatus = static_cast<int32_t>(status);
   SplitStatusLine(&result);
-  if (status >= 400) {
-    result.status = static_cast<int32_t>(status);
+  if (result.httpStatus >= 400) {
+    result.status = result.httpStatus;
     return result;
   }
   result.ok = true;
@@ -260,6 +327,26 @@ std::string FormEncode(const std::string& text) {
     }
   }
   return out;
+}
+
+std::string PercentDecode(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && HexDigit(s[i + 1]) >= 0 &&
+        HexDigit(s[i + 2]) >= 0) {
+      out += static_cast<char>(HexDigit(s[i + 1]) * 16 + HexDigit(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::string UrlOrigin(const std::string& url) {
+  const size_t start = url.find("://");
+  if (start == std::string::npos) return UrlScheme(url) + ":";
+  return Lower(url.substr(0, url.find_first_of("/?#", start + 3)));
 }
 
 bool PageMayReach(const std::string& pageUrl, const std::string& url) {

@@ -21,6 +21,11 @@ std::string NormalizeUrl(const std::string& target);
 std::string ResolveUrl(const std::string& base, const std::string& text);
 // The scheme in lower case, empty when there is none.
 std::string UrlScheme(const std::string& url);
+// "scheme://host:port" as written, in lower case; for a URL of no host,
+// "scheme:". Two URLs are of one origin when theirs are equal.
+std::string UrlOrigin(const std::string& url);
+// %XX escapes decoded; a "%" without two hex digits stays as it is.
+std::string PercentDecode(std::string_view text);
 // "+" and %XX form encoding of a name or value.
 std::string FormEncode(const std::string& text);
 
@@ -44,6 +49,9 @@ struct FetchRequest {
   std::string method = "GET";
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  // When not empty, the origin (UrlOrigin) a redirect may lead to: one that
+  // leads elsewhere ends the request as a network error, unsent.
+  std::string origin;
 };
 // What one fetch may take: a page, script, style sheet or image past
 // `maxBytes` is refused (kFetchTooLarge); one whose `cancel` turns true ends

@@ -6,6 +6,7 @@
 #include <jpeglib.h>
 #include <librsvg/rsvg.h>
 #include <png.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,9 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/browser/Text.h"
+#include "platform/browser/net/Fetch.h"
 
 namespace platform::browser {
 
@@ -143,6 +147,17 @@ Header JpegHeader(const unsigned char* b, size_t n) {
     return Known(width, height, working);
   }
   return {};
+}
+
+// The header of a picture in a raster format, from its first `n` bytes.
+Header ReadHeader(Format format, const unsigned char* b, size_t n) {
+  switch (format) {
+    case Format::Png: return PngHeader(b, n);
+    case Format::Gif: return GifHeader(b, n);
+    case Format::Bmp: return BmpHeader(b, n);
+    case Format::Jpeg: return JpegHeader(b, n);
+    default: return {Header::Broken};
+  }
 }
 
 bool Cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
@@ -469,11 +484,43 @@ double FilterStepCost(std::string_view tag) {
 // kMaxSvgInstances. Read from its tags as text: enough to count them.
 // `filterSteps` gets the filter steps its elements are drawn through, per
 // pixel of the picture.
-bool SvgWithinBounds(std::string_view svg, double* filterSteps) {
+// Elements that the library draws through a layer of the picture's size of
+// their own: masked, clipped, filtered or translucent ones.
+bool DrawsThroughLayer(std::string_view tag) {
+  for (const char* name : {"mask", "clip-path", "filter", "opacity"}) {
+    if (!AttributeOf(tag, name).empty()) return true;
+  }
+  const std::string_view style = AttributeOf(tag, "style");
+  for (const char* name : {"mask", "clip-path", "filter", "opacity"}) {
+    if (style.find(name) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// What drawing an SVG picture takes besides its elements: filter steps per
+// pixel, and the layers of the picture's size held at once (those of
+// nested layered elements, and a filter's results).
+struct SvgWork {
+  double filterSteps = 0;
+  size_t layers = 0;
+  size_t elements = 0;
+};
+
+// What the library's tree of a parsed SVG picture holds: about this much
+// for each element, and for each byte of its text (measured: 1.3 to 2.6
+// KiB an element of pictures with short and long attributes).
+constexpr uint64_t kSvgElementBytes = 1536;
+constexpr uint64_t kSvgBytesPerTextByte = 8;
+
+bool SvgWithinBounds(std::string_view svg, SvgWork* work) {
   struct Open {
     std::string id;
     std::vector<std::string> refers;  // the targets of references inside it
+    bool layered = false;
   };
+  size_t layered = 0;     // layered elements open
+  size_t mostLayers = 0;  // of them at once, and a filter's results
+  std::unordered_map<std::string, size_t> filterResults;  // by id
   std::vector<Open> open;
   std::unordered_map<std::string, std::vector<std::string>> refersOf;  // by id
   std::vector<std::string> all;  // every reference's target
@@ -498,12 +545,18 @@ bool SvgWithinBounds(std::string_view svg, double* filterSteps) {
       if (!inFilter.empty() && open.size() == filterDepth + 1) inFilter.clear();
       if (!open.empty()) {
         if (!open.back().id.empty()) refersOf[open.back().id] = std::move(open.back().refers);
+        layered -= open.back().layered ? 1 : 0;
         open.pop_back();
       }
       continue;
     }
     ++elements;
-    if (!inFilter.empty() && tag.starts_with("fe")) filterCost[inFilter] += FilterStepCost(tag);
+    const bool layer = DrawsThroughLayer(tag);
+    mostLayers = std::max(mostLayers, layered + (layer ? 1 : 0));
+    if (!inFilter.empty() && tag.starts_with("fe")) {
+      filterCost[inFilter] += FilterStepCost(tag);
+      ++filterResults[inFilter];
+    }
     const std::string_view style = AttributeOf(tag, "style");
     if (AttributeOf(tag, "filter").find("url(") != std::string_view::npos ||
         style.find("filter") != std::string_view::npos) {
@@ -519,7 +572,8 @@ bool SvgWithinBounds(std::string_view svg, double* filterSteps) {
     }
     if (tag.back() == '/') continue;
     if (open.size() >= kMaxSvgNesting) return false;
-    open.push_back({std::string(AttributeOf(tag, "id")), {}});
+    open.push_back({std::string(AttributeOf(tag, "id")), {}, layer});
+    layered += layer ? 1 : 0;
     if (tag.starts_with("filter") && inFilter.empty()) {
       inFilter = open.back().id.empty() ? std::string(" ") : open.back().id;
       filterDepth = open.size() - 1;
@@ -553,20 +607,149 @@ bool SvgWithinBounds(std::string_view svg, double* filterSteps) {
     total += costOf(target, 0);
     if (total > kMaxSvgInstances) return false;
   }
-  *filterSteps = filteredUses * dearest;
+  work->filterSteps = filteredUses * dearest;
+  size_t results = 0;
+  for (const auto& [id, count] : filterResults) results = std::max(results, count);
+  work->layers = mostLayers + results;
+  work->elements = elements;
   return true;
 }
+
+// Up to `most` bytes of base64 `text` decoded; what is no base64 letter
+// (spaces, line breaks, padding) is passed over.
+std::string Base64Decode(std::string_view text, size_t most) {
+  std::string out;
+  uint32_t bits = 0;
+  int count = 0;
+  for (char c : text) {
+    int value = c >= 'A' && c <= 'Z' ? c - 'A' : c >= 'a' && c <= 'z' ? c - 'a' + 26 : c >= '0' && c <= '9' ? c - '0' + 52
+                : c == '+' || c == '-' ? 62 : c == '/' || c == '_' ? 63 : -1;
+    if (value < 0) continue;
+    bits = bits << 6 | static_cast<uint32_t>(value);
+    if (++count == 4) {
+      for (int shift = 16; shift >= 0; shift -= 8) out += static_cast<char>(bits >> shift & 0xff);
+      bits = 0;
+      count = 0;
+      if (out.size() >= most) break;
+    }
+  }
+  if (count >= 2) out += static_cast<char>(bits >> (6 * count - 8) & 0xff);
+  if (count == 3) out += static_cast<char>(bits >> 2 & 0xff);
+  out.resize(std::min(out.size(), most));
+  return out;
+}
+
+// SVG pictures nested in SVG pictures as data: URLs, at most this deep.
+constexpr int kMaxSvgDataNesting = 2;
+
+// What the pictures `svg` holds as data: URLs take when the library
+// decodes them: a raster one its pixels and its decoder's working bytes, an
+// SVG one layers of the outer picture's size (`layerBytes` each) and its own
+// pictures. False for one the picture may not hold: a raster one past
+// kMaxImageSide or of a format not weighed here, an SVG one past its bounds
+// or nested too deep.
+bool WeighDataPictures(std::string_view svg, uint64_t layerBytes, int depth, uint64_t* bytes) {
+  for (size_t at = 0; (at = svg.find(':', at + 1)) != std::string_view::npos;) {
+    if (at < 4 || strncasecmp(svg.data() + at - 4, "data", 4) != 0) continue;
+    // Ended by the quote or parenthesis it opened with.
+    const char before = at > 4 ? svg[at - 5] : ' ';
+    const size_t end = before == '"' || before == '\'' ? svg.find(before, at) : svg.find_first_of("\"')<> \t\r\n", at);
+    const std::string_view url = svg.substr(at + 1, (end == std::string_view::npos ? svg.size() : end) - at - 1);
+    const size_t comma = url.find(',');
+    if (comma == std::string_view::npos) continue;
+    const std::string meta = Lower(std::string(url.substr(0, comma)));
+    const std::string_view payload = url.substr(comma + 1);
+    const bool base64 = meta.find(";base64") != std::string::npos;
+    std::string content = base64 ? Base64Decode(payload, payload.size()) : PercentDecode(payload);
+    const Format format = Sniff(content);
+    if (format == Format::Svg) {
+      SvgWork work;
+      if (depth >= kMaxSvgDataNesting || !SvgWithinBounds(content, &work)) return false;
+      *bytes += layerBytes * (1 + work.layers);
+      if (!WeighDataPictures(content, layerBytes, depth + 1, bytes)) return false;
+      continue;
+    }
+    if (format == Format::None) {
+      if (meta.starts_with("image/")) return false;
+      continue;
+    }
+    const Header header =
+        ReadHeader(format, reinterpret_cast<const unsigned char*>(content.data()), content.size());
+    if (header.state != Header::Known) continue;  // the library decodes nothing of it
+    if (!SideAllowed(header.width, header.height)) return false;
+    *bytes += SurfaceBytes(header.width, header.height) + header.working;
+  }
+  return true;
+}
+
+// A picture's bytes as a stream whose reads fail once `cancel` turns true,
+// so that the library's parse of an SVG picture stops with its page.
+struct CancelledStream {
+  GInputStream parent;
+  const char* bytes;
+  size_t size;
+  size_t at;
+  const std::atomic<bool>* cancel;
+};
+struct CancelledStreamClass {
+  GInputStreamClass parent;
+};
+G_DEFINE_TYPE(CancelledStream, cancelled_stream, G_TYPE_INPUT_STREAM)
+
+gssize ReadUnlessCancelled(GInputStream* stream, void* buffer, gsize count, GCancellable*, GError** error) {
+  auto* self = reinterpret_cast<CancelledStream*>(stream);
+  if (Cancelled(self->cancel)) {
+    g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_CANCELLED, "cancelled");
+    return -1;
+  }
+  const size_t n = std::min<size_t>(count, self->size - self->at);
+  std::memcpy(buffer, self->bytes + self->at, n);
+  self->at += n;
+  return static_cast<gssize>(n);
+}
+
+void cancelled_stream_class_init(CancelledStreamClass* type) { G_INPUT_STREAM_CLASS(type)->read_fn = ReadUnlessCancelled; }
+void cancelled_stream_init(CancelledStream*) {}
+
+// Stops a drawing once `cancel` turns true: the surface it draws on is
+// finished, so that each of the library's further steps fails at once.
+void StopWhenCancelled(cairo_surface_t*, cairo_surface_t* target, void* cancel) {
+  if (Cancelled(static_cast<const std::atomic<bool>*>(cancel))) cairo_surface_finish(target);
+}
+
+cairo_surface_t* DrawSvg(std::string_view bytes, const SvgWork& work, PixelBudget& budget,
+                         const std::atomic<bool>* cancel);
 
 // The size browsers give an SVG picture that states none.
 constexpr double kDefaultSvgWidth = 300, kDefaultSvgHeight = 150;
 
 // An SVG picture drawn at the size it states. It is read without a base
-// file, so the library loads nothing it refers to outside the file itself.
-cairo_surface_t* DecodeSvg(std::string_view bytes, PixelBudget& budget) {
-  double filterSteps = 0;
-  if (!SvgWithinBounds(bytes, &filterSteps)) return nullptr;
-  GInputStream* stream = g_memory_input_stream_new_from_data(bytes.data(), static_cast<gssize>(bytes.size()), nullptr);
-  RsvgHandle* handle = rsvg_handle_new_from_stream_sync(stream, nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, nullptr);
+// file, so the library loads nothing it refers to outside the file itself
+// (data: URLs, which it decodes, are weighed first). What it holds while
+// it draws (its layers and pictures) is taken from `budget` first and
+// given back once it is drawn; the drawing stops between its steps once
+// `cancel` turns true.
+cairo_surface_t* DecodeSvg(std::string_view bytes, PixelBudget& budget, const std::atomic<bool>* cancel) {
+  SvgWork work;
+  if (!SvgWithinBounds(bytes, &work) || Cancelled(cancel)) return nullptr;
+  // Its parsed tree is held until it is drawn.
+  const uint64_t tree = work.elements * kSvgElementBytes + bytes.size() * kSvgBytesPerTextByte;
+  if (!budget.Take(tree)) return nullptr;
+  cairo_surface_t* surface = DrawSvg(bytes, work, budget, cancel);
+  budget.Give(tree);
+  return surface;
+}
+
+// DecodeSvg's drawing, once its tree's room is taken.
+cairo_surface_t* DrawSvg(std::string_view bytes, const SvgWork& work, PixelBudget& budget,
+                         const std::atomic<bool>* cancel) {
+  auto* stream = static_cast<CancelledStream*>(g_object_new(cancelled_stream_get_type(), nullptr));
+  stream->bytes = bytes.data();
+  stream->size = bytes.size();
+  stream->at = 0;
+  stream->cancel = cancel;
+  RsvgHandle* handle =
+      rsvg_handle_new_from_stream_sync(G_INPUT_STREAM(stream), nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, nullptr);
   g_object_unref(stream);
   if (!handle) return nullptr;
   rsvg_handle_set_dpi(handle, 96);
@@ -582,19 +765,45 @@ cairo_surface_t* DecodeSvg(std::string_view bytes, PixelBudget& budget) {
   }
   cairo_surface_t* surface = nullptr;
   const double pixelsWide = std::ceil(width), pixelsHigh = std::ceil(height);
-  if (pixelsWide >= 1 && pixelsHigh >= 1 && pixelsWide <= kMaxImageSide && pixelsHigh <= kMaxImageSide &&
-      filterSteps * pixelsWide * pixelsHigh <= kMaxSvgFilterWork && Allowed(static_cast<int>(pixelsWide), static_cast<int>(pixelsHigh), budget)) {
-    surface = NewSurface(static_cast<int>(pixelsWide), static_cast<int>(pixelsHigh));
+  const bool sized = pixelsWide >= 1 && pixelsHigh >= 1 && pixelsWide <= kMaxImageSide && pixelsHigh <= kMaxImageSide;
+  const uint64_t layerBytes = sized ? SurfaceBytes(static_cast<int64_t>(pixelsWide), static_cast<int64_t>(pixelsHigh)) : 0;
+  // What it holds while it is drawn (its layers, the pictures it holds)
+  // is taken before the picture itself.
+  uint64_t working = 0;
+  const bool weighed = sized && work.filterSteps * pixelsWide * pixelsHigh <= kMaxSvgFilterWork &&
+                       WeighDataPictures(bytes, layerBytes, 0, &working);
+  working += layerBytes * work.layers;
+  if (weighed && budget.Take(working)) {
+    if (Allowed(static_cast<int>(pixelsWide), static_cast<int>(pixelsHigh), budget)) {
+      surface = NewSurface(static_cast<int>(pixelsWide), static_cast<int>(pixelsHigh));
+      if (!surface) budget.Give(layerBytes);
+    }
+    if (!surface) budget.Give(working);
   }
   if (surface) {
-    cairo_t* cr = cairo_create(surface);
+    ++decoding;
+    // Drawn through an observer that stops it between steps; cairo (1.16)
+    // keeps each callback's record (32 bytes) past the observer, the price
+    // of a drawing that ends with its page.
+    cairo_surface_t* observed = cairo_surface_create_observer(surface, CAIRO_SURFACE_OBSERVER_NORMAL);
+    void* flag = const_cast<std::atomic<bool>*>(cancel);
+    cairo_surface_observer_add_paint_callback(observed, StopWhenCancelled, flag);
+    cairo_surface_observer_add_mask_callback(observed, StopWhenCancelled, flag);
+    cairo_surface_observer_add_fill_callback(observed, StopWhenCancelled, flag);
+    cairo_surface_observer_add_stroke_callback(observed, StopWhenCancelled, flag);
+    cairo_surface_observer_add_glyphs_callback(observed, StopWhenCancelled, flag);
+    cairo_t* cr = cairo_create(observed);
     const RsvgRectangle viewport{0, 0, width, height};
-    if (!rsvg_handle_render_document(handle, cr, &viewport, nullptr)) {
-      cairo_destroy(cr);
+    const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, nullptr) && !Cancelled(cancel);
+    cairo_destroy(cr);
+    cairo_surface_destroy(observed);
+    --decoding;
+    budget.Give(working);
+    if (!drawn) {
       cairo_surface_destroy(surface);
+      budget.Give(layerBytes);
       surface = nullptr;
     } else {
-      cairo_destroy(cr);
       cairo_surface_flush(surface);
     }
   }
@@ -631,7 +840,7 @@ void PreparePictureDecoders() {
       g_object_unref(loader);
     }
     g_object_unref(rsvg_handle_new());
-    g_type_ensure(G_TYPE_MEMORY_INPUT_STREAM);
+    g_type_ensure(cancelled_stream_get_type());
   });
 }
 
@@ -657,14 +866,7 @@ bool PictureDecoder::Weigh() {
   // SVG's size is known only once it is parsed, at the end.
   if (format == Format::None || format == Format::Svg) return format == Format::Svg || n < 4096;
   if (n > kMaxHeaderBytes) return false;
-  Header header;
-  switch (format) {
-    case Format::Png: header = PngHeader(b, n); break;
-    case Format::Gif: header = GifHeader(b, n); break;
-    case Format::Bmp: header = BmpHeader(b, n); break;
-    case Format::Jpeg: header = JpegHeader(b, n); break;
-    default: break;
-  }
+  const Header header = ReadHeader(format, b, n);
   if (header.state == Header::More) return true;
   if (header.state == Header::Broken || !SideAllowed(header.width, header.height)) return false;
   const uint64_t weight = SurfaceBytes(header.width, header.height) + header.working;
@@ -682,7 +884,7 @@ _cairo_surface* PictureDecoder::Finish() {
   std::string bytes = std::move(bytes_);
   if (!weighed_) {
     // Short files and SVG: weighed as a whole.
-    return Sniff(bytes) == Format::Svg ? DecodeSvg(bytes, budget_) : nullptr;
+    return Sniff(bytes) == Format::Svg ? DecodeSvg(bytes, budget_, &cancel_) : nullptr;
   }
   cairo_surface_t* surface = nullptr;
   ++decoding;

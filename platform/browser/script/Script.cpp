@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/browser/net/Fetch.h"
@@ -53,6 +55,9 @@ struct ScriptHeap {
   size_t work = 0;       // bytes allocated and built-ins' work since the clock was last read
   bool shared = false;   // runs share one budget (ScriptHost::OneBudget)
   DWORD used = 0;        // the time the shared budget's runs took so far
+  // While set and sharing a budget itself, the heap's shared runs spend
+  // this heap's budget instead (a frame's load within its page's).
+  ScriptHeap* spendsOf = nullptr;
   int64_t clockReadNs = 0;  // real time (coarse, monotonic) of the last read of the clock
   // The account of its top page (a frame's scripts run with the page's).
   std::shared_ptr<HostShare> share = std::make_shared<HostShare>();
@@ -129,7 +134,10 @@ class BudgetScope {
     heap_.start = GetTickCount();
     heap_.clockReadNs = CoarseNowNs();
     if (heap_.shared) {
-      heap_.start -= heap_.used;
+      heap_.start -= Spends().used;
+      // A budget that others' runs spent (a frame's that its page's spent)
+      // starts none.
+      if (Spends().used >= heap_.budget) heap_.spent = true;
     } else {
       heap_.spent = heap_.exhausted = false;
     }
@@ -137,7 +145,7 @@ class BudgetScope {
   ~BudgetScope() {
     if (--heap_.runs == 0) {
       const DWORD end = GetTickCount();
-      if (heap_.shared) heap_.used = end - heap_.start;
+      if (heap_.shared) Spends().used = end - heap_.start;
       // A run of t ms holds the page's timers kTimersShareOfHost * t
       // longer, after those it already held them for; one that ran while
       // they were held (a click's handler) took that much of the wait too.
@@ -155,6 +163,9 @@ class BudgetScope {
   BudgetScope& operator=(const BudgetScope&) = delete;
 
  private:
+  // The shared budget the run spends: its own, or the one it spends of.
+  ScriptHeap& Spends() { return heap_.spendsOf && heap_.spendsOf->shared ? *heap_.spendsOf : heap_; }
+
   ScriptHeap& heap_;
   ScriptHeap* outerHeap_;  // another page's run that this one interrupts (from a dialog)
 };
@@ -195,7 +206,7 @@ bool Take(ScriptHeap& heap, size_t bytes) {
 
 void Give(ScriptHeap& heap, size_t bytes) {
   heap.usedBytes -= bytes;
-  heap.memory->Give(bytes);
+  if (heap.memory) heap.memory->Give(bytes);  // none once its page is gone
 }
 
 void* HeapAlloc(void* state, duk_size_t size) {
@@ -874,11 +885,51 @@ ScriptHost::ScriptHost(Dom& dom, ScriptSite& site)
   liveHosts[serial_] = this;
 }
 
+namespace {
+// Heaps holding more than this are freed on a thread of their own: freeing
+// a full one (millions of objects) takes about a second, longer than a
+// host may wait for a view to close.
+constexpr size_t kFreeAsideBytes = size_t{32} << 20;
+
+// Heaps being freed on their threads; the process waits for them at its end.
+struct FreedAside {
+  std::mutex mutex;
+  std::condition_variable done;
+  size_t count = 0;
+  ~FreedAside() {
+    std::unique_lock lock(mutex);
+    done.wait(lock, [this] { return count == 0; });
+  }
+};
+FreedAside& freedAside() {
+  static FreedAside heaps;
+  return heaps;
+}
+}  // namespace
+
 ScriptHost::~ScriptHost() {
   liveHosts.erase(serial_);
-  Context* context = &ContextOf(ctx_);
-  duk_destroy_heap(ctx_);
-  delete context;
+  delete &ContextOf(ctx_);
+  if (heap_->usedBytes < kFreeAsideBytes) {
+    duk_destroy_heap(ctx_);
+    return;
+  }
+  // The page's account has its memory back at once; no script of it runs
+  // again, and nothing but the heap's own allocator touches it.
+  heap_->memory->Give(heap_->usedBytes);
+  heap_->memory = nullptr;
+  FreedAside& aside = freedAside();
+  {
+    std::lock_guard lock(aside.mutex);
+    ++aside.count;
+  }
+  std::thread([ctx = ctx_, heap = std::move(heap_), &aside]() mutable {
+    duk_destroy_heap(ctx);
+    heap.reset();
+    std::lock_guard lock(aside.mutex);
+    --aside.count;
+    aside.done.notify_all();
+  }).detach();
 }
 
 template <class Work>
@@ -913,16 +964,19 @@ bool ScriptHost::Reach(const std::function<void(duk_hthread*)>& work, ScriptErro
   return Protected(ctx_, *heap_, run, error);
 }
 
-ScriptHost::OneBudget::OneBudget(ScriptHost& host) : heap_(*host.heap_), active_(!heap_.shared && heap_.runs == 0) {
+ScriptHost::OneBudget::OneBudget(ScriptHost& host, ScriptHost* spends)
+    : heap_(*host.heap_), active_(!heap_.shared && heap_.runs == 0) {
   if (!active_) return;
   heap_.shared = true;
   heap_.used = 0;
   heap_.spent = heap_.exhausted = false;
+  heap_.spendsOf = spends && spends != &host ? spends->heap_.get() : nullptr;
 }
 
 ScriptHost::OneBudget::~OneBudget() {
   if (!active_) return;
   heap_.shared = false;
+  heap_.spendsOf = nullptr;
   heap_.spent = heap_.exhausted = false;
 }
 

@@ -179,9 +179,12 @@ class ScriptHost {
 
   // While one is alive, the runs of the host's scripts share one budget;
   // the time between them does not count. Inside a run it changes nothing.
+  // With `spends` (which must outlive it), while that host has one of its
+  // own alive, the runs spend that one instead: a frame's load spends its
+  // page's load's.
   class OneBudget {
    public:
-    explicit OneBudget(ScriptHost& host);
+    explicit OneBudget(ScriptHost& host, ScriptHost* spends = nullptr);
     ~OneBudget();
     OneBudget(const OneBudget&) = delete;
     OneBudget& operator=(const OneBudget&) = delete;

@@ -15,20 +15,12 @@ namespace {
 // How long a synchronous request's wait goes before the budget is asked again.
 constexpr std::chrono::milliseconds kSyncPoll{20};
 
-// "scheme://host:port" in lower case; for a URL of no host, its scheme.
-std::string OriginOf(const std::string& url) {
-  size_t start = url.find("://");
-  if (start == std::string::npos) return UrlScheme(url) + ":";
-  size_t end = url.find_first_of("/?#", start + 3);
-  return Lower(url.substr(0, end));
-}
-
 // The page's rules for a request of its scripts.
 bool MayRequest(const std::string& pageUrl, const std::string& url, bool script) {
   const std::string scheme = UrlScheme(url);
   if (scheme != "http" && scheme != "https" && scheme != "file") return false;
   if (!PageMayReach(pageUrl, url)) return false;
-  return script || OriginOf(url) == OriginOf(pageUrl);
+  return script || UrlOrigin(url) == UrlOrigin(pageUrl);
 }
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
@@ -100,12 +92,16 @@ duk_ret_t ScriptRequests::SendFn(duk_context* ctx) {
   const std::string kind = Arg(ctx, 6, 256);
   r.script = kind == "script";
   if (!r.script) r.mime = kind;
+  // What the page may not request, no redirect may reach for it either.
+  if (!r.script) r.request.origin = UrlOrigin(pageUrl);
   r.timeoutSet = timeout >= 1 && timeout < kResourceTimeMs;
   r.timeoutMs = r.timeoutSet ? static_cast<DWORD>(timeout) : kResourceTimeMs;
   r.refused = !valid || r.url.size() > kMaxPageUrlLength || !MayRequest(pageUrl, r.url, r.script) ||
               self.requests_.size() >= kMaxPageRequests;
   if (sync) {
     if (r.refused) (void)duk_error(ctx, DUK_ERR_ERROR, "NetworkError: the request may not be sent");
+    // However quickly each is answered, a loop of them spends the budget.
+    CheckBudget(ctx, true);
     r.deadline = GetTickCount() + r.timeoutMs;
     // Ended however the wait ends: by its time, or by the budget's error.
     struct CancelUnlessDone {

@@ -116,6 +116,50 @@ TEST_F(Frames, EachDocumentRunsItsOwnScriptsAndThePageLoadsAfterThem) {
   EXPECT_EQ(Text(*page->frames()[0], "innerWidth + 'x' + innerHeight"), "300x150");
 }
 
+// The documents of a page's frames share one page's bytes: a large
+// generated one stays empty, and of several the one that would pass what
+// the others left, until another goes.
+TEST_F(Frames, TheirDocumentsShareOnePagesBytes) {
+  SetManualClock(0);
+  auto generated = [](size_t bytes) {
+    std::string page;
+    while (page.size() + 28 <= bytes) page += "<div><p>generated</p></div>\n";
+    return page;
+  };
+  WritePage("large.html", generated(kMaxPageFrameBytes + 1024));
+  auto large = LoadPage("<iframe src=\"large.html\"></iframe><iframe></iframe>");
+  ASSERT_EQ(large->frames().size(), 2u);
+  EXPECT_EQ(large->frames()[0], nullptr);
+  EXPECT_NE(large->frames()[1], nullptr);
+  WritePage("part.html", generated(kMaxPageFrameBytes * 4 / 10));
+  auto parts = LoadPage("<iframe src=\"part.html?1\"></iframe><iframe src=\"part.html?2\"></iframe>"
+                        "<iframe src=\"part.html?3\"></iframe>");
+  ASSERT_EQ(parts->frames().size(), 3u);
+  EXPECT_NE(parts->frames()[0], nullptr);
+  EXPECT_NE(parts->frames()[1], nullptr);
+  EXPECT_EQ(parts->frames()[2], nullptr);
+  // A frame that goes gives its bytes back.
+  Text(*parts, "var all = document.getElementsByTagName('iframe'); document.body.removeChild(all[0]);"
+               "all[1].src = 'part.html?4';");
+  engine_->RunTimers();
+  ASSERT_EQ(parts->frames().size(), 3u);
+  EXPECT_NE(parts->frames()[1], nullptr);
+}
+
+// While the page loads, its frames' scripts spend its load's budget: three
+// frames whose scripts each show two dialogs of 100 ms, within 300 ms.
+TEST_F(Frames, TheirScriptsSpendThePagesLoadBudget) {
+  SetManualClock(0);
+  SetScriptBudget(std::chrono::milliseconds(300));
+  listener_.onMessage = [] { AdvanceClock(100); };
+  WritePage("busy.html", "<script>alert('a'); alert('b');</script>");
+  LoadPage("<iframe src=\"busy.html?1\"></iframe><iframe src=\"busy.html?2\"></iframe>"
+           "<iframe src=\"busy.html?3\"></iframe><script>alert('page')</script>");
+  SetScriptBudget(kDefaultScriptBudget);
+  EXPECT_EQ(listener_.messages, std::vector<std::string>({"page", "a", "b"}));
+  EXPECT_EQ(listener_.errors, std::vector<std::string>({"RangeError: execution timeout"}));
+}
+
 TEST_F(Frames, NeverAnsweringFramesHoldThePageUntilItsTimeOnly) {
   SetManualClock(0);
   listener_.pumped = true;

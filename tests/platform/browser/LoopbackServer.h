@@ -6,7 +6,9 @@
 // "stall..." answers nothing for 300 s; "endless" sends bytes without end (for
 // 60 s at most); "charset/LABEL/NAME" sends the file NAME
 // as text/html with the (percent-encoded) charset LABEL; "redirect/URL"
-// redirects to the (percent-encoded) URL. A POST or PUT to any path
+// redirects to the (percent-encoded) URL, "moved/CODE/URL" (any method)
+// with the status CODE; "seen" answers the requests received before it,
+// one "METHOD /path" a line (with " body" for a POST or PUT). A POST or PUT to any path
 // answers 201 "Made" with two X-Reply headers ("a", "b") and the body
 // "METHOD X-Test-header request-body".
 

@@ -2,7 +2,8 @@
 // scripts run), its timers pumped three times, laid out at 800 x 600 and
 // drawn once into a memory surface.
 // Prints "<seconds> <peak resident MB> <script errors> <longest pump s>
-// <longest host call s> <share>" on one line; the bench script runs one
+// <longest host call s> <share>" on one line (the view's destruction is
+// one of the host calls); the bench script runs one
 // process per page. Not a test. A pump is a call that may run the page's
 // scripts (navigate, which loads a page that is not --pumped, completions,
 // timers); the longest host call is that of the others (view size, page
@@ -129,6 +130,11 @@ int main(int argc, char** argv) {
       longestTimerPump = std::max(longestTimerPump, s);
     }
     share = engineAfterLoad / since();
+    // Closing the view is a host call too, whatever the page still does.
+    call(false, [&] {
+      page.reset();
+      engine.reset();
+    });
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

@@ -28,8 +28,13 @@
 using namespace platform::browser;
 
 // fontconfig leaves a few blocks unreachable while it reads the system's
-// configuration, once per process, at the first font looked up.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// configuration, once per process, at the first font looked up. cairo's
+// observer surfaces, through which SVG pictures are drawn so that they stop
+// with their page, keep their callbacks' records (five of 32 bytes a
+// picture) when they are destroyed.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:cairo_surface_observer_add_\n";
+}
 
 namespace {
 

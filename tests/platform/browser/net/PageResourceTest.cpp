@@ -29,6 +29,14 @@
 using namespace platform;
 using namespace platform::browser;
 
+// fontconfig leaves a few blocks unreachable while it reads the system's
+// configuration, once per process. cairo's observer surfaces, through which
+// SVG pictures are drawn so that they stop with their page, keep their
+// callbacks' records (five of 32 bytes a picture) when they are destroyed.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:cairo_surface_observer_add_\n";
+}
+
 namespace {
 
 // 16 x 8 pixels, the left half red and the right half blue:
@@ -567,17 +575,23 @@ TEST_F(PageResource, OnePictureOfManyBackgroundsIsDecodedOnce) {
 
 TEST_F(PageResource, APagesDecodesEndWithItsNavigationStopOrDestruction) {
   // Within the budget (64 MiB of pixels, 32 MiB of coefficients), and far
-  // longer to decode than to cancel.
+  // longer to decode than to cancel; an SVG picture of 2048 x 2048 whose
+  // 50000 rectangles each cover all of it.
   Shared("slow.jpg", ScanBomb(4096, 20000));
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2048\" height=\"2048\">";
+  for (int i = 0; i < 50000; ++i) svg += "<rect width=\"2048\" height=\"2048\" fill=\"#f00\"/>";
+  Shared("slow.svg", svg + "</svg>");
   enum class Way { Navigate, Stop, Destroy };
+  for (const char* picture : {"slow.jpg", "slow.svg"})
   for (Way way : {Way::Navigate, Way::Stop, Way::Destroy}) {
-    SCOPED_TRACE(static_cast<int>(way));
+    SCOPED_TRACE(picture + std::to_string(static_cast<int>(way)));
     if (!engine_) {
       engine_ = std::make_shared<BrowserEngine>(&listener_);
       engine_->SetViewSize(300, 200);
     }
     listener_.pumped = true;
-    engine_->Navigate(Shared("slow" + std::to_string(++shared_) + ".html", "<img src=\"slow.jpg\">"), false);
+    engine_->Navigate(Shared("slow" + std::to_string(++shared_) + ".html", std::string("<img src=\"") + picture + "\">"),
+                      false);
     // The load completes at pumps (a stopped one first).
     ASSERT_TRUE(Eventually([&] {
       engine_->CompletePending();
@@ -593,4 +607,52 @@ TEST_F(PageResource, APagesDecodesEndWithItsNavigationStopOrDestruction) {
     }
     EXPECT_TRUE(Eventually([] { return FetchJob::Running() == 0; }, 5)) << FetchJob::Running();
   }
+}
+
+namespace {
+// Base64 of `bytes`, unpadded.
+std::string Base64(const std::string& bytes) {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t bits = 0;
+    for (size_t k = 0; k < 3; ++k) bits = bits << 8 | (i + k < bytes.size() ? static_cast<unsigned char>(bytes[i + k]) : 0);
+    for (size_t k = 0; k < 4 && (k == 0 || i + k - 1 < bytes.size()); ++k) out += kLetters[bits >> (18 - 6 * k) & 63];
+  }
+  return out;
+}
+}  // namespace
+
+// What an SVG picture holds while it is drawn is taken from the page's
+// picture budget before anything is drawn: the pictures it holds as data:
+// URLs (a 16 x 8 one draws; one whose header claims 16000 x 16000, 1 GiB,
+// refuses the whole picture, as does a nested SVG picture holding it), and
+// the layers nested translucent groups take (twenty of 2048 x 2048, 320 MiB).
+TEST_F(PageResource, WhatAnSvgPictureHoldsIsWeighedBeforeItIsDrawn) {
+  std::ifstream in(*served_ / "pic.png", std::ios::binary);
+  const std::string png(std::istreambuf_iterator<char>(in), {});
+  // Its signature and a header chunk, no pixels.
+  std::string huge = png.substr(0, 33);
+  huge.replace(16, 8, std::string("\0\0\x3e\x80\0\0\x3e\x80", 8));
+  const std::string open = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:x=\"http://www.w3.org/1999/xlink\" "
+                           "width=\"40\" height=\"20\"><rect width=\"40\" height=\"20\" fill=\"#0f0\"/>";
+  auto holding = [&](const std::string& url) { return open + "<image x:href=\"" + url + "\" width=\"16\" height=\"8\"/></svg>"; };
+  Shared("small.svg", holding("data:image/png;base64," + Base64(png)));
+  const std::string hugeSvg = holding("data:image/png;base64," + Base64(huge));
+  Shared("huge.svg", hugeSvg);
+  Shared("nested.svg", holding("data:image/svg+xml;base64," + Base64(hugeSvg)));
+  std::string layers = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2048\" height=\"2048\">";
+  for (int i = 0; i < 20; ++i) layers += "<g opacity=\"0.99\">";
+  layers += "<rect width=\"2048\" height=\"2048\" fill=\"#0f0\"/>";
+  for (int i = 0; i < 20; ++i) layers += "</g>";
+  Shared("layers.svg", layers + "</svg>");
+  auto page = LoadShared(std::string(kBody) + "<img style=\"display:block\" src=\"small.svg\">" +
+                         "<img style=\"display:block\" src=\"huge.svg\">" +
+                         "<img style=\"display:block\" src=\"nested.svg\">" +
+                         "<img style=\"display:block\" src=\"layers.svg\" width=40 height=20>");
+  Arrive(*page);
+  std::vector<COLORREF> colors = ColorsAt(*page, {{3, 3}, {30, 10}});
+  EXPECT_EQ(colors[0], RGB(255, 0, 0));
+  EXPECT_EQ(colors[1], RGB(0, 255, 0));
+  EXPECT_FALSE(Inked(*page, RECT{0, 20, 40, 80}));
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "EngineFixture.h"
+#include "platform/browser/net/Fetch.h"
 #include "platform/browser/net/ResourceLoader.h"
 #include "platform/browser/script/Script.h"
 #include "platform/clock/Clock.h"
@@ -100,6 +101,68 @@ TEST_F(PageRequests, OnlyThePagesOriginAndFilesOnlyFromFilePages) {
   EXPECT_EQ(Text(*local, "var x = new XMLHttpRequest(); x.open('GET', 'local.txt', false); x.send();"
                          "x.status + ' ' + x.responseText"),
             "200 local");
+}
+
+// A redirect of a page's request out of its origin (another port, or the
+// same server by another name) ends it as a network error before anything
+// reaches the other place, whatever the status, method and way it is sent.
+TEST_F(PageRequests, RedirectsOutOfTheOriginAreNetworkErrors) {
+  LoopbackServer other(served_->string());
+  ASSERT_TRUE(other.running());
+  Serve("away.txt", "hello");
+  std::string byName = server_->Url("away.txt");
+  byName.replace(byName.find("127.0.0.1"), 9, "localhost");
+  auto page = Open("away.html",
+                   "<script>var rows = [];"
+                   "function go(target, sync) { [301, 302, 303, 307, 308].forEach(function (code) {"
+                   "  ['GET', 'POST', 'PUT'].forEach(function (m) {"
+                   "    var x = new XMLHttpRequest(), events = [], row = code + m + (sync ? 's' : 'a');"
+                   "    ['load', 'error'].forEach(function (t) { x.addEventListener(t, function () { events.push(t); }); });"
+                   "    if (!sync) x.onloadend = function () { rows.push(row + ':' + x.status + ':' + events + x.responseText); };"
+                   "    x.open(m, 'moved/' + code + '/' + encodeURIComponent(target), !sync);"
+                   "    try { x.send('secret'); } catch (e) { events.push(e.name); }"
+                   "    if (sync) rows.push(row + ':' + x.status + ':' + events + x.responseText); }); }); }</script>");
+  // Each row: status, events, the text the page read; the synchronous ones
+  // throw too.
+  std::string sync, async;
+  for (const char* code : {"301", "302", "303", "307", "308"}) {
+    for (const char* method : {"GET", "POST", "PUT"}) {
+      sync += std::string(sync.empty() ? "" : ",") + code + method + "s:0:error,NetworkError";
+      async += std::string(async.empty() ? "" : ",") + code + method + "a:0:error";
+    }
+  }
+  for (const std::string& target : {other.Url("away.txt"), byName}) {
+    SCOPED_TRACE(target);
+    Text(*page, "rows = []; go('" + target + "', true); go('" + target + "', false);");
+    PumpUntil(*page, "rows.length >= 30");
+    // The asynchronous ones arrive in any order.
+    EXPECT_EQ(Text(*page, "rows.slice(0, 15).join() + '|' + rows.slice(15).sort().join()"), sync + "|" + async);
+  }
+  EXPECT_EQ(Fetch(other.Url("seen")).bytes, "");
+  EXPECT_EQ(Fetch(server_->Url("seen")).bytes.find("/away.txt"), std::string::npos);
+}
+
+// Within the origin a redirect is followed: 307 and 308 with the method and
+// body, 303 as a GET, 301 and 302 a POST as a GET. A style sheet a redirect
+// brought from another origin is none the page's scripts read.
+TEST_F(PageRequests, RedirectsWithinTheOriginAreFollowed) {
+  LoopbackServer other(served_->string());
+  ASSERT_TRUE(other.running());
+  Serve("here.txt", "hello");
+  Serve("a.css", "p { color: red }");
+  const std::string here = "encodeURIComponent('" + server_->Url("") + "' + ";
+  auto page = Open("here.html", "<link rel=stylesheet href=\"moved/302/%2Fa.css\">"
+                                "<link rel=stylesheet href=\"moved/302/" + FormEncode(other.Url("a.css")) + "\">"
+                                "<script>function go(code, m, to) { var x = new XMLHttpRequest();"
+                                "  x.open(m, 'moved/' + code + '/' + " + here + "to), false); x.send('secret');"
+                                "  return x.status + ' ' + x.responseText; }</script>");
+  EXPECT_EQ(Text(*page, "[go(307, 'POST', 'echo'), go(308, 'PUT', 'echo'), go(302, 'PUT', 'echo'),"
+                        " go(303, 'POST', 'here.txt'), go(303, 'PUT', 'here.txt'), go(301, 'POST', 'here.txt'),"
+                        " go(302, 'GET', 'here.txt')].join('|')"),
+            "201 POST  secret|201 PUT  secret|201 PUT  secret|200 hello|200 hello|200 hello|200 hello");
+  EXPECT_EQ(Text(*page, "var l = document.getElementsByTagName('link');"
+                        "[l[0].sheet && l[0].sheet.cssRules.length, l[1].sheet && l[1].sheet.cssRules.length].join()"),
+            "1,");
 }
 
 TEST_F(PageRequests, TimeoutSizeBoundAndAbort) {
