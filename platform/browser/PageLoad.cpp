@@ -195,6 +195,26 @@ void PageLoad::PlaceFrames() {
   }
 }
 
+void PageLoad::MakeFrameDocument(Frame& frame, const FetchResult* arrived) {
+  // One whose document failed, is past its time or past what is left of the
+  // frames' bytes (others arrived meanwhile) stays empty.
+  if (!arrived || !arrived->ok || PastDeadline(frame.deadline) ||
+      arrived->bytes.size() > kMaxPageFrameBytes - *frameBytes_) {
+    return;
+  }
+  bool tentative = false;
+  std::string encoding = SniffPageEncoding(arrived->bytes, CharsetOfContentType(arrived->contentType), &tentative);
+  std::string html = DecodeText(arrived->bytes, encoding);
+  try {
+    std::unique_ptr<Dom> dom = ParsePage(html.empty() ? kBlankPage : html, arrived->bytes, &encoding, tentative);
+    frame.page = std::make_shared<Page>(page_.engine_, arrived->url, std::move(dom), encoding, &page_);
+    frame.page->load_.documentBytes_ = arrived->bytes.size();
+    *frameBytes_ += frame.page->load_.documentBytes_;
+  } catch (const std::bad_alloc&) {
+    frame.page.reset();
+  }
+}
+
 bool PageLoad::StepFrames(const LoadPatience& patience) {
   size_t fetching = 0;
   for (const Frame& frame : frames_) fetching += frame.fetch ? 1 : 0;
@@ -257,23 +277,7 @@ bool PageLoad::StepFrames(const LoadPatience& patience) {
       if (!done) frame.fetch->Cancel();
     }
     if (!frame.page) {
-      // One whose document failed, is past its time or past what is left
-      // of the frames' bytes (others arrived meanwhile) stays empty.
-      if (arrived && arrived->ok && !PastDeadline(frame.deadline) &&
-          arrived->bytes.size() <= kMaxPageFrameBytes - *frameBytes_) {
-        bool tentative = false;
-        std::string encoding =
-            SniffPageEncoding(arrived->bytes, CharsetOfContentType(arrived->contentType), &tentative);
-        std::string html = DecodeText(arrived->bytes, encoding);
-        try {
-          std::unique_ptr<Dom> dom = ParsePage(html.empty() ? kBlankPage : html, arrived->bytes, &encoding, tentative);
-          frame.page = std::make_shared<Page>(page_.engine_, arrived->url, std::move(dom), encoding, &page_);
-          frame.page->load_.documentBytes_ = arrived->bytes.size();
-          *frameBytes_ += frame.page->load_.documentBytes_;
-        } catch (const std::bad_alloc&) {
-          frame.page.reset();
-        }
-      }
+      MakeFrameDocument(frame, arrived);
       if (frame.fetch) --fetching;
       frame.fetch.reset();
       if (!frame.page) {

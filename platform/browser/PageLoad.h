@@ -89,6 +89,9 @@ class PageLoad {
   // Starts or restarts a frame's fetch of `url`, or leaves it empty.
   void LoadFrame(Frame& frame, const std::string& url);
   bool FrameMayLoad(const std::string& url) const;
+  // Parses the frame's document from what arrived (null: nothing did) into
+  // frame.page; leaves it empty when that failed or is past a bound.
+  void MakeFrameDocument(Frame& frame, const FetchResult* arrived);
   // Steps the frames' fetches and loads; true when none is still to come.
   bool StepFrames(const LoadPatience& patience);
   // Waits for `fetch` as `patience` allows; false when the step must end to
