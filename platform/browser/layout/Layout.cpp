@@ -46,6 +46,7 @@
 #include "platform/browser/layout/LayoutResources.h"
 #include "platform/browser/layout/LayoutBudget.h"
 #include "platform/browser/layout/LayoutElements.h"
+#include "platform/browser/document/Selector.h"
 #include "platform/browser/style/SelectorBounds.h"
 #include "platform/browser/layout/FlexLayout.h"
 #include "platform/browser/document/Dom.h"
@@ -222,12 +223,145 @@ AncestorFilter AncestorKeysOf(const litehtml::element& e) {
   return keys;
 }
 
+// An element that answers the matcher from what it keeps: its children
+// as they were when its rules were matched, their positions, and whether
+// tests hold for some ancestor of it.
+class MatchedElement {
+ public:
+  virtual const litehtml::elements_vector& MatchedChildren() const = 0;
+  virtual SiblingIndex& Siblings() = 0;
+  virtual SiblingIndex::KeyMap& AncestorAnswers() = 0;
+  virtual SiblingIndex::KeyMap& DescendantAnswers() = 0;
+
+ protected:
+  ~MatchedElement() = default;
+};
+
+// The layout's elements as the matcher sees them; an element is a
+// `const litehtml::element*`. The elements do not change while their
+// styles are matched.
+class LayoutTree final : public SelectorTree {
+ public:
+  explicit LayoutTree(StyleMatching& matching) : matching_(matching) {}
+  bool Stop() override { return !matching_.SpendStep(); }
+  Element Parent(Element e) override { return Of(e).parent().get(); }
+  bool IsRoot(Element e) override { return !Of(e).parent(); }
+  std::string_view Tag(Element e) override { return Of(e).get_tagName(); }
+  const char* Attribute(Element e, const std::string& name) override { return Of(e).get_attr(name.c_str()); }
+  void ForEachChild(Element e, const Test& visit) override {
+    for (const litehtml::element::ptr& child : ChildrenOf(e)) {
+      if (IsSelectorElement(*child) && visit(child.get())) return;
+    }
+  }
+  bool HasContent(Element e) override {
+    for (const litehtml::element::ptr& child : ChildrenOf(e)) {
+      if (child->get_display() == litehtml::display_inline_text || IsSelectorElement(*child)) return true;
+    }
+    return false;
+  }
+  Element PreviousSibling(Element e) override {
+    auto* parent = MatchedParent(e);
+    if (!parent) return nullptr;
+    return parent->Siblings().Before(parent->MatchedChildren(), Of(e));
+  }
+  Element NextSibling(Element e) override {
+    auto* parent = MatchedParent(e);
+    if (!parent) return nullptr;
+    return parent->Siblings().After(parent->MatchedChildren(), Of(e));
+  }
+  int64_t Position(Element e, bool fromEnd, bool ofType) override {
+    auto* parent = MatchedParent(e);
+    if (!parent) return SelectorTree::Position(e, fromEnd, ofType);
+    return parent->Siblings().Position(parent->MatchedChildren(), Of(e), fromEnd, ofType);
+  }
+  // Each ancestor keeps whether the test holds above it, so that the
+  // children of one parent, and the descendants of one ancestor, walk up
+  // once: "p div div div div div div" over 60 nested divs made tens of
+  // millions of walks.
+  bool AnyAncestor(Element e, Key key, const Test& test) override {
+    std::vector<MatchedElement*> chain;  // those that learn the answer
+    bool answer = false;
+    for (Element p = Parent(e); p; p = Parent(p)) {
+      if (test(p)) {
+        answer = true;
+        break;
+      }
+      MatchedElement* matched = Matched(p);
+      if (!matched) continue;
+      auto found = matched->AncestorAnswers().find(key);
+      if (found != matched->AncestorAnswers().end()) {
+        answer = found->second;
+        break;
+      }
+      chain.push_back(matched);
+    }
+    for (MatchedElement* m : chain) m->AncestorAnswers().emplace(key, answer);
+    return answer;
+  }
+  bool AnyEarlierSibling(Element e, Key key, const Test& test) override {
+    auto* parent = MatchedParent(e);
+    if (!parent) return SelectorTree::AnyEarlierSibling(e, key, test);
+    return parent->Siblings().AnyBefore(parent->MatchedChildren(), Of(e), key, test);
+  }
+  bool AnyLaterSibling(Element e, Key key, const Test& test) override {
+    auto* parent = MatchedParent(e);
+    if (!parent) return SelectorTree::AnyLaterSibling(e, key, test);
+    return parent->Siblings().AnyAfter(parent->MatchedChildren(), Of(e), key, test);
+  }
+  // Each element keeps whether the test holds below it, so that an
+  // ancestor's question is answered from its children's answers.
+  bool AnyDescendant(Element e, Key key, const Test& test) override {
+    MatchedElement* matched = Matched(e);
+    if (!matched) return false;
+    auto found = matched->DescendantAnswers().find(key);
+    if (found != matched->DescendantAnswers().end()) return found->second;
+    bool answer = false;
+    for (const litehtml::element::ptr& child : matched->MatchedChildren()) {
+      if (IsSelectorElement(*child) && (test(child.get()) || AnyDescendant(child.get(), key, test))) {
+        answer = true;
+        break;
+      }
+    }
+    matched->DescendantAnswers().emplace(key, answer);
+    return answer;
+  }
+
+ private:
+  static const litehtml::element& Of(Element e) { return *static_cast<const litehtml::element*>(e); }
+  static MatchedElement* Matched(Element e) {
+    return e ? dynamic_cast<MatchedElement*>(const_cast<litehtml::element*>(&Of(e))) : nullptr;
+  }
+  static const litehtml::elements_vector& ChildrenOf(Element e) {
+    static const litehtml::elements_vector kNone;
+    const MatchedElement* matched = Matched(e);
+    return matched ? matched->MatchedChildren() : kNone;
+  }
+  // The parent of the element last asked about (most questions are about
+  // one element, or its siblings): the cast to find it costs more than
+  // what it answers.
+  MatchedElement* MatchedParent(Element e) {
+    if (e == childAsked_) return parentMatched_;
+    childAsked_ = e;
+    Element parent = Parent(e);
+    if (parent != parentAsked_) {
+      parentAsked_ = parent;
+      parentMatched_ = Matched(parent);
+    }
+    return parentMatched_;
+  }
+  StyleMatching& matching_;
+  Element childAsked_ = nullptr;
+  Element parentAsked_ = nullptr;
+  MatchedElement* parentMatched_ = nullptr;
+};
+
 template <class Tag>
 class AnswersKeepingTag final : public Tag,
                                 public BudgetedElement,
                                 public FlexContainer,
                                 public FloatsLookup,
                                 public KeyedElement,
+                                public MatchedElement,
                                 public HidingElement {
  public:
   using Tag::Tag;
@@ -305,7 +439,8 @@ class AnswersKeepingTag final : public Tag,
   void parse_styles(bool is_reparse) override {
     holderKnown_ = false;
     answers_.clear();
-    ancestors_.clear();
+    ancestorAnswers_.clear();
+    descendantAnswers_.clear();
     siblings_.Reset();
     // The element's own display, then its children's, unless they are hidden.
     if (hiddenSheet_) {
@@ -342,9 +477,10 @@ class AnswersKeepingTag final : public Tag,
     return flex && flex->LaysOutFlex();
   }
 
-  // Each element is tried only with the rules that may match it, and its
-  // children after it with the whole sheet. The library would try every
-  // rule, and pass its children the sheet it was given.
+  // Each element is tried only with the rules that may match it, by the
+  // engine's matcher, and its children after it with the whole sheet. The
+  // library would try every rule with its own, and pass its children the
+  // sheet it was given.
   void apply_stylesheet(const litehtml::css& sheet) override {
     this->remove_before_after();
     siblings_.Reset();
@@ -356,19 +492,26 @@ class AnswersKeepingTag final : public Tag,
     litehtml::elements_vector children;
     children.swap(this->m_children);
     // Its ancestors' keys, and its own after them for its children.
-    // A checked box or chosen option matches :checked.
-    const char* tag = this->get_tagName();
-    if ((strcasecmp(tag, "input") == 0 && this->get_attr("checked")) ||
-        (strcasecmp(tag, "option") == 0 && this->get_attr("selected"))) {
-      this->set_pseudo_class("checked", true);
-    }
     const AncestorFilter ancestors = AncestorKeysOf(*this);
     keys_ = ancestors;
     keys_.Add(this->get_tagName(), this->get_attr("id"), this->get_attr("class"));
     keysKnown_ = true;
+    ancestorAnswers_.clear();
+    descendantAnswers_.clear();
     childrenAside_ = &children;
-    Tag::apply_stylesheet(MatchingOf(*this).Candidates(sheet, this->get_tagName(), this->get_attr("id"),
-                                                        this->get_attr("class"), ancestors));
+    LayoutTree tree(MatchingOf(*this));
+    for (const RuleCandidate& c : MatchingOf(*this).Candidates(sheet, this->get_tagName(), this->get_attr("id"),
+                                                               this->get_attr("class"), ancestors)) {
+      if (!c.rule->is_media_valid() || !c.selector->MatchesRule(tree, static_cast<litehtml::element*>(this))) {
+        continue;
+      }
+      switch (c.selector->Target()) {
+        case PseudoElement::None: this->add_style(c.rule->m_style, c.rule->m_baseurl); break;
+        case PseudoElement::Before: this->get_element_before()->add_style(c.rule->m_style, c.rule->m_baseurl); break;
+        case PseudoElement::After: this->get_element_after()->add_style(c.rule->m_style, c.rule->m_baseurl); break;
+        case PseudoElement::Other: break;
+      }
+    }
     childrenAside_ = nullptr;
     // What the library made meanwhile: the ::before and ::after boxes,
     // already styled.
@@ -385,9 +528,6 @@ class AnswersKeepingTag final : public Tag,
         this->m_children.push_back(box);
       }
     }
-    // Kept only to restyle on hover, which the view does not do: a rule
-    // matched by every element would keep one entry each.
-    litehtml::used_selector::vector().swap(this->m_used_styles);
     // What a hidden element holds is not laid out: its children's styles
     // wait for a script to ask for them. A style attribute with var()s is
     // only added later, and may show it.
@@ -403,102 +543,6 @@ class AnswersKeepingTag final : public Tag,
       const litehtml::element::ptr& child = this->m_children[i];
       if (child->get_display() != litehtml::display_inline_text) child->apply_stylesheet(sheet);
     }
-  }
-
-  // Attribute conditions are answered here: the library's own miss some.
-  // A rule's part prepared ahead has its pseudo-classes answered here.
-  int select(const litehtml::css_element_selector& selector, bool apply_pseudo) override {
-    const litehtml::css_element_selector* part = &selector;
-    const PreparedPart* prepared = MatchingOf(*this).Prepared(selector);
-    if (prepared && this->parent()) {
-      for (const StructuralPseudoClass& test : prepared->structural) {
-        if (!Holds(test)) return litehtml::select_no_match;
-      }
-      for (const litehtml::css_element_selector& excluded : prepared->excluded) {
-        if (select(excluded, apply_pseudo) != litehtml::select_no_match) return litehtml::select_no_match;
-      }
-      for (const litehtml::css_element_selector& required : prepared->childRequired) {
-        if (!HasChildMatching(required)) return litehtml::select_no_match;
-      }
-      part = &prepared->rest;
-    } else if (FailsStructuralPseudoClass(selector)) {
-      return litehtml::select_no_match;
-    }
-    bool own = false;
-    if (!AttributesMatch(*this, *part, &own)) return litehtml::select_no_match;
-    return own ? Tag::select(WithoutOwnAttributes(*part), apply_pseudo) : Tag::select(*part, apply_pseudo);
-  }
-  using Tag::select;
-
-  // Whether a child element matches `selector` (for :has(> ...)).
-  bool HasChildMatching(const litehtml::css_element_selector& selector) {
-    for (const litehtml::element::ptr& child : childrenAside_ ? *childrenAside_ : this->m_children) {
-      if (child->get_display() == litehtml::display_inline_text || child->is_comment()) continue;
-      if (child->select(selector, true) != litehtml::select_no_match) return true;
-    }
-    return false;
-  }
-
-  // Structural pseudo-classes are tried first, from the parent's counted
-  // positions: the library reads each one's text anew at every test, which
-  // made hundreds of such rules over thousands of siblings take seconds.
-  // Also when pseudo-classes are not applied: the library then takes them
-  // for a match to try again with them, so a failing one ends it sooner.
-  bool FailsStructuralPseudoClass(const litehtml::css_element_selector& selector) {
-    if (!this->parent()) return false;
-    for (const litehtml::css_attribute_selector& attr : selector.m_attrs) {
-      StructuralPseudoClass test;
-      if (attr.condition != litehtml::select_pseudo_class || !ReadStructuralPseudoClass(attr.val, &test)) continue;
-      if (!Holds(test)) return true;
-    }
-    return false;
-  }
-  // Whether the element, which has a parent, meets `test`.
-  bool Holds(const StructuralPseudoClass& test) {
-    const litehtml::element::ptr parent = this->parent();
-    const litehtml::element::ptr self = this->shared_from_this();
-    const bool holds = test.only      ? parent->is_only_child(self, test.ofType)
-                       : test.fromEnd ? parent->is_nth_last_child(self, test.num, test.off, test.ofType)
-                                      : parent->is_nth_child(self, test.num, test.off, test.ofType);
-    return holds != test.negated;
-  }
-
-  bool is_nth_child(const litehtml::element::ptr& el, int num, int off, bool of_type) const override {
-    return siblings_.IsNthChild(this->m_children, *el, num, off, of_type, false);
-  }
-  bool is_nth_last_child(const litehtml::element::ptr& el, int num, int off, bool of_type) const override {
-    return siblings_.IsNthChild(this->m_children, *el, num, off, of_type, true);
-  }
-  bool is_only_child(const litehtml::element::ptr& el, bool of_type) const override {
-    return siblings_.IsOnlyChild(this->m_children, *el, of_type);
-  }
-  litehtml::element::ptr find_adjacent_sibling(const litehtml::element::ptr& el, const litehtml::css_selector& selector,
-                                               bool apply_pseudo, bool* is_pseudo) override {
-    return siblings_.AdjacentMatch(this->m_children, *el, selector, apply_pseudo, is_pseudo);
-  }
-  litehtml::element::ptr find_sibling(const litehtml::element::ptr& el, const litehtml::css_selector& selector,
-                                      bool apply_pseudo, bool* is_pseudo) override {
-    return siblings_.EarlierMatch(this->m_children, *el, selector, apply_pseudo, is_pseudo);
-  }
-
-  // A descendant selector asks each ancestor in turn whether it or one of
-  // its own ancestors matches the part on the left, and that part's own
-  // left part the same, so "p div div div div div div" over 60 nested divs
-  // made tens of millions of such walks. Elements with children keep the
-  // answers while styles are matched (they do not change before styles are
-  // parsed, and every change of the page builds a new layout).
-  litehtml::element::ptr find_ancestor(const litehtml::css_selector& selector, bool apply_pseudo,
-                                       bool* is_pseudo) override {
-    if (this->m_children.empty()) return Tag::find_ancestor(selector, apply_pseudo, is_pseudo);
-    auto key = std::make_pair(&selector, apply_pseudo);
-    auto found = ancestors_.find(key);
-    if (found == ancestors_.end()) {
-      bool pseudo = false;
-      litehtml::element::ptr ancestor = Tag::find_ancestor(selector, apply_pseudo, &pseudo);
-      found = ancestors_.emplace(key, Ancestor{ancestor.get(), pseudo}).first;
-    }
-    if (is_pseudo && found->second.element) *is_pseudo = found->second.pseudo;
-    return found->second.element ? found->second.element->shared_from_this() : nullptr;
   }
 
   // White space that would begin a line collapses away, as CSS removes it.
@@ -702,21 +746,22 @@ class AnswersKeepingTag final : public Tag,
   size_t floatsCounted_ = 0;
   FloatsIndex leftFloats_, rightFloats_;
   mutable std::unordered_map<std::string, const litehtml::tchar_t*> answers_;
-  struct Ancestor {
-    litehtml::element* element;  // the tree holds it
-    bool pseudo;
-  };
-  struct SelectorHash {
-    size_t operator()(const std::pair<const litehtml::css_selector*, bool>& key) const {
-      return std::hash<const void*>()(key.first) ^ key.second;
-    }
-  };
-  std::unordered_map<std::pair<const litehtml::css_selector*, bool>, Ancestor, SelectorHash> ancestors_;
-  mutable SiblingIndex siblings_;
+  SiblingIndex::KeyMap ancestorAnswers_, descendantAnswers_;
+  SiblingIndex siblings_;
   AncestorFilter keys_;
   bool keysKnown_ = false;
   // The children, set aside while the element's own rules are matched.
   const litehtml::elements_vector* childrenAside_ = nullptr;
+
+ public:
+  const litehtml::elements_vector& MatchedChildren() const override {
+    return childrenAside_ ? *childrenAside_ : this->m_children;
+  }
+  SiblingIndex& Siblings() override { return siblings_; }
+  SiblingIndex::KeyMap& AncestorAnswers() override { return ancestorAnswers_; }
+  SiblingIndex::KeyMap& DescendantAnswers() override { return descendantAnswers_; }
+
+ private:
   // The sheet its children are still to be matched against, while hidden.
   const litehtml::css* hiddenSheet_ = nullptr;
 };
@@ -848,7 +893,10 @@ class AskedResources final : public LayoutResources {
 
 class LayoutContainer final : public litehtml::document_container {
  public:
-  explicit LayoutContainer(const BoxPainter& painter) : painter(painter) { context_.load_master_stylesheet(kMasterCss); }
+  explicit LayoutContainer(const BoxPainter& painter) : painter(painter) {
+    context_.load_master_stylesheet(ReadableStyleSheet(kMasterCss).c_str());
+    matching.Read(context_.master_css());
+  }
 
   const BoxPainter& painter;
   litehtml::document::ptr document;
@@ -937,6 +985,7 @@ class LayoutContainer final : public litehtml::document_container {
       litehtml::media_query_list::ptr list =
           media.empty() ? nullptr : litehtml::media_query_list::create_from_string(media, doc);
       parsed->css.parse_stylesheet(text.c_str(), base.c_str(), doc, list);
+      matching.Read(parsed->css);
       ++sheetsParsed;
       for (const litehtml::css_selector::ptr& rule : parsed->css.selectors()) {
         const auto& m = rule->m_media_query;
@@ -947,6 +996,7 @@ class LayoutContainer final : public litehtml::document_container {
       const size_t rulesBytes = parsed->css.selectors().size() * kParsedRuleBytes;
       if (memory && !memory->TryTake(rulesBytes)) {
         Give(parsed->bytes);
+        matching.Forget(parsed->css);
         return;
       }
       parsed->bytes += rulesBytes;
@@ -973,6 +1023,7 @@ class LayoutContainer final : public litehtml::document_container {
         ++it;
       } else {
         Give(it->second->bytes);
+        matching.Forget(it->second->css);
         it = parsedSheets.erase(it);
         // Their rules' declarations go with them (the others are parsed again).
         Give(declarationBytes);
@@ -1166,7 +1217,7 @@ class LayoutContainer final : public litehtml::document_container {
   std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t* tag, const litehtml::string_map& attributes,
                                                     const std::shared_ptr<litehtml::document>& doc) override {
     if (resources && std::strcmp(tag, "img") == 0) {
-      if (auto alt = NewBrokenImage(*resources, attributes, doc)) return alt;
+      if (auto alt = NewBrokenImage(*resources, attributes, doc, NewTag<BrokenImage>)) return alt;
     }
     // An image button shows its picture as an image does.
     auto type = attributes.find("type");
@@ -1277,6 +1328,7 @@ void Layout::Build(const std::string& html, int viewWidth, int viewHeight, bool 
   container_->lineLookups = 0;
   container_->appliedSheets.clear();
   container_->buildSheets.clear();
+  for (const auto& sheet : container_->buildOnlySheets) container_->matching.Forget(sheet->css);
   container_->buildOnlySheets.clear();
   RulesOf(container_->pageSheet).clear();
   container_->matching.Reset();

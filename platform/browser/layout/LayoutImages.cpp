@@ -14,12 +14,12 @@ void BrokenImage::parse_attributes() {
 }
 
 std::shared_ptr<litehtml::element> NewBrokenImage(LayoutResources& resources, const litehtml::string_map& attributes,
-                                                  const std::shared_ptr<litehtml::document>& doc) {
+                                                  const std::shared_ptr<litehtml::document>& doc, ElementMaker make) {
   auto src = attributes.find("src");
   auto alt = attributes.find("alt");
   if (alt == attributes.end() || alt->second.empty()) return nullptr;
   if (!resources.ImageBroken(src == attributes.end() ? std::string() : src->second, std::string())) return nullptr;
-  auto box = std::make_shared<BrokenImage>(doc);
+  std::shared_ptr<litehtml::element> box = make(doc);
   // Words and spaces apart, as the library splits text, so that lines wrap.
   const std::string& text = alt->second;
   size_t at = 0;

@@ -21,9 +21,10 @@ class BrokenImage : public HintedTag<litehtml::html_tag> {
   void parse_attributes() override;
 };
 
-// For an <img> with alt text whose picture is broken: a BrokenImage holding
-// that text. Null otherwise (the library's image).
+// For an <img> with alt text whose picture is broken: a BrokenImage, as
+// `make` makes one, holding that text. Null otherwise (the library's image).
+using ElementMaker = std::shared_ptr<litehtml::element> (*)(const std::shared_ptr<litehtml::document>& doc);
 std::shared_ptr<litehtml::element> NewBrokenImage(LayoutResources& resources, const litehtml::string_map& attributes,
-                                                  const std::shared_ptr<litehtml::document>& doc);
+                                                  const std::shared_ptr<litehtml::document>& doc, ElementMaker make);
 
 }  // namespace platform::browser

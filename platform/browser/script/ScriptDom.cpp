@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "platform/browser/document/DomEdit.h"
-#include "platform/browser/document/DomQuery.h"
+#include "platform/browser/document/Selector.h"
 #include "platform/browser/script/ScriptBindings.h"
 #include "platform/browser/Text.h"
 #include "platform/browser/script/ScriptRequests.h"
@@ -250,9 +250,10 @@ duk_ret_t SelectFn(duk_context* ctx) {
   std::unique_ptr<Selector> selector = SelectorArg(ctx, 1);
   bool first = duk_to_boolean(ctx, 2);
   std::vector<Node*> found;
+  NodeTree tree(Spent);
   for (Node* n : DomOf(ctx).Elements(root)) {
     StopWhenSpent(ctx);
-    if (!selector->Matches(n, Spent)) continue;
+    if (!selector->Matches(tree, n)) continue;
     found.push_back(n);
     if (first) break;
   }
@@ -267,7 +268,8 @@ duk_ret_t SelectFn(duk_context* ctx) {
 duk_ret_t MatchesFn(duk_context* ctx) {
   Node* n = NodeArg(ctx, 0);
   std::unique_ptr<Selector> selector = SelectorArg(ctx, 1);
-  bool matches = selector->Matches(n, Spent);
+  NodeTree tree(Spent);
+  bool matches = n->IsElement() && selector->Matches(tree, n);
   StopWhenSpent(ctx);
   duk_push_boolean(ctx, matches);
   return 1;

@@ -1,7 +1,6 @@
 #include "platform/browser/style/SelectorBounds.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <type_traits>
@@ -31,217 +30,75 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
-size_t Occurrences(const std::string& text, std::string_view part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
+// The text of the selector a rule of the library holds, as StyleSheetText.h
+// hands it over; false when it holds none.
+bool RuleText(const litehtml::css_selector& rule, std::string* text) {
+  return !rule.m_left && rule.m_right.m_attrs.empty() && RuleSelectorText(rule.m_right.m_tag, text);
 }
 
 }  // namespace
 
-bool SelectorWithinBounds(const litehtml::css_selector& selector) {
-  size_t parts = 0;
-  for (const litehtml::css_selector* part = &selector; part; part = part->m_left.get()) {
-    if (++parts > kMaxSelectorParts) return false;
-    for (const litehtml::css_attribute_selector& attr : part->m_right.m_attrs) {
-      if (attr.condition != litehtml::select_pseudo_class) continue;
-      if (attr.val.size() > kMaxPseudoClassText || Occurrences(Lower(attr.val), "not(") > kMaxNotNesting) {
-        return false;
-      }
+void StyleMatching::Read(litehtml::css& sheet) {
+  litehtml::css_selector::vector& rules = RulesOf(sheet);
+  // A rule with the text of the one before it (the selectors of a list
+  // share its declarations, sheets repeat a rule) shares its selector.
+  std::string text, previousText;
+  std::shared_ptr<const Selector> previous;  // null: refused
+  bool first = true;
+  size_t kept = 0;
+  selectors_.reserve(selectors_.size() + rules.size());
+  for (litehtml::css_selector::ptr& rule : rules) {
+    if (!RuleText(*rule, &text)) continue;
+    if (first || text != previousText) {
+      first = false;
+      std::unique_ptr<Selector> parsed = Selector::Parse(text);
+      // One selector each; a rule for a part of the element the view does
+      // not draw applies to nothing.
+      const bool usable = parsed && parsed->size() == 1 && parsed->Target() != PseudoElement::Other;
+      previous = usable ? std::shared_ptr<const Selector>(std::move(parsed)) : nullptr;
+      previousText.swap(text);
     }
+    if (!previous) continue;
+    const Selector::Specificity s = previous->SpecificityOf();
+    rule->m_specificity = litehtml::selector_specificity(0, s.ids, s.classes, s.tags);
+    selectors_[rule.get()] = previous;
+    rules[kept++] = std::move(rule);
   }
-  return true;
+  rules.resize(kept);
 }
 
-namespace {
-
-// The library's reading of an+b: spaces dropped, the number before the last
-// "n" and the one after it, each as atoi reads it ("n+1" is 0n+1). Texts
-// it might read otherwise are left to it.
-bool ReadNthParameter(std::string_view text, int* num, int* off) {
-  if (text == "odd" || text == "even") {
-    *num = 2;
-    *off = text == "odd" ? 1 : 0;
-    return true;
-  }
-  if (text.empty() || text.size() > 16 || text.find_first_not_of("0123456789+- n") != std::string_view::npos) {
-    return false;
-  }
-  char beforeN[17] = {}, current[17] = {};
-  size_t length = 0;
-  for (char c : text) {
-    if (c == 'n') {
-      std::memcpy(beforeN, current, sizeof current);
-      std::memset(current, 0, sizeof current);
-      length = 0;
-    } else if (c != ' ') {
-      current[length++] = c;
-    }
-  }
-  *num = std::atoi(beforeN);
-  *off = std::atoi(current);
-  return true;
+void StyleMatching::Forget(const litehtml::css& sheet) {
+  for (const litehtml::css_selector::ptr& rule : sheet.selectors()) selectors_.erase(rule.get());
 }
 
-}  // namespace
-
-bool ReadStructuralPseudoClass(std::string_view text, StructuralPseudoClass* out) {
-  static const struct {
-    std::string_view name;
-    bool nth, only, ofType, fromEnd;
-  } kKinds[] = {{"first-child", false, false, false, false},     {"last-child", false, false, false, true},
-                {"first-of-type", false, false, true, false},    {"last-of-type", false, false, true, true},
-                {"only-child", false, true, false, false},       {"only-of-type", false, true, true, false},
-                {"nth-child", true, false, false, false},        {"nth-last-child", true, false, false, true},
-                {"nth-of-type", true, false, true, false},       {"nth-last-of-type", true, false, true, true}};
-  *out = StructuralPseudoClass{};
-  const size_t open = text.find('(');
-  const std::string_view name = text.substr(0, open);
-  const bool negated = name == "not";
-  const auto* kind = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const auto& k) { return k.name == name; });
-  if (!negated && kind == std::end(kKinds)) return false;
-  if (!negated && kind->nth != (open != std::string_view::npos)) return false;
-  std::string_view parameter;
-  if (open != std::string_view::npos) {
-    // Only one pseudo-class inside :not(), and an argument whose bracket
-    // closes at the text's end.
-    if (negated && (text.size() < open + 3 || text[open + 1] != ':' || text[open + 2] == ':')) return false;
-    if (text.back() != ')') return false;
-    int depth = 0;
-    for (size_t i = open; i + 1 < text.size(); ++i) {
-      depth += text[i] == '(' ? 1 : text[i] == ')' ? -1 : 0;
-      if (depth == 0) return false;
-    }
-    parameter = text.substr(open + 1, text.size() - open - 2);
-  }
-  if (negated) {
-    if (!ReadStructuralPseudoClass(parameter.substr(1), out) || out->negated) return false;
-    out->negated = true;
-    return true;
-  }
-  out->only = kind->only;
-  out->ofType = kind->ofType;
-  out->fromEnd = kind->fromEnd;
-  out->off = 1;
-  return !kind->nth || ReadNthParameter(parameter, &out->num, &out->off);
-}
-
-namespace {
-
-// `part` prepared; null when it has nothing to prepare.
-std::unique_ptr<PreparedPart> Prepare(const litehtml::css_element_selector& part) {
-  if (std::none_of(part.m_attrs.begin(), part.m_attrs.end(),
-                   [](const auto& attr) { return attr.condition == litehtml::select_pseudo_class; })) {
-    return nullptr;
-  }
-  auto prepared = std::make_unique<PreparedPart>();
-  prepared->rest.m_tag = part.m_tag;
-  bool any = false;
-  for (const litehtml::css_attribute_selector& attr : part.m_attrs) {
-    if (attr.condition == litehtml::select_pseudo_class) {
-      StructuralPseudoClass test;
-      if (ReadStructuralPseudoClass(attr.val, &test)) {
-        prepared->structural.push_back(test);
-        any = true;
-        continue;
-      }
-      // :not() of a compound, parsed as the library parses it, and
-      // :has() of a child combinator and a compound; one whose bracket
-      // closes before the end, or with quotes and more brackets, is left
-      // to the library (which matches no :has()).
-      const std::string& text = attr.val;
-      const bool negated = text.compare(0, 4, "not(") == 0;
-      const size_t open = negated || text.compare(0, 4, "has(") == 0 ? 4 : 0;
-      bool whole = open && text.size() > open + 1 && text.back() == ')' &&
-                   (text.find_first_of("\"'") == std::string::npos ||
-                    text.find_first_of("()", open) == text.size() - 1);
-      int depth = 0;
-      for (size_t i = open - 1; whole && i + 1 < text.size(); ++i) {
-        depth += text[i] == '(' ? 1 : text[i] == ')' ? -1 : 0;
-        whole = depth > 0;
-      }
-      std::string argument = whole ? text.substr(open, text.size() - open - 1) : std::string();
-      if (whole && !negated) {
-        const size_t child = argument.find_first_not_of(" \t\r\n\f");
-        whole = child != std::string::npos && argument[child] == '>';
-        argument = whole ? argument.substr(child + 1) : std::string();
-        const size_t start = argument.find_first_not_of(" \t\r\n\f");
-        argument = start == std::string::npos ? std::string() : argument.substr(start);
-        // One compound: no further combinator.
-        whole = !argument.empty() && argument.find_first_of(" \t\r\n\f>+~,") == std::string::npos;
-      }
-      if (whole) {
-        litehtml::css_element_selector inner;
-        inner.parse(argument);
-        const bool plain = std::none_of(inner.m_attrs.begin(), inner.m_attrs.end(), [](const auto& a) {
-          return a.condition == litehtml::select_pseudo_class || a.condition == litehtml::select_pseudo_element;
-        });
-        if (plain) {
-          (negated ? prepared->excluded : prepared->childRequired).push_back(std::move(inner));
-          any = true;
-          continue;
-        }
-      }
-    }
-    prepared->rest.m_attrs.push_back(attr);
-  }
-  return any ? std::move(prepared) : nullptr;
-}
-
-}  // namespace
-
-// A sheet's rules by what their rightmost part requires: an id, a class, a
-// tag or none of them. Positions rise in each list.
+// A sheet's rules by what their rightmost compound requires: an id, a
+// class, a tag or none of them. Positions rise in each list.
 struct StyleMatching::Index {
   std::unordered_map<std::string, std::vector<uint32_t>> byId, byClass, byTag;
   std::vector<uint32_t> anyElement;
-  litehtml::css subset;
+  std::vector<const Selector*> selectors;      // by position; null: never tried
+  std::vector<AncestorFilter> ancestorsNeeded;  // by position
   std::vector<uint32_t> picked;
 
-  std::vector<AncestorFilter> ancestorsNeeded;  // by position
-
   Index(const litehtml::css& sheet,
-        std::unordered_map<const litehtml::css_element_selector*, std::unique_ptr<PreparedPart>>& prepared) {
+        const std::unordered_map<const litehtml::css_selector*, std::shared_ptr<const Selector>>& read) {
     const litehtml::css_selector::vector& rules = sheet.selectors();
+    selectors.resize(rules.size());
     ancestorsNeeded.resize(rules.size());
     byClass.reserve(rules.size() / 2);
+    std::string id, cls, tag;
     for (uint32_t i = 0; i < rules.size(); ++i) {
-      const litehtml::css_selector& rule = *rules[i];
-      if (!SelectorWithinBounds(rule)) continue;
-      for (const litehtml::css_selector* part = &rule; part; part = part->m_left.get()) {
-        if (prepared.count(&part->m_right)) continue;
-        if (auto one = Prepare(part->m_right)) prepared.emplace(&part->m_right, std::move(one));
-      }
-      // A part left of a descendant or child combinator is an ancestor of
-      // the part right of it, which is the element, one of its ancestors
-      // or a sibling of one (whose ancestors are the same).
-      for (const litehtml::css_selector* part = &rule; part->m_left; part = part->m_left.get()) {
-        if (part->m_combinator != litehtml::combinator_descendant &&
-            part->m_combinator != litehtml::combinator_child) {
-          continue;
-        }
-        const litehtml::css_element_selector& ancestor = part->m_left->m_right;
-        if (ancestor.m_tag != "*" && !ancestor.m_tag.empty()) ancestorsNeeded[i].AddKey(ancestor.m_tag);
-        for (const litehtml::css_attribute_selector& attr : ancestor.m_attrs) {
-          if (attr.condition != litehtml::select_equal) continue;
-          if (attr.attribute == "id" && !attr.val.empty()) ancestorsNeeded[i].AddKey(attr.val);
-          if (attr.attribute == "class") {
-            for (const std::string& name : attr.class_val) ancestorsNeeded[i].AddKey(name);
-          }
-        }
-      }
-      const litehtml::css_element_selector& right = rule.m_right;
-      std::vector<uint32_t>* list = nullptr;
-      for (const litehtml::css_attribute_selector& attr : right.m_attrs) {
-        if (attr.condition != litehtml::select_equal) continue;
-        if (attr.attribute == "id" && !attr.val.empty()) {
-          list = &byId[Lower(attr.val)];
-          break;
-        }
-        if (attr.attribute == "class" && !attr.class_val.empty() && !list) list = &byClass[Lower(attr.class_val[0])];
-      }
-      if (!list && right.m_tag != "*" && !right.m_tag.empty()) list = &byTag[Lower(right.m_tag)];
-      (list ? *list : anyElement).push_back(i);
+      auto found = read.find(rules[i].get());
+      if (found == read.end()) continue;
+      const Selector& selector = *found->second;
+      selectors[i] = &selector;
+      selector.AncestorKeys([&](std::string_view key) { ancestorsNeeded[i].AddKey(key); });
+      selector.SubjectKeys(&id, &cls, &tag);
+      std::vector<uint32_t>& list = !id.empty()    ? byId[Lower(id)]
+                                    : !cls.empty() ? byClass[Lower(cls)]
+                                    : !tag.empty() ? byTag[tag]
+                                                   : anyElement;
+      list.push_back(i);
     }
   }
 
@@ -256,30 +113,23 @@ struct StyleMatching::Index {
 StyleMatching::StyleMatching() = default;
 StyleMatching::~StyleMatching() = default;
 
-const PreparedPart* StyleMatching::Prepared(const litehtml::css_element_selector& part) const {
-  auto found = prepared_.find(&part);
-  return found == prepared_.end() ? nullptr : found->second.get();
-}
-
-void StyleMatching::ForgetRules() {
-  indexes_.clear();
-  prepared_.clear();
-}
+void StyleMatching::ForgetRules() { indexes_.clear(); }
 
 void StyleMatching::Reset() {
   ForgetRules();
   trials_ = 0;
   handedOn_ = 0;
+  steps_ = 0;
 }
 
-const litehtml::css& StyleMatching::Candidates(const litehtml::css& sheet, const char* tag, const char* id,
-                                               const char* classes, const AncestorFilter& ancestors) {
+const std::vector<RuleCandidate>& StyleMatching::Candidates(const litehtml::css& sheet, const char* tag,
+                                                            const char* id, const char* classes,
+                                                            const AncestorFilter& ancestors) {
   std::unique_ptr<Index>& index = indexes_[&sheet];
-  if (!index) index = std::make_unique<Index>(sheet, prepared_);
+  if (!index) index = std::make_unique<Index>(sheet, selectors_);
   Index& x = *index;
-  litehtml::css_selector::vector& rules = RulesOf(x.subset);
-  rules.clear();
-  if (trials_ >= kMaxRuleTrials) return x.subset;  // spent: the rest of the page keeps the styles it has
+  picked_.clear();
+  if (trials_ >= kMaxRuleTrials) return picked_;  // spent: the rest of the page keeps the styles it has
   x.lists.clear();
   if (!x.anyElement.empty()) x.lists.push_back(&x.anyElement);
   if (tag) x.Add(x.byTag, Lower(tag));
@@ -300,13 +150,13 @@ const litehtml::css& StyleMatching::Candidates(const litehtml::css& sheet, const
     x.picked.erase(std::unique(x.picked.begin(), x.picked.end()), x.picked.end());
   }
   trials_ += x.picked.size();
-  if (trials_ > kMaxRuleTrials) return x.subset;
+  if (trials_ > kMaxRuleTrials) return picked_;
   const litehtml::css_selector::vector& all = sheet.selectors();
   for (uint32_t i : x.picked) {
-    if (ancestors.Covers(x.ancestorsNeeded[i])) rules.push_back(all[i]);
+    if (ancestors.Covers(x.ancestorsNeeded[i])) picked_.push_back({all[i].get(), x.selectors[i]});
   }
-  handedOn_ += rules.size();
-  return x.subset;
+  handedOn_ += picked_.size();
+  return picked_;
 }
 
 void AncestorFilter::AddKey(std::string_view key) {
@@ -343,141 +193,82 @@ bool AncestorFilter::Covers(const AncestorFilter& required) const {
   return true;
 }
 
+bool IsSelectorElement(const litehtml::element& child) {
+  if (child.get_display() == litehtml::display_inline_text || child.is_comment()) return false;
+  const char* tag = child.get_tagName();
+  return !(tag && tag[0] == ':' && tag[1] == ':');
+}
+
 void SiblingIndex::Reset() {
   counted_ = false;
   order_.clear();
   positions_.clear();
-  ofType_.clear();
   scans_.clear();
+  backScans_.clear();
 }
 
-// The children the library counts: all but text, and the ::before and
-// ::after boxes the library keeps among them.
 void SiblingIndex::Count(const litehtml::elements_vector& children) {
   if (counted_) return;
   counted_ = true;
+  std::unordered_map<std::string, size_t> ofType;  // counted children of each tag
   for (const litehtml::element::ptr& child : children) {
-    if (child->get_display() == litehtml::display_inline_text) continue;
-    if (const char* tag = child->get_tagName(); tag && tag[0] == ':' && tag[1] == ':') continue;
+    if (!IsSelectorElement(*child)) continue;
     order_.push_back(child.get());
-    size_t ofType = ++ofType_[child->get_tagName()];
-    positions_[child.get()] = Position{order_.size(), ofType};
+    positions_[child.get()] = Place{order_.size(), ++ofType[child->get_tagName()], 0};
   }
+  for (auto& [child, place] : positions_) place.ofTypeCount = ofType[child->get_tagName()];
 }
 
-const SiblingIndex::Position* SiblingIndex::Find(const litehtml::element& el) const {
+const SiblingIndex::Place* SiblingIndex::Find(const litehtml::element& el) const {
   auto found = positions_.find(&el);
   return found == positions_.end() ? nullptr : &found->second;
 }
 
-bool SiblingIndex::IsNthChild(const litehtml::elements_vector& children, const litehtml::element& el, int num,
-                              int off, bool ofType, bool fromEnd) {
+int64_t SiblingIndex::Position(const litehtml::elements_vector& children, const litehtml::element& el, bool fromEnd,
+                               bool ofType) {
   Count(children);
-  const Position* at = Find(el);
+  const Place* at = Find(el);
+  if (!at) return 0;
+  const size_t count = ofType ? at->ofTypeCount : order_.size();
+  const size_t idx = ofType ? at->ofType : at->all;
+  return static_cast<int64_t>(fromEnd ? count - idx + 1 : idx);
+}
+
+const litehtml::element* SiblingIndex::Before(const litehtml::elements_vector& children, const litehtml::element& el) {
+  Count(children);
+  const Place* at = Find(el);
+  return at && at->all >= 2 ? order_[at->all - 2] : nullptr;
+}
+
+const litehtml::element* SiblingIndex::After(const litehtml::elements_vector& children, const litehtml::element& el) {
+  Count(children);
+  const Place* at = Find(el);
+  return at && at->all < order_.size() ? order_[at->all] : nullptr;
+}
+
+bool SiblingIndex::AnyAfter(const litehtml::elements_vector& children, const litehtml::element& el,
+                            SelectorTree::Key key, const SelectorTree::Test& test) {
+  Count(children);
+  const Place* at = Find(el);
   if (!at) return false;
-  const long long count = static_cast<long long>(ofType ? ofType_[el.get_tagName()] : order_.size());
-  long long idx = static_cast<long long>(ofType ? at->ofType : at->all);
-  if (fromEnd) idx = count - idx + 1;
-  // The library's test, as it makes it.
-  if (num != 0) return idx - off >= 0 && (idx - off) % num == 0;
-  return idx == off;
+  Scan& scan = backScans_[key];
+  while (!scan.match && at->all + scan.scanned < order_.size()) {
+    const size_t position = order_.size() - scan.scanned++;
+    if (test(order_[position - 1])) scan.match = position;
+  }
+  return scan.match > at->all;
 }
 
-bool SiblingIndex::IsOnlyChild(const litehtml::elements_vector& children, const litehtml::element& el, bool ofType) {
+bool SiblingIndex::AnyBefore(const litehtml::elements_vector& children, const litehtml::element& el,
+                             SelectorTree::Key key, const SelectorTree::Test& test) {
   Count(children);
-  return (ofType ? ofType_[el.get_tagName()] : order_.size()) <= 1;
-}
-
-litehtml::element::ptr SiblingIndex::AdjacentMatch(const litehtml::elements_vector& children,
-                                                   const litehtml::element& el, const litehtml::css_selector& selector,
-                                                   bool applyPseudo, bool* isPseudo) {
-  Count(children);
-  const Position* at = Find(el);
-  if (!at || at->all < 2) return nullptr;
-  litehtml::element* before = order_[at->all - 2];
-  int res = before->select(selector, applyPseudo);
-  if (res == litehtml::select_no_match) return nullptr;
-  if (isPseudo) *isPseudo = (res & litehtml::select_match_pseudo_class) != 0;
-  return before->shared_from_this();
-}
-
-litehtml::element::ptr SiblingIndex::EarlierMatch(const litehtml::elements_vector& children,
-                                                  const litehtml::element& el, const litehtml::css_selector& selector,
-                                                  bool applyPseudo, bool* isPseudo) {
-  Count(children);
-  const Position* at = Find(el);
-  if (!at) return nullptr;
-  Scan& scan = scans_[{&selector, applyPseudo}];
-  // Each child is tried once for each rule, however many siblings ask.
+  const Place* at = Find(el);
+  if (!at) return false;
+  Scan& scan = scans_[key];
   while (!scan.match && scan.scanned + 1 < at->all) {
-    litehtml::element* child = order_[scan.scanned++];
-    int res = child->select(selector, applyPseudo);
-    if (res != litehtml::select_no_match) {
-      scan.match = scan.scanned;
-      scan.pseudo = (res & litehtml::select_match_pseudo_class) != 0;
-    }
+    if (test(order_[scan.scanned++])) scan.match = scan.scanned;
   }
-  if (!scan.match || scan.match >= at->all) return nullptr;
-  if (isPseudo) *isPseudo = scan.pseudo;
-  return order_[scan.match - 1]->shared_from_this();
-}
-
-namespace {
-
-bool IsOwnCondition(const litehtml::css_attribute_selector& attr) {
-  return attr.condition <= litehtml::select_end_str && attr.class_val.empty() && attr.attribute != "id";
-}
-
-bool ValueMatches(const std::string& value, const litehtml::css_attribute_selector& attr, char mark) {
-  const std::string& v = attr.val;
-  if (mark == kWordMatchMark) {
-    if (v.empty() || v.find_first_of(" \t\r\n\f") != std::string::npos) return false;
-    for (size_t at = 0; at < value.size();) {
-      const size_t end = std::min(value.find_first_of(" \t\r\n\f", at), value.size());
-      if (value.compare(at, end - at, v) == 0 && end - at == v.size()) return true;
-      at = end + 1;
-    }
-    return false;
-  }
-  if (mark == kDashMatchMark) return value == v || (value.size() > v.size() && value.compare(0, v.size(), v) == 0 && value[v.size()] == '-');
-  switch (attr.condition) {
-    case litehtml::select_exists:
-      return true;
-    case litehtml::select_equal:
-      return value == v;
-    case litehtml::select_contain_str:
-      return !v.empty() && value.find(v) != std::string::npos;
-    case litehtml::select_start_str:
-      return !v.empty() && value.compare(0, v.size(), v) == 0;
-    case litehtml::select_end_str:
-      return !v.empty() && value.size() >= v.size() && value.compare(value.size() - v.size(), v.size(), v) == 0;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
-bool AttributesMatch(const litehtml::element& element, const litehtml::css_element_selector& selector, bool* own) {
-  *own = false;
-  for (const litehtml::css_attribute_selector& attr : selector.m_attrs) {
-    if (!IsOwnCondition(attr)) continue;
-    *own = true;
-    const char mark = attr.attribute.empty() ? 0 : attr.attribute[0];
-    const bool marked = mark == kWordMatchMark || mark == kDashMatchMark;
-    const char* value = element.get_attr(attr.attribute.c_str() + (marked ? 1 : 0));
-    if (!value || !ValueMatches(value, attr, marked ? mark : 0)) return false;
-  }
-  return true;
-}
-
-litehtml::css_element_selector WithoutOwnAttributes(const litehtml::css_element_selector& selector) {
-  litehtml::css_element_selector rest;
-  rest.m_tag = selector.m_tag;
-  for (const litehtml::css_attribute_selector& attr : selector.m_attrs) {
-    if (!IsOwnCondition(attr)) rest.m_attrs.push_back(attr);
-  }
-  return rest;
+  return scan.match && scan.match < at->all;
 }
 
 }  // namespace platform::browser

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/browser/Text.h"
+#include "platform/browser/document/Selector.h"
 #include "platform/browser/style/Declarations.h"
 
 namespace platform::browser {
@@ -273,49 +275,51 @@ std::string WithoutNesting(const std::string& css) {
   return Flatten(plain, 0, plain.size(), {}, 0, budget, out) ? out : css;
 }
 
-namespace {
-
-// The library keeps the quotes of a value in single quotes as part of it.
-std::string DoubleQuoted(const std::string& value) {
-  const std::string trimmed = Trimmed(value);
-  if (trimmed.size() < 2 || trimmed.front() != '\'' || trimmed.back() != '\'' ||
-      trimmed.find('"') != std::string::npos) {
-    return value;
+std::string WithRuleSelectors(const std::string& selectors) {
+  // A list is parsed whole here, so that a refused selector drops the
+  // rule; one alone is refused where the layout reads it.
+  std::vector<std::string> list;
+  if (selectors.find(',') != std::string::npos && Selector::Parse(selectors)) {
+    list = SelectorList(selectors);
+  } else {
+    list.push_back(Trimmed(selectors));
   }
-  return '"' + trimmed.substr(1, trimmed.size() - 2) + '"';
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const std::string& one : list) {
+    if (!out.empty()) out += ", ";
+    out += kRuleSelectorMark;
+    for (char c : one) {
+      if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-') {
+        out += c;
+      } else {
+        const auto byte = static_cast<unsigned char>(c);
+        out += '_';
+        out += kHex[byte >> 4];
+        out += kHex[byte & 15];
+      }
+    }
+  }
+  return out;
 }
 
-}  // namespace
-
-std::string WithMarkedAttributeMatches(const std::string& selectors) {
-  if (selectors.find("~=") == std::string::npos && selectors.find("|=") == std::string::npos &&
-      selectors.find('\'') == std::string::npos) {
-    return selectors;
-  }
-  std::string out;
-  size_t at = 0;
-  for (size_t open = selectors.find('['); open != std::string::npos; open = selectors.find('[', at)) {
-    const size_t close = FindAtLevel(selectors, open + 1, "]");
-    if (close == std::string::npos) break;
-    const size_t op = FindAtLevel(selectors, open + 1, "=");
-    out.append(selectors, at, open + 1 - at);
-    if (op != std::string::npos && op < close && op > open + 1) {
-      if (selectors[op - 1] == '~' || selectors[op - 1] == '|') {
-        out += selectors[op - 1] == '~' ? kWordMatchMark : kDashMatchMark;
-        out += Trimmed(selectors.substr(open + 1, op - 2 - open));
-        out += '=';
-      } else {
-        out.append(selectors, open + 1, op - open);
-      }
-      out += DoubleQuoted(selectors.substr(op + 1, close - op - 1));
-      out += ']';
-    } else {
-      out.append(selectors, open + 1, close - open);
+bool RuleSelectorText(const std::string& tag, std::string* text) {
+  const size_t mark = std::strlen(kRuleSelectorMark);
+  if (tag.compare(0, mark, kRuleSelectorMark) != 0) return false;
+  auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+  text->clear();
+  for (size_t i = mark; i < tag.size(); ++i) {
+    if (tag[i] != '_') {
+      *text += tag[i];
+      continue;
     }
-    at = close + 1;
+    const int high = i + 2 < tag.size() ? digit(tag[i + 1]) : -1;
+    const int low = high >= 0 ? digit(tag[i + 2]) : -1;
+    if (low < 0) return false;
+    *text += static_cast<char>(high * 16 + low);
+    i += 2;
   }
-  out.append(selectors, at, std::string::npos);
-  return out;
+  return true;
 }
 
 namespace {
@@ -332,9 +336,14 @@ std::string UsableRules(const std::string& css, int depth) {
     std::string prelude = css.substr(at, open - at);
     const size_t statement = prelude.rfind(';');
     if (statement != std::string::npos) prelude.erase(0, statement + 1);
+    const std::string selectors = prelude;
     prelude = Lower(Trimmed(prelude));
-    const std::string head = css.substr(at, open - at);
-    out += prelude.empty() || prelude[0] != '@' ? WithMarkedAttributeMatches(head) : head;
+    if (prelude.empty() || prelude[0] != '@') {
+      out.append(css, at, open - at - selectors.size());
+      out += WithRuleSelectors(selectors);
+    } else {
+      out.append(css, at, open - at);
+    }
     out += '{';
     const std::string inside = css.substr(open + 1, close - open - 1);
     if (prelude.empty() || prelude[0] != '@') {

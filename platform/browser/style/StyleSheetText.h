@@ -17,14 +17,20 @@
 
 namespace platform::browser {
 
-// The library reads "[a~=b]" and "[a|=b]" as "[a*=b]" and "[a^=b]": such
-// selectors reach it as "[<mark>a=b]", the mark telling the match.
-inline constexpr char kWordMatchMark = '\x02';
-inline constexpr char kDashMatchMark = '\x03';
+// The engine's matcher reads selectors, not the library: each selector of
+// a rule reaches the library as one tag name, kRuleSelectorMark and the
+// selector's text with every byte but a-z, 0-9 and "-" written as "_" and
+// two hex digits, which the library keeps as it is. A list the matcher
+// refuses reaches it as one selector the matcher refuses again, so that
+// the rule is dropped whole.
+inline constexpr char kRuleSelectorMark[] = "x-rule-";
 
-// `selectors` with their word and dash matches marked so, and attribute
-// values in single quotes in double ones, which the library reads.
-std::string WithMarkedAttributeMatches(const std::string& selectors);
+// `selectors` (a rule's prelude) as the library is to read them.
+std::string WithRuleSelectors(const std::string& selectors);
+
+// The selector text that the tag name `tag` hands over; false for a name
+// that hands over none.
+bool RuleSelectorText(const std::string& tag, std::string* text);
 
 // `css` with nested rules written out flat, the declarations the layout
 // can use, and each @media rule's unknown features written as the library

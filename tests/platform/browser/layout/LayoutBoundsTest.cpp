@@ -14,6 +14,7 @@
 #include "platform/browser/layout/Layout.h"
 #include "platform/browser/layout/LayoutBudget.h"
 #include "platform/browser/script/Script.h"
+#include "platform/browser/document/Selector.h"
 #include "platform/browser/style/SelectorBounds.h"
 #include "platform/browser/style/StyleSheetText.h"
 
@@ -144,8 +145,8 @@ TEST_F(Engine, SelectorsPastTheirCapsAreNotApplied) {
       {"descendants at the cap", Repeat("div ", kMaxSelectorParts - 1) + "i", Repeat("<div>", 40) + "<i></i>", 1},
       {"descendants past the cap", Repeat("div ", kMaxSelectorParts) + "i", Repeat("<div>", 40) + "<i></i>", 0},
       // An even nesting of :not is the class itself.
-      {":not nested to the cap", nested(kMaxNotNesting), "<i class=\"x\"></i>", 1},
-      {":not nested past the cap", nested(kMaxNotNesting + 2), "<i class=\"x\"></i>", 0},
+      {":not nested to the cap", nested(kMaxSelectorNesting), "<i class=\"x\"></i>", 1},
+      {":not nested past the cap", nested(kMaxSelectorNesting + 2), "<i class=\"x\"></i>", 0},
       {":not nested 5000 deep", nested(5000), "<i class=\"x\"></i>", 0},
   };
   for (const auto& c : cases) {
