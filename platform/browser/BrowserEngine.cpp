@@ -3,13 +3,11 @@
 #include <algorithm>
 
 #include "platform/browser/BrowserInterfaces.h"
-#include "platform/browser/layout/Framesets.h"
+#include "platform/browser/PageDocument.h"
 #include "platform/browser/net/Charset.h"
 #include "platform/browser/net/Fetch.h"
 #include "platform/browser/net/ResourceLoader.h"
-#include "platform/browser/paint/BoxPainting.h"
 #include "platform/browser/paint/ImageDecoder.h"
-#include "platform/browser/paint/ViewPainting.h"
 #include "platform/browser/style/SheetReferences.h"
 #include "platform/browser/Text.h"
 #include "platform/clock/Clock.h"
@@ -19,24 +17,8 @@ namespace platform::browser {
 
 namespace {
 
-constexpr const char* kBlankPage = "<html><head></head><body></body></html>";
 constexpr const char* kErrorPage =
     "<html><head><title>Navigation failed</title></head><body><p>The page cannot be displayed.</p></body></html>";
-// The layout attribute that ties a laid-out element to its node.
-constexpr const char* kNodeAttribute = "data-engine-node";
-
-bool IsScriptType(const std::string* type) {
-  if (!type || type->empty()) return true;
-  std::string t = Lower(*type);
-  return t == "text/javascript" || t == "application/javascript" || t == "text/jscript" || t == "module";
-}
-
-Node* Ancestor(Node* node, const char* tag) {
-  for (Node* n = node; n; n = n->parent) {
-    if (n->IsElement() && n->tag == tag) return n;
-  }
-  return nullptr;
-}
 
 // Appends the pictures a sheet's ::before and ::after boxes show.
 void AddGeneratedPictures(const std::string& css, std::vector<PageResources::Named>& named) {
@@ -54,23 +36,6 @@ std::vector<PageResources::Named> SheetNames(const std::string& css) {
   return named;
 }
 
-// The pictures and linked style sheets the page names, in document order.
-std::vector<PageResources::Named> NamedResources(const Dom& dom) {
-  std::vector<PageResources::Named> named;
-  for (const Node* n : dom.Elements()) {
-    if (n->tag == "img" && n->Attribute("src") && !n->Attribute("src")->empty()) {
-      named.push_back({false, *n->Attribute("src")});
-    } else if (const std::string* rel = n->Attribute("rel");
-               n->tag == "link" && rel && n->Attribute("href") && RelNamesStyleSheet(*rel)) {
-      named.push_back({true, *n->Attribute("href")});
-    } else if (n->tag == "style") {
-      // The pictures its ::before and ::after boxes show, as a linked sheet's.
-      AddGeneratedPictures(TextContent(n), named);
-    }
-  }
-  return named;
-}
-
 // Decodes a page's pictures on the fetches' threads as they arrive, all
 // within the pixel budget of the page and its frames.
 FetchJob::Then PagePictureDecoder(std::shared_ptr<PixelBudget> budget) {
@@ -79,7 +44,8 @@ FetchJob::Then PagePictureDecoder(std::shared_ptr<PixelBudget> budget) {
   };
 }
 
-// The frameset that stands in place of the body, if any.
+}  // namespace
+
 Node* RootFrameset(const Dom& dom) {
   Node* html = dom.DocumentElement();
   if (!html) return nullptr;
@@ -89,49 +55,13 @@ Node* RootFrameset(const Dom& dom) {
   return nullptr;
 }
 
-// The frame a link or form goes to: its own target, else its document's base target.
-std::string TargetOf(const Dom& dom, const Node* element) {
-  if (const std::string* target = element->Attribute("target")) return *target;
-  const Node* base = dom.FindElement([](const Node* n) { return n->tag == "base" && n->Attribute("target"); });
-  return base ? *base->Attribute("target") : std::string();
+bool InDocument(const Node* node, const Dom& dom) {
+  while (node->parent) node = node->parent;
+  return node == dom.root();
 }
 
-// A URL without its fragment, and its fragment with the "#" (empty for none).
 std::string WithoutFragment(const std::string& url) { return url.substr(0, url.find('#')); }
 std::string FragmentOf(const std::string& url) { return url.substr(WithoutFragment(url).size()); }
-
-// name=value pairs of a form's controls, in document order.
-std::string FormQuery(Dom& dom, Node* form) {
-  std::string query;
-  auto add = [&](const std::string& name, const std::string& value) {
-    if (!query.empty()) query += "&";
-    query += FormEncode(name) + "=" + FormEncode(value);
-  };
-  for (Node* n : dom.Elements(form)) {
-    const std::string* name = n->Attribute("name");
-    if (!name || name->empty() || n->Attribute("disabled")) continue;
-    if (n->tag == "input") {
-      std::string type = n->Attribute("type") ? Lower(*n->Attribute("type")) : "text";
-      if (type == "submit" || type == "button" || type == "reset" || type == "image" || type == "file") continue;
-      if ((type == "checkbox" || type == "radio") && !n->Attribute("checked")) continue;
-      const bool toggle = type == "checkbox" || type == "radio";
-      add(*name, toggle && !n->Attribute("value") ? "on" : n->CurrentValue());
-    } else if (n->tag == "textarea") {
-      add(*name, n->CurrentValue());
-    } else if (n->tag == "select") {
-      Node* chosen = nullptr;
-      for (Node* option : dom.Elements(n)) {
-        if (option->tag != "option") continue;
-        if (!chosen || option->Attribute("selected")) chosen = option;
-        if (option->Attribute("selected")) break;
-      }
-      if (chosen) add(*name, chosen->Attribute("value") ? *chosen->Attribute("value") : TextContent(chosen));
-    }
-  }
-  return query;
-}
-
-}  // namespace
 
 std::unique_ptr<Dom> ParsePage(const std::string& html, std::string_view bytes, std::string* encoding,
                                bool tentative) {
@@ -151,138 +81,53 @@ std::unique_ptr<Dom> ParsePage(const std::string& html, std::string_view bytes, 
 
 Page::Page(BrowserEngine& engine, std::string url, std::unique_ptr<Dom> dom, std::string encoding, Page* parent)
     : engine_(engine), url_(std::move(url)), encoding_(std::move(encoding)), dom_(std::move(dom)),
-      layout_(kBoxPainting),
+      view_(*this),
       pictureBudget_(parent ? parent->pictureBudget_ : std::make_shared<PixelBudget>(kMaxPagePixelBytes)),
       resources_(url_, [this](const std::string& ref) { return Resolve(ref); }, PagePictureDecoder(pictureBudget_),
                  SheetNames),
       parent_(parent), depth_(parent ? parent->depth_ + 1 : 0) {
-  frameBytes_ = parent_ ? parent_->frameBytes_ : std::make_shared<size_t>(0);
   if (parent_) dom_->memory().DrawFrom(parent_->dom_->memory());
   resources_.SetMemory([this](size_t bytes) { return dom_->memory().TryTake(bytes); },
                        [this](size_t bytes) { dom_->memory().Give(bytes); });
   script_ = std::make_unique<ScriptHost>(*dom_, *this);
   if (parent_) script_->ShareTimeWith(*top().script_);
-  layout_.SetResources(&resources_);
-  layout_.SetMemory(&dom_->memory());
 }
 
-Page::~Page() {
-  // Frames' loads that spend this page's budget spend their own from now on.
-  if (!parent_) {
-    std::vector<Page*> below;
-    for (const Frame& frame : frames_) below.push_back(frame.page.get());
-    while (!below.empty()) {
-      Page* p = below.back();
-      below.pop_back();
-      if (!p) continue;
-      p->loadBudget_.reset();
-      for (const Frame& frame : p->frames_) below.push_back(frame.page.get());
-    }
-  }
-  *frameBytes_ -= documentBytes_;
-  dom_->memory().Give(layoutCharge_);
-  for (Frame& frame : frames_) {
-    if (frame.fetch) frame.fetch->Cancel();
-  }
-}
+Page::~Page() = default;
 
 Page& Page::top() { return parent_ ? parent_->top() : *this; }
 
-int32_t Page::ViewWidth() const { return parent_ ? frameWidth_ : engine_.clientWidth(); }
+bool Page::current() const { return engine_.current().get() == this; }
 
-int32_t Page::ViewHeight() const { return parent_ ? frameHeight_ : engine_.viewHeight(); }
+std::vector<Page*> Page::frames() const { return load_.FramePages(); }
 
-std::vector<Page*> Page::frames() const {
-  std::vector<Page*> pages;
-  for (const Frame& frame : frames_) pages.push_back(frame.page.get());
-  return pages;
+void Page::BeginLoad() { load_.Begin(); }
+
+bool Page::StepLoad(const LoadPatience& patience) { return load_.Step(patience); }
+
+void Page::CancelLoad() { load_.Cancel(); }
+
+void Page::PumpFrames(std::vector<std::shared_ptr<Page>>* pages) { load_.PumpFrames(pages); }
+
+void Page::StopFrames() { load_.StopFrames(); }
+
+Node* Page::ElementAtView(int32_t x, int32_t y, Page** page) {
+  Page* at = nullptr;
+  Node* node = view_.ElementAtView(x, y, &at);
+  if (page) *page = at;
+  return node;
 }
 
-void Page::FindFrames() {
-  // A frameset in place of the body divides the view; iframes stand where
-  // the layout puts them.
-  if (Node* frameset = RootFrameset(*dom_)) {
-    for (const FrameCell& cell : FramesetCells(*frameset, 0, 0, 0, 0, kMaxPageFrames)) {
-      frames_.emplace_back(const_cast<Node*>(cell.frame));
-    }
-  }
-  for (Node* n : dom_->Elements()) {
-    if (n->tag == "iframe" && frames_.size() < kMaxPageFrames) frames_.emplace_back(n);
-  }
-  for (Frame& frame : frames_) {
-    const std::string* src = frame.element->Attribute("src");
-    frame.src = src ? *src : std::string();
-    LoadFrame(frame, frame.src.empty() ? std::string() : Resolve(frame.src));
-  }
-  framesVersion_ = dom_->version();
-}
+void Page::ClickElement(Node* node) { actions_.Click(node); }
 
-void Page::FindChangedFrames() {
-  if (framesVersion_ == dom_->version()) return;
-  framesVersion_ = dom_->version();
-  std::vector<Frame> ordered;
-  std::vector<bool> taken(frames_.size(), false);
-  size_t count = frames_.size();
-  for (Node* n : dom_->Elements()) {
-    if (n->tag != "iframe" && n->tag != "frame") continue;
-    size_t i = 0;
-    while (i < frames_.size() && frames_[i].element != n) ++i;
-    // A frameset's frames are found once; iframes whenever scripts add them.
-    if (i == frames_.size() && (n->tag != "iframe" || count >= kMaxPageFrames)) continue;
-    Frame frame = i < frames_.size() ? std::move(frames_[i]) : Frame(n);
-    if (i < frames_.size()) {
-      taken[i] = true;
-    } else {
-      ++count;
-    }
-    const std::string* src = n->Attribute("src");
-    const std::string now = src ? *src : std::string();
-    if (i == frames_.size() || frame.left || frame.src != now) {
-      frame.src = now;
-      frame.left = false;
-      LoadFrame(frame, now.empty() ? std::string() : Resolve(now));
-      frame.cancelled = loadCancelled_ && !loaded_;
-    }
-    ordered.push_back(std::move(frame));
-  }
-  // Those whose elements left keep their places after the others.
-  for (size_t i = 0; i < frames_.size(); ++i) {
-    if (!taken[i]) ordered.push_back(std::move(frames_[i]));
-  }
-  frames_ = std::move(ordered);
-}
+void Page::SubmitForm(Node* form) { actions_.Submit(form); }
 
-void Page::LoadFrame(Frame& frame, const std::string& url) {
-  if (frame.fetch) frame.fetch->Cancel();
-  frame.fetch.reset();
-  frame.page.reset();
-  frame.url = url;
-  frame.next.clear();
-  frame.started = frame.cancelled = frame.done = false;
-  // While the page loads, its frames share its time; later, each has its own.
-  frame.deadline = loaded_ ? GetTickCount() + kResourceTimeMs : loadDeadline_;
-}
+LaidOutBox Page::BoxOf(Node* node) { return view_.BoxOf(node); }
 
-bool Page::FrameMayLoad(const std::string& url) const {
-  if (depth_ >= kMaxFrameDepth) return false;
-  if (url.empty() || UrlScheme(url) == "about") return true;
-  if (url.size() > kMaxPageUrlLength || !PageMayReach(url_, url)) return false;
-  // A document that holds itself would nest without end.
-  for (const Page* p = this; p; p = p->parent_) {
-    if (WithoutFragment(p->url_) == WithoutFragment(url)) return false;
-  }
-  return true;
-}
-
-namespace {
-bool InDocument(const Node* node, const Dom& dom) {
-  while (node->parent) node = node->parent;
-  return node == dom.root();
-}
-}  // namespace
+std::string Page::LaidOutStyle(Node* node, const std::string& property) { return view_.LaidOutStyle(node, property); }
 
 ScriptHost* Page::FrameScript(Node* element) {
-  for (Frame& frame : frames_) {
+  for (PageLoad::Frame& frame : load_.frames()) {
     if (frame.element == element && frame.page && InDocument(element, *dom_)) return frame.page->script_.get();
   }
   return nullptr;
@@ -290,7 +135,7 @@ ScriptHost* Page::FrameScript(Node* element) {
 
 std::vector<Node*> Page::FrameElements() {
   std::vector<Node*> elements;
-  for (const Frame& frame : frames_) {
+  for (const PageLoad::Frame& frame : load_.frames()) {
     if (InDocument(frame.element, *dom_)) elements.push_back(frame.element);
   }
   return elements;
@@ -299,9 +144,7 @@ std::vector<Node*> Page::FrameElements() {
 bool Page::Detached() {
   for (const Page* p = this; p->parent_; p = p->parent_) {
     if (!InDocument(p->frameElement_, *p->parent_->dom_)) return true;
-    bool held = false;
-    for (const Frame& frame : p->parent_->frames_) held = held || frame.page.get() == p;
-    if (!held) return true;
+    if (!p->parent_->load_.Holds(p)) return true;
   }
   return false;
 }
@@ -314,26 +157,6 @@ std::string Page::Origin() {
   return UrlOrigin(url_);
 }
 
-void Page::NavigateFrame(const Node* element, const std::string& url) {
-  for (Frame& frame : frames_) {
-    if (frame.element == element && engine_.TakePageNavigation()) frame.next = url;
-  }
-}
-
-Page::Frame* Page::FrameNamed(const std::string& name, Page** holder) {
-  for (Frame& frame : frames_) {
-    const std::string* own = frame.element->Attribute("name");
-    if (!own || *own != name || !InDocument(frame.element, *dom_)) continue;
-    *holder = this;
-    return &frame;
-  }
-  for (Frame& frame : frames_) {
-    if (!frame.page || !InDocument(frame.element, *dom_)) continue;
-    if (Frame* found = frame.page->FrameNamed(name, holder)) return found;
-  }
-  return nullptr;
-}
-
 void Page::NavigateTarget(const std::string& url, const std::string& target) {
   // What the page that asks may not reach, no frame it names may load.
   if (url.size() > kMaxPageUrlLength || !PageMayReach(url_, url)) return;
@@ -342,370 +165,17 @@ void Page::NavigateTarget(const std::string& url, const std::string& target) {
   if (name == "_parent" && parent_) return parent_->Navigate(url);
   if (name == "_parent" || name == "_top" || name == "_blank") return top().Navigate(url);
   Page* holder = nullptr;
-  Frame* frame = top().FrameNamed(target, &holder);
+  PageLoad::Frame* frame = top().load_.FrameNamed(target, &holder);
   // The view has no other window: a link to one it has not shows in its place.
   if (!frame) return top().Navigate(url);
   if (frame->page && url.find('#') != std::string::npos && WithoutFragment(url) == WithoutFragment(frame->page->url_)) {
     frame->page->MoveTo(url);
   } else {
-    holder->NavigateFrame(frame->element, url);
+    holder->load_.NavigateFrame(frame->element, url);
   }
 }
 
-void Page::PlaceFrames() {
-  if (frames_.empty()) return;
-  std::vector<FrameCell> cells;
-  if (Node* frameset = RootFrameset(*dom_)) {
-    // A frameset scrolls nothing: it has the view's whole width.
-    const int32_t width = parent_ ? frameWidth_ : engine_.viewWidth();
-    cells = FramesetCells(*frameset, 0, 0, width, ViewHeight(), kMaxPageFrames);
-  }
-  for (Frame& frame : frames_) {
-    frame.x = frame.y = frame.width = frame.height = 0;
-    if (frame.element->tag == "frame") {
-      for (const FrameCell& cell : cells) {
-        if (cell.frame != frame.element) continue;
-        frame.x = cell.x, frame.y = cell.y, frame.width = cell.width, frame.height = cell.height;
-      }
-    } else if (LaidOutBox box = BoxOf(frame.element); box.shown) {
-      frame.x = box.x + box.clientLeft, frame.y = box.y + box.clientTop;
-      frame.width = box.clientWidth, frame.height = box.clientHeight;
-    }
-    if (frame.page) {
-      frame.page->frameWidth_ = frame.width;
-      frame.page->frameHeight_ = frame.height;
-    }
-  }
-}
 
-bool Page::StepFrames(const LoadPatience& patience) {
-  size_t fetching = 0;
-  for (const Frame& frame : frames_) fetching += frame.fetch ? 1 : 0;
-  bool all = true;
-  bool worked = false;
-  for (Frame& frame : frames_) {
-    // A pump that made a frame's document or ran its load returns on time;
-    // the next takes the rest.
-    if (worked && !patience.finish && WaitClock::now() >= patience.until) return false;
-    if (!frame.next.empty()) {
-      // Past the page's own time, its frames load nothing new.
-      if (!loaded_ && PastDeadline(loadDeadline_)) {
-        frame.next.clear();
-      } else {
-        LoadFrame(frame, frame.next);
-      }
-    }
-    if (frame.done) continue;
-    if (!frame.started) {
-      // Past its time a frame starts nothing, so that frames' scripts spend
-      // the page's time and not their own each.
-      if (frame.cancelled || PastDeadline(frame.deadline) || !FrameMayLoad(frame.url) ||
-          top().framesMade_ >= kMaxPageFrames) {
-        frame.done = true;
-        continue;
-      }
-      const std::string scheme = UrlScheme(frame.url);
-      const bool remote = scheme == "http" || scheme == "https";
-      // At most as many frames fetch at once as a page's other resources.
-      if (remote && fetching >= kMaxFetchesAtOnce) {
-        all = false;
-        continue;
-      }
-      frame.started = true;
-      ++top().framesMade_;
-      // No more than what is left of the frames' bytes may come.
-      const size_t left = kMaxPageFrameBytes - *frameBytes_;
-      if (remote) {
-        frame.fetch = FetchJob::Start(frame.url, left);
-        ++fetching;
-      } else if (!frame.url.empty() && scheme != "about") {
-        frame.fetch = FetchJob::Now(frame.url, left);
-        ++fetching;
-      }
-    }
-    FetchResult blank;
-    blank.ok = true;
-    blank.url = frame.url.empty() ? "about:blank" : frame.url;
-    const FetchResult* arrived = frame.page ? nullptr : &blank;
-    if (frame.fetch) {
-      const bool done = frame.fetch->done() ||
-                        (!frame.cancelled && frame.fetch->Wait(std::min(patience.until, RealTimeOf(frame.deadline))));
-      if (!done && !frame.cancelled && !patience.finish && !PastDeadline(frame.deadline)) {
-        all = false;
-        continue;
-      }
-      arrived = done ? &frame.fetch->result : nullptr;
-      if (!done) frame.fetch->Cancel();
-    }
-    if (!frame.page) {
-      // One whose document failed, is past its time or past what is left
-      // of the frames' bytes (others arrived meanwhile) stays empty.
-      if (arrived && arrived->ok && !PastDeadline(frame.deadline) &&
-          arrived->bytes.size() <= kMaxPageFrameBytes - *frameBytes_) {
-        bool tentative = false;
-        std::string encoding =
-            SniffPageEncoding(arrived->bytes, CharsetOfContentType(arrived->contentType), &tentative);
-        std::string html = DecodeText(arrived->bytes, encoding);
-        try {
-          std::unique_ptr<Dom> dom = ParsePage(html.empty() ? kBlankPage : html, arrived->bytes, &encoding, tentative);
-          frame.page = std::make_shared<Page>(engine_, arrived->url, std::move(dom), encoding, this);
-          frame.page->documentBytes_ = arrived->bytes.size();
-          *frameBytes_ += frame.page->documentBytes_;
-        } catch (const std::bad_alloc&) {
-          frame.page.reset();
-        }
-      }
-      if (frame.fetch) --fetching;
-      frame.fetch.reset();
-      if (!frame.page) {
-        frame.done = true;
-        continue;
-      }
-      worked = true;
-      frame.page->frameElement_ = frame.element;
-      frame.page->loadDeadline_ = frame.deadline;
-      PlaceFrames();
-      frame.page->BeginLoad();
-    }
-    worked = true;
-    if (!frame.page->StepLoad(patience)) {
-      all = false;
-      continue;
-    }
-    frame.done = true;
-    script_->DispatchEvent(frame.element, "load", false, nullptr);
-  }
-  return all;
-}
-
-void Page::PumpFrames(std::vector<std::shared_ptr<Page>>* pages) {
-  if (!loaded_) return;
-  FindChangedFrames();
-  if (frames_.empty()) return;
-  // A frame whose element left the document ends with it.
-  for (Frame& frame : frames_) {
-    if (InDocument(frame.element, *dom_)) continue;
-    if (frame.fetch) frame.fetch->Cancel();
-    frame.fetch.reset();
-    frame.page.reset();
-    frame.next.clear();
-    frame.done = true;
-    frame.left = true;
-  }
-  StepFrames({WaitClock::now(), false});
-  for (Frame& frame : frames_) {
-    if (!frame.done || !frame.page) continue;
-    pages->push_back(frame.page);
-    frame.page->PumpFrames(pages);
-  }
-}
-
-bool Page::current() const { return engine_.current().get() == this; }
-
-void Page::BeginLoad() {
-  // The load's scripts share one budget, whatever the pumps between them;
-  // a frame's spend its page's while that loads.
-  loadBudget_ = std::make_unique<ScriptHost::OneBudget>(*script_, parent_ ? top().script_.get() : nullptr);
-  // A frame's document has what is left of its parent's time.
-  if (!parent_) loadDeadline_ = GetTickCount() + kResourceTimeMs;
-  for (Node* n : dom_->Elements()) {
-    if (n->tag != "script" || !IsScriptType(n->Attribute("type"))) continue;
-    LoadScript script{n, nullptr};
-    if (const std::string* src = n->Attribute("src")) {
-      std::string source = Resolve(*src);
-      const std::string scheme = UrlScheme(source);
-      // A file the page may not reach fails to load, as a missing one does.
-      if (!PageMayReach(url_, source)) continue;
-      if (scheme == "http" || scheme == "https") script.fetch = FetchJob::Start(source, kMaxResourceBytes);
-    }
-    loadScripts_.push_back(std::move(script));
-  }
-  resources_.Prefetch(NamedResources(*dom_), loadDeadline_);
-  FindFrames();
-}
-
-bool Page::Await(FetchJob& fetch, const LoadPatience& patience) {
-  if (loadCancelled_ || fetch.Wait(std::min(patience.until, RealTimeOf(loadDeadline_)))) return true;
-  if (!patience.finish && !PastDeadline(loadDeadline_)) return false;
-  CancelLoad();
-  return true;
-}
-
-bool Page::StepLoad(const LoadPatience& patience) {
-  if (!loadCancelled_ && PastDeadline(loadDeadline_)) CancelLoad();
-  while (nextScript_ < loadScripts_.size()) {
-    LoadScript& script = loadScripts_[nextScript_];
-    const std::string* src = script.node->Attribute("src");
-    std::string text;
-    bool run = true;
-    if (!src) {
-      text = TextContent(script.node);
-    } else {
-      if (!script.fetch) script.fetch = FetchJob::Now(Resolve(*src), kMaxResourceBytes);
-      if (!Await(*script.fetch, patience)) return false;
-      // One whose time is up is left out, as a missing one is.
-      const FetchResult* r = script.fetch->done() ? &script.fetch->result : nullptr;
-      run = r && r->ok;
-      if (run) text = DecodeText(r->bytes, SniffResourceEncoding(r->bytes, CharsetOfContentType(r->contentType), encoding_));
-    }
-    script.fetch.reset();
-    ++nextScript_;
-    if (!run) continue;
-    script_->SetParsingScript(script.node);
-    script_->Run(text, nullptr);
-    script_->SetParsingScript(nullptr);
-  }
-  // The document is parsed and its scripts ran; pictures and sheets may still come.
-  if (!contentLoaded_) {
-    contentLoaded_ = true;
-    script_->ContentLoaded();
-  }
-  if (!loadCancelled_ && !resources_.WaitAll(std::min(patience.until, RealTimeOf(loadDeadline_)))) {
-    if (!patience.finish && !PastDeadline(loadDeadline_)) return false;
-    CancelLoad();
-  }
-  // Scripts that scripts added hold the load until they ran or failed.
-  while (!loadCancelled_ && !PastDeadline(loadDeadline_)) {
-    script_->PollRequests();
-    if (!script_->ScriptsPending()) break;
-    // Scripts arriving one after another end the pump at its time too.
-    if (script_->AwaitRequests(std::min(patience.until, RealTimeOf(loadDeadline_))) &&
-        (patience.finish || WaitClock::now() < patience.until)) {
-      continue;
-    }
-    if (!patience.finish) return false;
-    break;
-  }
-  // The page's load waits for its frames' (each pass ends some of them),
-  // also those its scripts added.
-  FindChangedFrames();
-  while (!StepFrames(patience)) {
-    if (!patience.finish) return false;
-  }
-  // One dispatch reaches the window's handler (a script's, or the body's
-  // onload attribute) and its listeners once each.
-  script_->DispatchEvent(nullptr, "load", false, nullptr);
-  loadBudget_.reset();
-  loaded_ = true;
-  return true;
-}
-
-void Page::CancelLoad() {
-  loadCancelled_ = true;
-  for (size_t i = nextScript_; i < loadScripts_.size(); ++i) {
-    if (loadScripts_[i].fetch) loadScripts_[i].fetch->Cancel();
-  }
-  resources_.CancelAll();
-  StopFrames();
-}
-
-void Page::StopFrames() {
-  for (Frame& frame : frames_) {
-    frame.cancelled = true;
-    frame.next.clear();
-    if (frame.fetch) frame.fetch->Cancel();
-    if (frame.page) frame.page->CancelLoad();
-  }
-}
-
-Layout& Page::layout() {
-  int w = ViewWidth();
-  int h = ViewHeight();
-  resources_.Poll();
-  if (layoutVersion_ != dom_->version() || layoutWidth_ != w || layoutHeight_ != h ||
-      resourcesVersion_ != resources_.version()) {
-    // What arrives while this layout is built makes the next one.
-    const bool resourcesMoved = resourcesVersion_ != resources_.version();
-    resourcesVersion_ = resources_.version();
-    layoutNodes_.clear();
-    layoutIndex_.clear();
-    try {
-      std::string html = Serialize(dom_->root(), true, [&](const Node* n) {
-        layoutNodes_.push_back(const_cast<Node*>(n));
-        return std::string(" ") + kNodeAttribute + "=\"" + std::to_string(layoutNodes_.size() - 1) + "\"";
-      }, kMaxTreeDepth);
-      // Changes a script undid, or that left the markup as it was (a value
-      // set again), and pictures that are only drawn arriving, lay out as
-      // the last build did: its boxes stand, by the same indexes.
-      if (!layoutBuilt_ || html != layoutHtml_ || layoutWidth_ != w || layoutHeight_ != h ||
-          (resourcesMoved && layout_.ResourcesChangedIt())) {
-        layoutBoxes_.clear();
-        layoutHtml_.clear();
-        layoutBuilt_ = false;
-        dom_->memory().Give(layoutCharge_);
-        layoutCharge_ = 0;
-        // The layout's copies of the page, and the markup kept to compare,
-        // count against its cap with the rest.
-        const size_t charge = Layout::BytesFor(html) + html.size();
-        dom_->memory().Take(charge);
-        layoutCharge_ = charge;
-        layout_.Build(html, w, h, dom_->quirks());
-        ++layoutBuilds_;
-        layoutHtml_ = std::move(html);
-        layoutBuilt_ = true;
-      }
-    } catch (const std::bad_alloc&) {
-      // Past the page's memory cap, or the system's: the page is shown empty.
-      layoutNodes_.clear();
-      layoutBoxes_.clear();
-      layoutHtml_.clear();
-      layoutBuilt_ = false;
-      dom_->memory().Give(layoutCharge_);
-      layoutCharge_ = 0;
-      layout_.Build(kBlankPage, w, h);
-      ++layoutBuilds_;
-    }
-    layoutVersion_ = dom_->version();
-    layoutWidth_ = w;
-    layoutHeight_ = h;
-  }
-  return layout_;
-}
-
-int Page::ScrollWidth() { return std::max(layout().ContentWidth(), ViewWidth()); }
-
-int Page::ScrollHeight() { return std::max(layout().ContentHeight(), ViewHeight()); }
-
-void Page::ScrollTo(int32_t x, int32_t y) {
-  scrollX_ = std::clamp<int32_t>(x, 0, std::max(0, ScrollWidth() - ViewWidth()));
-  scrollY_ = std::clamp<int32_t>(y, 0, std::max(0, ScrollHeight() - ViewHeight()));
-}
-
-void Page::Paint(_cairo* cr, int32_t x, int32_t y, int32_t width, int32_t height) {
-  layout().Draw(cr, x, y, width, height);
-  PlaceFrames();
-  if (Node* frameset = RootFrameset(*dom_)) {
-    std::vector<FrameGap> gaps;
-    FramesetCells(*frameset, 0, 0, parent_ ? frameWidth_ : engine_.viewWidth(), ViewHeight(), kMaxPageFrames, &gaps);
-    PaintFrameGaps(cr, gaps, x, y);
-  }
-  for (Frame& frame : frames_) {
-    if (!frame.page || frame.width <= 0 || frame.height <= 0) continue;
-    PaintFrame(cr, frame.x - x, frame.y - y, frame.width, frame.height, [&](_cairo* inside) {
-      frame.page->Paint(inside, frame.page->scrollX_, frame.page->scrollY_, frame.width, frame.height);
-    });
-  }
-}
-
-bool Page::Draw(HDC dc, const RECT& bounds) {
-  const int32_t viewW = engine_.viewWidth(), viewH = engine_.viewHeight();
-  return PaintView(dc, bounds, viewW, viewH, [&](_cairo* cr) { Paint(cr, scrollX_, scrollY_, viewW, viewH); });
-}
-
-Node* Page::ElementAtView(int32_t x, int32_t y, Page** page) {
-  Layout& l = layout();
-  if (page) *page = this;
-  PlaceFrames();
-  for (Frame& frame : frames_) {
-    const int32_t fx = x + scrollX_ - frame.x, fy = y + scrollY_ - frame.y;
-    if (frame.page && fx >= 0 && fy >= 0 && fx < frame.width && fy < frame.height) {
-      return frame.page->ElementAtView(fx, fy, page);
-    }
-  }
-  long index = l.ElementAt(x + scrollX_, y + scrollY_, kNodeAttribute);
-  if (index < 0 || static_cast<size_t>(index) >= layoutNodes_.size()) return nullptr;
-  return layoutNodes_[static_cast<size_t>(index)];
-}
 
 void Page::ScriptNavigate(const std::string& url) {
   if (url.size() <= kMaxPageUrlLength) Navigate(Resolve(url));
@@ -731,7 +201,7 @@ void Page::Navigate(const std::string& url) {
     if (samePage) {
       MoveTo(url);
     } else {
-      parent_->NavigateFrame(frameElement_, url);
+      parent_->load_.NavigateFrame(frameElement_, url);
     }
     return;
   }
@@ -749,17 +219,17 @@ void Page::MoveTo(const std::string& url) {
   if (!fragment.empty()) fragment.erase(0, 1);
   // The place: the element of that id, else the anchor of that name; none or "top" is the top.
   if (fragment.empty() || Lower(fragment) == "top") {
-    ScrollTo(scrollX_, 0);
+    ScrollTo(view_.scrollX(), 0);
   } else if (Node* place = dom_->FindElement([&](const Node* n) {
                const std::string* id = n->Attribute("id");
                return id && *id == fragment;
              })) {
-    ScrollTo(scrollX_, BoxOf(place).y);
+    ScrollTo(view_.scrollX(), BoxOf(place).y);
   } else if (Node* anchor = dom_->FindElement([&](const Node* n) {
                const std::string* name = n->Attribute("name");
                return n->tag == "a" && name && *name == fragment;
              })) {
-    ScrollTo(scrollX_, BoxOf(anchor).y);
+    ScrollTo(view_.scrollX(), BoxOf(anchor).y);
   }
   if (FragmentOf(before) != FragmentOf(url_)) hashChanged_ = true;
 }
@@ -786,104 +256,11 @@ void Page::ReportError(const platform::browser::ScriptError& error) {
   currentError_ = outer;
 }
 
-void Page::ClickElement(Node* node) {
-  ScriptHost::OneBudget budget(*script_);
-  // Handlers from the element outwards; one that prevents the default stops it.
-  // A checkbox or radio button changes before the handlers run (they see
-  // its new state); one that prevents the default puts it back, else the
-  // change is an event of its own.
-  const std::string* typeAttr = node->tag == "input" ? node->Attribute("type") : nullptr;
-  const std::string type = typeAttr ? Lower(*typeAttr) : "";
-  const bool toggles = type == "checkbox" || type == "radio";
-  const bool wasChecked = node->Attribute("checked") != nullptr;
-  // The radio buttons of its name that were checked: checking it unchecks
-  // its group's, which a prevented click checks again.
-  std::vector<Node*> checkedRadios;
-  const std::string* name = node->Attribute("name");
-  if (type == "radio" && !wasChecked && name) {
-    for (Node* n : dom_->Elements()) {
-      const std::string* other = n->tag == "input" ? n->Attribute("type") : nullptr;
-      if (n != node && other && Lower(*other) == "radio" && n->Attribute("checked") && n->Attribute("name") &&
-          *n->Attribute("name") == *name) {
-        checkedRadios.push_back(n);
-      }
-    }
-  }
-  if (toggles) script_->RunHandler(node, type == "radio" ? "this.checked = true" : "this.checked = !this.checked", nullptr);
-  bool cancel = false;
-  script_->DispatchEvent(node, "click", true, &cancel);
-  if (toggles && cancel) {
-    script_->RunHandler(node, wasChecked ? "this.checked = true" : "this.checked = false", nullptr);
-    for (Node* n : checkedRadios) {
-      if (!n->Attribute("checked")) script_->RunHandler(n, "this.checked = true", nullptr);
-    }
-  } else if (toggles && wasChecked != (node->Attribute("checked") != nullptr)) {
-    script_->DispatchEvent(node, "change", true, nullptr);
-  }
-  if (cancel) return;
-  if (Node* anchor = Ancestor(node, "a")) {
-    const std::string* href = anchor->Attribute("href");
-    if (!href) return;
-    if (Lower(href->substr(0, 11)) == "javascript:") {
-      script_->Run(href->substr(11), nullptr);
-    } else {
-      NavigateTarget(Resolve(*href), TargetOf(*dom_, anchor));
-    }
-    return;
-  }
-  bool submitter = false;
-  if (node->tag == "input") {
-    const std::string* type = node->Attribute("type");
-    submitter = type && (Lower(*type) == "submit" || Lower(*type) == "image");
-  } else if (node->tag == "button") {
-    const std::string* type = node->Attribute("type");
-    submitter = !type || Lower(*type) == "submit";
-  }
-  if (submitter) {
-    if (Node* form = Ancestor(node, "form")) SubmitForm(form);
-  }
-}
-
-void Page::SubmitForm(Node* form) {
-  ScriptHost::OneBudget budget(*script_);
-  bool cancel = false;
-  script_->DispatchEvent(form, "submit", true, &cancel);
-  if (cancel) return;
-  const std::string* actionAttr = form->Attribute("action");
-  // An empty action is the page itself, whatever its base.
-  std::string action = actionAttr && !actionAttr->empty() ? Resolve(*actionAttr) : ResolveUrl(url_, "");
-  action = action.substr(0, action.find_first_of("?#"));
-  // Forms of any method go out as GET: the engine sends no request bodies.
-  NavigateTarget(action + "?" + FormQuery(*dom_, form), TargetOf(*dom_, form));
-}
-
-void Page::EnterScript() { engine_.EnterScript(); }
-
-long Page::LayoutIndex(Node* node) {
-  layout();
-  if (layoutIndex_.empty()) {
-    for (size_t i = 0; i < layoutNodes_.size(); ++i) layoutIndex_.emplace(layoutNodes_[i], static_cast<long>(i));
-  }
-  auto it = layoutIndex_.find(node);
-  return it == layoutIndex_.end() ? -1 : it->second;
-}
-
-LaidOutBox Page::BoxOf(Node* node) {
-  long index = LayoutIndex(node);
-  if (index < 0) return {};
-  if (layoutBoxes_.empty()) layoutBoxes_ = layout_.Boxes(kNodeAttribute, layoutNodes_.size());
-  return layoutBoxes_[static_cast<size_t>(index)];
-}
-
-std::string Page::LaidOutStyle(Node* node, const std::string& property) {
-  long index = LayoutIndex(node);
-  return index < 0 ? std::string() : layout_.StyleOf(kNodeAttribute, index, property);
-}
 
 bool Page::LinkedStyleSheet(Node* node, std::string* text) {
   const std::string* rel = node->Attribute("rel");
   const std::string* href = node->Attribute("href");
-  LayoutResources::SheetText sheet;
+  PageResources::SheetText sheet;
   if (node->tag != "link" || !rel || !href || !RelNamesStyleSheet(*rel) || !resources_.StyleSheet(*href, "", &sheet)) {
     return false;
   }
@@ -894,10 +271,10 @@ bool Page::LinkedStyleSheet(Node* node, std::string* text) {
 }
 
 void Page::View(int32_t* width, int32_t* height, int32_t* scrollX, int32_t* scrollY) {
-  *width = parent_ ? frameWidth_ : engine_.viewWidth();
-  *height = ViewHeight();
-  *scrollX = scrollX_;
-  *scrollY = scrollY_;
+  *width = view_.FramesetWidth();
+  *height = view_.ViewHeight();
+  *scrollX = view_.scrollX();
+  *scrollY = view_.scrollY();
 }
 
 void Page::SetFragment(const std::string& fragment) {
@@ -913,6 +290,8 @@ void Page::SetFragment(const std::string& fragment) {
 void Page::TitleChanged() {
   if (engine_.listener() && current()) engine_.listener()->TitleChange(dom_->Title());
 }
+
+void Page::EnterScript() { engine_.EnterScript(); }
 
 void Page::LeaveScript() { engine_.LeaveScript(); }
 

@@ -28,16 +28,16 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/base/Types.h"
+#include "platform/browser/DefaultActions.h"
+#include "platform/browser/PageLoad.h"
+#include "platform/browser/PageView.h"
 #include "platform/browser/document/Dom.h"
 #include "platform/browser/layout/Layout.h"
 #include "platform/browser/net/ResourceLoader.h"
 #include "platform/browser/script/Script.h"
-
-struct _cairo;
 
 namespace platform::browser {
 
@@ -145,16 +145,16 @@ class Page final : public ScriptSite {
 
   // Layout at the engine's view size, rebuilt when the page's markup, the
   // view's size or the resources it was built with changed.
-  Layout& layout();
+  Layout& layout() { return view_.layout(); }
   // Layouts built so far (a test seam: which changes cost a build).
-  size_t layoutBuilds() const { return layoutBuilds_; }
-  int ScrollWidth();
-  int ScrollHeight();
-  void ScrollTo(int32_t x, int32_t y) override;
-  int32_t scrollX() const { return scrollX_; }
-  int32_t scrollY() const { return scrollY_; }
+  size_t layoutBuilds() const { return view_.layoutBuilds(); }
+  int ScrollWidth() { return view_.ScrollWidth(); }
+  int ScrollHeight() { return view_.ScrollHeight(); }
+  void ScrollTo(int32_t x, int32_t y) override { view_.ScrollTo(x, y); }
+  int32_t scrollX() const { return view_.scrollX(); }
+  int32_t scrollY() const { return view_.scrollY(); }
   // Draws the view (the scrolled viewport) scaled into `bounds` of `dc`.
-  bool Draw(HDC dc, const RECT& bounds);
+  bool Draw(HDC dc, const RECT& bounds) { return view_.Draw(dc, bounds); }
   // The element at a view point, null for none; in a frame's box, the
   // element of its document there, with *page set to the page it is of.
   Node* ElementAtView(int32_t x, int32_t y, Page** page = nullptr);
@@ -187,22 +187,16 @@ class Page final : public ScriptSite {
   std::string Origin() override;
 
  private:
-  // The index of a laid-out node in layoutNodes_; -1 for none.
-  long LayoutIndex(Node* node);
+  // The page's parts; Page coordinates them and they read its state.
+  friend class PageLoad;
+  friend class PageView;
+  friend class DefaultActions;
 
   // A navigation the page asks for; refused where it may not go.
   void Navigate(const std::string& url);
-  // The view's size: the engine's, or a frame's box.
-  int32_t ViewWidth() const;
-  int32_t ViewHeight() const;
-  // Draws the page with its point (x, y) at the context's origin, then its
-  // frames' documents clipped to their boxes.
-  void Paint(_cairo* cr, int32_t x, int32_t y, int32_t width, int32_t height);
-  // The frame elements of the page's document, and their boxes in it.
-  void FindFrames();
-  void PlaceFrames();
-  // Steps the frames' fetches and loads; true when none is still to come.
-  bool StepFrames(const LoadPatience& patience);
+  // Navigates the frame `target` names (a link's or form's), as seen from
+  // this page: itself, its parent, its top page or a frame of that name.
+  void NavigateTarget(const std::string& url, const std::string& target);
   Page& top();
   // `url` read against the page's base: its first <base href>, else its own URL.
   std::string Resolve(const std::string& url);
@@ -212,89 +206,21 @@ class Page final : public ScriptSite {
   std::string encoding_;
   std::unique_ptr<Dom> dom_;
   std::unique_ptr<ScriptHost> script_;
-  Layout layout_;
-  std::vector<Node*> layoutNodes_;
-  size_t layoutCharge_ = 0;  // what the layout holds, charged to the page's memory
-  // Read from the layout on demand, emptied when it is rebuilt.
-  std::vector<LaidOutBox> layoutBoxes_;  // by layout index
-  std::unordered_map<const Node*, long> layoutIndex_;
-  unsigned layoutVersion_ = ~0u;
-  std::string layoutHtml_;    // the markup the layout was built from
-  bool layoutBuilt_ = false;  // from layoutHtml_ (not the blank page)
-  size_t layoutBuilds_ = 0;
-  int layoutWidth_ = -1;
-  int layoutHeight_ = -1;
-  int32_t scrollX_ = 0;
-  int32_t scrollY_ = 0;
+  PageView view_;  // after dom_: charges its memory
   const platform::browser::ScriptError* currentError_ = nullptr;
   std::string base_;
   unsigned baseVersion_ = ~0u;
   // The pixels its pictures and its frames' may hold together (the top page's).
   std::shared_ptr<PixelBudget> pictureBudget_;
   PageResources resources_;
-  unsigned resourcesVersion_ = ~0u;
-  // The load: its scripts (an external one with its fetch, started at once
-  // for http, on its turn for a file) and when its fetches must have ended.
-  struct LoadScript {
-    Node* node;
-    std::shared_ptr<FetchJob> fetch;
-  };
-  std::vector<LoadScript> loadScripts_;
-  size_t nextScript_ = 0;
-  DWORD loadDeadline_ = 0;
-  bool loadCancelled_ = false;
-  bool contentLoaded_ = false;  // DOMContentLoaded dispatched
-  bool hashChanged_ = false;    // hashchange waits for the next pump
-  std::unique_ptr<ScriptHost::OneBudget> loadBudget_;  // the load's scripts' (after script_: goes first)
-
-  // Waits for `fetch` as `patience` allows; false when the step must end to
-  // wait for it at a later one.
-  bool Await(FetchJob& fetch, const LoadPatience& patience);
-
-  // A frame of the page: its element, where it stands in the page, and its
-  // document once it arrived. One left empty is done without a document.
-  struct Frame {
-    explicit Frame(Node* element) : element(element) {}
-    Node* element;
-    std::string url;  // to fetch; empty: a blank document
-    std::string src;  // the element's src when it was last read
-    int32_t x = 0, y = 0, width = 0, height = 0;
-    DWORD deadline = 0;
-    std::shared_ptr<FetchJob> fetch;
-    std::shared_ptr<Page> page;
-    std::string next;  // a navigation its document asked for, done at the next step
-    bool started = false;
-    bool cancelled = false;
-    bool done = false;
-    bool left = false;  // its element left the document
-  };
+  bool hashChanged_ = false;  // hashchange waits for the next pump
   Page* parent_ = nullptr;
   Node* frameElement_ = nullptr;
-  int depth_ = 0;             // frames above it
-  size_t framesMade_ = 0;     // the top page's: frames given a document in the whole tree
-  // The top page's, shared with its frames: bytes of the frames' documents
-  // held, at most kMaxPageFrameBytes. A frame's own is counted there while it lives.
-  std::shared_ptr<size_t> frameBytes_;
-  size_t documentBytes_ = 0;
-  bool loaded_ = false;       // its load event was dispatched
-  int32_t frameWidth_ = 0;    // a frame's view
-  int32_t frameHeight_ = 0;
-  std::vector<Frame> frames_;
-  unsigned framesVersion_ = ~0u;  // the Dom's version when its frames were last looked for
-  // Takes in the iframes that scripts added and the frames whose src they
-  // set since the frames were last looked for, in document order.
-  void FindChangedFrames();
-  // Navigates the frame `target` names (a link's or form's), as seen from
-  // this page: itself, its parent, its top page or a frame of that name.
-  void NavigateTarget(const std::string& url, const std::string& target);
-  // Starts or restarts a frame's fetch of `url`, or leaves it empty.
-  void LoadFrame(Frame& frame, const std::string& url);
-  // A navigation of the frame of `element`, done at the frames' next step.
-  void NavigateFrame(const Node* element, const std::string& url);
-  bool FrameMayLoad(const std::string& url) const;
-  // The frame named `name` among this page's frames and theirs, and in
-  // *holder the page it is a frame of; null for none.
-  Frame* FrameNamed(const std::string& name, Page** holder);
+  int depth_ = 0;  // frames above it
+  DefaultActions actions_{*this};
+  // After script_ (its budget goes first) and last (its frames' documents,
+  // which draw on this page's memory, go first).
+  PageLoad load_{*this};
 };
 
 class BrowserEngine {

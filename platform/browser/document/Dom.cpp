@@ -625,8 +625,6 @@ void Escape(std::string& out, std::string_view text, bool attribute) {
   }
 }
 
-using Extra = std::function<std::string(const Node*)>;
-
 // HTML's rules for parsing non-negative integers: blanks, an optional '+',
 // digits; -1 when there are none. Large values stop at `max`.
 int64_t NonNegativeInteger(const std::string& text, int64_t max) {
@@ -681,23 +679,21 @@ size_t WordsPrefix(const std::string& text, size_t words, size_t* count) {
 
 // Writes `roots` in order, depth first with a stack of its own. An entry
 // without a node closes the element below it.
-void SerializeInto(std::string& out, const std::vector<const Node*>& roots, const Extra& extra, size_t maxDepth) {
-  const bool forLayout = maxDepth != SIZE_MAX;
-  size_t items = 0;  // elements, comments and words written, for the layout
+void SerializeInto(std::string& out, const std::vector<const Node*>& roots, const SerializeOptions& options) {
+  // Words are counted only where items are bounded: a text is written whole otherwise.
+  const bool countWords = options.maxItems != SIZE_MAX;
+  size_t items = 0;  // elements, comments and words written
   size_t elements = 0;
-  size_t attributeBytes = 0;  // attribute values written, for the layout
-  size_t textBytes = 0;       // texts written, for the layout
+  size_t attributeBytes = 0;  // attribute values written
+  size_t textBytes = 0;       // texts and comments written
   auto take = [&](size_t count) {
-    if (!forLayout) return true;
-    if (items + count > kMaxLaidOutItems) return false;
+    if (items + count > options.maxItems) return false;
     items += count;
     return true;
   };
-  // The start of `text` the layout's text budget leaves room for, cut
-  // between characters.
+  // The start of `text` the text budget leaves room for, cut between characters.
   auto room = [&](std::string_view text) {
-    if (!forLayout) return text;
-    size_t length = std::min(text.size(), kMaxLaidOutTextBytes - textBytes);
+    size_t length = std::min(text.size(), options.maxTextBytes - textBytes);
     if (length < text.size()) {
       while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
     }
@@ -729,13 +725,11 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
       case Node::Kind::Text:
         if (WrittenRaw(n->parent)) {
           if (take(1)) out += room(n->text);
-        } else if (forLayout) {
-          size_t words;
-          size_t length = WordsPrefix(n->text, kMaxLaidOutItems - items, &words);
+        } else {
+          size_t words = 0;
+          size_t length = countWords ? WordsPrefix(n->text, options.maxItems - items, &words) : n->text.size();
           items += words;
           Escape(out, room(std::string_view(n->text).substr(0, length)), false);
-        } else {
-          Escape(out, n->text, false);
         }
         break;
       case Node::Kind::Comment:
@@ -746,45 +740,44 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
         }
         break;
       case Node::Kind::Element:
-        if (forLayout && elements == kMaxLaidOutElements) break;
+        if (elements == options.maxElements) break;
         if (!take(1)) break;
         ++elements;
         out += "<" + n->tag;
-        // The layout shows a control's current value: an input's in place
-        // of its attribute, a textarea's in place of its text.
-        const std::string* shown = forLayout && n->value ? n->value.get() : nullptr;
-        for (size_t i = 0; i < n->attributes.size() && !(forLayout && i == kMaxAttributes); ++i) {
+        // A control's current value: an input's in place of its attribute,
+        // a textarea's in place of its text.
+        const std::string* shown = options.currentValues && n->value ? n->value.get() : nullptr;
+        for (size_t i = 0; i < n->attributes.size() && i < options.maxAttributes; ++i) {
           const auto& [key, value] = n->attributes[i];
           if (shown && key == "value") continue;
-          if (forLayout) {
-            if (value.size() > kMaxLaidOutAttributeBytes - attributeBytes) continue;
-            attributeBytes += value.size();
-          }
+          if (value.size() > options.maxAttributeBytes - attributeBytes) continue;
+          attributeBytes += value.size();
           out += " " + key + "=\"";
-          const bool span = forLayout && (n->tag == "td" || n->tag == "th") && (key == "colspan" || key == "rowspan");
+          const bool span =
+              options.readSpans && (n->tag == "td" || n->tag == "th") && (key == "colspan" || key == "rowspan");
           Escape(out, span ? ClampedSpan(n, key, value) : value, true);
           out += "\"";
         }
-        if (shown && n->tag == "input" && shown->size() <= kMaxLaidOutAttributeBytes - attributeBytes) {
+        if (shown && n->tag == "input" && shown->size() <= options.maxAttributeBytes - attributeBytes) {
           attributeBytes += shown->size();
           out += " value=\"";
           Escape(out, *shown, true);
           out += "\"";
         }
-        if (extra) out += extra(n);
+        if (options.extra) out += options.extra(n);
         out += ">";
         const bool textArea = shown && n->tag == "textarea";
         if (textArea ? !shown->empty() && (*shown)[0] == '\n' : DropsFirstLineEnd(n)) out += "\n";
         if (IsVoid(n->tag)) break;
         if (textArea) {
-          size_t words;
-          size_t length = WordsPrefix(*shown, kMaxLaidOutItems - items, &words);
+          size_t words = 0;
+          size_t length = countWords ? WordsPrefix(*shown, options.maxItems - items, &words) : shown->size();
           items += words;
           Escape(out, room(std::string_view(*shown).substr(0, length)), false);
           out += "</textarea>";
           break;
         }
-        if (depth >= maxDepth && HasElementChildren(n)) {
+        if (depth >= options.maxDepth && HasElementChildren(n)) {
           // Too deep: empty here, its children follow it at this depth.
           out += "</" + n->tag + ">";
         } else {
@@ -820,12 +813,12 @@ void TextInto(std::string& out, const Node* node, bool rendered) {
 
 }  // namespace
 
-std::string Serialize(const Node* node, bool outer, const Extra& extra, size_t maxDepth) {
+std::string Serialize(const Node* node, bool outer, const SerializeOptions& options) {
   std::string out;
   if (outer || node->kind != Node::Kind::Element) {
-    SerializeInto(out, {node}, extra, maxDepth);
+    SerializeInto(out, {node}, options);
   } else {
-    SerializeInto(out, std::vector<const Node*>(node->children.begin(), node->children.end()), extra, maxDepth);
+    SerializeInto(out, std::vector<const Node*>(node->children.begin(), node->children.end()), options);
   }
   return out;
 }

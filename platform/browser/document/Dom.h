@@ -19,34 +19,15 @@
 namespace platform::browser {
 
 // Elements deeper than this in a page's markup become children of the
-// element at this depth, as in browsers' parsers; the layout is given no
-// deeper tree either, whatever the page's scripts build.
+// element at this depth, as in browsers' parsers.
 inline constexpr size_t kMaxTreeDepth = 512;
-// A tag's attributes past this many are dropped by the parser, and the
-// layout is given no more of an element's, whatever its scripts set: the
-// parsers compare each attribute of a tag with every one before it.
+// A tag's attributes past this many are dropped by the parser: the parsers
+// compare each attribute of a tag with every one before it.
 inline constexpr size_t kMaxAttributes = 1024;
-// Table cells' spans as the layout is given them (HTML's limits): colspan
-// 1..1000, rowspan 0..65534, with 0 spanning to the end of the row group.
+// Table cells' spans as HTML reads them: colspan 1..1000, rowspan
+// 0..65534, with 0 spanning to the end of the row group.
 inline constexpr int32_t kMaxColspan = 1000;
 inline constexpr int32_t kMaxRowspan = 65534;
-// The layout takes about a second and a gigabyte for each few hundred
-// thousand elements and words it is given: it is given a page's first ones
-// (elements, comments and words of text) up to this many, which a script
-// setting a few megabytes of markup would pass.
-inline constexpr size_t kMaxLaidOutItems = 150000;
-// An element costs the layout some tens of times what a word does (its
-// object, its computed style): of those items, at most this many are
-// elements, which keeps a page of elements to about a second.
-inline constexpr size_t kMaxLaidOutElements = 30000;
-// The layout copies and parses attribute values at about a second for each
-// few tens of megabytes: it is given them up to this many bytes in all, and
-// an attribute whose value would pass that is left out.
-inline constexpr size_t kMaxLaidOutAttributeBytes = size_t{16} << 20;
-// The layout holds a text several times over (its tree's copy, its
-// words') and takes about a second for each few megabytes of it: it is
-// given the texts of a page up to this many bytes in all.
-inline constexpr size_t kMaxLaidOutTextBytes = size_t{2} << 20;
 
 // What a page's document and scripts hold, against one cap: its nodes,
 // their texts and attribute values, and its script heap (which has a cap of
@@ -238,19 +219,35 @@ class Dom {
   unsigned version_ = 0;
 };
 
+// What a serialisation writes besides the tree as it stands, and where it
+// stops. The defaults write the markup whole (innerHTML, outerHTML); a
+// reader with limits of its own (the layout) sets them.
+struct SerializeOptions {
+  // Attribute text (" name=\"value\"") added to each element written.
+  std::function<std::string(const Node*)> extra;
+  // An element that would be written below this many open elements and has
+  // elements in it is written empty there, its content after it; one with
+  // only text in it is written whole.
+  size_t maxDepth = SIZE_MAX;
+  // Controls' current values in place of their markup's: an input's in
+  // place of its value attribute, a textarea's in place of its text.
+  bool currentValues = false;
+  // Table cells' colspan and rowspan written as HTML reads them (clamped,
+  // rowspan 0 as the rows to the end of the group).
+  bool readSpans = false;
+  size_t maxAttributes = SIZE_MAX;  // of each element; those past are left out
+  // Elements, comments and words of text written at most (of them at most
+  // maxElements elements); what is past is left out.
+  size_t maxItems = SIZE_MAX;
+  size_t maxElements = SIZE_MAX;
+  // Bytes of attribute values in all: a value that would pass is left out.
+  size_t maxAttributeBytes = SIZE_MAX;
+  // Bytes of texts and comments in all: one is cut between characters there.
+  size_t maxTextBytes = SIZE_MAX;
+};
+
 // HTML serialisation: the node with its tags (outer) or its children only.
-// `extra` may add attribute text (" name=\"value\"") to each element written.
-// An element that would be written below `maxDepth` open elements and has
-// elements in it is written empty there, its content after it; one with
-// only text in it is written whole. A serialisation so bounded is the
-// layout's: it also writes at most kMaxAttributes of an element's
-// attributes, table cells' spans clamped, and no more than
-// kMaxLaidOutItems elements, comments and words (of them at most
-// kMaxLaidOutElements elements), attribute values up to
-// kMaxLaidOutAttributeBytes and texts up to kMaxLaidOutTextBytes.
-std::string Serialize(const Node* node, bool outer,
-                      const std::function<std::string(const Node*)>& extra = nullptr,
-                      size_t maxDepth = SIZE_MAX);
+std::string Serialize(const Node* node, bool outer, const SerializeOptions& options = {});
 // The rendered text of a node: its text content without scripts and styles,
 // <br> as a line end.
 std::string InnerText(const Node* node);

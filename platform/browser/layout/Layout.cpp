@@ -44,6 +44,7 @@
 #include "platform/browser/style/SheetReferences.h"
 #include "platform/browser/style/StyleSheetText.h"
 #include "platform/browser/net/ResourceLoader.h"
+#include "platform/browser/layout/LayoutResources.h"
 #include "platform/browser/layout/LayoutBudget.h"
 #include "platform/browser/layout/LayoutElements.h"
 #include "platform/browser/document/Selector.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/browser/document/LaidOutBox.h"
+#include "platform/browser/script/LaidOutBox.h"
 
 struct _cairo;
 

@@ -3,7 +3,7 @@
 #include <litehtml/el_space.h>
 #include <litehtml/el_text.h>
 
-#include "platform/browser/net/LayoutResources.h"
+#include "platform/browser/layout/LayoutResources.h"
 
 namespace platform::browser {
 

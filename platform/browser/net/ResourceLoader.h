@@ -25,7 +25,6 @@
 
 #include "platform/base/Types.h"
 #include "platform/browser/net/Fetch.h"
-#include "platform/browser/net/LayoutResources.h"
 
 struct _cairo_surface;
 
@@ -97,7 +96,7 @@ class FetchJob {
 // The pictures and style sheets of one page, by resolved URL. Fetched with
 // the page's rules (a file only from a file page), at most
 // kMaxFetchesAtOnce at a time, each in kResourceTimeMs.
-class PageResources final : public LayoutResources {
+class PageResources final {
  public:
   // A picture or linked style sheet a page names, as written.
   struct Named {
@@ -133,10 +132,24 @@ class PageResources final : public LayoutResources {
   // Bumped by every arrival, so that the layout knows to rebuild.
   unsigned version() const { return version_; }
 
-  // LayoutResources
-  _cairo_surface* Image(const std::string& src, const std::string& base) override;
-  bool ImageBroken(const std::string& src, const std::string& base) override;
-  bool StyleSheet(const std::string& href, const std::string& base, SheetText* sheet) override;
+  // What the page's layout asks for (layout/LayoutResources.h, through
+  // the page). Nothing here waits: what has not arrived is answered as
+  // absent, and asking for a resource not asked for before starts its fetch.
+  // The picture `src` names, read against `base` (empty: the page's base);
+  // null while it loads, and when it is refused or broken.
+  _cairo_surface* Image(const std::string& src, const std::string& base);
+  // Whether that picture failed for good (missing, refused, not a picture).
+  bool ImageBroken(const std::string& src, const std::string& base);
+  // A style sheet's text as the page keeps it: valid until the page's
+  // resources change, its hash worked out once.
+  struct SheetText {
+    const std::string* text = nullptr;
+    size_t hash = 0;
+    std::string url;  // after redirects: its own references are read against it
+  };
+  // The style sheet `href` names, read against `base`; false while it loads
+  // or when it failed.
+  bool StyleSheet(const std::string& href, const std::string& base, SheetText* sheet);
 
  private:
   enum class Kind { Image, StyleSheet };

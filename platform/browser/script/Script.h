@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/browser/document/Dom.h"
-#include "platform/browser/document/LaidOutBox.h"
+#include "platform/browser/script/LaidOutBox.h"
 
 struct duk_hthread;
 

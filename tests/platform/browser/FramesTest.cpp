@@ -199,6 +199,25 @@ TEST_F(Frames, StopAndTheNextNavigationEndTheFramesLoads) {
   EXPECT_NE(engine_->current()->url().find("next.html"), std::string::npos);
 }
 
+// Frames still waiting for their turn to fetch when the load stops start
+// nothing: the page completes without them.
+TEST_F(Frames, FramesWaitingTheirTurnStartNothingOnceStopped) {
+  SetManualClock(0);
+  listener_.pumped = true;
+  std::string frames;
+  for (size_t i = 0; i <= kMaxFetchesAtOnce; ++i) {
+    frames += "<iframe src=\"" + server_->Url("stall" + std::to_string(i)) + "\"></iframe>";
+  }
+  engine_->Navigate(WritePage("many.html", frames), false);
+  engine_->CompletePending();
+  ASSERT_TRUE(engine_->pending());
+  engine_->Stop();
+  engine_->CompletePending();
+  EXPECT_FALSE(engine_->pending());
+  ASSERT_EQ(engine_->current()->frames().size(), kMaxFetchesAtOnce + 1);
+  for (Page* frame : engine_->current()->frames()) EXPECT_EQ(frame, nullptr);
+}
+
 TEST_F(Frames, AFramesLinkNavigatesItsFrame) {
   WritePage("second.html", "<title>second</title>");
   WritePage("first.html", "<body style=\"margin:0\"><a href=\"second.html\" style=\"display:block;height:50px\">go</a>");

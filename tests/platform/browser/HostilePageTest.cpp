@@ -14,6 +14,7 @@
 
 #include "EngineFixture.h"
 #include "LoopbackServer.h"
+#include "platform/browser/layout/LayoutMarkup.h"
 #include "platform/browser/script/Script.h"
 #include "platform/clock/Clock.h"
 #include "platform/gdi/Gdi.h"
@@ -262,7 +263,7 @@ TEST(LaidOutPage, TheLayoutIsGivenTheFirstElementsAndWords) {
   };
   for (const auto& c : cases) {
     auto dom = Dom::Parse("<p>" + Repeat("w ", c.words) + "</p>" + Repeat("<b></b>", c.elements));
-    std::string laidOut = Serialize(dom->root(), true, nullptr, kMaxTreeDepth);
+    std::string laidOut = LayoutMarkup(dom->root());
     EXPECT_EQ(static_cast<size_t>(std::count(laidOut.begin(), laidOut.end(), 'w')), c.wordsLaidOut) << c.name;
     size_t bold = 0;
     for (size_t at = laidOut.find("<b>"); at != std::string::npos; at = laidOut.find("<b>", at + 1)) ++bold;
@@ -276,7 +277,7 @@ TEST(LaidOutPage, TheLayoutIsGivenTextsUpToItsBudget) {
   // The budget ends inside the two bytes of the é: it is left out whole,
   // and the texts after it get the one byte left.
   auto dom = Dom::Parse("<p>" + std::string(kMaxLaidOutTextBytes - 1, 'x') + "</p><p>\xC3\xA9qqq</p><!--zzz-->");
-  std::string laidOut = Serialize(dom->root(), true, nullptr, kMaxTreeDepth);
+  std::string laidOut = LayoutMarkup(dom->root());
   auto count = [&](char c) { return static_cast<size_t>(std::count(laidOut.begin(), laidOut.end(), c)); };
   EXPECT_EQ(count('x'), kMaxLaidOutTextBytes - 1);
   EXPECT_EQ(count('\xC3'), 0u);
@@ -395,7 +396,7 @@ TEST_F(Engine, TableSpansReachTheLayoutClamped) {
     Node* node = page->dom().ElementById("c");
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(*node->Attribute(c.attribute), c.value);  // the page's scripts see the value as written
-    std::string laidOut = Serialize(node, true, nullptr, kMaxTreeDepth);
+    std::string laidOut = LayoutMarkup(node);
     std::string expected = std::string(" ") + c.attribute + "=\"" + c.laidOut + "\"";
     ASSERT_NE(laidOut.find(expected), std::string::npos) << c.attribute << "=" << c.value << ": " << laidOut;
     EXPECT_GT(page->ScrollHeight(), 0);
@@ -440,7 +441,7 @@ TEST_F(Engine, TagsKeepTheirFirstAttributes) {
                   "for (var i = 0; i < 5000; ++i) e.setAttribute('b' + i, i);");
   Node* after = page->dom().ElementById("after");
   EXPECT_EQ(after->attributes.size(), 5001u);
-  std::string laidOut = Serialize(after, true, nullptr, kMaxTreeDepth);
+  std::string laidOut = LayoutMarkup(after);
   EXPECT_NE(laidOut.find(" b" + std::to_string(kMaxAttributes - 2) + "="), std::string::npos);
   EXPECT_EQ(laidOut.find(" b" + std::to_string(kMaxAttributes - 1) + "="), std::string::npos);
   EXPECT_TRUE(DrawsInto(*page));

@@ -22,7 +22,8 @@
 #include "platform/browser/paint/BoxPainting.h"
 #include "platform/browser/paint/ImageDecoder.h"
 #include "platform/browser/layout/Layout.h"
-#include "platform/browser/net/LayoutResources.h"
+#include "platform/browser/layout/LayoutResources.h"
+#include "platform/browser/layout/LayoutMarkup.h"
 
 using namespace platform::browser;
 
@@ -121,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   page->script().RunTimers();
   // Laid out as the page's own layout is, with the pictures and sheets above.
   layout.SetResources(&resources);
-  layout.Build(Serialize(page->dom().root(), true, nullptr, kMaxTreeDepth), kWidth, kHeight, page->dom().quirks());
+  layout.Build(LayoutMarkup(page->dom().root()), kWidth, kHeight, page->dom().quirks());
   cairo_t* cr = cairo_create(surface);
   layout.Draw(cr, 0, 0, kWidth, kHeight);
   cairo_destroy(cr);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "platform/browser/layout/LayoutMarkup.h"
 #include "platform/browser/script/Script.h"
 #include "platform/clock/Clock.h"
 #include "platform/gdi/Gdi.h"
@@ -97,7 +98,7 @@ TEST(LaidOutPage, TheLayoutIsGivenAttributeValuesUpTo16MiB) {
   const std::string value((4 << 20) - 4, 'v');  // four of them, the id and the title fit
   for (int i = 0; i < 6; ++i) p->SetAttribute("a" + std::to_string(i), value);
   p->SetAttribute("title", "short");
-  std::string laidOut = Serialize(p, true, nullptr, kMaxTreeDepth);
+  std::string laidOut = LayoutMarkup(p);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(laidOut.find(" a" + std::to_string(i) + "=") != std::string::npos, i < 4) << i;
   EXPECT_NE(laidOut.find(" title=\"short\""), std::string::npos);
   EXPECT_EQ(Serialize(p, true).size(), laidOut.size() + 2 * (value.size() + 6));

@@ -1,8 +1,9 @@
 #pragma once
 // Internal to the browser engine: what a page's layout asks of the pictures
-// and style sheets its page fetches. Nothing here waits for the network: a
-// resource not yet arrived is answered as absent, and its arrival makes the
-// page lay itself out again.
+// and style sheets its page fetches. Declared here, where it is asked; the
+// page answers it from what net/ fetched (PageResources). Nothing here waits
+// for the network: a resource not yet arrived is answered as absent, and its
+// arrival makes the page lay itself out again.
 
 #include <cstddef>
 #include <string>

@@ -1,6 +1,7 @@
 #pragma once
-// Internal to the browser engine: an element's box as the page's layout
-// reports it to the document's readers (scripts' offset and client sizes).
+// Internal to the browser engine: an element's box as scripts ask the page
+// for it (offset and client sizes). Declared here, where it is asked; the
+// page answers it from its layout, which reports its boxes in this form.
 
 #include <cstdint>
 

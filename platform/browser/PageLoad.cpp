@@ -1,0 +1,434 @@
+#include "platform/browser/PageLoad.h"
+
+#include <algorithm>
+
+#include "platform/browser/BrowserEngine.h"
+#include "platform/browser/PageDocument.h"
+#include "platform/browser/Text.h"
+#include "platform/browser/layout/Framesets.h"
+#include "platform/browser/net/Charset.h"
+#include "platform/browser/net/Fetch.h"
+#include "platform/browser/style/SheetReferences.h"
+#include "platform/clock/Clock.h"
+
+namespace platform::browser {
+
+namespace {
+
+bool IsScriptType(const std::string* type) {
+  if (!type || type->empty()) return true;
+  std::string t = Lower(*type);
+  return t == "text/javascript" || t == "application/javascript" || t == "text/jscript" || t == "module";
+}
+
+// The pictures and linked style sheets the page names, in document order.
+std::vector<PageResources::Named> NamedResources(const Dom& dom) {
+  std::vector<PageResources::Named> named;
+  for (const Node* n : dom.Elements()) {
+    if (n->tag == "img" && n->Attribute("src") && !n->Attribute("src")->empty()) {
+      named.push_back({false, *n->Attribute("src")});
+    } else if (const std::string* rel = n->Attribute("rel");
+               n->tag == "link" && rel && n->Attribute("href") && RelNamesStyleSheet(*rel)) {
+      named.push_back({true, *n->Attribute("href")});
+    } else if (n->tag == "style") {
+      // The pictures its ::before and ::after boxes show, as a linked sheet's.
+      const std::string text = TextContent(n);
+      for (const auto& [at, length] : ContentPictureSpans(text)) {
+        if (length) named.push_back({false, text.substr(at, length)});
+      }
+    }
+  }
+  return named;
+}
+
+}  // namespace
+
+PageLoad::PageLoad(Page& page)
+    : page_(page), frameBytes_(page.parent_ ? page.parent_->load_.frameBytes_ : std::make_shared<size_t>(0)) {}
+
+PageLoad::~PageLoad() {
+  // Frames' loads that spend this page's budget spend their own from now on.
+  if (!page_.parent_) {
+    std::vector<Page*> below;
+    for (const Frame& frame : frames_) below.push_back(frame.page.get());
+    while (!below.empty()) {
+      Page* p = below.back();
+      below.pop_back();
+      if (!p) continue;
+      p->load_.budget_.reset();
+      for (const Frame& frame : p->load_.frames_) below.push_back(frame.page.get());
+    }
+  }
+  *frameBytes_ -= documentBytes_;
+  for (Frame& frame : frames_) {
+    if (frame.fetch) frame.fetch->Cancel();
+  }
+}
+
+std::vector<Page*> PageLoad::FramePages() const {
+  std::vector<Page*> pages;
+  for (const Frame& frame : frames_) pages.push_back(frame.page.get());
+  return pages;
+}
+
+void PageLoad::FindFrames() {
+  // A frameset in place of the body divides the view; iframes stand where
+  // the layout puts them.
+  if (Node* frameset = RootFrameset(*page_.dom_)) {
+    for (const FrameCell& cell : FramesetCells(*frameset, 0, 0, 0, 0, kMaxPageFrames)) {
+      frames_.emplace_back(const_cast<Node*>(cell.frame));
+    }
+  }
+  for (Node* n : page_.dom_->Elements()) {
+    if (n->tag == "iframe" && frames_.size() < kMaxPageFrames) frames_.emplace_back(n);
+  }
+  for (Frame& frame : frames_) {
+    const std::string* src = frame.element->Attribute("src");
+    frame.src = src ? *src : std::string();
+    LoadFrame(frame, frame.src.empty() ? std::string() : page_.Resolve(frame.src));
+  }
+  framesVersion_ = page_.dom_->version();
+}
+
+void PageLoad::FindChangedFrames() {
+  if (framesVersion_ == page_.dom_->version()) return;
+  framesVersion_ = page_.dom_->version();
+  std::vector<Frame> ordered;
+  std::vector<bool> taken(frames_.size(), false);
+  size_t count = frames_.size();
+  for (Node* n : page_.dom_->Elements()) {
+    if (n->tag != "iframe" && n->tag != "frame") continue;
+    size_t i = 0;
+    while (i < frames_.size() && frames_[i].element != n) ++i;
+    // A frameset's frames are found once; iframes whenever scripts add them.
+    if (i == frames_.size() && (n->tag != "iframe" || count >= kMaxPageFrames)) continue;
+    Frame frame = i < frames_.size() ? std::move(frames_[i]) : Frame(n);
+    if (i < frames_.size()) {
+      taken[i] = true;
+    } else {
+      ++count;
+    }
+    const std::string* src = n->Attribute("src");
+    const std::string now = src ? *src : std::string();
+    if (i == frames_.size() || frame.state == FrameState::kLeft || frame.src != now) {
+      frame.src = now;
+      LoadFrame(frame, now.empty() ? std::string() : page_.Resolve(now));
+      // Into a load that stopped it comes stopped: it starts nothing.
+      if (cancelled_ && !loaded_) frame.state = FrameState::kDone;
+    }
+    ordered.push_back(std::move(frame));
+  }
+  // Those whose elements left keep their places after the others.
+  for (size_t i = 0; i < frames_.size(); ++i) {
+    if (!taken[i]) ordered.push_back(std::move(frames_[i]));
+  }
+  frames_ = std::move(ordered);
+}
+
+void PageLoad::LoadFrame(Frame& frame, const std::string& url) {
+  if (frame.fetch) frame.fetch->Cancel();
+  frame.fetch.reset();
+  frame.page.reset();
+  frame.url = url;
+  frame.next.clear();
+  frame.state = FrameState::kWaiting;
+  // While the page loads, its frames share its time; later, each has its own.
+  frame.deadline = loaded_ ? GetTickCount() + kResourceTimeMs : deadline_;
+}
+
+bool PageLoad::FrameMayLoad(const std::string& url) const {
+  if (page_.depth_ >= kMaxFrameDepth) return false;
+  if (url.empty() || UrlScheme(url) == "about") return true;
+  if (url.size() > kMaxPageUrlLength || !PageMayReach(page_.url_, url)) return false;
+  // A document that holds itself would nest without end.
+  for (const Page* p = &page_; p; p = p->parent_) {
+    if (WithoutFragment(p->url_) == WithoutFragment(url)) return false;
+  }
+  return true;
+}
+
+void PageLoad::NavigateFrame(const Node* element, const std::string& url) {
+  for (Frame& frame : frames_) {
+    if (frame.element == element && page_.engine_.TakePageNavigation()) frame.next = url;
+  }
+}
+
+PageLoad::Frame* PageLoad::FrameNamed(const std::string& name, Page** holder) {
+  for (Frame& frame : frames_) {
+    const std::string* own = frame.element->Attribute("name");
+    if (!own || *own != name || !InDocument(frame.element, *page_.dom_)) continue;
+    *holder = &page_;
+    return &frame;
+  }
+  for (Frame& frame : frames_) {
+    if (!frame.page || !InDocument(frame.element, *page_.dom_)) continue;
+    if (Frame* found = frame.page->load_.FrameNamed(name, holder)) return found;
+  }
+  return nullptr;
+}
+
+bool PageLoad::Holds(const Page* page) const {
+  for (const Frame& frame : frames_) {
+    if (frame.page.get() == page) return true;
+  }
+  return false;
+}
+
+void PageLoad::PlaceFrames() {
+  if (frames_.empty()) return;
+  std::vector<FrameCell> cells;
+  if (Node* frameset = RootFrameset(*page_.dom_)) {
+    // A frameset scrolls nothing: it has the view's whole width.
+    cells = FramesetCells(*frameset, 0, 0, page_.view_.FramesetWidth(), page_.view_.ViewHeight(), kMaxPageFrames);
+  }
+  for (Frame& frame : frames_) {
+    frame.x = frame.y = frame.width = frame.height = 0;
+    if (frame.element->tag == "frame") {
+      for (const FrameCell& cell : cells) {
+        if (cell.frame != frame.element) continue;
+        frame.x = cell.x, frame.y = cell.y, frame.width = cell.width, frame.height = cell.height;
+      }
+    } else if (LaidOutBox box = page_.BoxOf(frame.element); box.shown) {
+      frame.x = box.x + box.clientLeft, frame.y = box.y + box.clientTop;
+      frame.width = box.clientWidth, frame.height = box.clientHeight;
+    }
+    if (frame.page) frame.page->view_.SetFrameSize(frame.width, frame.height);
+  }
+}
+
+void PageLoad::MakeFrameDocument(Frame& frame, const FetchResult* arrived) {
+  // One whose document failed, is past its time or past what is left of the
+  // frames' bytes (others arrived meanwhile) stays empty.
+  if (!arrived || !arrived->ok || PastDeadline(frame.deadline) ||
+      arrived->bytes.size() > kMaxPageFrameBytes - *frameBytes_) {
+    return;
+  }
+  bool tentative = false;
+  std::string encoding = SniffPageEncoding(arrived->bytes, CharsetOfContentType(arrived->contentType), &tentative);
+  std::string html = DecodeText(arrived->bytes, encoding);
+  try {
+    std::unique_ptr<Dom> dom = ParsePage(html.empty() ? kBlankPage : html, arrived->bytes, &encoding, tentative);
+    frame.page = std::make_shared<Page>(page_.engine_, arrived->url, std::move(dom), encoding, &page_);
+    frame.page->load_.documentBytes_ = arrived->bytes.size();
+    *frameBytes_ += frame.page->load_.documentBytes_;
+  } catch (const std::bad_alloc&) {
+    frame.page.reset();
+  }
+}
+
+bool PageLoad::StepFrames(const LoadPatience& patience) {
+  size_t fetching = 0;
+  for (const Frame& frame : frames_) fetching += frame.fetch ? 1 : 0;
+  bool all = true;
+  bool worked = false;
+  for (Frame& frame : frames_) {
+    // A pump that made a frame's document or ran its load returns on time;
+    // the next takes the rest.
+    if (worked && !patience.finish && WaitClock::now() >= patience.until) return false;
+    if (!frame.next.empty()) {
+      // Past the page's own time, its frames load nothing new; nor does one
+      // whose element left.
+      if ((!loaded_ && PastDeadline(deadline_)) || frame.state == FrameState::kLeft) {
+        frame.next.clear();
+      } else {
+        LoadFrame(frame, frame.next);
+      }
+    }
+    if (frame.finished()) continue;
+    if (frame.state == FrameState::kWaiting) {
+      // Past its time a frame starts nothing, so that frames' scripts spend
+      // the page's time and not their own each.
+      if (PastDeadline(frame.deadline) || !FrameMayLoad(frame.url) ||
+          page_.top().load_.framesMade_ >= kMaxPageFrames) {
+        frame.state = FrameState::kDone;
+        continue;
+      }
+      const std::string scheme = UrlScheme(frame.url);
+      const bool remote = scheme == "http" || scheme == "https";
+      // At most as many frames fetch at once as a page's other resources.
+      if (remote && fetching >= kMaxFetchesAtOnce) {
+        all = false;
+        continue;
+      }
+      frame.state = FrameState::kLoading;
+      ++page_.top().load_.framesMade_;
+      // No more than what is left of the frames' bytes may come.
+      const size_t left = kMaxPageFrameBytes - *frameBytes_;
+      if (remote) {
+        frame.fetch = FetchJob::Start(frame.url, left);
+        ++fetching;
+      } else if (!frame.url.empty() && scheme != "about") {
+        frame.fetch = FetchJob::Now(frame.url, left);
+        ++fetching;
+      }
+    }
+    FetchResult blank;
+    blank.ok = true;
+    blank.url = frame.url.empty() ? "about:blank" : frame.url;
+    const FetchResult* arrived = frame.page ? nullptr : &blank;
+    if (frame.fetch) {
+      const bool stopping = frame.state == FrameState::kStopping;
+      const bool done = frame.fetch->done() ||
+                        (!stopping && frame.fetch->Wait(std::min(patience.until, RealTimeOf(frame.deadline))));
+      if (!done && !stopping && !patience.finish && !PastDeadline(frame.deadline)) {
+        all = false;
+        continue;
+      }
+      arrived = done ? &frame.fetch->result : nullptr;
+      if (!done) frame.fetch->Cancel();
+    }
+    if (!frame.page) {
+      MakeFrameDocument(frame, arrived);
+      if (frame.fetch) --fetching;
+      frame.fetch.reset();
+      if (!frame.page) {
+        frame.state = FrameState::kDone;
+        continue;
+      }
+      worked = true;
+      frame.page->frameElement_ = frame.element;
+      frame.page->load_.deadline_ = frame.deadline;
+      PlaceFrames();
+      frame.page->BeginLoad();
+    }
+    worked = true;
+    if (!frame.page->StepLoad(patience)) {
+      all = false;
+      continue;
+    }
+    frame.state = FrameState::kDone;
+    page_.script_->DispatchEvent(frame.element, "load", false, nullptr);
+  }
+  return all;
+}
+
+void PageLoad::PumpFrames(std::vector<std::shared_ptr<Page>>* pages) {
+  if (!loaded_) return;
+  FindChangedFrames();
+  if (frames_.empty()) return;
+  // A frame whose element left the document ends with it.
+  for (Frame& frame : frames_) {
+    if (InDocument(frame.element, *page_.dom_)) continue;
+    if (frame.fetch) frame.fetch->Cancel();
+    frame.fetch.reset();
+    frame.page.reset();
+    frame.next.clear();
+    frame.state = FrameState::kLeft;
+  }
+  StepFrames({WaitClock::now(), false});
+  for (Frame& frame : frames_) {
+    if (!frame.finished() || !frame.page) continue;
+    pages->push_back(frame.page);
+    frame.page->load_.PumpFrames(pages);
+  }
+}
+
+void PageLoad::Begin() {
+  // The load's scripts share one budget, whatever the pumps between them;
+  // a frame's spend its page's while that loads.
+  budget_ = std::make_unique<ScriptHost::OneBudget>(*page_.script_, page_.parent_ ? page_.top().script_.get() : nullptr);
+  // A frame's document has what is left of its parent's time.
+  if (!page_.parent_) deadline_ = GetTickCount() + kResourceTimeMs;
+  for (Node* n : page_.dom_->Elements()) {
+    if (n->tag != "script" || !IsScriptType(n->Attribute("type"))) continue;
+    LoadScript script{n, nullptr};
+    if (const std::string* src = n->Attribute("src")) {
+      std::string source = page_.Resolve(*src);
+      const std::string scheme = UrlScheme(source);
+      // A file the page may not reach fails to load, as a missing one does.
+      if (!PageMayReach(page_.url_, source)) continue;
+      if (scheme == "http" || scheme == "https") script.fetch = FetchJob::Start(source, kMaxResourceBytes);
+    }
+    scripts_.push_back(std::move(script));
+  }
+  page_.resources_.Prefetch(NamedResources(*page_.dom_), deadline_);
+  FindFrames();
+}
+
+bool PageLoad::Await(FetchJob& fetch, const LoadPatience& patience) {
+  if (cancelled_ || fetch.Wait(std::min(patience.until, RealTimeOf(deadline_)))) return true;
+  if (!patience.finish && !PastDeadline(deadline_)) return false;
+  Cancel();
+  return true;
+}
+
+bool PageLoad::Step(const LoadPatience& patience) {
+  if (!cancelled_ && PastDeadline(deadline_)) Cancel();
+  while (nextScript_ < scripts_.size()) {
+    LoadScript& script = scripts_[nextScript_];
+    const std::string* src = script.node->Attribute("src");
+    std::string text;
+    bool run = true;
+    if (!src) {
+      text = TextContent(script.node);
+    } else {
+      if (!script.fetch) script.fetch = FetchJob::Now(page_.Resolve(*src), kMaxResourceBytes);
+      if (!Await(*script.fetch, patience)) return false;
+      // One whose time is up is left out, as a missing one is.
+      const FetchResult* r = script.fetch->done() ? &script.fetch->result : nullptr;
+      run = r && r->ok;
+      if (run) text = DecodeText(r->bytes, SniffResourceEncoding(r->bytes, CharsetOfContentType(r->contentType), page_.encoding_));
+    }
+    script.fetch.reset();
+    ++nextScript_;
+    if (!run) continue;
+    page_.script_->SetParsingScript(script.node);
+    page_.script_->Run(text, nullptr);
+    page_.script_->SetParsingScript(nullptr);
+  }
+  // The document is parsed and its scripts ran; pictures and sheets may still come.
+  if (!contentLoaded_) {
+    contentLoaded_ = true;
+    page_.script_->ContentLoaded();
+  }
+  if (!cancelled_ && !page_.resources_.WaitAll(std::min(patience.until, RealTimeOf(deadline_)))) {
+    if (!patience.finish && !PastDeadline(deadline_)) return false;
+    Cancel();
+  }
+  // Scripts that scripts added hold the load until they ran or failed.
+  while (!cancelled_ && !PastDeadline(deadline_)) {
+    page_.script_->PollRequests();
+    if (!page_.script_->ScriptsPending()) break;
+    // Scripts arriving one after another end the pump at its time too.
+    if (page_.script_->AwaitRequests(std::min(patience.until, RealTimeOf(deadline_))) &&
+        (patience.finish || WaitClock::now() < patience.until)) {
+      continue;
+    }
+    if (!patience.finish) return false;
+    break;
+  }
+  // The page's load waits for its frames' (each pass ends some of them),
+  // also those its scripts added.
+  FindChangedFrames();
+  while (!StepFrames(patience)) {
+    if (!patience.finish) return false;
+  }
+  // One dispatch reaches the window's handler (a script's, or the body's
+  // onload attribute) and its listeners once each.
+  page_.script_->DispatchEvent(nullptr, "load", false, nullptr);
+  budget_.reset();
+  loaded_ = true;
+  return true;
+}
+
+void PageLoad::Cancel() {
+  cancelled_ = true;
+  for (size_t i = nextScript_; i < scripts_.size(); ++i) {
+    if (scripts_[i].fetch) scripts_[i].fetch->Cancel();
+  }
+  page_.resources_.CancelAll();
+  StopFrames();
+}
+
+void PageLoad::StopFrames() {
+  for (Frame& frame : frames_) {
+    // One not started starts nothing; one loading takes what has arrived.
+    if (frame.state == FrameState::kWaiting) frame.state = FrameState::kDone;
+    if (frame.state == FrameState::kLoading) frame.state = FrameState::kStopping;
+    frame.next.clear();
+    if (frame.fetch) frame.fetch->Cancel();
+    if (frame.page) frame.page->CancelLoad();
+  }
+}
+
+}  // namespace platform::browser

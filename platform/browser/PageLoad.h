@@ -1,0 +1,124 @@
+#pragma once
+// Internal to the browser engine: a page's load and the loads of its
+// frames (iframe, frame), a part of Page.
+//
+// A load runs the page's scripts in document order as their fetches arrive,
+// then waits for its pictures and sheets, the scripts its scripts added and
+// its frames' loads, up to its deadline, and ends with the load event. Each
+// frame goes through the states of FrameState; its document is a Page of
+// its own, stepped from here.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/Types.h"
+#include "platform/browser/net/ResourceLoader.h"
+#include "platform/browser/script/Script.h"
+
+namespace platform::browser {
+
+class Page;
+struct LoadPatience;
+
+class PageLoad {
+ public:
+  explicit PageLoad(Page& page);
+  ~PageLoad();
+  PageLoad(const PageLoad&) = delete;
+  PageLoad& operator=(const PageLoad&) = delete;
+
+  // What a frame is doing. A navigation (LoadFrame) puts it back to kWaiting.
+  //   kWaiting  -> kLoading   its fetch started (or a blank document is made)
+  //   kWaiting  -> kDone      refused, past its time, or stopped before it started
+  //   kLoading  -> kStopping  stopped: what has arrived is taken, nothing more awaited
+  //   kLoading, kStopping -> kDone   its document loaded, or it stays empty
+  //   any       -> kLeft      its element left the document (done, empty)
+  enum class FrameState { kWaiting, kLoading, kStopping, kDone, kLeft };
+
+  // A frame of the page: its element, where it stands in the page, and its
+  // document once it arrived. One left empty is done without a document.
+  struct Frame {
+    explicit Frame(Node* element) : element(element) {}
+    Node* element;
+    std::string url;  // to fetch; empty: a blank document
+    std::string src;  // the element's src when it was last read
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    DWORD deadline = 0;
+    std::shared_ptr<FetchJob> fetch;
+    std::shared_ptr<Page> page;
+    std::string next;  // a navigation its document asked for, done at the next step
+    FrameState state = FrameState::kWaiting;
+    bool finished() const { return state == FrameState::kDone || state == FrameState::kLeft; }
+  };
+
+  // Starts the load: the fetches of the page's external scripts, pictures
+  // and linked style sheets, and its frames'.
+  void Begin();
+  // Runs the scripts as far as their fetches have arrived, then, once the
+  // rest is in or its time is up, the load event. True when that is done.
+  bool Step(const LoadPatience& patience);
+  // Leaves out what has not arrived; the next step completes the load.
+  void Cancel();
+  bool loaded() const { return loaded_; }
+  DWORD deadline() const { return deadline_; }
+
+  // The documents of the frames, in document order (null: empty).
+  std::vector<Page*> FramePages() const;
+  std::vector<Frame>& frames() { return frames_; }
+  // Steps the frames' loads and navigations from the host's pump, adding the
+  // documents of the loaded ones and their frames' to *pages.
+  void PumpFrames(std::vector<std::shared_ptr<Page>>* pages);
+  void StopFrames();
+  // Sets the frames' boxes (and their documents' view sizes) from the layout.
+  void PlaceFrames();
+  // A navigation of the frame of `element`, done at the frames' next step.
+  void NavigateFrame(const Node* element, const std::string& url);
+  // The frame named `name` among this page's frames and theirs, and in
+  // *holder the page it is a frame of; null for none.
+  Frame* FrameNamed(const std::string& name, Page** holder);
+  // Whether `page` is the document of one of the frames.
+  bool Holds(const Page* page) const;
+
+ private:
+  // The frame elements of the page's document.
+  void FindFrames();
+  // Takes in the iframes that scripts added and the frames whose src they
+  // set since the frames were last looked for, in document order.
+  void FindChangedFrames();
+  // Starts or restarts a frame's fetch of `url`, or leaves it empty.
+  void LoadFrame(Frame& frame, const std::string& url);
+  bool FrameMayLoad(const std::string& url) const;
+  // Parses the frame's document from what arrived (null: nothing did) into
+  // frame.page; leaves it empty when that failed or is past a bound.
+  void MakeFrameDocument(Frame& frame, const FetchResult* arrived);
+  // Steps the frames' fetches and loads; true when none is still to come.
+  bool StepFrames(const LoadPatience& patience);
+  // Waits for `fetch` as `patience` allows; false when the step must end to
+  // wait for it at a later one.
+  bool Await(FetchJob& fetch, const LoadPatience& patience);
+
+  Page& page_;
+  // Its scripts (an external one with its fetch, started at once for http,
+  // on its turn for a file) and when its fetches must have ended.
+  struct LoadScript {
+    Node* node;
+    std::shared_ptr<FetchJob> fetch;
+  };
+  std::vector<LoadScript> scripts_;
+  size_t nextScript_ = 0;
+  DWORD deadline_ = 0;
+  bool cancelled_ = false;
+  bool contentLoaded_ = false;  // DOMContentLoaded dispatched
+  bool loaded_ = false;         // its load event was dispatched
+  std::unique_ptr<ScriptHost::OneBudget> budget_;  // the load's scripts'
+  size_t framesMade_ = 0;  // the top page's: frames given a document in the whole tree
+  // The top page's, shared with its frames: bytes of the frames' documents
+  // held, at most kMaxPageFrameBytes. A frame's own is counted there while it lives.
+  std::shared_ptr<size_t> frameBytes_;
+  size_t documentBytes_ = 0;
+  std::vector<Frame> frames_;
+  unsigned framesVersion_ = ~0u;  // the Dom's version when its frames were last looked for
+};
+
+}  // namespace platform::browser

@@ -1,0 +1,178 @@
+#include "platform/browser/PageView.h"
+
+#include <algorithm>
+
+#include "platform/browser/BrowserEngine.h"
+#include "platform/browser/PageDocument.h"
+#include "platform/browser/layout/Framesets.h"
+#include "platform/browser/layout/LayoutMarkup.h"
+#include "platform/browser/paint/BoxPainting.h"
+#include "platform/browser/paint/ViewPainting.h"
+
+namespace platform::browser {
+
+namespace {
+
+// The layout attribute that ties a laid-out element to its node.
+constexpr const char* kNodeAttribute = "data-engine-node";
+
+}  // namespace
+
+PageView::PageView(Page& page) : page_(page), layout_(kBoxPainting) {
+  layout_.SetResources(this);
+  layout_.SetMemory(&page.dom().memory());
+}
+
+PageView::~PageView() { GiveCharge(); }
+
+_cairo_surface* PageView::Image(const std::string& src, const std::string& base) {
+  return page_.resources().Image(src, base);
+}
+
+bool PageView::ImageBroken(const std::string& src, const std::string& base) {
+  return page_.resources().ImageBroken(src, base);
+}
+
+bool PageView::StyleSheet(const std::string& href, const std::string& base, SheetText* sheet) {
+  PageResources::SheetText kept;
+  if (!page_.resources().StyleSheet(href, base, &kept)) return false;
+  *sheet = {kept.text, kept.hash, std::move(kept.url)};
+  return true;
+}
+
+void PageView::GiveCharge() {
+  page_.dom().memory().Give(layoutCharge_);
+  layoutCharge_ = 0;
+}
+
+int32_t PageView::ViewWidth() const { return page_.parent() ? frameWidth_ : page_.engine_.clientWidth(); }
+
+int32_t PageView::ViewHeight() const { return page_.parent() ? frameHeight_ : page_.engine_.viewHeight(); }
+
+int32_t PageView::FramesetWidth() const { return page_.parent() ? frameWidth_ : page_.engine_.viewWidth(); }
+
+void PageView::SetFrameSize(int32_t width, int32_t height) {
+  frameWidth_ = width;
+  frameHeight_ = height;
+}
+
+Layout& PageView::layout() {
+  int w = ViewWidth();
+  int h = ViewHeight();
+  page_.resources().Poll();
+  if (layoutVersion_ != page_.dom().version() || layoutWidth_ != w || layoutHeight_ != h ||
+      resourcesVersion_ != page_.resources().version()) {
+    // What arrives while this layout is built makes the next one.
+    const bool resourcesMoved = resourcesVersion_ != page_.resources().version();
+    resourcesVersion_ = page_.resources().version();
+    layoutNodes_.clear();
+    layoutIndex_.clear();
+    try {
+      std::string html = LayoutMarkup(page_.dom().root(), [&](const Node* n) {
+        layoutNodes_.push_back(const_cast<Node*>(n));
+        return std::string(" ") + kNodeAttribute + "=\"" + std::to_string(layoutNodes_.size() - 1) + "\"";
+      });
+      // Changes a script undid, or that left the markup as it was (a value
+      // set again), and pictures that are only drawn arriving, lay out as
+      // the last build did: its boxes stand, by the same indexes.
+      if (!layoutBuilt_ || html != layoutHtml_ || layoutWidth_ != w || layoutHeight_ != h ||
+          (resourcesMoved && layout_.ResourcesChangedIt())) {
+        layoutBoxes_.clear();
+        layoutHtml_.clear();
+        layoutBuilt_ = false;
+        GiveCharge();
+        // The layout's copies of the page, and the markup kept to compare,
+        // count against its cap with the rest.
+        const size_t charge = Layout::BytesFor(html) + html.size();
+        page_.dom().memory().Take(charge);
+        layoutCharge_ = charge;
+        layout_.Build(html, w, h, page_.dom().quirks());
+        ++layoutBuilds_;
+        layoutHtml_ = std::move(html);
+        layoutBuilt_ = true;
+      }
+    } catch (const std::bad_alloc&) {
+      // Past the page's memory cap, or the system's: the page is shown empty.
+      layoutNodes_.clear();
+      layoutBoxes_.clear();
+      layoutHtml_.clear();
+      layoutBuilt_ = false;
+      GiveCharge();
+      layout_.Build(kBlankPage, w, h);
+      ++layoutBuilds_;
+    }
+    layoutVersion_ = page_.dom().version();
+    layoutWidth_ = w;
+    layoutHeight_ = h;
+  }
+  return layout_;
+}
+
+int PageView::ScrollWidth() { return std::max(layout().ContentWidth(), ViewWidth()); }
+
+int PageView::ScrollHeight() { return std::max(layout().ContentHeight(), ViewHeight()); }
+
+void PageView::ScrollTo(int32_t x, int32_t y) {
+  scrollX_ = std::clamp<int32_t>(x, 0, std::max(0, ScrollWidth() - ViewWidth()));
+  scrollY_ = std::clamp<int32_t>(y, 0, std::max(0, ScrollHeight() - ViewHeight()));
+}
+
+void PageView::Paint(_cairo* cr, int32_t x, int32_t y, int32_t width, int32_t height) {
+  layout().Draw(cr, x, y, width, height);
+  page_.load_.PlaceFrames();
+  if (Node* frameset = RootFrameset(page_.dom())) {
+    std::vector<FrameGap> gaps;
+    FramesetCells(*frameset, 0, 0, FramesetWidth(), ViewHeight(), kMaxPageFrames, &gaps);
+    PaintFrameGaps(cr, gaps, x, y);
+  }
+  for (PageLoad::Frame& frame : page_.load_.frames()) {
+    if (!frame.page || frame.width <= 0 || frame.height <= 0) continue;
+    PaintFrame(cr, frame.x - x, frame.y - y, frame.width, frame.height, [&](_cairo* inside) {
+      PageView& view = frame.page->view_;
+      view.Paint(inside, view.scrollX_, view.scrollY_, frame.width, frame.height);
+    });
+  }
+}
+
+bool PageView::Draw(HDC dc, const RECT& bounds) {
+  const int32_t viewW = page_.engine_.viewWidth(), viewH = page_.engine_.viewHeight();
+  return PaintView(dc, bounds, viewW, viewH, [&](_cairo* cr) { Paint(cr, scrollX_, scrollY_, viewW, viewH); });
+}
+
+Node* PageView::ElementAtView(int32_t x, int32_t y, Page** page) {
+  Layout& l = layout();
+  *page = &page_;
+  page_.load_.PlaceFrames();
+  for (PageLoad::Frame& frame : page_.load_.frames()) {
+    const int32_t fx = x + scrollX_ - frame.x, fy = y + scrollY_ - frame.y;
+    if (frame.page && fx >= 0 && fy >= 0 && fx < frame.width && fy < frame.height) {
+      return frame.page->view_.ElementAtView(fx, fy, page);
+    }
+  }
+  long index = l.ElementAt(x + scrollX_, y + scrollY_, kNodeAttribute);
+  if (index < 0 || static_cast<size_t>(index) >= layoutNodes_.size()) return nullptr;
+  return layoutNodes_[static_cast<size_t>(index)];
+}
+
+long PageView::LayoutIndex(Node* node) {
+  layout();
+  if (layoutIndex_.empty()) {
+    for (size_t i = 0; i < layoutNodes_.size(); ++i) layoutIndex_.emplace(layoutNodes_[i], static_cast<long>(i));
+  }
+  auto it = layoutIndex_.find(node);
+  return it == layoutIndex_.end() ? -1 : it->second;
+}
+
+LaidOutBox PageView::BoxOf(Node* node) {
+  long index = LayoutIndex(node);
+  if (index < 0) return {};
+  if (layoutBoxes_.empty()) layoutBoxes_ = layout_.Boxes(kNodeAttribute, layoutNodes_.size());
+  return layoutBoxes_[static_cast<size_t>(index)];
+}
+
+std::string PageView::LaidOutStyle(Node* node, const std::string& property) {
+  long index = LayoutIndex(node);
+  return index < 0 ? std::string() : layout_.StyleOf(kNodeAttribute, index, property);
+}
+
+}  // namespace platform::browser

@@ -1,0 +1,91 @@
+#pragma once
+// Internal to the browser engine: what a page shows, a part of Page. Its
+// layout, kept while the page's markup, the view's size and the resources
+// it was built with stay as they were; the scrolled viewport; painting the
+// page and its frames' documents; and which element stands at a point.
+//
+// The layout is built from the document's serialisation, in which each
+// element carries its index in layoutNodes_ (kNodeAttribute): that index
+// ties a laid-out box back to its node.
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/base/Types.h"
+#include "platform/browser/layout/Layout.h"
+#include "platform/browser/layout/LayoutResources.h"
+
+struct _cairo;
+
+namespace platform::browser {
+
+class Node;
+class Page;
+
+class PageView final : private LayoutResources {
+ public:
+  explicit PageView(Page& page);
+  ~PageView();
+  PageView(const PageView&) = delete;
+  PageView& operator=(const PageView&) = delete;
+
+  // The layout at the view's size, rebuilt when it changed.
+  Layout& layout();
+  size_t layoutBuilds() const { return layoutBuilds_; }
+  // The element's laid-out box; not shown for one that was not laid out.
+  LaidOutBox BoxOf(Node* node);
+  std::string LaidOutStyle(Node* node, const std::string& property);
+
+  // The view's size: the engine's (less its scroll bar), or a frame's box.
+  int32_t ViewWidth() const;
+  int32_t ViewHeight() const;
+  // The width a frameset divides: the view's whole width.
+  int32_t FramesetWidth() const;
+  void SetFrameSize(int32_t width, int32_t height);
+  int ScrollWidth();
+  int ScrollHeight();
+  void ScrollTo(int32_t x, int32_t y);
+  int32_t scrollX() const { return scrollX_; }
+  int32_t scrollY() const { return scrollY_; }
+
+  // Draws the view (the scrolled viewport) scaled into `bounds` of `dc`.
+  bool Draw(HDC dc, const RECT& bounds);
+  // The element at a view point, null for none; in a frame's box, the
+  // element of its document there, with *page set to the page it is of.
+  Node* ElementAtView(int32_t x, int32_t y, Page** page);
+
+ private:
+  // The index of a laid-out node in layoutNodes_; -1 for none.
+  long LayoutIndex(Node* node);
+  // Draws the page with its point (x, y) at the context's origin, then its
+  // frames' documents clipped to their boxes.
+  void Paint(_cairo* cr, int32_t x, int32_t y, int32_t width, int32_t height);
+  // LayoutResources: the page's resources, for its layout.
+  _cairo_surface* Image(const std::string& src, const std::string& base) override;
+  bool ImageBroken(const std::string& src, const std::string& base) override;
+  bool StyleSheet(const std::string& href, const std::string& base, SheetText* sheet) override;
+  // Drops the layout's charge to the page's memory.
+  void GiveCharge();
+
+  Page& page_;
+  Layout layout_;
+  std::vector<Node*> layoutNodes_;
+  size_t layoutCharge_ = 0;  // what the layout holds, charged to the page's memory
+  // Read from the layout on demand, emptied when it is rebuilt.
+  std::vector<LaidOutBox> layoutBoxes_;  // by layout index
+  std::unordered_map<const Node*, long> layoutIndex_;
+  unsigned layoutVersion_ = ~0u;
+  unsigned resourcesVersion_ = ~0u;
+  std::string layoutHtml_;    // the markup the layout was built from
+  bool layoutBuilt_ = false;  // from layoutHtml_ (not the blank page)
+  size_t layoutBuilds_ = 0;
+  int layoutWidth_ = -1;
+  int layoutHeight_ = -1;
+  int32_t scrollX_ = 0;
+  int32_t scrollY_ = 0;
+  int32_t frameWidth_ = 0;  // a frame's view
+  int32_t frameHeight_ = 0;
+};
+
+}  // namespace platform::browser
