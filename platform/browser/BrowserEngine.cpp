@@ -8,7 +8,6 @@
 #include "platform/browser/net/Fetch.h"
 #include "platform/browser/net/ResourceLoader.h"
 #include "platform/browser/paint/ImageDecoder.h"
-#include "platform/browser/style/SheetReferences.h"
 #include "platform/browser/Text.h"
 #include "platform/clock/Clock.h"
 #include "platform/windows/Window.h"
@@ -19,22 +18,6 @@ namespace {
 
 constexpr const char* kErrorPage =
     "<html><head><title>Navigation failed</title></head><body><p>The page cannot be displayed.</p></body></html>";
-
-// Appends the pictures a sheet's ::before and ::after boxes show.
-void AddGeneratedPictures(const std::string& css, std::vector<PageResources::Named>& named) {
-  for (const auto& [at, length] : ContentPictureSpans(css)) {
-    if (length) named.push_back({false, css.substr(at, length)});
-  }
-}
-
-// What a style sheet names that comes with it: its imports, then its
-// generated pictures.
-std::vector<PageResources::Named> SheetNames(const std::string& css) {
-  std::vector<PageResources::Named> named;
-  for (std::string& ref : StyleSheetImports(css)) named.push_back({true, std::move(ref)});
-  AddGeneratedPictures(css, named);
-  return named;
-}
 
 // Decodes a page's pictures on the fetches' threads as they arrive, all
 // within the pixel budget of the page and its frames.

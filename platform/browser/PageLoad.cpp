@@ -21,6 +21,13 @@ bool IsScriptType(const std::string* type) {
   return t == "text/javascript" || t == "application/javascript" || t == "text/jscript" || t == "module";
 }
 
+// Appends the pictures a sheet's ::before and ::after boxes show.
+void AddGeneratedPictures(const std::string& css, std::vector<PageResources::Named>& named) {
+  for (const auto& [at, length] : ContentPictureSpans(css)) {
+    if (length) named.push_back({false, css.substr(at, length)});
+  }
+}
+
 // The pictures and linked style sheets the page names, in document order.
 std::vector<PageResources::Named> NamedResources(const Dom& dom) {
   std::vector<PageResources::Named> named;
@@ -32,16 +39,20 @@ std::vector<PageResources::Named> NamedResources(const Dom& dom) {
       named.push_back({true, *n->Attribute("href")});
     } else if (n->tag == "style") {
       // The pictures its ::before and ::after boxes show, as a linked sheet's.
-      const std::string text = TextContent(n);
-      for (const auto& [at, length] : ContentPictureSpans(text)) {
-        if (length) named.push_back({false, text.substr(at, length)});
-      }
+      AddGeneratedPictures(TextContent(n), named);
     }
   }
   return named;
 }
 
 }  // namespace
+
+std::vector<PageResources::Named> SheetNames(const std::string& css) {
+  std::vector<PageResources::Named> named;
+  for (std::string& ref : StyleSheetImports(css)) named.push_back({true, std::move(ref)});
+  AddGeneratedPictures(css, named);
+  return named;
+}
 
 PageLoad::PageLoad(Page& page)
     : page_(page), frameBytes_(page.parent_ ? page.parent_->load_.frameBytes_ : std::make_shared<size_t>(0)) {}

@@ -18,6 +18,11 @@
 
 namespace platform::browser {
 
+// What a style sheet names that comes with it: its imports, then the
+// pictures of its ::before and ::after boxes (the page's resources fetch
+// them with the sheet).
+std::vector<PageResources::Named> SheetNames(const std::string& css);
+
 class Page;
 struct LoadPatience;
 
