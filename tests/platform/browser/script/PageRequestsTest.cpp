@@ -222,8 +222,13 @@ TEST_F(PageRequests, EachEventsStatesWithAbortBeforeDuringAndAfter) {
   };
   for (const auto& [name, log] : kLogs) EXPECT_EQ(Text(*page, std::string("logs.") + name + ".join()"), log) << name;
   // The server never answers the aborted one: its transfer ends only if the
-  // abort cancelled it (else it would last until the fetch backstop).
-  EXPECT_TRUE(Eventually([] { return FetchJob::Running() == 0; })) << FetchJob::Running();
+  // abort cancelled it, else it lasts until the fetch's real-time backstop.
+  // Half of that is ages for a cancel, on any machine.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kFetchBackstopSeconds / 2);
+  while (FetchJob::Running() != 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(FetchJob::Running(), 0);
 }
 
 TEST_F(PageRequests, ASynchronousRequestCountsAgainstTheBudget) {
