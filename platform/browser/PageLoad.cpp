@@ -15,10 +15,13 @@ namespace platform::browser {
 
 namespace {
 
-bool IsScriptType(const std::string* type) {
-  if (!type || type->empty()) return true;
-  std::string t = Lower(*type);
-  return t == "text/javascript" || t == "application/javascript" || t == "text/jscript" || t == "module";
+// Markup the load's scripts wrote and held back for the parser to reach, at
+// most: a page whose scripts write scripts that write again ends.
+constexpr size_t kMaxHeldWrites = 4096;
+
+// One that waits until the document is whole.
+bool IsDeferred(const Node* script) {
+  return script->Attribute("src") && (script->Attribute("defer") || script->Attribute("async"));
 }
 
 // Appends the pictures a sheet's ::before and ::after boxes show.
@@ -340,20 +343,20 @@ void PageLoad::Begin() {
   budget_ = std::make_unique<ScriptHost::OneBudget>(*page_.script_, page_.parent_ ? page_.top().script_.get() : nullptr);
   // A frame's document has what is left of its parent's time.
   if (!page_.parent_) deadline_ = GetTickCount() + kResourceTimeMs;
+  // What the whole document names is fetched at once, as a parser's look
+  // ahead finds it.
   for (Node* n : page_.dom_->Elements()) {
-    if (n->tag != "script" || !IsScriptType(n->Attribute("type"))) continue;
-    LoadScript script{n, nullptr};
-    if (const std::string* src = n->Attribute("src")) {
-      std::string source = page_.Resolve(*src);
-      const std::string scheme = UrlScheme(source);
-      // A file the page may not reach fails to load, as a missing one does.
-      if (!PageMayReach(page_.url_, source)) continue;
-      if (scheme == "http" || scheme == "https") script.fetch = FetchJob::Start(source, kMaxResourceBytes);
+    const std::string* src = IsRunnableScript(n) ? n->Attribute("src") : nullptr;
+    if (!src) continue;
+    std::string source = page_.Resolve(*src);
+    const std::string scheme = UrlScheme(source);
+    if ((scheme == "http" || scheme == "https") && PageMayReach(page_.url_, source)) {
+      scriptFetches_[n] = FetchJob::Start(source, kMaxResourceBytes);
     }
-    scripts_.push_back(std::move(script));
   }
   page_.resources_.Prefetch(NamedResources(*page_.dom_), deadline_);
   FindFrames();
+  feed_ = std::make_unique<DocumentFeed>(*page_.dom_, [this](const Node* n) { return ParserRuns(n); });
 }
 
 bool PageLoad::Await(FetchJob& fetch, const LoadPatience& patience) {
@@ -363,30 +366,84 @@ bool PageLoad::Await(FetchJob& fetch, const LoadPatience& patience) {
   return true;
 }
 
+bool PageLoad::ParserRuns(const Node* node) const {
+  return IsRunnableScript(node) && !page_.script_->Started(node);
+}
+
+bool PageLoad::RunScript(Node* script, const LoadPatience& patience) {
+  std::string text;
+  if (const std::string* src = script->Attribute("src")) {
+    std::shared_ptr<FetchJob>& fetch = scriptFetches_[script];
+    if (!fetch) {
+      const std::string source = page_.Resolve(*src);
+      const std::string scheme = UrlScheme(source);
+      // A file the page may not reach fails to load, as a missing one does.
+      if (!PageMayReach(page_.url_, source)) {
+        scriptFetches_.erase(script);
+        return true;
+      }
+      fetch = scheme == "http" || scheme == "https" ? FetchJob::Start(source, kMaxResourceBytes)
+                                                    : FetchJob::Now(source, kMaxResourceBytes);
+    }
+    if (!Await(*fetch, patience)) return false;
+    const std::shared_ptr<FetchJob> arrived = std::move(fetch);
+    scriptFetches_.erase(script);
+    // One whose time is up is left out, as a missing one is.
+    const FetchResult* r = arrived->done() ? &arrived->result : nullptr;
+    if (!r || !r->ok) return true;
+    text = DecodeText(r->bytes, SniffResourceEncoding(r->bytes, CharsetOfContentType(r->contentType), page_.encoding_));
+  } else {
+    text = TextContent(script);
+  }
+  page_.script_->SetParsingScript(script);
+  page_.script_->Run(text, nullptr);
+  HoldWritten(page_.script_->EndParsingScript());
+  return true;
+}
+
+void PageLoad::HoldWritten(const std::vector<Node*>& written) {
+  // What a deferred script writes stays where it was written.
+  if (!feed_ || written.empty() || writesHeld_ >= kMaxHeldWrites) return;
+  auto runs = [this](const Node* n) { return ParserRuns(n); };
+  if (std::none_of(written.begin(), written.end(),
+                   [&](const Node* n) { return n->IsElement() && (runs(n) || page_.dom_->FindElement(runs, n)); })) {
+    return;
+  }
+  ++writesHeld_;
+  Node* parent = written.front()->parent;
+  const size_t after = Dom::IndexInParent(written.back()) + 1;
+  Node* before = after < parent->children.size() ? parent->children[after] : nullptr;
+  // From the last: each leaves from the end of its parent's list.
+  for (auto it = written.rbegin(); it != written.rend(); ++it) Dom::Detach(*it);
+  feed_->Push(parent, before, written);
+}
+
+bool PageLoad::RunParsedScripts(const LoadPatience& patience) {
+  while (feed_ || parsing_) {
+    if (!parsing_) {
+      parsing_ = feed_->Next();
+      if (!parsing_) {
+        feed_.reset();
+        break;
+      }
+      if (IsDeferred(parsing_)) {
+        deferred_.push_back(parsing_);
+        parsing_ = nullptr;
+        continue;
+      }
+    }
+    if (!RunScript(parsing_, patience)) return false;
+    parsing_ = nullptr;
+  }
+  for (; nextDeferred_ < deferred_.size(); ++nextDeferred_) {
+    if (!RunScript(deferred_[nextDeferred_], patience)) return false;
+  }
+  return true;
+}
+
 bool PageLoad::Step(const LoadPatience& patience) {
   if (!cancelled_ && PastDeadline(deadline_)) Cancel();
-  while (nextScript_ < scripts_.size()) {
-    LoadScript& script = scripts_[nextScript_];
-    const std::string* src = script.node->Attribute("src");
-    std::string text;
-    bool run = true;
-    if (!src) {
-      text = TextContent(script.node);
-    } else {
-      if (!script.fetch) script.fetch = FetchJob::Now(page_.Resolve(*src), kMaxResourceBytes);
-      if (!Await(*script.fetch, patience)) return false;
-      // One whose time is up is left out, as a missing one is.
-      const FetchResult* r = script.fetch->done() ? &script.fetch->result : nullptr;
-      run = r && r->ok;
-      if (run) text = DecodeText(r->bytes, SniffResourceEncoding(r->bytes, CharsetOfContentType(r->contentType), page_.encoding_));
-    }
-    script.fetch.reset();
-    ++nextScript_;
-    if (!run) continue;
-    page_.script_->SetParsingScript(script.node);
-    page_.script_->Run(text, nullptr);
-    page_.script_->SetParsingScript(nullptr);
-  }
+  if (!RunParsedScripts(patience)) return false;
   // The document is parsed and its scripts ran; pictures and sheets may still come.
   if (!contentLoaded_) {
     contentLoaded_ = true;
@@ -424,8 +481,8 @@ bool PageLoad::Step(const LoadPatience& patience) {
 
 void PageLoad::Cancel() {
   cancelled_ = true;
-  for (size_t i = nextScript_; i < scripts_.size(); ++i) {
-    if (scripts_[i].fetch) scripts_[i].fetch->Cancel();
+  for (auto& [script, fetch] : scriptFetches_) {
+    if (fetch) fetch->Cancel();
   }
   page_.resources_.CancelAll();
   StopFrames();

@@ -2,17 +2,22 @@
 // Internal to the browser engine: a page's load and the loads of its
 // frames (iframe, frame), a part of Page.
 //
-// A load runs the page's scripts in document order as their fetches arrive,
-// then waits for its pictures and sheets, the scripts its scripts added and
-// its frames' loads, up to its deadline, and ends with the load event. Each
-// frame goes through the states of FrameState; its document is a Page of
-// its own, stepped from here.
+// A load runs the page's scripts as the parser reaches them, each once its
+// fetch arrived: a script sees the document up to itself, and what it
+// writes is parsed (and its scripts run) before the markup after it.
+// Scripts with defer or async run once the document is whole, in document
+// order. Then it fires DOMContentLoaded, waits for its pictures and sheets,
+// the scripts its scripts added and its frames' loads, up to its deadline,
+// and ends with the load event. Each frame goes through the states of
+// FrameState; its document is a Page of its own, stepped from here.
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/base/Types.h"
+#include "platform/browser/document/DocumentFeed.h"
 #include "platform/browser/net/ResourceLoader.h"
 #include "platform/browser/script/Script.h"
 
@@ -102,16 +107,31 @@ class PageLoad {
   // Waits for `fetch` as `patience` allows; false when the step must end to
   // wait for it at a later one.
   bool Await(FetchJob& fetch, const LoadPatience& patience);
+  // A script the parser runs when it reaches it: one of a type scripts run
+  // that did not run yet (as its writer wrote it).
+  bool ParserRuns(const Node* node) const;
+  // Runs the scripts the parser reaches, then the deferred ones; false when
+  // the step must end to wait for a fetch.
+  bool RunParsedScripts(const LoadPatience& patience);
+  // Runs one script element once its text is here; false when the step
+  // must end to wait for it. One whose fetch failed is left out.
+  bool RunScript(Node* script, const LoadPatience& patience);
+  // Holds back what the script that just ran wrote, when a script is in it,
+  // so that the parser reaches it before the markup after the script.
+  void HoldWritten(const std::vector<Node*>& written);
 
   Page& page_;
-  // Its scripts (an external one with its fetch, started at once for http,
-  // on its turn for a file) and when its fetches must have ended.
-  struct LoadScript {
-    Node* node;
-    std::shared_ptr<FetchJob> fetch;
-  };
-  std::vector<LoadScript> scripts_;
-  size_t nextScript_ = 0;
+  // The document handed to its scripts as the parser reaches them (null
+  // before Begin), the script it reached that has not run yet, and those
+  // put off until the document is whole.
+  std::unique_ptr<DocumentFeed> feed_;
+  Node* parsing_ = nullptr;
+  std::vector<Node*> deferred_;
+  size_t nextDeferred_ = 0;
+  // The fetches of the external scripts: the document's http ones start at
+  // once, the others on their turn.
+  std::unordered_map<const Node*, std::shared_ptr<FetchJob>> scriptFetches_;
+  size_t writesHeld_ = 0;  // at most kMaxHeldWrites: a page that writes itself for ever ends
   DWORD deadline_ = 0;
   bool cancelled_ = false;
   bool contentLoaded_ = false;  // DOMContentLoaded dispatched

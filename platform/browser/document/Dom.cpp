@@ -530,9 +530,9 @@ std::vector<Node*> Dom::Elements(const Node* from) const {
   return out;
 }
 
-Node* Dom::FindElement(const std::function<bool(const Node*)>& match) const {
+Node* Dom::FindElement(const std::function<bool(const Node*)>& match, const Node* from) const {
   Node* found = nullptr;
-  VisitElements(nullptr, [&](Node* n) {
+  VisitElements(from, [&](Node* n) {
     if (match(n)) found = n;
     return found != nullptr;
   });

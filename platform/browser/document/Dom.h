@@ -172,8 +172,9 @@ class Dom {
 
   // Elements below `from` in document order (pre-order), `from` excluded.
   std::vector<Node*> Elements(const Node* from = nullptr) const;
-  // The first element in document order that `match` accepts; null for none.
-  Node* FindElement(const std::function<bool(const Node*)>& match) const;
+  // The first element in document order below `from` (null: the
+  // document) that `match` accepts; null for none.
+  Node* FindElement(const std::function<bool(const Node*)>& match, const Node* from = nullptr) const;
   Node* ElementById(const std::string& id) const;
 
   // Tree changes; `child` is detached first when it has a parent.

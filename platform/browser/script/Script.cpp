@@ -49,7 +49,12 @@ struct ScriptHeap {
   DWORD start = 0;       // when the run began, less the time earlier runs of a shared budget took
   DWORD budget = 0;      // milliseconds
   int runs = 0;          // runs in progress; nested ones share the outermost's budget
-  bool spent = false;    // stays set until the outermost run (or shared budget) has ended
+  // Past the budget the run is told once, with an error it may catch, and
+  // has kBudgetGraceShare of the budget more from `warnedAt`; past that it
+  // is spent, and stays so until the outermost run (or shared budget) has ended.
+  bool warned = false;
+  DWORD warnedAt = 0;
+  bool spent = false;
   bool exhausted = false;  // with `spent`: the run ended because the heap was full
   uint32_t builtInChecks = 0;  // checks from built-ins in this run
   size_t work = 0;       // bytes allocated and built-ins' work since the clock was last read
@@ -86,13 +91,21 @@ int64_t CoarseNowNs() {
 }
 }  // namespace
 
-// The engine asks every so many instructions; once it is told yes it keeps
-// throwing until the run has unwound.
+// The engine asks every so many instructions and throws when told yes: once
+// when the budget runs out, then, past the grace, until the run has unwound.
 bool ScriptBudgetSpent(void* heapState) {
   auto& heap = *static_cast<ScriptHeap*>(heapState);
   heap.work = 0;
   heap.clockReadNs = CoarseNowNs();
-  if (!heap.spent && GetTickCount() - heap.start >= heap.budget) heap.spent = true;
+  if (heap.spent) return true;
+  const DWORD now = GetTickCount();
+  if (!heap.warned) {
+    if (now - heap.start < heap.budget) return false;
+    heap.warned = true;
+    heap.warnedAt = now;
+    return true;
+  }
+  if (now - heap.warnedAt >= heap.budget / kBudgetGraceShare) heap.spent = true;
   return heap.spent;
 }
 
@@ -141,6 +154,7 @@ class BudgetScope {
     } else {
       heap_.spent = heap_.exhausted = false;
     }
+    heap_.warned = false;
   }
   ~BudgetScope() {
     if (--heap_.runs == 0) {
@@ -969,7 +983,7 @@ ScriptHost::OneBudget::OneBudget(ScriptHost& host, ScriptHost* spends)
   if (!active_) return;
   heap_.shared = true;
   heap_.used = 0;
-  heap_.spent = heap_.exhausted = false;
+  heap_.spent = heap_.exhausted = heap_.warned = false;
   heap_.spendsOf = spends && spends != &host ? spends->heap_.get() : nullptr;
 }
 
@@ -977,7 +991,7 @@ ScriptHost::OneBudget::~OneBudget() {
   if (!active_) return;
   heap_.shared = false;
   heap_.spendsOf = nullptr;
-  heap_.spent = heap_.exhausted = false;
+  heap_.spent = heap_.exhausted = heap_.warned = false;
 }
 
 bool ScriptHost::Run(const std::string& code, ScriptValue* result) {
@@ -1061,9 +1075,16 @@ void ScriptHost::ReportUncaught(const ScriptError& error) {
     duk_call_method(ctx, 3);
     handled = duk_is_boolean(ctx, -1) && duk_get_boolean(ctx, -1);
   };
+  // A run its budget cut (its error is the budget's) leaves the handler
+  // what is left of its grace: the handler runs as a part of it, not with a
+  // budget of its own, which one shared with the run's would not give.
+  const bool inGrace = heap_->warned && heap_->runs == 0;
+  if (inGrace) ++heap_->runs;
   const bool ok = Protected(ctx_, *heap_, call, &own);
+  if (inGrace) --heap_->runs;
   reportingToPage_ = false;
-  if (!ok && !own.message.empty()) site_.ReportError(own);
+  // Cut by the end of the grace, the handler has no error of its own to tell.
+  if (!ok && !own.message.empty() && !(inGrace && heap_->spent)) site_.ReportError(own);
   if (!handled) site_.ReportError(error);
 }
 

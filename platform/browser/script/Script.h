@@ -91,7 +91,14 @@ class ScriptSite {
 // ScriptHost::OneBudget (a page load's scripts, an event's handlers) share
 // one. Built-ins and our native functions count the work they do, so that
 // the clock is read soon after much of it.
+//
+// The run is first told with a RangeError "execution timeout" that its code
+// may catch, and has a kBudgetGraceShare-th of the budget more for its catch
+// and finally blocks (an uncaught one goes to window.onerror as any error
+// does); past that, the error comes again at every check until the run has
+// returned, whatever it catches.
 inline constexpr std::chrono::milliseconds kDefaultScriptBudget{5000};
+inline constexpr uint32_t kBudgetGraceShare = 10;
 // Test seam: the budget of the runs that start from now on.
 void SetScriptBudget(std::chrono::milliseconds budget);
 std::chrono::milliseconds ScriptBudget();
@@ -139,8 +146,15 @@ class ScriptHost {
   // An error no script caught: the page's window.onerror(message, url, line)
   // sees it first, and true from it keeps it from the site.
   void ReportUncaught(const ScriptError& error);
-  // While a page's script element runs, what document.write writes goes after it.
+  // While a page's script element runs, what document.write writes goes
+  // after it, and inline scripts in what it writes run at once, as they are
+  // written, unless an external one was written before them.
   void SetParsingScript(Node* script);
+  // Its run ended: later writes replace the body's content. The nodes its
+  // writes made, in order, when they still stand right after it; else none.
+  std::vector<Node*> EndParsingScript();
+  // Whether a script element ran as the parsing script or as it was written.
+  bool Started(const Node* script) const;
   // Runs the page's timers that are due, within one budget; none while
   // they wait for their share of the host's time.
   void RunTimers();

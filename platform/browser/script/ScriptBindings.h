@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/browser/script/Script.h"
@@ -23,10 +24,17 @@ struct Context {
   Dom* dom;
   ScriptHeap* heap;
   // The parsing script's writes so far as one text, how many, and how many
-  // nodes they made (see ScriptDom.cpp).
+  // nodes they made; whether an external script is among them (the scripts
+  // after it wait for the parser), and whether inline ones ran as they were
+  // written (see ScriptDom.cpp).
   std::string written = {};
   size_t writes = 0;
   size_t writtenNodes = 0;
+  bool writtenExternal = false;
+  bool ranWritten = false;
+  size_t writeDepth = 0;  // written scripts running inside writes, at most kMaxWriteDepth
+  // Script elements that ran as the parsing script or as they were written.
+  std::unordered_set<const Node*> started = {};
   ScriptRequests* requests = nullptr;  // the host's
   double nextExport = 2;  // the id of the next object other pages' scripts reach (0, 1: window, document)
 };

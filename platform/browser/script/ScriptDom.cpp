@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/browser/document/CssSyntax.h"
+#include "platform/browser/document/DocumentFeed.h"
 #include "platform/browser/document/DomEdit.h"
 #include "platform/browser/document/Selector.h"
 #include "platform/browser/script/ScriptBindings.h"
@@ -516,29 +517,37 @@ void StashNode(duk_context* ctx, const char* key, Node* node) {
 }
 constexpr const char* kWriteCursor = DUK_HIDDEN_SYMBOL("writeCursor");
 constexpr const char* kWriteScript = DUK_HIDDEN_SYMBOL("writeScript");
+// Scripts written by scripts written by ... run as they are written this
+// deep at most; deeper ones wait for the parser, as external ones do.
+constexpr size_t kMaxWriteDepth = 16;
+
 // A script's writes parse as one text, as a browser's parser reads them:
 // "<p>" and "</p>" written apart make one paragraph, text written in pieces
 // one text node. Each write is parsed at once, so that the script sees it;
 // when the script ends, what its writes made is parsed again as a whole,
-// unless the script moved it.
-void JoinWrites(duk_context* ctx, Dom& dom) {
+// unless the script moved it or scripts in it ran. The nodes the writes
+// made, in order, when they still stand after the script; otherwise none.
+std::vector<Node*> JoinWrites(duk_context* ctx, Dom& dom) {
   Node* script = StashedNode(ctx, kWriteScript);
   Node* cursor = StashedNode(ctx, kWriteCursor);
   Context& context = ContextOf(ctx);
-  const size_t made = context.writtenNodes;
-  if (script && cursor && cursor != script && context.writes > 1 && script->parent &&
-      cursor->parent == script->parent) {
+  std::vector<Node*> written;
+  if (script && cursor && cursor != script && script->parent && cursor->parent == script->parent) {
     Node* parent = script->parent;
     const size_t first = Dom::IndexInParent(script) + 1;
     const size_t last = Dom::IndexInParent(cursor);
-    if (last >= first && last - first + 1 == made) {
+    // Scripts that ran as they were written may have written more.
+    if (last >= first && (context.ranWritten || last - first + 1 == context.writtenNodes)) {
+      written.assign(parent->children.begin() + static_cast<std::ptrdiff_t>(first),
+                     parent->children.begin() + static_cast<std::ptrdiff_t>(last + 1));
       try {
-        std::vector<Node*> nodes = dom.ParseFragment(context.written, parent);
-        std::vector<Node*> old(parent->children.begin() + static_cast<std::ptrdiff_t>(first),
-                               parent->children.begin() + static_cast<std::ptrdiff_t>(last + 1));
-        for (Node* n : old) Dom::Detach(n);
-        Dom::InsertAll(parent, first, nodes);
-        dom.Touch();
+        if (!context.ranWritten && context.writes > 1) {
+          std::vector<Node*> nodes = dom.ParseFragment(context.written, parent);
+          for (Node* n : written) Dom::Detach(n);
+          Dom::InsertAll(parent, first, nodes);
+          written = std::move(nodes);
+          dom.Touch();
+        }
       } catch (const std::bad_alloc&) {
         // Over the page's memory: what each write made stays.
       }
@@ -548,10 +557,76 @@ void JoinWrites(duk_context* ctx, Dom& dom) {
   context.written.clear();
   context.writes = 0;
   context.writtenNodes = 0;
+  context.writtenExternal = context.ranWritten = false;
+  return written;
+}
+
+// Runs a script as it is written, inside the write: its own writes go
+// after it, before the rest of its writer's. Its error is reported, and
+// its writer goes on, unless the run's budget is spent.
+void RunWritten(duk_context* ctx, Node* script) {
+  Context& context = ContextOf(ctx);
+  const std::string text = TextContent(script);
+  duk_push_lstring(ctx, text.data(), text.size());
+  // The writer's writes, kept while the script writes its own.
+  Node* writer = StashedNode(ctx, kWriteScript);
+  Node* cursor = StashedNode(ctx, kWriteCursor);
+  std::string written = std::move(context.written);
+  const size_t writes = context.writes, nodes = context.writtenNodes;
+  context.written.clear();
+  context.writes = context.writtenNodes = 0;
+  context.ranWritten = false;
+  StashNode(ctx, kWriteScript, script);
+  StashNode(ctx, kWriteCursor, script);
+  ++context.writeDepth;
+  duk_push_string(ctx, "page");
+  duk_int_t rc = duk_pcompile(ctx, DUK_COMPILE_EVAL);
+  if (rc == DUK_EXEC_SUCCESS) rc = duk_pcall(ctx, 0);
+  --context.writeDepth;
+  // An external script it wrote holds back the rest of its writer's too.
+  const bool external = context.writtenExternal;
+  std::vector<Node*> made = JoinWrites(ctx, *context.dom);
+  StashNode(ctx, kWriteScript, writer);
+  StashNode(ctx, kWriteCursor, cursor == script && !made.empty() ? made.back() : cursor);
+  context.written = std::move(written);
+  context.writes = writes;
+  context.writtenNodes = nodes;
+  context.ranWritten = true;
+  context.writtenExternal = external;
+  if (rc != DUK_EXEC_SUCCESS) {
+    if (Spent()) (void)duk_throw(ctx);
+    ScriptError error = ErrorAt(ctx);
+    context.host->ReportUncaught(error);
+  }
+  duk_pop(ctx);
+}
+
+// Runs the inline scripts among `nodes` (just written) in document order,
+// as a parser reading the write does; from an external one on they wait
+// for the parser, which reaches them once the parsing script has ended.
+void RunWrittenScripts(duk_context* ctx, const std::vector<Node*>& nodes) {
+  Context& context = ContextOf(ctx);
+  std::vector<Node*> scripts;
+  auto collect = [&](const Node* n) {
+    if (IsRunnableScript(n)) scripts.push_back(const_cast<Node*>(n));
+    return false;
+  };
+  for (Node* n : nodes) {
+    if (n->IsElement() && !collect(n)) context.dom->FindElement(collect, n);
+  }
+  for (Node* script : scripts) {
+    if (context.writtenExternal) return;
+    if (script->Attribute("src") || context.writeDepth >= kMaxWriteDepth) {
+      context.writtenExternal = true;
+      return;
+    }
+    if (context.started.insert(script).second) RunWritten(ctx, script);
+  }
 }
 
 // write(html): while a page's script runs, after what it wrote before
-// (after the script first); later, in place of the body's content.
+// (after the script first), its inline scripts run at once; later, in
+// place of the body's content.
 duk_ret_t WriteFn(duk_context* ctx) {
   Dom& dom = DomOf(ctx);
   std::string html = Arg(ctx, 0);
@@ -571,6 +646,7 @@ duk_ret_t WriteFn(duk_context* ctx) {
   ++context.writes;
   context.writtenNodes += nodes.size();
   dom.Touch();
+  RunWrittenScripts(ctx, nodes);
   return 0;
 }
 
@@ -668,6 +744,15 @@ void ScriptHost::SetParsingScript(Node* script) {
   JoinWrites(ctx_, dom_);
   StashNode(ctx_, kWriteScript, script);
   StashNode(ctx_, kWriteCursor, script);
+  if (script) ContextOf(ctx_).started.insert(script);
+}
+
+bool ScriptHost::Started(const Node* script) const { return ContextOf(ctx_).started.count(script) > 0; }
+
+std::vector<Node*> ScriptHost::EndParsingScript() {
+  std::vector<Node*> written = JoinWrites(ctx_, dom_);
+  StashNode(ctx_, kWriteCursor, nullptr);
+  return written;
 }
 
 bool ScriptHost::DispatchEvent(Node* node, const std::string& type, bool bubbles, bool* cancel) {
