@@ -314,11 +314,12 @@ TEST_F(Frames, IframesScriptsAddOrRepointLoadWithTheirLoadEvents) {
 
 TEST_F(Frames, IframesAddedWhileThePageLoadsHoldItsLoadEvent) {
   WritePage("one.html", "<title>one</title>");
+  // In the body: a script in the head has no body yet to add to.
   auto page = LoadPage(
-      "<script>document.write('<iframe src=\"one.html\"></iframe>');"
+      "<body><script>document.write('<iframe src=\"one.html\"></iframe>');"
       "var made = document.createElement('iframe'); made.src = 'one.html?2'; document.body.appendChild(made);"
       "var seen; window.onload = function () { seen = frames.length + ' ' + frames[0].document.title + ' ' +"
-      " made.contentDocument.title; };</script>");
+      " made.contentDocument.title; };</script></body>");
   EXPECT_EQ(Text(*page, "seen"), "2 one one");
 }
 

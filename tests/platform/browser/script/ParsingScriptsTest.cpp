@@ -99,6 +99,17 @@ TEST_F(ParsingScripts, RunAsTheParserReachesThem) {
   }
 }
 
+// Held back and put back piece by piece, the document ends as it was parsed.
+TEST_F(ParsingScripts, TheDocumentIsWholeAfterTheLoad) {
+  const std::string body =
+      "<div id=\"a\"><p>1<script>var n = 1;</script>2</p><ul><li>x</li><li><script>n++</script></li></ul>"
+      "<table><tbody><tr><td><script>n++</script></td><td>y</td></tr></tbody></table></div><p>3</p>";
+  auto page = LoadPage("<!DOCTYPE html><html><head></head><body>" + body + "</body></html>");
+  ScriptValue value;
+  page->script().Run("document.body.innerHTML + '|' + n", &value);
+  EXPECT_EQ(value.text, body + "|3");
+}
+
 // A page whose scripts write themselves again for ever ends its load.
 TEST_F(ParsingScripts, WritesWithoutEndEnd) {
   WritePage("again.js", "++n; document.write('<script src=\"again.js\"><\\/script>');");
