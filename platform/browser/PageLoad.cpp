@@ -377,13 +377,14 @@ bool PageLoad::RunScript(Node* script, const LoadPatience& patience) {
     if (!fetch) {
       const std::string source = page_.Resolve(*src);
       const std::string scheme = UrlScheme(source);
-      // A file the page may not reach fails to load, as a missing one does.
-      if (!PageMayReach(page_.url_, source)) {
+      const bool remote = scheme == "http" || scheme == "https";
+      // A file the page may not reach fails to load, as a missing one does;
+      // a stopped load fetches nothing more.
+      if (!PageMayReach(page_.url_, source) || (remote && cancelled_)) {
         scriptFetches_.erase(script);
         return true;
       }
-      fetch = scheme == "http" || scheme == "https" ? FetchJob::Start(source, kMaxResourceBytes)
-                                                    : FetchJob::Now(source, kMaxResourceBytes);
+      fetch = remote ? FetchJob::Start(source, kMaxResourceBytes) : FetchJob::Now(source, kMaxResourceBytes);
     }
     if (!Await(*fetch, patience)) return false;
     const std::shared_ptr<FetchJob> arrived = std::move(fetch);

@@ -110,6 +110,22 @@ TEST_F(ParsingScripts, TheDocumentIsWholeAfterTheLoad) {
   EXPECT_EQ(value.text, body + "|3");
 }
 
+// A written script is fetched as one in the markup is: a served page
+// reaches no local file, a local page both.
+TEST_F(RemotePage, WrittenScriptsFollowThePagesReach) {
+  const std::string secret = WritePage("secret.js", "log.push('secret');");
+  Serve("remote.js", "log.push('remote');");
+  const std::string markup = "<script>var log = []; document.write('<script src=\"file://" + secret +
+                             "\"><\\/script><script src=\"" + server_->Url("remote.js") +
+                             "\"><\\/script>');</script><script>log.push('next')</script>";
+  ScriptValue log;
+  engine_->Navigate(Serve("page.html", markup), false);
+  engine_->current()->script().Run("log.join()", &log);
+  EXPECT_EQ(log.text, "remote,next");
+  LoadPage(markup)->script().Run("log.join()", &log);
+  EXPECT_EQ(log.text, "secret,remote,next");
+}
+
 // A page whose scripts write themselves again for ever ends its load.
 TEST_F(ParsingScripts, WritesWithoutEndEnd) {
   WritePage("again.js", "++n; document.write('<script src=\"again.js\"><\\/script>');");
