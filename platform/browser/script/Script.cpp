@@ -50,8 +50,8 @@ struct ScriptHeap {
   DWORD budget = 0;      // milliseconds
   int runs = 0;          // runs in progress; nested ones share the outermost's budget
   // Past the budget the run is told once, with an error it may catch, and
-  // has kBudgetGraceShare of the budget more from `warnedAt`; past that it
-  // is spent, and stays so until the outermost run (or shared budget) has ended.
+  // has budget / kBudgetGraceShare ms more from `warnedAt`; past that it is
+  // spent, and stays so until the outermost run (or shared budget) has ended.
   bool warned = false;
   DWORD warnedAt = 0;
   bool spent = false;
