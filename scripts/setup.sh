@@ -12,7 +12,7 @@ packages=(
   zip unzip p7zip-full python3
   clang libclang-rt-14-dev
   libgumbo-dev duktape-dev liblitehtml-dev libcairo2-dev libfreetype-dev libcurl4-openssl-dev
-  libgdk-pixbuf-2.0-dev libgif-dev librsvg2-dev
+  libgdk-pixbuf-2.0-dev libgif-dev librsvg2-dev libharfbuzz-dev
   fonts-dejavu-core fonts-dejavu-extra libfontconfig1-dev pkg-config
   sox
   libsdl2-dev

@@ -22,9 +22,12 @@ struct web_color;
 
 namespace platform::browser {
 
+class TextShaper;
+
 // A font as the layout made it: the face that measures its text also draws it.
 struct TextFont {
   _cairo_scaled_font* scaled = nullptr;  // owned by the layout; null: its text is not drawn
+  TextShaper* shaper = nullptr;          // owned by the layout; null: set by cairo alone, unkerned
   bool underline = false;
   bool strike = false;
   int size = 16;     // pixels

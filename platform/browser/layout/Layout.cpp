@@ -41,6 +41,7 @@
 #include "platform/browser/style/ElementStyles.h"
 #include "platform/browser/style/FontLookup.h"
 #include "platform/browser/layout/LayoutImages.h"
+#include "platform/browser/layout/TextShaping.h"
 #include "platform/browser/style/SheetReferences.h"
 #include "platform/browser/style/StyleSheetText.h"
 #include "platform/browser/net/ResourceLoader.h"
@@ -1139,6 +1140,9 @@ class LayoutContainer final : public litehtml::document_container {
       cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
       font->scaled = cairo_scaled_font_create(face, &matrix, &identity, options);
       cairo_font_options_destroy(options);
+      if (hb_face_t* shaping = FindShapingFace(family, weight, style != litehtml::fontStyleNormal)) {
+        font->shaper = new TextShaper(shaping, exact);
+      }
     }
     if (fm) {
       if (font->scaled) {
@@ -1172,6 +1176,7 @@ class LayoutContainer final : public litehtml::document_container {
   void delete_font(litehtml::uint_ptr handle) override {
     auto* font = reinterpret_cast<TextFont*>(handle);
     if (font && font->scaled) cairo_scaled_font_destroy(font->scaled);
+    if (font) delete font->shaper;
     delete font;
   }
 
@@ -1180,6 +1185,10 @@ class LayoutContainer final : public litehtml::document_container {
     if (!font || !font->scaled) return static_cast<int>(std::char_traits<char>::length(text)) * (font ? font->size / 2 : 8);
     double width = 0;
     ForEachTextPiece(text, [&](const char* piece) {
+      if (font->shaper) {
+        width += font->shaper->Width(piece, std::char_traits<char>::length(piece));
+        return true;
+      }
       cairo_text_extents_t ext;
       cairo_scaled_font_text_extents(font->scaled, piece, &ext);
       width += ext.x_advance;

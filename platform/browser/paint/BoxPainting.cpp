@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/browser/layout/TextShaping.h"
 
 namespace platform::browser {
 
@@ -231,12 +235,26 @@ void DrawText(_cairo* cr, const char* text, const TextFont& font, const litehtml
   cairo_move_to(cr, box.x, baseline);
   double clipLeft, clipTop, clipRight, clipBottom;
   cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
-  ForEachTextPiece(text, [&](const char* piece) {
-    cairo_show_text(cr, piece);
-    double x, y;
-    cairo_get_current_point(cr, &x, &y);
-    return x < clipRight;  // the rest is out of sight
-  });
+  if (font.shaper) {
+    std::vector<ShapedGlyph> shaped;
+    std::vector<cairo_glyph_t> glyphs;
+    double pen = box.x;
+    ForEachTextPiece(text, [&](const char* piece) {
+      const double advance = font.shaper->Shape(piece, std::char_traits<char>::length(piece), shaped);
+      glyphs.clear();
+      for (const ShapedGlyph& glyph : shaped) glyphs.push_back({glyph.index, pen + glyph.x, baseline + glyph.y});
+      cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+      pen += advance;
+      return pen < clipRight;  // the rest is out of sight
+    });
+  } else {
+    ForEachTextPiece(text, [&](const char* piece) {
+      cairo_show_text(cr, piece);
+      double x, y;
+      cairo_get_current_point(cr, &x, &y);
+      return x < clipRight;
+    });
+  }
   if (font.underline) {
     cairo_rectangle(cr, box.x, baseline + 1, width, 1);
     cairo_fill(cr);

@@ -2,6 +2,7 @@
 
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
+#include <harfbuzz/hb.h>
 
 #include <cctype>
 #include <map>
@@ -27,9 +28,39 @@ std::string FamilyName(std::string name) {
   return name;
 }
 
-cairo_font_face_t* Match(const std::string& families, int weight, bool italic) {
+struct FoundFace {
+  cairo_font_face_t* drawing = nullptr;
+  hb_face_t* shaping = nullptr;
+};
+
+// The file fontconfig matched, as the shaper reads it: once per file, for
+// many family lists end at the same few files. Called under Find's lock.
+hb_face_t* ShapingFace(FcPattern* match) {
+  static std::map<std::pair<std::string, int>, hb_face_t*> files;
+  // A made-up bold is wider than the file says: cairo measures it alone.
+  FcBool embolden = FcFalse;
+  if (FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden) == FcResultMatch && embolden) return nullptr;
+  FcChar8* file = nullptr;
+  int index = 0;
+  if (FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch) return nullptr;
+  FcPatternGetInteger(match, FC_INDEX, 0, &index);
+  auto [at, added] = files.try_emplace({reinterpret_cast<const char*>(file), index}, nullptr);
+  if (!added) return at->second;
+  hb_blob_t* blob = hb_blob_create_from_file_or_fail(reinterpret_cast<const char*>(file));
+  if (!blob) return nullptr;
+  hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(index));
+  hb_blob_destroy(blob);
+  if (hb_face_get_glyph_count(face) == 0) {
+    hb_face_destroy(face);
+    return nullptr;
+  }
+  at->second = face;
+  return face;
+}
+
+FoundFace Match(const std::string& families, int weight, bool italic) {
   FcPattern* pattern = FcPatternCreate();
-  if (!pattern) return nullptr;
+  if (!pattern) return {};
   size_t start = 0;
   while (start <= families.size()) {
     size_t comma = families.find(',', start);
@@ -45,23 +76,23 @@ cairo_font_face_t* Match(const std::string& families, int weight, bool italic) {
   FcResult result = FcResultNoMatch;
   FcPattern* match = FcFontMatch(nullptr, pattern, &result);
   FcPatternDestroy(pattern);
-  if (!match) return nullptr;
+  if (!match) return {};
   // cairo reads the file, and makes up bold and slant from the match's
   // embolden and matrix when the family lacks the face.
   cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(match);
-  FcPatternDestroy(match);
   if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
     cairo_font_face_destroy(face);
-    return nullptr;
+    FcPatternDestroy(match);
+    return {};
   }
-  return face;
+  FoundFace found{face, ShapingFace(match)};
+  FcPatternDestroy(match);
+  return found;
 }
 
-}  // namespace
-
-_cairo_font_face* FindFontFace(const std::string& families, int weight, bool italic) {
+const FoundFace& Find(const std::string& families, int weight, bool italic) {
   static std::mutex mutex;
-  static std::map<std::tuple<std::string, int, bool>, cairo_font_face_t*> faces;
+  static std::map<std::tuple<std::string, int, bool>, FoundFace> faces;
   std::lock_guard<std::mutex> lock(mutex);
   auto key = std::make_tuple(families, weight, italic);
   // Pages naming ever new families share the default's faces past a bound.
@@ -69,7 +100,18 @@ _cairo_font_face* FindFontFace(const std::string& families, int weight, bool ita
   if (faces.size() >= kMaxFaces && !faces.count(key)) key = std::make_tuple(std::string("serif"), weight, italic);
   auto found = faces.find(key);
   if (found == faces.end()) found = faces.emplace(key, Match(families, weight, italic)).first;
+  // Entries are never erased: the reference outlives the lock.
   return found->second;
+}
+
+}  // namespace
+
+_cairo_font_face* FindFontFace(const std::string& families, int weight, bool italic) {
+  return Find(families, weight, italic).drawing;
+}
+
+hb_face_t* FindShapingFace(const std::string& families, int weight, bool italic) {
+  return Find(families, weight, italic).shaping;
 }
 
 }  // namespace platform::browser

@@ -5,6 +5,7 @@
 #include <string>
 
 struct _cairo_font_face;
+struct hb_face_t;
 
 namespace platform::browser {
 
@@ -15,5 +16,9 @@ namespace platform::browser {
 // request and kept for the life of the process; null when fontconfig
 // finds no font at all.
 _cairo_font_face* FindFontFace(const std::string& families, int weight, bool italic);
+
+// The font file of that face, read for shaping (its kerning and
+// ligatures); null where it has none.
+hb_face_t* FindShapingFace(const std::string& families, int weight, bool italic);
 
 }  // namespace platform::browser

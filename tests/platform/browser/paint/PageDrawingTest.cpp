@@ -334,6 +334,12 @@ const BoxCase kBoxCases[] = {
      "<!DOCTYPE html><body style=\"margin:0\"><div style=\"float:left;font-family:sans-serif;font-size:14px;"
      "line-height:20px;background:#f00\">the cat is on the mat and it is a fat cat</div>",
      {0, 0, 269, 20}},
+    // Words are set with their font's kerning: AV, VA, WA, AT and To close
+    // up (checked against chromium: 98.75 px; 106 unkerned).
+    {"KernedWordIsItsShapedWidth",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"float:left;font-family:serif;font-size:16px;"
+     "line-height:20px;background:#f00\">AVAWAVATo</div>",
+     {0, 0, 99, 20}},
     {"EmMarginRounds",
      "<!DOCTYPE html><body style=\"margin:0\"><div style=\"font-size:90%;margin-top:2.5em;height:10px;"
      "background:#f00\"></div>",
