@@ -17,20 +17,6 @@
 
 namespace platform::browser {
 
-// The library's style holds nothing but its map of properties (beside a
-// static table), and gives no way to read them all.
-static_assert(!std::is_polymorphic_v<litehtml::style>);
-static_assert(sizeof(litehtml::style) == sizeof(litehtml::props_map));
-
-void AppendDeclared(const litehtml::style& style, std::string& out) {
-  for (const auto& [name, value] : *reinterpret_cast<const litehtml::props_map*>(&style)) {
-    out += name;
-    out += value.m_important ? '\1' : '\0';
-    out += value.m_value;
-    out += '\0';
-  }
-}
-
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include "platform/browser/style/CssMath.h"
 #include "platform/browser/style/CustomProperties.h"
 #include "platform/browser/style/Declarations.h"
+#include "platform/browser/style/ElementCascade.h"
 
 namespace platform::browser {
 
@@ -79,10 +80,6 @@ class SharedStyles {
   size_t next_ = 0;
 };
 
-// The declared properties of `style` as one text: names, values and
-// importance.
-void AppendDeclared(const litehtml::style& style, std::string& out);
-
 // The widths a layout lays an element out at for one pass in place of
 // those its style gives: a flex item at the width its line gives it, or
 // measured at its content's. The style itself is never written.
@@ -105,6 +102,9 @@ class RenderingHints {
   // Its text-align centres the blocks inside it too, as HTML's align and
   // center do; inherited where a descendant sets no text-align of its own.
   bool centresBlocks = false;
+  // The rules it matched and its hints, until its computed declarations
+  // are handed to the library's style.
+  ElementCascade cascade;
   std::shared_ptr<const VariableScope> variables;  // its custom properties, for its children
   std::unique_ptr<SharedStyles> childStyles;  // while its children are styled
 
@@ -274,13 +274,8 @@ bool IsSticky(const litehtml::element& element);
 // the flow, when nothing inline comes before it; null for none.
 litehtml::element::ptr FirstFlowChild(const litehtml::element& element);
 
-// The declarations of a style rule's `text` (its sheet's URL `base`)
-// parsed once for the page `e` is in, so that rebuilds and the many
-// elements a rule matches do not parse them again; null where the parse
-// depends on the element (var()) or the page's memory has no room for it,
-// and the caller parses the text itself.
-const litehtml::style* ParsedDeclarations(const litehtml::element& e, const std::string& text,
-                                          const std::string& base);
+// The style rules' declarations parsed for the page `e` is in.
+DeclarationCache& DeclarationsOf(const litehtml::element& e);
 
 // An element of the library's kind `Tag` with its presentational
 // attributes as styles and browsers' font size keywords.
@@ -290,26 +285,15 @@ class HintedTag : public Tag, public RenderingHints {
   using Tag::Tag;
 
   // The library parses attributes after the master sheet and before the
-  // page's styles: hints go between them.
+  // page's styles: hints go between them. What it reads from attributes
+  // itself it writes as styles of its own, which are hints too.
   void parse_attributes() override {
     if (const char* style = this->get_attr("style")) this->set_attr("style", UsableDeclarations(style).c_str());
     Tag::parse_attributes();
+    cascade.AddDeclared(this->m_style);
+    this->m_style.clear();
     std::string hints = PresentationalStyle(*this);
-    if (!hints.empty()) this->m_style.add(hints.c_str(), nullptr, this);
-  }
-
-  // Each rule the element matched, in cascade order, noted for its var()s.
-  void add_style(const litehtml::tstring& style, const litehtml::tstring& baseurl) override {
-    // Combining the parsed declarations gives what parsing them onto the
-    // style gives: the same values, and !important kept the same way.
-    if (const litehtml::style* parsed = ParsedDeclarations(*this, style, baseurl)) {
-      this->m_style.combine(*parsed);
-    } else {
-      Tag::add_style(style, baseurl);
-    }
-    if (styled_) cascade_.Clear();
-    styled_ = false;
-    cascade_.Add(style);
+    if (!hints.empty()) cascade.AddHints(hints, *this);
   }
 
   void parse_styles(bool is_reparse) override {
@@ -355,17 +339,12 @@ class HintedTag : public Tag, public RenderingHints {
  private:
   // The element's own style worked out, and its children's after it.
   void ComputeStyle(bool is_reparse) {
-    // The style attribute comes after the rules: added here, and kept from
-    // the library meanwhile, so that its var()s are worked out with theirs.
+    // A style attribute with var()s comes after the rules from the cascade,
+    // and is kept from the library meanwhile, which adds any other itself.
     const char* attribute = this->get_attr("style");
     const std::string own = attribute && std::strchr(attribute, kPendingMark) ? attribute : std::string();
-    if (!own.empty()) {
-      this->m_style.add(own.c_str(), nullptr, this);
-      cascade_.Add(own);
-      this->set_attr("style", "");
-    }
-    variables = cascade_.Resolve(this->m_style, InheritedVariables());
-    styled_ = true;
+    if (!own.empty()) this->set_attr("style", "");
+    variables = cascade.TakeComputed(this->m_style, own, InheritedVariables(), *this);
     if (!is_reparse && this->m_children.size() > 1) childStyles = std::make_unique<SharedStyles>();
     Tag::parse_styles(is_reparse);
     childStyles.reset();
@@ -413,18 +392,19 @@ class HintedTag : public Tag, public RenderingHints {
   // attributes; false where more goes in (a style attribute, var()s).
   bool StyleKey(std::string& key) const {
     const char* attribute = this->get_attr("style");
-    if ((attribute && *attribute) || !cascade_.Empty()) return false;
+    if ((attribute && *attribute) || cascade.HoldsVariables()) return false;
     key = this->m_tag;
     key += '\0';
     if (const char* align = this->get_attr("align")) key += align;
     key += '\0';
-    AppendDeclared(this->m_style, key);
+    AppendDeclared(cascade.Declared(), key);
     return true;
   }
 
   // The style of `shared`'s donor, a sibling of the same kind.
   void TakeStyle(const SharedStyle& shared) {
     const auto& from = static_cast<const HintedTag&>(*shared.donor);
+    cascade.Drop();
     this->m_style = from.m_style;
     this->m_vertical_align = from.m_vertical_align;
     this->m_text_align = from.m_text_align;
@@ -472,7 +452,6 @@ class HintedTag : public Tag, public RenderingHints {
     centresBlocks = from.centresBlocks;
     variables = from.variables;
     inCentringParent_ = from.inCentringParent_;
-    styled_ = true;
   }
 
   void StyleChildren() {
@@ -622,8 +601,6 @@ class HintedTag : public Tag, public RenderingHints {
     return VariableScope::ForPage();
   }
 
-  VariableCascade cascade_;
-  bool styled_ = false;  // the rules noted were used: the next ones start anew
   litehtml::margins laidOutMargins_;
   std::vector<MathLength> mathLengths_;
   bool marginsFixed_ = false;
