@@ -116,10 +116,12 @@ const BoxPainter& PainterOf(const litehtml::element& element);
 // blocks whose margins collapse into theirs) are dropped.
 void DropQuirkyMargins(const litehtml::element& container);
 
-// A length past the bounds of style/FontSizes.h at the bound (ems as of the largest font,
-// percentages as of 10,000 px); the same for each side of a box.
+// A length past the bounds of style/FontSizes.h at the bound (ems as of
+// the largest font, percentages as of 10,000 px); the same for each side
+// of a box.
 void ClampLength(litehtml::css_length& length);
 void ClampLengths(litehtml::margins& box);
+
 // Whether `display` stands in the flow of blocks: block, list item, table.
 bool IsFlowBlockDisplay(litehtml::style_display display);
 
