@@ -524,7 +524,7 @@ class AnswersKeepingTag final : public Tag,
         continue;
       }
       switch (c.selector->Target()) {
-        case PseudoElement::None: this->add_style(c.rule->m_style, c.rule->m_baseurl); break;
+        case PseudoElement::None: AddRule(*c.rule); break;
         case PseudoElement::Before: this->get_element_before()->add_style(c.rule->m_style, c.rule->m_baseurl); break;
         case PseudoElement::After: this->get_element_after()->add_style(c.rule->m_style, c.rule->m_baseurl); break;
         case PseudoElement::Other: break;
@@ -550,7 +550,7 @@ class AnswersKeepingTag final : public Tag,
     // wait for a script to ask for them. A style attribute with var()s is
     // only added later, and may show it.
     if (this->parent() && IsPageSheet(*this, sheet)) {
-      const char* display = Tag::get_style_property("display", false, nullptr);
+      const char* display = CascadedDisplay();
       const char* own = this->get_attr("style");
       if (display && strcasecmp(display, "none") == 0 && !(own && std::strchr(own, kPendingMark))) {
         hiddenSheet_ = &sheet;
@@ -560,6 +560,24 @@ class AnswersKeepingTag final : public Tag,
     for (size_t i = first; i < end; ++i) {
       const litehtml::element::ptr& child = this->m_children[i];
       if (child->get_display() != litehtml::display_inline_text) child->apply_stylesheet(sheet);
+    }
+  }
+
+  // A rule the element matched, noted in its cascade; the library's own
+  // elements (links, titles) take it as the library does.
+  void AddRule(const litehtml::css_selector& rule) {
+    if constexpr (std::is_base_of_v<RenderingHints, Tag>) {
+      this->cascade.AddRule(rule.m_style, rule.m_baseurl, &DeclarationsOf(*this), *this);
+    } else {
+      this->add_style(rule.m_style, rule.m_baseurl);
+    }
+  }
+  // The display its cascade gives it so far.
+  const char* CascadedDisplay() const {
+    if constexpr (std::is_base_of_v<RenderingHints, Tag>) {
+      return this->cascade.Cascaded("display");
+    } else {
+      return Tag::get_style_property("display", false, nullptr);
     }
   }
 
@@ -1010,27 +1028,11 @@ class LayoutContainer final : public litehtml::document_container {
   bool importMissing = false;  // during a parse
   litehtml::css pageSheet;
 
-  // Rules' declarations parsed, by their text and base, while the sheets
-  // they come from stay; charged to the page.
-  std::unordered_map<std::string, litehtml::style> declarations;
-  size_t declarationBytes = 0;
+  // Rules' declarations parsed, while the sheets they come from stay.
+  DeclarationCache declarations;
 
   ~LayoutContainer() {
     for (auto& [key, sheet] : parsedSheets) Give(sheet->bytes);
-    Give(declarationBytes);
-  }
-
-  const litehtml::style* Declarations(const litehtml::element& e, const std::string& text, const std::string& base) {
-    if (text.find("var(") != std::string::npos) return nullptr;
-    std::string key = std::to_string(text.size()) + ':' + text + base;
-    if (auto found = declarations.find(key); found != declarations.end()) return &found->second;
-    // Its key, and its values about as long again, in the map's node.
-    const size_t bytes = key.size() * 2 + kParsedRuleBytes;
-    if (memory && !memory->TryTake(bytes)) return nullptr;
-    declarationBytes += bytes;
-    litehtml::style& parsed = declarations[std::move(key)];
-    parsed.add(text.c_str(), base.c_str(), &e);
-    return &parsed;
   }
 
   void Give(size_t bytes) {
@@ -1094,9 +1096,7 @@ class LayoutContainer final : public litehtml::document_container {
         matching.Forget(it->second->css);
         it = parsedSheets.erase(it);
         // Their rules' declarations go with them (the others are parsed again).
-        Give(declarationBytes);
-        declarationBytes = 0;
-        declarations.clear();
+        declarations.Clear();
       }
     }
   }
@@ -1319,9 +1319,8 @@ class LayoutContainer final : public litehtml::document_container {
   }
 };
 
-const litehtml::style* ParsedDeclarations(const litehtml::element& e, const std::string& text,
-                                          const std::string& base) {
-  return static_cast<LayoutContainer*>(e.get_document()->container())->Declarations(e, text, base);
+DeclarationCache& DeclarationsOf(const litehtml::element& e) {
+  return static_cast<LayoutContainer*>(e.get_document()->container())->declarations;
 }
 
 namespace {
@@ -1378,7 +1377,10 @@ void Layout::SetResources(LayoutResources* resources) {
 
 bool Layout::ResourcesChangedIt() const { return container_->asked.source && container_->asked.Changed(); }
 
-void Layout::SetMemory(PageMemory* memory) { container_->memory = memory; }
+void Layout::SetMemory(PageMemory* memory) {
+  container_->memory = memory;
+  container_->declarations.SetMemory(memory);
+}
 
 size_t Layout::BytesFor(const std::string& html) {
   // An element holds about a kilobyte, a word half that, and the text is

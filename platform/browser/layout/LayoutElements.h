@@ -30,25 +30,10 @@
 #include "platform/browser/style/CssMath.h"
 #include "platform/browser/style/CustomProperties.h"
 #include "platform/browser/style/Declarations.h"
+#include "platform/browser/style/ElementCascade.h"
+#include "platform/browser/style/FontSizes.h"
 
 namespace platform::browser {
-
-// What browsers keep of where a font size came from: a size by keyword,
-// or relative to one, follows the generic monospace family's own default
-// (13 px where the others have 16) when the family turns monospace or back;
-// an absolute length on the element or above it stops that.
-struct FontSizeOrigin {
-  bool monospace = false;  // the family list is the generic monospace alone
-  bool absolute = false;
-  int keyword = 3;  // xx-small..xxx-large as 0..7, medium by default; -1 for none
-};
-
-// The origin of an element's font size under `parent` (whose font is
-// `parentSize` px), given its own `family` list and `size` (null where it
-// inherits them); `pixels` gets the size to set in their place, or 0 for
-// the one the library reads from `size`.
-FontSizeOrigin ResolveFontSize(const FontSizeOrigin& parent, int parentSize, const char* family, const char* size,
-                               int* pixels);
 
 // A style one child worked out, which its later siblings of the same
 // kind, tag and declared style take over; the tree holds `donor`. What the
@@ -79,10 +64,6 @@ class SharedStyles {
   size_t next_ = 0;
 };
 
-// The declared properties of `style` as one text: names, values and
-// importance.
-void AppendDeclared(const litehtml::style& style, std::string& out);
-
 // The widths a layout lays an element out at for one pass in place of
 // those its style gives: a flex item at the width its line gives it, or
 // measured at its content's. The style itself is never written.
@@ -105,6 +86,9 @@ class RenderingHints {
   // Its text-align centres the blocks inside it too, as HTML's align and
   // center do; inherited where a descendant sets no text-align of its own.
   bool centresBlocks = false;
+  // The rules it matched and its hints, until its computed declarations
+  // are handed to the library's style.
+  ElementCascade cascade;
   std::shared_ptr<const VariableScope> variables;  // its custom properties, for its children
   std::unique_ptr<SharedStyles> childStyles;  // while its children are styled
 
@@ -132,29 +116,11 @@ const BoxPainter& PainterOf(const litehtml::element& element);
 // blocks whose margins collapse into theirs) are dropped.
 void DropQuirkyMargins(const litehtml::element& container);
 
-// Rewrites the lengths of `style` given in ex, em or rem into whole pixels
-// of `xHeight`, `fontSize` or the root's `rootSize`, rounded: the library
-// takes an ex for a pixel, an em for the font size rounded (14 px where it
-// is 14.4) and cuts rem lengths down.
-void RelativeLengthsToPixels(litehtml::style& style, int xHeight, double fontSize, double rootSize);
-
-// The most a box's length or font size may be, in pixels: the library sums
-// lengths in int and turns floats into int, so `padding-left: 3000000000px`
-// wrapped (a negative width) or was undefined. A few dozen such lengths
-// still sum within int.
-inline constexpr double kMaxLengthPixels = 1 << 20;
-inline constexpr double kMaxFontPixels = 1 << 11;
-// A length past those bounds at the bound (ems as of the largest font,
-// percentages as of 10,000 px); the same for each side of a box.
+// A length past the bounds of style/FontSizes.h at the bound (ems as of
+// the largest font, percentages as of 10,000 px); the same for each side
+// of a box.
 void ClampLength(litehtml::css_length& length);
 void ClampLengths(litehtml::margins& box);
-// Rewrites a font size of `style` past kMaxFontPixels to it; one in ems or
-// percent is of the parent's `parentFontPixels`.
-void ClampFontSize(litehtml::style& style, double parentFontPixels);
-// Rewrites a font size of `element`'s `style` given by calc(), min(), max()
-// or clamp() in pixels; its ems and percentages are of the parent's
-// `parentFontPixels`.
-void MathFontSizeToPixels(litehtml::style& style, litehtml::element& element, double parentFontPixels);
 
 // Whether `display` stands in the flow of blocks: block, list item, table.
 bool IsFlowBlockDisplay(litehtml::style_display display);
@@ -191,16 +157,6 @@ struct CollapsedMargins {
 };
 CollapsedMargins CollapseMargins(const litehtml::element& element, const litehtml::element* before, int height);
 
-// Rewrites a line height of `style` given in percent or em into pixels of
-// `fontSize`, which descendants inherit as such (the library would apply
-// the factor to each descendant's own font size).
-void RelativeLineHeightToPixels(litehtml::style& style, double fontSize);
-
-// The line height, in pixels, that a line-height `value` of a number or of
-// pixels makes at `fontSize`; 0 for any other. The library cuts them down
-// (23.8 px lines of 23), so that long lists drift up.
-double ExactLineHeight(const char* value, double fontSize);
-
 // Sets the height of each line of text in `boxes`, of `block`, as browsers
 // work it out: each inline box's line height centred on its font about the
 // shared baseline, the block's own (the strut) among them, where the library
@@ -213,27 +169,14 @@ int FitLineHeights(litehtml::box::vector& boxes, const litehtml::element& block,
 // The fraction of a pixel the lines of the page `element` is in carry.
 double& LineHeightCarry(const litehtml::element& element);
 
-// The font size, before rounding, that a `size` in em or percent makes of
-// the parent's `parentSize` (in rem of the root's `rootSize`); the
-// library's `rounded` one for any other.
-double ExactFontSize(double parentSize, const char* size, int rounded, double rootSize);
-
 // The font size before rounding of the root of `element`'s tree, which
 // rem lengths count in; 16 px for the root itself.
 double RootFontSize(const litehtml::element& element);
 
-// The library keeps font sizes in whole pixels. A font of a fractional
-// size reaches the container with the size after this mark in its family
-// name, so that it is drawn and measured at that size (and cached apart).
-inline constexpr char kExactSizeMark = '\x01';
-
-// The size, in pixels before rounding, that `size` (a length in absolute
-// units, em, rem or percent) makes under `parentSize` and the root's
-// `rootSize`; 0 for any other.
-double FractionalFontSize(double parentSize, const char* size, double rootSize);
-
-// `family` without a mark and size; `exact` (0: none) marked on it.
-std::string FamilyWithSize(const char* family, double exact);
+// What calc() and the like in the font size `size` of `element` count in:
+// its parent's font (`parentFontPixels` before rounding), the root's, the
+// view.
+LengthBasis FontSizeBasis(litehtml::element& element, double parentFontPixels, const char* size);
 
 // Widens the spaces between the words of `line` so that its last word
 // ends at `right`; nothing for a line that ends in a break or has no space.
@@ -274,13 +217,8 @@ bool IsSticky(const litehtml::element& element);
 // the flow, when nothing inline comes before it; null for none.
 litehtml::element::ptr FirstFlowChild(const litehtml::element& element);
 
-// The declarations of a style rule's `text` (its sheet's URL `base`)
-// parsed once for the page `e` is in, so that rebuilds and the many
-// elements a rule matches do not parse them again; null where the parse
-// depends on the element (var()) or the page's memory has no room for it,
-// and the caller parses the text itself.
-const litehtml::style* ParsedDeclarations(const litehtml::element& e, const std::string& text,
-                                          const std::string& base);
+// The style rules' declarations parsed for the page `e` is in.
+DeclarationCache& DeclarationsOf(const litehtml::element& e);
 
 // An element of the library's kind `Tag` with its presentational
 // attributes as styles and browsers' font size keywords.
@@ -290,26 +228,15 @@ class HintedTag : public Tag, public RenderingHints {
   using Tag::Tag;
 
   // The library parses attributes after the master sheet and before the
-  // page's styles: hints go between them.
+  // page's styles: hints go between them. What it reads from attributes
+  // itself it writes as styles of its own, which are hints too.
   void parse_attributes() override {
     if (const char* style = this->get_attr("style")) this->set_attr("style", UsableDeclarations(style).c_str());
     Tag::parse_attributes();
+    cascade.AddDeclared(this->m_style);
+    this->m_style.clear();
     std::string hints = PresentationalStyle(*this);
-    if (!hints.empty()) this->m_style.add(hints.c_str(), nullptr, this);
-  }
-
-  // Each rule the element matched, in cascade order, noted for its var()s.
-  void add_style(const litehtml::tstring& style, const litehtml::tstring& baseurl) override {
-    // Combining the parsed declarations gives what parsing them onto the
-    // style gives: the same values, and !important kept the same way.
-    if (const litehtml::style* parsed = ParsedDeclarations(*this, style, baseurl)) {
-      this->m_style.combine(*parsed);
-    } else {
-      Tag::add_style(style, baseurl);
-    }
-    if (styled_) cascade_.Clear();
-    styled_ = false;
-    cascade_.Add(style);
+    if (!hints.empty()) cascade.AddHints(hints, *this);
   }
 
   void parse_styles(bool is_reparse) override {
@@ -355,17 +282,12 @@ class HintedTag : public Tag, public RenderingHints {
  private:
   // The element's own style worked out, and its children's after it.
   void ComputeStyle(bool is_reparse) {
-    // The style attribute comes after the rules: added here, and kept from
-    // the library meanwhile, so that its var()s are worked out with theirs.
+    // A style attribute with var()s comes after the rules from the cascade,
+    // and is kept from the library meanwhile, which adds any other itself.
     const char* attribute = this->get_attr("style");
     const std::string own = attribute && std::strchr(attribute, kPendingMark) ? attribute : std::string();
-    if (!own.empty()) {
-      this->m_style.add(own.c_str(), nullptr, this);
-      cascade_.Add(own);
-      this->set_attr("style", "");
-    }
-    variables = cascade_.Resolve(this->m_style, InheritedVariables());
-    styled_ = true;
+    if (!own.empty()) this->set_attr("style", "");
+    variables = cascade.TakeComputed(this->m_style, own, InheritedVariables(), *this);
     if (!is_reparse && this->m_children.size() > 1) childStyles = std::make_unique<SharedStyles>();
     Tag::parse_styles(is_reparse);
     childStyles.reset();
@@ -413,18 +335,19 @@ class HintedTag : public Tag, public RenderingHints {
   // attributes; false where more goes in (a style attribute, var()s).
   bool StyleKey(std::string& key) const {
     const char* attribute = this->get_attr("style");
-    if ((attribute && *attribute) || !cascade_.Empty()) return false;
+    if ((attribute && *attribute) || cascade.HoldsVariables()) return false;
     key = this->m_tag;
     key += '\0';
     if (const char* align = this->get_attr("align")) key += align;
     key += '\0';
-    AppendDeclared(this->m_style, key);
+    AppendDeclared(cascade.Declared(), key);
     return true;
   }
 
   // The style of `shared`'s donor, a sibling of the same kind.
   void TakeStyle(const SharedStyle& shared) {
     const auto& from = static_cast<const HintedTag&>(*shared.donor);
+    cascade.Drop();
     this->m_style = from.m_style;
     this->m_vertical_align = from.m_vertical_align;
     this->m_text_align = from.m_text_align;
@@ -472,7 +395,6 @@ class HintedTag : public Tag, public RenderingHints {
     centresBlocks = from.centresBlocks;
     variables = from.variables;
     inCentringParent_ = from.inCentringParent_;
-    styled_ = true;
   }
 
   void StyleChildren() {
@@ -534,55 +456,32 @@ class HintedTag : public Tag, public RenderingHints {
     return Tag::render(x, y, max_width, second_pass);
   }
 
+  // The element's font declarations worked out by style/ from its
+  // parent's font, the library's font picked, then its lengths in that font.
   void init_font() override {
     const litehtml::element::ptr parent = this->parent();
-    const int parentSize = parent ? parent->get_font_size() : 16;
     const auto* sized = dynamic_cast<const RenderingHints*>(parent.get());
+    ParentFont parentFont;
+    parentFont.size = parent ? parent->get_font_size() : 16;
+    if (sized) parentFont.origin = sized->fontOrigin;
     // A fractional size reaches the font as such, the library rounding it.
-    const double parentExact = sized && sized->exactFontSize > 0 ? sized->exactFontSize : parentSize;
-    MathFontSizeToPixels(this->m_style, *this, parentExact);
-    ClampFontSize(this->m_style, parentSize);
+    parentFont.exactSize = sized && sized->exactFontSize > 0 ? sized->exactFontSize : parentFont.size;
     inCentringParent_ = sized && sized->centresBlocks;
     const char* align = this->m_style.get_property("text-align");
     centresBlocks = CentresDescendants(*this) ? align && std::strcmp(align, "center") == 0
                                               : inCentringParent_ && !align;
-    int px = 0;
-    const char* ownFamily = this->m_style.get_property("font-family");
-    const std::string plainFamily = ownFamily ? FamilyWithSize(ownFamily, 0) : std::string();
-    fontOrigin = ResolveFontSize(sized ? sized->fontOrigin : FontSizeOrigin{}, parentSize,
-                                 ownFamily ? plainFamily.c_str() : nullptr, this->m_style.get_property("font-size"), &px);
     const double rootExact = RootFontSize(*this);
-    const double fractional = px ? 0 : FractionalFontSize(parentExact, this->m_style.get_property("font-size"), rootExact);
-    if (fractional > 0 && std::abs(fractional - std::round(fractional)) > 0.01) {
-      px = static_cast<int>(std::lround(fractional));
-    }
-    const char* family = this->get_style_property("font-family", true, nullptr);
-    const bool marked = family && std::strchr(family, kExactSizeMark);
-    // Marked important: the values they stand for may be, and the cascade
-    // is over.
-    if (px && fractional > 0 && px == std::lround(fractional) && std::abs(fractional - px) > 0.01) {
-      this->m_style.add_property("font-family", FamilyWithSize(family, fractional).c_str(), nullptr, true, this);
-    } else if (marked && (px || this->m_style.get_property("font-size"))) {
-      this->m_style.add_property("font-family", FamilyWithSize(family, 0).c_str(), nullptr, true, this);
-    }
-    if (px) this->m_style.add_property("font-size", (std::to_string(px) + "px").c_str(), nullptr, true, this);
-    // The library knows italic only; fonts' oblique faces answer for it.
-    const char* style = this->m_style.get_property("font-style");
-    if (style && std::strcmp(style, "oblique") == 0) this->m_style.add_property("font-style", "italic", nullptr, false, this);
-    // The library takes the weights it lists as words (100 to 700) for
-    // normal, and reads other numbers as numbers: "700.0" is 700.
-    const char* weight = this->m_style.get_property("font-weight");
-    if (weight && std::strlen(weight) == 3 && weight[0] >= '1' && weight[0] <= '7' && std::strcmp(weight + 1, "00") == 0) {
-      this->m_style.add_property("font-weight", (std::string(weight) + ".0").c_str(), nullptr, true, this);
-    }
-    const char* setSize = this->m_style.get_property("font-size");
-    const std::string size = setSize ? setSize : "";
+    LengthBasis basis;
+    const char* size = this->m_style.get_property("font-size");
+    const bool math = size && std::strchr(size, '(');
+    if (math) basis = FontSizeBasis(*this, parentFont.exactSize, size);
+    const FontDeclarations font =
+        ComputeFontDeclarations(this->m_style, parentFont, this->get_style_property("font-family", true, nullptr),
+                                rootExact, math ? &basis : nullptr, *this);
+    fontOrigin = font.origin;
     Tag::init_font();
-    exactFontSize = fractional > 0 && std::lround(fractional) == this->m_font_size
-                        ? fractional
-                        : ExactFontSize(parentExact, setSize ? size.c_str() : nullptr, this->m_font_size, rootExact);
-    RelativeLengthsToPixels(this->m_style, this->m_font_metrics.x_height, exactFontSize, rootExact);
-    RelativeLineHeightToPixels(this->m_style, exactFontSize);
+    exactFontSize = ComputeLengthsInFont(this->m_style, font, parentFont, this->m_font_size,
+                                         this->m_font_metrics.x_height, rootExact);
   }
 
   void SetMargin(bool top, int pixels) override {
@@ -622,8 +521,6 @@ class HintedTag : public Tag, public RenderingHints {
     return VariableScope::ForPage();
   }
 
-  VariableCascade cascade_;
-  bool styled_ = false;  // the rules noted were used: the next ones start anew
   litehtml::margins laidOutMargins_;
   std::vector<MathLength> mathLengths_;
   bool marginsFixed_ = false;
