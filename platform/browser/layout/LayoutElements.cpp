@@ -979,6 +979,11 @@ const litehtml::elements_vector& LineBoxItems(const litehtml::box& line) {
                                                              offsetof(LineBoxFields, items));
 }
 
+int LineRoomLeft(const litehtml::box& line) {
+  return LineBoxField(line, offsetof(LineBoxFields, boxRight)) - LineBoxField(line, offsetof(LineBoxFields, boxLeft)) -
+         LineBoxField(line, offsetof(LineBoxFields, width));
+}
+
 int DropTextlessLineStruts(litehtml::box::vector& boxes) {
   int removed = 0;
   for (auto& box : boxes) {
@@ -1172,16 +1177,18 @@ CollapsedMargins CollapseMargins(const litehtml::element& element, const litehtm
   const litehtml::margins margins = element.get_margins();
   CollapsedMargins fix;
   fix.bottom = margins.bottom;
-  if (!before || !IsFlowBlock(element)) return fix;
+  if (!IsFlowBlock(element)) return fix;
+  const int beforeBottom = before ? before->margin_bottom() : 0;
   // The library adds two negative margins; they collapse to the most negative.
-  if (margins.top < 0 && before->margin_bottom() < 0) fix.lift = std::max(margins.top, before->margin_bottom());
-  if (margins.top < 0 || margins.bottom < 0 || before->margin_bottom() < 0) return fix;
-  if (before->border_bottom() || before->padding_bottom()) fix.lift = std::min(margins.top, before->margin_bottom());
-  // An empty block stands where the block before it ends, its margins
-  // joined with that block's into its bottom one.
+  if (margins.top < 0 && beforeBottom < 0) fix.lift = std::max(margins.top, beforeBottom);
+  if (margins.top < 0 || margins.bottom < 0 || beforeBottom < 0) return fix;
+  if (before && (before->border_bottom() || before->padding_bottom())) fix.lift = std::min(margins.top, beforeBottom);
+  // An empty block stands where the block before it ends (or where its
+  // parent's content or the line before it does), its margins joined with
+  // that block's into its bottom one, which the next block's joins.
   if (height == 0 && element.get_display() == litehtml::display_block && !element.is_break() &&
       !element.border_top() && !element.border_bottom() && !element.padding_top() && !element.padding_bottom()) {
-    const int through = std::max(margins.top, before->margin_bottom());
+    const int through = std::max(margins.top, beforeBottom);
     fix.lift += through;
     fix.bottom = std::max(through, margins.bottom);
   }

@@ -167,6 +167,8 @@ int DropTextlessLineStruts(litehtml::box::vector& boxes);
 
 // The items of a line box (of type box_line), read in place.
 const litehtml::elements_vector& LineBoxItems(const litehtml::box& line);
+// The pixels a line box (of type box_line) has left for more items.
+int LineRoomLeft(const litehtml::box& line);
 
 // Grows each of the lines in `boxes`, of `block`, that holds text raised or
 // lowered by vertical-align super or sub past its edges, as browsers hold
@@ -516,6 +518,7 @@ class HintedTag : public Tag, public RenderingHints {
     this->m_margins.top -= fix.lift;
     this->m_margins.bottom = fix.bottom;
     this->m_pos.y -= fix.lift;
+    ClampToMaxHeight();
     if (inCentringParent_) CentreBlock(max_width);
     // A line break alone on its line makes an empty line.
     if (this->is_break() && onEmptyLine) this->m_pos.height = this->line_height();
@@ -527,6 +530,32 @@ class HintedTag : public Tag, public RenderingHints {
       }
     }
     return width;
+  }
+
+  // The library reads max-height but lays a box out as tall as its content
+  // all the same. A percentage is of the parent's height where that is a
+  // length; none otherwise.
+  void ClampToMaxHeight() {
+    litehtml::css_length most = this->m_css_max_height;
+    if (most.is_predefined()) return;
+    const litehtml::document::ptr document = this->get_document();
+    int limit = 0;
+    if (most.units() == litehtml::css_units_percentage) {
+      const litehtml::element::ptr parent = this->parent();
+      litehtml::css_length of = parent ? parent->get_css_height() : litehtml::css_length();
+      if (!parent || of.is_predefined() || of.units() == litehtml::css_units_percentage) return;
+      limit = most.calc_percent(document->cvt_units(of, parent->get_font_size()));
+    } else {
+      limit = document->cvt_units(most, this->m_font_size);
+    }
+    if (this->m_box_sizing == litehtml::box_sizing_border_box) {
+      limit -= this->m_padding.top + this->m_padding.bottom + this->m_borders.top + this->m_borders.bottom;
+    }
+    // min-height wins over max-height.
+    if (!this->m_css_min_height.is_predefined() && this->m_css_min_height.units() != litehtml::css_units_percentage) {
+      limit = std::max(limit, document->cvt_units(this->m_css_min_height, this->m_font_size, 0));
+    }
+    this->m_pos.height = std::min(this->m_pos.height, std::max(limit, 0));
   }
 
   // The layout of the element's own box and content, in `max_width`.
