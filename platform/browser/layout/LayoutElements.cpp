@@ -488,6 +488,25 @@ int TableCell::render(int x, int y, int max_width, bool second_pass) {
   return lastAnswer_;
 }
 
+bool SizedToContent(const litehtml::element& element) {
+  if (!element.get_css_width().is_predefined()) return false;
+  const litehtml::element_position position = element.get_element_position();
+  return element.get_float() != litehtml::float_none || element.get_display() == litehtml::display_inline_block ||
+         position == litehtml::element_position_absolute || position == litehtml::element_position_fixed;
+}
+
+bool InMeasuredBox(const litehtml::element& element) {
+  for (litehtml::element::ptr box = element.parent(); box; box = box->parent()) {
+    if (box->get_display() == litehtml::display_inline) continue;
+    if (const auto* hints = dynamic_cast<const RenderingHints*>(box.get()); hints && hints->measuring) return true;
+    if (!box->get_css_width().is_predefined() || SizedToContent(*box) ||
+        box->get_display() == litehtml::display_table_cell) {
+      return false;
+    }
+  }
+  return false;
+}
+
 int TableCell::Measure(int max_width) {
   if (laidOut_ && max_width == lastMaxWidth_) return lastAnswer_;
   // The narrowest is asked by every table around; it is kept for good.
@@ -497,7 +516,9 @@ int TableCell::Measure(int max_width) {
     std::rotate(answers_.begin() + i, answers_.begin() + i + 1, answers_.end());
     return answers_.back().second;
   }
+  measuring = true;
   const int answer = render(0, 0, max_width, false);
+  measuring = false;
   if (max_width <= 1) {
     narrowest_ = answer;
     return answer;

@@ -102,6 +102,7 @@ class RenderingHints {
   // between them; the tree holds it.
   const litehtml::element* blockBefore = nullptr;
   bool onEmptyLine = false;  // nothing inline before it since the last line ended
+  bool measuring = false;  // laid out to find the width its content asks, or inside such a box
   // Its text-align centres the blocks inside it too, as HTML's align and
   // center do; inherited where a descendant sets no text-align of its own.
   bool centresBlocks = false;
@@ -155,6 +156,13 @@ void ClampFontSize(litehtml::style& style, double parentFontPixels);
 // or clamp() in pixels; its ems and percentages are of the parent's
 // `parentFontPixels`.
 void MathFontSizeToPixels(litehtml::style& style, litehtml::element& element, double parentFontPixels);
+
+// Whether `element`'s width is that of its content: a float, inline block
+// or absolutely placed box of auto width.
+bool SizedToContent(const litehtml::element& element);
+// Whether the nearest box around `element` that is sized to its content or
+// has a width of its own is being measured (RenderingHints::measuring).
+bool InMeasuredBox(const litehtml::element& element);
 
 // Whether `display` stands in the flow of blocks: block, list item, table.
 bool IsFlowBlockDisplay(litehtml::style_display display);
@@ -558,9 +566,46 @@ class HintedTag : public Tag, public RenderingHints {
     this->m_pos.height = std::min(this->m_pos.height, std::max(limit, 0));
   }
 
-  // The layout of the element's own box and content, in `max_width`.
+  // The layout of the element's own box and content, in `max_width`. A box
+  // sized to its content is first laid out to find that width (a second
+  // pass lays it out at the width found).
   virtual int RenderBox(int x, int y, int max_width, bool second_pass) {
-    return Tag::render(x, y, max_width, second_pass);
+    const bool wasMeasuring = measuring;
+    // The library lays the second pass out inside the first.
+    measuring = !second_pass && (wasMeasuring || SizedToContent(*this));
+    int width = Tag::render(x, y, max_width, second_pass);
+    measuring = wasMeasuring;
+    if constexpr (std::is_base_of_v<litehtml::el_image, Tag>) width = MeasuredPicture(width);
+    return width;
+  }
+
+  // A picture sized in percent, while a box sized to its content is measured,
+  // is as wide as its own width (by its ratio where its height is a length),
+  // as browsers take it, not the percentage of the room the box was offered;
+  // the box's next pass gives the percentage of the width found. `laidOut`
+  // is the width it took with its margins, borders and padding; the width
+  // it asks is returned.
+  int MeasuredPicture(int laidOut) {
+    if (this->m_css_width.is_predefined() || this->m_css_width.units() != litehtml::css_units_percentage ||
+        !InMeasuredBox(*this)) {
+      return laidOut;
+    }
+    const char* src = this->get_attr("src");
+    litehtml::size natural;
+    if (src) this->get_document()->container()->get_image_size(src, nullptr, natural);
+    int width = natural.width;
+    litehtml::css_length height = this->m_css_height;
+    const bool heightGiven = !height.is_predefined() && height.units() != litehtml::css_units_percentage;
+    if (heightGiven && natural.height > 0) {
+      width = static_cast<int>(static_cast<int64_t>(this->get_document()->cvt_units(height, this->m_font_size)) *
+                               natural.width / natural.height);
+    } else if (natural.width > 0) {
+      this->m_pos.height = natural.height;
+    }
+    width = std::max(width, 0);
+    const int asked = laidOut - this->m_pos.width + width;
+    this->m_pos.width = width;
+    return asked;
   }
 
   void init_font() override {

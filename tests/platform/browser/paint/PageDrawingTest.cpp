@@ -990,6 +990,51 @@ const BoxCase kBoxCases[] = {
 INSTANTIATE_TEST_SUITE_P(Html, RedBox, ::testing::ValuesIn(kBoxCases),
                          [](const ::testing::TestParamInfo<BoxCase>& info) { return info.param.name; });
 
+// A picture sized in percent inside a box sized to its content: the box
+// takes the picture's own width (by its ratio where its height is given),
+// then the picture the percentage of it. A 40 x 20 green picture at 50%
+// leaves the box's red showing beside it and below. Checked against
+// chromium at 283 x 200.
+TEST_F(PageDrawing, PercentPictureInBoxSizedToContent) {
+  // A 24-bit bitmap, 40 x 20, rows of 120 bytes (no padding needed).
+  std::string bmp = "BM";
+  auto le = [&bmp](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) bmp += static_cast<char>(value >> (8 * i) & 0xFF);
+  };
+  le(54 + 2400, 4), le(0, 4), le(54, 4);
+  le(40, 4), le(40, 4), le(20, 4), le(1, 2), le(24, 2), le(0, 4), le(2400, 4), le(2835, 4), le(2835, 4), le(0, 4),
+      le(0, 4);
+  for (int i = 0; i < 40 * 20; ++i) bmp += std::string("\x00\x80\x00", 3);
+  WritePage("pic.bmp", bmp);
+  const std::string page = "<!DOCTYPE html><body style=\"margin:0\">";
+  const std::string picture = "<img src=\"pic.bmp\" style=\"vertical-align:top;width:50%";
+  const struct {
+    const char* name;
+    std::string html;
+    RECT expected;
+  } cases[] = {
+      {"float", page + "<div style=\"float:left;height:30px;background:#f00\">" + picture + "\"></div>", {0, 0, 40, 30}},
+      {"float, picture's height given",
+       page + "<div style=\"float:left;height:30px;background:#f00\">" + picture + ";height:5px\"></div>",
+       {0, 0, 10, 30}},
+      {"inline block around a block",
+       page + "<span style=\"display:inline-block;height:30px;background:#f00\"><div>" + picture + "\"></div></span>",
+       {0, 0, 40, 30}},
+      {"table cell",
+       page + "<table cellspacing=0 cellpadding=0><tr><td style=\"height:30px;background:#f00\">" + picture +
+           "\"></td></tr></table>",
+       {0, 0, 40, 30}},
+  };
+  for (const auto& c : cases) {
+    Picture p = Draw(c.html);
+    RECT box = p.Box(kRed);
+    EXPECT_EQ(box.left, c.expected.left) << c.name;
+    EXPECT_EQ(box.top, c.expected.top) << c.name;
+    EXPECT_EQ(box.right, c.expected.right) << c.name;
+    EXPECT_EQ(box.bottom, c.expected.bottom) << c.name;
+  }
+}
+
 // A frame's document is drawn inside its element's border, clipped to it.
 // Each level names the one before ten times: the ninth would be 10^9
 // copies, which is invalid, so its fallback stands; the second is 100px.
