@@ -1194,6 +1194,18 @@ void LinkFlowSiblings(const litehtml::element& element) {
   }
 }
 
+namespace {
+
+// Whether `element` has no children but white space.
+bool HoldsNothing(const litehtml::element& element) {
+  for (size_t i = 0, n = element.get_children_count(); i < n; ++i) {
+    if (!element.get_child(static_cast<int>(i))->is_white_space()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 CollapsedMargins CollapseMargins(const litehtml::element& element, const litehtml::element* before, int height) {
   const litehtml::margins margins = element.get_margins();
   CollapsedMargins fix;
@@ -1204,11 +1216,14 @@ CollapsedMargins CollapseMargins(const litehtml::element& element, const litehtm
   if (margins.top < 0 && beforeBottom < 0) fix.lift = std::max(margins.top, beforeBottom);
   if (margins.top < 0 || margins.bottom < 0 || beforeBottom < 0) return fix;
   if (before && (before->border_bottom() || before->padding_bottom())) fix.lift = std::min(margins.top, beforeBottom);
-  // An empty block stands where the block before it ends (or where its
-  // parent's content or the line before it does), its margins joined with
-  // that block's into its bottom one, which the next block's joins.
-  if (height == 0 && element.get_display() == litehtml::display_block && !element.is_break() &&
-      !element.border_top() && !element.border_bottom() && !element.padding_top() && !element.padding_bottom()) {
+  // An empty block stands where the block before it ends (or, holding
+  // nothing at all, where its parent's content or the line before it does:
+  // floats inside give a box the library makes 0 high a height), its
+  // margins joined with that block's into its bottom one, which the next
+  // block's joins.
+  if (height == 0 && (before || HoldsNothing(element)) && element.get_display() == litehtml::display_block &&
+      !element.is_break() && !element.border_top() && !element.border_bottom() && !element.padding_top() &&
+      !element.padding_bottom()) {
     const int through = std::max(margins.top, beforeBottom);
     fix.lift += through;
     fix.bottom = std::max(through, margins.bottom);
