@@ -502,7 +502,15 @@ Node* ChildElement(const Node* parent, const char* tag) {
 }  // namespace
 
 Node* Dom::DocumentElement() const { return ChildElement(root_, "html"); }
-Node* Dom::Body() const { return ChildElement(DocumentElement(), "body"); }
+Node* Dom::Body() const {
+  // A frameset page's frameset stands in the body's place.
+  Node* html = DocumentElement();
+  if (!html) return nullptr;
+  for (Node* c : html->children) {
+    if (c->IsElement() && (c->tag == "body" || c->tag == "frameset")) return c;
+  }
+  return nullptr;
+}
 Node* Dom::Head() const { return ChildElement(DocumentElement(), "head"); }
 
 std::string Dom::Title() const {

@@ -155,7 +155,7 @@ class Dom {
   // The page's doctype asks for quirks mode (or it has none).
   bool quirks() const { return quirks_; }
   Node* DocumentElement() const;  // <html>
-  Node* Body() const;
+  Node* Body() const;  // <body>, or a frameset page's <frameset>
   Node* Head() const;
   // The title element's text, its ASCII whitespace stripped and collapsed.
   std::string Title() const;

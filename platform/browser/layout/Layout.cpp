@@ -595,7 +595,11 @@ class AnswersKeepingTag final : public Tag,
     // Browsers break lines only where a space or the script allows it: a
     // word joined to the words before it, which began its line, overflows
     // that line with them rather than open a line of its own.
-    if (ContinuesLineOfJoinedWords(*el)) {
+    if (StartsUnbrokenRunPastLine(*el)) {
+      litehtml::line_context line{};
+      this->new_box(el, max_width, line);
+    }
+    if (ContinuesLineOfJoinedWords(*el) || ContinuesUnbrokenRun(*el)) {
       const litehtml::white_space ws = this->m_white_space;
       this->m_white_space = litehtml::white_space_nowrap;
       const int width = Tag::place_element(el, max_width);
@@ -636,6 +640,72 @@ class AnswersKeepingTag final : public Tag,
       word = std::move(before);
     }
     return true;
+  }
+  // Text of an inline box that does not wrap (white-space: nowrap inside a
+  // block that does) stays on the line of the text before it in the box: the
+  // library asks only the block whether its lines may break. A break stays
+  // open at a space outside the box.
+  bool ContinuesUnbrokenRun(litehtml::element& el) {
+    if (el.get_display() != litehtml::display_inline_text || el.is_break() ||
+        el.get_white_space() != litehtml::white_space_nowrap ||
+        (this->m_white_space != litehtml::white_space_normal && this->m_white_space != litehtml::white_space_pre_line) ||
+        this->m_boxes.empty() || this->m_boxes.back()->get_type() != litehtml::box_line) {
+      return false;
+    }
+    const litehtml::elements_vector& items = LineBoxItems(*this->m_boxes.back());
+    if (items.empty()) return false;
+    const litehtml::element& last = *items.back();
+    return el.is_white_space() || (last.get_display() == litehtml::display_inline_text &&
+                                   last.get_white_space() == litehtml::white_space_nowrap);
+  }
+  // Whether `el` begins text that does not wrap, after a space where the
+  // line may break, and the words up to the next such space leave the line
+  // too little room: they go to the next line together, as browsers put them.
+  bool StartsUnbrokenRunPastLine(litehtml::element& el) {
+    if (el.get_display() != litehtml::display_inline_text || el.is_white_space() || el.is_break() ||
+        el.get_white_space() != litehtml::white_space_nowrap ||
+        (this->m_white_space != litehtml::white_space_normal && this->m_white_space != litehtml::white_space_pre_line) ||
+        this->m_boxes.empty() || this->m_boxes.back()->get_type() != litehtml::box_line) {
+      return false;
+    }
+    const litehtml::elements_vector& items = LineBoxItems(*this->m_boxes.back());
+    if (items.empty() || !items.back()->is_white_space() ||
+        items.back()->get_white_space() == litehtml::white_space_nowrap) {
+      return false;
+    }
+    // The run's words and spaces, in the order of the page, within a bound.
+    constexpr int kLongestRun = 64;
+    litehtml::document_container* container = this->get_document()->container();
+    int width = 0;
+    litehtml::element* at = &el;
+    for (int n = 0; at && n < kLongestRun; ++n) {
+      if (at->get_display() == litehtml::display_inline_text) {
+        if (at->is_break() || at->get_white_space() != litehtml::white_space_nowrap) break;
+        std::string text;
+        at->get_text(text);
+        width += container->text_width(text.c_str(), at->get_font());
+      } else if (at->get_display() != litehtml::display_inline || at->get_children_count() == 0) {
+        break;
+      }
+      at = NextInline(*at);
+    }
+    return width > LineRoomLeft(*this->m_boxes.back());
+  }
+  // The element after `el` in the order of the page among the inline
+  // content of this block: its first child, its next sibling or an
+  // ancestor's; null past the block.
+  litehtml::element* NextInline(litehtml::element& el) const {
+    if (el.get_display() == litehtml::display_inline && el.get_children_count() > 0) return el.get_child(0).get();
+    for (litehtml::element* e = &el; e && e != this;) {
+      litehtml::element::ptr parent = e->parent();
+      if (!parent) return nullptr;
+      for (size_t i = 0, n = parent->get_children_count(); i + 1 < n; ++i) {
+        if (parent->get_child(static_cast<int>(i)).get() == e) return parent->get_child(static_cast<int>(i + 1)).get();
+      }
+      e = parent.get();
+      if (e != this && e->get_display() != litehtml::display_inline) return nullptr;
+    }
+    return nullptr;
   }
   bool OpensLineWithoutRoom(litehtml::element& el, int max_width) {
     if (!el.is_white_space()) return false;

@@ -278,6 +278,25 @@ int TableCell::render(int x, int y, int max_width, bool second_pass) {
   return lastAnswer_;
 }
 
+bool SizedToContent(const litehtml::element& element) {
+  if (!element.get_css_width().is_predefined()) return false;
+  const litehtml::element_position position = element.get_element_position();
+  return element.get_float() != litehtml::float_none || element.get_display() == litehtml::display_inline_block ||
+         position == litehtml::element_position_absolute || position == litehtml::element_position_fixed;
+}
+
+bool InMeasuredBox(const litehtml::element& element) {
+  for (litehtml::element::ptr box = element.parent(); box; box = box->parent()) {
+    if (box->get_display() == litehtml::display_inline) continue;
+    if (const auto* hints = dynamic_cast<const RenderingHints*>(box.get()); hints && hints->measuring) return true;
+    if (!box->get_css_width().is_predefined() || SizedToContent(*box) ||
+        box->get_display() == litehtml::display_table_cell) {
+      return false;
+    }
+  }
+  return false;
+}
+
 int TableCell::Measure(int max_width) {
   if (laidOut_ && max_width == lastMaxWidth_) return lastAnswer_;
   // The narrowest is asked by every table around; it is kept for good.
@@ -287,7 +306,9 @@ int TableCell::Measure(int max_width) {
     std::rotate(answers_.begin() + i, answers_.begin() + i + 1, answers_.end());
     return answers_.back().second;
   }
+  measuring = true;
   const int answer = render(0, 0, max_width, false);
+  measuring = false;
   if (max_width <= 1) {
     narrowest_ = answer;
     return answer;
@@ -769,6 +790,11 @@ const litehtml::elements_vector& LineBoxItems(const litehtml::box& line) {
                                                              offsetof(LineBoxFields, items));
 }
 
+int LineRoomLeft(const litehtml::box& line) {
+  return LineBoxField(line, offsetof(LineBoxFields, boxRight)) - LineBoxField(line, offsetof(LineBoxFields, boxLeft)) -
+         LineBoxField(line, offsetof(LineBoxFields, width));
+}
+
 int DropTextlessLineStruts(litehtml::box::vector& boxes) {
   int removed = 0;
   for (auto& box : boxes) {
@@ -958,20 +984,37 @@ void LinkFlowSiblings(const litehtml::element& element) {
   }
 }
 
+namespace {
+
+// Whether `element` has no children but white space.
+bool HoldsNothing(const litehtml::element& element) {
+  for (size_t i = 0, n = element.get_children_count(); i < n; ++i) {
+    if (!element.get_child(static_cast<int>(i))->is_white_space()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 CollapsedMargins CollapseMargins(const litehtml::element& element, const litehtml::element* before, int height) {
   const litehtml::margins margins = element.get_margins();
   CollapsedMargins fix;
   fix.bottom = margins.bottom;
-  if (!before || !IsFlowBlock(element)) return fix;
+  if (!IsFlowBlock(element)) return fix;
+  const int beforeBottom = before ? before->margin_bottom() : 0;
   // The library adds two negative margins; they collapse to the most negative.
-  if (margins.top < 0 && before->margin_bottom() < 0) fix.lift = std::max(margins.top, before->margin_bottom());
-  if (margins.top < 0 || margins.bottom < 0 || before->margin_bottom() < 0) return fix;
-  if (before->border_bottom() || before->padding_bottom()) fix.lift = std::min(margins.top, before->margin_bottom());
-  // An empty block stands where the block before it ends, its margins
-  // joined with that block's into its bottom one.
-  if (height == 0 && element.get_display() == litehtml::display_block && !element.is_break() &&
-      !element.border_top() && !element.border_bottom() && !element.padding_top() && !element.padding_bottom()) {
-    const int through = std::max(margins.top, before->margin_bottom());
+  if (margins.top < 0 && beforeBottom < 0) fix.lift = std::max(margins.top, beforeBottom);
+  if (margins.top < 0 || margins.bottom < 0 || beforeBottom < 0) return fix;
+  if (before && (before->border_bottom() || before->padding_bottom())) fix.lift = std::min(margins.top, beforeBottom);
+  // An empty block stands where the block before it ends (or, holding
+  // nothing at all, where its parent's content or the line before it does:
+  // floats inside give a box the library makes 0 high a height), its
+  // margins joined with that block's into its bottom one, which the next
+  // block's joins.
+  if (height == 0 && (before || HoldsNothing(element)) && element.get_display() == litehtml::display_block &&
+      !element.is_break() && !element.border_top() && !element.border_bottom() && !element.padding_top() &&
+      !element.padding_bottom()) {
+    const int through = std::max(margins.top, beforeBottom);
     fix.lift += through;
     fix.bottom = std::max(through, margins.bottom);
   }

@@ -83,6 +83,7 @@ class RenderingHints {
   // between them; the tree holds it.
   const litehtml::element* blockBefore = nullptr;
   bool onEmptyLine = false;  // nothing inline before it since the last line ended
+  bool measuring = false;  // laid out to find the width its content asks, or inside such a box
   // Its text-align centres the blocks inside it too, as HTML's align and
   // center do; inherited where a descendant sets no text-align of its own.
   bool centresBlocks = false;
@@ -122,6 +123,13 @@ void DropQuirkyMargins(const litehtml::element& container);
 void ClampLength(litehtml::css_length& length);
 void ClampLengths(litehtml::margins& box);
 
+// Whether `element`'s width is that of its content: a float, inline block
+// or absolutely placed box of auto width.
+bool SizedToContent(const litehtml::element& element);
+// Whether the nearest box around `element` that is sized to its content or
+// has a width of its own is being measured (RenderingHints::measuring).
+bool InMeasuredBox(const litehtml::element& element);
+
 // Whether `display` stands in the flow of blocks: block, list item, table.
 bool IsFlowBlockDisplay(litehtml::style_display display);
 
@@ -133,6 +141,8 @@ int DropTextlessLineStruts(litehtml::box::vector& boxes);
 
 // The items of a line box (of type box_line), read in place.
 const litehtml::elements_vector& LineBoxItems(const litehtml::box& line);
+// The pixels a line box (of type box_line) has left for more items.
+int LineRoomLeft(const litehtml::box& line);
 
 // Grows each of the lines in `boxes`, of `block`, that holds text raised or
 // lowered by vertical-align super or sub past its edges, as browsers hold
@@ -438,6 +448,7 @@ class HintedTag : public Tag, public RenderingHints {
     this->m_margins.top -= fix.lift;
     this->m_margins.bottom = fix.bottom;
     this->m_pos.y -= fix.lift;
+    ClampToMaxHeight();
     if (inCentringParent_) CentreBlock(max_width);
     // A line break alone on its line makes an empty line.
     if (this->is_break() && onEmptyLine) this->m_pos.height = this->line_height();
@@ -451,9 +462,72 @@ class HintedTag : public Tag, public RenderingHints {
     return width;
   }
 
-  // The layout of the element's own box and content, in `max_width`.
+  // The library reads max-height but lays a box out as tall as its content
+  // all the same. A percentage is of the parent's height where that is a
+  // length; none otherwise.
+  void ClampToMaxHeight() {
+    litehtml::css_length most = this->m_css_max_height;
+    if (most.is_predefined()) return;
+    const litehtml::document::ptr document = this->get_document();
+    int limit = 0;
+    if (most.units() == litehtml::css_units_percentage) {
+      const litehtml::element::ptr parent = this->parent();
+      litehtml::css_length of = parent ? parent->get_css_height() : litehtml::css_length();
+      if (!parent || of.is_predefined() || of.units() == litehtml::css_units_percentage) return;
+      limit = most.calc_percent(document->cvt_units(of, parent->get_font_size()));
+    } else {
+      limit = document->cvt_units(most, this->m_font_size);
+    }
+    if (this->m_box_sizing == litehtml::box_sizing_border_box) {
+      limit -= this->m_padding.top + this->m_padding.bottom + this->m_borders.top + this->m_borders.bottom;
+    }
+    // min-height wins over max-height.
+    if (!this->m_css_min_height.is_predefined() && this->m_css_min_height.units() != litehtml::css_units_percentage) {
+      limit = std::max(limit, document->cvt_units(this->m_css_min_height, this->m_font_size, 0));
+    }
+    this->m_pos.height = std::min(this->m_pos.height, std::max(limit, 0));
+  }
+
+  // The layout of the element's own box and content, in `max_width`. A box
+  // sized to its content is first laid out to find that width (a second
+  // pass lays it out at the width found).
   virtual int RenderBox(int x, int y, int max_width, bool second_pass) {
-    return Tag::render(x, y, max_width, second_pass);
+    const bool wasMeasuring = measuring;
+    // The library lays the second pass out inside the first.
+    measuring = !second_pass && (wasMeasuring || SizedToContent(*this));
+    int width = Tag::render(x, y, max_width, second_pass);
+    measuring = wasMeasuring;
+    if constexpr (std::is_base_of_v<litehtml::el_image, Tag>) width = MeasuredPicture(width);
+    return width;
+  }
+
+  // A picture sized in percent, while a box sized to its content is measured,
+  // is as wide as its own width (by its ratio where its height is a length),
+  // as browsers take it, not the percentage of the room the box was offered;
+  // the box's next pass gives the percentage of the width found. `laidOut`
+  // is the width it took with its margins, borders and padding; the width
+  // it asks is returned.
+  int MeasuredPicture(int laidOut) {
+    if (this->m_css_width.is_predefined() || this->m_css_width.units() != litehtml::css_units_percentage ||
+        !InMeasuredBox(*this)) {
+      return laidOut;
+    }
+    const char* src = this->get_attr("src");
+    litehtml::size natural;
+    if (src) this->get_document()->container()->get_image_size(src, nullptr, natural);
+    int width = natural.width;
+    litehtml::css_length height = this->m_css_height;
+    const bool heightGiven = !height.is_predefined() && height.units() != litehtml::css_units_percentage;
+    if (heightGiven && natural.height > 0) {
+      width = static_cast<int>(static_cast<int64_t>(this->get_document()->cvt_units(height, this->m_font_size)) *
+                               natural.width / natural.height);
+    } else if (natural.width > 0) {
+      this->m_pos.height = natural.height;
+    }
+    width = std::max(width, 0);
+    const int asked = laidOut - this->m_pos.width + width;
+    this->m_pos.width = width;
+    return asked;
   }
 
   // The element's font declarations worked out by style/ from its

@@ -145,18 +145,47 @@ bool IsLength(const std::string& value, bool percent, bool negative) {
   return OneOf(unit, {"px", "em", "rem", "ex", "ch", "pt", "pc", "in", "cm", "mm", "vw", "vh", "vmin", "vmax"});
 }
 
-// A length in `ch` as calc() holds it: the library knows no such unit, and
-// calc() is worked out per element, from its font.
-std::string ChAsMath(const std::string& length) {
-  const bool ch = length.size() > 2 && length.compare(length.size() - 2, 2, "ch") == 0 &&
-                  length.find('(') == std::string::npos;
-  return ch ? "calc(" + length + ")" : length;
+// A length in a unit the library does not know (ch) or reads as pixels (vw,
+// vh, vmin, vmax) as calc() holds it: calc() is worked out per element,
+// from its font and the view.
+std::string UnitAsMath(const std::string& length) {
+  if (length.find('(') != std::string::npos) return length;
+  const char* text = length.c_str();
+  char* end = nullptr;
+  std::strtod(text, &end);
+  if (end == text) return length;
+  return OneOf(end, {"ch", "vw", "vh", "vmin", "vmax"}) ? "calc(" + length + ")" : length;
 }
 
 bool IsMath(const std::string& value) {
   return (value.compare(0, 5, "calc(") == 0 || value.compare(0, 4, "min(") == 0 ||
           value.compare(0, 4, "max(") == 0 || value.compare(0, 6, "clamp(") == 0) &&
          IsMathLength(value);
+}
+
+// A content value with its strings in double quotes: the library reads
+// no other. A double quote inside a single-quoted string is written as
+// its escape, which the library reads.
+std::string DoubleQuotedStrings(const std::string& value) {
+  std::string out;
+  out.reserve(value.size());
+  char quote = 0;
+  for (size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c == '\\' && i + 1 < value.size()) {
+      out.append(quote == '\'' && value[i + 1] == '\'' ? "'" : value.substr(i, 2));
+      ++i;
+    } else if (!quote && (c == '"' || c == '\'')) {
+      quote = c;
+      out += '"';
+    } else if (c == quote) {
+      quote = 0;
+      out += '"';
+    } else {
+      out.append(quote == '\'' && c == '"' ? "\\22 " : std::string(1, c));
+    }
+  }
+  return out;
 }
 
 enum class LengthKind { Size, MaxSize, Margin, Padding, Offset, Indent, Spacing, Basis, LineHeight, FontSize };
@@ -239,7 +268,7 @@ bool SplitFlex(const std::string& value, std::string parts[3]) {
     if (IsNumber(word, false, false) && numbers < 2) {
       parts[numbers++] = word;
     } else if (!basis && IsUsableLength(LengthKind::Basis, word)) {
-      parts[2] = ChAsMath(word);
+      parts[2] = UnitAsMath(word);
       basis = true;
     } else {
       return false;
@@ -252,6 +281,19 @@ bool SplitFlex(const std::string& value, std::string parts[3]) {
 // layout reads it; nothing when it cannot use it.
 void WriteUsable(std::string& out, Declaration d) {
   const std::string lower = LowerCase(d.value);
+  // A shorthand that inherits inherits each of its longhands: the library
+  // reads the word as one of their values (`font: inherit` as a family).
+  if (Trim(lower) == "inherit") {
+    const std::vector<std::string_view> longhands = LonghandsOf(d.name);
+    if (longhands.size() > 1) {
+      for (std::string_view longhand : longhands) {
+        if (longhand.size() < 8 || longhand.substr(longhand.size() - 8) != "-baseurl") {
+          Write(out, {std::string(longhand), "inherit", d.important});
+        }
+      }
+      return;
+    }
+  }
   if (d.name == "flex") {
     std::string parts[3];
     if (!SplitFlex(lower, parts)) return;
@@ -278,7 +320,7 @@ void WriteUsable(std::string& out, Declaration d) {
     std::vector<std::string> lengths;
     for (const std::string& side : sides) {
       if (!IsUsableLength(d.name == "margin" ? LengthKind::Margin : LengthKind::Padding, side)) return;
-      lengths.push_back(ChAsMath(side));
+      lengths.push_back(UnitAsMath(side));
       math = math || lengths.back().find('(') != std::string::npos;
     }
     if (!math) return Write(out, d);
@@ -318,7 +360,7 @@ std::string UsableValue(const std::string& name, const std::string& value) {
   // A width that fills its containing block is a block's auto width.
   if (name == "width" && OneOf(lower, {"-webkit-fill-available", "stretch"})) return "auto";
   for (const LengthProperty& property : kLengthProperties) {
-    if (name == property.name) return IsUsableLength(property.kind, lower) ? ChAsMath(lower) : std::string();
+    if (name == property.name) return IsUsableLength(property.kind, lower) ? UnitAsMath(lower) : std::string();
   }
   if (name == "flex-grow" || name == "flex-shrink") return IsNumber(lower, false, false) ? lower : std::string();
   if (name == "order") return IsNumber(lower, true, true) ? lower : std::string();
@@ -330,7 +372,8 @@ std::string UsableValue(const std::string& name, const std::string& value) {
   if (lower.find("hsl(") != std::string::npos || lower.find("hsla(") != std::string::npos) return {};
   // Any other value whose keyword is another engine's own (font names
   // may look like one).
-  if (name == "font" || name == "font-family" || name == "content") return Trim(value);
+  if (name == "content") return DoubleQuotedStrings(Trim(value));
+  if (name == "font" || name == "font-family") return Trim(value);
   for (const std::string& word : CssComponents(lower)) {
     if (word.compare(0, 5, "-moz-") == 0 || word.compare(0, 8, "-webkit-") == 0 || word.compare(0, 4, "-ms-") == 0 ||
         word.compare(0, 3, "-o-") == 0) {

@@ -440,6 +440,22 @@ TEST_F(HalvaneGrab, WithoutImageFiltersNothingIsSaved) {
   EXPECT_FALSE(fs::exists(path));
 }
 
+TEST_F(HalvaneGrab, FramesetPageIsGrabbedWithItsFrames) {
+  Filters({PPM_FILTER});
+  const auto [w, h] = WindowSize();
+  write_file((folder_ / "left.html").string(), "<body style='background:#ff0000'>");
+  write_file((folder_ / "right.html").string(), "<body style='background:#0000ff'>");
+  const std::string url = "file://" + folder_.string() + "/";
+  Page("<html><frameset cols='100,*' border=0><frame src='" + url + "left.html'><frame src='" + url +
+       "right.html'></frameset></html>");
+  const std::string path = (folder_ / "frames.ppm").string();
+  Grab(path);
+  EXPECT_EQ(ErrorValue(), 0);
+  // A row across the middle: the left frame's red, then the right one's blue.
+  EXPECT_EQ(Read(path, "i.getpixel((50, i.size[1] // 2)), i.getpixel((i.size[0] - 50, i.size[1] // 2))"),
+            "PPM " + std::to_string(w) + " " + std::to_string(h) + " (255, 0, 0) (0, 0, 255)");
+}
+
 TEST(HalvaneModule, ImportsOnlyTheGrabsOrdinals) {
   const std::string command = "nm -D --undefined-only " + std::string(HALVANE_MODULE) +
                               " | grep -o 'korvex_ord_[0-9]*' | sed 's/korvex_ord_//' | sort -n | tr '\\n' ' '";

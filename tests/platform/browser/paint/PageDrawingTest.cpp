@@ -949,10 +949,97 @@ const BoxCase kBoxCases[] = {
      "<style>body{margin:0}div{--a:10px;--b:calc(var(--a) * 3)}</style><div style=\"width:var(--b);height:10px;"
      "background:#f00\"></div>",
      {0, 0, 30, 10}},
+    // The rows from here on were checked against chromium at 283 x 200.
+    // Generated text given in single quotes draws as in double ones.
+    {"ContentInSingleQuotes",
+     "<!DOCTYPE html><style>body{margin:0;font:20px/20px sans-serif}span::after{content:' | ';background:#f00}"
+     "</style><span>a</span>b",
+     {12, 0, 32, 22}},
+    // Viewport lengths outside calc(): 1vw is 2.83 px of the 283 px page,
+    // 1vh 2 px of the 200 px view.
+    {"ViewportLengthsInBoxSides",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"margin-left:11vw;width:46vw;"
+     "height:10vh;background:#f00\"></div>",
+     {31, 0, 161, 20}},
+    {"FontSizeInViewportWidths",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"font-size:5vw\"><div style=\"width:2em;height:10px;"
+     "background:#f00\"></div></div>",
+     {0, 0, 28, 10}},
+    // An empty first block's margins collapse with each other and with the
+    // next block's: the heading stands 30 px down, not 30 + 20.
+    {"EmptyFirstBlockMarginsCollapseThrough",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"margin:30px 0 10px\"></div><h1 style=\"margin:20px 0;"
+     "height:10px;background:#f00\"></h1>",
+     {0, 30, 283, 40}},
+    {"EmptyFirstBlockInPaddedParent",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"padding-top:1px\"><div style=\"margin:30px 0 10px\">"
+     "</div><h1 style=\"margin:20px 0;height:10px;background:#f00\"></h1></div>",
+     {0, 31, 283, 41}},
+    // Text that does not wrap goes to the next line whole when the line
+    // before it has too little room left.
+    {"NowrapInlineMovesToTheNextLineWhole",
+     "<!DOCTYPE html><body style=\"margin:0;width:100px;font:20px/20px monospace\">aaa <span style=\""
+     "white-space:nowrap;background:#f00\">cc dd</span>",
+     {0, 18, 60, 42}},
+    // max-height cuts a box down; a hidden overflow hides what it held.
+    {"MaxHeightClampsTheBox",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"max-height:0;overflow:hidden\">hidden<br>text</div>"
+     "<div style=\"height:40px;max-height:15px;background:#f00\"></div>",
+     {0, 0, 283, 15}},
+    // font: inherit takes the parent's font, not the initial one.
+    {"FontShorthandInherits",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"font:bold 30px serif\"><div style=\"font:inherit\">"
+     "<div style=\"width:2em;height:10px;background:#f00\"></div></div></div>",
+     {0, 0, 60, 10}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Html, RedBox, ::testing::ValuesIn(kBoxCases),
                          [](const ::testing::TestParamInfo<BoxCase>& info) { return info.param.name; });
+
+// A picture sized in percent inside a box sized to its content: the box
+// takes the picture's own width (by its ratio where its height is given),
+// then the picture the percentage of it. A 40 x 20 green picture at 50%
+// leaves the box's red showing beside it and below. Checked against
+// chromium at 283 x 200.
+TEST_F(PageDrawing, PercentPictureInBoxSizedToContent) {
+  // A 24-bit bitmap, 40 x 20, rows of 120 bytes (no padding needed).
+  std::string bmp = "BM";
+  auto le = [&bmp](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) bmp += static_cast<char>(value >> (8 * i) & 0xFF);
+  };
+  le(54 + 2400, 4), le(0, 4), le(54, 4);
+  le(40, 4), le(40, 4), le(20, 4), le(1, 2), le(24, 2), le(0, 4), le(2400, 4), le(2835, 4), le(2835, 4), le(0, 4),
+      le(0, 4);
+  for (int i = 0; i < 40 * 20; ++i) bmp += std::string("\x00\x80\x00", 3);
+  WritePage("pic.bmp", bmp);
+  const std::string page = "<!DOCTYPE html><body style=\"margin:0\">";
+  const std::string picture = "<img src=\"pic.bmp\" style=\"vertical-align:top;width:50%";
+  const struct {
+    const char* name;
+    std::string html;
+    RECT expected;
+  } cases[] = {
+      {"float", page + "<div style=\"float:left;height:30px;background:#f00\">" + picture + "\"></div>", {0, 0, 40, 30}},
+      {"float, picture's height given",
+       page + "<div style=\"float:left;height:30px;background:#f00\">" + picture + ";height:5px\"></div>",
+       {0, 0, 10, 30}},
+      {"inline block around a block",
+       page + "<span style=\"display:inline-block;height:30px;background:#f00\"><div>" + picture + "\"></div></span>",
+       {0, 0, 40, 30}},
+      {"table cell",
+       page + "<table cellspacing=0 cellpadding=0><tr><td style=\"height:30px;background:#f00\">" + picture +
+           "\"></td></tr></table>",
+       {0, 0, 40, 30}},
+  };
+  for (const auto& c : cases) {
+    Picture p = Draw(c.html);
+    RECT box = p.Box(kRed);
+    EXPECT_EQ(box.left, c.expected.left) << c.name;
+    EXPECT_EQ(box.top, c.expected.top) << c.name;
+    EXPECT_EQ(box.right, c.expected.right) << c.name;
+    EXPECT_EQ(box.bottom, c.expected.bottom) << c.name;
+  }
+}
 
 // A frame's document is drawn inside its element's border, clipped to it.
 // Each level names the one before ten times: the ninth would be 10^9
