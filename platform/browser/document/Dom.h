@@ -129,6 +129,9 @@ struct Node {
   ChildList children;
   size_t slot = 0;               // where the parent's list keeps it
   PageMemory* memory = nullptr;  // its Dom's, which it counts against
+  // A node of an XML document a script parsed or made: its element names
+  // keep their case and read as written.
+  bool xml = false;
   // A text control's value once a script set it (its attribute, or a
   // textarea's text, stays its default); null until then.
   std::unique_ptr<std::string> value;

@@ -90,7 +90,10 @@ acc(nodeProto, 'firstChild', function () { return N.sibling(this, 0); });
 acc(nodeProto, 'lastChild', function () { return N.sibling(this, 2); });
 acc(nodeProto, 'nextSibling', function () { return N.sibling(this, 1); });
 acc(nodeProto, 'previousSibling', function () { return N.sibling(this, -1); });
-acc(nodeProto, 'ownerDocument', function () { return this === document ? null : document; });
+acc(nodeProto, 'ownerDocument', function () {
+  if (this === document) return null;
+  return N.xml(this) ? xmlOwner(this) : document;
+});
 method(nodeProto, 'appendChild', function (c) { return N.insert(this, node(c), null); });
 method(nodeProto, 'insertBefore', function (c, ref) { return N.insert(this, node(c), ref ? node(ref) : null); });
 method(nodeProto, 'removeChild', function (c) { return N.remove(this, node(c)); });
@@ -179,7 +182,7 @@ acc(elementProto, 'firstElementChild', function () { var c = N.sibling(this, 0);
 acc(elementProto, 'lastElementChild', function () { var c = N.sibling(this, 2); return c && N.type(c) !== 1 ? elementSiblings(c, -1) : c; });
 acc(elementProto, 'nextElementSibling', function () { return elementSiblings(this, 1); });
 acc(elementProto, 'previousElementSibling', function () { return elementSiblings(this, -1); });
-acc(elementProto, 'localName', function () { return this.tagName.toLowerCase(); });
+acc(elementProto, 'localName', function () { return N.xml(this) ? this.tagName.replace(/^[^:]*:/, '') : this.tagName.toLowerCase(); });
 method(elementProto, 'matches', function (s) { return N.matches(this, String(s)); });
 elementProto.msMatchesSelector = elementProto.webkitMatchesSelector = elementProto.matches;
 method(elementProto, 'hasAttribute', function (n) { return this.getAttribute(n) !== null; });
@@ -1118,12 +1121,23 @@ method(document, 'createElementNS', function (ns, name) {
 // Elements not made with a namespace are HTML's, but in an <svg>.
 acc(nodeProto, 'namespaceURI', function () { return null; });
 acc(elementProto, 'namespaceURI', function () {
+  if (N.xml(this)) return xmlNamespace(this);
   for (var el = this; el; el = parentElementOf(el)) {
     if (Object.prototype.hasOwnProperty.call(el, '__ns')) return el === this || el.__ns === svgNs ? el.__ns : htmlNs;
     if (tagOf(el) === 'svg') return svgNs;
   }
   return htmlNs;
 });
+// An XML element's: the xmlns (or xmlns:prefix) in force where it stands.
+function xmlNamespace(el) {
+  var m = /^([^:]*):/.exec(N.name(el)), attribute = m ? 'xmlns:' + m[1] : 'xmlns';
+  for (var p = el; p && isElement(p); p = N.parent(p)) {
+    if (Object.prototype.hasOwnProperty.call(p, '__ns')) return p.__ns;
+    var v = p.getAttribute(attribute);
+    if (v !== null) return v || null;
+  }
+  return null;
+}
 // An <svg> element makes the rectangles its pictures use; others have no such member.
 acc(elementProto, 'createSVGRect', function () {
   if (tagOf(this) !== 'svg' || this.namespaceURI !== svgNs) return undefined;
@@ -1142,6 +1156,51 @@ function htmlDocument(title) {
   method(d, 'querySelectorAll', function (s) { return html.querySelectorAll(s); });
   return d;
 }
+// XML documents: the nodes of the page's tree marked xml, under a fragment
+// that stands as their document; their names keep their case.
+var xmlDocumentProto = iface('XMLDocument', 'Document');
+function xmlOwner(n) {
+  if (Object.prototype.hasOwnProperty.call(n, '__xmlDocument')) return null;
+  for (var p = N.parent(n); p; p = N.parent(p)) if (Object.prototype.hasOwnProperty.call(p, '__xmlDocument')) return p;
+  return n.__owner || document;
+}
+function xmlCreated(d, type, text) {
+  var n = N.create(type, String(text), true);
+  hidden(n, '__owner', d);
+  return n;
+}
+function xmlDocument(root) {
+  var d = Object.setPrototypeOf(root, xmlDocumentProto);
+  [['__xmlDocument', true], ['nodeType', 9], ['nodeName', '#document'], ['defaultView', null]].forEach(function (p) { hidden(d, p[0], p[1]); });
+  acc(d, 'documentElement', function () { return N.children(d).filter(isElement)[0] || null; });
+  method(d, 'createElement', function (tag) { return xmlCreated(d, 1, tag); });
+  method(d, 'createElementNS', function (ns, tag) {
+    var el = xmlCreated(d, 1, tag);
+    if (ns !== null && ns !== undefined && ns !== '') hidden(el, '__ns', String(ns));
+    return el;
+  });
+  method(d, 'createTextNode', function (text) { return xmlCreated(d, 3, text); });
+  method(d, 'createCDATASection', function (text) { return xmlCreated(d, 3, text); });
+  method(d, 'createComment', function (text) { return xmlCreated(d, 8, text); });
+  method(d, 'createDocumentFragment', function () { return xmlCreated(d, 11, ''); });
+  method(d, 'getElementById', function (id) { return N.select(d, '[id="' + String(id).replace(/["\\]/g, '\\$&') + '"]', true); });
+  return d;
+}
+function parseXml(text) { return xmlDocument(N.parseXml(String(text))); }
+function DOMParser() {}
+method(DOMParser.prototype, 'parseFromString', function (text, type) {
+  type = String(type);
+  if (type === 'text/html') {
+    var d = htmlDocument();
+    d.documentElement.innerHTML = String(text).replace(/^\s*<!doctype[^>]*>/i, '');
+    return d;
+  }
+  if (['text/xml', 'application/xml', 'application/xhtml+xml', 'image/svg+xml'].indexOf(type) < 0) {
+    throw new TypeError('the type is not one DOMParser reads');
+  }
+  return parseXml(text);
+});
+hidden(window, 'DOMParser', DOMParser);
 acc(document, 'implementation', function () {
   return {hasFeature: function () { return true; }, createHTMLDocument: htmlDocument,
           createDocument: function () { return htmlDocument(); }};

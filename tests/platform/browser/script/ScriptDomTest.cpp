@@ -544,6 +544,31 @@ const DomCase kLibraryCases[] = {
      "return String(n);", "1"},
 };
 
+// Checked against chromium, but for the ill-formed texts: chromium answers a
+// document with a parsererror element, the engine throws a SyntaxError as
+// the browsers of its era did.
+const DomCase kXmlCases[] = {
+    {"a parsed document: names and attributes as written, references, CDATA, comments", "",
+     "var d = new DOMParser().parseFromString('<?xml version=\"1.0\"?><!DOCTYPE x [<!ELEMENT x ANY>]>'"
+     " + '<root xmlns=\"urn:a\"><Item id=\"1\" camelAttr=\"v&amp;w\">a &lt; b&#x21;</Item><![CDATA[<c>]]>'"
+     " + '<!-- c --><b/></root>', 'text/xml'), root = d.documentElement, item = root.firstChild;"
+     "return [d.nodeType, root.nodeName, root.namespaceURI, d.getElementsByTagName('Item').length,"
+     " d.getElementsByTagName('item').length, item.getAttribute('camelAttr'), item.getAttribute('camelattr'),"
+     " root.childNodes.length, root.textContent, item.tagName, item.localName].join('|');",
+     "9|root|urn:a|1|0|v&w||4|a < b!<c>|Item|Item"},
+    {"its nodes and the nodes it makes are its own", "",
+     "var d = new DOMParser().parseFromString('<r><s/></r>', 'application/xml'), e = d.createElement('newOne');"
+     "d.documentElement.appendChild(e);"
+     "return [d.ownerDocument, d.documentElement.ownerDocument === d, d.documentElement.parentNode === d,"
+     " e.nodeName, e.ownerDocument === d, d.getElementsByTagName('newOne')[0] === e,"
+     " document.body.ownerDocument === document, document.createElement('newOne').nodeName].join('|');",
+     "|true|true|newOne|true|true|true|NEWONE"},
+    {"ill-formed texts throw", "",
+     "return ['<p>Not a <<b>x</b></p>', '<p></q>', '<p/><q/>', '<p a=1/>', '<p>&nbsp;</p>', 'text', '<p>'].map(function (t) {"
+     " try { new DOMParser().parseFromString(t, 'text/xml'); return 'read'; } catch (e) { return e.name; } }).join();",
+     "SyntaxError,SyntaxError,SyntaxError,SyntaxError,SyntaxError,SyntaxError,SyntaxError"},
+};
+
 #define DOM_CASES(test, table) \
   TEST_F(PageDom, test) { \
     for (const DomCase& c : table) EXPECT_EQ(Answer(CasePage(c)), c.expected) << c.name; \
@@ -558,6 +583,7 @@ DOM_CASES(Tables, kTableCases)
 DOM_CASES(LayoutQueries, kLayoutCases)
 DOM_CASES(LiveCollections, kLiveCases)
 DOM_CASES(WhatLibrariesTestAtLoad, kLibraryCases)
+DOM_CASES(XmlDocuments, kXmlCases)
 
 // Queries lay the page out again only when its markup or the view changed
 // since the last build: changes undone, and values set again, cost none.
