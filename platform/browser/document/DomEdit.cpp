@@ -23,6 +23,7 @@ Node* CopyOne(Dom& dom, const Node* from) {
   copy->xml = from->xml;
   for (const auto& [key, value] : from->attributes) copy->SetAttribute(key, value);
   if (from->value) copy->SetValue(*from->value);  // a control's copy keeps what a script set
+  copy->checkedness = from->checkedness;
   return copy;
 }
 }  // namespace

@@ -96,10 +96,27 @@ duk_ret_t ValueOf(duk_context* ctx) {
   }
   return 1;
 }
+// setValue(node, text): null clears it back to the default.
 duk_ret_t SetValueFn(duk_context* ctx) {
-  NodeArg(ctx, 0)->SetValue(Arg(ctx, 1));
+  if (duk_is_null_or_undefined(ctx, 1)) {
+    NodeArg(ctx, 0)->ClearValue();
+  } else {
+    NodeArg(ctx, 0)->SetValue(Arg(ctx, 1));
+  }
   DomOf(ctx).Touch();
   return 0;
+}
+// checkedness(node[, state]): its checked (selected) state as set, 1 or 0,
+// or -1 while it follows its attribute; `state` sets it.
+duk_ret_t CheckednessFn(duk_context* ctx) {
+  Node* n = NodeArg(ctx, 0);
+  if (!duk_is_undefined(ctx, 1)) {
+    const int32_t state = duk_to_int32(ctx, 1);
+    n->checkedness = static_cast<int8_t>(state < 0 ? -1 : state > 0 ? 1 : 0);
+    DomOf(ctx).Touch();
+  }
+  duk_push_int(ctx, n->checkedness);
+  return 1;
 }
 
 duk_ret_t TypeOf(duk_context* ctx) {
@@ -637,7 +654,7 @@ const Native kNatives[] = {
     {"report", ReportFn, 1},       {"write", WriteFn, 1},
     {"isNode", IsNodeFn, 1},       {"own", OwnFn, 1},
     {"xml", XmlFn, 1},             {"parseXml", ParseXmlFn, 1},
-    {"value", ValueOf, 1},         {"setValue", SetValueFn, 2},
+    {"value", ValueOf, 1},         {"setValue", SetValueFn, 2},   {"checkedness", CheckednessFn, 2},
     {"styleDeclarations", StyleDeclarationsFn, 1}, {"styleText", StyleTextFn, 1},
     {"styleProperty", StylePropertyFn, 2}, {"setStyleProperty", SetStylePropertyFn, 3},
     {"cssItems", CssItemsFn, 1},   {"cssList", CssListFn, 1},     {"cssReference", CssReferenceFn, 1},

@@ -686,10 +686,23 @@ function optionValue(o) {
   var v = o.getAttribute('value');
   return v !== null ? v : o.textContent.replace(/[ \t\n\f\r]+/g, ' ').trim();
 }
+// Checked (selected) as a script or click set it, else as the markup says.
+function isChecked(el) {
+  var state = N.checkedness(el);
+  return state < 0 ? el.getAttribute(tagOf(el) === 'option' ? 'selected' : 'checked') !== null : state === 1;
+}
+// A single select shows its first option when none is selected, unless a
+// script unselected them.
 function selectedIndex(select) {
-  var options = optionsOf(select);
-  for (var i = 0; i < options.length; ++i) if (options[i].getAttribute('selected') !== null) return i;
-  return options.length && !select.multiple && !(select.size > 1) ? 0 : -1;
+  var options = optionsOf(select), set = false;
+  for (var i = 0; i < options.length; ++i) {
+    if (isChecked(options[i])) return i;
+    set = set || N.checkedness(options[i]) >= 0;
+  }
+  return options.length && !set && !select.multiple && !(select.size > 1) ? 0 : -1;
+}
+function selectOptions(select, chosen) {
+  optionsOf(select).forEach(function (o, i) { N.checkedness(o, chosen(o, i) ? 1 : 0); });
 }
 var attributeValue = Object.getOwnPropertyDescriptor(elementProto, 'value');
 // An input's or textarea's value, once set, is its own (kept on the node, so
@@ -716,34 +729,42 @@ acc(elementProto, 'value', function () {
     return;
   }
   if (tag === 'select') {
-    var options = optionsOf(this);
-    for (var i = 0; i < options.length; ++i) options[i].selected = optionValue(options[i]) === v && this.value !== v;
+    var found = false;
+    selectOptions(this, function (o) { var hit = !found && optionValue(o) === v; found = found || hit; return hit; });
     return;
   }
   attributeValue.set.call(this, v);
 });
 acc(elementProto, 'defaultValue', function () { return tagOf(this) === 'textarea' ? this.textContent : (this.getAttribute('value') || ''); },
     function (v) { if (tagOf(this) === 'textarea') { this.textContent = String(v); } else { this.setAttribute('value', String(v)); } });
-acc(elementProto, 'checked', function () { return this.getAttribute('checked') !== null; }, function (v) {
-  if (!v) { this.removeAttribute('checked'); return; }
-  this.setAttribute('checked', '');
-  if (this.type === 'radio' && this.name) {
+// The checked and selected properties are the control's state; the
+// attributes stay its default (defaultChecked, defaultSelected).
+acc(elementProto, 'checked', function () { return isChecked(this); }, function (v) {
+  N.checkedness(this, v ? 1 : 0);
+  if (v && this.type === 'radio' && this.name) {
     var self = this, scope = this.form || document;
     byTag(scope, 'input').forEach(function (other) {
-      if (other !== self && other.type === 'radio' && other.name === self.name && other.form === self.form) other.removeAttribute('checked');
+      if (other !== self && other.type === 'radio' && other.name === self.name && other.form === self.form) N.checkedness(other, 0);
     });
   }
 });
+function selectOf(option) {
+  var select = option.parentNode;
+  while (select && tagOf(select) !== 'select') select = select.parentNode;
+  return select;
+}
 acc(elementProto, 'selected', function () {
-  var select = this.parentNode;
-  while (select && tagOf(select) !== 'select') select = select.parentNode;
-  return select ? optionsOf(select).indexOf(this) === selectedIndex(select) || this.getAttribute('selected') !== null : this.getAttribute('selected') !== null;
+  var select = selectOf(this);
+  return select ? optionsOf(select).indexOf(this) === selectedIndex(select) || isChecked(this) : isChecked(this);
 }, function (v) {
-  var select = this.parentNode;
-  while (select && tagOf(select) !== 'select') select = select.parentNode;
-  if (v && select && !select.multiple) optionsOf(select).forEach(function (o) { o.removeAttribute('selected'); });
-  if (v) { this.setAttribute('selected', ''); } else { this.removeAttribute('selected'); }
+  var select = selectOf(this), self = this;
+  if (v && select && !select.multiple) {
+    selectOptions(select, function (o) { return o === self; });
+  } else {
+    N.checkedness(this, v ? 1 : 0);
+  }
 });
+reflectFlag('defaultSelected', 'selected');
 acc(elementProto, 'text', function () { return tagOf(this) === 'option' ? this.textContent.replace(/[ \t\n\f\r]+/g, ' ').trim() : this.textContent; },
     function (v) { this.textContent = String(v); });
 acc(elementProto, 'index', function () {
@@ -752,8 +773,7 @@ acc(elementProto, 'index', function () {
   return select ? optionsOf(select).indexOf(this) : 0;
 });
 acc(elementProto, 'selectedIndex', function () { return tagOf(this) === 'select' ? selectedIndex(this) : undefined; }, function (v) {
-  var options = optionsOf(this);
-  options.forEach(function (o, i) { if (i === Number(v)) { o.setAttribute('selected', ''); } else { o.removeAttribute('selected'); } });
+  selectOptions(this, function (o, i) { return i === Number(v); });
 });
 function selectAdd(select, option, before) {
   if (typeof before === 'number') before = optionsOf(select)[before] || null;
@@ -844,7 +864,19 @@ acc(elementProto, 'form', function () {
   for (var p = parentElementOf(this); p; p = parentElementOf(p)) if (tagOf(p) === 'form') return p;
   return null;
 });
-method(elementProto, 'reset', function () {});
+// Only a form has submit(): libraries call the member of that name where it is there.
+var formSubmit = elementProto.submit;
+acc(elementProto, 'submit', function () { return tagOf(this) === 'form' ? formSubmit : undefined; },
+    function (v) { hidden(this, 'submit', v); });
+// A form's reset: its controls back to their defaults.
+method(elementProto, 'reset', function () {
+  if (tagOf(this) !== 'form') return;
+  listedControls(this).forEach(function (el) {
+    N.setValue(el, null);
+    N.checkedness(el, -1);
+    if (tagOf(el) === 'select') optionsOf(el).forEach(function (o) { N.checkedness(o, -1); });
+  });
+});
 method(elementProto, 'focus', function () {});
 method(elementProto, 'blur', function () {});
 method(elementProto, 'select', function () {});

@@ -569,6 +569,30 @@ const DomCase kXmlCases[] = {
      "SyntaxError,SyntaxError,SyntaxError,SyntaxError,SyntaxError,SyntaxError,SyntaxError"},
 };
 
+// Checked against chromium.
+const DomCase kControlStateCases[] = {
+    {"checked, selected and value are the state; the attributes stay the defaults a reset goes back to",
+     "<form id=\"f\"><input type=\"checkbox\" id=\"c\" checked><input type=\"radio\" name=\"r\" id=\"r1\" checked>"
+     "<input type=\"radio\" name=\"r\" id=\"r2\"><input id=\"t\" value=\"v\">"
+     "<select id=\"s\"><option>a</option><option selected>b</option></select></form>",
+     "var c = document.getElementById('c'), r1 = document.getElementById('r1'), r2 = document.getElementById('r2'),"
+     " s = document.getElementById('s'), t = document.getElementById('t'), out = [];"
+     "c.checked = false; out.push(c.getAttribute('checked'), c.checked, c.defaultChecked,"
+     " document.querySelectorAll(':checked').length, document.querySelectorAll('[checked]').length);"
+     "r2.checked = true; out.push(r1.checked, r1.getAttribute('checked'), r2.getAttribute('checked'));"
+     "s.value = 'none'; out.push(s.selectedIndex, s.value);"
+     "s.selectedIndex = 0; out.push(s.options[1].getAttribute('selected'), s.options[1].selected,"
+     " s.options[1].defaultSelected, s.value);"
+     "t.value = 'w'; document.getElementById('f').reset();"
+     "out.push(c.checked, r1.checked, r2.checked, s.selectedIndex, t.value);"
+     "c.removeAttribute('checked'); out.push(c.checked);"
+     "c.checked = true; c.removeAttribute('checked'); out.push(c.checked); return out.join();",
+     ",false,true,2,2,false,,,-1,,,false,true,a,true,true,false,1,v,false,true"},
+    {"only a form has submit()", "<form id=\"f\"></form>",
+     "return [typeof document.getElementById('f').submit, typeof document.body.submit].join();",
+     "function,undefined"},
+};
+
 #define DOM_CASES(test, table) \
   TEST_F(PageDom, test) { \
     for (const DomCase& c : table) EXPECT_EQ(Answer(CasePage(c)), c.expected) << c.name; \
@@ -584,6 +608,7 @@ DOM_CASES(LayoutQueries, kLayoutCases)
 DOM_CASES(LiveCollections, kLiveCases)
 DOM_CASES(WhatLibrariesTestAtLoad, kLibraryCases)
 DOM_CASES(XmlDocuments, kXmlCases)
+DOM_CASES(ControlState, kControlStateCases)
 
 // Queries lay the page out again only when its markup or the view changed
 // since the last build: changes undone, and values set again, cost none.
@@ -751,6 +776,23 @@ TEST_F(PageDom, AFormSendsTheValuesScriptsSet) {
   ASSERT_EQ(listener_.navigations.size(), 1u);
   const std::string& url = listener_.navigations.back();
   EXPECT_EQ(url.substr(url.find('?')), "?q=new+one&t=set&c=on");
+}
+
+// As in browsers: submit() goes without the submit event, and a form out
+// of the document goes nowhere, from submit() or its button.
+TEST_F(PageDom, ScriptsSubmitOnlyFormsInTheDocumentAndWithoutTheirEvent) {
+  auto page = LoadPage("<form id=\"f\" action=\"next.html\" onsubmit=\"seen = true; return false\">"
+                       "<input name=\"q\" value=\"1\"></form>");
+  listener_.navigations.clear();
+  page->script().Run("var seen = false, f = document.getElementById('f'), g = f.cloneNode(true);"
+                     "g.appendChild(document.createElement('button')); g.submit(); g.lastChild.click();"
+                     "f.submit();",
+                     nullptr);
+  ASSERT_EQ(listener_.navigations.size(), 1u);
+  EXPECT_NE(listener_.navigations.back().find("next.html?q=1"), std::string::npos);
+  ScriptValue seen;
+  page->script().Run("String(seen)", &seen);
+  EXPECT_EQ(seen.text, "false");
 }
 
 TEST_F(PageDom, DoublingTheDocumentWithCloneNodeStopsAtTheMemoryCap) {
