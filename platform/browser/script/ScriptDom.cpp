@@ -655,6 +655,7 @@ const Native kNatives[] = {
     {"isNode", IsNodeFn, 1},       {"own", OwnFn, 1},
     {"xml", XmlFn, 1},             {"parseXml", ParseXmlFn, 1},
     {"value", ValueOf, 1},         {"setValue", SetValueFn, 2},   {"checkedness", CheckednessFn, 2},
+    {"storage", StorageFn, 4},
     {"styleDeclarations", StyleDeclarationsFn, 1}, {"styleText", StyleTextFn, 1},
     {"styleProperty", StylePropertyFn, 2}, {"setStyleProperty", SetStylePropertyFn, 3},
     {"cssItems", CssItemsFn, 1},   {"cssList", CssListFn, 1},     {"cssReference", CssReferenceFn, 1},

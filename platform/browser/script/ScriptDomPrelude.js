@@ -1669,6 +1669,51 @@ function historyMove(state, title, url) {
 window.history = {pushState: historyMove, replaceState: historyMove};
 acc(window.history, 'state', function () { return historyState; });
 
+// localStorage, sessionStorage: the origin's areas, also by property name.
+function Storage() { throw new TypeError('Illegal constructor'); }
+var storageMethods = ['getItem', 'setItem', 'removeItem', 'clear', 'key', 'length'];
+function storageArea(session) {
+  var area = Object.create(Storage.prototype);
+  hidden(area, '__session', session);
+  return new Proxy(area, {
+    get: function (t, key) {
+      if (typeof key !== 'string' || key in t) return t[key];
+      var v = N.storage(session, 'get', key);
+      return v === null ? undefined : v;
+    },
+    set: function (t, key, value) {
+      if (typeof key !== 'string' || storageMethods.indexOf(key) >= 0) { t[key] = value; } else { N.storage(session, 'set', key, String(value)); }
+      return true;
+    },
+    has: function (t, key) { return key in t || (typeof key === 'string' && N.storage(session, 'get', key) !== null); },
+    deleteProperty: function (t, key) { if (typeof key === 'string') N.storage(session, 'remove', key); return true; },
+    ownKeys: function () {
+      var keys = [];
+      for (var i = 0, n = N.storage(session, 'length'); i < n; ++i) keys.push(N.storage(session, 'key', i));
+      return keys;
+    },
+    getOwnPropertyDescriptor: function (t, key) {
+      var v = typeof key === 'string' ? N.storage(session, 'get', key) : null;
+      return v === null ? undefined : {value: v, writable: true, enumerable: true, configurable: true};
+    }
+  });
+}
+method(Storage.prototype, 'getItem', function (k) { return N.storage(this.__session, 'get', String(k)); });
+method(Storage.prototype, 'setItem', function (k, v) { N.storage(this.__session, 'set', String(k), String(v)); });
+method(Storage.prototype, 'removeItem', function (k) { N.storage(this.__session, 'remove', String(k)); });
+method(Storage.prototype, 'clear', function () { N.storage(this.__session, 'clear'); });
+method(Storage.prototype, 'key', function (i) { return N.storage(this.__session, 'key', Number(i)); });
+acc(Storage.prototype, 'length', function () { return N.storage(this.__session, 'length'); });
+hidden(Storage.prototype, Symbol.toStringTag, 'Storage');
+hidden(window, 'Storage', Storage);
+var storages = [];
+acc(window, 'localStorage', function () { return storages[0] || (storages[0] = storageArea(false)); });
+acc(window, 'sessionStorage', function () { return storages[1] || (storages[1] = storageArea(true)); });
+acc(document, 'styleSheets', function () {
+  return list(byTag(document, '*').map(function (el) { var t = tagOf(el); return t === 'style' || t === 'link' ? el.sheet : null; })
+    .filter(function (sheet) { return sheet; }));
+});
+
 // console: what pages log goes nowhere.
 window.console = {};
 ['log', 'info', 'warn', 'error', 'debug', 'dir', 'trace', 'group', 'groupCollapsed', 'groupEnd', 'time', 'timeEnd',

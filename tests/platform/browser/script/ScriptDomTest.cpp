@@ -570,7 +570,7 @@ const DomCase kXmlCases[] = {
 };
 
 // Checked against chromium.
-const DomCase kControlStateCases[] = {
+const DomCase kStateCases[] = {
     {"checked, selected and value are the state; the attributes stay the defaults a reset goes back to",
      "<form id=\"f\"><input type=\"checkbox\" id=\"c\" checked><input type=\"radio\" name=\"r\" id=\"r1\" checked>"
      "<input type=\"radio\" name=\"r\" id=\"r2\"><input id=\"t\" value=\"v\">"
@@ -588,6 +588,14 @@ const DomCase kControlStateCases[] = {
      "c.removeAttribute('checked'); out.push(c.checked);"
      "c.checked = true; c.removeAttribute('checked'); out.push(c.checked); return out.join();",
      ",false,true,2,2,false,,,-1,,,false,true,a,true,true,false,1,v,false,true"},
+    {"storage by method and by name; style sheets of CSS only", "<style>p{}</style><style type=\"text/plain\">q{}</style>",
+     "localStorage.clear(); localStorage.setItem('a', 1); localStorage.b = 'x';"
+     "var out = [localStorage.getItem('a'), localStorage.length, localStorage.b, 'a' in localStorage,"
+     " localStorage.getItem('none'), localStorage.key(0), Object.prototype.toString.call(localStorage)];"
+     "localStorage.removeItem('a'); delete localStorage.b;"
+     "out.push(localStorage.length, document.styleSheets.length, document.styleSheets[0].ownerNode.nodeName);"
+     "return out.join();",
+     "1,2,x,true,,a,[object Storage],0,1,STYLE"},
     {"only a form has submit()", "<form id=\"f\"></form>",
      "return [typeof document.getElementById('f').submit, typeof document.body.submit].join();",
      "function,undefined"},
@@ -608,7 +616,7 @@ DOM_CASES(LayoutQueries, kLayoutCases)
 DOM_CASES(LiveCollections, kLiveCases)
 DOM_CASES(WhatLibrariesTestAtLoad, kLibraryCases)
 DOM_CASES(XmlDocuments, kXmlCases)
-DOM_CASES(ControlState, kControlStateCases)
+DOM_CASES(ControlsStorageSheets, kStateCases)
 
 // Queries lay the page out again only when its markup or the view changed
 // since the last build: changes undone, and values set again, cost none.
@@ -793,6 +801,16 @@ TEST_F(PageDom, ScriptsSubmitOnlyFormsInTheDocumentAndWithoutTheirEvent) {
   ScriptValue seen;
   page->script().Run("String(seen)", &seen);
   EXPECT_EQ(seen.text, "false");
+}
+
+// Storage lives as long as the process, for every page of the origin.
+TEST_F(PageDom, StorageOutlivesThePage) {
+  auto page = LoadPage("<p>");
+  page->script().Run("localStorage.clear(); sessionStorage.clear(); localStorage.kept = 'yes';", nullptr);
+  page = LoadPage("<p>");
+  ScriptValue kept;
+  page->script().Run("localStorage.kept + ',' + sessionStorage.length", &kept);
+  EXPECT_EQ(kept.text, "yes,0");
 }
 
 TEST_F(PageDom, DoublingTheDocumentWithCloneNodeStopsAtTheMemoryCap) {
