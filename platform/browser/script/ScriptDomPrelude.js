@@ -654,16 +654,47 @@ acc.apply(null, [elementProto, 'scrollTop'].concat(scrollProperty(1)));
 var computedNames = ['display', 'position', 'color', 'background-color', 'font-size', 'font-weight', 'font-style',
   'font-family', 'text-align', 'visibility', 'float', 'width', 'height', 'margin-top', 'margin-left', 'margin-right',
   'margin-bottom', 'padding-top', 'padding-left', 'padding-right', 'padding-bottom', 'overflow', 'line-height'];
+// Lengths in px as browsers print them, without the layout's float noise.
+function pxText(n) { return String(Math.round(n * 10000) / 10000) + 'px'; }
+function pxOf(v) { return parseFloat(v) || 0; }
+var fontKeywords = {'xx-small': 9, 'x-small': 10, small: 13, medium: 16, large: 18, 'x-large': 24, 'xx-large': 32};
+// An element's font size in px; what is not laid out (under display: none)
+// has its declared size, relative ones against its parent's.
+function fontSizePx(el) {
+  var v = String(N.style(el, 'font-size') || ''), parent = parentElementOf(el);
+  var inherited = function () { return parent ? fontSizePx(parent) : 16; };
+  if (fontKeywords.hasOwnProperty(v)) return fontKeywords[v];
+  if (v === 'smaller' || v === 'larger') return v === 'larger' ? inherited() * 1.2 : inherited() / 1.2;
+  var m = /^([0-9.]+)(px|em|%|rem|pt)$/.exec(v);
+  if (!m) return inherited();
+  var n = parseFloat(m[1]);
+  if (m[2] === 'em') return n * inherited();
+  if (m[2] === '%') return n * inherited() / 100;
+  if (m[2] === 'rem') return n * (document.documentElement && el !== document.documentElement ? fontSizePx(document.documentElement) : 16);
+  return m[2] === 'pt' ? n * 4 / 3 : n;
+}
+// A laid-out box's width or height as its box-sizing counts it; else the
+// declared length (em in px), or auto.
+function boxLength(el, b, horizontal) {
+  if (b[0]) {
+    if (N.style(el, 'box-sizing') === 'border-box') return pxText(b[horizontal ? 3 : 4]);
+    var padding = horizontal ? pxOf(N.style(el, 'padding-left')) + pxOf(N.style(el, 'padding-right'))
+                             : pxOf(N.style(el, 'padding-top')) + pxOf(N.style(el, 'padding-bottom'));
+    return pxText(Math.max(0, b[horizontal ? 5 : 6] - padding));
+  }
+  var v = N.style(el, horizontal ? 'width' : 'height'), m = /^([0-9.]+)em$/.exec(v || '');
+  return m ? pxText(parseFloat(m[1]) * fontSizePx(el)) : v || 'auto';
+}
 function getComputedStyle(el) {
   if (!isElement(el)) throw new TypeError('argument is not an element');
   var read = function (name) {
     name = String(name).toLowerCase();
     var b = box(el);
-    if (name === 'width' && b[0]) return (b[3] - (b[3] - b[5])) + 'px';
-    if (name === 'height' && b[0]) return (b[4] - (b[4] - b[6])) + 'px';
+    if (name === 'width' || name === 'height') return boxLength(el, b, name === 'width');
+    if (name === 'font-size') return pxText(fontSizePx(el));
     var v = N.style(el, name);
     if (name === 'display' && !v) return b[0] ? 'inline' : 'none';
-    return v;
+    return /^-?[0-9]*\.[0-9]+px$/.test(v) ? pxText(parseFloat(v)) : v;
   };
   var style = {getPropertyValue: read};
   computedNames.forEach(function (name) {

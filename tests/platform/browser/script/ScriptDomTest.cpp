@@ -596,6 +596,14 @@ const DomCase kStateCases[] = {
      "out.push(localStorage.length, document.styleSheets.length, document.styleSheets[0].ownerNode.nodeName);"
      "return out.join();",
      "1,2,x,true,,a,[object Storage],0,1,STYLE"},
+    {"computed widths without padding, font sizes in px, declared lengths under display: none",
+     "<div id=\"a\" style=\"width:30px;height:10px;padding:20px;border:2px solid #fff\"></div>"
+     "<div id=\"b\" style=\"display:none;width:2em;font-size:2em\"><span id=\"c\" style=\"font-size:150%\">y</span></div>"
+     "<div id=\"e\" style=\"display:none\"></div>",
+     "var g = function (id) { return getComputedStyle(document.getElementById(id)); };"
+     "return [g('a').width, g('a').height, g('b').width, g('b').height, g('b').fontSize, g('c').fontSize,"
+     " g('e').width].join();",
+     "30px,10px,64px,auto,32px,48px,auto"},
     {"only a form has submit()", "<form id=\"f\"></form>",
      "return [typeof document.getElementById('f').submit, typeof document.body.submit].join();",
      "function,undefined"},
@@ -616,7 +624,7 @@ DOM_CASES(LayoutQueries, kLayoutCases)
 DOM_CASES(LiveCollections, kLiveCases)
 DOM_CASES(WhatLibrariesTestAtLoad, kLibraryCases)
 DOM_CASES(XmlDocuments, kXmlCases)
-DOM_CASES(ControlsStorageSheets, kStateCases)
+DOM_CASES(ControlStateStorageComputedStyle, kStateCases)
 
 // Queries lay the page out again only when its markup or the view changed
 // since the last build: changes undone, and values set again, cost none.
