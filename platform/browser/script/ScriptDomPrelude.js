@@ -248,7 +248,16 @@ function reflect(name, attribute) {
   acc(elementProto, name, function () { var v = this.getAttribute(attribute); return v === null ? '' : v; },
       function (v) { this.setAttribute(attribute, String(v)); });
 }
-reflect('title', 'title'); reflect('lang', 'lang'); reflect('dir', 'dir'); reflect('src', 'src');
+reflect('title', 'title'); reflect('lang', 'lang'); reflect('dir', 'dir');
+// src reads as an absolute URL, resolved as a link's href is.
+var urlResolver = null;
+acc(elementProto, 'src', function () {
+  var v = this.getAttribute('src');
+  if (v === null) return '';
+  urlResolver = urlResolver || document.createElement('a');
+  urlResolver.setAttribute('href', v);
+  return urlResolver.href;
+}, function (v) { this.setAttribute('src', String(v)); });
 reflect('alt', 'alt'); reflect('rel', 'rel'); reflect('target', 'target'); reflect('action', 'action');
 reflect('placeholder', 'placeholder'); reflect('htmlFor', 'for'); reflect('width', 'width');
 reflect('height', 'height'); reflect('align', 'align');

@@ -604,6 +604,10 @@ const DomCase kStateCases[] = {
      "return [g('a').width, g('a').height, g('b').width, g('b').height, g('b').fontSize, g('c').fontSize,"
      " g('e').width].join();",
      "30px,10px,64px,auto,32px,48px,auto"},
+    {"src reads as an absolute URL", "<a id=\"a\" href=\"#5\"></a><script id=\"s\" type=\"x\" src=\"#5\"></script><img id=\"i\">",
+     "var s = document.getElementById('s');"
+     "return [s.src === document.getElementById('a').href, /^[a-z]+:.*#5$/.test(s.src), document.getElementById('i').src === ''].join();",
+     "true,true,true"},
     {"only a form has submit()", "<form id=\"f\"></form>",
      "return [typeof document.getElementById('f').submit, typeof document.body.submit].join();",
      "function,undefined"},
