@@ -1296,6 +1296,13 @@ window.document = document;
 window.self = window.top = window.parent = window;
 window.navigator = {userAgent: 'Mozilla/5.0 (compatible; platform browser engine)', appName: 'Netscape',
                     platform: 'Win32', language: 'en-US', cookieEnabled: false, onLine: true};
+// A window's name: a frame's starts as its element's.
+var windowName = null;
+acc(window, 'name', function () {
+  if (windowName !== null) return windowName;
+  var frame = window.frameElement;
+  return frame ? frame.getAttribute('name') || '' : '';
+}, function (v) { windowName = String(v); });
 window.screen = {width: 1280, height: 1024, availWidth: 1280, availHeight: 1024, colorDepth: 24};
 window.Option = function (text, value, defaultSelected, selected) {
   var o = document.createElement('option');

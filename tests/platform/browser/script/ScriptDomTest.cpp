@@ -608,6 +608,8 @@ const DomCase kStateCases[] = {
      "var s = document.getElementById('s');"
      "return [s.src === document.getElementById('a').href, /^[a-z]+:.*#5$/.test(s.src), document.getElementById('i').src === ''].join();",
      "true,true,true"},
+    {"the window's name, a global", "", "var a = [typeof name, name]; window.name = 'x'; a.push(name); return a.join();",
+     "string,,x"},
     {"only a form has submit()", "<form id=\"f\"></form>",
      "return [typeof document.getElementById('f').submit, typeof document.body.submit].join();",
      "function,undefined"},
