@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/browser/Text.h"
 #include "platform/browser/document/DomEdit.h"
 
 namespace platform::browser {
@@ -22,22 +23,16 @@ bool IsNameStart(char c) {
 }
 bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
+// A valid code point (not a surrogate) as UTF-8.
 void AppendCodePoint(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+  std::u16string units;
+  if (cp < 0x10000) {
+    units += static_cast<char16_t>(cp);
   } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    units += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+    units += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
   }
+  out += Utf8(units);
 }
 
 class Reader {

@@ -550,12 +550,12 @@ const DomCase kLibraryCases[] = {
 const DomCase kXmlCases[] = {
     {"a parsed document: names and attributes as written, references, CDATA, comments", "",
      "var d = new DOMParser().parseFromString('<?xml version=\"1.0\"?><!DOCTYPE x [<!ELEMENT x ANY>]>'"
-     " + '<root xmlns=\"urn:a\"><Item id=\"1\" camelAttr=\"v&amp;w\">a &lt; b&#x21;</Item><![CDATA[<c>]]>'"
+     " + '<root xmlns=\"urn:a\"><Item id=\"1\" camelAttr=\"v&amp;w\">a &lt; b&#x21;&#233;&#x1F600;</Item><![CDATA[<c>]]>'"
      " + '<!-- c --><b/></root>', 'text/xml'), root = d.documentElement, item = root.firstChild;"
      "return [d.nodeType, root.nodeName, root.namespaceURI, d.getElementsByTagName('Item').length,"
      " d.getElementsByTagName('item').length, item.getAttribute('camelAttr'), item.getAttribute('camelattr'),"
      " root.childNodes.length, root.textContent, item.tagName, item.localName].join('|');",
-     "9|root|urn:a|1|0|v&w||4|a < b!<c>|Item|Item"},
+     "9|root|urn:a|1|0|v&w||4|a < b!\xC3\xA9\xF0\x9F\x98\x80<c>|Item|Item"},
     {"its nodes and the nodes it makes are its own", "",
      "var d = new DOMParser().parseFromString('<r><s/></r>', 'application/xml'), e = d.createElement('newOne');"
      "d.documentElement.appendChild(e);"
