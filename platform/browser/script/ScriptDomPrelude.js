@@ -1768,7 +1768,8 @@ window.console = {};
 
 // Built-ins as browsers have them: dates in the forms pages write ("2011/03/05",
 // "March 5, 2011", "Sat Mar 05 2011 10:00:00 GMT+0100") and print; splice()
-// of no arguments removes nothing; JSON leaves U+2028 and U+2029 as they are.
+// of no arguments removes nothing; slice() keeps trailing holes; JSON leaves
+// U+2028 and U+2029 as they are.
 var NativeDate = Date, nativeParse = Date.parse;
 var monthNames = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
 var dayNames = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];
@@ -1823,6 +1824,19 @@ method(NativeDate.prototype, 'toString', function () { return isNaN(this.getTime
 method(NativeDate.prototype, 'toDateString', function () { return isNaN(this.getTime()) ? 'Invalid Date' : dateText(this); });
 method(NativeDate.prototype, 'toTimeString', function () { return isNaN(this.getTime()) ? 'Invalid Date' : timeText(this); });
 hidden(window, 'Date', BrowserDate);
+// slice() counts the holes at the end of its part too.
+var nativeSlice = Array.prototype.slice;
+function relativeIndex(v, length, fallback) {
+  var n = v === undefined ? fallback : Number(v) || 0;
+  n = n < 0 ? Math.ceil(n) : Math.floor(n);
+  return n < 0 ? Math.max(length + n, 0) : Math.min(n, length);
+}
+method(Array.prototype, 'slice', function (start, end) {
+  var out = nativeSlice.apply(this, arguments), length = this.length >>> 0;
+  var count = relativeIndex(end, length, length) - relativeIndex(start, length, 0);
+  if (out.length < count) out.length = count;
+  return out;
+});
 var nativeSplice = Array.prototype.splice;
 method(Array.prototype, 'splice', function () { return arguments.length ? nativeSplice.apply(this, arguments) : []; });
 var nativeStringify = JSON.stringify;

@@ -610,6 +610,11 @@ const DomCase kStateCases[] = {
      "true,true,true"},
     {"the window's name, a global", "", "var a = [typeof name, name]; window.name = 'x'; a.push(name); return a.join();",
      "string,,x"},
+    {"slice() keeps the holes at the end of its part", "",
+     "var a = new Array(2), b = [1, , 3, , ];"
+     "return [a.slice().length, b.slice(1).length, b.slice(-2).length, b.slice(1, -1).length, [].slice.call({length: 3}).length,"
+     " [1, 2, 3].slice(1.7).join('')].join();",
+     "2,3,2,2,3,23"},
     {"only a form has submit()", "<form id=\"f\"></form>",
      "return [typeof document.getElementById('f').submit, typeof document.body.submit].join();",
      "function,undefined"},
