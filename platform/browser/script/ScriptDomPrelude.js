@@ -1645,7 +1645,7 @@ computedNames.push('opacity', 'z-index', 'min-width', 'max-width', 'min-height',
   'vertical-align', 'text-decoration', 'cursor', 'box-sizing', 'overflow-x', 'overflow-y', 'text-transform',
   'letter-spacing', 'word-spacing', 'text-indent', 'clear', 'list-style-type', 'direction');
 var zeroLengths = /^(margin|padding)-|^border-.*-width$/;
-var computedDefaults = {opacity: '1', 'z-index': 'auto', 'min-width': '0px', 'min-height': '0px', 'max-width': 'none',
+var computedDefaults = {position: 'static', 'float': 'none', opacity: '1', 'z-index': 'auto', 'min-width': '0px', 'min-height': '0px', 'max-width': 'none',
   'max-height': 'none', top: 'auto', right: 'auto', bottom: 'auto', left: 'auto', 'white-space': 'normal',
   'vertical-align': 'baseline', cursor: 'auto', 'box-sizing': 'content-box', 'text-transform': 'none',
   'letter-spacing': 'normal', 'word-spacing': '0px', 'text-indent': '0px', clear: 'none', direction: 'ltr'};

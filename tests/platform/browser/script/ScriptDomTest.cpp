@@ -604,6 +604,11 @@ const DomCase kStateCases[] = {
      "return [g('a').width, g('a').height, g('b').width, g('b').height, g('b').fontSize, g('c').fontSize,"
      " g('e').width].join();",
      "30px,10px,64px,auto,32px,48px,auto"},
+    {"position and float computed where nothing sets them", "<p id=\"p\">y</p>",
+     "var p = document.getElementById('p');"
+     "return [getComputedStyle(document.body).position, getComputedStyle(p).position, getComputedStyle(p).cssFloat,"
+     " p.offsetParent.nodeName, document.body.offsetParent].join();",
+     "static,static,none,BODY,"},
     {"src reads as an absolute URL", "<a id=\"a\" href=\"#5\"></a><script id=\"s\" type=\"x\" src=\"#5\"></script><img id=\"i\">",
      "var s = document.getElementById('s');"
      "return [s.src === document.getElementById('a').href, /^[a-z]+:.*#5$/.test(s.src), document.getElementById('i').src === ''].join();",
