@@ -24,6 +24,11 @@ std::string TargetOf(const Dom& dom, const Node* element) {
   return base ? *base->Attribute("target") : std::string();
 }
 
+bool InDocument(const Node* node) {
+  while (node->parent) node = node->parent;
+  return node->kind == Node::Kind::Document;
+}
+
 // name=value pairs of a form's controls, in document order.
 std::string FormQuery(Dom& dom, Node* form) {
   std::string query;
@@ -37,7 +42,7 @@ std::string FormQuery(Dom& dom, Node* form) {
     if (n->tag == "input") {
       std::string type = n->Attribute("type") ? Lower(*n->Attribute("type")) : "text";
       if (type == "submit" || type == "button" || type == "reset" || type == "image" || type == "file") continue;
-      if ((type == "checkbox" || type == "radio") && !n->Attribute("checked")) continue;
+      if ((type == "checkbox" || type == "radio") && !n->Checked()) continue;
       const bool toggle = type == "checkbox" || type == "radio";
       add(*name, toggle && !n->Attribute("value") ? "on" : n->CurrentValue());
     } else if (n->tag == "textarea") {
@@ -46,8 +51,8 @@ std::string FormQuery(Dom& dom, Node* form) {
       Node* chosen = nullptr;
       for (Node* option : dom.Elements(n)) {
         if (option->tag != "option") continue;
-        if (!chosen || option->Attribute("selected")) chosen = option;
-        if (option->Attribute("selected")) break;
+        if (!chosen || option->Checked()) chosen = option;
+        if (option->Checked()) break;
       }
       if (chosen) add(*name, chosen->Attribute("value") ? *chosen->Attribute("value") : TextContent(chosen));
     }
@@ -68,7 +73,7 @@ void DefaultActions::Click(Node* node) {
   const std::string* typeAttr = node->tag == "input" ? node->Attribute("type") : nullptr;
   const std::string type = typeAttr ? Lower(*typeAttr) : "";
   const bool toggles = type == "checkbox" || type == "radio";
-  const bool wasChecked = node->Attribute("checked") != nullptr;
+  const bool wasChecked = node->Checked();
   // The radio buttons of its name that were checked: checking it unchecks
   // its group's, which a prevented click checks again.
   std::vector<Node*> checkedRadios;
@@ -76,7 +81,7 @@ void DefaultActions::Click(Node* node) {
   if (type == "radio" && !wasChecked && name) {
     for (Node* n : page_.dom().Elements()) {
       const std::string* other = n->tag == "input" ? n->Attribute("type") : nullptr;
-      if (n != node && other && Lower(*other) == "radio" && n->Attribute("checked") && n->Attribute("name") &&
+      if (n != node && other && Lower(*other) == "radio" && n->Checked() && n->Attribute("name") &&
           *n->Attribute("name") == *name) {
         checkedRadios.push_back(n);
       }
@@ -88,9 +93,9 @@ void DefaultActions::Click(Node* node) {
   if (toggles && cancel) {
     script.RunHandler(node, wasChecked ? "this.checked = true" : "this.checked = false", nullptr);
     for (Node* n : checkedRadios) {
-      if (!n->Attribute("checked")) script.RunHandler(n, "this.checked = true", nullptr);
+      if (!n->Checked()) script.RunHandler(n, "this.checked = true", nullptr);
     }
-  } else if (toggles && wasChecked != (node->Attribute("checked") != nullptr)) {
+  } else if (toggles && wasChecked != node->Checked()) {
     script.DispatchEvent(node, "change", true, nullptr);
   }
   if (cancel) return;
@@ -113,16 +118,25 @@ void DefaultActions::Click(Node* node) {
     submitter = !type || Lower(*type) == "submit";
   }
   if (submitter) {
-    if (Node* form = Ancestor(node, "form")) Submit(form);
+    if (Node* form = Ancestor(node, "form")) SubmitFromButton(form);
   }
 }
 
 void DefaultActions::Submit(Node* form) {
+  if (InDocument(form)) Navigate(form);
+}
+
+void DefaultActions::SubmitFromButton(Node* form) {
+  if (!InDocument(form)) return;
   ScriptHost& script = page_.script();
   ScriptHost::OneBudget budget(script);
   bool cancel = false;
   script.DispatchEvent(form, "submit", true, &cancel);
-  if (cancel) return;
+  // A handler may have taken the form out of the document.
+  if (!cancel && InDocument(form)) Navigate(form);
+}
+
+void DefaultActions::Navigate(Node* form) {
   const std::string* actionAttr = form->Attribute("action");
   // An empty action is the page itself, whatever its base.
   std::string action = actionAttr && !actionAttr->empty() ? page_.Resolve(*actionAttr) : ResolveUrl(page_.url(), "");

@@ -16,10 +16,16 @@ class DefaultActions {
 
   // A click on `node` (the host's or a script's click()).
   void Click(Node* node);
-  // Submits `form`: its submit handlers, then the navigation to its action.
+  // A script's submit() of `form`: the navigation to its action, without
+  // its submit handlers. A form out of the document goes nowhere.
   void Submit(Node* form);
 
  private:
+  // A submit button's: the form's submit handlers, then, unless one
+  // prevented it, the navigation.
+  void SubmitFromButton(Node* form);
+  void Navigate(Node* form);
+
   Page& page_;
 };
 

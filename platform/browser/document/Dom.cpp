@@ -231,6 +231,17 @@ void Node::SetValue(const std::string& current) {
   value = std::move(copy);
 }
 
+void Node::ClearValue() {
+  if (!value) return;
+  Recount(memory, value->size(), 0);
+  value.reset();
+}
+
+bool Node::Checked() const {
+  if (checkedness >= 0) return checkedness == 1;
+  return Attribute(tag == "option" ? "selected" : "checked") != nullptr;
+}
+
 std::string Node::CurrentValue() const {
   if (value) return *value;
   if (tag == "textarea") return TextContent(this);
@@ -755,9 +766,14 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
         // A control's current value: an input's in place of its attribute,
         // a textarea's in place of its text.
         const std::string* shown = options.currentValues && n->value ? n->value.get() : nullptr;
+        // The checked (selected) state a script or click set, in place of the attribute.
+        const char* state = options.currentValues && n->checkedness >= 0
+                                ? (n->tag == "option" ? "selected" : "checked")
+                                : nullptr;
         for (size_t i = 0; i < n->attributes.size() && i < options.maxAttributes; ++i) {
           const auto& [key, value] = n->attributes[i];
           if (shown && key == "value") continue;
+          if (state && key == state) continue;
           if (value.size() > options.maxAttributeBytes - attributeBytes) continue;
           attributeBytes += value.size();
           out += " " + key + "=\"";
@@ -772,6 +788,7 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
           Escape(out, *shown, true);
           out += "\"";
         }
+        if (state && n->checkedness == 1) out += std::string(" ") + state + "=\"\"";
         if (options.extra) out += options.extra(n);
         out += ">";
         const bool textArea = shown && n->tag == "textarea";

@@ -129,9 +129,16 @@ struct Node {
   ChildList children;
   size_t slot = 0;               // where the parent's list keeps it
   PageMemory* memory = nullptr;  // its Dom's, which it counts against
+  // A node of an XML document a script parsed or made: its element names
+  // keep their case and read as written.
+  bool xml = false;
   // A text control's value once a script set it (its attribute, or a
   // textarea's text, stays its default); null until then.
   std::unique_ptr<std::string> value;
+  // A check box's or radio button's checkedness (an option's selectedness)
+  // once a script or a click set it: 1 or 0; -1 until then, when it follows
+  // the checked (selected) attribute, its default.
+  int8_t checkedness = -1;
 
   bool IsElement() const { return kind == Kind::Element; }
   // Null when the attribute is absent.
@@ -141,8 +148,12 @@ struct Node {
   void RemoveAttribute(const std::string& name);
   void SetData(const std::string& data);
   void SetValue(const std::string& current);
+  // Back to the default value, as a form's reset leaves it.
+  void ClearValue();
   // The value a form sends and the drawing shows: the one set, else the default.
   std::string CurrentValue() const;
+  // Whether it is checked (an option: selected) now: as set, else its default.
+  bool Checked() const;
 };
 
 class Dom {
@@ -231,7 +242,8 @@ struct SerializeOptions {
   // only text in it is written whole.
   size_t maxDepth = SIZE_MAX;
   // Controls' current values in place of their markup's: an input's in
-  // place of its value attribute, a textarea's in place of its text.
+  // place of its value attribute, a textarea's in place of its text, and
+  // the checked (selected) attribute as it is checked (selected) now.
   bool currentValues = false;
   // Table cells' colspan and rowspan written as HTML reads them (clamped,
   // rowspan 0 as the rows to the end of the group).

@@ -20,8 +20,10 @@ namespace {
 Node* CopyOne(Dom& dom, const Node* from) {
   Node* copy = from->IsElement() ? dom.NewElement(from->tag) : dom.NewText(from->text);
   copy->kind = from->kind;
+  copy->xml = from->xml;
   for (const auto& [key, value] : from->attributes) copy->SetAttribute(key, value);
   if (from->value) copy->SetValue(*from->value);  // a control's copy keeps what a script set
+  copy->checkedness = from->checkedness;
   return copy;
 }
 }  // namespace

@@ -466,10 +466,10 @@ bool PseudoMatches(const Simple& s, Element e, SelectorTree& tree) {
     case Pseudo::Root: return tree.IsRoot(e);
     case Pseudo::Checked: {
       const std::string_view tag = tree.Tag(e);
-      if (tag == "option") return tree.Attribute(e, "selected") != nullptr;
+      if (tag == "option") return tree.Checked(e);
       const char* type = tree.Attribute(e, "type");
       return tag == "input" && type && (EqualsCaseless(type, "checkbox") || EqualsCaseless(type, "radio")) &&
-             tree.Attribute(e, "checked");
+             tree.Checked(e);
     }
     case Pseudo::Disabled: return Disabled(e, tree);
     case Pseudo::Enabled: return IsFormControl(tree.Tag(e)) && !Disabled(e, tree);
@@ -623,6 +623,10 @@ bool HasMatches(const List& list, Element anchor, SelectorTree& tree) {
 
 }  // namespace
 
+bool SelectorTree::Checked(Element e) {
+  return Attribute(e, Tag(e) == "option" ? "selected" : "checked") != nullptr;
+}
+
 int64_t SelectorTree::Position(Element e, bool fromEnd, bool ofType) {
   Element parent = Parent(e);
   if (!parent) return 1;
@@ -743,6 +747,8 @@ const char* NodeTree::Attribute(Element e, const std::string& name) {
   const std::string* value = static_cast<const Node*>(e)->Attribute(name);
   return value ? value->c_str() : nullptr;
 }
+
+bool NodeTree::Checked(Element e) { return static_cast<const Node*>(e)->Checked(); }
 
 void NodeTree::ForEachChild(Element e, const Test& visit) {
   for (const Node* c : static_cast<const Node*>(e)->children) {

@@ -59,6 +59,9 @@ class SelectorTree {
   virtual std::string_view Tag(Element e) = 0;
   // The value of its attribute `name` (lower case); null when absent.
   virtual const char* Attribute(Element e, const std::string& name) = 0;
+  // Whether a check box or radio button is checked, an option selected:
+  // by default its checked (selected) attribute.
+  virtual bool Checked(Element e);
   // Its element children in order, each given to `visit` until it answers true.
   virtual void ForEachChild(Element e, const Test& visit) = 0;
   // Whether it holds an element or a text of at least one letter.
@@ -134,6 +137,7 @@ class NodeTree final : public SelectorTree {
   bool IsRoot(Element e) override;
   std::string_view Tag(Element e) override;
   const char* Attribute(Element e, const std::string& name) override;
+  bool Checked(Element e) override;
   void ForEachChild(Element e, const Test& visit) override;
   bool HasContent(Element e) override;
   Element PreviousSibling(Element e) override;

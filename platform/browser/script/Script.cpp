@@ -460,7 +460,8 @@ constexpr char kNameAttr[] = "name";
 constexpr char kType[] = "type";
 
 duk_ret_t GetTagName(duk_context* ctx) {
-  PushString(ctx, Upper(This(ctx)->tag));
+  Node* n = This(ctx);
+  PushString(ctx, n->xml ? n->tag : Upper(n->tag));
   return 1;
 }
 duk_ret_t GetInnerHtml(duk_context* ctx) {
@@ -512,8 +513,11 @@ duk_ret_t GetHref(duk_context* ctx) {
   PushString(ctx, v ? ResolveUrl(SiteOf(ctx).CurrentUrl(), *v) : std::string());
   return 1;
 }
+// HTML's attribute names are read in lower case, an XML document's as written.
+std::string AttributeName(duk_context* ctx, Node* n) { return n->xml ? Arg(ctx, 0) : Lower(Arg(ctx, 0)); }
 duk_ret_t GetAttributeFn(duk_context* ctx) {
-  const std::string* v = This(ctx)->Attribute(Lower(Arg(ctx, 0)));
+  Node* n = This(ctx);
+  const std::string* v = n->Attribute(AttributeName(ctx, n));
   if (v) {
     PushString(ctx, *v);
   } else {
@@ -522,12 +526,14 @@ duk_ret_t GetAttributeFn(duk_context* ctx) {
   return 1;
 }
 duk_ret_t SetAttributeFn(duk_context* ctx) {
-  This(ctx)->SetAttribute(Lower(Arg(ctx, 0)), Arg(ctx, 1));
+  Node* n = This(ctx);
+  n->SetAttribute(AttributeName(ctx, n), Arg(ctx, 1));
   DomOf(ctx).Touch();
   return 0;
 }
 duk_ret_t RemoveAttributeFn(duk_context* ctx) {
-  This(ctx)->RemoveAttribute(Lower(Arg(ctx, 0)));
+  Node* n = This(ctx);
+  n->RemoveAttribute(AttributeName(ctx, n));
   DomOf(ctx).Touch();
   return 0;
 }
@@ -552,11 +558,13 @@ duk_ret_t GetElementsByTagNameFn(duk_context* ctx) {
   duk_push_this(ctx);
   from = NodeAt(ctx, -1);
   duk_pop(ctx);
-  std::string tag = Lower(Arg(ctx, 0));
+  const std::string name = Arg(ctx, 0);
+  const std::string tag = Lower(name);
   ChargeNodes(ctx);
   std::vector<Node*> found;
   for (Node* n : DomOf(ctx).Elements(from)) {
-    if (tag == "*" || n->tag == tag) found.push_back(n);
+    // An XML document's names are matched as written.
+    if (tag == "*" || n->tag == (n->xml ? name : tag)) found.push_back(n);
   }
   PushElements(ctx, found);
   return 1;

@@ -66,6 +66,9 @@ bool ScriptBudgetSpentInBuiltIn();
 // first (after work whose time the engine cannot see, a dialog or a layout).
 void CheckBudget(duk_context* ctx, bool readClock);
 
+// The page's storage areas (ScriptStorage.cpp), a native of the DOM's.
+duk_ret_t StorageFn(duk_context* ctx);
+
 // Installs the DOM beyond the basic element accessors: node prototype,
 // tree edits, queries, style, events, forms, tables, layout queries and
 // timers. Runs once the element prototype and the globals are in place.

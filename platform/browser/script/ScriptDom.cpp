@@ -19,6 +19,7 @@
 #include "platform/browser/script/ScriptBindings.h"
 #include "platform/browser/Text.h"
 #include "platform/browser/script/ScriptRequests.h"
+#include "platform/browser/script/ScriptXml.h"
 #include "platform/clock/Clock.h"
 
 namespace platform::browser {
@@ -96,10 +97,27 @@ duk_ret_t ValueOf(duk_context* ctx) {
   }
   return 1;
 }
+// setValue(node, text): null clears it back to the default.
 duk_ret_t SetValueFn(duk_context* ctx) {
-  NodeArg(ctx, 0)->SetValue(Arg(ctx, 1));
+  if (duk_is_null_or_undefined(ctx, 1)) {
+    NodeArg(ctx, 0)->ClearValue();
+  } else {
+    NodeArg(ctx, 0)->SetValue(Arg(ctx, 1));
+  }
   DomOf(ctx).Touch();
   return 0;
+}
+// checkedness(node[, state]): its checked (selected) state as set, 1 or 0,
+// or -1 while it follows its attribute; `state` sets it.
+duk_ret_t CheckednessFn(duk_context* ctx) {
+  Node* n = NodeArg(ctx, 0);
+  if (!duk_is_undefined(ctx, 1)) {
+    const int32_t state = duk_to_int32(ctx, 1);
+    n->checkedness = static_cast<int8_t>(state < 0 ? -1 : state > 0 ? 1 : 0);
+    DomOf(ctx).Touch();
+  }
+  duk_push_int(ctx, n->checkedness);
+  return 1;
 }
 
 duk_ret_t TypeOf(duk_context* ctx) {
@@ -109,12 +127,25 @@ duk_ret_t TypeOf(duk_context* ctx) {
 duk_ret_t NameOf(duk_context* ctx) {
   Node* n = NodeArg(ctx, 0);
   switch (n->kind) {
-    case Node::Kind::Element: PushString(ctx, Upper(n->tag)); break;
+    case Node::Kind::Element: PushString(ctx, n->xml ? n->tag : Upper(n->tag)); break;
     case Node::Kind::Text: duk_push_string(ctx, "#text"); break;
     case Node::Kind::Comment: duk_push_string(ctx, "#comment"); break;
     case Node::Kind::Document: duk_push_string(ctx, "#document"); break;
     case Node::Kind::Fragment: duk_push_string(ctx, "#document-fragment"); break;
   }
+  return 1;
+}
+// xml(node): whether the node is an XML document's.
+duk_ret_t XmlFn(duk_context* ctx) {
+  duk_push_boolean(ctx, NodeArg(ctx, 0)->xml);
+  return 1;
+}
+// parseXml(text): a fragment of the document's nodes; a SyntaxError when it is not well formed.
+duk_ret_t ParseXmlFn(duk_context* ctx) {
+  std::string error;
+  Node* fragment = ParseXml(DomOf(ctx), Arg(ctx, 0), &error);
+  if (!fragment) return duk_syntax_error(ctx, "%s", error.c_str());
+  PushNode(ctx, fragment);
   return 1;
 }
 duk_ret_t ParentOf(duk_context* ctx) {
@@ -212,7 +243,8 @@ duk_ret_t CloneNodeFn(duk_context* ctx) {
   StopWhenSpent(ctx);
   return 1;
 }
-// create(type, text): an element of tag `text`, or a text, comment or fragment node.
+// create(type, text[, xml]): an element of tag `text`, or a text, comment or
+// fragment node; an XML document's (its tag as written) when `xml`.
 duk_ret_t CreateNode(duk_context* ctx) {
   int32_t type = duk_to_int32(ctx, 0);
   std::string text = Arg(ctx, 1);
@@ -231,6 +263,10 @@ duk_ret_t CreateNode(duk_context* ctx) {
     } else {
       node = NewFragment(dom);
     }
+  }
+  if (duk_to_boolean(ctx, 2)) {
+    node->xml = true;
+    if (node->IsElement()) node->tag = text;
   }
   PushNode(ctx, node);
   return 1;
@@ -683,7 +719,7 @@ const Native kNatives[] = {
     {"sibling", SiblingOf, 2},     {"data", DataOf, 1},
     {"setData", SetData, 2},       {"insert", InsertNode, 3},
     {"remove", RemoveNode, 2},     {"clone", CloneNodeFn, 2},
-    {"create", CreateNode, 2},     {"contains", ContainsFn, 2},
+    {"create", CreateNode, 3},     {"contains", ContainsFn, 2},
     {"select", SelectFn, 3},       {"matches", MatchesFn, 2},
     {"byClass", ByClassFn, 2},     {"byAttribute", ByAttributeFn, 3},
     {"attributes", AttributesOf, 1}, {"box", BoxFn, 1},
@@ -693,7 +729,9 @@ const Native kNatives[] = {
     {"url", UrlFn, 0},             {"inline", InlineFn, 3},       {"quirks", QuirksFn, 0},
     {"report", ReportFn, 1},       {"write", WriteFn, 1},
     {"isNode", IsNodeFn, 1},       {"own", OwnFn, 1},
-    {"value", ValueOf, 1},         {"setValue", SetValueFn, 2},
+    {"xml", XmlFn, 1},             {"parseXml", ParseXmlFn, 1},
+    {"value", ValueOf, 1},         {"setValue", SetValueFn, 2},   {"checkedness", CheckednessFn, 2},
+    {"storage", StorageFn, 4},
     {"styleDeclarations", StyleDeclarationsFn, 1}, {"styleText", StyleTextFn, 1},
     {"styleProperty", StylePropertyFn, 2}, {"setStyleProperty", SetStylePropertyFn, 3},
     {"cssItems", CssItemsFn, 1},   {"cssList", CssListFn, 1},     {"cssReference", CssReferenceFn, 1},

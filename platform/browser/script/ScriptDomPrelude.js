@@ -90,7 +90,10 @@ acc(nodeProto, 'firstChild', function () { return N.sibling(this, 0); });
 acc(nodeProto, 'lastChild', function () { return N.sibling(this, 2); });
 acc(nodeProto, 'nextSibling', function () { return N.sibling(this, 1); });
 acc(nodeProto, 'previousSibling', function () { return N.sibling(this, -1); });
-acc(nodeProto, 'ownerDocument', function () { return this === document ? null : document; });
+acc(nodeProto, 'ownerDocument', function () {
+  if (this === document) return null;
+  return N.xml(this) ? xmlOwner(this) : document;
+});
 method(nodeProto, 'appendChild', function (c) { return N.insert(this, node(c), null); });
 method(nodeProto, 'insertBefore', function (c, ref) { return N.insert(this, node(c), ref ? node(ref) : null); });
 method(nodeProto, 'removeChild', function (c) { return N.remove(this, node(c)); });
@@ -179,7 +182,7 @@ acc(elementProto, 'firstElementChild', function () { var c = N.sibling(this, 0);
 acc(elementProto, 'lastElementChild', function () { var c = N.sibling(this, 2); return c && N.type(c) !== 1 ? elementSiblings(c, -1) : c; });
 acc(elementProto, 'nextElementSibling', function () { return elementSiblings(this, 1); });
 acc(elementProto, 'previousElementSibling', function () { return elementSiblings(this, -1); });
-acc(elementProto, 'localName', function () { return this.tagName.toLowerCase(); });
+acc(elementProto, 'localName', function () { return N.xml(this) ? this.tagName.replace(/^[^:]*:/, '') : this.tagName.toLowerCase(); });
 method(elementProto, 'matches', function (s) { return N.matches(this, String(s)); });
 elementProto.msMatchesSelector = elementProto.webkitMatchesSelector = elementProto.matches;
 method(elementProto, 'hasAttribute', function (n) { return this.getAttribute(n) !== null; });
@@ -245,7 +248,16 @@ function reflect(name, attribute) {
   acc(elementProto, name, function () { var v = this.getAttribute(attribute); return v === null ? '' : v; },
       function (v) { this.setAttribute(attribute, String(v)); });
 }
-reflect('title', 'title'); reflect('lang', 'lang'); reflect('dir', 'dir'); reflect('src', 'src');
+reflect('title', 'title'); reflect('lang', 'lang'); reflect('dir', 'dir');
+// src reads as an absolute URL, resolved as a link's href is.
+var urlResolver = null;
+acc(elementProto, 'src', function () {
+  var v = this.getAttribute('src');
+  if (v === null) return '';
+  urlResolver = urlResolver || document.createElement('a');
+  urlResolver.setAttribute('href', v);
+  return urlResolver.href;
+}, function (v) { this.setAttribute('src', String(v)); });
 reflect('alt', 'alt'); reflect('rel', 'rel'); reflect('target', 'target'); reflect('action', 'action');
 reflect('placeholder', 'placeholder'); reflect('htmlFor', 'for'); reflect('width', 'width');
 reflect('height', 'height'); reflect('align', 'align');
@@ -651,16 +663,47 @@ acc.apply(null, [elementProto, 'scrollTop'].concat(scrollProperty(1)));
 var computedNames = ['display', 'position', 'color', 'background-color', 'font-size', 'font-weight', 'font-style',
   'font-family', 'text-align', 'visibility', 'float', 'width', 'height', 'margin-top', 'margin-left', 'margin-right',
   'margin-bottom', 'padding-top', 'padding-left', 'padding-right', 'padding-bottom', 'overflow', 'line-height'];
+// Lengths in px as browsers print them, without the layout's float noise.
+function pxText(n) { return String(Math.round(n * 10000) / 10000) + 'px'; }
+function pxOf(v) { return parseFloat(v) || 0; }
+var fontKeywords = {'xx-small': 9, 'x-small': 10, small: 13, medium: 16, large: 18, 'x-large': 24, 'xx-large': 32};
+// An element's font size in px; what is not laid out (under display: none)
+// has its declared size, relative ones against its parent's.
+function fontSizePx(el) {
+  var v = String(N.style(el, 'font-size') || ''), parent = parentElementOf(el);
+  var inherited = function () { return parent ? fontSizePx(parent) : 16; };
+  if (fontKeywords.hasOwnProperty(v)) return fontKeywords[v];
+  if (v === 'smaller' || v === 'larger') return v === 'larger' ? inherited() * 1.2 : inherited() / 1.2;
+  var m = /^([0-9.]+)(px|em|%|rem|pt)$/.exec(v);
+  if (!m) return inherited();
+  var n = parseFloat(m[1]);
+  if (m[2] === 'em') return n * inherited();
+  if (m[2] === '%') return n * inherited() / 100;
+  if (m[2] === 'rem') return n * (document.documentElement && el !== document.documentElement ? fontSizePx(document.documentElement) : 16);
+  return m[2] === 'pt' ? n * 4 / 3 : n;
+}
+// A laid-out box's width or height as its box-sizing counts it; else the
+// declared length (em in px), or auto.
+function boxLength(el, b, horizontal) {
+  if (b[0]) {
+    if (N.style(el, 'box-sizing') === 'border-box') return pxText(b[horizontal ? 3 : 4]);
+    var padding = horizontal ? pxOf(N.style(el, 'padding-left')) + pxOf(N.style(el, 'padding-right'))
+                             : pxOf(N.style(el, 'padding-top')) + pxOf(N.style(el, 'padding-bottom'));
+    return pxText(Math.max(0, b[horizontal ? 5 : 6] - padding));
+  }
+  var v = N.style(el, horizontal ? 'width' : 'height'), m = /^([0-9.]+)em$/.exec(v || '');
+  return m ? pxText(parseFloat(m[1]) * fontSizePx(el)) : v || 'auto';
+}
 function getComputedStyle(el) {
   if (!isElement(el)) throw new TypeError('argument is not an element');
   var read = function (name) {
     name = String(name).toLowerCase();
     var b = box(el);
-    if (name === 'width' && b[0]) return (b[3] - (b[3] - b[5])) + 'px';
-    if (name === 'height' && b[0]) return (b[4] - (b[4] - b[6])) + 'px';
+    if (name === 'width' || name === 'height') return boxLength(el, b, name === 'width');
+    if (name === 'font-size') return pxText(fontSizePx(el));
     var v = N.style(el, name);
     if (name === 'display' && !v) return b[0] ? 'inline' : 'none';
-    return v;
+    return /^-?[0-9]*\.[0-9]+px$/.test(v) ? pxText(parseFloat(v)) : v;
   };
   var style = {getPropertyValue: read};
   computedNames.forEach(function (name) {
@@ -683,10 +726,23 @@ function optionValue(o) {
   var v = o.getAttribute('value');
   return v !== null ? v : o.textContent.replace(/[ \t\n\f\r]+/g, ' ').trim();
 }
+// Checked (selected) as a script or click set it, else as the markup says.
+function isChecked(el) {
+  var state = N.checkedness(el);
+  return state < 0 ? el.getAttribute(tagOf(el) === 'option' ? 'selected' : 'checked') !== null : state === 1;
+}
+// A single select shows its first option when none is selected, unless a
+// script unselected them.
 function selectedIndex(select) {
-  var options = optionsOf(select);
-  for (var i = 0; i < options.length; ++i) if (options[i].getAttribute('selected') !== null) return i;
-  return options.length && !select.multiple && !(select.size > 1) ? 0 : -1;
+  var options = optionsOf(select), set = false;
+  for (var i = 0; i < options.length; ++i) {
+    if (isChecked(options[i])) return i;
+    set = set || N.checkedness(options[i]) >= 0;
+  }
+  return options.length && !set && !select.multiple && !(select.size > 1) ? 0 : -1;
+}
+function selectOptions(select, chosen) {
+  optionsOf(select).forEach(function (o, i) { N.checkedness(o, chosen(o, i) ? 1 : 0); });
 }
 var attributeValue = Object.getOwnPropertyDescriptor(elementProto, 'value');
 // An input's or textarea's value, once set, is its own (kept on the node, so
@@ -713,34 +769,42 @@ acc(elementProto, 'value', function () {
     return;
   }
   if (tag === 'select') {
-    var options = optionsOf(this);
-    for (var i = 0; i < options.length; ++i) options[i].selected = optionValue(options[i]) === v && this.value !== v;
+    var found = false;
+    selectOptions(this, function (o) { var hit = !found && optionValue(o) === v; found = found || hit; return hit; });
     return;
   }
   attributeValue.set.call(this, v);
 });
 acc(elementProto, 'defaultValue', function () { return tagOf(this) === 'textarea' ? this.textContent : (this.getAttribute('value') || ''); },
     function (v) { if (tagOf(this) === 'textarea') { this.textContent = String(v); } else { this.setAttribute('value', String(v)); } });
-acc(elementProto, 'checked', function () { return this.getAttribute('checked') !== null; }, function (v) {
-  if (!v) { this.removeAttribute('checked'); return; }
-  this.setAttribute('checked', '');
-  if (this.type === 'radio' && this.name) {
+// The checked and selected properties are the control's state; the
+// attributes stay its default (defaultChecked, defaultSelected).
+acc(elementProto, 'checked', function () { return isChecked(this); }, function (v) {
+  N.checkedness(this, v ? 1 : 0);
+  if (v && this.type === 'radio' && this.name) {
     var self = this, scope = this.form || document;
     byTag(scope, 'input').forEach(function (other) {
-      if (other !== self && other.type === 'radio' && other.name === self.name && other.form === self.form) other.removeAttribute('checked');
+      if (other !== self && other.type === 'radio' && other.name === self.name && other.form === self.form) N.checkedness(other, 0);
     });
   }
 });
+function selectOf(option) {
+  var select = option.parentNode;
+  while (select && tagOf(select) !== 'select') select = select.parentNode;
+  return select;
+}
 acc(elementProto, 'selected', function () {
-  var select = this.parentNode;
-  while (select && tagOf(select) !== 'select') select = select.parentNode;
-  return select ? optionsOf(select).indexOf(this) === selectedIndex(select) || this.getAttribute('selected') !== null : this.getAttribute('selected') !== null;
+  var select = selectOf(this);
+  return select ? optionsOf(select).indexOf(this) === selectedIndex(select) || isChecked(this) : isChecked(this);
 }, function (v) {
-  var select = this.parentNode;
-  while (select && tagOf(select) !== 'select') select = select.parentNode;
-  if (v && select && !select.multiple) optionsOf(select).forEach(function (o) { o.removeAttribute('selected'); });
-  if (v) { this.setAttribute('selected', ''); } else { this.removeAttribute('selected'); }
+  var select = selectOf(this), self = this;
+  if (v && select && !select.multiple) {
+    selectOptions(select, function (o) { return o === self; });
+  } else {
+    N.checkedness(this, v ? 1 : 0);
+  }
 });
+reflectFlag('defaultSelected', 'selected');
 acc(elementProto, 'text', function () { return tagOf(this) === 'option' ? this.textContent.replace(/[ \t\n\f\r]+/g, ' ').trim() : this.textContent; },
     function (v) { this.textContent = String(v); });
 acc(elementProto, 'index', function () {
@@ -749,8 +813,7 @@ acc(elementProto, 'index', function () {
   return select ? optionsOf(select).indexOf(this) : 0;
 });
 acc(elementProto, 'selectedIndex', function () { return tagOf(this) === 'select' ? selectedIndex(this) : undefined; }, function (v) {
-  var options = optionsOf(this);
-  options.forEach(function (o, i) { if (i === Number(v)) { o.setAttribute('selected', ''); } else { o.removeAttribute('selected'); } });
+  selectOptions(this, function (o, i) { return i === Number(v); });
 });
 function selectAdd(select, option, before) {
   if (typeof before === 'number') before = optionsOf(select)[before] || null;
@@ -841,7 +904,19 @@ acc(elementProto, 'form', function () {
   for (var p = parentElementOf(this); p; p = parentElementOf(p)) if (tagOf(p) === 'form') return p;
   return null;
 });
-method(elementProto, 'reset', function () {});
+// Only a form has submit(): libraries call the member of that name where it is there.
+var formSubmit = elementProto.submit;
+acc(elementProto, 'submit', function () { return tagOf(this) === 'form' ? formSubmit : undefined; },
+    function (v) { hidden(this, 'submit', v); });
+// A form's reset: its controls back to their defaults.
+method(elementProto, 'reset', function () {
+  if (tagOf(this) !== 'form') return;
+  listedControls(this).forEach(function (el) {
+    N.setValue(el, null);
+    N.checkedness(el, -1);
+    if (tagOf(el) === 'select') optionsOf(el).forEach(function (o) { N.checkedness(o, -1); });
+  });
+});
 method(elementProto, 'focus', function () {});
 method(elementProto, 'blur', function () {});
 method(elementProto, 'select', function () {});
@@ -1118,12 +1193,23 @@ method(document, 'createElementNS', function (ns, name) {
 // Elements not made with a namespace are HTML's, but in an <svg>.
 acc(nodeProto, 'namespaceURI', function () { return null; });
 acc(elementProto, 'namespaceURI', function () {
+  if (N.xml(this)) return xmlNamespace(this);
   for (var el = this; el; el = parentElementOf(el)) {
     if (Object.prototype.hasOwnProperty.call(el, '__ns')) return el === this || el.__ns === svgNs ? el.__ns : htmlNs;
     if (tagOf(el) === 'svg') return svgNs;
   }
   return htmlNs;
 });
+// An XML element's: the xmlns (or xmlns:prefix) in force where it stands.
+function xmlNamespace(el) {
+  var m = /^([^:]*):/.exec(N.name(el)), attribute = m ? 'xmlns:' + m[1] : 'xmlns';
+  for (var p = el; p && isElement(p); p = N.parent(p)) {
+    if (Object.prototype.hasOwnProperty.call(p, '__ns')) return p.__ns;
+    var v = p.getAttribute(attribute);
+    if (v !== null) return v || null;
+  }
+  return null;
+}
 // An <svg> element makes the rectangles its pictures use; others have no such member.
 acc(elementProto, 'createSVGRect', function () {
   if (tagOf(this) !== 'svg' || this.namespaceURI !== svgNs) return undefined;
@@ -1142,6 +1228,51 @@ function htmlDocument(title) {
   method(d, 'querySelectorAll', function (s) { return html.querySelectorAll(s); });
   return d;
 }
+// XML documents: the nodes of the page's tree marked xml, under a fragment
+// that stands as their document; their names keep their case.
+var xmlDocumentProto = iface('XMLDocument', 'Document');
+function xmlOwner(n) {
+  if (Object.prototype.hasOwnProperty.call(n, '__xmlDocument')) return null;
+  for (var p = N.parent(n); p; p = N.parent(p)) if (Object.prototype.hasOwnProperty.call(p, '__xmlDocument')) return p;
+  return n.__owner || document;
+}
+function xmlCreated(d, type, text) {
+  var n = N.create(type, String(text), true);
+  hidden(n, '__owner', d);
+  return n;
+}
+function xmlDocument(root) {
+  var d = Object.setPrototypeOf(root, xmlDocumentProto);
+  [['__xmlDocument', true], ['nodeType', 9], ['nodeName', '#document'], ['defaultView', null]].forEach(function (p) { hidden(d, p[0], p[1]); });
+  acc(d, 'documentElement', function () { return N.children(d).filter(isElement)[0] || null; });
+  method(d, 'createElement', function (tag) { return xmlCreated(d, 1, tag); });
+  method(d, 'createElementNS', function (ns, tag) {
+    var el = xmlCreated(d, 1, tag);
+    if (ns !== null && ns !== undefined && ns !== '') hidden(el, '__ns', String(ns));
+    return el;
+  });
+  method(d, 'createTextNode', function (text) { return xmlCreated(d, 3, text); });
+  method(d, 'createCDATASection', function (text) { return xmlCreated(d, 3, text); });
+  method(d, 'createComment', function (text) { return xmlCreated(d, 8, text); });
+  method(d, 'createDocumentFragment', function () { return xmlCreated(d, 11, ''); });
+  method(d, 'getElementById', function (id) { return N.select(d, '[id="' + String(id).replace(/["\\]/g, '\\$&') + '"]', true); });
+  return d;
+}
+function parseXml(text) { return xmlDocument(N.parseXml(String(text))); }
+function DOMParser() {}
+method(DOMParser.prototype, 'parseFromString', function (text, type) {
+  type = String(type);
+  if (type === 'text/html') {
+    var d = htmlDocument();
+    d.documentElement.innerHTML = String(text).replace(/^\s*<!doctype[^>]*>/i, '');
+    return d;
+  }
+  if (['text/xml', 'application/xml', 'application/xhtml+xml', 'image/svg+xml'].indexOf(type) < 0) {
+    throw new TypeError('the type is not one DOMParser reads');
+  }
+  return parseXml(text);
+});
+hidden(window, 'DOMParser', DOMParser);
 acc(document, 'implementation', function () {
   return {hasFeature: function () { return true; }, createHTMLDocument: htmlDocument,
           createDocument: function () { return htmlDocument(); }};
@@ -1165,6 +1296,13 @@ window.document = document;
 window.self = window.top = window.parent = window;
 window.navigator = {userAgent: 'Mozilla/5.0 (compatible; platform browser engine)', appName: 'Netscape',
                     platform: 'Win32', language: 'en-US', cookieEnabled: false, onLine: true};
+// A window's name: a frame's starts as its element's.
+var windowName = null;
+acc(window, 'name', function () {
+  if (windowName !== null) return windowName;
+  var frame = window.frameElement;
+  return frame ? frame.getAttribute('name') || '' : '';
+}, function (v) { windowName = String(v); });
 window.screen = {width: 1280, height: 1024, availWidth: 1280, availHeight: 1024, colorDepth: 24};
 window.Option = function (text, value, defaultSelected, selected) {
   var o = document.createElement('option');
@@ -1507,7 +1645,7 @@ computedNames.push('opacity', 'z-index', 'min-width', 'max-width', 'min-height',
   'vertical-align', 'text-decoration', 'cursor', 'box-sizing', 'overflow-x', 'overflow-y', 'text-transform',
   'letter-spacing', 'word-spacing', 'text-indent', 'clear', 'list-style-type', 'direction');
 var zeroLengths = /^(margin|padding)-|^border-.*-width$/;
-var computedDefaults = {opacity: '1', 'z-index': 'auto', 'min-width': '0px', 'min-height': '0px', 'max-width': 'none',
+var computedDefaults = {position: 'static', 'float': 'none', opacity: '1', 'z-index': 'auto', 'min-width': '0px', 'min-height': '0px', 'max-width': 'none',
   'max-height': 'none', top: 'auto', right: 'auto', bottom: 'auto', left: 'auto', 'white-space': 'normal',
   'vertical-align': 'baseline', cursor: 'auto', 'box-sizing': 'content-box', 'text-transform': 'none',
   'letter-spacing': 'normal', 'word-spacing': '0px', 'text-indent': '0px', clear: 'none', direction: 'ltr'};
@@ -1578,6 +1716,51 @@ function historyMove(state, title, url) {
 window.history = {pushState: historyMove, replaceState: historyMove};
 acc(window.history, 'state', function () { return historyState; });
 
+// localStorage, sessionStorage: the origin's areas, also by property name.
+function Storage() { throw new TypeError('Illegal constructor'); }
+var storageMethods = ['getItem', 'setItem', 'removeItem', 'clear', 'key', 'length'];
+function storageArea(session) {
+  var area = Object.create(Storage.prototype);
+  hidden(area, '__session', session);
+  return new Proxy(area, {
+    get: function (t, key) {
+      if (typeof key !== 'string' || key in t) return t[key];
+      var v = N.storage(session, 'get', key);
+      return v === null ? undefined : v;
+    },
+    set: function (t, key, value) {
+      if (typeof key !== 'string' || storageMethods.indexOf(key) >= 0) { t[key] = value; } else { N.storage(session, 'set', key, String(value)); }
+      return true;
+    },
+    has: function (t, key) { return key in t || (typeof key === 'string' && N.storage(session, 'get', key) !== null); },
+    deleteProperty: function (t, key) { if (typeof key === 'string') N.storage(session, 'remove', key); return true; },
+    ownKeys: function () {
+      var keys = [];
+      for (var i = 0, n = N.storage(session, 'length'); i < n; ++i) keys.push(N.storage(session, 'key', i));
+      return keys;
+    },
+    getOwnPropertyDescriptor: function (t, key) {
+      var v = typeof key === 'string' ? N.storage(session, 'get', key) : null;
+      return v === null ? undefined : {value: v, writable: true, enumerable: true, configurable: true};
+    }
+  });
+}
+method(Storage.prototype, 'getItem', function (k) { return N.storage(this.__session, 'get', String(k)); });
+method(Storage.prototype, 'setItem', function (k, v) { N.storage(this.__session, 'set', String(k), String(v)); });
+method(Storage.prototype, 'removeItem', function (k) { N.storage(this.__session, 'remove', String(k)); });
+method(Storage.prototype, 'clear', function () { N.storage(this.__session, 'clear'); });
+method(Storage.prototype, 'key', function (i) { return N.storage(this.__session, 'key', Number(i)); });
+acc(Storage.prototype, 'length', function () { return N.storage(this.__session, 'length'); });
+hidden(Storage.prototype, Symbol.toStringTag, 'Storage');
+hidden(window, 'Storage', Storage);
+var storages = [];
+acc(window, 'localStorage', function () { return storages[0] || (storages[0] = storageArea(false)); });
+acc(window, 'sessionStorage', function () { return storages[1] || (storages[1] = storageArea(true)); });
+acc(document, 'styleSheets', function () {
+  return list(byTag(document, '*').map(function (el) { var t = tagOf(el); return t === 'style' || t === 'link' ? el.sheet : null; })
+    .filter(function (sheet) { return sheet; }));
+});
+
 // console: what pages log goes nowhere.
 window.console = {};
 ['log', 'info', 'warn', 'error', 'debug', 'dir', 'trace', 'group', 'groupCollapsed', 'groupEnd', 'time', 'timeEnd',
@@ -1585,7 +1768,8 @@ window.console = {};
 
 // Built-ins as browsers have them: dates in the forms pages write ("2011/03/05",
 // "March 5, 2011", "Sat Mar 05 2011 10:00:00 GMT+0100") and print; splice()
-// of no arguments removes nothing; JSON leaves U+2028 and U+2029 as they are.
+// of no arguments removes nothing; slice() keeps trailing holes; JSON leaves
+// U+2028 and U+2029 as they are.
 var NativeDate = Date, nativeParse = Date.parse;
 var monthNames = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
 var dayNames = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];
@@ -1640,6 +1824,19 @@ method(NativeDate.prototype, 'toString', function () { return isNaN(this.getTime
 method(NativeDate.prototype, 'toDateString', function () { return isNaN(this.getTime()) ? 'Invalid Date' : dateText(this); });
 method(NativeDate.prototype, 'toTimeString', function () { return isNaN(this.getTime()) ? 'Invalid Date' : timeText(this); });
 hidden(window, 'Date', BrowserDate);
+// slice() counts the holes at the end of its part too.
+var nativeSlice = Array.prototype.slice;
+function relativeIndex(v, length, fallback) {
+  var n = v === undefined ? fallback : Number(v) || 0;
+  n = n < 0 ? Math.ceil(n) : Math.floor(n);
+  return n < 0 ? Math.max(length + n, 0) : Math.min(n, length);
+}
+method(Array.prototype, 'slice', function (start, end) {
+  var out = nativeSlice.apply(this, arguments), length = this.length >>> 0;
+  var count = relativeIndex(end, length, length) - relativeIndex(start, length, 0);
+  if (out.length < count) out.length = count;
+  return out;
+});
 var nativeSplice = Array.prototype.splice;
 method(Array.prototype, 'splice', function () { return arguments.length ? nativeSplice.apply(this, arguments) : []; });
 var nativeStringify = JSON.stringify;

@@ -544,6 +544,87 @@ const DomCase kLibraryCases[] = {
      "return String(n);", "1"},
 };
 
+// Checked against chromium, but for the ill-formed texts: chromium answers a
+// document with a parsererror element, the engine throws a SyntaxError as
+// the browsers of its era did.
+const DomCase kXmlCases[] = {
+    {"a parsed document: names and attributes as written, references, CDATA, comments", "",
+     "var d = new DOMParser().parseFromString('<?xml version=\"1.0\"?><!DOCTYPE x [<!ELEMENT x ANY>]>'"
+     " + '<root xmlns=\"urn:a\"><Item id=\"1\" camelAttr=\"v&amp;w\">a &lt; b&#x21;&#233;&#x1F600;</Item><![CDATA[<c>]]>'"
+     " + '<!-- c --><b/></root>', 'text/xml'), root = d.documentElement, item = root.firstChild;"
+     "return [d.nodeType, root.nodeName, root.namespaceURI, d.getElementsByTagName('Item').length,"
+     " d.getElementsByTagName('item').length, item.getAttribute('camelAttr'), item.getAttribute('camelattr'),"
+     " root.childNodes.length, root.textContent, item.tagName, item.localName].join('|');",
+     "9|root|urn:a|1|0|v&w||4|a < b!\xC3\xA9\xF0\x9F\x98\x80<c>|Item|Item"},
+    {"its nodes and the nodes it makes are its own", "",
+     "var d = new DOMParser().parseFromString('<r><s/></r>', 'application/xml'), e = d.createElement('newOne');"
+     "d.documentElement.appendChild(e);"
+     "return [d.ownerDocument, d.documentElement.ownerDocument === d, d.documentElement.parentNode === d,"
+     " e.nodeName, e.ownerDocument === d, d.getElementsByTagName('newOne')[0] === e,"
+     " document.body.ownerDocument === document, document.createElement('newOne').nodeName].join('|');",
+     "|true|true|newOne|true|true|true|NEWONE"},
+    {"ill-formed texts throw", "",
+     "return ['<p>Not a <<b>x</b></p>', '<p></q>', '<p/><q/>', '<p a=1/>', '<p>&nbsp;</p>', 'text', '<p>'].map(function (t) {"
+     " try { new DOMParser().parseFromString(t, 'text/xml'); return 'read'; } catch (e) { return e.name; } }).join();",
+     "SyntaxError,SyntaxError,SyntaxError,SyntaxError,SyntaxError,SyntaxError,SyntaxError"},
+};
+
+// Checked against chromium.
+const DomCase kStateCases[] = {
+    {"checked, selected and value are the state; the attributes stay the defaults a reset goes back to",
+     "<form id=\"f\"><input type=\"checkbox\" id=\"c\" checked><input type=\"radio\" name=\"r\" id=\"r1\" checked>"
+     "<input type=\"radio\" name=\"r\" id=\"r2\"><input id=\"t\" value=\"v\">"
+     "<select id=\"s\"><option>a</option><option selected>b</option></select></form>",
+     "var c = document.getElementById('c'), r1 = document.getElementById('r1'), r2 = document.getElementById('r2'),"
+     " s = document.getElementById('s'), t = document.getElementById('t'), out = [];"
+     "c.checked = false; out.push(c.getAttribute('checked'), c.checked, c.defaultChecked,"
+     " document.querySelectorAll(':checked').length, document.querySelectorAll('[checked]').length);"
+     "r2.checked = true; out.push(r1.checked, r1.getAttribute('checked'), r2.getAttribute('checked'));"
+     "s.value = 'none'; out.push(s.selectedIndex, s.value);"
+     "s.selectedIndex = 0; out.push(s.options[1].getAttribute('selected'), s.options[1].selected,"
+     " s.options[1].defaultSelected, s.value);"
+     "t.value = 'w'; document.getElementById('f').reset();"
+     "out.push(c.checked, r1.checked, r2.checked, s.selectedIndex, t.value);"
+     "c.removeAttribute('checked'); out.push(c.checked);"
+     "c.checked = true; c.removeAttribute('checked'); out.push(c.checked); return out.join();",
+     ",false,true,2,2,false,,,-1,,,false,true,a,true,true,false,1,v,false,true"},
+    {"storage by method and by name; style sheets of CSS only", "<style>p{}</style><style type=\"text/plain\">q{}</style>",
+     "localStorage.clear(); localStorage.setItem('a', 1); localStorage.b = 'x';"
+     "var out = [localStorage.getItem('a'), localStorage.length, localStorage.b, 'a' in localStorage,"
+     " localStorage.getItem('none'), localStorage.key(0), Object.prototype.toString.call(localStorage)];"
+     "localStorage.removeItem('a'); delete localStorage.b;"
+     "out.push(localStorage.length, document.styleSheets.length, document.styleSheets[0].ownerNode.nodeName);"
+     "return out.join();",
+     "1,2,x,true,,a,[object Storage],0,1,STYLE"},
+    {"computed widths without padding, font sizes in px, declared lengths under display: none",
+     "<div id=\"a\" style=\"width:30px;height:10px;padding:20px;border:2px solid #fff\"></div>"
+     "<div id=\"b\" style=\"display:none;width:2em;font-size:2em\"><span id=\"c\" style=\"font-size:150%\">y</span></div>"
+     "<div id=\"e\" style=\"display:none\"></div>",
+     "var g = function (id) { return getComputedStyle(document.getElementById(id)); };"
+     "return [g('a').width, g('a').height, g('b').width, g('b').height, g('b').fontSize, g('c').fontSize,"
+     " g('e').width].join();",
+     "30px,10px,64px,auto,32px,48px,auto"},
+    {"position and float computed where nothing sets them", "<p id=\"p\">y</p>",
+     "var p = document.getElementById('p');"
+     "return [getComputedStyle(document.body).position, getComputedStyle(p).position, getComputedStyle(p).cssFloat,"
+     " p.offsetParent.nodeName, document.body.offsetParent].join();",
+     "static,static,none,BODY,"},
+    {"src reads as an absolute URL", "<a id=\"a\" href=\"#5\"></a><script id=\"s\" type=\"x\" src=\"#5\"></script><img id=\"i\">",
+     "var s = document.getElementById('s');"
+     "return [s.src === document.getElementById('a').href, /^[a-z]+:.*#5$/.test(s.src), document.getElementById('i').src === ''].join();",
+     "true,true,true"},
+    {"the window's name, a global", "", "var a = [typeof name, name]; window.name = 'x'; a.push(name); return a.join();",
+     "string,,x"},
+    {"slice() keeps the holes at the end of its part", "",
+     "var a = new Array(2), b = [1, , 3, , ];"
+     "return [a.slice().length, b.slice(1).length, b.slice(-2).length, b.slice(1, -1).length, [].slice.call({length: 3}).length,"
+     " [1, 2, 3].slice(1.7).join('')].join();",
+     "2,3,2,2,3,23"},
+    {"only a form has submit()", "<form id=\"f\"></form>",
+     "return [typeof document.getElementById('f').submit, typeof document.body.submit].join();",
+     "function,undefined"},
+};
+
 #define DOM_CASES(test, table) \
   TEST_F(PageDom, test) { \
     for (const DomCase& c : table) EXPECT_EQ(Answer(CasePage(c)), c.expected) << c.name; \
@@ -558,6 +639,8 @@ DOM_CASES(Tables, kTableCases)
 DOM_CASES(LayoutQueries, kLayoutCases)
 DOM_CASES(LiveCollections, kLiveCases)
 DOM_CASES(WhatLibrariesTestAtLoad, kLibraryCases)
+DOM_CASES(XmlDocuments, kXmlCases)
+DOM_CASES(ControlStateStorageComputedStyle, kStateCases)
 
 // Queries lay the page out again only when its markup or the view changed
 // since the last build: changes undone, and values set again, cost none.
@@ -725,6 +808,33 @@ TEST_F(PageDom, AFormSendsTheValuesScriptsSet) {
   ASSERT_EQ(listener_.navigations.size(), 1u);
   const std::string& url = listener_.navigations.back();
   EXPECT_EQ(url.substr(url.find('?')), "?q=new+one&t=set&c=on");
+}
+
+// As in browsers: submit() goes without the submit event, and a form out
+// of the document goes nowhere, from submit() or its button.
+TEST_F(PageDom, ScriptsSubmitOnlyFormsInTheDocumentAndWithoutTheirEvent) {
+  auto page = LoadPage("<form id=\"f\" action=\"next.html\" onsubmit=\"seen = true; return false\">"
+                       "<input name=\"q\" value=\"1\"></form>");
+  listener_.navigations.clear();
+  page->script().Run("var seen = false, f = document.getElementById('f'), g = f.cloneNode(true);"
+                     "g.appendChild(document.createElement('button')); g.submit(); g.lastChild.click();"
+                     "f.submit();",
+                     nullptr);
+  ASSERT_EQ(listener_.navigations.size(), 1u);
+  EXPECT_NE(listener_.navigations.back().find("next.html?q=1"), std::string::npos);
+  ScriptValue seen;
+  page->script().Run("String(seen)", &seen);
+  EXPECT_EQ(seen.text, "false");
+}
+
+// Storage lives as long as the process, for every page of the origin.
+TEST_F(PageDom, StorageOutlivesThePage) {
+  auto page = LoadPage("<p>");
+  page->script().Run("localStorage.clear(); sessionStorage.clear(); localStorage.kept = 'yes';", nullptr);
+  page = LoadPage("<p>");
+  ScriptValue kept;
+  page->script().Run("localStorage.kept + ',' + sessionStorage.length", &kept);
+  EXPECT_EQ(kept.text, "yes,0");
 }
 
 TEST_F(PageDom, DoublingTheDocumentWithCloneNodeStopsAtTheMemoryCap) {
