@@ -1545,12 +1545,56 @@ void StyleHiddenPath(const litehtml::element::ptr& el) {
 }
 }  // namespace
 
+namespace {
+
+// The library places an inline element's text and boxes, not the element:
+// its content box is the union of theirs, as a browser's bounding box of an
+// inline's fragments is. False for an inline that holds nothing placed.
+bool InlineContentBox(const litehtml::element& inline_el, litehtml::position& content) {
+  bool found = false;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  std::vector<const litehtml::element*> pending{&inline_el};
+  while (!pending.empty()) {
+    const litehtml::element* el = pending.back();
+    pending.pop_back();
+    for (size_t i = el->get_children_count(); i-- > 0;) {
+      const litehtml::element::ptr child = el->get_child(static_cast<int>(i));
+      if (!child->is_visible() || child->get_element_position() == litehtml::element_position_absolute ||
+          child->get_element_position() == litehtml::element_position_fixed) {
+        continue;
+      }
+      if (child->get_display() == litehtml::display_inline && child->get_children_count() > 0) {
+        pending.push_back(child.get());
+        continue;
+      }
+      const litehtml::position placed = child->get_placement();
+      if (placed.width <= 0 && placed.height <= 0) continue;
+      // A box's margins are outside the inline; its border box is inside.
+      const int x = placed.x - child->padding_left() - child->border_left();
+      const int y = placed.y - child->padding_top() - child->border_top();
+      const int r = placed.right() + child->padding_right() + child->border_right();
+      const int b = placed.bottom() + child->padding_bottom() + child->border_bottom();
+      if (!found) {
+        left = x, top = y, right = r, bottom = b;
+        found = true;
+      } else {
+        left = std::min(left, x), top = std::min(top, y), right = std::max(right, r), bottom = std::max(bottom, b);
+      }
+    }
+  }
+  if (found) content = {left, top, right - left, bottom - top};
+  return found;
+}
+
+}  // namespace
+
 std::vector<LaidOutBox> Layout::Boxes(const char* attribute, size_t count) const {
   std::vector<LaidOutBox> boxes(count);
   if (!container_->document || !container_->document->root()) return boxes;
   VisitTagged(container_->document->root(), attribute, [&](long index, const litehtml::element::ptr& el) {
     if (index < 0 || static_cast<size_t>(index) >= count || !el->is_visible()) return true;
     litehtml::position content = el->get_placement();
+    if (el->get_display() == litehtml::display_inline) InlineContentBox(*el, content);
     LaidOutBox& box = boxes[static_cast<size_t>(index)];
     box.shown = true;
     box.x = content.x - el->padding_left() - el->border_left();

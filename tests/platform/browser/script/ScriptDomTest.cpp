@@ -367,6 +367,13 @@ const DomCase kLayoutCases[] = {
      "d.style.width = '40px'; var back = d.offsetWidth, copy = d.cloneNode(true); d.parentNode.replaceChild(copy, d);"
      "return [wide, back, copy.offsetWidth, d.offsetWidth].join();",
      "70,40,40,0"},
+    // Checked against chromium with serif as DejaVu Serif.
+    {"an inline element's box is the union of its text's",
+     "<p><span id=\"a\">hello world</span> and <b id=\"b\">bold</b></p>"
+     "<div><span id=\"c\" style=\"white-space: pre\">x y</span></div>",
+     "return ['a', 'b', 'c'].map(function (id) { var e = document.getElementById(id);"
+     " return e.offsetWidth + 'x' + e.offsetHeight + '@' + e.offsetLeft + ',' + e.offsetTop; }).join(' ');",
+     "91x19@8,16 39x19@139,16 23x19@8,51"},
     {"scroll sizes take the content, scrollTop stops at its end",
      "<div id=\"d\" style=\"height: 50px; width: 100px; padding: 4px; border: 1px solid black; overflow: hidden\">"
      "<div style=\"height: 300px; width: 20px\"></div></div>",
