@@ -1653,6 +1653,9 @@ var computedRead = getComputedStyle;
 getComputedStyle = function (el) {
   var style = computedRead(el), read = style.getPropertyValue;
   var normal = function (name) {
+    // An element out of the document has no computed style: every value is
+    // empty, and libraries fall back to its own style.
+    if (!N.contains(document, el)) return '';
     name = String(name).toLowerCase();
     var v = read(name);
     if (v === '' || v === undefined || v === null) {

@@ -616,6 +616,11 @@ const DomCase kStateCases[] = {
      "return [getComputedStyle(document.body).position, getComputedStyle(p).position, getComputedStyle(p).cssFloat,"
      " p.offsetParent.nodeName, document.body.offsetParent].join();",
      "static,static,none,BODY,"},
+    {"an element out of the document computes nothing until it is put in", "",
+     "var d = document.createElement('div'); d.style.width = '10px'; var s = getComputedStyle(d);"
+     "var before = [s.width, s.display, s.position, s.marginTop].join('/'); document.body.appendChild(d);"
+     "return before + ',' + [s.width, s.display, s.position].join('/');",
+     "///,10px/block/static"},
     {"src reads as an absolute URL", "<a id=\"a\" href=\"#5\"></a><script id=\"s\" type=\"x\" src=\"#5\"></script><img id=\"i\">",
      "var s = document.getElementById('s');"
      "return [s.src === document.getElementById('a').href, /^[a-z]+:.*#5$/.test(s.src), document.getElementById('i').src === ''].join();",
