@@ -36,7 +36,8 @@ struct FoundFace {
 // The file fontconfig matched, as the shaper reads it: once per file, for
 // many family lists end at the same few files. Called under Find's lock.
 hb_face_t* ShapingFace(FcPattern* match) {
-  static std::map<std::pair<std::string, int>, hb_face_t*> files;
+  // Never destroyed: faces outlive every layout, to the process's end.
+  static auto& files = *new std::map<std::pair<std::string, int>, hb_face_t*>;
   // A made-up bold is wider than the file says: cairo measures it alone.
   FcBool embolden = FcFalse;
   if (FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden) == FcResultMatch && embolden) return nullptr;
@@ -92,7 +93,7 @@ FoundFace Match(const std::string& families, int weight, bool italic) {
 
 const FoundFace& Find(const std::string& families, int weight, bool italic) {
   static std::mutex mutex;
-  static std::map<std::tuple<std::string, int, bool>, FoundFace> faces;
+  static auto& faces = *new std::map<std::tuple<std::string, int, bool>, FoundFace>;
   std::lock_guard<std::mutex> lock(mutex);
   auto key = std::make_tuple(families, weight, italic);
   // Pages naming ever new families share the default's faces past a bound.
