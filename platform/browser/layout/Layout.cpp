@@ -1543,16 +1543,19 @@ void StyleHiddenPath(const litehtml::element::ptr& el) {
   }
   for (auto it = path.rbegin(); it != path.rend(); ++it) (*it)->StyleHiddenChildren();
 }
-}  // namespace
-
-namespace {
+// An element's border box around the content box the library placed.
+litehtml::position BorderBox(const litehtml::element& el, const litehtml::position& content) {
+  return {content.x - el.padding_left() - el.border_left(), content.y - el.padding_top() - el.border_top(),
+          content.width + el.padding_left() + el.padding_right() + el.border_left() + el.border_right(),
+          content.height + el.padding_top() + el.padding_bottom() + el.border_top() + el.border_bottom()};
+}
 
 // The library places an inline element's text and boxes, not the element:
-// its content box is the union of theirs, as a browser's bounding box of an
-// inline's fragments is. False for an inline that holds nothing placed.
-bool InlineContentBox(const litehtml::element& inline_el, litehtml::position& content) {
-  bool found = false;
-  int left = 0, top = 0, right = 0, bottom = 0;
+// its content box is the union of their border boxes (their margins are
+// outside it), as a browser's bounding box of an inline's fragments is.
+// Left as it is for an inline that holds nothing placed.
+void InlineContentBox(const litehtml::element& inline_el, litehtml::position& content) {
+  std::optional<litehtml::position> found;
   std::vector<const litehtml::element*> pending{&inline_el};
   while (!pending.empty()) {
     const litehtml::element* el = pending.back();
@@ -1569,21 +1572,19 @@ bool InlineContentBox(const litehtml::element& inline_el, litehtml::position& co
       }
       const litehtml::position placed = child->get_placement();
       if (placed.width <= 0 && placed.height <= 0) continue;
-      // A box's margins are outside the inline; its border box is inside.
-      const int x = placed.x - child->padding_left() - child->border_left();
-      const int y = placed.y - child->padding_top() - child->border_top();
-      const int r = placed.right() + child->padding_right() + child->border_right();
-      const int b = placed.bottom() + child->padding_bottom() + child->border_bottom();
+      const litehtml::position box = BorderBox(*child, placed);
       if (!found) {
-        left = x, top = y, right = r, bottom = b;
-        found = true;
-      } else {
-        left = std::min(left, x), top = std::min(top, y), right = std::max(right, r), bottom = std::max(bottom, b);
+        found = box;
+        continue;
       }
+      const int right = std::max(found->right(), box.right()), bottom = std::max(found->bottom(), box.bottom());
+      found->x = std::min(found->x, box.x);
+      found->y = std::min(found->y, box.y);
+      found->width = right - found->x;
+      found->height = bottom - found->y;
     }
   }
-  if (found) content = {left, top, right - left, bottom - top};
-  return found;
+  if (found) content = *found;
 }
 
 }  // namespace
@@ -1595,14 +1596,15 @@ std::vector<LaidOutBox> Layout::Boxes(const char* attribute, size_t count) const
     if (index < 0 || static_cast<size_t>(index) >= count || !el->is_visible()) return true;
     litehtml::position content = el->get_placement();
     if (el->get_display() == litehtml::display_inline) InlineContentBox(*el, content);
+    const litehtml::position border = BorderBox(*el, content);
     LaidOutBox& box = boxes[static_cast<size_t>(index)];
     box.shown = true;
-    box.x = content.x - el->padding_left() - el->border_left();
-    box.y = content.y - el->padding_top() - el->border_top();
-    box.clientWidth = content.width + el->padding_left() + el->padding_right();
-    box.clientHeight = content.height + el->padding_top() + el->padding_bottom();
-    box.width = box.clientWidth + el->border_left() + el->border_right();
-    box.height = box.clientHeight + el->border_top() + el->border_bottom();
+    box.x = border.x;
+    box.y = border.y;
+    box.width = border.width;
+    box.height = border.height;
+    box.clientWidth = border.width - el->border_left() - el->border_right();
+    box.clientHeight = border.height - el->border_top() - el->border_bottom();
     box.clientLeft = el->border_left();
     box.clientTop = el->border_top();
     return true;
