@@ -11,13 +11,6 @@
 
 namespace platform::browser {
 
-namespace {
-
-// The layout attribute that ties a laid-out element to its node.
-constexpr const char* kNodeAttribute = "data-engine-node";
-
-}  // namespace
-
 PageView::PageView(Page& page) : page_(page), layout_(kBoxPainting) {
   layout_.SetResources(this);
   layout_.SetMemory(&page.dom().memory());
@@ -70,8 +63,9 @@ Layout& PageView::layout() {
     try {
       std::string html = LayoutMarkup(page_.dom().root(), [&](const Node* n) {
         layoutNodes_.push_back(const_cast<Node*>(n));
-        return std::string(" ") + kNodeAttribute + "=\"" + std::to_string(layoutNodes_.size() - 1) + "\"";
+        return std::string(" ") + kLayoutNodeAttribute + "=\"" + std::to_string(layoutNodes_.size() - 1) + "\"";
       });
+      layout_.SetNodes(&layoutNodes_);
       // Changes a script undid, or that left the markup as it was (a value
       // set again), and pictures that are only drawn arriving, lay out as
       // the last build did: its boxes stand, by the same indexes.
@@ -86,7 +80,7 @@ Layout& PageView::layout() {
         const size_t charge = Layout::BytesFor(html) + html.size();
         page_.dom().memory().Take(charge);
         layoutCharge_ = charge;
-        layout_.Build(html, w, h, page_.dom().quirks());
+        layout_.Build(html, &layoutNodes_, w, h, page_.dom().quirks());
         ++layoutBuilds_;
         layoutHtml_ = std::move(html);
         layoutBuilt_ = true;
@@ -149,7 +143,7 @@ Node* PageView::ElementAtView(int32_t x, int32_t y, Page** page) {
       return frame.page->view_.ElementAtView(fx, fy, page);
     }
   }
-  long index = l.ElementAt(x + scrollX_, y + scrollY_, kNodeAttribute);
+  long index = l.ElementAt(x + scrollX_, y + scrollY_, kLayoutNodeAttribute);
   if (index < 0 || static_cast<size_t>(index) >= layoutNodes_.size()) return nullptr;
   return layoutNodes_[static_cast<size_t>(index)];
 }
@@ -166,13 +160,13 @@ long PageView::LayoutIndex(Node* node) {
 LaidOutBox PageView::BoxOf(Node* node) {
   long index = LayoutIndex(node);
   if (index < 0) return {};
-  if (layoutBoxes_.empty()) layoutBoxes_ = layout_.Boxes(kNodeAttribute, layoutNodes_.size());
+  if (layoutBoxes_.empty()) layoutBoxes_ = layout_.Boxes(kLayoutNodeAttribute, layoutNodes_.size());
   return layoutBoxes_[static_cast<size_t>(index)];
 }
 
 std::string PageView::LaidOutStyle(Node* node, const std::string& property) {
   long index = LayoutIndex(node);
-  return index < 0 ? std::string() : layout_.StyleOf(kNodeAttribute, index, property);
+  return index < 0 ? std::string() : layout_.StyleOf(kLayoutNodeAttribute, index, property);
 }
 
 }  // namespace platform::browser

@@ -50,6 +50,8 @@
 #include "platform/browser/layout/LayoutElements.h"
 #include "platform/browser/document/Selector.h"
 #include "platform/browser/style/SelectorBounds.h"
+#include "platform/browser/style/DocumentStyles.h"
+#include "platform/browser/layout/LayoutMarkup.h"
 #include "platform/browser/layout/FlexLayout.h"
 #include "platform/browser/document/Dom.h"
 #include "platform/browser/Text.h"
@@ -180,8 +182,10 @@ class FloatsIndex {
   bool left_ = true;
 };
 
-// The rules tried on the elements of the page `e` is in.
-StyleMatching& MatchingOf(const litehtml::element& e);
+// The page's rules matched over its nodes, for the page `e` is in.
+DocumentStyles& StylesOf(const litehtml::element& e);
+// The node `e` was made from; null for none.
+const Node* NodeOf(const litehtml::element& e);
 // Counts a line whose room a box looks up the long way, in the page `e` is in.
 void CountLineLookup(const litehtml::element& e);
 // The page's sheets as one, in their document order, in place of the
@@ -203,28 +207,6 @@ class HidingElement {
   ~HidingElement() = default;
 };
 
-// An element that keeps the keys of itself and its ancestors.
-class KeyedElement {
- public:
-  virtual const AncestorFilter& KeysUpHere() = 0;
-
- protected:
-  ~KeyedElement() = default;
-};
-
-// The keys of the ancestors of `e`.
-AncestorFilter AncestorKeysOf(const litehtml::element& e) {
-  AncestorFilter keys;
-  for (litehtml::element::ptr p = e.parent(); p; p = p->parent()) {
-    if (auto* keyed = dynamic_cast<KeyedElement*>(p.get())) {
-      keys.Merge(keyed->KeysUpHere());
-      break;
-    }
-    keys.Add(p->get_tagName(), p->get_attr("id"), p->get_attr("class"));
-  }
-  return keys;
-}
-
 // The box CSS makes round a run of text right inside a flex container, so
 // that the run is an item of its own: no rule styles it, it inherits what
 // its container passes on and stands as an inline block, as the items do
@@ -239,157 +221,14 @@ class AnonymousFlexItem : public HintedTag<litehtml::html_tag> {
   }
 };
 
-// An element that answers the matcher from what it keeps: its children
-// as they were when its rules were matched, their positions, and whether
-// tests hold for some ancestor of it.
-class MatchedElement {
- public:
-  virtual const litehtml::elements_vector& MatchedChildren() const = 0;
-  virtual SiblingIndex& Siblings() = 0;
-  virtual SiblingIndex::KeyMap& AncestorAnswers() = 0;
-  virtual SiblingIndex::KeyMap& DescendantAnswers() = 0;
-
- protected:
-  ~MatchedElement() = default;
-};
-
-// The layout's elements as the matcher sees them; an element is a
-// `const litehtml::element*`. The elements do not change while their
-// styles are matched.
-class LayoutTree final : public SelectorTree {
- public:
-  explicit LayoutTree(StyleMatching& matching) : matching_(matching) {}
-  bool Stop() override { return !matching_.SpendStep(); }
-  Element Parent(Element e) override { return Of(e).parent().get(); }
-  bool IsRoot(Element e) override { return !Of(e).parent(); }
-  std::string_view Tag(Element e) override { return Of(e).get_tagName(); }
-  const char* Attribute(Element e, const std::string& name) override { return Of(e).get_attr(name.c_str()); }
-  void ForEachChild(Element e, const Test& visit) override {
-    for (const litehtml::element::ptr& child : ChildrenOf(e)) {
-      if (IsSelectorElement(*child) && visit(child.get())) return;
-    }
-  }
-  bool HasContent(Element e) override {
-    for (const litehtml::element::ptr& child : ChildrenOf(e)) {
-      if (child->get_display() == litehtml::display_inline_text || IsSelectorElement(*child)) return true;
-    }
-    return false;
-  }
-  Element PreviousSibling(Element e) override {
-    auto* parent = MatchedParent(e);
-    if (!parent) return nullptr;
-    return parent->Siblings().Before(parent->MatchedChildren(), Of(e));
-  }
-  Element NextSibling(Element e) override {
-    auto* parent = MatchedParent(e);
-    if (!parent) return nullptr;
-    return parent->Siblings().After(parent->MatchedChildren(), Of(e));
-  }
-  int64_t Position(Element e, bool fromEnd, bool ofType) override {
-    auto* parent = MatchedParent(e);
-    if (!parent) return SelectorTree::Position(e, fromEnd, ofType);
-    return parent->Siblings().Position(parent->MatchedChildren(), Of(e), fromEnd, ofType);
-  }
-  // Each ancestor keeps whether the test holds above it, so that the
-  // children of one parent, and the descendants of one ancestor, walk up
-  // once: "p div div div div div div" over 60 nested divs made tens of
-  // millions of walks.
-  bool AnyAncestor(Element e, Key key, const Test& test) override {
-    std::vector<MatchedElement*> chain;  // those that learn the answer
-    bool answer = false;
-    for (Element p = Parent(e); p; p = Parent(p)) {
-      if (test(p)) {
-        answer = true;
-        break;
-      }
-      MatchedElement* matched = Matched(p);
-      if (!matched) continue;
-      auto found = matched->AncestorAnswers().find(key);
-      if (found != matched->AncestorAnswers().end()) {
-        answer = found->second;
-        break;
-      }
-      chain.push_back(matched);
-    }
-    for (MatchedElement* m : chain) m->AncestorAnswers().emplace(key, answer);
-    return answer;
-  }
-  bool AnyEarlierSibling(Element e, Key key, const Test& test) override {
-    auto* parent = MatchedParent(e);
-    if (!parent) return SelectorTree::AnyEarlierSibling(e, key, test);
-    return parent->Siblings().AnyBefore(parent->MatchedChildren(), Of(e), key, test);
-  }
-  bool AnyLaterSibling(Element e, Key key, const Test& test) override {
-    auto* parent = MatchedParent(e);
-    if (!parent) return SelectorTree::AnyLaterSibling(e, key, test);
-    return parent->Siblings().AnyAfter(parent->MatchedChildren(), Of(e), key, test);
-  }
-  // Each element keeps whether the test holds below it, so that an
-  // ancestor's question is answered from its children's answers.
-  bool AnyDescendant(Element e, Key key, const Test& test) override {
-    MatchedElement* matched = Matched(e);
-    if (!matched) return false;
-    auto found = matched->DescendantAnswers().find(key);
-    if (found != matched->DescendantAnswers().end()) return found->second;
-    bool answer = false;
-    for (const litehtml::element::ptr& child : matched->MatchedChildren()) {
-      if (IsSelectorElement(*child) && (test(child.get()) || AnyDescendant(child.get(), key, test))) {
-        answer = true;
-        break;
-      }
-    }
-    matched->DescendantAnswers().emplace(key, answer);
-    return answer;
-  }
-
- private:
-  static const litehtml::element& Of(Element e) { return *static_cast<const litehtml::element*>(e); }
-  static MatchedElement* Matched(Element e) {
-    return e ? dynamic_cast<MatchedElement*>(const_cast<litehtml::element*>(&Of(e))) : nullptr;
-  }
-  static const litehtml::elements_vector& ChildrenOf(Element e) {
-    static const litehtml::elements_vector kNone;
-    const MatchedElement* matched = Matched(e);
-    return matched ? matched->MatchedChildren() : kNone;
-  }
-  // The parent of the element last asked about (most questions are about
-  // one element, or its siblings): the cast to find it costs more than
-  // what it answers.
-  MatchedElement* MatchedParent(Element e) {
-    if (e == childAsked_) return parentMatched_;
-    childAsked_ = e;
-    Element parent = Parent(e);
-    if (parent != parentAsked_) {
-      parentAsked_ = parent;
-      parentMatched_ = Matched(parent);
-    }
-    return parentMatched_;
-  }
-  StyleMatching& matching_;
-  Element childAsked_ = nullptr;
-  Element parentAsked_ = nullptr;
-  MatchedElement* parentMatched_ = nullptr;
-};
-
 template <class Tag>
 class AnswersKeepingTag final : public Tag,
                                 public BudgetedElement,
                                 public FlexContainer,
                                 public FloatsLookup,
-                                public KeyedElement,
-                                public MatchedElement,
                                 public HidingElement {
  public:
   using Tag::Tag;
-
-  const AncestorFilter& KeysUpHere() override {
-    if (!keysKnown_) {
-      keys_ = AncestorKeysOf(*this);
-      keys_.Add(this->get_tagName(), this->get_attr("id"), this->get_attr("class"));
-      keysKnown_ = true;
-    }
-    return keys_;
-  }
 
   FloatsLookup* FloatsHolder() override {
     if (!holderKnown_) {
@@ -455,9 +294,6 @@ class AnswersKeepingTag final : public Tag,
   void parse_styles(bool is_reparse) override {
     holderKnown_ = false;
     answers_.clear();
-    ancestorAnswers_.clear();
-    descendantAnswers_.clear();
-    siblings_.Reset();
     // The element's own display, then its children's, unless they are hidden.
     if (hiddenSheet_) {
       litehtml::elements_vector children;
@@ -495,13 +331,12 @@ class AnswersKeepingTag final : public Tag,
     return flex && flex->LaysOutFlex();
   }
 
-  // Each element is tried only with the rules that may match it, by the
-  // engine's matcher, and its children after it with the whole sheet. The
-  // library would try every rule with its own, and pass its children the
-  // sheet it was given.
+  // The element takes the rules its node matched (style/ matches them over
+  // the document's nodes), and its children after it the whole sheet. The
+  // library would match every rule over its own elements, and pass its
+  // children the sheet it was given.
   void apply_stylesheet(const litehtml::css& sheet) override {
     this->remove_before_after();
-    siblings_.Reset();
     hiddenSheet_ = nullptr;
     if (!this->parent()) {
       const litehtml::css& page = PageSheetFor(*this, sheet);
@@ -509,28 +344,16 @@ class AnswersKeepingTag final : public Tag,
     }
     litehtml::elements_vector children;
     children.swap(this->m_children);
-    // Its ancestors' keys, and its own after them for its children.
-    const AncestorFilter ancestors = AncestorKeysOf(*this);
-    keys_ = ancestors;
-    keys_.Add(this->get_tagName(), this->get_attr("id"), this->get_attr("class"));
-    keysKnown_ = true;
-    ancestorAnswers_.clear();
-    descendantAnswers_.clear();
-    childrenAside_ = &children;
-    LayoutTree tree(MatchingOf(*this));
-    for (const RuleCandidate& c : MatchingOf(*this).Candidates(sheet, this->get_tagName(), this->get_attr("id"),
-                                                               this->get_attr("class"), ancestors)) {
-      if (!c.rule->is_media_valid() || !c.selector->MatchesRule(tree, static_cast<litehtml::element*>(this))) {
-        continue;
+    if (const Node* node = NodeOf(*this)) {
+      const MatchedRules& rules = StylesOf(*this).Match(*node, sheet);
+      for (const litehtml::css_selector* rule : rules.element) AddRule(*rule);
+      for (const litehtml::css_selector* rule : rules.before) {
+        this->get_element_before()->add_style(rule->m_style, rule->m_baseurl);
       }
-      switch (c.selector->Target()) {
-        case PseudoElement::None: AddRule(*c.rule); break;
-        case PseudoElement::Before: this->get_element_before()->add_style(c.rule->m_style, c.rule->m_baseurl); break;
-        case PseudoElement::After: this->get_element_after()->add_style(c.rule->m_style, c.rule->m_baseurl); break;
-        case PseudoElement::Other: break;
+      for (const litehtml::css_selector* rule : rules.after) {
+        this->get_element_after()->add_style(rule->m_style, rule->m_baseurl);
       }
     }
-    childrenAside_ = nullptr;
     // What the library made meanwhile: the ::before and ::after boxes,
     // already styled.
     litehtml::elements_vector made;
@@ -902,22 +725,6 @@ class AnswersKeepingTag final : public Tag,
   size_t floatsCounted_ = 0;
   FloatsIndex leftFloats_, rightFloats_;
   mutable std::unordered_map<std::string, const litehtml::tchar_t*> answers_;
-  SiblingIndex::KeyMap ancestorAnswers_, descendantAnswers_;
-  SiblingIndex siblings_;
-  AncestorFilter keys_;
-  bool keysKnown_ = false;
-  // The children, set aside while the element's own rules are matched.
-  const litehtml::elements_vector* childrenAside_ = nullptr;
-
- public:
-  const litehtml::elements_vector& MatchedChildren() const override {
-    return childrenAside_ ? *childrenAside_ : this->m_children;
-  }
-  SiblingIndex& Siblings() override { return siblings_; }
-  SiblingIndex::KeyMap& AncestorAnswers() override { return ancestorAnswers_; }
-  SiblingIndex::KeyMap& DescendantAnswers() override { return descendantAnswers_; }
-
- private:
   // The sheet its children are still to be matched against, while hidden.
   const litehtml::css* hiddenSheet_ = nullptr;
 };
@@ -1058,6 +865,12 @@ class LayoutContainer final : public litehtml::document_container {
   litehtml::document::ptr document;
   litehtml::context context_;
   StyleMatching matching;
+  DocumentStyles styles{matching};
+  // The nodes the elements came from, by the index each carries; kept, not
+  // owned: the page's, or `ownDom`'s for markup laid out alone.
+  const std::vector<Node*>* nodes = nullptr;
+  std::unique_ptr<Dom> ownDom;
+  std::vector<Node*> ownNodes;
   int viewWidth = 0;
   int viewHeight = 0;
   cairo_t* drawing = nullptr;  // the context of the drawing under way
@@ -1395,8 +1208,18 @@ DeclarationCache& DeclarationsOf(const litehtml::element& e) {
 
 namespace {
 
-StyleMatching& MatchingOf(const litehtml::element& e) {
-  return static_cast<LayoutContainer*>(e.get_document()->container())->matching;
+DocumentStyles& StylesOf(const litehtml::element& e) {
+  return static_cast<LayoutContainer*>(e.get_document()->container())->styles;
+}
+
+const Node* NodeOf(const litehtml::element& e) {
+  const auto* container = static_cast<LayoutContainer*>(e.get_document()->container());
+  const char* value = e.get_attr(kLayoutNodeAttribute);
+  if (!value || !container->nodes) return nullptr;
+  char* end = nullptr;
+  const unsigned long index = std::strtoul(value, &end, 10);
+  if (end == value || *end || index >= container->nodes->size()) return nullptr;
+  return (*container->nodes)[index];
 }
 
 void CountLineLookup(const litehtml::element& e) {
@@ -1470,6 +1293,28 @@ size_t Layout::RulesTried() const { return container_->matching.handedOn(); }
 size_t Layout::LineLookups() const { return container_->lineLookups; }
 
 void Layout::Build(const std::string& html, int viewWidth, int viewHeight, bool quirks) {
+  // Its elements' rules are matched over a document of its own.
+  container_->ownNodes.clear();
+  container_->ownDom = Dom::Parse(html);
+  const std::string marked = LayoutMarkup(container_->ownDom->root(), [&](const Node* n) {
+    container_->ownNodes.push_back(const_cast<Node*>(n));
+    return std::string(" ") + kLayoutNodeAttribute + "=\"" + std::to_string(container_->ownNodes.size() - 1) + "\"";
+  });
+  Build(marked, &container_->ownNodes, viewWidth, viewHeight, quirks);
+}
+
+void Layout::SetNodes(const std::vector<Node*>* nodes) {
+  container_->styles.Forget();
+  container_->nodes = nodes;
+}
+
+void Layout::Build(const std::string& html, const std::vector<Node*>* nodes, int viewWidth, int viewHeight,
+                   bool quirks) {
+  SetNodes(nodes);
+  if (nodes != &container_->ownNodes) {
+    container_->ownNodes.clear();
+    container_->ownDom.reset();
+  }
   container_->document.reset();
   container_->asked.Forget();
   container_->importedSheets = 0;

@@ -18,7 +18,12 @@ namespace platform::browser {
 struct BoxPainter;
 class LayoutContainer;
 class LayoutResources;
+struct Node;
 class PageMemory;
+
+// The attribute that names, on each element of the markup a layout is
+// built from, the index of the node it was written from.
+inline constexpr const char* kLayoutNodeAttribute = "data-engine-node";
 
 class Layout {
  public:
@@ -49,8 +54,18 @@ class Layout {
   // their words.
   static size_t BytesFor(const std::string& html);
   // Lays out `html` for a view of the size given, in quirks mode where its
-  // doctype asked for it.
+  // doctype asked for it. Its elements carry in kLayoutNodeAttribute their
+  // index in `nodes`, the document's nodes their style rules are matched
+  // over; kept, not owned, until SetNodes or the next build.
+  void Build(const std::string& html, const std::vector<Node*>* nodes, int viewWidth, int viewHeight,
+             bool quirks = false);
+  // Lays out `html` alone: its rules are matched over a document parsed
+  // from it.
   void Build(const std::string& html, int viewWidth, int viewHeight, bool quirks = false);
+  // The nodes of the last build's elements, as the document holds them now
+  // (written as the same markup); what was matched over those before is
+  // forgotten, since they may have gone.
+  void SetNodes(const std::vector<Node*>* nodes);
   bool built() const;
   // Whether a picture or style sheet the last build laid out by (a
   // picture's size or failure, a sheet's text) would now read otherwise:

@@ -3,8 +3,7 @@
 // engine's selector matcher (document/Selector.h), and bounds on matching
 // them against its elements. Each element is tried only with the rules
 // that name its tag, one of its classes or its id (or no such thing), and
-// whose ancestors its ancestors may hold, up to a budget a page; a parent
-// answers for its children from positions it counts once.
+// whose ancestors its ancestors may hold, up to a budget a page.
 
 #include <litehtml/litehtml.h>
 
@@ -102,59 +101,6 @@ class StyleMatching {
   size_t trials_ = 0;
   size_t handedOn_ = 0;
   size_t steps_ = 0;
-};
-
-// Whether a child of a layout element counts as an element for selectors:
-// not text, a comment, nor a ::before or ::after box.
-bool IsSelectorElement(const litehtml::element& child);
-
-// What a parent knows of its children for sibling and structural
-// selectors: their positions among the children that are elements,
-// counted once, and which child first passes a test.
-class SiblingIndex {
- public:
-  // Forgets all: the children changed.
-  void Reset();
-
-  // The position SelectorTree::Position asks for.
-  int64_t Position(const litehtml::elements_vector& children, const litehtml::element& el, bool fromEnd,
-                   bool ofType);
-  // The element child before `el`; null for none.
-  const litehtml::element* Before(const litehtml::elements_vector& children, const litehtml::element& el);
-  // The element child after `el`; null for none.
-  const litehtml::element* After(const litehtml::elements_vector& children, const litehtml::element& el);
-  // Whether `test`, named by `key`, holds for a child before (after) `el`;
-  // each child is tried once for each key, however many siblings ask.
-  bool AnyBefore(const litehtml::elements_vector& children, const litehtml::element& el, SelectorTree::Key key,
-                 const SelectorTree::Test& test);
-  bool AnyAfter(const litehtml::elements_vector& children, const litehtml::element& el, SelectorTree::Key key,
-                const SelectorTree::Test& test);
-
- private:
-  struct Place {
-    size_t all;          // 1-based among the counted children
-    size_t ofType;       // 1-based among those of its tag
-    size_t ofTypeCount;  // the counted children of its tag
-  };
-  void Count(const litehtml::elements_vector& children);
-  const Place* Find(const litehtml::element& el) const;
-
-  bool counted_ = false;
-  std::vector<const litehtml::element*> order_;  // the counted children
-  std::unordered_map<const litehtml::element*, Place> positions_;
-  struct Scan {
-    size_t scanned = 0;  // children tried, from the front (the back)
-    size_t match = 0;    // 1-based position of the first (last) match; 0 for none yet
-  };
-  struct KeyHash {
-    size_t operator()(const SelectorTree::Key& key) const {
-      return std::hash<const void*>()(key.test) ^ (key.part * 0x9e3779b97f4a7c15ull);
-    }
-  };
-  std::unordered_map<SelectorTree::Key, Scan, KeyHash> scans_, backScans_;
-
- public:
-  using KeyMap = std::unordered_map<SelectorTree::Key, bool, KeyHash>;
 };
 
 }  // namespace platform::browser

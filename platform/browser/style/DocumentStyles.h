@@ -1,0 +1,56 @@
+#pragma once
+// Internal to the browser engine: the page's style rules matched against
+// the document's element nodes, as the page's elements are styled. The
+// layout's elements are made from a serialisation of the nodes and each
+// names the node it came from; its rules come from here, matched over the
+// nodes, which are the tree a page's selectors are written for (scripts
+// absent from the layout, siblings past its limits, nesting as the page
+// built it).
+//
+// The nodes answer from what is kept for them while the document stands:
+// whether a test held for some ancestor or some descendant of a node, and
+// the positions of a node's element children, counted once; and the keys
+// of each node's ancestors, which rule out the rules they cannot meet.
+
+#include <litehtml/litehtml.h>
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "platform/browser/document/Dom.h"
+#include "platform/browser/document/Selector.h"
+#include "platform/browser/style/SelectorBounds.h"
+
+namespace platform::browser {
+
+// The rules of one sheet a node matched, by the box they style, each in the
+// sheet's order.
+struct MatchedRules {
+  std::vector<const litehtml::css_selector*> element, before, after;
+};
+
+class DocumentStyles {
+ public:
+  // `matching` gives the rules that may match a node; kept, not owned.
+  explicit DocumentStyles(StyleMatching& matching);
+  ~DocumentStyles();
+  DocumentStyles(const DocumentStyles&) = delete;
+  DocumentStyles& operator=(const DocumentStyles&) = delete;
+
+  // Forgets what was kept for the nodes: the document changed, or its
+  // nodes may have gone.
+  void Forget();
+
+  // The rules of `sheet` that `node` (an element) matches, its media
+  // answered. Valid until the next call.
+  const MatchedRules& Match(const Node& node, const litehtml::css& sheet);
+
+ private:
+  class Tree;
+  StyleMatching& matching_;
+  std::unique_ptr<Tree> tree_;
+  MatchedRules matched_;
+};
+
+}  // namespace platform::browser
