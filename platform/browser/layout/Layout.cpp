@@ -186,6 +186,13 @@ class FloatsIndex {
 DocumentStyles& StylesOf(const litehtml::element& e);
 // The node `e` was made from; null for none.
 const Node* NodeOf(const litehtml::element& e);
+// The node of the nearest element above `e` made from one; null for none.
+const Node* NearestNodeAbove(const litehtml::element& e) {
+  for (litehtml::element::ptr p = e.parent(); p; p = p->parent()) {
+    if (const Node* node = NodeOf(*p)) return node;
+  }
+  return nullptr;
+}
 // Counts a line whose room a box looks up the long way, in the page `e` is in.
 void CountLineLookup(const litehtml::element& e);
 // The page's sheets as one, in their document order, in place of the
@@ -344,15 +351,19 @@ class AnswersKeepingTag final : public Tag,
     }
     litehtml::elements_vector children;
     children.swap(this->m_children);
-    if (const Node* node = NodeOf(*this)) {
-      const MatchedRules& rules = StylesOf(*this).Match(*node, sheet);
-      for (const litehtml::css_selector* rule : rules.element) AddRule(*rule);
-      for (const litehtml::css_selector* rule : rules.before) {
-        this->get_element_before()->add_style(rule->m_style, rule->m_baseurl);
-      }
-      for (const litehtml::css_selector* rule : rules.after) {
-        this->get_element_after()->add_style(rule->m_style, rule->m_baseurl);
-      }
+    DocumentStyles& styles = StylesOf(*this);
+    const Node* node = NodeOf(*this);
+    if (!node) {
+      std::vector<std::pair<std::string, std::string>> attributes(this->m_attrs.begin(), this->m_attrs.end());
+      node = &styles.StandIn(this->get_tagName(), std::move(attributes), NearestNodeAbove(*this));
+    }
+    const MatchedRules& rules = styles.Match(*node, sheet);
+    for (const litehtml::css_selector* rule : rules.element) AddRule(*rule);
+    for (const litehtml::css_selector* rule : rules.before) {
+      this->get_element_before()->add_style(rule->m_style, rule->m_baseurl);
+    }
+    for (const litehtml::css_selector* rule : rules.after) {
+      this->get_element_after()->add_style(rule->m_style, rule->m_baseurl);
     }
     // What the library made meanwhile: the ::before and ::after boxes,
     // already styled.

@@ -244,7 +244,19 @@ DocumentStyles::DocumentStyles(StyleMatching& matching) : matching_(matching) {}
 
 DocumentStyles::~DocumentStyles() = default;
 
-void DocumentStyles::Forget() { tree_.reset(); }
+void DocumentStyles::Forget() {
+  tree_.reset();
+  standIns_.clear();
+}
+
+const Node& DocumentStyles::StandIn(std::string tag, std::vector<std::pair<std::string, std::string>> attributes,
+                                    const Node* parent) {
+  Node& node = standIns_.emplace_back();
+  node.tag = std::move(tag);
+  node.attributes = std::move(attributes);
+  node.parent = const_cast<Node*>(parent);
+  return node;
+}
 
 const MatchedRules& DocumentStyles::Match(const Node& node, const litehtml::css& sheet) {
   matched_.element.clear();

@@ -15,7 +15,10 @@
 #include <litehtml/litehtml.h>
 
 #include <cstddef>
+#include <deque>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/browser/document/Dom.h"
@@ -46,11 +49,19 @@ class DocumentStyles {
   // answered. Valid until the next call.
   const MatchedRules& Match(const Node& node, const litehtml::css& sheet);
 
+  // A node standing for an element of the layout that no node was written
+  // as (HTML's parser adds a tbody round the rows a script put in a table
+  // when the layout reads the markup), with `tag` and `attributes`, below
+  // `parent` (null: none) and among no siblings. Kept until Forget.
+  const Node& StandIn(std::string tag, std::vector<std::pair<std::string, std::string>> attributes,
+                      const Node* parent);
+
  private:
   class Tree;
   StyleMatching& matching_;
   std::unique_ptr<Tree> tree_;
   MatchedRules matched_;
+  std::deque<Node> standIns_;
 };
 
 }  // namespace platform::browser

@@ -193,6 +193,20 @@ const DomCase kStyleCases[] = {
      "var s = getComputedStyle(document.getElementById('p'));"
      "return [s.color, s.backgroundColor, s.getPropertyValue('border-top-color')].join('|');",
      "rgb(10, 11, 12)|rgba(1, 2, 3, 0.5)|rgb(0, 0, 128)"},
+    // The layout reads the markup again, where a div closes its p and a
+    // tbody comes round the row: rules match the nodes as the script left
+    // them (a script element between siblings, a hidden copy's children).
+    // Checked against chromium.
+    {"rules match the document's nodes as a script built them",
+     "<style>p { color: gray } p > div { color: red } p + p { color: blue } .h b + i { color: green } table > tr { color: navy }</style>"
+     "<p id=\"p\">a</p><script></script><p id=\"q\">b</p>"
+     "<div class=\"h\" id=\"h\" style=\"display: none\"><b></b><i>c</i></div><table id=\"t\"></table>",
+     "var d = document.createElement('div'); d.textContent = 'x'; document.getElementById('p').appendChild(d);"
+     "var h = document.getElementById('h'), c = h.cloneNode(true); h.parentNode.replaceChild(c, h);"
+     "var r = document.createElement('tr'); document.getElementById('t').appendChild(r);"
+     "var g = function (e) { return getComputedStyle(e).color; };"
+     "return [g(d), g(document.getElementById('q')), g(c.lastChild), g(r)].join('|');",
+     "rgb(255, 0, 0)|rgb(128, 128, 128)|rgb(0, 128, 0)|rgb(0, 0, 128)"},
 };
 
 const DomCase kEventCases[] = {
