@@ -1228,7 +1228,7 @@ const Node* NodeOf(const litehtml::element& e) {
   const char* value = e.get_attr(kLayoutNodeAttribute);
   if (!value || !container->nodes) return nullptr;
   char* end = nullptr;
-  const unsigned long index = std::strtoul(value, &end, 10);
+  const uint64_t index = std::strtoull(value, &end, 10);
   if (end == value || *end || index >= container->nodes->size()) return nullptr;
   return (*container->nodes)[index];
 }
