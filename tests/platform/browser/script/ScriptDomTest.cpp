@@ -145,6 +145,16 @@ const DomCase kQueryCases[] = {
 };
 
 const DomCase kStyleCases[] = {
+    // Checked against chromium.
+    {"longhands read from the shorthands written, the last written holding",
+     "<div id=\"e\" style=\"margin-left: 9px; margin: 4px; border-top: solid\"></div>",
+     "var d = document.createElement('div'), e = document.getElementById('e');"
+     "d.style.padding = '1px 2px'; d.style.border = '3px dashed red'; d.style.margin = '1px 2px 3px';"
+     "d.style.borderTopWidth = '5px';"
+     "return [d.style.paddingLeft, d.style.paddingTop, d.style.borderLeftWidth, d.style.borderTopStyle,"
+     " d.style.borderRightColor, d.style.marginBottom, d.style.marginLeft, d.style.borderTopWidth, e.style.marginLeft,"
+     " e.style.borderTopWidth, e.style.borderTopColor, e.style.borderLeftStyle].join();",
+     "2px,1px,3px,dashed,red,3px,2px,5px,4px,medium,currentcolor,"},
     {"style properties and cssText", "<div id=\"d\" style=\"color: red\"></div>",
      "var d = document.getElementById('d'); d.style.backgroundColor = 'blue'; d.style.color = '';"
      "d.style.marginTop = '3px'; return d.style.cssText + '|' + d.getAttribute('style') + '|' + d.style.marginTop;",
@@ -213,6 +223,15 @@ const DomCase kEventCases[] = {
      "i.click(); i.removeEventListener('click', i.onclick, false); o.removeEventListener('click', outer, false);"
      "o.click(); return log.join();",
      "inner"},
+    // Checked against chromium.
+    {"a listener removed while an event runs is not called; one added is not either", "<div id=\"d\"></div>",
+     "var d = document.getElementById('d'), out = []; function b() { out.push('b'); }"
+     "d.addEventListener('x', function () { out.push('a'); d.removeEventListener('x', b);"
+     " d.addEventListener('x', function () { out.push('c'); }); });"
+     "d.addEventListener('x', b);"
+     "var e = document.createEvent('HTMLEvents'); e.initEvent('x', false, false); d.dispatchEvent(e);"
+     "return out.join();",
+     "a"},
     {"onclick set by a script runs; returning false prevents the default", "<a id=\"a\" href=\"#x\">a</a>",
      "var a = document.getElementById('a'), ran = 0; a.onclick = function (e) { ran = e.type; return false; };"
      "a.click(); return ran + ',' + location.hash;",
@@ -346,6 +365,14 @@ const DomCase kTableCases[] = {
 };
 
 const DomCase kLayoutCases[] = {
+    // Checked against chromium.
+    {"under display: none nothing is laid out; visibility: hidden still takes its place",
+     "<div style=\"display: none\"><p id=\"c\" style=\"width: 100px; height: 20px; padding: 2px\"></p></div>"
+     "<div id=\"v\" style=\"visibility: hidden; width: 50px; height: 10px\"></div>",
+     "var c = document.getElementById('c'), v = document.getElementById('v'), s = getComputedStyle(c);"
+     "return [c.offsetWidth, s.width, s.height, c.getClientRects().length, v.offsetWidth, v.offsetHeight,"
+     " v.getBoundingClientRect().width].join();",
+     "0,100px,20px,0,50,10,50"},
     {"offset sizes, client sizes and the bounding box",
      "<div id=\"d\" style=\"position: absolute; left: 10px; top: 20px; width: 50px; height: 30px;"
      " padding: 5px; border: 2px solid black\"></div>",
@@ -738,6 +765,26 @@ TEST_F(PageTimers, RunFromThePumpWhenDueInOrder) {
   }
   EXPECT_EQ(Text(*page, "log.join() + ':' + n"), "a,b,text,after the error:3");
   EXPECT_EQ(listener_.errors, std::vector<std::string>{"Error: thrown"});
+}
+
+// The page is shown: animation frames come every 16 ms of its clock, as
+// libraries that ask document.hidden first expect.
+TEST_F(PageTimers, AnimationFramesComeEvery16Ms) {
+  auto page = LoadPage(
+      "<script>var log = [];\n"
+      "requestAnimationFrame(function (t) { log.push(typeof t); requestAnimationFrame(function () { log.push('2'); }); });\n"
+      "cancelAnimationFrame(requestAnimationFrame(function () { log.push('cancelled'); }));\n"
+      "</script>");
+  EXPECT_EQ(Text(*page, "[document.hidden, document.visibilityState].join()"), "false,visible");
+  AdvanceClock(15);
+  engine_->RunTimers();
+  EXPECT_EQ(Text(*page, "log.join()"), "");
+  AdvanceClock(1);
+  engine_->RunTimers();
+  EXPECT_EQ(Text(*page, "log.join()"), "number");
+  AdvanceClock(16);
+  engine_->RunTimers();
+  EXPECT_EQ(Text(*page, "log.join()"), "number,2");
 }
 
 TEST_F(PageTimers, ClearedTimersLeaveTheQueueAtOnce) {
