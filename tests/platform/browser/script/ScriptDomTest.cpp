@@ -659,6 +659,15 @@ const DomCase kStateCases[] = {
      "return [a.slice().length, b.slice(1).length, b.slice(-2).length, b.slice(1, -1).length, [].slice.call({length: 3}).length,"
      " [1, 2, 3].slice(1.7).join('')].join();",
      "2,3,2,2,3,23"},
+    // Checked against chromium.
+    {"a binary operator reads a variable on its left before its right side runs", "",
+     "var out = [], a = 1; a += (a = 5); out.push(a);"
+     "var b = 3; out.push(b - b++, b); var c = 2; out.push(c * (c = 10) + c);"
+     "var d = 1; function g() { d = 7; return 0; } out.push(d + g(), d);"
+     "var e = 5; out.push(e < (e = 0), e === (e = 0)); var s = 'x'; out.push(s + (s = 'y') + s);"
+     "var scale = 1; out.push(scale !== (scale = 2));"
+     "return out.join();",
+     "6,0,4,30,1,7,false,true,xyy,true"},
     {"only a form has submit()", "<form id=\"f\"></form>",
      "return [typeof document.getElementById('f').submit, typeof document.body.submit].join();",
      "function,undefined"},
