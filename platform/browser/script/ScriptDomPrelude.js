@@ -1697,7 +1697,9 @@ var zeroLengths = /^(margin|padding)-|^border-.*-width$/;
 var computedDefaults = {position: 'static', 'float': 'none', opacity: '1', 'z-index': 'auto', 'min-width': '0px', 'min-height': '0px', 'max-width': 'none',
   'max-height': 'none', top: 'auto', right: 'auto', bottom: 'auto', left: 'auto', 'white-space': 'normal',
   'vertical-align': 'baseline', cursor: 'auto', 'box-sizing': 'content-box', 'text-transform': 'none',
-  'letter-spacing': 'normal', 'word-spacing': '0px', 'text-indent': '0px', clear: 'none', direction: 'ltr'};
+  'letter-spacing': 'normal', 'word-spacing': '0px', 'text-indent': '0px', clear: 'none', direction: 'ltr',
+  'background-position': '0% 0%', 'background-image': 'none', 'background-repeat': 'repeat', order: '0',
+  'fill-opacity': '1'};
 var computedRead = getComputedStyle;
 getComputedStyle = function (el) {
   var style = computedRead(el), read = style.getPropertyValue;
@@ -1726,7 +1728,15 @@ getComputedStyle = function (el) {
     acc(out, name.replace(/-([a-z])/g, function (m, c) { return c.toUpperCase(); }), function () { return normal(name); });
   });
   acc(out, 'cssFloat', function () { return normal('float'); });
-  return out;
+  // Every other property the engine knows reads as getPropertyValue does.
+  return new Proxy(out, {
+    get: function (t, key) {
+      if (typeof key !== 'string' || key in t) return t[key];
+      var name = cssPropertyOf(key);
+      return name ? normal(name) : undefined;
+    },
+    has: function (t, key) { return key in t || (typeof key === 'string' && cssPropertyOf(key) !== null); }
+  });
 };
 window.getComputedStyle = getComputedStyle;
 acc(elementProto, 'currentStyle', function () { return getComputedStyle(this); });

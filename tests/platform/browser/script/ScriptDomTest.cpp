@@ -198,6 +198,13 @@ const DomCase kStyleCases[] = {
      "var s = getComputedStyle(document.getElementById('b'));"
      "return getComputedStyle(document.getElementById('d')).display + ',' + s.color + ',' + s.getPropertyValue('display');",
      "inline,rgb(255, 0, 0),inline"},
+    // Checked against chromium.
+    {"getComputedStyle answers every property by its name, with initial values where none was set",
+     "<div id=\"d\" style=\"background-position: 10px 20px; fill-opacity: 0.5; order: 2\"></div><div id=\"e\"></div>",
+     "var s = getComputedStyle(document.getElementById('d')), e = getComputedStyle(document.getElementById('e'));"
+     "return [s.backgroundPosition, s.fillOpacity, s.order, e.backgroundPosition, e.fillOpacity, e.order,"
+     " e.backgroundImage, e.getPropertyValue('background-position'), 'backgroundPosition' in e, e.noSuch].join('|');",
+     "10px 20px|0.5|2|0% 0%|1|0|none|0% 0%|true|"},
     {"getComputedStyle colours", "<style>.r { color: #0a0B0c; background-color: rgba(1, 2, 3, 0.5) }</style>"
      "<p id=\"p\" class=\"r\" style=\"border-top-color: navy\">x</p>",
      "var s = getComputedStyle(document.getElementById('p'));"
