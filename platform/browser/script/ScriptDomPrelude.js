@@ -1899,6 +1899,26 @@ method(Array.prototype, 'slice', function (start, end) {
   if (out.length < count) out.length = count;
   return out;
 });
+// sort() keeps equal items in the order they had, as browsers' sorts do
+// (libraries test for it and then count on it); the engine's own does not:
+// each item is sorted with its place, which breaks ties.
+var nativeSort = Array.prototype.sort;
+method(Array.prototype, 'sort', function (compare) {
+  if (compare !== undefined && typeof compare !== 'function') throw new TypeError('the comparison is not a function');
+  var o = Object(this), n = o.length >>> 0, items = [], undefinedCount = 0, i;
+  for (i = 0; i < n; ++i) {
+    if (!(i in o)) continue;
+    if (o[i] === undefined) ++undefinedCount; else items.push([o[i], items.length]);
+  }
+  nativeSort.call(items, function (a, b) {
+    var r = compare ? Number(compare(a[0], b[0])) : (String(a[0]) < String(b[0]) ? -1 : String(a[0]) > String(b[0]) ? 1 : 0);
+    return r || a[1] - b[1];
+  });
+  for (i = 0; i < items.length; ++i) o[i] = items[i][0];
+  for (; i < items.length + undefinedCount; ++i) o[i] = undefined;
+  for (; i < n; ++i) delete o[i];
+  return o;
+});
 var nativeSplice = Array.prototype.splice;
 method(Array.prototype, 'splice', function () { return arguments.length ? nativeSplice.apply(this, arguments) : []; });
 var nativeStringify = JSON.stringify;

@@ -675,6 +675,15 @@ const DomCase kStateCases[] = {
      "var scale = 1; out.push(scale !== (scale = 2));"
      "return out.join();",
      "6,0,4,30,1,7,false,true,xyy,true"},
+    // Checked against chromium.
+    {"sort() keeps equal items in their order, undefined and holes last", "",
+     "var s = 'abcdefghijklmnopqrstuvwxyz0123456789'.split('').sort(function () { return 0; }).join('');"
+     "var a = [3, undefined, 10, , 1, 'b', 'a'], r = a.sort();"
+     "var b = [{k: 1, n: 'x'}, {k: 0, n: 'y'}, {k: 1, n: 'z'}, {k: 0, n: 'w'}]"
+     ".sort(function (p, q) { return p.k - q.k; }).map(function (e) { return e.n; }).join('');"
+     "var c = [2, 1].sort(function () { return NaN; }).join(''), t; try { [1].sort(5); } catch (e) { t = e.name; }"
+     "return [s, r === a, a.length, a.join('/'), 5 in a, 6 in a, b, c, t].join('|');",
+     "abcdefghijklmnopqrstuvwxyz0123456789|true|7|1/10/3/a/b//|true|false|ywxz|21|TypeError"},
     {"only a form has submit()", "<form id=\"f\"></form>",
      "return [typeof document.getElementById('f').submit, typeof document.body.submit].join();",
      "function,undefined"},
