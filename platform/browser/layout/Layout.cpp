@@ -1399,6 +1399,15 @@ void StyleHiddenPath(const litehtml::element::ptr& el) {
   }
   for (auto it = path.rbegin(); it != path.rend(); ++it) (*it)->StyleHiddenChildren();
 }
+// Laid out: not under display: none (the library keeps the descendants'
+// own display), and unlike the library's visible, also when only
+// visibility hides it, as it still takes its place.
+bool LaidOut(const litehtml::element& el) {
+  for (const litehtml::element* p = &el; p; p = p->parent().get()) {
+    if (p->skip() || p->get_display() == litehtml::display_none) return false;
+  }
+  return true;
+}
 // An element's border box around the content box the library placed.
 litehtml::position BorderBox(const litehtml::element& el, const litehtml::position& content) {
   return {content.x - el.padding_left() - el.border_left(), content.y - el.padding_top() - el.border_top(),
@@ -1449,7 +1458,7 @@ std::vector<LaidOutBox> Layout::Boxes(const char* attribute, size_t count) const
   std::vector<LaidOutBox> boxes(count);
   if (!container_->document || !container_->document->root()) return boxes;
   VisitTagged(container_->document->root(), attribute, [&](long index, const litehtml::element::ptr& el) {
-    if (index < 0 || static_cast<size_t>(index) >= count || !el->is_visible()) return true;
+    if (index < 0 || static_cast<size_t>(index) >= count || !LaidOut(*el)) return true;
     litehtml::position content = el->get_placement();
     if (el->get_display() == litehtml::display_inline) InlineContentBox(*el, content);
     const litehtml::position border = BorderBox(*el, content);

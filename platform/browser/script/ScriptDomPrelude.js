@@ -366,8 +366,43 @@ cssProperties.cssFloat = cssProperties.styleFloat = 'float';
 function cssPropertyOf(key) { return Object.prototype.hasOwnProperty.call(cssProperties, key) ? cssProperties[key] : null; }
 // Style attributes are read and written by the engine's CSS reader.
 function declarations(text) { return N.styleDeclarations(String(text || '')); }
+// A longhand's value in a shorthand written in the same style: its side
+// of margin, padding, border-width/style/color, or its part of border and
+// border-<side>, a part it leaves out at its initial value; null when the
+// shorthand does not hold it.
+var boxSides = ['top', 'right', 'bottom', 'left'];
+function sideOf(values, side) {
+  var i = boxSides.indexOf(side);
+  return values[[0, [0, 1][i % 2], [0, 1, 2, 1][i], i][values.length - 1]] || '';
+}
+function borderPart(value, part) {
+  var words = value.split(/\s+(?![^(]*\))/), found = {width: 'medium', style: 'none', color: 'currentcolor'};
+  var styles = /^(none|hidden|dotted|dashed|solid|double|groove|ridge|inset|outset)$/;
+  words.forEach(function (w) {
+    if (styles.test(w)) found.style = w;
+    else if (/^(thin|medium|thick|0|[-+]?[0-9.]+[a-z%]+)$/i.test(w)) found.width = w;
+    else if (w) found.color = w;
+  });
+  return found[part];
+}
+function longhandOf(name, shorthand, value) {
+  var m = /^(margin|padding)-(top|right|bottom|left)$/.exec(name);
+  if (m) return shorthand === m[1] ? sideOf(value.split(/\s+/), m[2]) : null;
+  m = /^border-(top|right|bottom|left)-(width|style|color)$/.exec(name);
+  if (!m) return null;
+  if (shorthand === 'border-' + m[2]) return sideOf(value.split(/\s+(?![^(]*\))/), m[1]);
+  if (shorthand === 'border' || shorthand === 'border-' + m[1]) return borderPart(value, m[2]);
+  return null;
+}
 function styleGet(el, key) {
   var found = N.styleProperty(el.getAttribute('style'), key);
+  if (/^(margin|padding|border)-/.test(key)) {
+    // The last of the longhand and its shorthands written holds.
+    declarations(el.getAttribute('style')).forEach(function (d) {
+      var part = d[0] === key ? d[1] : longhandOf(key, d[0], String(d[1]).trim());
+      if (part !== null) found = part;
+    });
+  }
   // Browsers give numbers back in their shortest form (".55" reads "0.55").
   if (key === 'opacity' && /^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)$/.test(found)) found = String(Number(found));
   return found;
@@ -1050,7 +1085,12 @@ function removeListener(type, fn, capture) {
   var all = listeners(this, false), key = '~' + type;
   if (!all || !all[key]) return;
   capture = !!capture;
-  all[key] = all[key].filter(function (l) { return !(l.fn === fn && l.capture === capture); });
+  // One removed while an event runs is not called after, by that event either.
+  all[key] = all[key].filter(function (l) {
+    var same = l.fn === fn && l.capture === capture;
+    if (same) l.removed = true;
+    return !same;
+  });
 }
 // Handler properties (onclick ...): what a script set, else the element's
 // attribute compiled; the body's attributes of window events are the
@@ -1109,7 +1149,7 @@ function invoke(target, event, phase) {
   if (!l) return;
   l = l.slice();
   for (var i = 0; i < l.length && !event.__stopNow; ++i) {
-    if ((phase === 1 && !l[i].capture) || (phase === 3 && l[i].capture)) continue;
+    if ((phase === 1 && !l[i].capture) || (phase === 3 && l[i].capture) || l[i].removed) continue;
     call(l[i].fn, target, event);
   }
 }
@@ -1371,6 +1411,15 @@ function clearTimer(id) {
 window.setTimeout = function (fn, ms) { return setTimer(fn, ms, Array.prototype.slice.call(arguments, 2), false); };
 window.setInterval = function (fn, ms) { return setTimer(fn, ms, Array.prototype.slice.call(arguments, 2), true); };
 window.clearTimeout = window.clearInterval = clearTimer;
+// Frames every 16 ms of the page's clock, their time from the page's start;
+// the page is always shown, so libraries that ask for frames get them.
+var framesStart = N.now();
+window.requestAnimationFrame = function (fn) {
+  return setTimer(function () { fn(N.now() - framesStart); }, 16, [], false);
+};
+window.cancelAnimationFrame = clearTimer;
+acc(document, 'hidden', function () { return false; });
+acc(document, 'visibilityState', function () { return 'visible'; });
 // Runs the earliest due timer set before this pump and from timer `since`
 // on; false when none may run.
 hidden(stash, 'runTimer', function (now, first, since) {
@@ -1648,7 +1697,9 @@ var zeroLengths = /^(margin|padding)-|^border-.*-width$/;
 var computedDefaults = {position: 'static', 'float': 'none', opacity: '1', 'z-index': 'auto', 'min-width': '0px', 'min-height': '0px', 'max-width': 'none',
   'max-height': 'none', top: 'auto', right: 'auto', bottom: 'auto', left: 'auto', 'white-space': 'normal',
   'vertical-align': 'baseline', cursor: 'auto', 'box-sizing': 'content-box', 'text-transform': 'none',
-  'letter-spacing': 'normal', 'word-spacing': '0px', 'text-indent': '0px', clear: 'none', direction: 'ltr'};
+  'letter-spacing': 'normal', 'word-spacing': '0px', 'text-indent': '0px', clear: 'none', direction: 'ltr',
+  'background-position': '0% 0%', 'background-image': 'none', 'background-repeat': 'repeat', order: '0',
+  'fill-opacity': '1'};
 var computedRead = getComputedStyle;
 getComputedStyle = function (el) {
   var style = computedRead(el), read = style.getPropertyValue;
@@ -1677,7 +1728,15 @@ getComputedStyle = function (el) {
     acc(out, name.replace(/-([a-z])/g, function (m, c) { return c.toUpperCase(); }), function () { return normal(name); });
   });
   acc(out, 'cssFloat', function () { return normal('float'); });
-  return out;
+  // Every other property the engine knows reads as getPropertyValue does.
+  return new Proxy(out, {
+    get: function (t, key) {
+      if (typeof key !== 'string' || key in t) return t[key];
+      var name = cssPropertyOf(key);
+      return name ? normal(name) : undefined;
+    },
+    has: function (t, key) { return key in t || (typeof key === 'string' && cssPropertyOf(key) !== null); }
+  });
 };
 window.getComputedStyle = getComputedStyle;
 acc(elementProto, 'currentStyle', function () { return getComputedStyle(this); });
@@ -1839,6 +1898,26 @@ method(Array.prototype, 'slice', function (start, end) {
   var count = relativeIndex(end, length, length) - relativeIndex(start, length, 0);
   if (out.length < count) out.length = count;
   return out;
+});
+// sort() keeps equal items in the order they had, as browsers' sorts do
+// (libraries test for it and then count on it); the engine's own does not:
+// each item is sorted with its place, which breaks ties.
+var nativeSort = Array.prototype.sort;
+method(Array.prototype, 'sort', function (compare) {
+  if (compare !== undefined && typeof compare !== 'function') throw new TypeError('the comparison is not a function');
+  var o = Object(this), n = o.length >>> 0, items = [], undefinedCount = 0, i;
+  for (i = 0; i < n; ++i) {
+    if (!(i in o)) continue;
+    if (o[i] === undefined) ++undefinedCount; else items.push([o[i], items.length]);
+  }
+  nativeSort.call(items, function (a, b) {
+    var r = compare ? Number(compare(a[0], b[0])) : (String(a[0]) < String(b[0]) ? -1 : String(a[0]) > String(b[0]) ? 1 : 0);
+    return r || a[1] - b[1];
+  });
+  for (i = 0; i < items.length; ++i) o[i] = items[i][0];
+  for (; i < items.length + undefinedCount; ++i) o[i] = undefined;
+  for (; i < n; ++i) delete o[i];
+  return o;
 });
 var nativeSplice = Array.prototype.splice;
 method(Array.prototype, 'splice', function () { return arguments.length ? nativeSplice.apply(this, arguments) : []; });

@@ -145,6 +145,16 @@ const DomCase kQueryCases[] = {
 };
 
 const DomCase kStyleCases[] = {
+    // Checked against chromium.
+    {"longhands read from the shorthands written, the last written holding",
+     "<div id=\"e\" style=\"margin-left: 9px; margin: 4px; border-top: solid\"></div>",
+     "var d = document.createElement('div'), e = document.getElementById('e');"
+     "d.style.padding = '1px 2px'; d.style.border = '3px dashed red'; d.style.margin = '1px 2px 3px';"
+     "d.style.borderTopWidth = '5px';"
+     "return [d.style.paddingLeft, d.style.paddingTop, d.style.borderLeftWidth, d.style.borderTopStyle,"
+     " d.style.borderRightColor, d.style.marginBottom, d.style.marginLeft, d.style.borderTopWidth, e.style.marginLeft,"
+     " e.style.borderTopWidth, e.style.borderTopColor, e.style.borderLeftStyle].join();",
+     "2px,1px,3px,dashed,red,3px,2px,5px,4px,medium,currentcolor,"},
     {"style properties and cssText", "<div id=\"d\" style=\"color: red\"></div>",
      "var d = document.getElementById('d'); d.style.backgroundColor = 'blue'; d.style.color = '';"
      "d.style.marginTop = '3px'; return d.style.cssText + '|' + d.getAttribute('style') + '|' + d.style.marginTop;",
@@ -188,6 +198,13 @@ const DomCase kStyleCases[] = {
      "var s = getComputedStyle(document.getElementById('b'));"
      "return getComputedStyle(document.getElementById('d')).display + ',' + s.color + ',' + s.getPropertyValue('display');",
      "inline,rgb(255, 0, 0),inline"},
+    // Checked against chromium.
+    {"getComputedStyle answers every property by its name, with initial values where none was set",
+     "<div id=\"d\" style=\"background-position: 10px 20px; fill-opacity: 0.5; order: 2\"></div><div id=\"e\"></div>",
+     "var s = getComputedStyle(document.getElementById('d')), e = getComputedStyle(document.getElementById('e'));"
+     "return [s.backgroundPosition, s.fillOpacity, s.order, e.backgroundPosition, e.fillOpacity, e.order,"
+     " e.backgroundImage, e.getPropertyValue('background-position'), 'backgroundPosition' in e, e.noSuch].join('|');",
+     "10px 20px|0.5|2|0% 0%|1|0|none|0% 0%|true|"},
     {"getComputedStyle colours", "<style>.r { color: #0a0B0c; background-color: rgba(1, 2, 3, 0.5) }</style>"
      "<p id=\"p\" class=\"r\" style=\"border-top-color: navy\">x</p>",
      "var s = getComputedStyle(document.getElementById('p'));"
@@ -227,6 +244,15 @@ const DomCase kEventCases[] = {
      "i.click(); i.removeEventListener('click', i.onclick, false); o.removeEventListener('click', outer, false);"
      "o.click(); return log.join();",
      "inner"},
+    // Checked against chromium.
+    {"a listener removed while an event runs is not called; one added is not either", "<div id=\"d\"></div>",
+     "var d = document.getElementById('d'), out = []; function b() { out.push('b'); }"
+     "d.addEventListener('x', function () { out.push('a'); d.removeEventListener('x', b);"
+     " d.addEventListener('x', function () { out.push('c'); }); });"
+     "d.addEventListener('x', b);"
+     "var e = document.createEvent('HTMLEvents'); e.initEvent('x', false, false); d.dispatchEvent(e);"
+     "return out.join();",
+     "a"},
     {"onclick set by a script runs; returning false prevents the default", "<a id=\"a\" href=\"#x\">a</a>",
      "var a = document.getElementById('a'), ran = 0; a.onclick = function (e) { ran = e.type; return false; };"
      "a.click(); return ran + ',' + location.hash;",
@@ -360,6 +386,14 @@ const DomCase kTableCases[] = {
 };
 
 const DomCase kLayoutCases[] = {
+    // Checked against chromium.
+    {"under display: none nothing is laid out; visibility: hidden still takes its place",
+     "<div style=\"display: none\"><p id=\"c\" style=\"width: 100px; height: 20px; padding: 2px\"></p></div>"
+     "<div id=\"v\" style=\"visibility: hidden; width: 50px; height: 10px\"></div>",
+     "var c = document.getElementById('c'), v = document.getElementById('v'), s = getComputedStyle(c);"
+     "return [c.offsetWidth, s.width, s.height, c.getClientRects().length, v.offsetWidth, v.offsetHeight,"
+     " v.getBoundingClientRect().width].join();",
+     "0,100px,20px,0,50,10,50"},
     {"offset sizes, client sizes and the bounding box",
      "<div id=\"d\" style=\"position: absolute; left: 10px; top: 20px; width: 50px; height: 30px;"
      " padding: 5px; border: 2px solid black\"></div>",
@@ -646,6 +680,24 @@ const DomCase kStateCases[] = {
      "return [a.slice().length, b.slice(1).length, b.slice(-2).length, b.slice(1, -1).length, [].slice.call({length: 3}).length,"
      " [1, 2, 3].slice(1.7).join('')].join();",
      "2,3,2,2,3,23"},
+    // Checked against chromium.
+    {"a binary operator reads a variable on its left before its right side runs", "",
+     "var out = [], a = 1; a += (a = 5); out.push(a);"
+     "var b = 3; out.push(b - b++, b); var c = 2; out.push(c * (c = 10) + c);"
+     "var d = 1; function g() { d = 7; return 0; } out.push(d + g(), d);"
+     "var e = 5; out.push(e < (e = 0), e === (e = 0)); var s = 'x'; out.push(s + (s = 'y') + s);"
+     "var scale = 1; out.push(scale !== (scale = 2));"
+     "return out.join();",
+     "6,0,4,30,1,7,false,true,xyy,true"},
+    // Checked against chromium.
+    {"sort() keeps equal items in their order, undefined and holes last", "",
+     "var s = 'abcdefghijklmnopqrstuvwxyz0123456789'.split('').sort(function () { return 0; }).join('');"
+     "var a = [3, undefined, 10, , 1, 'b', 'a'], r = a.sort();"
+     "var b = [{k: 1, n: 'x'}, {k: 0, n: 'y'}, {k: 1, n: 'z'}, {k: 0, n: 'w'}]"
+     ".sort(function (p, q) { return p.k - q.k; }).map(function (e) { return e.n; }).join('');"
+     "var c = [2, 1].sort(function () { return NaN; }).join(''), t; try { [1].sort(5); } catch (e) { t = e.name; }"
+     "return [s, r === a, a.length, a.join('/'), 5 in a, 6 in a, b, c, t].join('|');",
+     "abcdefghijklmnopqrstuvwxyz0123456789|true|7|1/10/3/a/b//|true|false|ywxz|21|TypeError"},
     {"only a form has submit()", "<form id=\"f\"></form>",
      "return [typeof document.getElementById('f').submit, typeof document.body.submit].join();",
      "function,undefined"},
@@ -752,6 +804,26 @@ TEST_F(PageTimers, RunFromThePumpWhenDueInOrder) {
   }
   EXPECT_EQ(Text(*page, "log.join() + ':' + n"), "a,b,text,after the error:3");
   EXPECT_EQ(listener_.errors, std::vector<std::string>{"Error: thrown"});
+}
+
+// The page is shown: animation frames come every 16 ms of its clock, as
+// libraries that ask document.hidden first expect.
+TEST_F(PageTimers, AnimationFramesComeEvery16Ms) {
+  auto page = LoadPage(
+      "<script>var log = [];\n"
+      "requestAnimationFrame(function (t) { log.push(typeof t); requestAnimationFrame(function () { log.push('2'); }); });\n"
+      "cancelAnimationFrame(requestAnimationFrame(function () { log.push('cancelled'); }));\n"
+      "</script>");
+  EXPECT_EQ(Text(*page, "[document.hidden, document.visibilityState].join()"), "false,visible");
+  AdvanceClock(15);
+  engine_->RunTimers();
+  EXPECT_EQ(Text(*page, "log.join()"), "");
+  AdvanceClock(1);
+  engine_->RunTimers();
+  EXPECT_EQ(Text(*page, "log.join()"), "number");
+  AdvanceClock(16);
+  engine_->RunTimers();
+  EXPECT_EQ(Text(*page, "log.join()"), "number,2");
 }
 
 TEST_F(PageTimers, ClearedTimersLeaveTheQueueAtOnce) {
