@@ -1145,9 +1145,7 @@ class LayoutContainer final : public litehtml::document_container {
   const WebFontFace* WebFace(const std::string& families, int weight, bool italic) {
     if (fontFaces.empty() || !resources) return nullptr;
     for (const std::string& family : FontFamilies(families)) {
-      for (const char* generic : {"serif", "sans-serif", "monospace", "cursive", "fantasy"}) {
-        if (family == generic) return nullptr;
-      }
+      if (IsGenericFamily(family)) return nullptr;
       const FontFaceRule* rule = MatchFontFace(fontFaces, family, weight, italic);
       if (!rule || rule->source.empty()) continue;
       const std::string* bytes = resources->Font(rule->source, std::string());

@@ -11,6 +11,13 @@
 
 namespace platform::browser {
 
+bool IsGenericFamily(const std::string& lower) {
+  for (const char* generic : {"serif", "sans-serif", "monospace", "cursive", "fantasy"}) {
+    if (lower == generic) return true;
+  }
+  return false;
+}
+
 namespace {
 
 // A family of a CSS list without its quotes and outer spaces; generic
@@ -22,10 +29,7 @@ std::string FamilyName(std::string name) {
   name = name.substr(first, last - first + 1);
   std::string lower;
   for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (const char* generic : {"serif", "sans-serif", "monospace", "cursive", "fantasy"}) {
-    if (lower == generic) return lower;
-  }
-  return name;
+  return IsGenericFamily(lower) ? lower : name;
 }
 
 struct FoundFace {

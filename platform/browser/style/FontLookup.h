@@ -10,6 +10,9 @@ struct hb_face_t;
 
 namespace platform::browser {
 
+// Whether `lower` (a family name in lower case) is one of CSS's generic families.
+bool IsGenericFamily(const std::string& lower);
+
 // The names of a CSS family list, in order, without quotes; generic names
 // in lower case.
 std::vector<std::string> FontFamilies(const std::string& families);

@@ -7,12 +7,12 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 
+#include "platform/browser/Text.h"
 #include "platform/browser/document/CssSyntax.h"
 #include "platform/browser/style/FontLookup.h"
 
@@ -20,14 +20,8 @@ namespace platform::browser {
 
 namespace {
 
-std::string LowerAscii(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
 bool StartsWithCaseless(std::string_view text, std::string_view lower) {
-  return text.size() >= lower.size() && LowerAscii(text.substr(0, lower.size())) == lower;
+  return text.size() >= lower.size() && Lower(std::string(text.substr(0, lower.size()))) == lower;
 }
 
 // What a format() hint or, without one, the file's name says of a source:
@@ -35,14 +29,14 @@ bool StartsWithCaseless(std::string_view text, std::string_view lower) {
 bool ReadableSource(const std::vector<std::string>& components, const std::string& address) {
   for (size_t i = 1; i < components.size(); ++i) {
     if (!StartsWithCaseless(components[i], "format(")) continue;
-    std::string hint = LowerAscii(CssReferenceAddress(components[i].substr(7)));
+    std::string hint = Lower(CssReferenceAddress(components[i].substr(7)));
     if (hint.empty()) {
       const std::string& c = components[i];
-      hint = LowerAscii(c.substr(7, c.find(')') == std::string::npos ? std::string::npos : c.find(')') - 7));
+      hint = Lower(c.substr(7, c.find(')') == std::string::npos ? std::string::npos : c.find(')') - 7));
     }
     return hint == "truetype" || hint == "opentype" || hint == "woff";
   }
-  std::string path = LowerAscii(address.substr(0, address.find_first_of("?#")));
+  std::string path = Lower(address.substr(0, address.find_first_of("?#")));
   for (const char* unread : {".eot", ".svg", ".svgz", ".woff2"}) {
     const std::string_view end(unread);
     if (path.size() >= end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0) return false;
@@ -61,7 +55,7 @@ std::string FirstReadableSource(const std::string& value) {
 }
 
 int WeightOf(const std::string& value) {
-  const std::string lower = LowerAscii(value);
+  const std::string lower = Lower(value);
   if (lower == "bold") return 700;
   const int weight = std::atoi(lower.c_str());
   return weight >= 1 && weight <= 1000 ? std::clamp((weight + 50) / 100 * 100, 100, 900) : 400;
@@ -129,7 +123,7 @@ std::vector<FontFaceRule> FontFaceRules(std::string_view css) {
   if (!CssMayHold(css, "font-face")) return rules;
   for (const CssItem& item : ReadCssItems(css)) {
     if (!item.block || rules.size() >= kMaxFontFaceRules) continue;
-    if (LowerAscii(CssTextWithoutComments(css.substr(item.start, item.preludeEnd - item.start))) != "@font-face") {
+    if (Lower(CssTextWithoutComments(css.substr(item.start, item.preludeEnd - item.start))) != "@font-face") {
       continue;
     }
     FontFaceRule rule;
@@ -143,7 +137,7 @@ std::vector<FontFaceRule> FontFaceRules(std::string_view css) {
       } else if (d.name == "font-weight") {
         rule.weight = WeightOf(d.value);
       } else if (d.name == "font-style") {
-        const std::string style = LowerAscii(d.value);
+        const std::string style = Lower(d.value);
         rule.italic = style == "italic" || style.compare(0, 7, "oblique") == 0;
       }
     }
@@ -154,7 +148,7 @@ std::vector<FontFaceRule> FontFaceRules(std::string_view css) {
 
 const FontFaceRule* MatchFontFace(const std::vector<FontFaceRule>& rules, const std::string& family, int weight,
                                   bool italic) {
-  const std::string wanted = LowerAscii(family);
+  const std::string wanted = Lower(family);
   const FontFaceRule* best = nullptr;
   // Lower is better: the slant first, then how far the weight is, on the
   // side CSS looks at first.
@@ -164,7 +158,7 @@ const FontFaceRule* MatchFontFace(const std::vector<FontFaceRule>& rules, const 
     return (r.italic != italic ? 4000 : 0) + (firstSide ? 0 : 2000) + away;
   };
   for (const FontFaceRule& r : rules) {
-    if (LowerAscii(r.family) != wanted) continue;
+    if (Lower(r.family) != wanted) continue;
     // A later rule of the same rank wins, as a later declaration does.
     if (!best || rank(r) <= rank(*best)) best = &r;
   }

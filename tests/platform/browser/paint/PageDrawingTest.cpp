@@ -1689,6 +1689,7 @@ TEST_F(PageDrawing, WebFontsSetTheirFamily) {
   WritePage("truncated.ttf", font.substr(0, font.size() / 2));
   WritePage("junk.woff", "wOFF" + std::string(60, '\x7f'));
   WritePage("noise.woff2", "wOF2" + std::string(60, '\x01'));
+  WritePage("huge.ttf", font + std::string((size_t{8} << 20) - font.size() + 1, '\0'));  // past a font's 8 MB
   const std::string text =
       "<body style=\"margin:0\"><div style=\"font:50px/1 Boxes, serif\"><span style=\"color:#f00\">&#xE000;</span>"
       "<span style=\"display:inline-block;width:10px;height:10px;background:#00f\"></span></div>";
@@ -1707,6 +1708,7 @@ TEST_F(PageDrawing, WebFontsSetTheirFamily) {
       {"truncated", "src:url(truncated.ttf)", false},
       {"malformed WOFF", "src:url(junk.woff)", false},
       {"missing file", "src:url(none.ttf)", false},
+      {"too large", "src:url(huge.ttf)", false},
       {"another family", "src:url(boxes.ttf);font-family:Other", false},
   };
   for (const auto& c : cases) {
