@@ -1120,6 +1120,7 @@ class LayoutContainer final : public litehtml::document_container {
   // The page's fonts, by the URL asked for, each made once (a file that is
   // no font: empty). Its bytes do not change while the resources stay.
   std::unordered_map<std::string, WebFontFace> webFonts;
+  size_t webFontRoom = kMaxPageWebFontBytes;  // what faces may yet be made of
 
   ~LayoutContainer() {
     for (auto& [key, sheet] : parsedSheets) Give(sheet->bytes);
@@ -1129,6 +1130,7 @@ class LayoutContainer final : public litehtml::document_container {
   void DropWebFonts() {
     for (auto& [url, face] : webFonts) face.Release();
     webFonts.clear();
+    webFontRoom = kMaxPageWebFontBytes;
   }
 
   void AddFontFaces(const std::string& css, const std::string& base) {
@@ -1151,7 +1153,7 @@ class LayoutContainer final : public litehtml::document_container {
       const std::string* bytes = resources->Font(rule->source, std::string());
       if (!bytes) continue;
       auto [at, added] = webFonts.try_emplace(rule->source);
-      if (added) at->second = WebFontFace::Load(*bytes);
+      if (added) at->second = WebFontFace::Load(*bytes, webFontRoom);
       if (at->second.drawing) return &at->second;
     }
     return nullptr;

@@ -165,13 +165,14 @@ const FontFaceRule* MatchFontFace(const std::vector<FontFaceRule>& rules, const 
   return best;
 }
 
-std::string UnpackWoff(std::string_view woff) {
+std::string UnpackWoff(std::string_view woff, size_t most) {
+  most = std::min(most, kMaxWebFontBytes);
   constexpr size_t kHeader = 44, kEntry = 20;
   if (woff.size() < kHeader || Read32(woff, 0) != 0x774F4646) return {};  // "wOFF"
   const uint32_t flavor = Read32(woff, 4);
   const uint16_t tables = Read16(woff, 12);
   const uint32_t sfntSize = Read32(woff, 16);
-  if (tables == 0 || kHeader + size_t{tables} * kEntry > woff.size() || sfntSize > kMaxWebFontBytes) return {};
+  if (tables == 0 || kHeader + size_t{tables} * kEntry > woff.size() || sfntSize > most) return {};
   const size_t directory = 12 + size_t{tables} * 16;
   // Every table's place is checked before any is unpacked.
   size_t total = directory;
@@ -180,7 +181,7 @@ std::string UnpackWoff(std::string_view woff) {
     const size_t offset = Read32(woff, at + 4), packed = Read32(woff, at + 8), length = Read32(woff, at + 12);
     if (offset > woff.size() || packed > woff.size() - offset || packed > length) return {};
     total += (length + 3) & ~size_t{3};
-    if (total > kMaxWebFontBytes) return {};
+    if (total > most) return {};
   }
   std::string sfnt(total, '\0');
   Put32(sfnt, 0, flavor);
@@ -214,12 +215,12 @@ std::string UnpackWoff(std::string_view woff) {
   return sfnt;
 }
 
-WebFontFace WebFontFace::Load(std::string_view bytes) {
-  if (bytes.size() > kMaxWebFontBytes) return {};
-  auto kept = std::make_shared<const std::string>(bytes.size() >= 4 && Read32(bytes, 0) == 0x774F4646
-                                                      ? UnpackWoff(bytes)
-                                                      : std::string(bytes));
-  if (kept->empty() || kept->size() > kMaxWebFontBytes) return {};
+WebFontFace WebFontFace::Load(std::string_view bytes, size_t& room) {
+  const bool woff = bytes.size() >= 4 && Read32(bytes, 0) == 0x774F4646;
+  if ((!woff && bytes.size() > std::min(room, kMaxWebFontBytes)) || bytes.size() > kMaxWebFontBytes) return {};
+  auto kept = std::make_shared<const std::string>(woff ? UnpackWoff(bytes, room) : std::string(bytes));
+  if (kept->empty()) return {};
+  room -= kept->size();
   // The shaper's face first: HarfBuzz checks each table it reads.
   hb_blob_t* blob = hb_blob_create(kept->data(), static_cast<unsigned>(kept->size()), HB_MEMORY_MODE_READONLY,
                                    new std::shared_ptr<const std::string>(kept), ReleaseBytes);

@@ -18,6 +18,9 @@ namespace platform::browser {
 // Bytes of a font file (packed or not) the page may have, and of the file
 // a WOFF unpacks to; past them the face is left out.
 inline constexpr size_t kMaxWebFontBytes = size_t{8} << 20;
+// Bytes of font files (as unpacked) one page may make faces of: unpacking
+// takes time, and a small file may unpack to the most.
+inline constexpr size_t kMaxPageWebFontBytes = size_t{32} << 20;
 // Faces a page may declare; those past it are left out.
 inline constexpr size_t kMaxFontFaceRules = 256;
 
@@ -42,17 +45,18 @@ const FontFaceRule* MatchFontFace(const std::vector<FontFaceRule>& rules, const 
                                   bool italic);
 
 // The TrueType or OpenType file a WOFF 1.0 file packs; empty when `woff` is
-// no WOFF, is malformed, or would unpack past kMaxWebFontBytes.
-std::string UnpackWoff(std::string_view woff);
+// no WOFF, is malformed, or would unpack past `most` bytes.
+std::string UnpackWoff(std::string_view woff, size_t most = kMaxWebFontBytes);
 
 // A font file made into what cairo draws with and HarfBuzz shapes with; both
-// null when the bytes are no font the view reads. Each holds its own
-// reference to the bytes: Release drops the caller's.
+// null when the bytes are no font the view reads, or when the file (as
+// unpacked) is larger than `room`, which it takes its bytes from. Each
+// holds its own reference to the bytes: Release drops the caller's.
 struct WebFontFace {
   _cairo_font_face* drawing = nullptr;
   hb_face_t* shaping = nullptr;
 
-  static WebFontFace Load(std::string_view bytes);
+  static WebFontFace Load(std::string_view bytes, size_t& room);
   void Release();
 };
 
