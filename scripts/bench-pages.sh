@@ -28,7 +28,8 @@
 # Each page runs under a 4 GiB address-space cap and a time-out (TIMEOUT
 # seconds, default 120), so that a page that misses cannot hurt the machine.
 # Pictures: a scan bomb as a CSS background, a refused PNG behind 1,024
-# backgrounds, and ten navigate-and-stop rounds over a page of scan bombs,
+# backgrounds, 1,000 @font-face rules over a WOFF file that unpacks to 8 MB
+# of nothing, and ten navigate-and-stop rounds over a page of scan bombs,
 # whose row also prints the fetch threads left after them (goal: none).
 # PAGE_BENCH names another build's driver (to measure an older build).
 # An argument runs only the pages whose name holds one of its comma-separated
@@ -374,6 +375,21 @@ with open(os.path.join(work, "slow.jpg"), "wb") as f:
 with open(os.path.join(work, "refused.png"), "wb") as f:
     f.write(refused_png())
 
+def woff_bomb():
+    # One table of zeros, as large as a font may unpack to, packed to a few KB.
+    size = 8 * MB - 64
+    table = zlib.compress(b"\0" * size, 9)
+    return (struct.pack(">4sIIHHIHHIIIII", b"wOFF", 0x10000, 64 + len(table), 1, 0, 28 + size, 1, 0, 0, 0, 0, 0, 0) +
+            struct.pack(">4sIIII", b"glyf", 64, len(table), size, 0) + table)
+
+with open(os.path.join(work, "bomb.woff"), "wb") as f:
+    f.write(woff_bomb())
+
+def font_faces(count):
+    return ("<html><head><style>" + "".join(f"@font-face{{font-family:f{i};src:url(bomb.woff?{i})}}"
+                                            for i in range(count)) + "</style></head><body>" +
+            "".join(f'<span style="font-family:f{i}">x</span>' for i in range(count)) + "</body></html>")
+
 def backgrounds(picture, count):
     return "<html><body>" + f'<div style="height:1px;background:url({picture})"></div>' * count + "</body></html>"
 
@@ -382,6 +398,7 @@ def backgrounds(picture, count):
 picture_pages = [
     ("scan bomb as CSS background", backgrounds("bomb.jpg", 1), 15),
     ("refused PNG x 1,024", backgrounds("refused.png", 1024), 15),
+    ("1,000 fonts of an 8 MB WOFF bomb", font_faces(1000), 15),
 ]
 round_pages = [
     ("10 navigate-and-stop rounds", "<html><body>" + "".join(f'<img src="slow.jpg?{i}">' for i in range(6)) +

@@ -9,6 +9,7 @@
 #include "platform/browser/net/Charset.h"
 #include "platform/browser/net/Fetch.h"
 #include "platform/browser/style/SheetReferences.h"
+#include "platform/browser/style/WebFonts.h"
 #include "platform/clock/Clock.h"
 
 namespace platform::browser {
@@ -31,7 +32,15 @@ void AddGeneratedPictures(const std::string& css, std::vector<PageResources::Nam
   }
 }
 
-// The pictures and linked style sheets the page names, in document order.
+// Appends the font files a sheet's @font-face rules name: the page's load
+// waits for them as for its pictures.
+void AddFontFiles(const std::string& css, std::vector<PageResources::Named>& named) {
+  for (FontFaceRule& rule : FontFaceRules(css)) {
+    if (!rule.source.empty()) named.push_back({false, std::move(rule.source), true});
+  }
+}
+
+// The pictures, linked style sheets and fonts the page names, in document order.
 std::vector<PageResources::Named> NamedResources(const Dom& dom) {
   std::vector<PageResources::Named> named;
   for (const Node* n : dom.Elements()) {
@@ -41,8 +50,10 @@ std::vector<PageResources::Named> NamedResources(const Dom& dom) {
                n->tag == "link" && rel && n->Attribute("href") && RelNamesStyleSheet(*rel)) {
       named.push_back({true, *n->Attribute("href")});
     } else if (n->tag == "style") {
-      // The pictures its ::before and ::after boxes show, as a linked sheet's.
-      AddGeneratedPictures(TextContent(n), named);
+      // The pictures its ::before and ::after boxes show, and its fonts, as a linked sheet's.
+      const std::string css = TextContent(n);
+      AddGeneratedPictures(css, named);
+      AddFontFiles(css, named);
     }
   }
   return named;
@@ -54,6 +65,7 @@ std::vector<PageResources::Named> SheetNames(const std::string& css) {
   std::vector<PageResources::Named> named;
   for (std::string& ref : StyleSheetImports(css)) named.push_back({true, std::move(ref)});
   AddGeneratedPictures(css, named);
+  AddFontFiles(css, named);
   return named;
 }
 

@@ -33,6 +33,10 @@ bool PageView::StyleSheet(const std::string& href, const std::string& base, Shee
   return true;
 }
 
+const std::string* PageView::Font(const std::string& src, const std::string& base) {
+  return page_.resources().Font(src, base);
+}
+
 void PageView::GiveCharge() {
   page_.dom().memory().Give(layoutCharge_);
   layoutCharge_ = 0;

@@ -65,6 +65,7 @@ class PageView final : private LayoutResources {
   _cairo_surface* Image(const std::string& src, const std::string& base) override;
   bool ImageBroken(const std::string& src, const std::string& base) override;
   bool StyleSheet(const std::string& href, const std::string& base, SheetText* sheet) override;
+  const std::string* Font(const std::string& src, const std::string& base) override;
   // Drops the layout's charge to the page's memory.
   void GiveCharge();
 

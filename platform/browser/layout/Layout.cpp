@@ -44,6 +44,7 @@
 #include "platform/browser/layout/TextShaping.h"
 #include "platform/browser/style/SheetReferences.h"
 #include "platform/browser/style/StyleSheetText.h"
+#include "platform/browser/style/WebFonts.h"
 #include "platform/browser/net/ResourceLoader.h"
 #include "platform/browser/layout/LayoutResources.h"
 #include "platform/browser/layout/LayoutBudget.h"
@@ -818,6 +819,12 @@ class AskedResources final : public LayoutResources {
     answers_.push_back({Kind::Sheet, href, base, here, here ? sheet->hash : 0, here ? sheet->text->size() : 0});
     return here;
   }
+  // A font file's bytes: its arrival sets text in it.
+  const std::string* Font(const std::string& src, const std::string& base) override {
+    const std::string* bytes = source->Font(src, base);
+    answers_.push_back({Kind::Font, src, base, bytes != nullptr, bytes ? bytes->size() : 0, 0});
+    return bytes;
+  }
   // A picture's size as the layout read it: null while it loads.
   _cairo_surface* Sized(const std::string& src, const std::string& base) {
     _cairo_surface* picture = source->Image(src, base);
@@ -838,6 +845,12 @@ class AskedResources final : public LayoutResources {
           now.second = now.yes ? sheet.text->size() : 0;
           break;
         }
+        case Kind::Font: {
+          const std::string* bytes = source->Font(a.ref, a.base);
+          now.yes = bytes != nullptr;
+          now.first = bytes ? bytes->size() : 0;
+          break;
+        }
         case Kind::Size: {
           _cairo_surface* picture = source->Image(a.ref, a.base);
           now.yes = picture != nullptr;
@@ -852,12 +865,12 @@ class AskedResources final : public LayoutResources {
   }
 
  private:
-  enum class Kind { Broken, Sheet, Size };
+  enum class Kind { Broken, Sheet, Size, Font };
   struct Answer {
     Kind kind;
     std::string ref, base;
-    bool yes;      // broken; sheet here; picture here
-    size_t first;  // the sheet's hash; the picture's width
+    bool yes;      // broken; sheet here; picture here; font here
+    size_t first;  // the sheet's hash; the picture's width; the font's bytes
     size_t second; // the sheet's length; the picture's height
   };
   static size_t Width(_cairo_surface* p) { return p ? static_cast<size_t>(cairo_image_surface_get_width(p)) : 0; }
@@ -925,8 +938,49 @@ class LayoutContainer final : public litehtml::document_container {
   // Rules' declarations parsed, while the sheets they come from stay.
   DeclarationCache declarations;
 
+  // This build's @font-face rules, their sources resolved where their sheet's
+  // URL is known (else against the page's base).
+  std::vector<FontFaceRule> fontFaces;
+  // The page's fonts, by the URL asked for, each made once (a file that is
+  // no font: empty). Its bytes do not change while the resources stay.
+  std::unordered_map<std::string, WebFontFace> webFonts;
+  size_t webFontRoom = kMaxPageWebFontBytes;  // what faces may yet be made of
+
   ~LayoutContainer() {
     for (auto& [key, sheet] : parsedSheets) Give(sheet->bytes);
+    DropWebFonts();
+  }
+
+  void DropWebFonts() {
+    for (auto& [url, face] : webFonts) face.Release();
+    webFonts.clear();
+    webFontRoom = kMaxPageWebFontBytes;
+  }
+
+  void AddFontFaces(const std::string& css, const std::string& base) {
+    for (FontFaceRule& rule : FontFaceRules(css)) {
+      if (fontFaces.size() >= kMaxFontFaceRules) return;
+      if (!base.empty() && !rule.source.empty()) rule.source = ResolveUrl(base, rule.source);
+      fontFaces.push_back(std::move(rule));
+    }
+  }
+
+  // The page's own face for the first family of `families` an @font-face
+  // rule names whose file has arrived and reads as a font; before a
+  // generic family, the system's are asked for.
+  const WebFontFace* WebFace(const std::string& families, int weight, bool italic) {
+    if (fontFaces.empty() || !resources) return nullptr;
+    for (const std::string& family : FontFamilies(families)) {
+      if (IsGenericFamily(family)) return nullptr;
+      const FontFaceRule* rule = MatchFontFace(fontFaces, family, weight, italic);
+      if (!rule || rule->source.empty()) continue;
+      const std::string* bytes = resources->Font(rule->source, std::string());
+      if (!bytes) continue;
+      auto [at, added] = webFonts.try_emplace(rule->source);
+      if (added) at->second = WebFontFace::Load(*bytes, webFontRoom);
+      if (at->second.drawing) return &at->second;
+    }
+    return nullptr;
   }
 
   void Give(size_t bytes) {
@@ -935,6 +989,9 @@ class LayoutContainer final : public litehtml::document_container {
 
   void AddSheet(const litehtml::document::ptr& doc, const std::string& text, const std::string& base,
                 const std::string& media) {
+    // A linked sheet's fonts were read as it was imported; a style element's
+    // (no base of its own) here.
+    if (base.empty()) AddFontFaces(text, base);
     std::string key = std::to_string(std::hash<std::string>()(text)) + ' ' + std::to_string(text.size()) + ' ' +
                       base + '\n' + media;
     const ParsedSheet* sheet = nullptr;
@@ -1022,8 +1079,9 @@ class LayoutContainer final : public litehtml::document_container {
     }
     font->underline = (decoration & litehtml::font_decoration_underline) != 0;
     font->strike = (decoration & litehtml::font_decoration_linethrough) != 0;
-    cairo_font_face_t* face =
-        FindFontFace(family, weight, style != litehtml::fontStyleNormal);
+    const bool italic = style != litehtml::fontStyleNormal;
+    const WebFontFace* web = WebFace(family, weight, italic);
+    cairo_font_face_t* face = web ? web->drawing : FindFontFace(family, weight, italic);
     if (face) {
       cairo_matrix_t matrix, identity;
       cairo_matrix_init_scale(&matrix, exact, exact);
@@ -1034,7 +1092,7 @@ class LayoutContainer final : public litehtml::document_container {
       cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
       font->scaled = cairo_scaled_font_create(face, &matrix, &identity, options);
       cairo_font_options_destroy(options);
-      if (hb_face_t* shaping = FindShapingFace(family, weight, style != litehtml::fontStyleNormal)) {
+      if (hb_face_t* shaping = web ? web->shaping : FindShapingFace(family, weight, italic)) {
         font->shaper = new TextShaper(shaping, exact);
       }
     }
@@ -1167,6 +1225,7 @@ class LayoutContainer final : public litehtml::document_container {
     }
     if (!appliedSheets.insert(sheet.hash).second) return;
     text = ReadableStyleSheet(*sheet.text);
+    AddFontFaces(text, sheet.url);
     // The pictures of its ::before and ::after boxes are named from it.
     const auto pictures = ContentPictureSpans(text);
     for (auto it = pictures.rbegin(); it != pictures.rend(); ++it) {
@@ -1275,6 +1334,8 @@ Layout::~Layout() {
 }
 
 void Layout::SetResources(LayoutResources* resources) {
+  // Another page's fonts may stand at the same addresses.
+  if (resources != container_->asked.source) container_->DropWebFonts();
   container_->asked.source = resources;
   container_->resources = resources ? &container_->asked : nullptr;
 }
@@ -1332,6 +1393,7 @@ void Layout::Build(const std::string& html, const std::vector<Node*>* nodes, int
   container_->lineLookups = 0;
   container_->appliedSheets.clear();
   container_->buildSheets.clear();
+  container_->fontFaces.clear();
   for (const auto& sheet : container_->buildOnlySheets) container_->matching.Forget(sheet->css);
   container_->buildOnlySheets.clear();
   RulesOf(container_->pageSheet).clear();

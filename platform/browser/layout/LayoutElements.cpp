@@ -81,8 +81,12 @@ std::string MarkerText(int type, int index) {
   }
 }
 
+// A control's placeholder, shown while its value is empty, as browsers grey it.
+const litehtml::web_color kPlaceholderColor(0xA9, 0xA9, 0xA9);
+
 // The container's drawing of `text` in `font` at the left of `box`,
 // centred in its height and clipped to it.
+
 void DrawLine(litehtml::document_container* container, litehtml::uint_ptr hdc, const std::string& text,
               litehtml::uint_ptr font, const litehtml::font_metrics& metrics, litehtml::web_color color,
               const litehtml::position& box, bool centred) {
@@ -1214,9 +1218,16 @@ void FormControl::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::pos
       break;
     }
     case Kind::Field:
-    case Kind::Button:
-      DrawLine(container, hdc, ShownText(), m_font, m_font_metrics, color, content, kind() == Kind::Button);
+    case Kind::Button: {
+      const std::string shown = ShownText();
+      if (kind() == Kind::Field && shown.empty()) {
+        DrawLine(container, hdc, get_attr("placeholder", ""), m_font, m_font_metrics, kPlaceholderColor, content,
+                 false);
+        break;
+      }
+      DrawLine(container, hdc, shown, m_font, m_font_metrics, color, content, kind() == Kind::Button);
       break;
+    }
     case Kind::ListBox: {
       // One option a row from the first, the chosen ones on grey.
       litehtml::position row = content;
@@ -1244,7 +1255,15 @@ void FormControl::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::pos
       DrawLine(container, hdc, kNoFile, m_font, m_font_metrics, color, name, false);
       break;
     }
-    case Kind::TextArea: break;  // its text is laid out as its content
+    case Kind::TextArea: {
+      // Its text is laid out as its content; without any, its placeholder
+      // stands on the first line.
+      if (!m_children.empty()) break;
+      litehtml::position line = content;
+      line.height = std::min(content.height, m_font_metrics.height);
+      DrawLine(container, hdc, get_attr("placeholder", ""), m_font, m_font_metrics, kPlaceholderColor, line, false);
+      break;
+    }
   }
 }
 

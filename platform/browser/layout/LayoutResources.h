@@ -1,6 +1,6 @@
 #pragma once
-// Internal to the browser engine: what a page's layout asks of the pictures
-// and style sheets its page fetches. Declared here, where it is asked; the
+// Internal to the browser engine: what a page's layout asks of the pictures,
+// style sheets and fonts its page fetches. Declared here, where it is asked; the
 // page answers it from what net/ fetched (PageResources). Nothing here waits
 // for the network: a resource not yet arrived is answered as absent, and its
 // arrival makes the page lay itself out again.
@@ -31,6 +31,9 @@ class LayoutResources {
   // The style sheet `href` names, read against `base`; false while it loads
   // or when it failed.
   virtual bool StyleSheet(const std::string& href, const std::string& base, SheetText* sheet) = 0;
+  // The bytes of the font file `src` names, read against `base`; null
+  // while it loads or when it failed. Valid until the page's resources change.
+  virtual const std::string* Font(const std::string& src, const std::string& base) = 0;
 
  protected:
   ~LayoutResources() = default;

@@ -108,6 +108,10 @@ bool FetchJob::Wait(WaitClock::time_point until) {
 
 void FetchJob::Cancel() { cancel_ = true; }
 
+PageResources::Kind PageResources::KindOf(const Named& named) {
+  return named.font ? Kind::Font : named.styleSheet ? Kind::StyleSheet : Kind::Image;
+}
+
 PageResources::PageResources(std::string pageUrl, std::function<std::string(const std::string&)> resolve,
                              FetchJob::Then decodePicture, SheetNames sheetNames)
     : pageUrl_(std::move(pageUrl)),
@@ -133,7 +137,7 @@ std::string PageResources::Absolute(const std::string& ref, const std::string& b
 }
 
 void PageResources::Prefetch(const std::vector<Named>& named, DWORD deadline) {
-  for (const Named& n : named) Ask(resolve_(n.ref), n.styleSheet ? Kind::StyleSheet : Kind::Image, deadline);
+  for (const Named& n : named) Ask(resolve_(n.ref), KindOf(n), deadline);
   StartWaiting();
 }
 
@@ -142,8 +146,8 @@ PageResources::Entry* PageResources::Ask(const std::string& url, Kind kind, DWOR
   if (found != entries_.end()) return found->second.kind == kind ? &found->second : nullptr;
   // A file the page may not reach, and what is past the page's count, fail
   // as missing ones do.
-  size_t& count = kind == Kind::Image ? images_ : sheets_;
-  const size_t most = kind == Kind::Image ? kMaxPageImages : kMaxPageStyleSheets;
+  size_t& count = kind == Kind::Image ? images_ : kind == Kind::Font ? fonts_ : sheets_;
+  const size_t most = kind == Kind::Image ? kMaxPageImages : kind == Kind::Font ? kMaxPageFonts : kMaxPageStyleSheets;
   Entry entry;
   entry.kind = kind;
   entry.deadline = deadline;
@@ -174,6 +178,8 @@ void PageResources::StartWaiting() {
     if (entry.kind == Kind::Image) {
       maxBytes = kMaxResourceBytes;
       then = decodePicture_;
+    } else if (entry.kind == Kind::Font) {
+      maxBytes = kMaxFontFileBytes;
     }
     entry.state = State::Fetching;
     entry.job = FetchJob::Start(url, maxBytes, std::move(then));
@@ -205,6 +211,15 @@ void PageResources::Arrived(const std::string& url, Entry& entry) {
     entry.state = State::Ready;
     return;
   }
+  if (entry.kind == Kind::Font) {
+    // Its bytes are read by the layout; they take room until the page goes.
+    std::string& bytes = job->result.bytes;
+    if (bytes.empty() || (take_ && !take_(bytes.size()))) return;
+    entry.charged = take_ ? bytes.size() : 0;
+    entry.text = std::move(bytes);
+    entry.state = State::Ready;
+    return;
+  }
   // A style sheet is text in its own encoding (its BOM, the server's charset,
   // else the page's UTF-8); what it names is fetched as soon as it is here:
   // its imports, and its generated pictures, which take room.
@@ -214,7 +229,7 @@ void PageResources::Arrived(const std::string& url, Entry& entry) {
   const DWORD deadline = entry.deadline;
   const std::string base = entry.url;
   for (const Named& n : sheetNames_(entry.text)) {
-    if (!n.ref.empty()) Ask(ResolveUrl(base, n.ref), n.styleSheet ? Kind::StyleSheet : Kind::Image, deadline);
+    if (!n.ref.empty()) Ask(ResolveUrl(base, n.ref), KindOf(n), deadline);
   }
   (void)url;
 }
@@ -294,6 +309,13 @@ bool PageResources::StyleSheet(const std::string& href, const std::string& base,
   sheet->hash = *entry->textHash;
   sheet->url = entry->url;
   return true;
+}
+
+const std::string* PageResources::Font(const std::string& src, const std::string& base) {
+  if (src.empty()) return nullptr;
+  Entry* entry = Ask(Absolute(src, base), Kind::Font, GetTickCount() + kResourceTimeMs);
+  StartWaiting();
+  return entry && entry->state == State::Ready ? &entry->text : nullptr;
 }
 
 }  // namespace platform::browser

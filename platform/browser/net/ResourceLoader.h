@@ -47,6 +47,8 @@ inline constexpr size_t kMaxFetchesAtOnce = 6;
 inline constexpr size_t kMaxPageImages = 1024;
 inline constexpr size_t kMaxPageStyleSheets = 64;
 inline constexpr size_t kMaxStyleSheetBytes = size_t{4} << 20;
+inline constexpr size_t kMaxPageFonts = 32;
+inline constexpr size_t kMaxFontFileBytes = size_t{8} << 20;
 // What a picture's bytes become on its fetch's thread, as they arrive.
 class PictureSink {
  public:
@@ -93,18 +95,19 @@ class FetchJob {
   std::atomic<bool> cancel_{false};
 };
 
-// The pictures and style sheets of one page, by resolved URL. Fetched with
+// The pictures, style sheets and font files of one page, by resolved URL. Fetched with
 // the page's rules (a file only from a file page), at most
 // kMaxFetchesAtOnce at a time, each in kResourceTimeMs.
 class PageResources final {
  public:
-  // A picture or linked style sheet a page names, as written.
+  // A picture, linked style sheet or font file a page names, as written.
   struct Named {
     bool styleSheet = false;
     std::string ref;
+    bool font = false;
   };
   // What a style sheet's text names that comes with it: its imports, then
-  // its generated pictures, as written.
+  // its generated pictures and its fonts, as written.
   using SheetNames = std::function<std::vector<Named>(const std::string& css)>;
 
   // `resolve` reads a reference against the page's base; `decodePicture`
@@ -150,9 +153,12 @@ class PageResources final {
   // The style sheet `href` names, read against `base`; false while it loads
   // or when it failed.
   bool StyleSheet(const std::string& href, const std::string& base, SheetText* sheet);
+  // The bytes of the font file `src` names, read against `base`; null
+  // while it loads or when it failed. Valid while the page's resources are.
+  const std::string* Font(const std::string& src, const std::string& base);
 
  private:
-  enum class Kind { Image, StyleSheet };
+  enum class Kind { Image, StyleSheet, Font };
   enum class State { Waiting, Fetching, Ready, Failed };
   struct Entry {
     Kind kind = Kind::Image;
@@ -161,11 +167,12 @@ class PageResources final {
     std::shared_ptr<FetchJob> job;
     _cairo_surface* image = nullptr;  // owned
     size_t charged = 0;               // the image's bytes, taken from the page's memory
-    std::string text;                 // a style sheet's, decoded
+    std::string text;                 // a style sheet's, decoded; a font file's bytes
     std::optional<size_t> textHash;   // of `text`, once asked
     std::string url;                  // after redirects
   };
 
+  static Kind KindOf(const Named& named);
   std::string Absolute(const std::string& ref, const std::string& base);
   // The entry for `url`, asked for now; null when the page may not have it.
   Entry* Ask(const std::string& url, Kind kind, DWORD deadline);
@@ -183,6 +190,7 @@ class PageResources final {
   size_t fetching_ = 0;
   size_t images_ = 0;
   size_t sheets_ = 0;
+  size_t fonts_ = 0;
   unsigned version_ = 0;
 };
 

@@ -11,6 +11,13 @@
 
 namespace platform::browser {
 
+bool IsGenericFamily(const std::string& lower) {
+  for (const char* generic : {"serif", "sans-serif", "monospace", "cursive", "fantasy"}) {
+    if (lower == generic) return true;
+  }
+  return false;
+}
+
 namespace {
 
 // A family of a CSS list without its quotes and outer spaces; generic
@@ -22,10 +29,7 @@ std::string FamilyName(std::string name) {
   name = name.substr(first, last - first + 1);
   std::string lower;
   for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (const char* generic : {"serif", "sans-serif", "monospace", "cursive", "fantasy"}) {
-    if (lower == generic) return lower;
-  }
-  return name;
+  return IsGenericFamily(lower) ? lower : name;
 }
 
 struct FoundFace {
@@ -62,13 +66,8 @@ hb_face_t* ShapingFace(FcPattern* match) {
 FoundFace Match(const std::string& families, int weight, bool italic) {
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return {};
-  size_t start = 0;
-  while (start <= families.size()) {
-    size_t comma = families.find(',', start);
-    if (comma == std::string::npos) comma = families.size();
-    std::string name = FamilyName(families.substr(start, comma - start));
-    if (!name.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-    start = comma + 1;
+  for (const std::string& name : FontFamilies(families)) {
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
   }
   FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
   FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
@@ -106,6 +105,19 @@ const FoundFace& Find(const std::string& families, int weight, bool italic) {
 }
 
 }  // namespace
+
+std::vector<std::string> FontFamilies(const std::string& families) {
+  std::vector<std::string> names;
+  size_t start = 0;
+  while (start <= families.size()) {
+    size_t comma = families.find(',', start);
+    if (comma == std::string::npos) comma = families.size();
+    std::string name = FamilyName(families.substr(start, comma - start));
+    if (!name.empty()) names.push_back(std::move(name));
+    start = comma + 1;
+  }
+  return names;
+}
 
 _cairo_font_face* FindFontFace(const std::string& families, int weight, bool italic) {
   return Find(families, weight, italic).drawing;

@@ -3,11 +3,19 @@
 // programs of the system find them.
 
 #include <string>
+#include <vector>
 
 struct _cairo_font_face;
 struct hb_face_t;
 
 namespace platform::browser {
+
+// Whether `lower` (a family name in lower case) is one of CSS's generic families.
+bool IsGenericFamily(const std::string& lower);
+
+// The names of a CSS family list, in order, without quotes; generic names
+// in lower case.
+std::vector<std::string> FontFamilies(const std::string& families);
 
 // The face fontconfig matches first for a CSS family list ("Georgia,
 // 'Times New Roman', serif"; the generic families are fontconfig's own) in

@@ -7,7 +7,7 @@
 //
 // Bytes after the first two NULs are what every picture and style sheet the
 // page names turns out to hold: decoded as a picture (within a page's
-// bounds) and read as a sheet, its imports included.
+// bounds), read as a sheet, its imports included, and as a font file.
 #include <cairo.h>
 
 #include <chrono>
@@ -77,10 +77,16 @@ class Resources final : public LayoutResources {
     sheet->url = "file:///fuzz/" + href;
     return true;
   }
+  const std::string* Font(const std::string& src, const std::string&) override {
+    if (src.empty() || bytes_.empty()) return nullptr;
+    font_ = std::string(bytes_);
+    return &font_;
+  }
 
  private:
   std::string_view bytes_;
   std::string text_;
+  std::string font_;
   bool decoded_ = false;
   _cairo_surface* picture_ = nullptr;
 };

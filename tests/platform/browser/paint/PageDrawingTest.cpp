@@ -3,10 +3,14 @@
 // colours in the picture.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EngineFixture.h"
@@ -1512,3 +1516,233 @@ TEST_F(PageDrawing, ButtonsShowTheirLabels) {
 // fontconfig leaves a few blocks unreachable while it reads the system's
 // configuration, once per process, at the first font looked up.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+// A placeholder is drawn grey while the control's value is empty, and gives
+// way to the value. Checked against chromium: grey text inside the box.
+TEST_F(PageDrawing, PlaceholderShowsWhileTheValueIsEmpty) {
+  const std::string style = "<body style=\"margin:0\"><style>input,textarea{border:2px solid #00f}</style>";
+  auto grey = [](const Picture& p) {
+    int n = 0;
+    for (COLORREF c : p.pixels) {
+      n += GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c) && GetRValue(c) > 100 && GetRValue(c) < 230;
+    }
+    return n;
+  };
+  const struct {
+    const char* html;
+    bool shown;
+  } cases[] = {
+      {"<input placeholder=\"Search docs\">", true},
+      {"<input type=password placeholder=\"Secret word\">", true},
+      {"<textarea placeholder=\"Say something\"></textarea>", true},
+      {"<input placeholder=\"Search docs\" value=\"\">", true},
+      {"<input placeholder=\"Search docs\" value=\"x\">", false},
+      {"<textarea placeholder=\"Say something\">x</textarea>", false},
+      {"<input>", false},
+  };
+  for (const auto& c : cases) {
+    Picture p = Draw(style + c.html);
+    const RECT box = p.Box(kBlue);
+    EXPECT_EQ(grey(p) > 20, c.shown) << c.html;
+    // The control keeps its size either way.
+    EXPECT_GT(box.right - box.left, 100) << c.html;
+  }
+  // Drawn in the control's font, at its left, as its value would be.
+  Picture holder = Draw(style + "<input placeholder=\"WWW\" style=\"color:#f00\">");
+  Picture valued = Draw(style + "<input value=\"WWW\" style=\"color:#a9a9a9\">");
+  EXPECT_EQ(holder.pixels, valued.pixels);
+}
+
+// A TrueType file made here: 1000 units to the em, ascent 800 and descent
+// 200, and three glyphs: .notdef (empty, 500 wide), U+E000 a box from
+// (100, 0) to (900, 800) 1000 wide, U+E001 a box from (0, 0) to (500, 500)
+// 600 wide: an icon font's few tables and nothing more.
+std::string BoxFont() {
+  auto u16 = [](std::string& s, int v) {
+    s += static_cast<char>(v >> 8 & 0xFF);
+    s += static_cast<char>(v & 0xFF);
+  };
+  auto u32 = [&u16](std::string& s, uint32_t v) {
+    u16(s, static_cast<int>(v >> 16));
+    u16(s, static_cast<int>(v & 0xFFFF));
+  };
+  std::string head;
+  u32(head, 0x00010000), u32(head, 0x00010000), u32(head, 0), u32(head, 0x5F0F3CF5), u16(head, 0x000B),
+      u16(head, 1000);
+  head += std::string(16, '\0');  // created, modified
+  u16(head, 0), u16(head, 0), u16(head, 1000), u16(head, 800), u16(head, 0), u16(head, 8), u16(head, 2),
+      u16(head, 0), u16(head, 0);
+  std::string hhea;
+  u32(hhea, 0x00010000), u16(hhea, 800), u16(hhea, -200), u16(hhea, 0), u16(hhea, 1000), u16(hhea, 0),
+      u16(hhea, 0), u16(hhea, 900), u16(hhea, 1), u16(hhea, 0), u16(hhea, 0);
+  hhea += std::string(8, '\0');
+  u16(hhea, 0), u16(hhea, 3);
+  std::string maxp;
+  u32(maxp, 0x00010000), u16(maxp, 3), u16(maxp, 4), u16(maxp, 1), u16(maxp, 0), u16(maxp, 0), u16(maxp, 2);
+  maxp += std::string(18, '\0');
+  std::string hmtx;
+  u16(hmtx, 500), u16(hmtx, 0), u16(hmtx, 1000), u16(hmtx, 100), u16(hmtx, 600), u16(hmtx, 0);
+  // Format 4: E000..E001 to glyphs 1 and 2, and the closing segment.
+  std::string cmap;
+  u16(cmap, 0), u16(cmap, 1), u16(cmap, 3), u16(cmap, 1), u32(cmap, 12);
+  u16(cmap, 4), u16(cmap, 32), u16(cmap, 0), u16(cmap, 4), u16(cmap, 4), u16(cmap, 1), u16(cmap, 0);
+  u16(cmap, 0xE001), u16(cmap, 0xFFFF), u16(cmap, 0), u16(cmap, 0xE000), u16(cmap, 0xFFFF);
+  u16(cmap, (1 - 0xE000) & 0xFFFF), u16(cmap, 1), u16(cmap, 0), u16(cmap, 0);
+  // A box glyph: one contour of four points on the curve, coordinates as
+  // 16-bit deltas.
+  auto box = [&u16](int x0, int y0, int x1, int y1) {
+    std::string g;
+    u16(g, 1), u16(g, x0), u16(g, y0), u16(g, x1), u16(g, y1), u16(g, 3), u16(g, 0);
+    g += std::string(4, '\x01');
+    for (int dx : {x0, 0, x1 - x0, 0}) u16(g, dx);
+    for (int dy : {y0, y1 - y0, 0, y0 - y1}) u16(g, dy);
+    return g;
+  };
+  const std::string glyf = box(100, 0, 900, 800) + box(0, 0, 500, 500);
+  std::string loca;
+  u16(loca, 0), u16(loca, 0), u16(loca, static_cast<int>(glyf.size() / 4)), u16(loca, static_cast<int>(glyf.size() / 2));
+  std::string post;
+  u32(post, 0x00030000), u32(post, 0), u16(post, -100), u16(post, 50);
+  post += std::string(20, '\0');
+  std::string name;
+  u16(name, 0), u16(name, 0), u16(name, 6);
+  std::string os2;
+  u16(os2, 1), u16(os2, 700), u16(os2, 400), u16(os2, 5), u16(os2, 0);
+  os2 += std::string(20 + 2 + 10 + 16, '\0');
+  os2 += "none";
+  u16(os2, 0x40), u16(os2, 0xE000), u16(os2, 0xE001), u16(os2, 800), u16(os2, -200), u16(os2, 0), u16(os2, 800),
+      u16(os2, 200);
+  os2 += std::string(8, '\0');
+  const std::vector<std::pair<std::string, std::string>> tables = {
+      {"OS/2", os2}, {"cmap", cmap}, {"glyf", glyf}, {"head", head}, {"hhea", hhea},
+      {"hmtx", hmtx}, {"loca", loca}, {"maxp", maxp}, {"name", name}, {"post", post}};
+  std::string font;
+  u32(font, 0x00010000), u16(font, 10), u16(font, 128), u16(font, 3), u16(font, 32);
+  std::string data;
+  uint32_t offset = 12 + 16 * 10;
+  for (const auto& [tag, table] : tables) {
+    std::string padded = table + std::string((4 - table.size() % 4) % 4, '\0');
+    uint32_t sum = 0;
+    for (size_t i = 0; i < padded.size(); i += 4) {
+      sum += static_cast<uint32_t>(static_cast<unsigned char>(padded[i])) << 24 |
+             static_cast<uint32_t>(static_cast<unsigned char>(padded[i + 1])) << 16 |
+             static_cast<uint32_t>(static_cast<unsigned char>(padded[i + 2])) << 8 |
+             static_cast<unsigned char>(padded[i + 3]);
+    }
+    font += tag;
+    u32(font, sum), u32(font, offset), u32(font, static_cast<uint32_t>(table.size()));
+    offset += static_cast<uint32_t>(padded.size());
+    data += padded;
+  }
+  return font + data;
+}
+
+// `sfnt` packed as WOFF 1.0, each table zlib-packed where that is smaller.
+std::string Woff(const std::string& sfnt) {
+  auto at32 = [&sfnt](size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(sfnt[at])) << 24 |
+           static_cast<uint32_t>(static_cast<unsigned char>(sfnt[at + 1])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(sfnt[at + 2])) << 8 |
+           static_cast<unsigned char>(sfnt[at + 3]);
+  };
+  auto put32 = [](std::string& s, uint32_t v) {
+    for (int i = 3; i >= 0; --i) s += static_cast<char>(v >> (8 * i) & 0xFF);
+  };
+  const size_t tables = static_cast<unsigned char>(sfnt[4]) << 8 | static_cast<unsigned char>(sfnt[5]);
+  std::string directory, data;
+  size_t offset = 44 + 20 * tables;
+  for (size_t i = 0; i < tables; ++i) {
+    const size_t entry = 12 + 16 * i;
+    const std::string table = sfnt.substr(at32(entry + 8), at32(entry + 12));
+    uLongf packedSize = compressBound(static_cast<uLong>(table.size()));
+    std::string packed(packedSize, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(table.data()),
+              static_cast<uLong>(table.size()), 9);
+    packed.resize(packedSize);
+    if (packed.size() >= table.size()) packed = table;
+    directory += sfnt.substr(entry, 4);
+    put32(directory, static_cast<uint32_t>(offset)), put32(directory, static_cast<uint32_t>(packed.size()));
+    put32(directory, static_cast<uint32_t>(table.size())), put32(directory, at32(entry + 4));
+    packed += std::string((4 - packed.size() % 4) % 4, '\0');
+    offset += packed.size();
+    data += packed;
+  }
+  std::string woff = "wOFF";
+  put32(woff, 0x00010000), put32(woff, static_cast<uint32_t>(offset));
+  woff += static_cast<char>(tables >> 8), woff += static_cast<char>(tables & 0xFF), woff += std::string(2, '\0');
+  put32(woff, static_cast<uint32_t>(sfnt.size()));
+  woff += std::string("\x00\x01\x00\x00", 4);
+  woff += std::string(20, '\0');  // no metadata, no private data
+  return woff + directory + data;
+}
+
+// Fonts a page brings: its @font-face rules' files, fetched as its pictures
+// are and set in where its text names their family. A 50 px box glyph,
+// one line high, stands red at (5, 0)-(45, 40); the blue box after it at
+// its advance. A file the view cannot read leaves the family to the
+// system's fonts, whose advance for the glyph is another. Checked against
+// chromium at 283 x 200.
+TEST_F(PageDrawing, WebFontsSetTheirFamily) {
+  const std::string font = BoxFont();
+  WritePage("boxes.ttf", font);
+  WritePage("boxes.woff", Woff(font));
+  WritePage("truncated.ttf", font.substr(0, font.size() / 2));
+  WritePage("junk.woff", "wOFF" + std::string(60, '\x7f'));
+  WritePage("noise.woff2", "wOF2" + std::string(60, '\x01'));
+  WritePage("huge.ttf", font + std::string((size_t{8} << 20) - font.size() + 1, '\0'));  // past a font's 8 MB
+  const std::string text =
+      "<body style=\"margin:0\"><div style=\"font:50px/1 Boxes, serif\"><span style=\"color:#f00\">&#xE000;</span>"
+      "<span style=\"display:inline-block;width:10px;height:10px;background:#00f\"></span></div>";
+  const struct {
+    const char* name;
+    std::string rule;
+    bool set;
+  } cases[] = {
+      {"TrueType", "src:url(boxes.ttf) format(\"truetype\")", true},
+      {"WOFF", "src:url('boxes.woff') format('woff')", true},
+      {"without a format", "src:url(boxes.ttf)", true},
+      {"WOFF 2.0 and local ones passed over", "src:local(Boxes), url(noise.woff2) format(\"woff2\"), url(boxes.woff)",
+       true},
+      {"the last src", "src:url(truncated.ttf);src:url(boxes.ttf)", true},
+      {"WOFF 2.0 alone", "src:url(noise.woff2) format(\"woff2\")", false},
+      {"truncated", "src:url(truncated.ttf)", false},
+      {"malformed WOFF", "src:url(junk.woff)", false},
+      {"missing file", "src:url(none.ttf)", false},
+      {"too large", "src:url(huge.ttf)", false},
+      {"another family", "src:url(boxes.ttf);font-family:Other", false},
+  };
+  for (const auto& c : cases) {
+    Picture p = Draw("<style>@font-face{font-family:\"Boxes\";" + c.rule + "}</style>" + text);
+    const RECT glyph = p.Box(kRed), after = p.Box(kBlue);
+    if (c.set) {
+      EXPECT_EQ(glyph.left, 5) << c.name;
+      EXPECT_EQ(glyph.top, 0) << c.name;
+      EXPECT_EQ(glyph.right, 45) << c.name;
+      EXPECT_EQ(glyph.bottom, 40) << c.name;
+      EXPECT_EQ(after.left, 50) << c.name;
+    } else {
+      EXPECT_NE(after.left, 50) << c.name;
+    }
+  }
+}
+
+// A linked sheet's fonts are read against its own address; a family's
+// faces are matched by weight, a bold face standing in for the normal one
+// the family lacks. Checked against chromium at 283 x 200.
+TEST_F(PageDrawing, WebFontsOfLinkedSheetsAndTheirFaces) {
+  std::filesystem::create_directories(folder_ / "css");
+  std::filesystem::create_directories(folder_ / "fonts");
+  WritePage("fonts/boxes.woff", Woff(BoxFont()));
+  WritePage("css/sheet.css",
+            "@font-face{font-family:Icons;src:url(../fonts/boxes.woff?v=1#x) format(\"woff\");font-weight:700}"
+            ".i{font:50px/1 Icons;color:#f00}");
+  Picture p = Draw("<link rel=stylesheet href=\"css/sheet.css\"><body style=\"margin:0\"><div><span class=i>"
+                   "&#xE001;</span><span style=\"display:inline-block;width:10px;height:10px;background:#00f\">"
+                   "</span></div>");
+  const RECT glyph = p.Box(kRed), after = p.Box(kBlue);
+  EXPECT_EQ(glyph.left, 0);
+  EXPECT_EQ(glyph.top, 15);
+  EXPECT_EQ(glyph.right, 25);
+  EXPECT_EQ(glyph.bottom, 40);
+  EXPECT_EQ(after.left, 30);
+}
