@@ -99,41 +99,6 @@ void DrawLine(litehtml::document_container* container, litehtml::uint_ptr hdc, c
 
 }  // namespace
 
-namespace {
-// The pixels one unit of `units` is, at most: relative units of the
-// largest font, percentages of 10,000 px.
-double MostPixelsPerUnit(litehtml::css_units units) {
-  switch (units) {
-    case litehtml::css_units_in: return 96;
-    case litehtml::css_units_cm: return 96 / 2.54;
-    case litehtml::css_units_mm: return 9.6 / 2.54;
-    case litehtml::css_units_pt: return 4.0 / 3;
-    case litehtml::css_units_pc: return 16;
-    case litehtml::css_units_em:
-    case litehtml::css_units_ex:
-    case litehtml::css_units_rem: return kMaxFontPixels;
-    case litehtml::css_units_percentage:
-    case litehtml::css_units_vw:
-    case litehtml::css_units_vh:
-    case litehtml::css_units_vmin:
-    case litehtml::css_units_vmax: return 100;
-    default: return 1;
-  }
-}
-}  // namespace
-
-void ClampLength(litehtml::css_length& length) {
-  if (length.is_predefined()) return;
-  const double most = kMaxLengthPixels / MostPixelsPerUnit(length.units());
-  if (std::fabs(length.val()) > most) length.set_value(static_cast<float>(std::copysign(most, length.val())), length.units());
-}
-
-void ClampLengths(litehtml::margins& box) {
-  for (int* side : {&box.left, &box.right, &box.top, &box.bottom}) {
-    *side = std::clamp(*side, -static_cast<int>(kMaxLengthPixels), static_cast<int>(kMaxLengthPixels));
-  }
-}
-
 double RootFontSize(const litehtml::element& element) {
   const litehtml::element* root = &element;
   while (root->parent()) root = root->parent().get();
@@ -678,11 +643,6 @@ void ResolveMathLengths(litehtml::element& element, std::vector<MathLength>& len
   }
 }
 
-bool IsSticky(const litehtml::element& element) {
-  const char* position = element.get_style_property("position", false, nullptr);
-  return position && std::strcmp(position, "sticky") == 0;
-}
-
 namespace {
 
 // A block with nothing in the flow inside it, whose margins collapse through it.
@@ -721,7 +681,7 @@ void SetEdgeMargins(const litehtml::element& container, bool top) {
     auto* hints = dynamic_cast<RenderingHints*>(child.get());
     if (!hints || !IsFlowBlock(*child)) break;
     const char* own = child->get_style_property(top ? "margin-top" : "margin-bottom", false, nullptr);
-    if (own && !IsQuirkyMargin(own) && std::strtod(own, nullptr) != 0) {
+    if (own && !(top ? hints->quirkyTopMargin : hints->quirkyBottomMargin) && std::strtod(own, nullptr) != 0) {
       kept = top ? child->margin_top() : child->margin_bottom();
       break;
     }
