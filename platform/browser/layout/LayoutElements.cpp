@@ -207,11 +207,10 @@ int TrailingSpace(const litehtml::box::vector& boxes, int width) {
 
 }  // namespace
 
-void TableCell::parse_styles(bool is_reparse) {
-  HintedTag::parse_styles(is_reparse);
-  for (litehtml::css_length* side : {&m_css_margins.left, &m_css_margins.right, &m_css_margins.top,
-                                     &m_css_margins.bottom}) {
-    side->set_value(0, litehtml::css_units_px);
+void TableCell::init_font() {
+  HintedTag::init_font();
+  for (const char* side : {"margin-left", "margin-right", "margin-top", "margin-bottom"}) {
+    m_style.add_property(side, "0px", nullptr, true, this);
   }
 }
 
@@ -581,26 +580,13 @@ int Table::RenderBox(int x, int y, int max_width, bool second_pass) {
   return lastAnswer_;
 }
 
-namespace {
-
-// The properties of FindMathLengths' slots, in their order; those before
-// kFirstVertical take percentages of the containing block's width.
-const char* const kMathProperties[] = {"width",         "min-width",     "max-width",    "margin-left",
-                                       "margin-right",  "margin-top",    "margin-bottom", "padding-left",
-                                       "padding-right", "padding-top",   "padding-bottom", "text-indent",
-                                       "left",          "right",         "height",       "min-height",
-                                       "max-height",    "top",           "bottom"};
-constexpr size_t kFirstVertical = 14;
-
-}  // namespace
-
 std::vector<MathLength> FindMathLengths(const litehtml::element& element, litehtml::css_length* const* slots,
                                         size_t count) {
   std::vector<MathLength> lengths;
-  for (size_t i = 0; i < count && i < std::size(kMathProperties); ++i) {
-    const char* value = element.get_style_property(kMathProperties[i], false, nullptr);
+  for (size_t i = 0; i < count && i < std::size(kMathLengthNames); ++i) {
+    const char* value = element.get_style_property(kMathLengthNames[i], false, nullptr);
     if (!value || !std::strchr(value, '(') || !IsMathLength(value)) continue;
-    lengths.push_back({slots[i], value, i >= kFirstVertical});
+    lengths.push_back({slots[i], value, i >= kFirstVerticalMathLength});
   }
   return lengths;
 }
@@ -1107,9 +1093,10 @@ std::string FormControl::ShownText() const {
   }
 }
 
-void FormControl::parse_styles(bool is_reparse) {
-  HintedTag::parse_styles(is_reparse);
-  if (m_display == litehtml::display_none || !m_font) return;
+void FormControl::init_font() {
+  HintedTag::init_font();
+  // Read past the answers a layout element keeps, which the size changes.
+  if (!m_font || std::strcmp(html_tag::get_style_property("display", false, "inline"), "none") == 0) return;
   litehtml::document_container* container = get_document()->container();
   const int digit = std::max(1, container->text_width("0", m_font));
   const int line = m_font_metrics.height;
@@ -1149,8 +1136,12 @@ void FormControl::parse_styles(bool is_reparse) {
       height = line * std::clamp(std::atoi(get_attr("rows", "2")), 1, 1000);
       break;
   }
-  if (m_css_width.is_predefined()) m_css_width.set_value(static_cast<float>(width), litehtml::css_units_px);
-  if (m_css_height.is_predefined()) m_css_height.set_value(static_cast<float>(height), litehtml::css_units_px);
+  // A width or height of auto is the control's own.
+  for (auto [name, pixels] : {std::pair{"width", width}, std::pair{"height", height}}) {
+    litehtml::css_length declared;
+    declared.fromString(html_tag::get_style_property(name, false, "auto"), "auto");
+    if (declared.is_predefined()) m_style.add_property(name, (std::to_string(pixels) + "px").c_str(), nullptr, true, this);
+  }
 }
 
 void FormControl::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) {

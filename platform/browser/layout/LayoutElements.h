@@ -531,6 +531,14 @@ class HintedTag : public Tag, public RenderingHints {
     exactFontSize = ComputeLengthsInFont(this->m_style, font, parentFont, this->m_font_size,
                                          this->m_font_metrics.x_height, rootExact);
     HandOverBoxDeclarations(this->m_style, *this);
+    // Lengths by calc() and the like in the font alone are pixels from now on;
+    // those of the containing block or the view are worked out at each layout.
+    if (const std::vector<const char*> fixed = FixedMathLengths(this->m_style); !fixed.empty()) {
+      const bool ch = std::any_of(fixed.begin(), fixed.end(), [this](const char* name) {
+        return std::strstr(this->m_style.get_property(name), "ch") != nullptr;
+      });
+      ResolveMathDeclarations(this->m_style, fixed, LengthBasisOf(*this, exactFontSize, ch));
+    }
   }
 
   void SetMargin(bool top, int pixels) override {
@@ -665,8 +673,8 @@ class HintedTag : public Tag, public RenderingHints {
 class TableCell : public HintedTag<litehtml::el_td> {
  public:
   using HintedTag::HintedTag;
-  // Margins do not apply to cells.
-  void parse_styles(bool is_reparse) override;
+  // Margins do not apply to cells: the library is handed none.
+  void init_font() override;
   bool get_predefined_height(int& height) const override {
     height = m_pos.height;
     return false;
@@ -768,7 +776,9 @@ class StyleText final : public litehtml::element {
 class FormControl : public HintedTag<litehtml::html_tag> {
  public:
   using HintedTag::HintedTag;
-  void parse_styles(bool is_reparse) override;
+  // Its size where its style leaves it auto, handed to the library with
+  // the computed declarations once its font is known.
+  void init_font() override;
   bool SharesStyle() const override { return false; }
   void draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) override;
   // A control that shows a line of text stands on that text's baseline.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <strings.h>
 
 #include "platform/browser/style/FontSizes.h"
@@ -90,6 +91,31 @@ void HandOverBoxDeclarations(litehtml::style& computed, const litehtml::element&
   if (position && std::strcmp(position, "sticky") == 0) {
     computed.add_property("position", "relative", nullptr, true, nullptr);
     for (const char* offset : {"left", "top", "right", "bottom"}) computed.add_property(offset, "auto", nullptr, true, nullptr);
+  }
+}
+
+std::vector<const char*> FixedMathLengths(const litehtml::style& computed) {
+  std::vector<const char*> names;
+  for (const char* name : kMathLengthNames) {
+    const char* value = computed.get_property(name);
+    if (!value || !std::strchr(value, '(') || !IsMathLength(value)) continue;
+    const std::string_view text = value;
+    bool fixed = text.find('%') == std::string_view::npos;
+    for (const char* view : {"vw", "vh", "vmin", "vmax"}) fixed = fixed && text.find(view) == std::string_view::npos;
+    if (fixed) names.push_back(name);
+  }
+  return names;
+}
+
+void ResolveMathDeclarations(litehtml::style& computed, const std::vector<const char*>& names, const LengthBasis& basis) {
+  for (const char* name : names) {
+    double pixels = 0;
+    const char* value = computed.get_property(name);
+    if (!value || !EvaluateMathLength(value, basis, &pixels)) continue;
+    // The library keeps a float: nine digits keep it exact.
+    char text[64];
+    std::snprintf(text, sizeof text, "%.9gpx", static_cast<double>(static_cast<float>(pixels)));
+    computed.add_property(name, text, nullptr, true, nullptr);
   }
 }
 
