@@ -223,9 +223,9 @@ class AnonymousFlexItem : public HintedTag<litehtml::html_tag> {
  public:
   using HintedTag::HintedTag;
   void apply_stylesheet(const litehtml::css&) override {}
-  void parse_styles(bool is_reparse) override {
-    HintedTag::parse_styles(is_reparse);
-    m_display = litehtml::display_inline_block;
+  void init_font() override {
+    HintedTag::init_font();
+    m_style.add_property("display", "inline-block", nullptr, true, this);
   }
 };
 

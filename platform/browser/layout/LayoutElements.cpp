@@ -103,41 +103,6 @@ void DrawLine(litehtml::document_container* container, litehtml::uint_ptr hdc, c
 
 }  // namespace
 
-namespace {
-// The pixels one unit of `units` is, at most: relative units of the
-// largest font, percentages of 10,000 px.
-double MostPixelsPerUnit(litehtml::css_units units) {
-  switch (units) {
-    case litehtml::css_units_in: return 96;
-    case litehtml::css_units_cm: return 96 / 2.54;
-    case litehtml::css_units_mm: return 9.6 / 2.54;
-    case litehtml::css_units_pt: return 4.0 / 3;
-    case litehtml::css_units_pc: return 16;
-    case litehtml::css_units_em:
-    case litehtml::css_units_ex:
-    case litehtml::css_units_rem: return kMaxFontPixels;
-    case litehtml::css_units_percentage:
-    case litehtml::css_units_vw:
-    case litehtml::css_units_vh:
-    case litehtml::css_units_vmin:
-    case litehtml::css_units_vmax: return 100;
-    default: return 1;
-  }
-}
-}  // namespace
-
-void ClampLength(litehtml::css_length& length) {
-  if (length.is_predefined()) return;
-  const double most = kMaxLengthPixels / MostPixelsPerUnit(length.units());
-  if (std::fabs(length.val()) > most) length.set_value(static_cast<float>(std::copysign(most, length.val())), length.units());
-}
-
-void ClampLengths(litehtml::margins& box) {
-  for (int* side : {&box.left, &box.right, &box.top, &box.bottom}) {
-    *side = std::clamp(*side, -static_cast<int>(kMaxLengthPixels), static_cast<int>(kMaxLengthPixels));
-  }
-}
-
 double RootFontSize(const litehtml::element& element) {
   const litehtml::element* root = &element;
   while (root->parent()) root = root->parent().get();
@@ -246,11 +211,10 @@ int TrailingSpace(const litehtml::box::vector& boxes, int width) {
 
 }  // namespace
 
-void TableCell::parse_styles(bool is_reparse) {
-  HintedTag::parse_styles(is_reparse);
-  for (litehtml::css_length* side : {&m_css_margins.left, &m_css_margins.right, &m_css_margins.top,
-                                     &m_css_margins.bottom}) {
-    side->set_value(0, litehtml::css_units_px);
+void TableCell::init_font() {
+  HintedTag::init_font();
+  for (const char* side : {"margin-left", "margin-right", "margin-top", "margin-bottom"}) {
+    m_style.add_property(side, "0px", nullptr, true, this);
   }
 }
 
@@ -620,26 +584,13 @@ int Table::RenderBox(int x, int y, int max_width, bool second_pass) {
   return lastAnswer_;
 }
 
-namespace {
-
-// The properties of FindMathLengths' slots, in their order; those before
-// kFirstVertical take percentages of the containing block's width.
-const char* const kMathProperties[] = {"width",         "min-width",     "max-width",    "margin-left",
-                                       "margin-right",  "margin-top",    "margin-bottom", "padding-left",
-                                       "padding-right", "padding-top",   "padding-bottom", "text-indent",
-                                       "left",          "right",         "height",       "min-height",
-                                       "max-height",    "top",           "bottom"};
-constexpr size_t kFirstVertical = 14;
-
-}  // namespace
-
 std::vector<MathLength> FindMathLengths(const litehtml::element& element, litehtml::css_length* const* slots,
                                         size_t count) {
   std::vector<MathLength> lengths;
-  for (size_t i = 0; i < count && i < std::size(kMathProperties); ++i) {
-    const char* value = element.get_style_property(kMathProperties[i], false, nullptr);
+  for (size_t i = 0; i < count && i < std::size(kMathLengthNames); ++i) {
+    const char* value = element.get_style_property(kMathLengthNames[i], false, nullptr);
     if (!value || !std::strchr(value, '(') || !IsMathLength(value)) continue;
-    lengths.push_back({slots[i], value, i >= kFirstVertical});
+    lengths.push_back({slots[i], value, i >= kFirstVerticalMathLength});
   }
   return lengths;
 }
@@ -682,11 +633,6 @@ void ResolveMathLengths(litehtml::element& element, std::vector<MathLength>& len
   }
 }
 
-bool IsSticky(const litehtml::element& element) {
-  const char* position = element.get_style_property("position", false, nullptr);
-  return position && std::strcmp(position, "sticky") == 0;
-}
-
 namespace {
 
 // A block with nothing in the flow inside it, whose margins collapse through it.
@@ -725,7 +671,7 @@ void SetEdgeMargins(const litehtml::element& container, bool top) {
     auto* hints = dynamic_cast<RenderingHints*>(child.get());
     if (!hints || !IsFlowBlock(*child)) break;
     const char* own = child->get_style_property(top ? "margin-top" : "margin-bottom", false, nullptr);
-    if (own && !IsQuirkyMargin(own) && std::strtod(own, nullptr) != 0) {
+    if (own && !(top ? hints->quirkyTopMargin : hints->quirkyBottomMargin) && std::strtod(own, nullptr) != 0) {
       kept = top ? child->margin_top() : child->margin_bottom();
       break;
     }
@@ -1151,9 +1097,10 @@ std::string FormControl::ShownText() const {
   }
 }
 
-void FormControl::parse_styles(bool is_reparse) {
-  HintedTag::parse_styles(is_reparse);
-  if (m_display == litehtml::display_none || !m_font) return;
+void FormControl::init_font() {
+  HintedTag::init_font();
+  // Read past the answers a layout element keeps, which the size changes.
+  if (!m_font || std::strcmp(html_tag::get_style_property("display", false, "inline"), "none") == 0) return;
   litehtml::document_container* container = get_document()->container();
   const int digit = std::max(1, container->text_width("0", m_font));
   const int line = m_font_metrics.height;
@@ -1193,8 +1140,12 @@ void FormControl::parse_styles(bool is_reparse) {
       height = line * std::clamp(std::atoi(get_attr("rows", "2")), 1, 1000);
       break;
   }
-  if (m_css_width.is_predefined()) m_css_width.set_value(static_cast<float>(width), litehtml::css_units_px);
-  if (m_css_height.is_predefined()) m_css_height.set_value(static_cast<float>(height), litehtml::css_units_px);
+  // A width or height of auto is the control's own.
+  for (auto [name, pixels] : {std::pair{"width", width}, std::pair{"height", height}}) {
+    litehtml::css_length declared;
+    declared.fromString(html_tag::get_style_property(name, false, "auto"), "auto");
+    if (declared.is_predefined()) m_style.add_property(name, (std::to_string(pixels) + "px").c_str(), nullptr, true, this);
+  }
 }
 
 void FormControl::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/browser/layout/BoxPainter.h"
+#include "platform/browser/style/BoxDeclarations.h"
 #include "platform/browser/style/ElementStyles.h"
 #include "platform/browser/layout/TableLayout.h"
 #include "platform/browser/style/CssMath.h"
@@ -87,6 +88,10 @@ class RenderingHints {
   // Its text-align centres the blocks inside it too, as HTML's align and
   // center do; inherited where a descendant sets no text-align of its own.
   bool centresBlocks = false;
+  // Its top and bottom margins are the master sheet's, which quirks mode
+  // drops at the edges of the body and of table cells.
+  bool quirkyTopMargin = false;
+  bool quirkyBottomMargin = false;
   // The rules it matched and its hints, until its computed declarations
   // are handed to the library's style.
   ElementCascade cascade;
@@ -116,12 +121,6 @@ const BoxPainter& PainterOf(const litehtml::element& element);
 // margins of the first and last blocks inside `container` (and of the
 // blocks whose margins collapse into theirs) are dropped.
 void DropQuirkyMargins(const litehtml::element& container);
-
-// A length past the bounds of style/FontSizes.h at the bound (ems as of
-// the largest font, percentages as of 10,000 px); the same for each side
-// of a box.
-void ClampLength(litehtml::css_length& length);
-void ClampLengths(litehtml::margins& box);
 
 // Whether `element`'s width is that of its content: a float, inline block
 // or absolutely placed box of auto width.
@@ -219,10 +218,6 @@ void ResolveMathLengths(litehtml::element& element, std::vector<MathLength>& len
 // inside it and no height, whose margins collapse through it.
 bool IsEmptyGeneratedBlock(const litehtml::element& element);
 
-// Whether the element's position is sticky: laid out as at rest, in the
-// flow where it stands, a containing block for what is positioned in it.
-bool IsSticky(const litehtml::element& element);
-
 // The first child of `element` that the library lays out as a block in
 // the flow, when nothing inline comes before it; null for none.
 litehtml::element::ptr FirstFlowChild(const litehtml::element& element);
@@ -305,31 +300,6 @@ class HintedTag : public Tag, public RenderingHints {
     exactLineHeight = ExactLineHeight(this->get_style_property("line-height", true, nullptr),
                                       exactFontSize > 0 ? exactFontSize : this->m_font_size);
     if (exactLineHeight > 0) this->m_line_height = static_cast<int>(std::lround(exactLineHeight));
-    for (const bool top : {true, false}) {
-      const char* margin = this->get_style_property(top ? "margin-top" : "margin-bottom", false, nullptr);
-      if (IsQuirkyMargin(margin)) SetMargin(top, static_cast<int>(std::lround(std::strtod(margin, nullptr) * exactFontSize)));
-    }
-    ClampBoxLengths();
-    // The library reads currentcolor as black: it is the element's colour.
-    for (auto [name, side] : {std::pair{"border-left-color", &this->m_css_borders.left},
-                              std::pair{"border-top-color", &this->m_css_borders.top},
-                              std::pair{"border-right-color", &this->m_css_borders.right},
-                              std::pair{"border-bottom-color", &this->m_css_borders.bottom}}) {
-      const char* color = this->get_style_property(name, false, nullptr);
-      if (color && strcasecmp(color, "currentcolor") == 0) side->color = this->get_color("color", true);
-    }
-    if (IsSticky(*this)) {
-      // The library read sticky as fixed, and made the box a block for it.
-      this->m_el_position = litehtml::element_position_relative;
-      if (this->m_float == litehtml::float_none) {
-        this->m_display = static_cast<litehtml::style_display>(litehtml::value_index(
-            this->get_style_property("display", false, "inline"), style_display_strings, litehtml::display_inline));
-      }
-      for (litehtml::css_length* offset : {&this->m_css_offsets.left, &this->m_css_offsets.top,
-                                           &this->m_css_offsets.right, &this->m_css_offsets.bottom}) {
-        offset->predef(0);
-      }
-    }
     litehtml::css_length* const slots[] = {
         &this->m_css_width, &this->m_css_min_width, &this->m_css_max_width, &this->m_css_margins.left,
         &this->m_css_margins.right, &this->m_css_margins.top, &this->m_css_margins.bottom,
@@ -403,6 +373,8 @@ class HintedTag : public Tag, public RenderingHints {
     exactFontSize = from.exactFontSize;
     exactLineHeight = from.exactLineHeight;
     centresBlocks = from.centresBlocks;
+    quirkyTopMargin = from.quirkyTopMargin;
+    quirkyBottomMargin = from.quirkyBottomMargin;
     variables = from.variables;
     inCentringParent_ = from.inCentringParent_;
   }
@@ -553,9 +525,20 @@ class HintedTag : public Tag, public RenderingHints {
         ComputeFontDeclarations(this->m_style, parentFont, this->get_style_property("font-family", true, nullptr),
                                 rootExact, math ? &basis : nullptr, *this);
     fontOrigin = font.origin;
+    quirkyTopMargin = IsQuirkyMargin(this->m_style.get_property("margin-top"));
+    quirkyBottomMargin = IsQuirkyMargin(this->m_style.get_property("margin-bottom"));
     Tag::init_font();
     exactFontSize = ComputeLengthsInFont(this->m_style, font, parentFont, this->m_font_size,
                                          this->m_font_metrics.x_height, rootExact);
+    HandOverBoxDeclarations(this->m_style, *this);
+    // Lengths by calc() and the like in the font alone are pixels from now on;
+    // those of the containing block or the view are worked out at each layout.
+    if (const std::vector<const char*> fixed = FixedMathLengths(this->m_style); !fixed.empty()) {
+      const bool ch = std::any_of(fixed.begin(), fixed.end(), [this](const char* name) {
+        return std::strstr(this->m_style.get_property(name), "ch") != nullptr;
+      });
+      ResolveMathDeclarations(this->m_style, fixed, LengthBasisOf(*this, exactFontSize, ch));
+    }
   }
 
   void SetMargin(bool top, int pixels) override {
@@ -565,28 +548,6 @@ class HintedTag : public Tag, public RenderingHints {
   }
 
  private:
-  // The lengths the library read, within the bounds that keep its sums
-  // within int.
-  void ClampBoxLengths() {
-    for (litehtml::css_margins* box : {&this->m_css_margins, &this->m_css_padding}) {
-      for (litehtml::css_length* side : {&box->left, &box->right, &box->top, &box->bottom}) ClampLength(*side);
-    }
-    for (litehtml::css_border* border :
-         {&this->m_css_borders.left, &this->m_css_borders.right, &this->m_css_borders.top, &this->m_css_borders.bottom}) {
-      ClampLength(border->width);
-    }
-    for (litehtml::css_length* length :
-         {&this->m_css_width, &this->m_css_height, &this->m_css_min_width, &this->m_css_min_height,
-          &this->m_css_max_width, &this->m_css_max_height, &this->m_css_text_indent, &this->m_css_offsets.left,
-          &this->m_css_offsets.right, &this->m_css_offsets.top, &this->m_css_offsets.bottom,
-          &this->m_css_border_spacing_x, &this->m_css_border_spacing_y}) {
-      ClampLength(*length);
-    }
-    ClampLengths(this->m_margins);
-    ClampLengths(this->m_padding);
-    ClampLengths(this->m_borders);
-  }
-
   // The margins the library gave the last render, before they were fixed.
   std::shared_ptr<const VariableScope> InheritedVariables() const {
     for (auto p = this->parent(); p; p = p->parent()) {
@@ -712,8 +673,8 @@ class HintedTag : public Tag, public RenderingHints {
 class TableCell : public HintedTag<litehtml::el_td> {
  public:
   using HintedTag::HintedTag;
-  // Margins do not apply to cells.
-  void parse_styles(bool is_reparse) override;
+  // Margins do not apply to cells: the library is handed none.
+  void init_font() override;
   bool get_predefined_height(int& height) const override {
     height = m_pos.height;
     return false;
@@ -815,7 +776,9 @@ class StyleText final : public litehtml::element {
 class FormControl : public HintedTag<litehtml::html_tag> {
  public:
   using HintedTag::HintedTag;
-  void parse_styles(bool is_reparse) override;
+  // Its size where its style leaves it auto, handed to the library with
+  // the computed declarations once its font is known.
+  void init_font() override;
   bool SharesStyle() const override { return false; }
   void draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) override;
   // A control that shows a line of text stands on that text's baseline.

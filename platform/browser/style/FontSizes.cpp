@@ -138,8 +138,7 @@ void RelativeLengthsToPixels(litehtml::style& style, int xHeight, double fontSiz
     if (!value) continue;
     char* end = nullptr;
     const double number = std::strtod(value, &end);
-    // The master sheet's margins keep their text, which quirks mode reads.
-    if (end == value || IsQuirkyMargin(value)) continue;
+    if (end == value) continue;
     double pixels = 0;
     if (std::strcmp(end, "ex") == 0) {
       pixels = number * xHeight;

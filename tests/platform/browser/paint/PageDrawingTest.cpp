@@ -279,6 +279,11 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><table cellspacing=0 cellpadding=0><tr><td style=\"margin:10px;padding:0 0 0 8px\">"
      "<div style=\"width:20px;height:10px;background:#f00\"></div></td></tr></table>",
      {8, 0, 28, 10}},
+    // Nor margins by calc() (checked against chromium).
+    {"CellMarginsByCalcDoNotApply",
+     "<body style=\"margin:0\"><table cellspacing=0 cellpadding=0><tr><td style=\"margin:calc(2% + 4px);"
+     "padding:0 0 0 8px\"><div style=\"width:20px;height:10px;background:#f00\"></div></td></tr></table>",
+     {8, 0, 28, 10}},
     {"CenterElement", "<center><div style=\"display:inline-block;width:100px;height:10px;background:#f00\"></div>",
      {91, 8, 191, 18}},
     // center and align=center centre the blocks inside too, down to one
