@@ -110,10 +110,20 @@ LaidOutBox Page::BoxOf(Node* node) { return view_.BoxOf(node); }
 std::string Page::LaidOutStyle(Node* node, const std::string& property) { return view_.LaidOutStyle(node, property); }
 
 ScriptHost* Page::FrameScript(Node* element) {
-  for (PageLoad::Frame& frame : load_.frames()) {
-    if (frame.element == element && frame.page && InDocument(element, *dom_)) return frame.page->script_.get();
+  if (!InDocument(element, *dom_)) return nullptr;
+  Page* page = load_.FramePageNow(element);
+  return page ? page->script_.get() : nullptr;
+}
+
+void Page::DocumentClosed() {
+  if (parent_) parent_->load_.FrameDocumentClosed(this);
+}
+
+void Page::Unload() {
+  script_->DispatchEvent(nullptr, "unload", false, nullptr);
+  for (Page* frame : frames()) {
+    if (frame) frame->Unload();
   }
-  return nullptr;
 }
 
 std::vector<Node*> Page::FrameElements() {
@@ -509,6 +519,7 @@ void BrowserEngine::Arrive(const FetchResult& r) {
   // After a redirect the page, its history entry and its base are where the redirects ended.
   const std::string& url = r.url;
   std::unique_ptr<Dom> dom;
+  if (current_) current_->Unload();
   try {
     dom = ParsePage(html, r.bytes, &encoding, tentative);
     current_ = std::make_shared<Page>(*this, url, std::move(dom), encoding);

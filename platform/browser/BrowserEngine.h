@@ -141,6 +141,8 @@ class Page final : public ScriptSite {
   // Fires the hashchange that waits, if any: one for the moves since the
   // last pump, however many a script made.
   void FireHashChange();
+  // The page is being left: unload at its window, then at its frames'.
+  void Unload();
   PageResources& resources() { return resources_; }
 
   // Layout at the engine's view size, rebuilt when the page's markup, the
@@ -185,6 +187,7 @@ class Page final : public ScriptSite {
   Node* OwnerElement() override { return frameElement_; }
   bool Detached() override;
   std::string Origin() override;
+  void DocumentClosed() override;
 
  private:
   // The page's parts; Page coordinates them and they read its state.

@@ -35,6 +35,10 @@ struct Context {
   size_t writeDepth = 0;  // written scripts running inside writes, at most kMaxWriteDepth
   // Script elements that ran as the parsing script or as they were written.
   std::unordered_set<const Node*> started = {};
+  // Between document.open() and close() after the page's parse, what the
+  // writes wrote: the document's new markup.
+  bool opened = false;
+  std::string openedWrites = {};
   ScriptRequests* requests = nullptr;  // the host's
   double nextExport = 2;  // the id of the next object other pages' scripts reach (0, 1: window, document)
 };

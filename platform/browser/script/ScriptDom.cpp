@@ -556,6 +556,8 @@ constexpr const char* kWriteScript = DUK_HIDDEN_SYMBOL("writeScript");
 // Scripts written by scripts written by ... run as they are written this
 // deep at most; deeper ones wait for the parser, as external ones do.
 constexpr size_t kMaxWriteDepth = 16;
+// A document written anew holds this much markup at most: the rest is left out.
+constexpr size_t kMaxOpenedWrites = size_t{8} << 20;
 
 // A script's writes parse as one text, as a browser's parser reads them:
 // "<p>" and "</p>" written apart make one paragraph, text written in pieces
@@ -665,8 +667,13 @@ void RunWrittenScripts(duk_context* ctx, const std::vector<Node*>& nodes) {
 // place of the body's content.
 duk_ret_t WriteFn(duk_context* ctx) {
   Dom& dom = DomOf(ctx);
-  std::string html = Arg(ctx, 0);
   Node* cursor = StashedNode(ctx, kWriteCursor);
+  if (Context& context = ContextOf(ctx); context.opened && !cursor) {
+    const size_t room = kMaxOpenedWrites - std::min(kMaxOpenedWrites, context.openedWrites.size());
+    context.openedWrites += Arg(ctx, 0, room);
+    return 0;
+  }
+  std::string html = Arg(ctx, 0);
   if (!cursor || !cursor->parent) {
     if (Node* body = dom.Body()) SetInnerHtml(dom, body, html);
     return 0;
@@ -683,6 +690,43 @@ duk_ret_t WriteFn(duk_context* ctx) {
   context.writtenNodes += nodes.size();
   dom.Touch();
   RunWrittenScripts(ctx, nodes);
+  return 0;
+}
+
+// open(): after the page's parse, starts the document anew; the writes
+// until close() are its markup.
+duk_ret_t OpenFn(duk_context* ctx) {
+  Context& context = ContextOf(ctx);
+  if (StashedNode(ctx, kWriteCursor)) return 0;
+  context.opened = true;
+  context.openedWrites.clear();
+  return 0;
+}
+
+// close(): the document opened takes what was written as its content, its
+// inline scripts run; true when it was open (its load follows).
+duk_ret_t CloseFn(duk_context* ctx) {
+  Context& context = ContextOf(ctx);
+  if (!context.opened) return 0;
+  context.opened = false;
+  const std::string html = std::move(context.openedWrites);
+  context.openedWrites.clear();
+  Dom& dom = DomOf(ctx);
+  Node* root = dom.DocumentElement();
+  if (!root) return 0;
+  std::vector<Node*> nodes = dom.ParseDocumentContent(html);
+  Dom::DetachChildren(root);
+  Dom::InsertAll(root, 0, nodes);
+  dom.Touch();
+  RunWrittenScripts(ctx, nodes);
+  context.writtenExternal = false;
+  duk_push_true(ctx);
+  return 1;
+}
+
+// The document written anew loaded: its frame's element hears of it.
+duk_ret_t ClosedFn(duk_context* ctx) {
+  SiteOf(ctx).DocumentClosed();
   return 0;
 }
 
@@ -728,6 +772,7 @@ const Native kNatives[] = {
     {"fragment", FragmentFn, 1},   {"titleChanged", TitleChangedFn, 0},
     {"url", UrlFn, 0},             {"inline", InlineFn, 3},       {"quirks", QuirksFn, 0},
     {"report", ReportFn, 1},       {"write", WriteFn, 1},
+    {"open", OpenFn, 0},           {"close", CloseFn, 0},         {"closed", ClosedFn, 0},
     {"isNode", IsNodeFn, 1},       {"own", OwnFn, 1},
     {"xml", XmlFn, 1},             {"parseXml", ParseXmlFn, 1},
     {"value", ValueOf, 1},         {"setValue", SetValueFn, 2},   {"checkedness", CheckednessFn, 2},
