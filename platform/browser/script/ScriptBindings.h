@@ -39,6 +39,7 @@ struct Context {
   // writes wrote: the document's new markup.
   bool opened = false;
   std::string openedWrites = {};
+  size_t openedScripts = 0;  // the inline scripts written so far, which ran
   ScriptRequests* requests = nullptr;  // the host's
   double nextExport = 2;  // the id of the next object other pages' scripts reach (0, 1: window, document)
 };

@@ -640,9 +640,11 @@ void RunWritten(duk_context* ctx, Node* script) {
 }
 
 // Runs the inline scripts among `nodes` (just written) in document order,
-// as a parser reading the write does; from an external one on they wait
-// for the parser, which reaches them once the parsing script has ended.
-void RunWrittenScripts(duk_context* ctx, const std::vector<Node*>& nodes) {
+// as a parser reading the write does, but the first `skip` (they ran) and
+// the last `hold` (not whole yet); from an external one on they wait for
+// the parser, which reaches them once the parsing script has ended.
+// Answers how many there are.
+size_t RunWrittenScripts(duk_context* ctx, const std::vector<Node*>& nodes, size_t skip = 0, size_t hold = 0) {
   Context& context = ContextOf(ctx);
   std::vector<Node*> scripts;
   auto collect = [&](const Node* n) {
@@ -652,13 +654,53 @@ void RunWrittenScripts(duk_context* ctx, const std::vector<Node*>& nodes) {
   for (Node* n : nodes) {
     if (n->IsElement() && !collect(n)) context.dom->FindElement(collect, n);
   }
-  for (Node* script : scripts) {
-    if (context.writtenExternal) return;
+  const size_t count = scripts.size();
+  for (size_t i = skip; i + hold < count; ++i) {
+    Node* script = scripts[i];
+    if (context.writtenExternal) break;
     if (script->Attribute("src") || context.writeDepth >= kMaxWriteDepth) {
       context.writtenExternal = true;
-      return;
+      break;
     }
     if (context.started.insert(script).second) RunWritten(ctx, script);
+  }
+  return count;
+}
+
+// A write into the document opened anew (opened by it when it was not):
+// the document shows all that was written so far; each inline script runs
+// once, when it is written whole, seeing what was written before it.
+void WriteOpened(duk_context* ctx, const std::string& html) {
+  Context& context = ContextOf(ctx);
+  if (!context.opened) {
+    context.opened = true;
+    context.openedWrites.clear();
+    context.openedScripts = 0;
+  }
+  Dom& dom = DomOf(ctx);
+  // Up to each script's end, then the rest.
+  const std::string lower = Lower(html);
+  for (size_t from = 0; from < html.size();) {
+    size_t end = lower.find("</script", from);
+    end = end == std::string::npos ? html.size() : std::min(html.size(), lower.find('>', end) + 1);
+    if (end == 0) end = html.size();  // an end tag that never closes
+    const size_t room = kMaxOpenedWrites - std::min(kMaxOpenedWrites, context.openedWrites.size());
+    context.openedWrites.append(html, from, std::min(end - from, room));
+    from = end;
+    Node* root = dom.DocumentElement();
+    if (!root) return;
+    std::vector<Node*> nodes = dom.ParseDocumentContent(context.openedWrites);
+    Dom::DetachChildren(root);
+    Dom::InsertAll(root, 0, nodes);
+    dom.Touch();
+    // A script whose end is not written yet waits for the write that ends it.
+    const std::string written = Lower(context.openedWrites);
+    const size_t open = written.rfind("<script"), close = written.rfind("</script");
+    const bool unended = open != std::string::npos && (close == std::string::npos || close < open);
+    const size_t ran = context.openedScripts;
+    const size_t scripts = RunWrittenScripts(ctx, nodes, ran, unended ? 1 : 0);
+    context.openedScripts = std::max(ran, unended && scripts > 0 ? scripts - 1 : scripts);
+    context.writtenExternal = false;
   }
 }
 
@@ -668,16 +710,11 @@ void RunWrittenScripts(duk_context* ctx, const std::vector<Node*>& nodes) {
 duk_ret_t WriteFn(duk_context* ctx) {
   Dom& dom = DomOf(ctx);
   Node* cursor = StashedNode(ctx, kWriteCursor);
-  if (Context& context = ContextOf(ctx); context.opened && !cursor) {
-    const size_t room = kMaxOpenedWrites - std::min(kMaxOpenedWrites, context.openedWrites.size());
-    context.openedWrites += Arg(ctx, 0, room);
+  if (!cursor || !cursor->parent) {
+    WriteOpened(ctx, Arg(ctx, 0, kMaxOpenedWrites));
     return 0;
   }
   std::string html = Arg(ctx, 0);
-  if (!cursor || !cursor->parent) {
-    if (Node* body = dom.Body()) SetInnerHtml(dom, body, html);
-    return 0;
-  }
   std::vector<Node*> nodes = dom.ParseFragment(html, cursor->parent);
   for (Node* n : nodes) {
     Dom::Insert(cursor->parent, Dom::IndexInParent(cursor) + 1, n);
@@ -693,33 +730,23 @@ duk_ret_t WriteFn(duk_context* ctx) {
   return 0;
 }
 
-// open(): after the page's parse, starts the document anew; the writes
-// until close() are its markup.
+// open(): after the page's parse, starts the document anew (as a write
+// then does by itself); what the writes until close() wrote is its markup.
 duk_ret_t OpenFn(duk_context* ctx) {
   Context& context = ContextOf(ctx);
   if (StashedNode(ctx, kWriteCursor)) return 0;
   context.opened = true;
   context.openedWrites.clear();
+  context.openedScripts = 0;
   return 0;
 }
 
-// close(): the document opened takes what was written as its content, its
-// inline scripts run; true when it was open (its load follows).
+// close(): true when the document was open (its load follows).
 duk_ret_t CloseFn(duk_context* ctx) {
   Context& context = ContextOf(ctx);
   if (!context.opened) return 0;
   context.opened = false;
-  const std::string html = std::move(context.openedWrites);
   context.openedWrites.clear();
-  Dom& dom = DomOf(ctx);
-  Node* root = dom.DocumentElement();
-  if (!root) return 0;
-  std::vector<Node*> nodes = dom.ParseDocumentContent(html);
-  Dom::DetachChildren(root);
-  Dom::InsertAll(root, 0, nodes);
-  dom.Touch();
-  RunWrittenScripts(ctx, nodes);
-  context.writtenExternal = false;
   duk_push_true(ctx);
   return 1;
 }

@@ -471,6 +471,14 @@ TEST_F(Frames, AnAddedIframesWindowIsThereAtOnceAndFollowsItsPages) {
                         " doc.open(); doc.write(\"<body onload='parent.done(window.x)'><p id='p'>hi</p>\");"
                         " doc.write('<script>var x = \\'ran\\';<\\/script>'); doc.close(); [seen, gl].join('|')"),
             "ran,0,hi|1");
+  // Written without open(): open by itself; a script runs once it is written whole.
+  EXPECT_EQ(Text(*page, "var h = document.createElement('iframe'); document.body.appendChild(h);"
+                        " var n = 0, hd = h.contentWindow.document;"
+                        " hd.write('<p>a</p><script>parent.n++; parent.seen = document.body.innerHTML;');"
+                        " hd.write(' parent.n++;<\\/script><p>b</p>');"
+                        " var before = [n, hd.body.innerHTML.replace(/<script>.*<\\/script>/, 'S')].join('|');"
+                        " hd.close(); [before, n, seen].join('|')"),
+            "2|<p>a</p>S<p>b</p>|2|<p>a</p><script>parent.n++; parent.seen = document.body.innerHTML; parent.n++;</script>");
   // A removed frame's document is unloaded too (here at the next pump, in
   // chromium within removeChild).
   Text(*page, "var gone = 0; g.contentWindow.addEventListener('unload', function () { ++gone; });"
