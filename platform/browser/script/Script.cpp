@@ -973,6 +973,8 @@ bool ScriptHost::Execute(Work&& work, ScriptValue* result) {
   ScriptScope scope(site_);
   ScriptError error;
   auto run = [&](duk_context* ctx) {
+    // A run sees the named properties of the document as it is when it starts.
+    SyncNamedProperties(ctx);
     work(ctx);
     if (result) *result = ValueAt(ctx, -1);
   };
@@ -996,7 +998,10 @@ bool ScriptHost::Reach(const std::function<void(duk_hthread*)>& work, ScriptErro
   ScriptScope scope(site_);
   // A run that does not start (its budget spent) has no error of its own.
   *error = ScriptError{"RangeError: execution timeout"};
-  auto run = [&](duk_context* ctx) { work(ctx); };
+  auto run = [&](duk_context* ctx) {
+    SyncNamedProperties(ctx);
+    work(ctx);
+  };
   return Protected(ctx_, *heap_, run, error);
 }
 

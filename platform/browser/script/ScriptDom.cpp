@@ -811,6 +811,104 @@ const Native kNatives[] = {
 
 }  // namespace
 
+namespace {
+
+// At most this many names of each kind are made: past them a page's names
+// cost it nothing more.
+constexpr size_t kMaxNamedProperties = 4096;
+
+bool NamedInDocument(const Node* n) {
+  return n->tag == "form" || n->tag == "img" || n->tag == "embed" || n->tag == "object";
+}
+
+// Makes `names` (the first element of each) own properties of the object
+// at `target`, neither enumerable nor in place of the script's own; those
+// made before and no longer named go. `made` is the stash's record of what
+// was made (name: the element's object), so a property the script set since
+// is the script's.
+void PutNamed(duk_context* ctx, duk_idx_t target, const char* made,
+              const std::vector<std::pair<std::string, Node*>>& names) {
+  target = duk_normalize_index(ctx, target);
+  duk_push_global_stash(ctx);
+  if (!duk_get_prop_string(ctx, -1, made)) {
+    duk_pop(ctx);
+    duk_push_bare_object(ctx);
+    duk_dup_top(ctx);
+    duk_put_prop_string(ctx, -3, made);
+  }
+  duk_remove(ctx, -2);
+  const duk_idx_t record = duk_get_top_index(ctx);
+  std::unordered_set<std::string> wanted;
+  for (const auto& [name, node] : names) wanted.insert(name);
+  // Gone or taken over: forgotten, and gone from the target when still as made.
+  std::vector<std::string> old;
+  duk_enum(ctx, record, DUK_ENUM_OWN_PROPERTIES_ONLY);
+  while (duk_next(ctx, -1, 0)) {
+    old.push_back(duk_get_string(ctx, -1));
+    duk_pop(ctx);
+  }
+  duk_pop(ctx);
+  for (const std::string& name : old) {
+    duk_get_prop_lstring(ctx, record, name.data(), name.size());
+    duk_get_prop_lstring(ctx, target, name.data(), name.size());
+    const bool asMade = duk_strict_equals(ctx, -1, -2);
+    duk_pop_2(ctx);
+    if (asMade && wanted.count(name)) continue;
+    if (asMade) duk_del_prop_lstring(ctx, target, name.data(), name.size());
+    duk_del_prop_lstring(ctx, record, name.data(), name.size());
+  }
+  for (const auto& [name, node] : names) {
+    if (duk_has_prop_lstring(ctx, record, name.data(), name.size())) {
+      // Still named, perhaps by another element now.
+      duk_get_prop_lstring(ctx, record, name.data(), name.size());
+      PushNode(ctx, node);
+      const bool same = duk_strict_equals(ctx, -1, -2);
+      duk_pop_2(ctx);
+      if (same) continue;
+    } else if (duk_has_prop_lstring(ctx, target, name.data(), name.size())) {
+      continue;  // the script's own, or the object's
+    }
+    duk_push_lstring(ctx, name.data(), name.size());
+    PushNode(ctx, node);
+    duk_def_prop(ctx, target, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_CLEAR_ENUMERABLE |
+                                  DUK_DEFPROP_SET_CONFIGURABLE | DUK_DEFPROP_FORCE);
+    PushNode(ctx, node);
+    duk_put_prop_lstring(ctx, record, name.data(), name.size());
+  }
+  duk_pop(ctx);
+}
+
+}  // namespace
+
+void SyncNamedProperties(duk_context* ctx) {
+  Context& context = ContextOf(ctx);
+  Dom& dom = *context.dom;
+  if (context.namedVersion == dom.version()) return;
+  context.namedVersion = dom.version();
+  std::vector<std::pair<std::string, Node*>> inDocument, inWindow;
+  std::unordered_set<std::string> documentNames, windowNames;
+  auto add = [](std::vector<std::pair<std::string, Node*>>& names, std::unordered_set<std::string>& seen,
+                const std::string* name, Node* n) {
+    if (name && !name->empty() && names.size() < kMaxNamedProperties && seen.insert(*name).second) {
+      names.emplace_back(*name, n);
+    }
+  };
+  dom.FindElement([&](const Node* found) {
+    Node* n = const_cast<Node*>(found);
+    const std::string* name = NamedInDocument(n) ? n->Attribute("name") : nullptr;
+    add(inDocument, documentNames, name, n);
+    add(inWindow, windowNames, n->Attribute("id"), n);
+    add(inWindow, windowNames, name, n);
+    return false;
+  });
+  duk_push_global_object(ctx);
+  duk_get_prop_string(ctx, -1, "document");
+  PutNamed(ctx, -1, DUK_HIDDEN_SYMBOL("namedDocument"), inDocument);
+  duk_pop(ctx);
+  PutNamed(ctx, -1, DUK_HIDDEN_SYMBOL("namedWindow"), inWindow);
+  duk_pop(ctx);
+}
+
 void InstallDom(duk_context* ctx) {
   // Prototypes: other nodes take the node prototype, elements one of their
   // own above it.
