@@ -86,5 +86,7 @@ void SyncNamedProperties(duk_context* ctx);
 // Installs what reaches the page's frames and the pages it is a frame of
 // (contentWindow, frames, parent, top, frameElement). Runs after InstallDom.
 void InstallFrames(duk_context* ctx);
+// The stash's object of that name (without a prototype), made on first use.
+void PushStashObject(duk_context* ctx, const char* name);
 
 }  // namespace platform::browser

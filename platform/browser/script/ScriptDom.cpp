@@ -829,14 +829,7 @@ bool NamedInDocument(const Node* n) {
 void PutNamed(duk_context* ctx, duk_idx_t target, const char* made,
               const std::vector<std::pair<std::string, Node*>>& names) {
   target = duk_normalize_index(ctx, target);
-  duk_push_global_stash(ctx);
-  if (!duk_get_prop_string(ctx, -1, made)) {
-    duk_pop(ctx);
-    duk_push_bare_object(ctx);
-    duk_dup_top(ctx);
-    duk_put_prop_string(ctx, -3, made);
-  }
-  duk_remove(ctx, -2);
+  PushStashObject(ctx, made);
   const duk_idx_t record = duk_get_top_index(ctx);
   std::unordered_set<std::string> wanted;
   for (const auto& [name, node] : names) wanted.insert(name);

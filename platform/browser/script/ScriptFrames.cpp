@@ -42,18 +42,6 @@ struct Carried {
 
 ScriptHost& HostOf(duk_context* ctx) { return *ContextOf(ctx).host; }
 
-// The stash's object of that name, made on first use.
-void PushStashObject(duk_context* ctx, const char* name) {
-  duk_push_global_stash(ctx);
-  if (!duk_get_prop_string(ctx, -1, name)) {
-    duk_pop(ctx);
-    duk_push_object(ctx);
-    duk_dup_top(ctx);
-    duk_put_prop_string(ctx, -3, name);
-  }
-  duk_remove(ctx, -2);
-}
-
 void ExportKey(char (&key)[40], double id) { std::snprintf(key, sizeof key, "%.0f", id); }
 
 void PushExport(duk_context* ctx, double id) {
@@ -520,6 +508,17 @@ duk_ret_t ContentDocument(duk_context* ctx) {
 }
 
 }  // namespace
+
+void PushStashObject(duk_context* ctx, const char* name) {
+  duk_push_global_stash(ctx);
+  if (!duk_get_prop_string(ctx, -1, name)) {
+    duk_pop(ctx);
+    duk_push_bare_object(ctx);
+    duk_dup_top(ctx);
+    duk_put_prop_string(ctx, -3, name);
+  }
+  duk_remove(ctx, -2);
+}
 
 void InstallFrames(duk_context* ctx) {
   duk_push_global_stash(ctx);
