@@ -2,11 +2,11 @@
 // script heap, so an object of another page's is a proxy here that does each
 // get, set and call in that page's heap, as a run of that page's (its
 // budget, its errors thrown back here). Values cross as copies; objects as
-// ids the other heap keeps. A proxy finds its page by serial number and asks
-// whether it is still in its frame, so once the frame is navigated, removed
-// or destroyed it reaches nothing; but a window's proxy stands for the
-// frame's window, whatever document it shows. Across origins only a window
-// crosses, and of it only what finds other windows.
+// ids the other heap keeps. A proxy finds its page by serial number, so
+// once the page is destroyed (its frame navigated, or removed and pumped)
+// it reaches nothing; but a window's proxy stands for the frame's window,
+// whatever document it shows. Across origins only a window crosses, and of
+// it only what finds other windows.
 
 #include <duktape.h>
 
@@ -214,7 +214,8 @@ bool Cross(ScriptHost& host, double id, const std::function<void(duk_context*)>&
 }
 
 // The other page's object the proxy target at `index` stands for: its host
-// and *id; null once its page has left its frame.
+// and *id; null once its page is destroyed. A page whose frame was removed
+// is reached until then, as its scripts may still run (its unload).
 ScriptHost* RemoteOf(duk_context* ctx, duk_idx_t index, double* id) {
   duk_get_prop_string(ctx, index, DUK_HIDDEN_SYMBOL("remoteHost"));
   ScriptHost* host = ScriptHost::Live(static_cast<uint64_t>(duk_get_number(ctx, -1)));
@@ -223,7 +224,7 @@ ScriptHost* RemoteOf(duk_context* ctx, duk_idx_t index, double* id) {
   duk_get_prop_string(ctx, index, DUK_HIDDEN_SYMBOL("remoteWindow"));
   if (duk_is_number(ctx, -1)) host = ScriptHost::ForWindow(static_cast<uint64_t>(duk_get_number(ctx, -1)));
   duk_pop_3(ctx);
-  return host && !host->site().Detached() ? host : nullptr;
+  return host;
 }
 
 // The other page's error again here, of its kind, so that its message

@@ -411,17 +411,18 @@ TEST_F(Frames, AcrossOriginsOnlyTheWindowsAreReached) {
             ",,true,x");
 }
 
-TEST_F(Frames, ARemovedFramesWindowNoLongerReachesItsDocument) {
+// Until the next pump, as in chromium; then no longer (chromium keeps them).
+TEST_F(Frames, ARemovedFramesDocumentIsReachedUntilTheNextPump) {
   WritePage("inner.html", "<p>in frame</p><script>function read() { return 'read'; }</script>");
   auto page = LoadPage("<iframe id=\"f\" src=\"inner.html\"></iframe>");
   EXPECT_EQ(Text(*page, "var w = frames[0], d = w.document, f = w.read; f()"), "read");
   EXPECT_EQ(Text(*page, "document.body.removeChild(document.getElementById('f'));"
-                        "[typeof w.document, typeof d.body, frames.length, 'read' in w].join()"),
-            "undefined,undefined,0,false");
-  EXPECT_EQ(Text(*page, "try { f(); 'called' } catch (e) { 'threw' }"), "threw");
+                        "[typeof w.document, typeof d.body, frames.length, 'read' in w, f()].join()"),
+            "object,object,0,true,read");
   engine_->RunTimers();
   EXPECT_EQ(page->frames()[0], nullptr);
-  EXPECT_EQ(Text(*page, "typeof d.body"), "undefined");
+  EXPECT_EQ(Text(*page, "[typeof w.document, typeof d.body, 'read' in w].join()"), "undefined,undefined,false");
+  EXPECT_EQ(Text(*page, "try { f(); 'called' } catch (e) { 'threw' }"), "threw");
 }
 
 TEST_F(Frames, AWindowHeldPastItsFramesNavigationShowsTheNewDocument) {
