@@ -152,7 +152,7 @@ std::string Page::Origin() {
 
 void Page::NavigateTarget(const std::string& url, const std::string& target) {
   // What the page that asks may not reach, no frame it names may load.
-  if (url.size() > kMaxPageUrlLength || !PageMayReach(url_, url)) return;
+  if (url.size() > kMaxPageUrlLength || !PageMayReach(ReachingUrl(), url)) return;
   const std::string name = Lower(target);
   if (name.empty() || name == "_self") return Navigate(url);
   if (name == "_parent" && parent_) return parent_->Navigate(url);
@@ -174,7 +174,11 @@ void Page::ScriptNavigate(const std::string& url) {
   if (url.size() <= kMaxPageUrlLength) Navigate(Resolve(url));
 }
 
+const std::string& Page::ReachingUrl() const { return parent_ && UrlScheme(url_) == "about" ? parent_->ReachingUrl() : url_; }
+
 std::string Page::Resolve(const std::string& url) {
+  // A blank document's URLs are its parent's, as its origin is.
+  if (parent_ && UrlScheme(url_) == "about") return parent_->Resolve(url);
   if (baseVersion_ != dom_->version()) {
     Node* base = dom_->FindElement([](const Node* n) { return n->tag == "base" && n->Attribute("href"); });
     base_ = base ? ResolveUrl(url_, *base->Attribute("href")) : url_;
@@ -187,7 +191,7 @@ std::string Page::Resolve(const std::string& url) {
 }
 
 void Page::Navigate(const std::string& url) {
-  if (url.size() > kMaxPageUrlLength || !PageMayReach(url_, url)) return;
+  if (url.size() > kMaxPageUrlLength || !PageMayReach(ReachingUrl(), url)) return;
   const bool samePage = url.find('#') != std::string::npos && WithoutFragment(url) == WithoutFragment(url_);
   // A frame's document navigates its frame.
   if (parent_) {

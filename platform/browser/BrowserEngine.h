@@ -195,6 +195,9 @@ class Page final : public ScriptSite {
   friend class PageView;
   friend class DefaultActions;
 
+  // The URL whose rules the page's fetches and navigations follow: its own,
+  // or for a blank document its parent's.
+  const std::string& ReachingUrl() const;
   // A navigation the page asks for; refused where it may not go.
   void Navigate(const std::string& url);
   // Navigates the frame `target` names (a link's or form's), as seen from

@@ -206,7 +206,7 @@ void PageLoad::FrameDocumentClosed(Page* page) {
 bool PageLoad::FrameMayLoad(const std::string& url) const {
   if (page_.depth_ >= kMaxFrameDepth) return false;
   if (url.empty() || UrlScheme(url) == "about") return true;
-  if (url.size() > kMaxPageUrlLength || !PageMayReach(page_.url_, url)) return false;
+  if (url.size() > kMaxPageUrlLength || !PageMayReach(page_.ReachingUrl(), url)) return false;
   // A document that holds itself would nest without end.
   for (const Page* p = &page_; p; p = p->parent_) {
     if (WithoutFragment(p->url_) == WithoutFragment(url)) return false;
@@ -425,7 +425,7 @@ void PageLoad::Begin() {
     if (!src) continue;
     std::string source = page_.Resolve(*src);
     const std::string scheme = UrlScheme(source);
-    if ((scheme == "http" || scheme == "https") && PageMayReach(page_.url_, source)) {
+    if ((scheme == "http" || scheme == "https") && PageMayReach(page_.ReachingUrl(), source)) {
       scriptFetches_[n] = FetchJob::Start(source, kMaxResourceBytes);
     }
   }
@@ -455,7 +455,7 @@ bool PageLoad::RunScript(Node* script, const LoadPatience& patience) {
       const bool remote = scheme == "http" || scheme == "https";
       // A file the page may not reach fails to load, as a missing one does;
       // a stopped load fetches nothing more.
-      if (!PageMayReach(page_.url_, source) || (remote && cancelled_)) {
+      if (!PageMayReach(page_.ReachingUrl(), source) || (remote && cancelled_)) {
         scriptFetches_.erase(script);
         return true;
       }

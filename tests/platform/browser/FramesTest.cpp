@@ -480,6 +480,10 @@ TEST_F(Frames, AnAddedIframesWindowIsThereAtOnceAndFollowsItsPages) {
                         " var before = [n, hd.body.innerHTML.replace(/<script>.*<\\/script>/, 'S')].join('|');"
                         " hd.close(); [before, n, seen].join('|')"),
             "2|<p>a</p>S<p>b</p>|2|<p>a</p><script>parent.n++; parent.seen = document.body.innerHTML; parent.n++;</script>");
+  // A blank document's URLs are its parent page's.
+  Text(*page, "var k = document.createElement('iframe'); document.body.appendChild(k); k.contentWindow.location = 'one.html';");
+  engine_->RunTimers();
+  EXPECT_EQ(Text(*page, "k.contentDocument.title"), "one");
   // A removed frame's document is unloaded too (here at the next pump, in
   // chromium within removeChild).
   Text(*page, "var gone = 0; g.contentWindow.addEventListener('unload', function () { ++gone; });"
