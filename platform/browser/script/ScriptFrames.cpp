@@ -254,6 +254,15 @@ duk_ret_t Answer(duk_context* ctx, bool ok, const Carried& value, const std::str
 
 // get(target, key, receiver)
 duk_ret_t RemoteGet(duk_context* ctx) {
+  // defineProperty reaches no trap: what a script here defined on the proxy
+  // is the proxy's own, and stays here (libraries keep their data so).
+  duk_dup(ctx, 1);
+  duk_get_prop_desc(ctx, 2, 0);
+  if (duk_is_object(ctx, -1)) {
+    duk_get_prop_string(ctx, -1, "value");
+    if (!duk_is_undefined(ctx, -1)) return 1;
+  }
+  duk_set_top(ctx, 3);
   double id;
   ScriptHost* host = RemoteOf(ctx, 0, &id);
   if (!host || duk_is_symbol(ctx, 1)) return 0;
@@ -343,45 +352,35 @@ std::vector<Carried> CarryArguments(duk_context* ctx, duk_idx_t index) {
   return arguments;
 }
 
-// apply(target, this, arguments)
-duk_ret_t RemoteApply(duk_context* ctx) {
+// A call of the other page's function: apply(target, this, arguments), or
+// with `construct` construct(target, arguments, newTarget).
+duk_ret_t RemoteCall(duk_context* ctx, bool construct) {
   double id;
   ScriptHost* host = RemoteOf(ctx, 0, &id);
   if (!host) return duk_type_error(ctx, "the object's page is gone");
   if (!SameOrigin(ctx, *host)) return duk_type_error(ctx, "Permission denied");
-  const Carried self = Carry(ctx, 1);
-  const std::vector<Carried> arguments = CarryArguments(ctx, 2);
+  const Carried self = construct ? Carried() : Carry(ctx, 1);
+  const std::vector<Carried> arguments = CarryArguments(ctx, construct ? 1 : 2);
   Carried value;
   std::string error;
   const bool ok = Cross(
       *host, id,
       [&](duk_context* remote) {
-        Bring(remote, self);
+        if (!construct) Bring(remote, self);
         for (const Carried& a : arguments) Bring(remote, a);
-        duk_call_method(remote, static_cast<duk_idx_t>(arguments.size()));
+        const auto count = static_cast<duk_idx_t>(arguments.size());
+        if (construct) {
+          duk_new(remote, count);
+        } else {
+          duk_call_method(remote, count);
+        }
       },
       &value, &error);
   return Answer(ctx, ok, value, error);
 }
 
-// construct(target, arguments, newTarget)
-duk_ret_t RemoteConstruct(duk_context* ctx) {
-  double id;
-  ScriptHost* host = RemoteOf(ctx, 0, &id);
-  if (!host) return duk_type_error(ctx, "the object's page is gone");
-  if (!SameOrigin(ctx, *host)) return duk_type_error(ctx, "Permission denied");
-  const std::vector<Carried> arguments = CarryArguments(ctx, 1);
-  Carried value;
-  std::string error;
-  const bool ok = Cross(
-      *host, id,
-      [&](duk_context* remote) {
-        for (const Carried& a : arguments) Bring(remote, a);
-        duk_new(remote, static_cast<duk_idx_t>(arguments.size()));
-      },
-      &value, &error);
-  return Answer(ctx, ok, value, error);
-}
+duk_ret_t RemoteApply(duk_context* ctx) { return RemoteCall(ctx, false); }
+duk_ret_t RemoteConstruct(duk_context* ctx) { return RemoteCall(ctx, true); }
 
 // ownKeys(target): the other's own enumerable keys. Enumerations here list
 // only keys the target has as enumerable, so the target takes them on.

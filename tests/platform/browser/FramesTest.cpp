@@ -461,6 +461,8 @@ TEST_F(Frames, AnAddedIframesWindowIsThereAtOnceAndFollowsItsPages) {
                         " Object.keys(w.obj).join('+'), keys.join('+'), Array.isArray(w.arr),"
                         " Object.prototype.toString.call(w.arr), new w.Thing(2).x].join()"),
             "1,true,one,false,a+b,a+b,true,[object Array],2");
+  EXPECT_EQ(Text(*page, "Object.defineProperty(w.obj, 'c', {value: 3, configurable: true}); String(w.obj.c + w.obj.a)"),
+            "4");
   Text(*page, "var unloads = 0; w.addEventListener('unload', function () { ++unloads; }); f.src = 'two.html';");
   engine_->RunTimers();
   EXPECT_EQ(Text(*page, "[loads, w === f.contentWindow, w.document.title, typeof w.obj, unloads].join()"),
