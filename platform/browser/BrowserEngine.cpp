@@ -120,6 +120,8 @@ void Page::DocumentClosed() {
 }
 
 void Page::Unload() {
+  // Nothing here waits for an answer: beforeunload comes just before unload.
+  script_->DispatchEvent(nullptr, "beforeunload", false, nullptr);
   script_->DispatchEvent(nullptr, "unload", false, nullptr);
   for (Page* frame : frames()) {
     if (frame) frame->Unload();

@@ -141,7 +141,8 @@ class Page final : public ScriptSite {
   // Fires the hashchange that waits, if any: one for the moves since the
   // last pump, however many a script made.
   void FireHashChange();
-  // The page is being left: unload at its window, then at its frames'.
+  // The page is being left: beforeunload and unload at its window, then at
+  // its frames'.
   void Unload();
   PageResources& resources() { return resources_; }
 

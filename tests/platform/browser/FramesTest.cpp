@@ -463,10 +463,11 @@ TEST_F(Frames, AnAddedIframesWindowIsThereAtOnceAndFollowsItsPages) {
             "1,true,one,false,a+b,a+b,true,[object Array],2");
   EXPECT_EQ(Text(*page, "Object.defineProperty(w.obj, 'c', {value: 3, configurable: true}); String(w.obj.c + w.obj.a)"),
             "4");
-  Text(*page, "var unloads = 0; w.addEventListener('unload', function () { ++unloads; }); f.src = 'two.html';");
+  Text(*page, "var unloads = []; w.addEventListener('unload', function (e) { unloads.push(e.type); });"
+              " w.addEventListener('beforeunload', function (e) { unloads.push(e.type); }); f.src = 'two.html';");
   engine_->RunTimers();
   EXPECT_EQ(Text(*page, "[loads, w === f.contentWindow, w.document.title, typeof w.obj, unloads].join()"),
-            "2,true,two,undefined,1");
+            "2,true,two,undefined,beforeunload,unload");
   // Written and closed: its scripts run, then its load, then its element's.
   EXPECT_EQ(Text(*page, "var g = document.createElement('iframe'); document.body.appendChild(g);"
                         " var gl = 0; g.onload = function () { ++gl; }; var doc = g.contentDocument, seen;"
