@@ -110,10 +110,22 @@ LaidOutBox Page::BoxOf(Node* node) { return view_.BoxOf(node); }
 std::string Page::LaidOutStyle(Node* node, const std::string& property) { return view_.LaidOutStyle(node, property); }
 
 ScriptHost* Page::FrameScript(Node* element) {
-  for (PageLoad::Frame& frame : load_.frames()) {
-    if (frame.element == element && frame.page && InDocument(element, *dom_)) return frame.page->script_.get();
+  if (!InDocument(element, *dom_)) return nullptr;
+  Page* page = load_.FramePageNow(element);
+  return page ? page->script_.get() : nullptr;
+}
+
+void Page::DocumentClosed() {
+  if (parent_) parent_->load_.FrameDocumentClosed(this);
+}
+
+void Page::Unload() {
+  // Nothing here waits for an answer: beforeunload comes just before unload.
+  script_->DispatchEvent(nullptr, "beforeunload", false, nullptr);
+  script_->DispatchEvent(nullptr, "unload", false, nullptr);
+  for (Page* frame : frames()) {
+    if (frame) frame->Unload();
   }
-  return nullptr;
 }
 
 std::vector<Node*> Page::FrameElements() {
@@ -142,7 +154,7 @@ std::string Page::Origin() {
 
 void Page::NavigateTarget(const std::string& url, const std::string& target) {
   // What the page that asks may not reach, no frame it names may load.
-  if (url.size() > kMaxPageUrlLength || !PageMayReach(url_, url)) return;
+  if (url.size() > kMaxPageUrlLength || !PageMayReach(ReachingUrl(), url)) return;
   const std::string name = Lower(target);
   if (name.empty() || name == "_self") return Navigate(url);
   if (name == "_parent" && parent_) return parent_->Navigate(url);
@@ -164,7 +176,11 @@ void Page::ScriptNavigate(const std::string& url) {
   if (url.size() <= kMaxPageUrlLength) Navigate(Resolve(url));
 }
 
+const std::string& Page::ReachingUrl() const { return parent_ && UrlScheme(url_) == "about" ? parent_->ReachingUrl() : url_; }
+
 std::string Page::Resolve(const std::string& url) {
+  // A blank document's URLs are its parent's, as its origin is.
+  if (parent_ && UrlScheme(url_) == "about") return parent_->Resolve(url);
   if (baseVersion_ != dom_->version()) {
     Node* base = dom_->FindElement([](const Node* n) { return n->tag == "base" && n->Attribute("href"); });
     base_ = base ? ResolveUrl(url_, *base->Attribute("href")) : url_;
@@ -177,7 +193,7 @@ std::string Page::Resolve(const std::string& url) {
 }
 
 void Page::Navigate(const std::string& url) {
-  if (url.size() > kMaxPageUrlLength || !PageMayReach(url_, url)) return;
+  if (url.size() > kMaxPageUrlLength || !PageMayReach(ReachingUrl(), url)) return;
   const bool samePage = url.find('#') != std::string::npos && WithoutFragment(url) == WithoutFragment(url_);
   // A frame's document navigates its frame.
   if (parent_) {
@@ -509,6 +525,7 @@ void BrowserEngine::Arrive(const FetchResult& r) {
   // After a redirect the page, its history entry and its base are where the redirects ended.
   const std::string& url = r.url;
   std::unique_ptr<Dom> dom;
+  if (current_) current_->Unload();
   try {
     dom = ParsePage(html, r.bytes, &encoding, tentative);
     current_ = std::make_shared<Page>(*this, url, std::move(dom), encoding);

@@ -141,6 +141,9 @@ class Page final : public ScriptSite {
   // Fires the hashchange that waits, if any: one for the moves since the
   // last pump, however many a script made.
   void FireHashChange();
+  // The page is being left: beforeunload and unload at its window, then at
+  // its frames'.
+  void Unload();
   PageResources& resources() { return resources_; }
 
   // Layout at the engine's view size, rebuilt when the page's markup, the
@@ -185,6 +188,7 @@ class Page final : public ScriptSite {
   Node* OwnerElement() override { return frameElement_; }
   bool Detached() override;
   std::string Origin() override;
+  void DocumentClosed() override;
 
  private:
   // The page's parts; Page coordinates them and they read its state.
@@ -192,6 +196,9 @@ class Page final : public ScriptSite {
   friend class PageView;
   friend class DefaultActions;
 
+  // The URL whose rules the page's fetches and navigations follow: its own,
+  // or for a blank document its parent's.
+  const std::string& ReachingUrl() const;
   // A navigation the page asks for; refused where it may not go.
   void Navigate(const std::string& url);
   // Navigates the frame `target` names (a link's or form's), as seen from

@@ -117,7 +117,7 @@ void PageLoad::FindFrames() {
 }
 
 void PageLoad::FindChangedFrames() {
-  if (framesVersion_ == page_.dom_->version()) return;
+  if (stepping_ || framesVersion_ == page_.dom_->version()) return;
   framesVersion_ = page_.dom_->version();
   std::vector<Frame> ordered;
   std::vector<bool> taken(frames_.size(), false);
@@ -149,12 +149,13 @@ void PageLoad::FindChangedFrames() {
     if (!taken[i]) ordered.push_back(std::move(frames_[i]));
   }
   frames_ = std::move(ordered);
+  FireUnloads();
 }
 
 void PageLoad::LoadFrame(Frame& frame, const std::string& url) {
   if (frame.fetch) frame.fetch->Cancel();
   frame.fetch.reset();
-  frame.page.reset();
+  LeaveFrameDocument(frame);
   frame.url = url;
   frame.next.clear();
   frame.state = FrameState::kWaiting;
@@ -162,10 +163,62 @@ void PageLoad::LoadFrame(Frame& frame, const std::string& url) {
   frame.deadline = loaded_ ? GetTickCount() + kResourceTimeMs : deadline_;
 }
 
+void PageLoad::LeaveFrameDocument(Frame& frame) {
+  // A placeholder was never the frame's document: nothing unloads.
+  if (frame.page && !frame.placeholder) leaving_.push_back(frame.page);
+  frame.page.reset();
+  frame.placeholder = false;
+}
+
+void PageLoad::FireUnloads() {
+  if (stepping_) return;
+  // Each stays one of the frames' documents (its proxies reach it) while its
+  // handlers run; handlers may leave more.
+  while (!leaving_.empty()) {
+    const std::shared_ptr<Page> page = leaving_.front();
+    page->Unload();
+    leaving_.erase(std::find(leaving_.begin(), leaving_.end(), page));
+  }
+}
+
+Page* PageLoad::FramePageNow(Node* element) {
+  FindChangedFrames();
+  for (Frame& frame : frames_) {
+    if (frame.element != element) continue;
+    if (frame.page || element->tag != "iframe" ||
+        (frame.state != FrameState::kWaiting && frame.state != FrameState::kLoading) ||
+        page_.depth_ >= kMaxFrameDepth || page_.top().load_.framesMade_ >= kMaxPageFrames) {
+      return frame.page.get();
+    }
+    FetchResult blank;
+    blank.ok = true;
+    blank.url = "about:blank";
+    MakeFrameDocument(frame, &blank);
+    if (!frame.page) return nullptr;
+    ++page_.top().load_.framesMade_;
+    frame.placeholder = true;
+    // A blank document has nothing to wait for.
+    frame.page->StepLoad({WaitClock::now(), true});
+    return frame.page.get();
+  }
+  return nullptr;
+}
+
+void PageLoad::FrameDocumentClosed(Page* page) {
+  for (Frame& frame : frames_) {
+    // One whose fetch is still to come loads that when it arrives.
+    if (frame.page.get() != page || frame.fetch) continue;
+    frame.placeholder = false;
+    frame.state = FrameState::kDone;
+    page_.script_->DispatchEvent(frame.element, "load", false, nullptr);
+    return;
+  }
+}
+
 bool PageLoad::FrameMayLoad(const std::string& url) const {
   if (page_.depth_ >= kMaxFrameDepth) return false;
   if (url.empty() || UrlScheme(url) == "about") return true;
-  if (url.size() > kMaxPageUrlLength || !PageMayReach(page_.url_, url)) return false;
+  if (url.size() > kMaxPageUrlLength || !PageMayReach(page_.ReachingUrl(), url)) return false;
   // A document that holds itself would nest without end.
   for (const Page* p = &page_; p; p = p->parent_) {
     if (WithoutFragment(p->url_) == WithoutFragment(url)) return false;
@@ -197,7 +250,7 @@ bool PageLoad::Holds(const Page* page) const {
   for (const Frame& frame : frames_) {
     if (frame.page.get() == page) return true;
   }
-  return false;
+  return std::any_of(leaving_.begin(), leaving_.end(), [page](const auto& p) { return p.get() == page; });
 }
 
 void PageLoad::PlaceFrames() {
@@ -223,6 +276,7 @@ void PageLoad::PlaceFrames() {
 }
 
 void PageLoad::MakeFrameDocument(Frame& frame, const FetchResult* arrived) {
+  LeaveFrameDocument(frame);
   // One whose document failed, is past its time or past what is left of the
   // frames' bytes (others arrived meanwhile) stays empty.
   if (!arrived || !arrived->ok || PastDeadline(frame.deadline) ||
@@ -239,10 +293,30 @@ void PageLoad::MakeFrameDocument(Frame& frame, const FetchResult* arrived) {
     *frameBytes_ += frame.page->load_.documentBytes_;
   } catch (const std::bad_alloc&) {
     frame.page.reset();
+    return;
   }
+  // The frame's window is the same for each document it shows.
+  if (frame.window) {
+    frame.page->script_->SetWindow(frame.window);
+  } else {
+    frame.window = frame.page->script_->window();
+  }
+  frame.page->frameElement_ = frame.element;
+  frame.page->load_.deadline_ = frame.deadline;
+  PlaceFrames();
+  frame.page->BeginLoad();
 }
 
 bool PageLoad::StepFrames(const LoadPatience& patience) {
+  // Scripts the loads run keep frames_ as it is; the documents they leave
+  // are unloaded once the walk is over.
+  struct Walk {
+    PageLoad& load;
+    explicit Walk(PageLoad& l) : load(l) { ++load.stepping_; }
+    ~Walk() {
+      if (--load.stepping_ == 0) load.FireUnloads();
+    }
+  } walk(*this);
   size_t fetching = 0;
   for (const Frame& frame : frames_) fetching += frame.fetch ? 1 : 0;
   bool all = true;
@@ -265,8 +339,9 @@ bool PageLoad::StepFrames(const LoadPatience& patience) {
       // Past its time a frame starts nothing, so that frames' scripts spend
       // the page's time and not their own each.
       if (PastDeadline(frame.deadline) || !FrameMayLoad(frame.url) ||
-          page_.top().load_.framesMade_ >= kMaxPageFrames) {
+          (!frame.placeholder && page_.top().load_.framesMade_ >= kMaxPageFrames)) {
         frame.state = FrameState::kDone;
+        LeaveFrameDocument(frame);
         continue;
       }
       const std::string scheme = UrlScheme(frame.url);
@@ -277,7 +352,7 @@ bool PageLoad::StepFrames(const LoadPatience& patience) {
         continue;
       }
       frame.state = FrameState::kLoading;
-      ++page_.top().load_.framesMade_;
+      if (!frame.placeholder) ++page_.top().load_.framesMade_;
       // No more than what is left of the frames' bytes may come.
       const size_t left = kMaxPageFrameBytes - *frameBytes_;
       if (remote) {
@@ -288,10 +363,12 @@ bool PageLoad::StepFrames(const LoadPatience& patience) {
         ++fetching;
       }
     }
+    // A blank frame keeps the document it was given when it was reached.
+    if (frame.placeholder && !frame.fetch) frame.placeholder = false;
     FetchResult blank;
     blank.ok = true;
     blank.url = frame.url.empty() ? "about:blank" : frame.url;
-    const FetchResult* arrived = frame.page ? nullptr : &blank;
+    const FetchResult* arrived = frame.page && !frame.placeholder ? nullptr : &blank;
     if (frame.fetch) {
       const bool stopping = frame.state == FrameState::kStopping;
       const bool done = frame.fetch->done() ||
@@ -303,7 +380,7 @@ bool PageLoad::StepFrames(const LoadPatience& patience) {
       arrived = done ? &frame.fetch->result : nullptr;
       if (!done) frame.fetch->Cancel();
     }
-    if (!frame.page) {
+    if (!frame.page || frame.placeholder) {
       MakeFrameDocument(frame, arrived);
       if (frame.fetch) --fetching;
       frame.fetch.reset();
@@ -311,14 +388,9 @@ bool PageLoad::StepFrames(const LoadPatience& patience) {
         frame.state = FrameState::kDone;
         continue;
       }
-      worked = true;
-      frame.page->frameElement_ = frame.element;
-      frame.page->load_.deadline_ = frame.deadline;
-      PlaceFrames();
-      frame.page->BeginLoad();
     }
     worked = true;
-    if (!frame.page->StepLoad(patience)) {
+    if (!frame.page->load_.loaded() && !frame.page->StepLoad(patience)) {
       all = false;
       continue;
     }
@@ -337,16 +409,19 @@ void PageLoad::PumpFrames(std::vector<std::shared_ptr<Page>>* pages) {
     if (InDocument(frame.element, *page_.dom_)) continue;
     if (frame.fetch) frame.fetch->Cancel();
     frame.fetch.reset();
-    frame.page.reset();
+    LeaveFrameDocument(frame);
     frame.next.clear();
     frame.state = FrameState::kLeft;
   }
+  FireUnloads();
   StepFrames({WaitClock::now(), false});
+  ++stepping_;
   for (Frame& frame : frames_) {
     if (!frame.finished() || !frame.page) continue;
     pages->push_back(frame.page);
     frame.page->load_.PumpFrames(pages);
   }
+  --stepping_;
 }
 
 void PageLoad::Begin() {
@@ -362,7 +437,7 @@ void PageLoad::Begin() {
     if (!src) continue;
     std::string source = page_.Resolve(*src);
     const std::string scheme = UrlScheme(source);
-    if ((scheme == "http" || scheme == "https") && PageMayReach(page_.url_, source)) {
+    if ((scheme == "http" || scheme == "https") && PageMayReach(page_.ReachingUrl(), source)) {
       scriptFetches_[n] = FetchJob::Start(source, kMaxResourceBytes);
     }
   }
@@ -392,7 +467,7 @@ bool PageLoad::RunScript(Node* script, const LoadPatience& patience) {
       const bool remote = scheme == "http" || scheme == "https";
       // A file the page may not reach fails to load, as a missing one does;
       // a stopped load fetches nothing more.
-      if (!PageMayReach(page_.url_, source) || (remote && cancelled_)) {
+      if (!PageMayReach(page_.ReachingUrl(), source) || (remote && cancelled_)) {
         scriptFetches_.erase(script);
         return true;
       }

@@ -48,6 +48,8 @@ class PageLoad {
 
   // A frame of the page: its element, where it stands in the page, and its
   // document once it arrived. One left empty is done without a document.
+  // An iframe a script reaches before its document arrived shows a blank
+  // one meanwhile (its placeholder), which the arrived one replaces.
   struct Frame {
     explicit Frame(Node* element) : element(element) {}
     Node* element;
@@ -58,6 +60,8 @@ class PageLoad {
     std::shared_ptr<FetchJob> fetch;
     std::shared_ptr<Page> page;
     std::string next;  // a navigation its document asked for, done at the next step
+    uint64_t window = 0;  // the window its documents' scripts share (ScriptHost::window)
+    bool placeholder = false;
     FrameState state = FrameState::kWaiting;
     bool finished() const { return state == FrameState::kDone || state == FrameState::kLeft; }
   };
@@ -87,8 +91,14 @@ class PageLoad {
   // The frame named `name` among this page's frames and theirs, and in
   // *holder the page it is a frame of; null for none.
   Frame* FrameNamed(const std::string& name, Page** holder);
-  // Whether `page` is the document of one of the frames.
+  // Whether `page` is the document of one of the frames (or one being unloaded).
   bool Holds(const Page* page) const;
+  // The document of the frame of `element` as its scripts are reached: a
+  // blank one made at once when none arrived yet (null for none).
+  Page* FramePageNow(Node* element);
+  // Its frame's document was written and closed by a script: the frame is
+  // loaded, with its element's load event.
+  void FrameDocumentClosed(Page* page);
 
  private:
   // The frame elements of the page's document.
@@ -98,9 +108,14 @@ class PageLoad {
   void FindChangedFrames();
   // Starts or restarts a frame's fetch of `url`, or leaves it empty.
   void LoadFrame(Frame& frame, const std::string& url);
+  // Ends the frame's document, if any: it is unloaded at the next
+  // FireUnloads, once the frames' list is steady.
+  void LeaveFrameDocument(Frame& frame);
+  void FireUnloads();
   bool FrameMayLoad(const std::string& url) const;
   // Parses the frame's document from what arrived (null: nothing did) into
-  // frame.page; leaves it empty when that failed or is past a bound.
+  // frame.page, in place of its placeholder; leaves it empty when that
+  // failed or is past a bound. Then begins its load.
   void MakeFrameDocument(Frame& frame, const FetchResult* arrived);
   // Steps the frames' fetches and loads; true when none is still to come.
   bool StepFrames(const LoadPatience& patience);
@@ -143,6 +158,8 @@ class PageLoad {
   std::shared_ptr<size_t> frameBytes_;
   size_t documentBytes_ = 0;
   std::vector<Frame> frames_;
+  std::vector<std::shared_ptr<Page>> leaving_;  // documents of frames to unload
+  int stepping_ = 0;  // frames_ is being walked: it may not be rebuilt
   unsigned framesVersion_ = ~0u;  // the Dom's version when its frames were last looked for
 };
 

@@ -483,9 +483,18 @@ std::vector<Node*> Dom::ParseFragment(const std::string& html, const Node* paren
   size_t depth = 0;
   for (const Node* n = parent; n && n->kind != Node::Kind::Document && depth < kMaxTreeDepth - 1; n = n->parent) ++depth;
   ParsedMarkup out(options, html, kMaxTreeDepth - depth, &memory_, &workCheck_);
-  std::vector<Node*> result;
   // A fragment parse puts its nodes under a synthetic <html>.
-  const GumboNode* holder = out->root;
+  return ConvertChildren(out->root);
+}
+
+std::vector<Node*> Dom::ParseDocumentContent(const std::string& html) {
+  ParsedMarkup out(kGumboDefaultOptions, html, kMaxTreeDepth - 1, &memory_, &workCheck_);
+  return ConvertChildren(out->root);  // the <html>
+}
+
+std::vector<Node*> Dom::ConvertChildren(const void* gumboNode) {
+  const auto* holder = static_cast<const GumboNode*>(gumboNode);
+  std::vector<Node*> result;
   const size_t before = nodes_.size();
   try {
     for (unsigned i = 0; i < holder->v.element.children.length; ++i) {

@@ -177,6 +177,10 @@ class Dom {
   // PageMemoryExceeded and keeps none; once the work check answers true,
   // it throws ParseStopped and keeps none.
   std::vector<Node*> ParseFragment(const std::string& html, const Node* parent = nullptr);
+  // Parses `html` as a whole document and returns the new nodes its <html>
+  // holds (its head and body), as ParseFragment does; a document a script
+  // writes anew takes them in place of its own.
+  std::vector<Node*> ParseDocumentContent(const std::string& html);
   // These throw PageMemoryExceeded past the cap.
   Node* NewElement(const std::string& tag);
   Node* NewText(std::string text);
@@ -222,6 +226,8 @@ class Dom {
   Node* NewNode(const void* gumboNode);
   // Converts the parsed subtree, appended to `parent` when given; its root.
   Node* Convert(const void* gumboNode, Node* parent);
+  // The converted children of a gumbo node, unattached; none past the cap.
+  std::vector<Node*> ConvertChildren(const void* gumboNode);
 
   std::vector<std::unique_ptr<Node>> nodes_;
   PageMemory memory_;

@@ -869,6 +869,7 @@ std::chrono::milliseconds ScriptBudget() { return std::chrono::milliseconds(budg
 
 namespace {
 thread_local std::unordered_map<uint64_t, ScriptHost*> liveHosts;
+thread_local std::unordered_map<uint64_t, ScriptHost*> windowHosts;
 std::atomic<uint64_t> nextSerial{1};
 }  // namespace
 
@@ -877,9 +878,20 @@ ScriptHost* ScriptHost::Live(uint64_t serial) {
   return found == liveHosts.end() ? nullptr : found->second;
 }
 
+ScriptHost* ScriptHost::ForWindow(uint64_t window) {
+  auto found = windowHosts.find(window);
+  return found == windowHosts.end() ? nullptr : found->second;
+}
+
+void ScriptHost::SetWindow(uint64_t window) {
+  if (ForWindow(window_) == this) windowHosts.erase(window_);
+  window_ = window;
+  windowHosts[window_] = this;
+}
+
 ScriptHost::ScriptHost(Dom& dom, ScriptSite& site)
     : dom_(dom), site_(site), heap_(std::make_unique<ScriptHeap>()), requests_(std::make_unique<ScriptRequests>()),
-      serial_(nextSerial++) {
+      serial_(nextSerial++), window_(serial_) {
   heap_->memory = &dom_.memory();
   dom_.SetWorkCheck([](size_t work) {
     Charge(work);
@@ -905,6 +917,7 @@ ScriptHost::ScriptHost(Dom& dom, ScriptSite& site)
   Protected(ctx_, *heap_, install, nullptr);
   heap_->share->wait = false;  // the engine's own work, not the page's
   liveHosts[serial_] = this;
+  windowHosts[window_] = this;
 }
 
 namespace {
@@ -931,6 +944,7 @@ FreedAside& freedAside() {
 
 ScriptHost::~ScriptHost() {
   liveHosts.erase(serial_);
+  if (ForWindow(window_) == this) windowHosts.erase(window_);
   delete &ContextOf(ctx_);
   if (heap_->usedBytes < kFreeAsideBytes) {
     duk_destroy_heap(ctx_);
@@ -959,6 +973,8 @@ bool ScriptHost::Execute(Work&& work, ScriptValue* result) {
   ScriptScope scope(site_);
   ScriptError error;
   auto run = [&](duk_context* ctx) {
+    // A run sees the named properties of the document as it is when it starts.
+    SyncNamedProperties(ctx);
     work(ctx);
     if (result) *result = ValueAt(ctx, -1);
   };
@@ -982,7 +998,10 @@ bool ScriptHost::Reach(const std::function<void(duk_hthread*)>& work, ScriptErro
   ScriptScope scope(site_);
   // A run that does not start (its budget spent) has no error of its own.
   *error = ScriptError{"RangeError: execution timeout"};
-  auto run = [&](duk_context* ctx) { work(ctx); };
+  auto run = [&](duk_context* ctx) {
+    SyncNamedProperties(ctx);
+    work(ctx);
+  };
   return Protected(ctx_, *heap_, run, error);
 }
 

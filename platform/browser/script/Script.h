@@ -80,6 +80,8 @@ class ScriptSite {
   virtual Node* OwnerElement() { return nullptr; }
   virtual bool Detached() { return false; }
   virtual std::string Origin() { return {}; }
+  // A script wrote the document anew (open, write, close) and closed it.
+  virtual void DocumentClosed() {}
 
  protected:
   ~ScriptSite() = default;
@@ -190,6 +192,13 @@ class ScriptHost {
   uint64_t serial() const { return serial_; }
   // The host with that serial number; null once it is destroyed.
   static ScriptHost* Live(uint64_t serial);
+  // The window its global stands for: its own serial, or a frame's that
+  // each document the frame shows takes over, so that others' references
+  // to the window follow the frame's navigations.
+  uint64_t window() const { return window_; }
+  void SetWindow(uint64_t window);
+  // The host showing that window now; null when none does.
+  static ScriptHost* ForWindow(uint64_t window);
 
   // While one is alive, the runs of the host's scripts share one budget;
   // the time between them does not count. Inside a run it changes nothing.
@@ -222,6 +231,7 @@ class ScriptHost {
   std::unique_ptr<ScriptRequests> requests_;
   duk_hthread* ctx_;
   uint64_t serial_;
+  uint64_t window_;
   bool reportingToPage_ = false;  // window.onerror runs
 };
 

@@ -35,6 +35,12 @@ struct Context {
   size_t writeDepth = 0;  // written scripts running inside writes, at most kMaxWriteDepth
   // Script elements that ran as the parsing script or as they were written.
   std::unordered_set<const Node*> started = {};
+  // Between document.open() and close() after the page's parse, what the
+  // writes wrote: the document's new markup.
+  bool opened = false;
+  std::string openedWrites = {};
+  size_t openedScripts = 0;
+  unsigned namedVersion = ~0u;  // the Dom's version its named properties were made at  // the inline scripts written so far, which ran
   ScriptRequests* requests = nullptr;  // the host's
   double nextExport = 2;  // the id of the next object other pages' scripts reach (0, 1: window, document)
 };
@@ -73,8 +79,14 @@ duk_ret_t StorageFn(duk_context* ctx);
 // tree edits, queries, style, events, forms, tables, layout queries and
 // timers. Runs once the element prototype and the globals are in place.
 void InstallDom(duk_context* ctx);
+// Brings the named properties of the document (its forms, images, embeds
+// and objects by name) and of the window (elements by id, and those by
+// name) in step with the document, when it changed since the last time.
+void SyncNamedProperties(duk_context* ctx);
 // Installs what reaches the page's frames and the pages it is a frame of
 // (contentWindow, frames, parent, top, frameElement). Runs after InstallDom.
 void InstallFrames(duk_context* ctx);
+// The stash's object of that name (without a prototype), made on first use.
+void PushStashObject(duk_context* ctx, const char* name);
 
 }  // namespace platform::browser

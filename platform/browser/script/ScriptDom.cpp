@@ -556,6 +556,8 @@ constexpr const char* kWriteScript = DUK_HIDDEN_SYMBOL("writeScript");
 // Scripts written by scripts written by ... run as they are written this
 // deep at most; deeper ones wait for the parser, as external ones do.
 constexpr size_t kMaxWriteDepth = 16;
+// A document written anew holds this much markup at most: the rest is left out.
+constexpr size_t kMaxOpenedWrites = size_t{8} << 20;
 
 // A script's writes parse as one text, as a browser's parser reads them:
 // "<p>" and "</p>" written apart make one paragraph, text written in pieces
@@ -638,9 +640,11 @@ void RunWritten(duk_context* ctx, Node* script) {
 }
 
 // Runs the inline scripts among `nodes` (just written) in document order,
-// as a parser reading the write does; from an external one on they wait
-// for the parser, which reaches them once the parsing script has ended.
-void RunWrittenScripts(duk_context* ctx, const std::vector<Node*>& nodes) {
+// as a parser reading the write does, but the first `skip` (they ran) and
+// the last `hold` (not whole yet); from an external one on they wait for
+// the parser, which reaches them once the parsing script has ended.
+// Answers how many there are.
+size_t RunWrittenScripts(duk_context* ctx, const std::vector<Node*>& nodes, size_t skip = 0, size_t hold = 0) {
   Context& context = ContextOf(ctx);
   std::vector<Node*> scripts;
   auto collect = [&](const Node* n) {
@@ -650,13 +654,53 @@ void RunWrittenScripts(duk_context* ctx, const std::vector<Node*>& nodes) {
   for (Node* n : nodes) {
     if (n->IsElement() && !collect(n)) context.dom->FindElement(collect, n);
   }
-  for (Node* script : scripts) {
-    if (context.writtenExternal) return;
+  const size_t count = scripts.size();
+  for (size_t i = skip; i + hold < count; ++i) {
+    Node* script = scripts[i];
+    if (context.writtenExternal) break;
     if (script->Attribute("src") || context.writeDepth >= kMaxWriteDepth) {
       context.writtenExternal = true;
-      return;
+      break;
     }
     if (context.started.insert(script).second) RunWritten(ctx, script);
+  }
+  return count;
+}
+
+// A write into the document opened anew (opened by it when it was not):
+// the document shows all that was written so far; each inline script runs
+// once, when it is written whole, seeing what was written before it.
+void WriteOpened(duk_context* ctx, const std::string& html) {
+  Context& context = ContextOf(ctx);
+  if (!context.opened) {
+    context.opened = true;
+    context.openedWrites.clear();
+    context.openedScripts = 0;
+  }
+  Dom& dom = DomOf(ctx);
+  // Up to each script's end, then the rest.
+  const std::string lower = Lower(html);
+  for (size_t from = 0; from < html.size();) {
+    size_t end = lower.find("</script", from);
+    end = end == std::string::npos ? html.size() : std::min(html.size(), lower.find('>', end) + 1);
+    if (end == 0) end = html.size();  // an end tag that never closes
+    const size_t room = kMaxOpenedWrites - std::min(kMaxOpenedWrites, context.openedWrites.size());
+    context.openedWrites.append(html, from, std::min(end - from, room));
+    from = end;
+    Node* root = dom.DocumentElement();
+    if (!root) return;
+    std::vector<Node*> nodes = dom.ParseDocumentContent(context.openedWrites);
+    Dom::DetachChildren(root);
+    Dom::InsertAll(root, 0, nodes);
+    dom.Touch();
+    // A script whose end is not written yet waits for the write that ends it.
+    const std::string written = Lower(context.openedWrites);
+    const size_t open = written.rfind("<script"), close = written.rfind("</script");
+    const bool unended = open != std::string::npos && (close == std::string::npos || close < open);
+    const size_t ran = context.openedScripts;
+    const size_t scripts = RunWrittenScripts(ctx, nodes, ran, unended ? 1 : 0);
+    context.openedScripts = std::max(ran, unended && scripts > 0 ? scripts - 1 : scripts);
+    context.writtenExternal = false;
   }
 }
 
@@ -665,12 +709,12 @@ void RunWrittenScripts(duk_context* ctx, const std::vector<Node*>& nodes) {
 // place of the body's content.
 duk_ret_t WriteFn(duk_context* ctx) {
   Dom& dom = DomOf(ctx);
-  std::string html = Arg(ctx, 0);
   Node* cursor = StashedNode(ctx, kWriteCursor);
   if (!cursor || !cursor->parent) {
-    if (Node* body = dom.Body()) SetInnerHtml(dom, body, html);
+    WriteOpened(ctx, Arg(ctx, 0, kMaxOpenedWrites));
     return 0;
   }
+  std::string html = Arg(ctx, 0);
   std::vector<Node*> nodes = dom.ParseFragment(html, cursor->parent);
   for (Node* n : nodes) {
     Dom::Insert(cursor->parent, Dom::IndexInParent(cursor) + 1, n);
@@ -683,6 +727,33 @@ duk_ret_t WriteFn(duk_context* ctx) {
   context.writtenNodes += nodes.size();
   dom.Touch();
   RunWrittenScripts(ctx, nodes);
+  return 0;
+}
+
+// open(): after the page's parse, starts the document anew (as a write
+// then does by itself); what the writes until close() wrote is its markup.
+duk_ret_t OpenFn(duk_context* ctx) {
+  Context& context = ContextOf(ctx);
+  if (StashedNode(ctx, kWriteCursor)) return 0;
+  context.opened = true;
+  context.openedWrites.clear();
+  context.openedScripts = 0;
+  return 0;
+}
+
+// close(): true when the document was open (its load follows).
+duk_ret_t CloseFn(duk_context* ctx) {
+  Context& context = ContextOf(ctx);
+  if (!context.opened) return 0;
+  context.opened = false;
+  context.openedWrites.clear();
+  duk_push_true(ctx);
+  return 1;
+}
+
+// The document written anew loaded: its frame's element hears of it.
+duk_ret_t ClosedFn(duk_context* ctx) {
+  SiteOf(ctx).DocumentClosed();
   return 0;
 }
 
@@ -728,6 +799,7 @@ const Native kNatives[] = {
     {"fragment", FragmentFn, 1},   {"titleChanged", TitleChangedFn, 0},
     {"url", UrlFn, 0},             {"inline", InlineFn, 3},       {"quirks", QuirksFn, 0},
     {"report", ReportFn, 1},       {"write", WriteFn, 1},
+    {"open", OpenFn, 0},           {"close", CloseFn, 0},         {"closed", ClosedFn, 0},
     {"isNode", IsNodeFn, 1},       {"own", OwnFn, 1},
     {"xml", XmlFn, 1},             {"parseXml", ParseXmlFn, 1},
     {"value", ValueOf, 1},         {"setValue", SetValueFn, 2},   {"checkedness", CheckednessFn, 2},
@@ -738,6 +810,97 @@ const Native kNatives[] = {
 };
 
 }  // namespace
+
+namespace {
+
+// At most this many names of each kind are made: past them a page's names
+// cost it nothing more.
+constexpr size_t kMaxNamedProperties = 4096;
+
+bool NamedInDocument(const Node* n) {
+  return n->tag == "form" || n->tag == "img" || n->tag == "embed" || n->tag == "object";
+}
+
+// Makes `names` (the first element of each) own properties of the object
+// at `target`, neither enumerable nor in place of the script's own; those
+// made before and no longer named go. `made` is the stash's record of what
+// was made (name: the element's object), so a property the script set since
+// is the script's.
+void PutNamed(duk_context* ctx, duk_idx_t target, const char* made,
+              const std::vector<std::pair<std::string, Node*>>& names) {
+  target = duk_normalize_index(ctx, target);
+  PushStashObject(ctx, made);
+  const duk_idx_t record = duk_get_top_index(ctx);
+  std::unordered_set<std::string> wanted;
+  for (const auto& [name, node] : names) wanted.insert(name);
+  // Gone or taken over: forgotten, and gone from the target when still as made.
+  std::vector<std::string> old;
+  duk_enum(ctx, record, DUK_ENUM_OWN_PROPERTIES_ONLY);
+  while (duk_next(ctx, -1, 0)) {
+    old.push_back(duk_get_string(ctx, -1));
+    duk_pop(ctx);
+  }
+  duk_pop(ctx);
+  for (const std::string& name : old) {
+    duk_get_prop_lstring(ctx, record, name.data(), name.size());
+    duk_get_prop_lstring(ctx, target, name.data(), name.size());
+    const bool asMade = duk_strict_equals(ctx, -1, -2);
+    duk_pop_2(ctx);
+    if (asMade && wanted.count(name)) continue;
+    if (asMade) duk_del_prop_lstring(ctx, target, name.data(), name.size());
+    duk_del_prop_lstring(ctx, record, name.data(), name.size());
+  }
+  for (const auto& [name, node] : names) {
+    if (duk_has_prop_lstring(ctx, record, name.data(), name.size())) {
+      // Still named, perhaps by another element now.
+      duk_get_prop_lstring(ctx, record, name.data(), name.size());
+      PushNode(ctx, node);
+      const bool same = duk_strict_equals(ctx, -1, -2);
+      duk_pop_2(ctx);
+      if (same) continue;
+    } else if (duk_has_prop_lstring(ctx, target, name.data(), name.size())) {
+      continue;  // the script's own, or the object's
+    }
+    duk_push_lstring(ctx, name.data(), name.size());
+    PushNode(ctx, node);
+    duk_def_prop(ctx, target, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_CLEAR_ENUMERABLE |
+                                  DUK_DEFPROP_SET_CONFIGURABLE | DUK_DEFPROP_FORCE);
+    PushNode(ctx, node);
+    duk_put_prop_lstring(ctx, record, name.data(), name.size());
+  }
+  duk_pop(ctx);
+}
+
+}  // namespace
+
+void SyncNamedProperties(duk_context* ctx) {
+  Context& context = ContextOf(ctx);
+  Dom& dom = *context.dom;
+  if (context.namedVersion == dom.version()) return;
+  context.namedVersion = dom.version();
+  std::vector<std::pair<std::string, Node*>> inDocument, inWindow;
+  std::unordered_set<std::string> documentNames, windowNames;
+  auto add = [](std::vector<std::pair<std::string, Node*>>& names, std::unordered_set<std::string>& seen,
+                const std::string* name, Node* n) {
+    if (name && !name->empty() && names.size() < kMaxNamedProperties && seen.insert(*name).second) {
+      names.emplace_back(*name, n);
+    }
+  };
+  dom.FindElement([&](const Node* found) {
+    Node* n = const_cast<Node*>(found);
+    const std::string* name = NamedInDocument(n) ? n->Attribute("name") : nullptr;
+    add(inDocument, documentNames, name, n);
+    add(inWindow, windowNames, n->Attribute("id"), n);
+    add(inWindow, windowNames, name, n);
+    return false;
+  });
+  duk_push_global_object(ctx);
+  duk_get_prop_string(ctx, -1, "document");
+  PutNamed(ctx, -1, DUK_HIDDEN_SYMBOL("namedDocument"), inDocument);
+  duk_pop(ctx);
+  PutNamed(ctx, -1, DUK_HIDDEN_SYMBOL("namedWindow"), inWindow);
+  duk_pop(ctx);
+}
 
 void InstallDom(duk_context* ctx) {
   // Prototypes: other nodes take the node prototype, elements one of their

@@ -1207,8 +1207,14 @@ method(document, 'getElementsByName', function (name) {
 });
 method(document, 'write', function () { N.write(Array.prototype.join.call(arguments, '')); });
 method(document, 'writeln', function () { N.write(Array.prototype.join.call(arguments, '') + '\n'); });
-method(document, 'open', function () { return document; });
-method(document, 'close', function () {});
+method(document, 'open', function () { N.open(); return document; });
+// A document written anew loads as a page does, then its frame's element.
+method(document, 'close', function () {
+  if (!N.close()) return;
+  stash.fire(null, 'DOMContentLoaded', true);
+  stash.fire(null, 'load', false);
+  N.closed();
+});
 method(document, 'hasFocus', function () { return true; });
 method(document, 'elementFromPoint', function () { return null; });
 acc(document, 'head', function () { return document.documentElement ? byTag(document.documentElement, 'head')[0] || null : null; });

@@ -2,10 +2,11 @@
 // script heap, so an object of another page's is a proxy here that does each
 // get, set and call in that page's heap, as a run of that page's (its
 // budget, its errors thrown back here). Values cross as copies; objects as
-// ids the other heap keeps. A proxy finds its page by serial number and asks
-// whether it is still in its frame, so once the frame is navigated, removed
-// or destroyed it reaches nothing. Across origins only a window crosses, and
-// of it only what finds other windows.
+// ids the other heap keeps. A proxy finds its page by serial number, so
+// once the page is destroyed (its frame navigated, or removed and pumped)
+// it reaches nothing; but a window's proxy stands for the frame's window,
+// whatever document it shows. Across origins only a window crosses, and of
+// it only what finds other windows.
 
 #include <duktape.h>
 
@@ -34,22 +35,12 @@ struct Carried {
   double number = 0;     // Bool, Number; Ref: the object's id in its heap
   std::string text;      // String
   uint64_t serial = 0;   // Ref: the host whose object it is
+  uint64_t window = 0;   // Ref to a window: the window it stands for
   bool callable = false;
+  bool array = false;
 };
 
 ScriptHost& HostOf(duk_context* ctx) { return *ContextOf(ctx).host; }
-
-// The stash's object of that name, made on first use.
-void PushStashObject(duk_context* ctx, const char* name) {
-  duk_push_global_stash(ctx);
-  if (!duk_get_prop_string(ctx, -1, name)) {
-    duk_pop(ctx);
-    duk_push_object(ctx);
-    duk_dup_top(ctx);
-    duk_put_prop_string(ctx, -3, name);
-  }
-  duk_remove(ctx, -2);
-}
 
 void ExportKey(char (&key)[40], double id) { std::snprintf(key, sizeof key, "%.0f", id); }
 
@@ -110,17 +101,21 @@ Carried Carry(duk_context* ctx, duk_idx_t index) {
     case DUK_TYPE_OBJECT:
       c.kind = Carried::Kind::Ref;
       c.callable = duk_is_callable(ctx, index);
+      c.array = duk_is_array(ctx, index);
       // Another page's object goes on as that page's.
       if (duk_get_prop_string(ctx, index, DUK_HIDDEN_SYMBOL("remoteHost"))) {
         c.serial = static_cast<uint64_t>(duk_get_number(ctx, -1));
         duk_get_prop_string(ctx, index, DUK_HIDDEN_SYMBOL("remoteId"));
         c.number = duk_get_number(ctx, -1);
-        duk_pop_2(ctx);
+        duk_get_prop_string(ctx, index, DUK_HIDDEN_SYMBOL("remoteWindow"));
+        c.window = static_cast<uint64_t>(duk_get_number_default(ctx, -1, 0));
+        duk_pop_3(ctx);
         break;
       }
       duk_pop(ctx);
       c.serial = HostOf(ctx).serial();
       c.number = Export(ctx, index);
+      if (c.number == kWindowId) c.window = HostOf(ctx).window();
       break;
     default: break;
   }
@@ -140,19 +135,35 @@ void Bring(duk_context* ctx, const Carried& c) {
     PushExport(ctx, c.number);
     return;
   }
-  // One proxy per object of another page's, so that identity holds.
+  if (c.window && ScriptHost::ForWindow(c.window) == &HostOf(ctx)) {
+    duk_push_global_object(ctx);
+    return;
+  }
+  // One proxy per object of another page's, so that identity holds; one
+  // per window, whatever its frame shows.
   char key[80];
-  std::snprintf(key, sizeof key, "%llu:%.0f", static_cast<unsigned long long>(c.serial), c.number);
+  if (c.window) {
+    std::snprintf(key, sizeof key, "w%llu", static_cast<unsigned long long>(c.window));
+  } else {
+    std::snprintf(key, sizeof key, "%llu:%.0f", static_cast<unsigned long long>(c.serial), c.number);
+  }
   PushStashObject(ctx, DUK_HIDDEN_SYMBOL("imports"));
   if (duk_get_prop_string(ctx, -1, key)) {
     duk_remove(ctx, -2);
     return;
   }
   duk_pop(ctx);
+  // Its target has the other's kind where checks of the kind look at it.
   if (c.callable) {
     duk_push_c_function(ctx, [](duk_context*) -> duk_ret_t { return 0; }, 0);
+  } else if (c.array) {
+    duk_push_array(ctx);
   } else {
     duk_push_object(ctx);
+  }
+  if (c.window) {
+    duk_push_number(ctx, static_cast<double>(c.window));
+    duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("remoteWindow"));
   }
   duk_push_number(ctx, static_cast<double>(c.serial));
   duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("remoteHost"));
@@ -172,6 +183,7 @@ Carried WindowOf(ScriptHost& host) {
   c.kind = Carried::Kind::Ref;
   c.serial = host.serial();
   c.number = kWindowId;
+  c.window = host.window();
   return c;
 }
 
@@ -202,14 +214,17 @@ bool Cross(ScriptHost& host, double id, const std::function<void(duk_context*)>&
 }
 
 // The other page's object the proxy target at `index` stands for: its host
-// and *id; null once its page has left its frame.
+// and *id; null once its page is destroyed. A page whose frame was removed
+// is reached until then, as its scripts may still run (its unload).
 ScriptHost* RemoteOf(duk_context* ctx, duk_idx_t index, double* id) {
   duk_get_prop_string(ctx, index, DUK_HIDDEN_SYMBOL("remoteHost"));
   ScriptHost* host = ScriptHost::Live(static_cast<uint64_t>(duk_get_number(ctx, -1)));
   duk_get_prop_string(ctx, index, DUK_HIDDEN_SYMBOL("remoteId"));
   *id = duk_get_number(ctx, -1);
-  duk_pop_2(ctx);
-  return host && !host->site().Detached() ? host : nullptr;
+  duk_get_prop_string(ctx, index, DUK_HIDDEN_SYMBOL("remoteWindow"));
+  if (duk_is_number(ctx, -1)) host = ScriptHost::ForWindow(static_cast<uint64_t>(duk_get_number(ctx, -1)));
+  duk_pop_3(ctx);
+  return host;
 }
 
 // The other page's error again here, of its kind, so that its message
@@ -239,6 +254,15 @@ duk_ret_t Answer(duk_context* ctx, bool ok, const Carried& value, const std::str
 
 // get(target, key, receiver)
 duk_ret_t RemoteGet(duk_context* ctx) {
+  // defineProperty reaches no trap: what a script here defined on the proxy
+  // is the proxy's own, and stays here (libraries keep their data so).
+  duk_dup(ctx, 1);
+  duk_get_prop_desc(ctx, 2, 0);
+  if (duk_is_object(ctx, -1)) {
+    duk_get_prop_string(ctx, -1, "value");
+    if (!duk_is_undefined(ctx, -1)) return 1;
+  }
+  duk_set_top(ctx, 3);
   double id;
   ScriptHost* host = RemoteOf(ctx, 0, &id);
   if (!host || duk_is_symbol(ctx, 1)) return 0;
@@ -316,34 +340,81 @@ duk_ret_t RemoteHas(duk_context* ctx) {
   return Answer(ctx, ok, value, error);
 }
 
-// apply(target, this, arguments)
-duk_ret_t RemoteApply(duk_context* ctx) {
+// A call's arguments at `index` (an array), carried to the other page.
+std::vector<Carried> CarryArguments(duk_context* ctx, duk_idx_t index) {
+  std::vector<Carried> arguments;
+  const duk_size_t count = duk_is_object(ctx, index) ? duk_get_length(ctx, index) : 0;
+  for (duk_size_t i = 0; i < count; ++i) {
+    duk_get_prop_index(ctx, index, static_cast<duk_uarridx_t>(i));
+    arguments.push_back(Carry(ctx, -1));
+    duk_pop(ctx);
+  }
+  return arguments;
+}
+
+// A call of the other page's function: apply(target, this, arguments), or
+// with `construct` construct(target, arguments, newTarget).
+duk_ret_t RemoteCall(duk_context* ctx, bool construct) {
   double id;
   ScriptHost* host = RemoteOf(ctx, 0, &id);
   if (!host) return duk_type_error(ctx, "the object's page is gone");
   if (!SameOrigin(ctx, *host)) return duk_type_error(ctx, "Permission denied");
-  const Carried self = Carry(ctx, 1);
-  std::vector<Carried> arguments;
-  const duk_size_t count = duk_is_object(ctx, 2) ? duk_get_length(ctx, 2) : 0;
-  for (duk_size_t i = 0; i < count; ++i) {
-    duk_get_prop_index(ctx, 2, static_cast<duk_uarridx_t>(i));
-    arguments.push_back(Carry(ctx, -1));
-    duk_pop(ctx);
+  const Carried self = construct ? Carried() : Carry(ctx, 1);
+  const std::vector<Carried> arguments = CarryArguments(ctx, construct ? 1 : 2);
+  Carried value;
+  std::string error;
+  const bool ok = Cross(
+      *host, id,
+      [&](duk_context* remote) {
+        if (!construct) Bring(remote, self);
+        for (const Carried& a : arguments) Bring(remote, a);
+        const auto count = static_cast<duk_idx_t>(arguments.size());
+        if (construct) {
+          duk_new(remote, count);
+        } else {
+          duk_call_method(remote, count);
+        }
+      },
+      &value, &error);
+  return Answer(ctx, ok, value, error);
+}
+
+duk_ret_t RemoteApply(duk_context* ctx) { return RemoteCall(ctx, false); }
+duk_ret_t RemoteConstruct(duk_context* ctx) { return RemoteCall(ctx, true); }
+
+// ownKeys(target): the other's own enumerable keys. Enumerations here list
+// only keys the target has as enumerable, so the target takes them on.
+duk_ret_t RemoteOwnKeys(duk_context* ctx) {
+  double id;
+  ScriptHost* host = RemoteOf(ctx, 0, &id);
+  if (!host || !SameOrigin(ctx, *host)) {
+    duk_push_array(ctx);
+    return 1;
   }
   Carried value;
   std::string error;
   const bool ok = Cross(
       *host, id,
       [&](duk_context* remote) {
-        Bring(remote, self);
-        for (const Carried& a : arguments) Bring(remote, a);
-        duk_call_method(remote, static_cast<duk_idx_t>(arguments.size()));
+        duk_push_array(remote);
+        duk_enum(remote, -2, DUK_ENUM_OWN_PROPERTIES_ONLY);
+        for (duk_uarridx_t i = 0; duk_next(remote, -1, 0); ++i) duk_put_prop_index(remote, -3, i);
+        duk_pop(remote);
+        duk_json_encode(remote, -1);
       },
       &value, &error);
-  return Answer(ctx, ok, value, error);
+  if (!ok) return Throw(ctx, error);
+  PushString(ctx, value.kind == Carried::Kind::String ? value.text : "[]");
+  duk_json_decode(ctx, -1);
+  const duk_size_t count = duk_get_length(ctx, -1);
+  for (duk_size_t i = 0; i < count; ++i) {
+    duk_get_prop_index(ctx, -1, static_cast<duk_uarridx_t>(i));
+    duk_push_undefined(ctx);
+    duk_def_prop(ctx, 0, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_SET_ENUMERABLE |
+                             DUK_DEFPROP_SET_CONFIGURABLE | DUK_DEFPROP_FORCE);
+  }
+  return 1;
 }
-
-duk_ret_t RemoteConstruct(duk_context* ctx) { return duk_type_error(ctx, "not a constructor"); }
 
 // A window of another page's here; the global itself for this page's own.
 void PushWindow(duk_context* ctx, ScriptHost* host) {
@@ -431,11 +502,23 @@ duk_ret_t ContentDocument(duk_context* ctx) {
   }
   Carried document = WindowOf(*host);
   document.number = kDocumentId;
+  document.window = 0;
   Bring(ctx, document);
   return 1;
 }
 
 }  // namespace
+
+void PushStashObject(duk_context* ctx, const char* name) {
+  duk_push_global_stash(ctx);
+  if (!duk_get_prop_string(ctx, -1, name)) {
+    duk_pop(ctx);
+    duk_push_bare_object(ctx);
+    duk_dup_top(ctx);
+    duk_put_prop_string(ctx, -3, name);
+  }
+  duk_remove(ctx, -2);
+}
 
 void InstallFrames(duk_context* ctx) {
   duk_push_global_stash(ctx);
@@ -445,6 +528,7 @@ void InstallFrames(duk_context* ctx) {
   DefineMethod(ctx, handler, "has", RemoteHas, 2);
   DefineMethod(ctx, handler, "apply", RemoteApply, 3);
   DefineMethod(ctx, handler, "construct", RemoteConstruct, 3);
+  DefineMethod(ctx, handler, "ownKeys", RemoteOwnKeys, 1);
   duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("remoteHandler"));
   duk_get_prop_string(ctx, -1, DUK_HIDDEN_SYMBOL("elementProto"));
   DefineAccessor(ctx, -1, "contentWindow", ContentWindow, nullptr);

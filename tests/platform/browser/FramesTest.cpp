@@ -411,20 +411,21 @@ TEST_F(Frames, AcrossOriginsOnlyTheWindowsAreReached) {
             ",,true,x");
 }
 
-TEST_F(Frames, ARemovedFramesWindowNoLongerReachesItsDocument) {
+// Until the next pump, as in chromium; then no longer (chromium keeps them).
+TEST_F(Frames, ARemovedFramesDocumentIsReachedUntilTheNextPump) {
   WritePage("inner.html", "<p>in frame</p><script>function read() { return 'read'; }</script>");
   auto page = LoadPage("<iframe id=\"f\" src=\"inner.html\"></iframe>");
   EXPECT_EQ(Text(*page, "var w = frames[0], d = w.document, f = w.read; f()"), "read");
   EXPECT_EQ(Text(*page, "document.body.removeChild(document.getElementById('f'));"
-                        "[typeof w.document, typeof d.body, frames.length, 'read' in w].join()"),
-            "undefined,undefined,0,false");
-  EXPECT_EQ(Text(*page, "try { f(); 'called' } catch (e) { 'threw' }"), "threw");
+                        "[typeof w.document, typeof d.body, frames.length, 'read' in w, f()].join()"),
+            "object,object,0,true,read");
   engine_->RunTimers();
   EXPECT_EQ(page->frames()[0], nullptr);
-  EXPECT_EQ(Text(*page, "typeof d.body"), "undefined");
+  EXPECT_EQ(Text(*page, "[typeof w.document, typeof d.body, 'read' in w].join()"), "undefined,undefined,false");
+  EXPECT_EQ(Text(*page, "try { f(); 'called' } catch (e) { 'threw' }"), "threw");
 }
 
-TEST_F(Frames, AWindowHeldPastItsFramesNavigationReachesNothing) {
+TEST_F(Frames, AWindowHeldPastItsFramesNavigationShowsTheNewDocument) {
   WritePage("second.html", "<title>second</title>");
   WritePage("first.html", "<title>first</title><script>function read() { return document.title; }</script>");
   auto page = LoadPage("<iframe src=\"first.html\"></iframe>");
@@ -432,10 +433,67 @@ TEST_F(Frames, AWindowHeldPastItsFramesNavigationReachesNothing) {
   engine_->RunTimers();
   ASSERT_NE(page->frames()[0], nullptr);
   EXPECT_EQ(page->frames()[0]->dom().Title(), "second");
-  EXPECT_EQ(Text(*page, "[typeof w.document, typeof d.title, typeof w.read, frames[0].document.title,"
-                        " frames[0] === w].join()"),
-            "undefined,undefined,undefined,second,false");
+  // The window is the frame's; the first document and its functions are gone.
+  EXPECT_EQ(Text(*page, "[w.document.title, typeof d.title, typeof w.read, frames[0] === w].join()"),
+            "second,undefined,undefined,true");
   EXPECT_EQ(Text(*page, "try { f(); 'called' } catch (e) { String(e) }"), "TypeError: the object's page is gone");
+}
+
+// An iframe a script adds has a blank document at once, and its window
+// stays the same object when its page arrives; objects of the frame's are
+// enumerated, told apart as arrays and constructed from the page; the
+// document it leaves is unloaded; a script writes a blank frame's document
+// anew. Checked against chromium.
+TEST_F(Frames, AnAddedIframesWindowIsThereAtOnceAndFollowsItsPages) {
+  SetManualClock(0);
+  WritePage("one.html", "<title>one</title><script>var obj = {a: 1, b: 2}; var arr = [1, 2];"
+                        " function Thing(x) { this.x = x; }</script>");
+  WritePage("two.html", "<title>two</title>");
+  auto page = LoadPage("<div id=\"d\"></div>");
+  EXPECT_EQ(Text(*page, "var f = document.createElement('iframe'); f.src = 'one.html';"
+                        " document.getElementById('d').appendChild(f); var w = f.contentWindow, d0 = f.contentDocument;"
+                        " var loads = 0; f.onload = function () { ++loads; };"
+                        " [w !== null, d0 !== null, w.location.href, d0.body !== null, frames[0] === w].join()"),
+            "true,true,about:blank,true,true");
+  engine_->RunTimers();
+  EXPECT_EQ(Text(*page, "var keys = []; for (var k in w.obj) keys.push(k);"
+                        "[loads, w === f.contentWindow, w.document.title, f.contentDocument === d0,"
+                        " Object.keys(w.obj).join('+'), keys.join('+'), Array.isArray(w.arr),"
+                        " Object.prototype.toString.call(w.arr), new w.Thing(2).x].join()"),
+            "1,true,one,false,a+b,a+b,true,[object Array],2");
+  EXPECT_EQ(Text(*page, "Object.defineProperty(w.obj, 'c', {value: 3, configurable: true}); String(w.obj.c + w.obj.a)"),
+            "4");
+  Text(*page, "var unloads = []; w.addEventListener('unload', function (e) { unloads.push(e.type); });"
+              " w.addEventListener('beforeunload', function (e) { unloads.push(e.type); }); f.src = 'two.html';");
+  engine_->RunTimers();
+  EXPECT_EQ(Text(*page, "[loads, w === f.contentWindow, w.document.title, typeof w.obj, unloads].join()"),
+            "2,true,two,undefined,beforeunload,unload");
+  // Written and closed: its scripts run, then its load, then its element's.
+  EXPECT_EQ(Text(*page, "var g = document.createElement('iframe'); document.body.appendChild(g);"
+                        " var gl = 0; g.onload = function () { ++gl; }; var doc = g.contentDocument, seen;"
+                        " window.done = function (v) { seen = [v, gl, doc.getElementById('p').textContent].join(); };"
+                        " doc.open(); doc.write(\"<body onload='parent.done(window.x)'><p id='p'>hi</p>\");"
+                        " doc.write('<script>var x = \\'ran\\';<\\/script>'); doc.close(); [seen, gl].join('|')"),
+            "ran,0,hi|1");
+  // Written without open(): open by itself; a script runs once it is written whole.
+  EXPECT_EQ(Text(*page, "var h = document.createElement('iframe'); document.body.appendChild(h);"
+                        " var n = 0, hd = h.contentWindow.document;"
+                        " hd.write('<p>a</p><script>parent.n++; parent.seen = document.body.innerHTML;');"
+                        " hd.write(' parent.n++;<\\/script><p>b</p>');"
+                        " var before = [n, hd.body.innerHTML.replace(/<script>.*<\\/script>/, 'S')].join('|');"
+                        " hd.close(); [before, n, seen].join('|')"),
+            "2|<p>a</p>S<p>b</p>|2|<p>a</p><script>parent.n++; parent.seen = document.body.innerHTML; parent.n++;</script>");
+  // A blank document's URLs are its parent page's.
+  Text(*page, "var k = document.createElement('iframe'); document.body.appendChild(k); k.contentWindow.location = 'one.html';");
+  engine_->RunTimers();
+  EXPECT_EQ(Text(*page, "k.contentDocument.title"), "one");
+  // A removed frame's document is unloaded too (here at the next pump, in
+  // chromium within removeChild).
+  Text(*page, "var gone = 0; g.contentWindow.addEventListener('unload', function () { ++gone; });"
+              " document.body.removeChild(g);");
+  engine_->RunTimers();
+  EXPECT_EQ(Text(*page, "String(gone)"), "1");
+  EXPECT_EQ(listener_.errors, std::vector<std::string>());
 }
 
 }  // namespace

@@ -297,6 +297,14 @@ const DomCase kDocumentCases[] = {
      "return [document.forms.length, document.forms.f1.tagName, document.links.length,"
      " document.anchors[0].textContent, document.images.length].join();",
      "2,FORM,1,2,1"},
+    // Checked against chromium.
+    {"named properties: the document's forms and images by name, the window's elements by id and name,"
+     " not enumerated and not over the script's own",
+     "<form name=\"f1\" id=\"fid\"></form><img name=\"pic\" src=\"x.png\"><img id=\"pid\" src=\"y.png\">"
+     "<div id=\"dd\"></div><script>var taken = 1;</script><p id=\"taken\"></p>",
+     "return [typeof window.dd, document.f1.tagName, document.pic.tagName, typeof document.fid, typeof document.pid,"
+     " typeof document.dd, window.f1 === document.f1, taken, Object.keys(window).indexOf('dd')].join();",
+     "object,FORM,IMG,undefined,undefined,undefined,true,1,-1"},
     {"importNode copies; createAttribute keeps its value until setAttributeNode gives it an element",
      "<p id=\"e\"><i>x</i></p>",
      "var b = document.getElementById('e'), i = document.importNode(b, true), s = document.importNode(b, false);"
@@ -894,6 +902,21 @@ TEST_F(PageDom, CompatModeFollowsTheDoctype) {
   EXPECT_EQ(Answer("<!DOCTYPE html><html><body>" + f), "CSS1Compat");
   EXPECT_EQ(Answer("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><html><body>" + f),
             "BackCompat");
+}
+
+// Named properties follow the document from one run of its scripts to the
+// next (checked against chromium, where they follow it at once).
+TEST_F(PageDom, NamedPropertiesFollowTheDocument) {
+  auto page = LoadPage("<div id=\"dd\"></div>");
+  auto run = [&](const std::string& code) {
+    ScriptValue value;
+    page->script().Run(code, &value);
+    return value.text;
+  };
+  run("var f = document.createElement('form'); f.name = 'late'; document.body.appendChild(f);");
+  EXPECT_EQ(run("[typeof document.late, window.late === f, typeof dd].join()"), "object,true,object");
+  run("document.body.removeChild(f); window.dd = 5; document.body.appendChild(document.createElement('p'));");
+  EXPECT_EQ(run("[typeof document.late, typeof window.late, dd].join()"), "undefined,undefined,5");
 }
 
 TEST_F(PageDom, AFormSendsTheValuesScriptsSet) {
