@@ -866,6 +866,15 @@ class AnswersKeepingTag final : public Tag,
       if (this->pass.width) this->m_css_width = *this->pass.width;
       if (this->pass.noMaxWidth) this->m_css_max_width.predef(0);
     }
+    // A block's width in percent, while a box around is measured, asks for
+    // its content's; the box's next pass gives the percentage of the width
+    // found (pictures: MeasuredPicture).
+    if constexpr (!std::is_base_of_v<litehtml::el_image, Tag>) {
+      if (!this->m_css_width.is_predefined() && this->m_css_width.units() == litehtml::css_units_percentage &&
+          InMeasuredBox(*this)) {
+        this->m_css_width.predef(0);
+      }
+    }
     if (this->m_css_min_width.is_predefined()) return;
     litehtml::document::ptr doc = this->get_document();
     const int least = doc->cvt_units(this->m_css_min_width, this->m_font_size, max_width);
@@ -1069,6 +1078,7 @@ class LayoutContainer final : public litehtml::document_container {
   // linked 64 times would be held 64 times).
   std::unordered_set<size_t> appliedSheets;
   bool quirks = false;        // the page's doctype asks for quirks mode
+  bool lineHeightQuirks = false;  // for quirks or limited quirks mode
   // While the page is read, its spaces are measured in document order:
   // each takes the whole pixels that keep the sum of those before it within
   // half a pixel of their exact widths, so that a line is about as wide as
@@ -1425,6 +1435,10 @@ bool InQuirksMode(const litehtml::element& e) {
   return static_cast<LayoutContainer*>(e.get_document()->container())->quirks;
 }
 
+bool KeepsOldLineHeights(const litehtml::element& e) {
+  return static_cast<LayoutContainer*>(e.get_document()->container())->lineHeightQuirks;
+}
+
 double& LineHeightCarry(const litehtml::element& e) {
   return static_cast<LayoutContainer*>(e.get_document()->container())->lineHeightCarry;
 }
@@ -1469,7 +1483,7 @@ size_t Layout::RulesTried() const { return container_->matching.handedOn(); }
 
 size_t Layout::LineLookups() const { return container_->lineLookups; }
 
-void Layout::Build(const std::string& html, int viewWidth, int viewHeight, bool quirks) {
+void Layout::Build(const std::string& html, int viewWidth, int viewHeight, bool quirks, bool limitedQuirks) {
   container_->document.reset();
   container_->asked.Forget();
   container_->importedSheets = 0;
@@ -1483,6 +1497,7 @@ void Layout::Build(const std::string& html, int viewWidth, int viewHeight, bool 
   container_->viewWidth = viewWidth;
   container_->viewHeight = viewHeight;
   container_->quirks = quirks;
+  container_->lineHeightQuirks = quirks || limitedQuirks;
   container_->widthCarry = 0;
   container_->lineHeightCarry = 0;
   container_->carryWidths = true;

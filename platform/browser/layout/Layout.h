@@ -49,8 +49,9 @@ class Layout {
   // their words.
   static size_t BytesFor(const std::string& html);
   // Lays out `html` for a view of the size given, in quirks mode where its
-  // doctype asked for it.
-  void Build(const std::string& html, int viewWidth, int viewHeight, bool quirks = false);
+  // doctype asked for it; limited quirks mode keeps old line heights only.
+  void Build(const std::string& html, int viewWidth, int viewHeight, bool quirks = false,
+             bool limitedQuirks = false);
   bool built() const;
   // Whether a picture or style sheet the last build laid out by (a
   // picture's size or failure, a sheet's text) would now read otherwise:
