@@ -977,11 +977,8 @@ int FitLineHeights(litehtml::box::vector& boxes, const litehtml::element& block,
         fits = depth < kDeepest && el->get_display() == litehtml::display_inline &&
                el->get_vertical_align() == litehtml::va_baseline;
         // Quirks mode: an inline around the text's own, with no text of its
-        // own here and no padding or border above or below, sets no height.
-        if (quirks && depth > 0 && !el->padding_top() && !el->padding_bottom() && !el->border_top() &&
-            !el->border_bottom()) {
-          continue;
-        }
+        // own here, sets no height (padding or border or not).
+        if (quirks && depth > 0) continue;
         const LineReach reach = ReachOf(*el);
         above = std::max(above, reach.above);
         below = std::max(below, reach.below);
