@@ -254,6 +254,9 @@ class HintedTag : public Tag, public RenderingHints {
     cascade.AddDeclared(this->m_style);
     this->m_style.clear();
     std::string hints = PresentationalStyle(*this);
+    if (std::strcmp(this->get_tagName(), "table") == 0 && InQuirksMode(*this)) {
+      hints += hints.empty() ? kQuirksTableStyle : std::string("; ") + kQuirksTableStyle;
+    }
     if (!hints.empty()) cascade.AddHints(hints, *this);
   }
 

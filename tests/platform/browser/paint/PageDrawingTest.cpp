@@ -176,10 +176,12 @@ const BoxCase kBoxCases[] = {
      "<table cellspacing=0 cellpadding=5><tr><td width=50 style=\"background:#f00\"></td></tr></table>",
      {8, 8, 68, 18}},
     // A nested table asks its cell for its borders too: its words stay on one line.
+    // In quirks mode the table's line height is normal, not its cell's 20 px
+    // (checked against chromium).
     {"NestedTableKeepsItsLine",
      "<table cellspacing=0 cellpadding=0><tr><td style=\"background:#f00;line-height:20px\"><table border=5 "
      "cellspacing=0 cellpadding=0><tr><td>word word</td></tr></table></td></tr></table>",
-     {14, 14, 101, 34}},
+     {14, 14, 101, 33}},
     // Width past the columns' widest goes to auto columns by their widest (20:60),
     // else to fixed ones by their widths (50:100).
     {"ExtraWidthGoesByContent",
@@ -1026,6 +1028,16 @@ const BoxCase kBoxCases[] = {
      "<!DOCTYPE html><body style=\"margin:0\"><div style=\"background:#f00\"><div></div><div><h2 style=\""
      "margin:20px 0;height:10px\"></h2></div></div>",
      {0, 20, 283, 30}},
+    // A table in quirks mode does not inherit the font's size: its text is
+    // 16 px in a 13 px body; the page's own size for the table stands.
+    {"QuirksTableResetsTheFontSize",
+     "<body style=\"font:13px sans-serif;margin:0\"><table cellspacing=0 cellpadding=0><tr><td style=\""
+     "background:#f00\">Integers.</td></tr></table>",
+     {0, 0, 71, 19}},
+    {"QuirksTableKeepsItsOwnFontSize",
+     "<body style=\"font:13px sans-serif;margin:0\"><table cellspacing=0 cellpadding=0 style=\"font-size:10px\">"
+     "<tr><td style=\"background:#f00\">Integers.</td></tr></table>",
+     {0, 0, 44, 11}},
     // A block's width in percent, in a box sized to its content, asks for
     // its content's width.
     {"PercentWidthInAFloat",
