@@ -870,7 +870,8 @@ class AnswersKeepingTag final : public Tag,
     // its content's; the box's next pass gives the percentage of the width
     // found (pictures: MeasuredPicture).
     if constexpr (!std::is_base_of_v<litehtml::el_image, Tag>) {
-      if (!this->m_css_width.is_predefined() && this->m_css_width.units() == litehtml::css_units_percentage &&
+      if ((this->m_display == litehtml::display_block || this->m_display == litehtml::display_list_item) &&
+          !this->m_css_width.is_predefined() && this->m_css_width.units() == litehtml::css_units_percentage &&
           InMeasuredBox(*this)) {
         this->m_css_width.predef(0);
       }
