@@ -84,7 +84,7 @@ Layout& PageView::layout() {
         const size_t charge = Layout::BytesFor(html) + html.size();
         page_.dom().memory().Take(charge);
         layoutCharge_ = charge;
-        layout_.Build(html, &layoutNodes_, w, h, page_.dom().quirks());
+        layout_.Build(html, &layoutNodes_, w, h, page_.dom().quirks(), page_.dom().limitedQuirks());
         ++layoutBuilds_;
         layoutHtml_ = std::move(html);
         layoutBuilt_ = true;

@@ -70,6 +70,17 @@ bool QuirksDoctype(const char* name, const char* publicId, const char* systemId)
          (starts("-//w3c//dtd html 4.01 frameset//") || starts("-//w3c//dtd html 4.01 transitional//"));
 }
 
+// Whether a doctype of identifiers `publicId` and `systemId` (null for
+// none) asks for limited quirks mode: XHTML 1.0's loose and frameset types,
+// and HTML 4.01's with their system identifier.
+bool LimitedQuirksDoctype(const char* publicId, const char* systemId) {
+  std::string id = publicId ? publicId : "";
+  for (char& c : id) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto starts = [&](const char* prefix) { return id.compare(0, std::strlen(prefix), prefix) == 0; };
+  return starts("-//w3c//dtd xhtml 1.0 frameset//") || starts("-//w3c//dtd xhtml 1.0 transitional//") ||
+         (systemId && (starts("-//w3c//dtd html 4.01 frameset//") || starts("-//w3c//dtd html 4.01 transitional//")));
+}
+
 // Takes what `to` costs more than `from`, or gives back what it costs less.
 void Recount(PageMemory* memory, size_t from, size_t to) {
   if (!memory) return;
@@ -471,6 +482,8 @@ std::unique_ptr<Dom> Dom::Parse(const std::string& html) {
   // The parser's own reading misses most of the old doctypes.
   dom->quirks_ = !d.has_doctype || d.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS ||
                  QuirksDoctype(d.name, d.public_identifier, d.system_identifier);
+  dom->limitedQuirks_ = !dom->quirks_ && (d.doc_type_quirks_mode == GUMBO_DOCTYPE_LIMITED_QUIRKS ||
+                                          LimitedQuirksDoctype(d.public_identifier, d.system_identifier));
   for (unsigned i = 0; i < d.children.length; ++i) dom->Convert(d.children.data[i], dom->root_);
   return dom;
 }

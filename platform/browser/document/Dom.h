@@ -165,6 +165,8 @@ class Dom {
   Node* root() const { return root_; }
   // The page's doctype asks for quirks mode (or it has none).
   bool quirks() const { return quirks_; }
+  // The doctype asks for limited quirks mode: old line heights only.
+  bool limitedQuirks() const { return limitedQuirks_; }
   Node* DocumentElement() const;  // <html>
   Node* Body() const;  // <body>, or a frameset page's <frameset>
   Node* Head() const;
@@ -234,6 +236,7 @@ class Dom {
   WorkCheck workCheck_;
   Node* root_ = nullptr;
   bool quirks_ = false;
+  bool limitedQuirks_ = false;
   unsigned version_ = 0;
 };
 

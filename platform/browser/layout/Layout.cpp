@@ -701,6 +701,16 @@ class AnswersKeepingTag final : public Tag,
       if (this->pass.width) this->m_css_width = *this->pass.width;
       if (this->pass.noMaxWidth) this->m_css_max_width.predef(0);
     }
+    // A block's width in percent, while a box around is measured, asks for
+    // its content's; the box's next pass gives the percentage of the width
+    // found (pictures: MeasuredPicture).
+    if constexpr (!std::is_base_of_v<litehtml::el_image, Tag>) {
+      if ((this->m_display == litehtml::display_block || this->m_display == litehtml::display_list_item) &&
+          !this->m_css_width.is_predefined() && this->m_css_width.units() == litehtml::css_units_percentage &&
+          InMeasuredBox(*this)) {
+        this->m_css_width.predef(0);
+      }
+    }
     if (this->m_css_min_width.is_predefined()) return;
     litehtml::document::ptr doc = this->get_document();
     const int least = doc->cvt_units(this->m_css_min_width, this->m_font_size, max_width);
@@ -906,6 +916,7 @@ class LayoutContainer final : public litehtml::document_container {
   // linked 64 times would be held 64 times).
   std::unordered_set<size_t> appliedSheets;
   bool quirks = false;        // the page's doctype asks for quirks mode
+  bool lineHeightQuirks = false;  // for quirks or limited quirks mode
   // While the page is read, its spaces are measured in document order:
   // each takes the whole pixels that keep the sum of those before it within
   // half a pixel of their exact widths, so that a line is about as wide as
@@ -1318,6 +1329,10 @@ bool InQuirksMode(const litehtml::element& e) {
   return static_cast<LayoutContainer*>(e.get_document()->container())->quirks;
 }
 
+bool KeepsOldLineHeights(const litehtml::element& e) {
+  return static_cast<LayoutContainer*>(e.get_document()->container())->lineHeightQuirks;
+}
+
 double& LineHeightCarry(const litehtml::element& e) {
   return static_cast<LayoutContainer*>(e.get_document()->container())->lineHeightCarry;
 }
@@ -1364,7 +1379,7 @@ size_t Layout::RulesTried() const { return container_->matching.handedOn(); }
 
 size_t Layout::LineLookups() const { return container_->lineLookups; }
 
-void Layout::Build(const std::string& html, int viewWidth, int viewHeight, bool quirks) {
+void Layout::Build(const std::string& html, int viewWidth, int viewHeight, bool quirks, bool limitedQuirks) {
   // Its elements' rules are matched over a document of its own.
   container_->ownNodes.clear();
   container_->ownDom = Dom::Parse(html);
@@ -1372,7 +1387,7 @@ void Layout::Build(const std::string& html, int viewWidth, int viewHeight, bool 
     container_->ownNodes.push_back(const_cast<Node*>(n));
     return std::string(" ") + kLayoutNodeAttribute + "=\"" + std::to_string(container_->ownNodes.size() - 1) + "\"";
   });
-  Build(marked, &container_->ownNodes, viewWidth, viewHeight, quirks);
+  Build(marked, &container_->ownNodes, viewWidth, viewHeight, quirks, limitedQuirks);
 }
 
 void Layout::SetNodes(const std::vector<Node*>* nodes) {
@@ -1381,7 +1396,7 @@ void Layout::SetNodes(const std::vector<Node*>* nodes) {
 }
 
 void Layout::Build(const std::string& html, const std::vector<Node*>* nodes, int viewWidth, int viewHeight,
-                   bool quirks) {
+                   bool quirks, bool limitedQuirks) {
   SetNodes(nodes);
   if (nodes != &container_->ownNodes) {
     container_->ownNodes.clear();
@@ -1401,6 +1416,7 @@ void Layout::Build(const std::string& html, const std::vector<Node*>* nodes, int
   container_->viewWidth = viewWidth;
   container_->viewHeight = viewHeight;
   container_->quirks = quirks;
+  container_->lineHeightQuirks = quirks || limitedQuirks;
   container_->widthCarry = 0;
   container_->lineHeightCarry = 0;
   container_->carryWidths = true;

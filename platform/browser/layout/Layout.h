@@ -54,14 +54,16 @@ class Layout {
   // their words.
   static size_t BytesFor(const std::string& html);
   // Lays out `html` for a view of the size given, in quirks mode where its
-  // doctype asked for it. Its elements carry in kLayoutNodeAttribute their
-  // index in `nodes`, the document's nodes their style rules are matched
-  // over; kept, not owned, until SetNodes or the next build.
+  // doctype asked for it (limited quirks mode keeps old line heights only).
+  // Its elements carry in kLayoutNodeAttribute their index in `nodes`, the
+  // document's nodes their style rules are matched over; kept, not owned,
+  // until SetNodes or the next build.
   void Build(const std::string& html, const std::vector<Node*>* nodes, int viewWidth, int viewHeight,
-             bool quirks = false);
+             bool quirks = false, bool limitedQuirks = false);
   // Lays out `html` alone: its rules are matched over a document parsed
   // from it.
-  void Build(const std::string& html, int viewWidth, int viewHeight, bool quirks = false);
+  void Build(const std::string& html, int viewWidth, int viewHeight, bool quirks = false,
+             bool limitedQuirks = false);
   // The nodes of the last build's elements, as the document holds them now
   // (written as the same markup); what was matched over those before is
   // forgotten, since they may have gone.

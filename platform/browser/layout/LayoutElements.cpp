@@ -177,15 +177,55 @@ bool IsBlankInline(const litehtml::element& child) {
   return true;
 }
 
+// Whether `element` has no children but white space and comments.
+bool HoldsNothing(const litehtml::element& element) {
+  for (size_t i = 0, n = element.get_children_count(); i < n; ++i) {
+    const litehtml::element::ptr child = element.get_child(static_cast<int>(i));
+    if (!child->is_white_space() && !child->is_comment()) return false;
+  }
+  return true;
+}
+
+// A block holding nothing, with no margins, borders, padding or height:
+// the margins around it meet.
+bool IsBareEmptyBlock(const litehtml::element& child) {
+  return child.get_display() == litehtml::display_block && !child.is_break() && HoldsNothing(child) &&
+         !child.margin_top() && !child.margin_bottom() && !child.border_top() && !child.border_bottom() &&
+         !child.padding_top() && !child.padding_bottom() && child.get_css_height().is_predefined();
+}
+
 }  // namespace
 
-litehtml::element::ptr FirstFlowChild(const litehtml::element& element) {
+litehtml::element::ptr FirstFlowChild(const litehtml::element& element, bool& pastEmpty) {
+  pastEmpty = false;
   for (size_t i = 0, n = element.get_children_count(); i < n; ++i) {
     litehtml::element::ptr child = element.get_child(static_cast<int>(i));
     if (OutOfFlow(*child) || IsBlankInline(*child)) continue;
+    if (IsBareEmptyBlock(*child)) {
+      pastEmpty = true;
+      continue;
+    }
     return IsFlowBlock(*child) ? child : nullptr;
   }
   return nullptr;
+}
+
+void DropMarginsTaken(litehtml::element& first) {
+  constexpr int kDeepest = 32;
+  litehtml::element* el = &first;
+  for (int depth = 0; el && depth < kDeepest; ++depth) {
+    if (el->margin_top() > 0) {
+      if (auto* hints = dynamic_cast<RenderingHints*>(el)) hints->SetMargin(true, 0);
+    }
+    const litehtml::style_display display = el->get_display();
+    if ((display != litehtml::display_block && display != litehtml::display_list_item) || el->border_top() ||
+        el->padding_top() || el->get_overflow() != litehtml::overflow_visible ||
+        el->get_float() != litehtml::float_none || IsSticky(*el)) {
+      return;
+    }
+    bool pastEmpty = false;
+    el = FirstFlowChild(*el, pastEmpty).get();
+  }
 }
 
 namespace {
@@ -858,7 +898,7 @@ int FitLineHeights(litehtml::box::vector& boxes, const litehtml::element& block,
   int added = 0;
   const LineReach strut = ReachOf(const_cast<litehtml::element&>(block));
   // Quirks mode counts the strut only on lines with text of the block's own.
-  const bool quirks = InQuirksMode(block);
+  const bool quirks = KeepsOldLineHeights(block);
   for (auto& box : boxes) {
     if (added) box->y_shift(added);
     const int height = box->get_type() == litehtml::box_line ? box->height() : 0;
@@ -886,6 +926,9 @@ int FitLineHeights(litehtml::box::vector& boxes, const litehtml::element& block,
       for (int depth = 0; fits && el && el.get() != &block; el = el->parent(), ++depth) {
         fits = depth < kDeepest && el->get_display() == litehtml::display_inline &&
                el->get_vertical_align() == litehtml::va_baseline;
+        // Quirks mode: an inline around the text's own, with no text of its
+        // own here, sets no height (padding or border or not).
+        if (quirks && depth > 0) continue;
         const LineReach reach = ReachOf(*el);
         above = std::max(above, reach.above);
         below = std::max(below, reach.below);
@@ -933,18 +976,6 @@ void LinkFlowSiblings(const litehtml::element& element) {
     lineStart = IsFlowBlock(*child);
   }
 }
-
-namespace {
-
-// Whether `element` has no children but white space.
-bool HoldsNothing(const litehtml::element& element) {
-  for (size_t i = 0, n = element.get_children_count(); i < n; ++i) {
-    if (!element.get_child(static_cast<int>(i))->is_white_space()) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 CollapsedMargins CollapseMargins(const litehtml::element& element, const litehtml::element* before, int height) {
   const litehtml::margins margins = element.get_margins();

@@ -114,6 +114,9 @@ void AddPageSheet(const litehtml::element& element, const std::string& text, con
 
 // Whether the page of `element` is laid out in quirks mode.
 bool InQuirksMode(const litehtml::element& element);
+// Whether its lines take quirks mode's heights (DropTextlessLineStruts): in
+// quirks and limited quirks mode.
+bool KeepsOldLineHeights(const litehtml::element& element);
 // What draws the parts of `element`'s boxes, as its layout was given it.
 const BoxPainter& PainterOf(const litehtml::element& element);
 
@@ -219,8 +222,13 @@ void ResolveMathLengths(litehtml::element& element, std::vector<MathLength>& len
 bool IsEmptyGeneratedBlock(const litehtml::element& element);
 
 // The first child of `element` that the library lays out as a block in
-// the flow, when nothing inline comes before it; null for none.
-litehtml::element::ptr FirstFlowChild(const litehtml::element& element);
+// the flow, when nothing inline comes before it; null for none. Empty
+// blocks without margins before it are passed over (`pastEmpty`).
+litehtml::element::ptr FirstFlowChild(const litehtml::element& element, bool& pastEmpty);
+// Past empty blocks the library collapses no margin with the first child
+// `first`, nor with the first children whose margins `first` took: their
+// positive top margins, taken by the block around, are dropped.
+void DropMarginsTaken(litehtml::element& first);
 
 // The style rules' declarations parsed for the page `e` is in.
 DeclarationCache& DeclarationsOf(const litehtml::element& e);
@@ -241,6 +249,9 @@ class HintedTag : public Tag, public RenderingHints {
     cascade.AddDeclared(this->m_style);
     this->m_style.clear();
     std::string hints = PresentationalStyle(*this);
+    if (std::strcmp(this->get_tagName(), "table") == 0 && InQuirksMode(*this)) {
+      hints += hints.empty() ? kQuirksTableStyle : std::string("; ") + kQuirksTableStyle;
+    }
     if (!hints.empty()) cascade.AddHints(hints, *this);
   }
 
@@ -404,7 +415,7 @@ class HintedTag : public Tag, public RenderingHints {
     if (const int grown = GrowLinesForShiftedText(this->m_boxes, *this); grown && this->m_css_height.is_predefined()) {
       this->m_pos.height += grown;
     }
-    if (InQuirksMode(*this) && !this->m_boxes.empty()) {
+    if (KeepsOldLineHeights(*this) && !this->m_boxes.empty()) {
       const int removed = DropTextlessLineStruts(this->m_boxes);
       if (removed && this->m_css_height.is_predefined()) this->m_pos.height = std::max(0, this->m_pos.height - removed);
     }
@@ -643,18 +654,21 @@ class HintedTag : public Tag, public RenderingHints {
         this->m_css_margins.top.units() == litehtml::css_units_percentage) {
       return;
     }
-    const litehtml::element::ptr first = FirstFlowChild(*this);
+    bool pastEmpty = false;
+    const litehtml::element::ptr first = FirstFlowChild(*this, pastEmpty);
     if (!first) return;
     // The largest positive margin and the most negative one.
     const int own = this->m_margins.top, child = first->margin_top();
     const int collapsed = std::max({own, child, 0}) + std::min({own, child, 0});
-    if (collapsed == own) return;
+    if (collapsed == own && !pastEmpty) return;
     this->m_margins.top = collapsed;
     this->m_css_margins.top.set_value(static_cast<float>(collapsed), litehtml::css_units_px);
     // The child's margin is its parent's now: a negative one left inside
     // would move the child out of its parent's top, and the library takes
     // the larger of the two, so a positive one would undo the collapse.
-    if (child < 0 || child > collapsed) {
+    if (pastEmpty) {
+      DropMarginsTaken(*first);
+    } else if (child < 0 || child > collapsed) {
       if (auto* hints = dynamic_cast<RenderingHints*>(first.get())) hints->SetMargin(true, std::max(collapsed, 0));
     }
   }

@@ -345,6 +345,10 @@ std::string WithoutCommentMarkers(std::string css) {
   return css;
 }
 
+const char* const kQuirksTableStyle =
+    "font-size: medium; font-weight: normal; font-style: normal; font-variant: normal; line-height: normal; "
+    "white-space: normal";
+
 std::string PresentationalStyle(const litehtml::element& e) {
   Declarations d;
   const char* tag = e.get_tagName();

@@ -15,6 +15,9 @@ namespace platform::browser {
 
 // The master style sheet.
 extern const char* const kMasterCss;
+// Quirks mode's table: its font, line height and white space are not
+// inherited (the font's family is), as declarations for a hint.
+extern const char* const kQuirksTableStyle;
 
 // CSS declarations ("name: value; ...") for the presentational attributes
 // of `element` and those its table, row or body give it; empty for none.

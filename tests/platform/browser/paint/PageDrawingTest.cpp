@@ -180,10 +180,12 @@ const BoxCase kBoxCases[] = {
      "<table cellspacing=0 cellpadding=5><tr><td width=50 style=\"background:#f00\"></td></tr></table>",
      {8, 8, 68, 18}},
     // A nested table asks its cell for its borders too: its words stay on one line.
+    // In quirks mode the table's line height is normal, not its cell's 20 px
+    // (checked against chromium).
     {"NestedTableKeepsItsLine",
      "<table cellspacing=0 cellpadding=0><tr><td style=\"background:#f00;line-height:20px\"><table border=5 "
      "cellspacing=0 cellpadding=0><tr><td>word word</td></tr></table></td></tr></table>",
-     {14, 14, 101, 34}},
+     {14, 14, 101, 33}},
     // Width past the columns' widest goes to auto columns by their widest (20:60),
     // else to fixed ones by their widths (50:100).
     {"ExtraWidthGoesByContent",
@@ -1000,6 +1002,61 @@ const BoxCase kBoxCases[] = {
      "<!DOCTYPE html><body style=\"margin:0\"><div style=\"font:bold 30px serif\"><div style=\"font:inherit\">"
      "<div style=\"width:2em;height:10px;background:#f00\"></div></div></div>",
      {0, 0, 60, 10}},
+    // Limited quirks mode (XHTML 1.0 and HTML 4.01 transitional with a
+    // system identifier) keeps quirks mode's line heights: a line whose text
+    // is all in a code element is as tall as the code's font, not the
+    // block's 16 px serif (19 px); strict types are standards mode.
+    {"LimitedQuirksXhtmlLineHeights",
+     "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" \"http://www.w3.org/TR/xhtml1/DTD/"
+     "xhtml1-transitional.dtd\"><body style=\"margin:0\"><div style=\"background:#f00\"><span><code>x</code>"
+     "</span></div>",
+     {0, 0, 283, 15}},
+    {"LimitedQuirksHtml401LineHeights",
+     "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">"
+     "<body style=\"margin:0\"><div style=\"background:#f00\"><span><code>x</code></span></div>",
+     {0, 0, 283, 15}},
+    {"StrictXhtmlKeepsTheStrut",
+     "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"http://www.w3.org/TR/xhtml1/DTD/"
+     "xhtml1-strict.dtd\"><body style=\"margin:0\"><div style=\"background:#f00\"><span><code>x</code></span>"
+     "</div>",
+     {0, 0, 283, 19}},
+    // In quirks mode an inline around the text, without text of its own,
+    // adds no height, padded or not.
+    {"QuirksInlinesAroundTextSetNoHeight",
+     "<body style=\"margin:0\"><div style=\"background:#f00\"><b style=\"padding-top:1px\"><tt>+</tt></b></div>",
+     {0, 0, 283, 15}},
+    // A block holding only a comment is empty: its margin passes out of
+    // the block around it.
+    {"BlockHoldingACommentIsEmpty",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"background:#f00;font:20px/20px sans-serif\">a"
+     "<div style=\"margin-top:10px\"><!-- --></div></div>",
+     {0, 0, 283, 20}},
+    // Margins collapse through an empty block to a first child's, and
+    // through that child to its own first child's.
+    {"FirstChildMarginPassesAnEmptyBlock",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"background:#f00\"><div></div><div><h2 style=\""
+     "margin:20px 0;height:10px\"></h2></div></div>",
+     {0, 20, 283, 30}},
+    // A table in quirks mode does not inherit the font's size: its text is
+    // 16 px in a 13 px body; the page's own size for the table stands.
+    {"QuirksTableResetsTheFontSize",
+     "<body style=\"font:13px sans-serif;margin:0\"><table cellspacing=0 cellpadding=0><tr><td style=\""
+     "background:#f00\">Integers.</td></tr></table>",
+     {0, 0, 71, 19}},
+    {"QuirksTableKeepsItsOwnFontSize",
+     "<body style=\"font:13px sans-serif;margin:0\"><table cellspacing=0 cellpadding=0 style=\"font-size:10px\">"
+     "<tr><td style=\"background:#f00\">Integers.</td></tr></table>",
+     {0, 0, 44, 11}},
+    // A block's width in percent, in a box sized to its content, asks for
+    // its content's width.
+    {"PercentWidthInAFloat",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"float:left;background:#f00;height:10px\"><div style=\""
+     "width:100%\"><div style=\"width:40px\"></div></div></div>",
+     {0, 0, 40, 10}},
+    {"PercentWidthInATableCell",
+     "<!DOCTYPE html><body style=\"margin:0\"><table cellspacing=0 cellpadding=0><tr><td style=\"background:#f00;"
+     "height:10px\"><div style=\"width:100%\"><div style=\"width:40px\"></div></div></td></tr></table>",
+     {0, 0, 40, 10}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Html, RedBox, ::testing::ValuesIn(kBoxCases),
