@@ -220,7 +220,8 @@ void DropMarginsTaken(litehtml::element& first) {
     const litehtml::style_display display = el->get_display();
     if ((display != litehtml::display_block && display != litehtml::display_list_item) || el->border_top() ||
         el->padding_top() || el->get_overflow() != litehtml::overflow_visible ||
-        el->get_float() != litehtml::float_none || IsSticky(*el)) {
+        el->get_float() != litehtml::float_none || el->get_element_position() == litehtml::element_position_absolute ||
+        el->get_element_position() == litehtml::element_position_fixed) {
       return;
     }
     bool pastEmpty = false;
