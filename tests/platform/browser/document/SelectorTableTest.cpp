@@ -57,6 +57,12 @@ void PrintTo(const SelectorCase& c, std::ostream* os) { *os << c.selector; }
 // The engine, with a page of `body` styled by a rule of the selector.
 class SelectorPage : public Engine {
  protected:
+  // Matching is bounded by steps, not time: a script run cut by a slow
+  // machine's clock would answer nothing.
+  void SetUp() override {
+    Engine::SetUp();
+    platform::SetManualClock(0);
+  }
   std::string PicksOf(const std::string& selector, const std::string& body = kBody) {
     std::string quoted;
     for (char c : selector) {
