@@ -71,6 +71,25 @@ void ClampDeclaredLength(litehtml::style& computed, const char* name) {
   computed.add_property(name, text, nullptr, true, nullptr);
 }
 
+// A drawn border's width as a keyword, or left to its initial medium, in
+// pixels as browsers draw them (the library reads the keywords as 0).
+void BorderWidthsInPixels(litehtml::style& computed) {
+  static const char* const kSides[][2] = {{"border-left-style", "border-left-width"},
+                                          {"border-top-style", "border-top-width"},
+                                          {"border-right-style", "border-right-width"},
+                                          {"border-bottom-style", "border-bottom-width"}};
+  for (const auto& [styleName, widthName] : kSides) {
+    const char* style = computed.get_property(styleName);
+    if (!style || strcasecmp(style, "none") == 0 || strcasecmp(style, "hidden") == 0) continue;
+    const char* width = computed.get_property(widthName);
+    const char* pixels = !width || strcasecmp(width, "medium") == 0 ? "3px"
+                         : strcasecmp(width, "thin") == 0           ? "1px"
+                         : strcasecmp(width, "thick") == 0          ? "5px"
+                                                                    : nullptr;
+    if (pixels) computed.add_property(widthName, pixels, nullptr, true, nullptr);
+  }
+}
+
 }  // namespace
 
 void ClampLength(litehtml::css_length& length) {
@@ -80,6 +99,7 @@ void ClampLength(litehtml::css_length& length) {
 }
 
 void HandOverBoxDeclarations(litehtml::style& computed, const litehtml::element& element) {
+  BorderWidthsInPixels(computed);
   for (const char* name : kClampedLengths) ClampDeclaredLength(computed, name);
   for (const char* name : {"border-left-color", "border-top-color", "border-right-color", "border-bottom-color"}) {
     const char* color = computed.get_property(name);

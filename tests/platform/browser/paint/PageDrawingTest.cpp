@@ -286,6 +286,16 @@ const BoxCase kBoxCases[] = {
      "<body style=\"margin:0\"><table cellspacing=0 cellpadding=0><tr><td style=\"margin:calc(2% + 4px);"
      "padding:0 0 0 8px\"><div style=\"width:20px;height:10px;background:#f00\"></div></td></tr></table>",
      {8, 0, 28, 10}},
+    // A drawn border without a width is medium; thin and thick as browsers
+    // draw them (checked against chromium: 3 px, and 1 px and 5 px).
+    {"BorderStyleAloneIsMedium",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"border-style:solid;border-color:#fff\">"
+     "<div style=\"height:10px;background:#f00\"></div></div>",
+     {3, 3, 280, 13}},
+    {"BorderWidthKeywords",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"border-style:solid;border-width:thin thick;"
+     "border-color:#fff\"><div style=\"height:10px;background:#f00\"></div></div>",
+     {5, 1, 278, 11}},
     {"CenterElement", "<center><div style=\"display:inline-block;width:100px;height:10px;background:#f00\"></div>",
      {91, 8, 191, 18}},
     // center and align=center centre the blocks inside too, down to one
