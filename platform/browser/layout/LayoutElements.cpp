@@ -210,6 +210,15 @@ litehtml::element::ptr FirstFlowChild(const litehtml::element& element, bool& pa
   return nullptr;
 }
 
+bool TopMarginMeetsFirstChilds(const litehtml::element& el) {
+  const litehtml::style_display display = el.get_display();
+  const litehtml::element_position position = el.get_element_position();
+  return (display == litehtml::display_block || display == litehtml::display_list_item) && !el.border_top() &&
+         !el.padding_top() && el.get_overflow() == litehtml::overflow_visible &&
+         el.get_float() == litehtml::float_none && position != litehtml::element_position_absolute &&
+         position != litehtml::element_position_fixed;
+}
+
 void DropMarginsTaken(litehtml::element& first) {
   constexpr int kDeepest = 32;
   litehtml::element* el = &first;
@@ -217,13 +226,7 @@ void DropMarginsTaken(litehtml::element& first) {
     if (el->margin_top() > 0) {
       if (auto* hints = dynamic_cast<RenderingHints*>(el)) hints->SetMargin(true, 0);
     }
-    const litehtml::style_display display = el->get_display();
-    if ((display != litehtml::display_block && display != litehtml::display_list_item) || el->border_top() ||
-        el->padding_top() || el->get_overflow() != litehtml::overflow_visible ||
-        el->get_float() != litehtml::float_none || el->get_element_position() == litehtml::element_position_absolute ||
-        el->get_element_position() == litehtml::element_position_fixed) {
-      return;
-    }
+    if (!TopMarginMeetsFirstChilds(*el)) return;
     bool pastEmpty = false;
     el = FirstFlowChild(*el, pastEmpty).get();
   }

@@ -225,6 +225,9 @@ bool IsEmptyGeneratedBlock(const litehtml::element& element);
 // the flow, when nothing inline comes before it; null for none. Empty
 // blocks without margins before it are passed over (`pastEmpty`).
 litehtml::element::ptr FirstFlowChild(const litehtml::element& element, bool& pastEmpty);
+// Whether the top margin of `el` meets its first child's: a block in the
+// flow with no top border or padding that holds its own flow.
+bool TopMarginMeetsFirstChilds(const litehtml::element& el);
 // Past empty blocks the library collapses no margin with the first child
 // `first`, nor with the first children whose margins `first` took: their
 // positive top margins, taken by the block around, are dropped.
@@ -646,11 +649,7 @@ class HintedTag : public Tag, public RenderingHints {
   // parsed theirs, so that the margin the library reads is already the
   // collapsed one.
   void CollapseFirstChildMargin() {
-    if ((this->m_display != litehtml::display_block && this->m_display != litehtml::display_list_item) ||
-        this->m_borders.top || this->m_padding.top || this->m_overflow != litehtml::overflow_visible ||
-        this->m_float != litehtml::float_none ||
-        this->m_el_position == litehtml::element_position_absolute ||
-        this->m_el_position == litehtml::element_position_fixed || !this->parent() ||
+    if (!TopMarginMeetsFirstChilds(*this) || !this->parent() ||
         this->m_css_margins.top.units() == litehtml::css_units_percentage) {
       return;
     }
