@@ -365,24 +365,59 @@ bool SameFormat(const Bitmap& a, const Bitmap& b) {
   return a.bitsPerPixel != 16 || (a.masks[0] == b.masks[0] && a.masks[1] == b.masks[1] && a.masks[2] == b.masks[2]);
 }
 
+// Where an unscaled copy lands: destination columns [left, right) and rows
+// [top, bottom), cut by the destination's limits and by the source's `from`;
+// the destination's (tx, ty) takes the source's (sourceX, sourceY).
+struct CopySpan {
+  int64_t tx, ty, left, right, top, bottom;
+  bool empty() const { return left >= right || top >= bottom; }
+};
+
+CopySpan SpanOf(const DeviceContext& dc, int x, int y, int width, int height, int sourceX, int sourceY,
+                const RECT& from) {
+  const RECT limits = dc.Limits();
+  const int64_t tx = dc.X(x), ty = dc.Y(y);
+  return CopySpan{tx,
+                  ty,
+                  std::max({tx, int64_t{limits.left}, tx + from.left - sourceX}),
+                  std::min({tx + width, int64_t{limits.right}, tx + from.right - sourceX}),
+                  std::max({ty, int64_t{limits.top}, ty + from.top - sourceY}),
+                  std::min({ty + height, int64_t{limits.bottom}, ty + from.bottom - sourceY})};
+}
+
 // The unscaled copy between bitmaps of one form: whole clipped rows at once.
 // `source_row`(y) gives row y of the source, which spans [0, source_w) x
 // [0, source_h) less `from` (its own limits).
 template <typename SourceRow>
 void CopyRows(DeviceContext& dc, int x, int y, int width, int height, int sourceX, int sourceY, const RECT& from,
               SourceRow source_row) {
-  const RECT limits = dc.Limits();
-  const int64_t tx = dc.X(x), ty = dc.Y(y);
-  // Destination span, cut by the destination's limits and the source's.
-  const int64_t left = std::max({tx, int64_t{limits.left}, tx + from.left - sourceX});
-  const int64_t right = std::min({tx + width, int64_t{limits.right}, tx + from.right - sourceX});
-  const int64_t top = std::max({ty, int64_t{limits.top}, ty + from.top - sourceY});
-  const int64_t bottom = std::min({ty + height, int64_t{limits.bottom}, ty + from.bottom - sourceY});
-  if (left >= right || top >= bottom) return;
+  const CopySpan s = SpanOf(dc, x, y, width, height, sourceX, sourceY, from);
+  if (s.empty()) return;
   const size_t bytes = size_t(dc.bitmap->bitsPerPixel / 8);
-  for (int64_t row = top; row < bottom; ++row) {
-    const uint8_t* src = source_row(int(sourceY + (row - ty))) + size_t(sourceX + (left - tx)) * bytes;
-    std::memcpy(dc.bitmap->Row(int(row)) + size_t(left) * bytes, src, size_t(right - left) * bytes);
+  for (int64_t row = s.top; row < s.bottom; ++row) {
+    const uint8_t* src = source_row(int(sourceY + (row - s.ty))) + size_t(sourceX + (s.left - s.tx)) * bytes;
+    std::memcpy(dc.bitmap->Row(int(row)) + size_t(s.left) * bytes, src, size_t(s.right - s.left) * bytes);
+  }
+}
+
+// The unscaled copy of a DIB in another form, pixel by pixel but without the
+// stretch's buffers: a page's whole view goes through here on each paint.
+void ConvertRows(DeviceContext& dc, int x, int y, int width, int height, int sourceX, int sourceY,
+                 const SourceDib& src) {
+  const RECT from{0, 0, src.format.width, src.format.height};
+  const CopySpan s = SpanOf(dc, x, y, width, height, sourceX, sourceY, from);
+  if (s.empty()) return;
+  Bitmap& dst = *dc.bitmap;
+  const int64_t first = sourceX + (s.left - s.tx);
+  for (int64_t row = s.top; row < s.bottom; ++row) {
+    const int sy = int(sourceY + (row - s.ty));
+    if (src.format.bitsPerPixel == 32 && dst.bitsPerPixel == 24) {
+      const uint8_t* in = src.Row(sy) + first * 4;
+      uint8_t* out = dst.Row(int(row)) + s.left * 3;
+      for (int64_t i = 0; i < s.right - s.left; ++i, in += 4, out += 3) std::memcpy(out, in, 3);
+      continue;
+    }
+    for (int64_t tx = s.left; tx < s.right; ++tx) dst.Write(int(tx), int(row), src.Read(int(first + tx - s.left), sy));
   }
 }
 
@@ -827,6 +862,13 @@ INT StretchDIBits(HDC handle, INT x, INT y, INT width, INT height, INT sourceX, 
   if (width == sourceWidth && height == sourceHeight && SameFormat(src.format, *dc->bitmap)) {
     const RECT from{0, 0, src.format.width, src.format.height};
     CopyRows(*dc, x, y, width, height, sourceX, top, from, [&](int row) { return src.Row(row); });
+    return height;
+  }
+  const uint8_t* pixels = dc->bitmap->pixels.data();
+  const size_t sourceBytes = size_t(src.format.pitch) * size_t(src.format.height);
+  const bool overlaps = src.bits < pixels + dc->bitmap->pixels.size() && pixels < src.bits + sourceBytes;
+  if (width == sourceWidth && height == sourceHeight && !overlaps) {
+    ConvertRows(*dc, x, y, width, height, sourceX, top, src);
     return height;
   }
   StretchInto(*dc, x, y, width, height, sourceX, top, sourceWidth, sourceHeight, src.format.width,

@@ -236,15 +236,17 @@ TEST_F(Gdi, ScreenFormats) {
   DeleteObject(palette);
 }
 
-// Unscaled copies between bitmaps of one form take whole rows; they must
-// land exactly where the pixel-by-pixel copy would, clipped on every side.
+// Unscaled copies take whole rows between bitmaps of one form and convert
+// without the stretch's buffers between others; they must land exactly where
+// the pixel-by-pixel copy would, clipped on every side.
 TEST_F(Gdi, RowCopiesMatchPixelCopies) {
   uint32_t seed = 12345;
   auto next = [&] { return seed = seed * 1103515245u + 12345u, int((seed >> 8) & 0xFFFF); };
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
     const int bits = round % 2 ? 16 : 32;
-    Header source_info = Info(7, round % 3 ? 6 : -6, bits), target_info = Info(9, -8, bits);
+    const int target_bits = round % 8 >= 4 ? 24 : bits;
+    Header source_info = Info(7, round % 3 ? 6 : -6, bits), target_info = Info(9, -8, target_bits);
     void* source_bits = nullptr;
     HDC source = CreateCompatibleDC(nullptr), target = CreateCompatibleDC(nullptr);
     HBITMAP from = CreateDIBSection(source, source_info.info(), DIB_RGB_COLORS, &source_bits, nullptr, 0);
