@@ -25,6 +25,8 @@
 # budget and a second on a page with scripts or a frame's spinning script),
 # the longest other host call (page height, draw; under 1 s) and the
 # engine's share of the host's time after the load (at most a fifth).
+# A generated 4 MB manual is due drawn within 5 s, its load pump within as
+# much.
 # Each page runs under a 4 GiB address-space cap and a time-out (TIMEOUT
 # seconds, default 120), so that a page that misses cannot hurt the machine.
 # Pictures: a scan bomb as a CSS background, a refused PNG behind 1,024
@@ -181,6 +183,27 @@ pages += [
                                               "e = e.appendChild(document.createElement('i'));\n"
                                               "e.textContent = 'w '.repeat(10000);"), 15),
 ]
+
+# A large manual as documentation tools write them: sections of headings,
+# paragraphs of words, inline code and links, definition lists, tables and
+# examples, about 4 MB of them. A reader waits on it: drawn within 5 s, its
+# load within as much.
+def manual(size):
+    section = ("<h2 id=s%d>%d. Section of the manual</h2>\n"
+               "<p>The <code>option-%d</code> sets how the <a href=\"#s%d\">tool</a> reads its <em>input</em>; "
+               "words of plain text follow it as a paragraph holds them, wrapped over several lines.</p>\n"
+               "<dl><dt><code>--flag-%d</code></dt><dd><p>What the flag does, in a sentence or two.</p></dd>"
+               "<dt><strong>value</strong></dt><dd>Its default and its range.</dd></dl>\n"
+               "<table><tr><th>Name</th><th>Kind</th></tr><tr><td><code>n%d</code></td><td>number</td></tr></table>\n"
+               "<pre>tool --flag-%d input &gt; output</pre>\n")
+    parts, total, i = ["<html><head><title>Manual</title></head><body><h1>Manual</h1>\n"], 0, 0
+    while total < size:
+        parts.append(section % ((i,) * 7))
+        total += len(parts[-1])
+        i += 1
+    return "".join(parts) + "</body></html>"
+
+pages += [("manual of 4 MB", manual(4 * MB), 5, 5)]
 
 def svg(body, size='width="800" height="600"'):
     return ('<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" %s>%s</svg>'
