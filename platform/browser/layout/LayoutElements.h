@@ -44,7 +44,6 @@ struct SharedStyle {
   std::string key;
   const litehtml::element* donor = nullptr;
   litehtml::style_display display = litehtml::display_inline;
-  litehtml::css_length cssMarginTop;
   int marginTop = 0;
 };
 
@@ -102,7 +101,9 @@ class RenderingHints {
   // around a pass of its own and puts back what was there.
   WidthsForPass pass;
 
-  // Sets its top or bottom margin.
+  // Sets its used top or bottom margin in pixels, in place of its style's:
+  // a margin the flow collapsed into it or quirks mode dropped. Its layouts
+  // keep it until its style is worked out again; the style stays as it is.
   virtual void SetMargin(bool top, int pixels) = 0;
 };
 
@@ -278,7 +279,6 @@ class HintedTag : public Tag, public RenderingHints {
         kept.key = std::move(key);
         kept.donor = this;
         kept.display = this->m_display;
-        kept.cssMarginTop = this->m_css_margins.top;
         kept.marginTop = this->m_margins.top;
       }
     }
@@ -306,6 +306,8 @@ class HintedTag : public Tag, public RenderingHints {
     const char* attribute = this->get_attr("style");
     const std::string own = attribute && std::strchr(attribute, kPendingMark) ? attribute : std::string();
     if (!own.empty()) this->set_attr("style", "");
+    setMargins_[0].reset();
+    setMargins_[1].reset();
     variables = cascade.TakeComputed(this->m_style, own, InheritedVariables(), *this);
     if (!is_reparse && this->m_children.size() > 1) childStyles = std::make_unique<SharedStyles>();
     Tag::parse_styles(is_reparse);
@@ -359,7 +361,6 @@ class HintedTag : public Tag, public RenderingHints {
     this->m_font_size = from.m_font_size;
     this->m_font_metrics = from.m_font_metrics;
     this->m_css_margins = from.m_css_margins;
-    this->m_css_margins.top = shared.cssMarginTop;
     this->m_css_padding = from.m_css_padding;
     this->m_css_borders = from.m_css_borders;
     this->m_css_width = from.m_css_width;
@@ -381,6 +382,8 @@ class HintedTag : public Tag, public RenderingHints {
     this->m_border_collapse = from.m_border_collapse;
     this->m_margins = from.m_margins;
     this->m_margins.top = shared.marginTop;
+    setMargins_[0].reset();
+    setMargins_[1].reset();
     this->m_padding = from.m_padding;
     this->m_borders = from.m_borders;
     fontOrigin = from.fontOrigin;
@@ -557,12 +560,18 @@ class HintedTag : public Tag, public RenderingHints {
 
   void SetMargin(bool top, int pixels) override {
     (top ? this->m_margins.top : this->m_margins.bottom) = pixels;
-    (top ? this->m_css_margins.top : this->m_css_margins.bottom)
-        .set_value(static_cast<float>(pixels), litehtml::css_units_px);
+    setMargins_[top ? 0 : 1] = pixels;
+  }
+
+  // The library works the used margins out of the style at each layout;
+  // those the flow set stand in for the style's.
+  void calc_outlines(int parent_width) override {
+    Tag::calc_outlines(parent_width);
+    if (setMargins_[0]) this->m_margins.top = *setMargins_[0];
+    if (setMargins_[1]) this->m_margins.bottom = *setMargins_[1];
   }
 
  private:
-  // The margins the library gave the last render, before they were fixed.
   std::shared_ptr<const VariableScope> InheritedVariables() const {
     for (auto p = this->parent(); p; p = p->parent()) {
       if (const auto* hints = dynamic_cast<const RenderingHints*>(p.get())) return hints->variables;
@@ -570,6 +579,9 @@ class HintedTag : public Tag, public RenderingHints {
     return VariableScope::ForPage();
   }
 
+  // Its top and bottom margins as SetMargin set them; unset: its style's.
+  std::optional<int> setMargins_[2];
+  // The margins the library gave the last render, before they were fixed.
   litehtml::margins laidOutMargins_;
   std::vector<MathLength> mathLengths_;
   bool marginsFixed_ = false;
@@ -592,7 +604,7 @@ class HintedTag : public Tag, public RenderingHints {
     litehtml::box& first = *this->m_boxes.front();
     litehtml::box& last = *this->m_boxes.back();
     if (ownContext && this->collapse_top_margin() && first.get_type() == litehtml::box_block && first.top_margin() > 0) {
-      const int own = this->m_css_margins.top.calc_percent(width);
+      const int own = OwnMargin(true, width);
       const int shift = first.top_margin();
       for (auto& box : this->m_boxes) box->y_shift(shift);
       if (autoHeight) this->m_pos.height += shift;
@@ -600,7 +612,7 @@ class HintedTag : public Tag, public RenderingHints {
       this->m_margins.top = own;
     }
     if (!this->collapse_bottom_margin() || last.get_type() != litehtml::box_block) return;
-    const int own = this->m_css_margins.bottom.calc_percent(width);
+    const int own = OwnMargin(false, width);
     if (ownContext || !autoHeight) {
       if (last.bottom_margin() <= 0) return;
       if (autoHeight) this->m_pos.height += last.bottom_margin();
@@ -629,6 +641,13 @@ class HintedTag : public Tag, public RenderingHints {
     this->m_margins.bottom = std::max(this->m_margins.bottom, passed);
   }
 
+  // Its top or bottom margin in a containing block `width` wide, before
+  // its children's collapse through it.
+  int OwnMargin(bool top, int width) const {
+    if (const std::optional<int>& set = setMargins_[top ? 0 : 1]) return *set;
+    return (top ? this->m_css_margins.top : this->m_css_margins.bottom).calc_percent(width);
+  }
+
   // A block narrower than `width` whose parent centres blocks stands in the
   // middle, margins and all, unless its own auto margins place it.
   void CentreBlock(int width) {
@@ -650,7 +669,7 @@ class HintedTag : public Tag, public RenderingHints {
   // collapsed one.
   void CollapseFirstChildMargin() {
     if (!TopMarginMeetsFirstChilds(*this) || !this->parent() ||
-        this->m_css_margins.top.units() == litehtml::css_units_percentage) {
+        (!setMargins_[0] && this->m_css_margins.top.units() == litehtml::css_units_percentage)) {
       return;
     }
     bool pastEmpty = false;
@@ -660,8 +679,7 @@ class HintedTag : public Tag, public RenderingHints {
     const int own = this->m_margins.top, child = first->margin_top();
     const int collapsed = std::max({own, child, 0}) + std::min({own, child, 0});
     if (collapsed == own && !pastEmpty) return;
-    this->m_margins.top = collapsed;
-    this->m_css_margins.top.set_value(static_cast<float>(collapsed), litehtml::css_units_px);
+    SetMargin(true, collapsed);
     // The child's margin is its parent's now: a negative one left inside
     // would move the child out of its parent's top, and the library takes
     // the larger of the two, so a positive one would undo the collapse.
