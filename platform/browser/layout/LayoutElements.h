@@ -497,8 +497,8 @@ class HintedTag : public Tag, public RenderingHints {
   // is the width it took with its margins, borders and padding; the width
   // it asks is returned.
   int MeasuredPicture(int laidOut) {
-    if (this->m_css_width.is_predefined() || this->m_css_width.units() != litehtml::css_units_percentage ||
-        !InMeasuredBox(*this)) {
+    const litehtml::css_length ownWidth = this->get_css_width();
+    if (ownWidth.is_predefined() || ownWidth.units() != litehtml::css_units_percentage || !InMeasuredBox(*this)) {
       return laidOut;
     }
     const char* src = this->get_attr("src");
