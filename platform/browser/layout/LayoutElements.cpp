@@ -255,13 +255,6 @@ int TrailingSpace(const litehtml::box::vector& boxes, int width) {
 
 }  // namespace
 
-void TableCell::init_font() {
-  HintedTag::init_font();
-  for (const char* side : {"margin-left", "margin-right", "margin-top", "margin-bottom"}) {
-    m_style.add_property(side, "0px", nullptr, true, this);
-  }
-}
-
 int TableCell::render(int x, int y, int max_width, bool second_pass) {
   if (laidOut_ && max_width == lastMaxWidth_ && SameLength(get_css_width(), lastCssWidth_) && !second_pass) {
     UndoVerticalAlign();

@@ -704,8 +704,6 @@ class HintedTag : public Tag, public RenderingHints {
 class TableCell : public HintedTag<litehtml::el_td> {
  public:
   using HintedTag::HintedTag;
-  // Margins do not apply to cells: the library is handed none.
-  void init_font() override;
   bool get_predefined_height(int& height) const override {
     height = m_pos.height;
     return false;
