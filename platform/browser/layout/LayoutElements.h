@@ -272,7 +272,7 @@ class HintedTag : public Tag, public RenderingHints {
       StyleChildren();
     } else {
       ComputeStyle(is_reparse);
-      if (keyed && mathLengths_.empty() && this->m_bg.m_image.empty() &&
+      if (keyed && mathLengths_.empty() && outlineMath_.empty() && this->m_bg.m_image.empty() &&
           !this->get_style_property("list-style-image", true, nullptr)) {
         SharedStyle& kept = siblings->Next();
         kept.kind = &typeid(*this);
@@ -318,12 +318,18 @@ class HintedTag : public Tag, public RenderingHints {
     if (exactLineHeight > 0) this->m_line_height = static_cast<int>(std::lround(exactLineHeight));
     litehtml::css_length* const slots[] = {
         &this->m_css_width, &this->m_css_min_width, &this->m_css_max_width, &this->m_css_margins.left,
-        &this->m_css_margins.right, &this->m_css_margins.top, &this->m_css_margins.bottom,
-        &this->m_css_padding.left, &this->m_css_padding.right, &this->m_css_padding.top,
-        &this->m_css_padding.bottom, &this->m_css_text_indent, &this->m_css_offsets.left,
-        &this->m_css_offsets.right, &this->m_css_height, &this->m_css_min_height, &this->m_css_max_height,
-        &this->m_css_offsets.top, &this->m_css_offsets.bottom};
+        &this->m_css_margins.right, &outlines_[2], &outlines_[3], &outlines_[4], &outlines_[5], &outlines_[6], &outlines_[7],
+        &this->m_css_text_indent, &this->m_css_offsets.left, &this->m_css_offsets.right, &this->m_css_height,
+        &this->m_css_min_height, &this->m_css_max_height, &this->m_css_offsets.top, &this->m_css_offsets.bottom};
     mathLengths_ = FindMathLengths(*this, slots, std::size(slots));
+    // Margins and paddings are worked out with the library's (calc_outlines);
+    // not left and right margins, whose auto the library reads in the style.
+    outlineMath_.clear();
+    std::erase_if(mathLengths_, [this](const MathLength& length) {
+      const bool outline = length.slot >= std::begin(outlines_) && length.slot < std::end(outlines_);
+      if (outline) outlineMath_.push_back(length);
+      return outline;
+    });
   }
 
   // What the element's style is worked out from, beyond its parent: its
@@ -563,10 +569,21 @@ class HintedTag : public Tag, public RenderingHints {
     setMargins_[top ? 0 : 1] = pixels;
   }
 
-  // The library works the used margins out of the style at each layout;
-  // those the flow set stand in for the style's.
+  // The library works the used margins and paddings out of the style at
+  // each layout, in a containing block `parent_width` wide; those given by
+  // calc() and the like are worked out here, and the margins the flow set
+  // stand in for the style's.
   void calc_outlines(int parent_width) override {
     Tag::calc_outlines(parent_width);
+    if (!outlineMath_.empty()) {
+      ResolveMathLengths(*this, outlineMath_, parent_width, exactFontSize);
+      int* const used[] = {&this->m_margins.left, &this->m_margins.right, &this->m_margins.top,
+                           &this->m_margins.bottom, &this->m_padding.left, &this->m_padding.right,
+                           &this->m_padding.top, &this->m_padding.bottom};
+      for (const MathLength& length : outlineMath_) {
+        if (!length.slot->is_predefined()) *used[length.slot - outlines_] = length.slot->calc_percent(parent_width);
+      }
+    }
     if (setMargins_[0]) this->m_margins.top = *setMargins_[0];
     if (setMargins_[1]) this->m_margins.bottom = *setMargins_[1];
   }
@@ -581,6 +598,11 @@ class HintedTag : public Tag, public RenderingHints {
 
   // Its top and bottom margins as SetMargin set them; unset: its style's.
   std::optional<int> setMargins_[2];
+  // Its margins and paddings given by calc() and the like (left, right,
+  // top, bottom; margins first; left and right margins unused), in pixels
+  // as of its last layout, and what each is worked out from.
+  litehtml::css_length outlines_[8];
+  std::vector<MathLength> outlineMath_;
   // The margins the library gave the last render, before they were fixed.
   litehtml::margins laidOutMargins_;
   std::vector<MathLength> mathLengths_;
@@ -645,7 +667,10 @@ class HintedTag : public Tag, public RenderingHints {
   // its children's collapse through it.
   int OwnMargin(bool top, int width) const {
     if (const std::optional<int>& set = setMargins_[top ? 0 : 1]) return *set;
-    return (top ? this->m_css_margins.top : this->m_css_margins.bottom).calc_percent(width);
+    const litehtml::css_length& math = outlines_[top ? 2 : 3];
+    const bool byMath = std::any_of(outlineMath_.begin(), outlineMath_.end(),
+                                    [&](const MathLength& length) { return length.slot == &math; });
+    return (byMath ? math : top ? this->m_css_margins.top : this->m_css_margins.bottom).calc_percent(width);
   }
 
   // A block narrower than `width` whose parent centres blocks stands in the
