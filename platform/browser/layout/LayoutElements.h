@@ -318,9 +318,10 @@ class HintedTag : public Tag, public RenderingHints {
     if (exactLineHeight > 0) this->m_line_height = static_cast<int>(std::lround(exactLineHeight));
     litehtml::css_length* const slots[] = {
         &this->m_css_width, &this->m_css_min_width, &this->m_css_max_width, &this->m_css_margins.left,
-        &this->m_css_margins.right, &outlines_[2], &outlines_[3], &outlines_[4], &outlines_[5], &outlines_[6], &outlines_[7],
-        &this->m_css_text_indent, &this->m_css_offsets.left, &this->m_css_offsets.right, &this->m_css_height,
-        &this->m_css_min_height, &this->m_css_max_height, &this->m_css_offsets.top, &this->m_css_offsets.bottom};
+        &this->m_css_margins.right, &outlines_[2], &outlines_[3], &outlines_[4], &outlines_[5], &outlines_[6],
+        &outlines_[7], &this->m_css_text_indent, &this->m_css_offsets.left, &this->m_css_offsets.right,
+        &this->m_css_height, &this->m_css_min_height, &this->m_css_max_height, &this->m_css_offsets.top,
+        &this->m_css_offsets.bottom};
     mathLengths_ = FindMathLengths(*this, slots, std::size(slots));
     // Margins and paddings are worked out with the library's (calc_outlines);
     // not left and right margins, whose auto the library reads in the style.
