@@ -640,10 +640,12 @@ class AnswersKeepingTag final : public Tag,
     if (LaysOutFlex()) PutItemsInOrder();
     const litehtml::css_length maxWidth = this->m_css_max_width;
     const litehtml::css_length ownWidth = this->m_css_width;
+    const bool minWidthWon = minWidthWins_;
     UseWidthsForPass(max_width);
     const int width = Tag::render(x, y, max_width, second_pass);
     this->m_css_max_width = maxWidth;
     this->m_css_width = ownWidth;
+    minWidthWins_ = minWidthWon;
     // The items stand as inline blocks now, which gave the box its width;
     // they are sized and placed as flex items in it.
     if (LaysOutFlex() && HasOnlyFlexItems(*this)) {
@@ -661,9 +663,11 @@ class AnswersKeepingTag final : public Tag,
     return width;
   }
 
-  // Its width as the layout reads it: the one a layout gave it for the
-  // pass, else its style's.
+  // Its width as the layout reads it: its min-width where that wins over
+  // its width in this pass, else the one a layout gave it for the pass,
+  // else its style's.
   litehtml::css_length get_css_width() const override {
+    if (minWidthWins_) return this->m_css_min_width;
     if constexpr (std::is_base_of_v<RenderingHints, Tag>) {
       if (this->pass.width) return *this->pass.width;
     }
@@ -697,6 +701,7 @@ class AnswersKeepingTag final : public Tag,
   // or width (the library would lay the content out at the narrower width,
   // then widen the box).
   void UseWidthsForPass(int max_width) {
+    minWidthWins_ = false;
     if constexpr (std::is_base_of_v<RenderingHints, Tag>) {
       if (this->pass.width) this->m_css_width = *this->pass.width;
       if (this->pass.noMaxWidth) this->m_css_max_width.predef(0);
@@ -718,9 +723,8 @@ class AnswersKeepingTag final : public Tag,
         least >= doc->cvt_units(this->m_css_max_width, this->m_font_size, max_width)) {
       this->m_css_max_width.predef(0);
     }
-    if (!this->m_css_width.is_predefined() && least > doc->cvt_units(this->m_css_width, this->m_font_size, max_width)) {
-      this->m_css_width = this->m_css_min_width;
-    }
+    minWidthWins_ =
+        !this->m_css_width.is_predefined() && least > doc->cvt_units(this->m_css_width, this->m_font_size, max_width);
   }
 
   // Whether a line of this box at `y` has its whole width beside floats.
@@ -747,6 +751,8 @@ class AnswersKeepingTag final : public Tag,
   size_t floatsCounted_ = 0;
   FloatsIndex leftFloats_, rightFloats_;
   mutable std::unordered_map<std::string, const litehtml::tchar_t*> answers_;
+  // Its min-width stands for its width in the pass being laid out.
+  bool minWidthWins_ = false;
   // The sheet its children are still to be matched against, while hidden.
   const litehtml::css* hiddenSheet_ = nullptr;
 };

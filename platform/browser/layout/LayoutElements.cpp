@@ -255,15 +255,8 @@ int TrailingSpace(const litehtml::box::vector& boxes, int width) {
 
 }  // namespace
 
-void TableCell::init_font() {
-  HintedTag::init_font();
-  for (const char* side : {"margin-left", "margin-right", "margin-top", "margin-bottom"}) {
-    m_style.add_property(side, "0px", nullptr, true, this);
-  }
-}
-
 int TableCell::render(int x, int y, int max_width, bool second_pass) {
-  if (laidOut_ && max_width == lastMaxWidth_ && SameLength(m_css_width, lastCssWidth_) && !second_pass) {
+  if (laidOut_ && max_width == lastMaxWidth_ && SameLength(get_css_width(), lastCssWidth_) && !second_pass) {
     UndoVerticalAlign();
     m_pos = lastPos_;
     m_pos.x = x + content_margins_left();
@@ -285,7 +278,7 @@ int TableCell::render(int x, int y, int max_width, bool second_pass) {
   m_margins.top = m_margins.bottom = 0;
   laidOut_ = true;
   lastMaxWidth_ = max_width;
-  lastCssWidth_ = m_css_width;
+  lastCssWidth_ = get_css_width();
   lastPos_ = m_pos;
   return lastAnswer_;
 }
@@ -571,7 +564,8 @@ int Table::RenderBox(int x, int y, int max_width, bool second_pass) {
     return HintedTag::RenderBox(x, y, max_width, second_pass);
   }
   // Nothing in the table changed since it was laid out at this width.
-  if (laidOut_ && max_width == lastMaxWidth_ && SameLength(m_css_width, lastCssWidth_)) {
+  const litehtml::css_length ownWidth = get_css_width();
+  if (laidOut_ && max_width == lastMaxWidth_ && SameLength(ownWidth, lastCssWidth_)) {
     m_margins = lastMargins_;
     m_pos = lastPos_;
     m_pos.x = x + content_margins_left();
@@ -593,10 +587,10 @@ int Table::RenderBox(int x, int y, int max_width, bool second_pass) {
     }
   }
   const int room = std::max(0, max_width - margins);
-  const bool sized = !m_css_width.is_predefined();
+  const bool sized = !ownWidth.is_predefined();
   int asked = 0;
   if (sized) {
-    asked = m_css_width.calc_percent(max_width);
+    asked = ownWidth.calc_percent(max_width);
     if (m_box_sizing != litehtml::box_sizing_border_box) asked += frame;
   }
   const int widest = std::max(1, (sized ? asked : room) - frame - spacingX);
@@ -618,10 +612,10 @@ int Table::RenderBox(int x, int y, int max_width, bool second_pass) {
   m_pos.width = width - frame;
   m_pos.height = height + captions;
   // A table of a share of its container asks for no more than its content.
-  const bool share = sized && m_css_width.units() == litehtml::css_units_percentage;
+  const bool share = sized && ownWidth.units() == litehtml::css_units_percentage;
   laidOut_ = true;
   lastMaxWidth_ = max_width;
-  lastCssWidth_ = m_css_width;
+  lastCssWidth_ = ownWidth;
   lastPos_ = m_pos;
   lastMargins_ = m_margins;
   lastAnswer_ = (share ? std::min(width, std::max(minWidth, maxWidth)) : width) + margins;

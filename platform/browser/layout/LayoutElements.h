@@ -44,7 +44,6 @@ struct SharedStyle {
   std::string key;
   const litehtml::element* donor = nullptr;
   litehtml::style_display display = litehtml::display_inline;
-  litehtml::css_length cssMarginTop;
   int marginTop = 0;
 };
 
@@ -102,7 +101,9 @@ class RenderingHints {
   // around a pass of its own and puts back what was there.
   WidthsForPass pass;
 
-  // Sets its top or bottom margin.
+  // Sets its used top or bottom margin in pixels, in place of its style's:
+  // a margin the flow collapsed into it or quirks mode dropped. Its layouts
+  // keep it until its style is worked out again; the style stays as it is.
   virtual void SetMargin(bool top, int pixels) = 0;
 };
 
@@ -271,14 +272,13 @@ class HintedTag : public Tag, public RenderingHints {
       StyleChildren();
     } else {
       ComputeStyle(is_reparse);
-      if (keyed && mathLengths_.empty() && this->m_bg.m_image.empty() &&
+      if (keyed && mathLengths_.empty() && outlineMath_.empty() && this->m_bg.m_image.empty() &&
           !this->get_style_property("list-style-image", true, nullptr)) {
         SharedStyle& kept = siblings->Next();
         kept.kind = &typeid(*this);
         kept.key = std::move(key);
         kept.donor = this;
         kept.display = this->m_display;
-        kept.cssMarginTop = this->m_css_margins.top;
         kept.marginTop = this->m_margins.top;
       }
     }
@@ -306,6 +306,8 @@ class HintedTag : public Tag, public RenderingHints {
     const char* attribute = this->get_attr("style");
     const std::string own = attribute && std::strchr(attribute, kPendingMark) ? attribute : std::string();
     if (!own.empty()) this->set_attr("style", "");
+    setMargins_[0].reset();
+    setMargins_[1].reset();
     variables = cascade.TakeComputed(this->m_style, own, InheritedVariables(), *this);
     if (!is_reparse && this->m_children.size() > 1) childStyles = std::make_unique<SharedStyles>();
     Tag::parse_styles(is_reparse);
@@ -316,12 +318,19 @@ class HintedTag : public Tag, public RenderingHints {
     if (exactLineHeight > 0) this->m_line_height = static_cast<int>(std::lround(exactLineHeight));
     litehtml::css_length* const slots[] = {
         &this->m_css_width, &this->m_css_min_width, &this->m_css_max_width, &this->m_css_margins.left,
-        &this->m_css_margins.right, &this->m_css_margins.top, &this->m_css_margins.bottom,
-        &this->m_css_padding.left, &this->m_css_padding.right, &this->m_css_padding.top,
-        &this->m_css_padding.bottom, &this->m_css_text_indent, &this->m_css_offsets.left,
-        &this->m_css_offsets.right, &this->m_css_height, &this->m_css_min_height, &this->m_css_max_height,
-        &this->m_css_offsets.top, &this->m_css_offsets.bottom};
+        &this->m_css_margins.right, &outlines_[2], &outlines_[3], &outlines_[4], &outlines_[5], &outlines_[6],
+        &outlines_[7], &this->m_css_text_indent, &this->m_css_offsets.left, &this->m_css_offsets.right,
+        &this->m_css_height, &this->m_css_min_height, &this->m_css_max_height, &this->m_css_offsets.top,
+        &this->m_css_offsets.bottom};
     mathLengths_ = FindMathLengths(*this, slots, std::size(slots));
+    // Margins and paddings are worked out with the library's (calc_outlines);
+    // not left and right margins, whose auto the library reads in the style.
+    outlineMath_.clear();
+    std::erase_if(mathLengths_, [this](const MathLength& length) {
+      const bool outline = length.slot >= std::begin(outlines_) && length.slot < std::end(outlines_);
+      if (outline) outlineMath_.push_back(length);
+      return outline;
+    });
   }
 
   // What the element's style is worked out from, beyond its parent: its
@@ -359,7 +368,6 @@ class HintedTag : public Tag, public RenderingHints {
     this->m_font_size = from.m_font_size;
     this->m_font_metrics = from.m_font_metrics;
     this->m_css_margins = from.m_css_margins;
-    this->m_css_margins.top = shared.cssMarginTop;
     this->m_css_padding = from.m_css_padding;
     this->m_css_borders = from.m_css_borders;
     this->m_css_width = from.m_css_width;
@@ -381,6 +389,8 @@ class HintedTag : public Tag, public RenderingHints {
     this->m_border_collapse = from.m_border_collapse;
     this->m_margins = from.m_margins;
     this->m_margins.top = shared.marginTop;
+    setMargins_[0].reset();
+    setMargins_[1].reset();
     this->m_padding = from.m_padding;
     this->m_borders = from.m_borders;
     fontOrigin = from.fontOrigin;
@@ -494,8 +504,8 @@ class HintedTag : public Tag, public RenderingHints {
   // is the width it took with its margins, borders and padding; the width
   // it asks is returned.
   int MeasuredPicture(int laidOut) {
-    if (this->m_css_width.is_predefined() || this->m_css_width.units() != litehtml::css_units_percentage ||
-        !InMeasuredBox(*this)) {
+    const litehtml::css_length ownWidth = this->get_css_width();
+    if (ownWidth.is_predefined() || ownWidth.units() != litehtml::css_units_percentage || !InMeasuredBox(*this)) {
       return laidOut;
     }
     const char* src = this->get_attr("src");
@@ -557,12 +567,29 @@ class HintedTag : public Tag, public RenderingHints {
 
   void SetMargin(bool top, int pixels) override {
     (top ? this->m_margins.top : this->m_margins.bottom) = pixels;
-    (top ? this->m_css_margins.top : this->m_css_margins.bottom)
-        .set_value(static_cast<float>(pixels), litehtml::css_units_px);
+    setMargins_[top ? 0 : 1] = pixels;
+  }
+
+  // The library works the used margins and paddings out of the style at
+  // each layout, in a containing block `parent_width` wide; those given by
+  // calc() and the like are worked out here, and the margins the flow set
+  // stand in for the style's.
+  void calc_outlines(int parent_width) override {
+    Tag::calc_outlines(parent_width);
+    if (!outlineMath_.empty()) {
+      ResolveMathLengths(*this, outlineMath_, parent_width, exactFontSize);
+      int* const used[] = {&this->m_margins.left, &this->m_margins.right, &this->m_margins.top,
+                           &this->m_margins.bottom, &this->m_padding.left, &this->m_padding.right,
+                           &this->m_padding.top, &this->m_padding.bottom};
+      for (const MathLength& length : outlineMath_) {
+        if (!length.slot->is_predefined()) *used[length.slot - outlines_] = length.slot->calc_percent(parent_width);
+      }
+    }
+    if (setMargins_[0]) this->m_margins.top = *setMargins_[0];
+    if (setMargins_[1]) this->m_margins.bottom = *setMargins_[1];
   }
 
  private:
-  // The margins the library gave the last render, before they were fixed.
   std::shared_ptr<const VariableScope> InheritedVariables() const {
     for (auto p = this->parent(); p; p = p->parent()) {
       if (const auto* hints = dynamic_cast<const RenderingHints*>(p.get())) return hints->variables;
@@ -570,6 +597,14 @@ class HintedTag : public Tag, public RenderingHints {
     return VariableScope::ForPage();
   }
 
+  // Its top and bottom margins as SetMargin set them; unset: its style's.
+  std::optional<int> setMargins_[2];
+  // Its margins and paddings given by calc() and the like (left, right,
+  // top, bottom; margins first; left and right margins unused), in pixels
+  // as of its last layout, and what each is worked out from.
+  litehtml::css_length outlines_[8];
+  std::vector<MathLength> outlineMath_;
+  // The margins the library gave the last render, before they were fixed.
   litehtml::margins laidOutMargins_;
   std::vector<MathLength> mathLengths_;
   bool marginsFixed_ = false;
@@ -592,7 +627,7 @@ class HintedTag : public Tag, public RenderingHints {
     litehtml::box& first = *this->m_boxes.front();
     litehtml::box& last = *this->m_boxes.back();
     if (ownContext && this->collapse_top_margin() && first.get_type() == litehtml::box_block && first.top_margin() > 0) {
-      const int own = this->m_css_margins.top.calc_percent(width);
+      const int own = OwnMargin(true, width);
       const int shift = first.top_margin();
       for (auto& box : this->m_boxes) box->y_shift(shift);
       if (autoHeight) this->m_pos.height += shift;
@@ -600,7 +635,7 @@ class HintedTag : public Tag, public RenderingHints {
       this->m_margins.top = own;
     }
     if (!this->collapse_bottom_margin() || last.get_type() != litehtml::box_block) return;
-    const int own = this->m_css_margins.bottom.calc_percent(width);
+    const int own = OwnMargin(false, width);
     if (ownContext || !autoHeight) {
       if (last.bottom_margin() <= 0) return;
       if (autoHeight) this->m_pos.height += last.bottom_margin();
@@ -629,6 +664,16 @@ class HintedTag : public Tag, public RenderingHints {
     this->m_margins.bottom = std::max(this->m_margins.bottom, passed);
   }
 
+  // Its top or bottom margin in a containing block `width` wide, before
+  // its children's collapse through it.
+  int OwnMargin(bool top, int width) const {
+    if (const std::optional<int>& set = setMargins_[top ? 0 : 1]) return *set;
+    const litehtml::css_length& math = outlines_[top ? 2 : 3];
+    const bool byMath = std::any_of(outlineMath_.begin(), outlineMath_.end(),
+                                    [&](const MathLength& length) { return length.slot == &math; });
+    return (byMath ? math : top ? this->m_css_margins.top : this->m_css_margins.bottom).calc_percent(width);
+  }
+
   // A block narrower than `width` whose parent centres blocks stands in the
   // middle, margins and all, unless its own auto margins place it.
   void CentreBlock(int width) {
@@ -650,7 +695,7 @@ class HintedTag : public Tag, public RenderingHints {
   // collapsed one.
   void CollapseFirstChildMargin() {
     if (!TopMarginMeetsFirstChilds(*this) || !this->parent() ||
-        this->m_css_margins.top.units() == litehtml::css_units_percentage) {
+        (!setMargins_[0] && this->m_css_margins.top.units() == litehtml::css_units_percentage)) {
       return;
     }
     bool pastEmpty = false;
@@ -660,8 +705,7 @@ class HintedTag : public Tag, public RenderingHints {
     const int own = this->m_margins.top, child = first->margin_top();
     const int collapsed = std::max({own, child, 0}) + std::min({own, child, 0});
     if (collapsed == own && !pastEmpty) return;
-    this->m_margins.top = collapsed;
-    this->m_css_margins.top.set_value(static_cast<float>(collapsed), litehtml::css_units_px);
+    SetMargin(true, collapsed);
     // The child's margin is its parent's now: a negative one left inside
     // would move the child out of its parent's top, and the library takes
     // the larger of the two, so a positive one would undo the collapse.
@@ -686,8 +730,6 @@ class HintedTag : public Tag, public RenderingHints {
 class TableCell : public HintedTag<litehtml::el_td> {
  public:
   using HintedTag::HintedTag;
-  // Margins do not apply to cells: the library is handed none.
-  void init_font() override;
   bool get_predefined_height(int& height) const override {
     height = m_pos.height;
     return false;

@@ -112,6 +112,12 @@ void HandOverBoxDeclarations(litehtml::style& computed, const litehtml::element&
     computed.add_property("position", "relative", nullptr, true, nullptr);
     for (const char* offset : {"left", "top", "right", "bottom"}) computed.add_property(offset, "auto", nullptr, true, nullptr);
   }
+  const char* tag = element.get_tagName();
+  if (std::strcmp(tag, "td") == 0 || std::strcmp(tag, "th") == 0) {
+    for (const char* side : {"margin-left", "margin-right", "margin-top", "margin-bottom"}) {
+      computed.add_property(side, "0px", nullptr, true, nullptr);
+    }
+  }
 }
 
 std::vector<const char*> FixedMathLengths(const litehtml::style& computed) {

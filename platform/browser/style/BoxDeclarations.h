@@ -21,7 +21,8 @@ void ClampLength(litehtml::css_length& length);
 // lengths within ClampLength's bounds, a border colour of currentcolor as
 // the element's colour (the library reads it as black), and a sticky
 // position as relative without offsets (the library reads it as fixed):
-// laid out as at rest, in the flow where it stands.
+// laid out as at rest, in the flow where it stands. Margins do not apply
+// to table cells: a cell's are handed over as none.
 void HandOverBoxDeclarations(litehtml::style& computed, const litehtml::element& element);
 
 // The box lengths that may be given by calc(), min(), max() or clamp(),
