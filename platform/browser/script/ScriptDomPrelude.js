@@ -653,25 +653,38 @@ function scrollSize(el, axis) {
 }
 acc(elementProto, 'scrollWidth', function () { return scrollSize(this, 0); });
 acc(elementProto, 'scrollHeight', function () { return scrollSize(this, 1); });
+function positionOf(el) { return N.style(el, 'position') || 'static'; }
+// The nearest positioned ancestor, or the body; a table or its cell for a
+// box in the flow. None for the root, the body, a fixed box and what is
+// not laid out.
 function offsetParent(el) {
-  if (!box(el)[0] || tagOf(el) === 'body' || tagOf(el) === 'html') return null;
+  var tag = tagOf(el), position = positionOf(el);
+  if (!box(el)[0] || tag === 'body' || tag === 'html' || position === 'fixed') return null;
   for (var p = parentElementOf(el); p; p = parentElementOf(p)) {
-    var tag = tagOf(p);
-    if (tag === 'body' || tag === 'td' || tag === 'th' || tag === 'table') return p;
-    var position = getComputedStyle(p).position;
-    if (position && position !== 'static') return p;
+    tag = tagOf(p);
+    if (tag === 'body' || positionOf(p) !== 'static') return p;
+    if (position === 'static' && (tag === 'td' || tag === 'th' || tag === 'table')) return p;
   }
   return null;
 }
 acc(elementProto, 'offsetParent', function () { return offsetParent(this); });
-acc(elementProto, 'offsetLeft', function () {
-  var p = offsetParent(this), b = box(this);
-  return p && tagOf(p) !== 'body' ? b[1] - box(p)[1] - (box(p)[3] - box(p)[5]) / 2 : b[1];
-});
-acc(elementProto, 'offsetTop', function () {
-  var p = offsetParent(this), b = box(this);
-  return p && tagOf(p) !== 'body' ? b[2] - box(p)[2] - (box(p)[4] - box(p)[6]) / 2 : b[2];
-});
+// From the offset parent's padding edge; from a positioned body's border
+// edge; past a static body, from the root's border edge, or for an absolute
+// box the page's origin (unless the root is positioned); a fixed box from
+// the view's origin. The body's own is 0.
+function offsetFrom(el, axis) {
+  var p = offsetParent(el), b = box(el), root = document.documentElement;
+  if (tagOf(el) === 'body') return 0;
+  if (p && tagOf(p) !== 'body') {
+    var q = box(p);
+    return b[1 + axis] - q[1 + axis] - (q[3 + axis] - q[5 + axis]) / 2;
+  }
+  if (p && positionOf(p) !== 'static') return b[1 + axis] - box(p)[1 + axis];
+  if (p && root && (positionOf(el) !== 'absolute' || positionOf(root) !== 'static')) return b[1 + axis] - box(root)[1 + axis];
+  return b[1 + axis] - (b[0] && positionOf(el) === 'fixed' ? (axis ? window.pageYOffset : window.pageXOffset) : 0);
+}
+acc(elementProto, 'offsetLeft', function () { return offsetFrom(this, 0); });
+acc(elementProto, 'offsetTop', function () { return offsetFrom(this, 1); });
 method(elementProto, 'getBoundingClientRect', function () {
   var b = box(this), x = b[1] - window.pageXOffset, y = b[2] - window.pageYOffset;
   return {left: x, top: y, right: x + b[3], bottom: y + b[4], width: b[3], height: b[4], x: x, y: y};
