@@ -285,6 +285,13 @@ class HintedTag : public Tag, public RenderingHints {
     // An inline holding a block is laid out as browsers split it: the block
     // between lines of what comes before and after it.
     if (this->m_display == litehtml::display_inline && HasFlowBlock(*this)) this->m_display = litehtml::display_block;
+    // The library's table grid takes its rows from row groups alone: a
+    // header or footer group (a table's head and foot) is laid out as one,
+    // where it stands.
+    if (this->m_display == litehtml::display_table_header_group ||
+        this->m_display == litehtml::display_table_footer_group) {
+      this->m_display = litehtml::display_table_row_group;
+    }
     const char* tag = this->get_tagName();
     if ((std::strcmp(tag, "body") == 0 || std::strcmp(tag, "td") == 0 || std::strcmp(tag, "th") == 0) &&
         InQuirksMode(*this)) {

@@ -430,6 +430,41 @@ const DomCase kLayoutCases[] = {
      "return ['a', 'b', 'c'].map(function (id) { var e = document.getElementById(id);"
      " return e.offsetWidth + 'x' + e.offsetHeight + '@' + e.offsetLeft + ',' + e.offsetTop; }).join(' ');",
      "91x19@8,16 39x19@139,16 23x19@8,51"},
+    // Checked against chromium (a view 200 px high).
+    {"a fixed box stands against the view whatever its scroll; an absolute one with auto offsets where it would be",
+     "<div style=\"height: 1000px\"></div><div id=\"f\" style=\"position: fixed; left: 10px; top: 20px; margin: 1px;"
+     " padding: 2px; width: 30px; height: 30px\"><p id=\"c\" style=\"margin: 3px\">x</p></div>"
+     "<div id=\"g\" style=\"position: fixed; bottom: 5px; width: 20px; height: 10px; margin: 2px\"></div>"
+     "<div id=\"a\" style=\"position: absolute; margin: 4px; border: 1px solid; padding: 2px\"></div>",
+     "var g = function (i) { return document.getElementById(i); }; window.scrollTo(0, 100);"
+     "var f = g('f'), r = f.getBoundingClientRect(), c = g('c'), a = g('a').getBoundingClientRect();"
+     "return [r.left, r.top, f.offsetParent, f.offsetLeft, f.offsetTop, window.pageYOffset,"
+     " g('g').getBoundingClientRect().top, c.offsetParent.id, c.offsetTop, c.getBoundingClientRect().top,"
+     " a.left, a.top + window.pageYOffset].join();",
+     "11,21,,11,21,100,183,f,5,26,12,1012"},
+    // Checked against chromium.
+    {"a positioned root moves by its offsets; an absolute box without a positioned ancestor stands against the page",
+     "<style>html { margin: 5px; border: 3px solid } body { margin: 2px }</style>"
+     "<div id=\"a\" style=\"position: absolute; left: 10px; top: 10px; width: 5px; height: 5px\"></div>"
+     "<p id=\"p\" style=\"margin: 0\">x</p>",
+     "var g = function (i) { return document.getElementById(i); }, h = document.documentElement;"
+     "var rect = function (e) { var r = e.getBoundingClientRect(); return r.left + ',' + r.top; };"
+     "var out = [rect(g('a')), rect(g('p')), g('p').offsetLeft, g('p').offsetTop, document.body.offsetTop,"
+     " g('a').offsetLeft];"
+     "h.style.position = 'relative'; h.style.left = '20px'; h.style.top = '30px';"
+     "out.push(rect(h), rect(g('a')), g('p').offsetLeft, g('a').offsetLeft, g('a').offsetParent.tagName);"
+     "return out.join(' ');",
+     "10,10 10,10 5 5 0 10 25,35 38,48 5 13 BODY"},
+    // Checked against chromium.
+    {"a table's head is laid out; a cell's height and width are of its content box, each cell's own",
+     "<table style=\"border: 2px solid\"><thead><tr><th id=\"h\" style=\"border: 1px solid; width: 100px;"
+     " height: 100px\">h</th></tr></thead><tbody><tr><td id=\"d\" style=\"height: 50px; border: 3px solid\">d</td>"
+     "</tr></tbody></table>"
+     "<table><tr><td id=\"b\" style=\"box-sizing: border-box; width: 100px; height: 50px; padding: 3px\">b</td>"
+     "</tr></table>",
+     "return ['h', 'd', 'b'].map(function (i) { var r = document.getElementById(i).getBoundingClientRect();"
+     " return [r.left, r.top, r.width, r.height].join(); }).join(' ');",
+     "12,12,104,104 12,118,104,58 10,182,100,50"},
     {"scroll sizes take the content, scrollTop stops at its end",
      "<div id=\"d\" style=\"height: 50px; width: 100px; padding: 4px; border: 1px solid black; overflow: hidden\">"
      "<div style=\"height: 300px; width: 20px\"></div></div>",
