@@ -637,8 +637,10 @@ acc(elementProto, 'dataset', function () {
 function box(el) { return N.box(el); }
 acc(elementProto, 'offsetWidth', function () { return box(this)[3]; });
 acc(elementProto, 'offsetHeight', function () { return box(this)[4]; });
-acc(elementProto, 'clientWidth', function () { return box(this)[5]; });
-acc(elementProto, 'clientHeight', function () { return box(this)[6]; });
+// The root's client area is the view's, whatever the page's size.
+function isRoot(el) { return el === el.ownerDocument.documentElement; }
+acc(elementProto, 'clientWidth', function () { return isRoot(this) ? N.view()[0] : box(this)[5]; });
+acc(elementProto, 'clientHeight', function () { return isRoot(this) ? N.view()[1] : box(this)[6]; });
 // The content's extent from the padding edge, at least the client area.
 function scrollSize(el, axis) {
   var b = box(el), size = b[5 + axis], end = 0;
@@ -685,8 +687,17 @@ function offsetFrom(el, axis) {
 }
 acc(elementProto, 'offsetLeft', function () { return offsetFrom(this, 0); });
 acc(elementProto, 'offsetTop', function () { return offsetFrom(this, 1); });
+// How far the boxes an element is inside have scrolled it, on each axis.
+function scrolledBy(el) {
+  var by = [0, 0];
+  for (var p = parentElementOf(el); p; p = parentElementOf(p)) {
+    if (p.__scroll) { by[0] += p.__scroll[0]; by[1] += p.__scroll[1]; }
+  }
+  return by;
+}
 method(elementProto, 'getBoundingClientRect', function () {
-  var b = box(this), x = b[1] - window.pageXOffset, y = b[2] - window.pageYOffset;
+  var b = box(this), by = b[0] ? scrolledBy(this) : [0, 0];
+  var x = b[1] - window.pageXOffset - by[0], y = b[2] - window.pageYOffset - by[1];
   return {left: x, top: y, right: x + b[3], bottom: y + b[4], width: b[3], height: b[4], x: x, y: y};
 });
 var scrolled = {};
@@ -700,9 +711,11 @@ function scrollProperty(axis) {
     if (tag === 'html' || tag === 'body') {
       window.scrollTo(axis ? window.pageXOffset : v, axis ? v : window.pageYOffset);
     } else {
-      var s = this.__scroll || [0, 0];
-      s[axis] = Math.min(v, Math.max(0, this.scrollHeight - this.clientHeight));
+      var s = this.__scroll || [0, 0], was = s[axis], el = this;
+      s[axis] = Math.min(v, Math.max(0, axis ? this.scrollHeight - this.clientHeight : this.scrollWidth - this.clientWidth));
       hidden(this, '__scroll', s);
+      // A box that moved hears of it after the script, as after a user's scroll.
+      if (s[axis] !== was) window.setTimeout(function () { dispatch(el, new Event('scroll')); }, 0);
     }
   }];
 }
