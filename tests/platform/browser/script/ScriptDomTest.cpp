@@ -465,6 +465,25 @@ const DomCase kLayoutCases[] = {
      "return ['h', 'd', 'b'].map(function (i) { var r = document.getElementById(i).getBoundingClientRect();"
      " return [r.left, r.top, r.width, r.height].join(); }).join(' ');",
      "12,12,104,104 12,118,104,58 10,182,100,50"},
+    // Checked against chromium (a view 200 px high).
+    {"a box's scroll moves what it holds but not their offsets; the root's client area is the view",
+     "<div id=\"s\" style=\"position: relative; width: 50px; height: 50px; overflow: auto; border: 2px solid;"
+     " padding: 3px\"><div id=\"c\" style=\"width: 200px; height: 200px; margin: 1px\"><span id=\"i\">x</span>"
+     "</div></div><div style=\"width: 1000px; height: 1000px\"></div>",
+     "var g = function (i) { return document.getElementById(i); }; g('s').scrollTop = 5; g('s').scrollLeft = 7;"
+     "return ['s', 'c', 'i'].map(function (i) { var e = g(i), r = e.getBoundingClientRect();"
+     " return [r.left, r.top, e.offsetLeft, e.offsetTop].join(); }).join(' ') + ' ' +"
+     " document.documentElement.clientHeight;",
+     "8,8,8,8 7,9,4,4 7,9,4,4 200"},
+    // Checked against chromium.
+    {"a border-box height holds the padding and borders, a percentage of a parent's length too",
+     "<div style=\"height: 200px\"><div id=\"a\" style=\"box-sizing: border-box; width: 100px; height: 100px;"
+     " border: 10px solid; padding: 2px; margin: 3px\"></div><div id=\"b\" style=\"box-sizing: border-box;"
+     " height: 25%; padding: 4px; display: inline-block\"></div></div>"
+     "<div id=\"c\" style=\"box-sizing: border-box; height: 1px; padding: 5px\"></div>",
+     "return ['a', 'b', 'c'].map(function (i) { var e = document.getElementById(i);"
+     " return [e.offsetHeight, e.clientHeight, getComputedStyle(e).height].join(); }).join(' ');",
+     "100,80,100px 50,50,50px 10,10,10px"},
     {"scroll sizes take the content, scrollTop stops at its end",
      "<div id=\"d\" style=\"height: 50px; width: 100px; padding: 4px; border: 1px solid black; overflow: hidden\">"
      "<div style=\"height: 300px; width: 20px\"></div></div>",
@@ -847,6 +866,21 @@ TEST_F(PageTimers, RunFromThePumpWhenDueInOrder) {
   }
   EXPECT_EQ(Text(*page, "log.join() + ':' + n"), "a,b,text,after the error:3");
   EXPECT_EQ(listener_.errors, std::vector<std::string>{"Error: thrown"});
+}
+
+// A box a script scrolled hears a scroll event after the script, not
+// within it (checked against chromium).
+TEST_F(PageTimers, AScrolledBoxHearsOfItAfterTheScript) {
+  auto page = LoadPage(
+      "<div id=\"p\" style=\"height: 100px; overflow: auto\"><div style=\"height: 300px\"></div>"
+      "<div id=\"d\" style=\"height: 100px\"></div></div>"
+      "<script>var heard = [], p = document.getElementById('p');\n"
+      "p.addEventListener('scroll', function (e) {\n"
+      "  heard.push(e.bubbles + ':' + document.getElementById('d').getBoundingClientRect().top); });\n"
+      "p.scrollTop = 250; heard.push('set'); p.scrollTop = 250;</script>");
+  EXPECT_EQ(Text(*page, "heard.join()"), "set");
+  engine_->RunTimers();
+  EXPECT_EQ(Text(*page, "heard.join()"), "set,false:58");
 }
 
 // The page is shown: animation frames come every 16 ms of its clock, as
