@@ -752,7 +752,9 @@ function boxLength(el, b, horizontal) {
                              : pxOf(N.style(el, 'padding-top')) + pxOf(N.style(el, 'padding-bottom'));
     return pxText(Math.max(0, b[horizontal ? 5 : 6] - padding));
   }
-  var v = N.style(el, horizontal ? 'width' : 'height'), m = /^([0-9.]+)em$/.exec(v || '');
+  // A column, never laid out, has the width its style gives it.
+  var v = N.style(el, horizontal ? 'width' : 'height') || el.style[horizontal ? 'width' : 'height'];
+  var m = /^([0-9.]+)em$/.exec(v || '');
   return m ? pxText(parseFloat(m[1]) * fontSizePx(el)) : v || 'auto';
 }
 function getComputedStyle(el) {
@@ -1734,6 +1736,9 @@ var computedDefaults = {position: 'static', 'float': 'none', opacity: '1', 'z-in
   'fill-opacity': '1'};
 var computedRead = getComputedStyle;
 getComputedStyle = function (el) {
+  // Another frame's element is styled by its own window.
+  var view = !isElement(el) && el !== null && typeof el === 'object' && el.ownerDocument && el.ownerDocument.defaultView;
+  if (view && view !== window && typeof view.getComputedStyle === 'function') return view.getComputedStyle(el);
   var style = computedRead(el), read = style.getPropertyValue;
   var normal = function (name) {
     // An element out of the document has no computed style: every value is

@@ -484,6 +484,14 @@ const DomCase kLayoutCases[] = {
      "return ['a', 'b', 'c'].map(function (i) { var e = document.getElementById(i);"
      " return [e.offsetHeight, e.clientHeight, getComputedStyle(e).height].join(); }).join(' ');",
      "100,80,100px 50,50,50px 10,10,10px"},
+    // Checked against chromium.
+    {"another frame's element and a column have computed styles",
+     "<iframe id=\"fr\"></iframe><table><colgroup><col id=\"c\"></colgroup></table>",
+     "var d = document.getElementById('fr').contentDocument;"
+     "d.body.innerHTML = '<div id=\"x\" style=\"position: absolute\"></div>';"
+     "var c = document.getElementById('c'); c.style.width = '300px';"
+     "return [window.getComputedStyle(d.getElementById('x')).position, getComputedStyle(c).width].join();",
+     "absolute,300px"},
     {"scroll sizes take the content, scrollTop stops at its end",
      "<div id=\"d\" style=\"height: 50px; width: 100px; padding: 4px; border: 1px solid black; overflow: hidden\">"
      "<div style=\"height: 300px; width: 20px\"></div></div>",
