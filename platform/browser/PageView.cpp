@@ -147,7 +147,7 @@ Node* PageView::ElementAtView(int32_t x, int32_t y, Page** page) {
       return frame.page->view_.ElementAtView(fx, fy, page);
     }
   }
-  long index = l.ElementAt(x + scrollX_, y + scrollY_, kLayoutNodeAttribute);
+  long index = l.ElementAt(x + scrollX_, y + scrollY_, scrollX_, scrollY_, kLayoutNodeAttribute);
   if (index < 0 || static_cast<size_t>(index) >= layoutNodes_.size()) return nullptr;
   return layoutNodes_[static_cast<size_t>(index)];
 }
@@ -165,7 +165,12 @@ LaidOutBox PageView::BoxOf(Node* node) {
   long index = LayoutIndex(node);
   if (index < 0) return {};
   if (layoutBoxes_.empty()) layoutBoxes_ = layout_.Boxes(kLayoutNodeAttribute, layoutNodes_.size());
-  return layoutBoxes_[static_cast<size_t>(index)];
+  LaidOutBox box = layoutBoxes_[static_cast<size_t>(index)];
+  if (box.fixed) {
+    box.x += scrollX_;
+    box.y += scrollY_;
+  }
+  return box;
 }
 
 std::string PageView::LaidOutStyle(Node* node, const std::string& property) {

@@ -914,6 +914,9 @@ class LayoutContainer final : public litehtml::document_container {
   int viewWidth = 0;
   int viewHeight = 0;
   cairo_t* drawing = nullptr;  // the context of the drawing under way
+  // The boxes of position: fixed this build placed against the view at no
+  // scroll; a drawing moves them by its scroll.
+  std::vector<litehtml::element::ptr> fixedBoxes;
   LayoutResources* resources = nullptr;  // the page's through `asked`, or null
   AskedResources asked;
   size_t importedSheets = 0;  // this build's, imports of imports (and cycles) included
@@ -1323,6 +1326,104 @@ const litehtml::css& PageSheetFor(const litehtml::element& root, const litehtml:
   return container->PageSheet();
 }
 
+// Where a box taken out of the flow stands on one axis, as the move of its
+// content box: the library counts its margin, border and padding twice on
+// an axis where both offsets are auto (at its place in the flow), and
+// places a fixed box against its positioned ancestor, not the view (here
+// at no scroll: `view` is its length on that axis).
+int PositionedShift(const litehtml::element& el, litehtml::css_length& start, litehtml::css_length& end,
+                    int contentStart, int borderStart, int borderSize, int marginStart, int marginEnd, bool fixed,
+                    int view) {
+  if (start.is_predefined() && end.is_predefined()) return -contentStart;
+  if (!fixed) return 0;
+  const auto doc = el.get_document();
+  const int want = !start.is_predefined()
+                       ? doc->cvt_units(start, el.get_font_size(), view) + marginStart
+                       : view - doc->cvt_units(end, el.get_font_size(), view) - marginEnd - borderSize;
+  return want - borderStart;
+}
+
+// The move of a relative or absolute root by its offsets on one axis: the
+// library moves a box by its parent's, and the root has none.
+int RootShift(const litehtml::element& root, litehtml::css_length& start, litehtml::css_length& end, int size) {
+  const auto doc = root.get_document();
+  if (!start.is_predefined()) return doc->cvt_units(start, root.get_font_size(), size);
+  return end.is_predefined() ? 0 : -doc->cvt_units(end, root.get_font_size(), size);
+}
+
+// Whether an ancestor of `el` is positioned, the root included.
+bool HasPositionedAncestor(const litehtml::element& el) {
+  for (litehtml::element::ptr p = el.parent(); p; p = p->parent()) {
+    if (p->get_element_position() != litehtml::element_position_static) return true;
+  }
+  return false;
+}
+
+// Fixed boxes stay where the view shows them, whatever its scroll: moved
+// by it while the page is drawn or hit at a scroll.
+class ScrolledFixedBoxes {
+ public:
+  ScrolledFixedBoxes(const std::vector<litehtml::element::ptr>& boxes, int x, int y) : boxes_(boxes), x_(x), y_(y) {
+    Move(1);
+  }
+  ~ScrolledFixedBoxes() { Move(-1); }
+  ScrolledFixedBoxes(const ScrolledFixedBoxes&) = delete;
+  ScrolledFixedBoxes& operator=(const ScrolledFixedBoxes&) = delete;
+
+ private:
+  void Move(int sign) {
+    for (const auto& el : boxes_) {
+      el->get_position().x += sign * x_;
+      el->get_position().y += sign * y_;
+    }
+  }
+  const std::vector<litehtml::element::ptr>& boxes_;
+  const int x_, y_;
+};
+
+// Moves the boxes taken out of the flow to where they stand (above), in
+// document order so that each is placed after its ancestors; the fixed ones
+// go to `fixed`. An absolute box with no positioned ancestor stands against
+// the page's origin, where the library takes the root's padding box.
+void PlacePositioned(const litehtml::element::ptr& root, int viewWidth, int viewHeight,
+                     std::vector<litehtml::element::ptr>& fixed) {
+  std::vector<litehtml::element::ptr> pending{root};
+  while (!pending.empty()) {
+    litehtml::element::ptr el = std::move(pending.back());
+    pending.pop_back();
+    if (el->get_display() == litehtml::display_none || el->skip()) continue;
+    for (size_t i = el->get_children_count(); i-- > 0;) pending.push_back(el->get_child(static_cast<int>(i)));
+    litehtml::css_offsets offsets;
+    const litehtml::element_position position = el->get_element_position(&offsets);
+    litehtml::position& pos = el->get_position();
+    if (el == root) {
+      if (position == litehtml::element_position_relative || position == litehtml::element_position_absolute) {
+        pos.x += RootShift(*el, offsets.left, offsets.right, viewWidth);
+        pos.y += RootShift(*el, offsets.top, offsets.bottom, viewHeight);
+      }
+      if (position != litehtml::element_position_fixed) continue;
+    }
+    if (position != litehtml::element_position_absolute && position != litehtml::element_position_fixed) continue;
+    const bool isFixed = position == litehtml::element_position_fixed;
+    const litehtml::position placed = el->get_placement();
+    const int borderX = placed.x - el->padding_left() - el->border_left();
+    const int borderY = placed.y - el->padding_top() - el->border_top();
+    const int borderWidth = placed.width + el->padding_left() + el->padding_right() + el->border_left() +
+                            el->border_right();
+    const int borderHeight = placed.height + el->padding_top() + el->padding_bottom() + el->border_top() +
+                             el->border_bottom();
+    pos.x += PositionedShift(*el, offsets.left, offsets.right, el->content_margins_left(), borderX, borderWidth,
+                             el->margin_left(), el->margin_right(), isFixed, viewWidth);
+    pos.y += PositionedShift(*el, offsets.top, offsets.bottom, el->content_margins_top(), borderY, borderHeight,
+                             el->margin_top(), el->margin_bottom(), isFixed, viewHeight);
+    if (!isFixed && !HasPositionedAncestor(*el)) {
+      if (!offsets.left.is_predefined()) pos.x -= root->margin_left() + root->border_left();
+      if (!offsets.top.is_predefined()) pos.y -= root->margin_top() + root->border_top();
+    }
+    if (isFixed) fixed.push_back(el);
+  }
+}
+
 }  // namespace
 
 void AddPageSheet(const litehtml::element& e, const std::string& text, const std::string& base,
@@ -1431,7 +1532,11 @@ void Layout::Build(const std::string& html, const std::vector<Node*>* nodes, int
   container_->carryWidths = false;
   container_->matching.ForgetRules();
   container_->DropUnusedSheets();
-  if (container_->document) container_->document->render(viewWidth > 0 ? viewWidth : 1);
+  container_->fixedBoxes.clear();
+  if (container_->document) {
+    container_->document->render(viewWidth > 0 ? viewWidth : 1);
+    PlacePositioned(container_->document->root(), viewWidth, viewHeight, container_->fixedBoxes);
+  }
 }
 
 bool Layout::built() const { return container_->document != nullptr; }
@@ -1444,14 +1549,16 @@ void Layout::Draw(_cairo* cr, int x, int y, int width, int height) {
   if (!container_->document) return;
   litehtml::position clip(0, 0, width, height);
   container_->drawing = cr;
+  const ScrolledFixedBoxes scrolled(container_->fixedBoxes, x, y);
   container_->document->draw(reinterpret_cast<litehtml::uint_ptr>(cr), -x, -y, &clip);
   container_->drawing = nullptr;
 }
 
-long Layout::ElementAt(int x, int y, const char* attribute) const {
+long Layout::ElementAt(int x, int y, int scrollX, int scrollY, const char* attribute) const {
   if (!container_->document) return -1;
   litehtml::element::ptr root = container_->document->root();
   if (!root) return -1;
+  const ScrolledFixedBoxes scrolled(container_->fixedBoxes, scrollX, scrollY);
   litehtml::element::ptr el = root->get_element_by_point(x, y, x, y);
   for (; el; el = el->parent()) {
     if (const char* value = el->get_attr(attribute)) return std::strtol(value, nullptr, 10);
@@ -1491,6 +1598,16 @@ bool LaidOut(const litehtml::element& el) {
     if (p->skip() || p->get_display() == litehtml::display_none) return false;
   }
   return true;
+}
+// Whether `el` is one of the `fixed` boxes or inside one.
+bool InFixedBox(const litehtml::element& el, const std::vector<litehtml::element::ptr>& fixed) {
+  for (const litehtml::element* p = &el; p; p = p->parent().get()) {
+    if (p->get_element_position() == litehtml::element_position_fixed &&
+        std::find_if(fixed.begin(), fixed.end(), [&](const auto& f) { return f.get() == p; }) != fixed.end()) {
+      return true;
+    }
+  }
+  return false;
 }
 // An element's border box around the content box the library placed.
 litehtml::position BorderBox(const litehtml::element& el, const litehtml::position& content) {
@@ -1548,6 +1665,7 @@ std::vector<LaidOutBox> Layout::Boxes(const char* attribute, size_t count) const
     const litehtml::position border = BorderBox(*el, content);
     LaidOutBox& box = boxes[static_cast<size_t>(index)];
     box.shown = true;
+    box.fixed = !container_->fixedBoxes.empty() && InFixedBox(*el, container_->fixedBoxes);
     box.x = border.x;
     box.y = border.y;
     box.width = border.width;

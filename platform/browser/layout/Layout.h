@@ -75,11 +75,13 @@ class Layout {
   bool ResourcesChangedIt() const;
   int ContentWidth() const;
   int ContentHeight() const;
-  // Has its painter draw the page with its point (x, y) at the context's origin.
+  // Has its painter draw the page with its point (x, y) at the context's
+  // origin: the view scrolled to (x, y), which fixed boxes follow.
   void Draw(_cairo* cr, int x, int y, int width, int height);
   // The value of the layout attribute `attribute` on the innermost element at
-  // page point (x, y) or its nearest ancestor that has it; -1 for none.
-  long ElementAt(int x, int y, const char* attribute) const;
+  // page point (x, y) or its nearest ancestor that has it, with the view
+  // scrolled to (scrollX, scrollY), which fixed boxes follow; -1 for none.
+  long ElementAt(int x, int y, int scrollX, int scrollY, const char* attribute) const;
   // The boxes of the elements that carry `attribute`, at the index its
   // value gives (values from 0 to count - 1).
   std::vector<LaidOutBox> Boxes(const char* attribute, size_t count) const;

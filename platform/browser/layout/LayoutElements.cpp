@@ -434,10 +434,18 @@ std::vector<TableColumn> Table::MeasureColumns(int widest, int spacingX) {
       if (cell->colspan > 1) continue;
       column.min = std::max(column.min, cell->min_width);
       column.max = std::max(column.max, cell->max_width);
-      // A cell's width is of its content box, as elsewhere.
-      if (column.kind == TableColumn::Kind::Fixed && !width.is_predefined()) {
+      // The width a cell asks for is of its content box, as elsewhere, or
+      // of its border box for border-box sizing. Its own, from its style:
+      // the library gives every cell of the column the column's.
+      litehtml::css_length own;
+      own.fromString(cell->el->get_style_property("width", false, "auto"));
+      if (column.kind == TableColumn::Kind::Fixed && !own.is_predefined() &&
+          own.units() != litehtml::css_units_percentage) {
         const litehtml::margins padding = cell->el->get_paddings(), borders = cell->el->get_borders();
-        column.fixed = std::max(column.fixed, static_cast<int>(width.val()) + padding.width() + borders.width());
+        const bool borderBox =
+            std::strcmp(cell->el->get_style_property("box-sizing", false, "content-box"), "border-box") == 0;
+        column.fixed = std::max(column.fixed,
+                                static_cast<int>(own.val()) + (borderBox ? 0 : padding.width() + borders.width()));
       }
     }
     if (column.kind == TableColumn::Kind::Fixed) column.max = std::max(column.min, column.fixed);
@@ -469,11 +477,16 @@ int Table::PlaceRows() {
       const int width = grid.column(last).right - grid.column(col).left;
       cell->el->render(grid.column(col).left, 0, width);
       cell->el->get_position().width = width - cell->el->content_margins_left() - cell->el->content_margins_right();
-      // A cell's height is of its border box, and at least what it holds.
+      // A cell's height is at least what it holds; the height it asks for
+      // is of its content box, but of its border box in quirks mode.
       int height = cell->el->height();
       const litehtml::css_length asked = cell->el->get_css_height();
       if (!asked.is_predefined() && asked.units() != litehtml::css_units_percentage) {
-        height = std::max(height, static_cast<int>(asked.val()));
+        const litehtml::element& e = *cell->el;
+        const bool borderBox =
+            InQuirksMode(*this) || std::strcmp(e.get_style_property("box-sizing", false, "content-box"), "border-box") == 0;
+        const int frame = borderBox ? 0 : e.padding_top() + e.padding_bottom() + e.border_top() + e.border_bottom();
+        height = std::max(height, static_cast<int>(asked.val()) + frame);
       }
       cell->height = height;
       if (cell->rowspan <= 1) {

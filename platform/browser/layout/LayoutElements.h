@@ -285,6 +285,13 @@ class HintedTag : public Tag, public RenderingHints {
     // An inline holding a block is laid out as browsers split it: the block
     // between lines of what comes before and after it.
     if (this->m_display == litehtml::display_inline && HasFlowBlock(*this)) this->m_display = litehtml::display_block;
+    // The library's table grid takes its rows from row groups alone: a
+    // header or footer group (a table's head and foot) is laid out as one,
+    // where it stands.
+    if (this->m_display == litehtml::display_table_header_group ||
+        this->m_display == litehtml::display_table_footer_group) {
+      this->m_display = litehtml::display_table_row_group;
+    }
     const char* tag = this->get_tagName();
     if ((std::strcmp(tag, "body") == 0 || std::strcmp(tag, "td") == 0 || std::strcmp(tag, "th") == 0) &&
         InQuirksMode(*this)) {
@@ -417,6 +424,7 @@ class HintedTag : public Tag, public RenderingHints {
     if (!mathLengths_.empty()) ResolveMathLengths(*this, mathLengths_, max_width, exactFontSize);
     if (marginsFixed_) this->m_margins = laidOutMargins_;
     const int width = RenderBox(x, y, max_width, second_pass);
+    ApplyBorderBoxHeight();
     if (const int fitted = FitLineHeights(this->m_boxes, *this, LineHeightCarry(*this));
         fitted && this->m_css_height.is_predefined()) {
       int least = 0;
@@ -456,6 +464,32 @@ class HintedTag : public Tag, public RenderingHints {
       }
     }
     return width;
+  }
+
+  // The library lays a block out at the height it asks for as its content
+  // box's whatever its sizing: border-box sizing takes its padding and
+  // borders from it. A percentage counts only of a parent's length.
+  void ApplyBorderBoxHeight() {
+    litehtml::css_length asked = this->m_css_height;
+    const litehtml::style_display display = this->m_display;
+    if (this->m_box_sizing != litehtml::box_sizing_border_box || asked.is_predefined() || this->is_replaced() ||
+        (display != litehtml::display_block && display != litehtml::display_inline_block &&
+         display != litehtml::display_list_item)) {
+      return;
+    }
+    const litehtml::document::ptr document = this->get_document();
+    int height = 0;
+    if (asked.units() == litehtml::css_units_percentage) {
+      const litehtml::element::ptr parent = this->parent();
+      litehtml::css_length of = parent ? parent->get_css_height() : litehtml::css_length();
+      if (!parent || of.is_predefined() || of.units() == litehtml::css_units_percentage) return;
+      height = asked.calc_percent(document->cvt_units(of, parent->get_font_size()));
+    } else {
+      height = document->cvt_units(asked, this->m_font_size);
+    }
+    if (this->m_pos.height != height) return;
+    const int frame = this->m_padding.top + this->m_padding.bottom + this->m_borders.top + this->m_borders.bottom;
+    this->m_pos.height = std::max(height - frame, 0);
   }
 
   // The library reads max-height but lays a box out as tall as its content

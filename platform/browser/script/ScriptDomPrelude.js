@@ -637,8 +637,10 @@ acc(elementProto, 'dataset', function () {
 function box(el) { return N.box(el); }
 acc(elementProto, 'offsetWidth', function () { return box(this)[3]; });
 acc(elementProto, 'offsetHeight', function () { return box(this)[4]; });
-acc(elementProto, 'clientWidth', function () { return box(this)[5]; });
-acc(elementProto, 'clientHeight', function () { return box(this)[6]; });
+// The root's client area is the view's, whatever the page's size.
+function isRoot(el) { return el === el.ownerDocument.documentElement; }
+acc(elementProto, 'clientWidth', function () { return isRoot(this) ? N.view()[0] : box(this)[5]; });
+acc(elementProto, 'clientHeight', function () { return isRoot(this) ? N.view()[1] : box(this)[6]; });
 // The content's extent from the padding edge, at least the client area.
 function scrollSize(el, axis) {
   var b = box(el), size = b[5 + axis], end = 0;
@@ -653,27 +655,49 @@ function scrollSize(el, axis) {
 }
 acc(elementProto, 'scrollWidth', function () { return scrollSize(this, 0); });
 acc(elementProto, 'scrollHeight', function () { return scrollSize(this, 1); });
+function positionOf(el) { return N.style(el, 'position') || 'static'; }
+// The nearest positioned ancestor, or the body; a table or its cell for a
+// box in the flow. None for the root, the body, a fixed box and what is
+// not laid out.
 function offsetParent(el) {
-  if (!box(el)[0] || tagOf(el) === 'body' || tagOf(el) === 'html') return null;
+  var tag = tagOf(el), position = positionOf(el);
+  if (!box(el)[0] || tag === 'body' || tag === 'html' || position === 'fixed') return null;
   for (var p = parentElementOf(el); p; p = parentElementOf(p)) {
-    var tag = tagOf(p);
-    if (tag === 'body' || tag === 'td' || tag === 'th' || tag === 'table') return p;
-    var position = getComputedStyle(p).position;
-    if (position && position !== 'static') return p;
+    tag = tagOf(p);
+    if (tag === 'body' || positionOf(p) !== 'static') return p;
+    if (position === 'static' && (tag === 'td' || tag === 'th' || tag === 'table')) return p;
   }
   return null;
 }
 acc(elementProto, 'offsetParent', function () { return offsetParent(this); });
-acc(elementProto, 'offsetLeft', function () {
-  var p = offsetParent(this), b = box(this);
-  return p && tagOf(p) !== 'body' ? b[1] - box(p)[1] - (box(p)[3] - box(p)[5]) / 2 : b[1];
-});
-acc(elementProto, 'offsetTop', function () {
-  var p = offsetParent(this), b = box(this);
-  return p && tagOf(p) !== 'body' ? b[2] - box(p)[2] - (box(p)[4] - box(p)[6]) / 2 : b[2];
-});
+// From the offset parent's padding edge; from a positioned body's border
+// edge; past a static body, from the root's border edge, or for an absolute
+// box the page's origin (unless the root is positioned); a fixed box from
+// the view's origin. The body's own is 0.
+function offsetFrom(el, axis) {
+  var p = offsetParent(el), b = box(el), root = document.documentElement;
+  if (tagOf(el) === 'body') return 0;
+  if (p && tagOf(p) !== 'body') {
+    var q = box(p);
+    return b[1 + axis] - q[1 + axis] - (q[3 + axis] - q[5 + axis]) / 2;
+  }
+  if (p && positionOf(p) !== 'static') return b[1 + axis] - box(p)[1 + axis];
+  if (p && root && (positionOf(el) !== 'absolute' || positionOf(root) !== 'static')) return b[1 + axis] - box(root)[1 + axis];
+  return b[1 + axis] - (b[0] && positionOf(el) === 'fixed' ? (axis ? window.pageYOffset : window.pageXOffset) : 0);
+}
+acc(elementProto, 'offsetLeft', function () { return offsetFrom(this, 0); });
+acc(elementProto, 'offsetTop', function () { return offsetFrom(this, 1); });
+// How far the boxes an element is inside have scrolled it, on each axis.
+function scrolledBy(el) {
+  var by = [0, 0];
+  for (var p = parentElementOf(el); p; p = parentElementOf(p)) {
+    if (p.__scroll) { by[0] += p.__scroll[0]; by[1] += p.__scroll[1]; }
+  }
+  return by;
+}
 method(elementProto, 'getBoundingClientRect', function () {
-  var b = box(this), x = b[1] - window.pageXOffset, y = b[2] - window.pageYOffset;
+  var b = box(this), by = b[0] ? scrolledBy(this) : [0, 0];
+  var x = b[1] - window.pageXOffset - by[0], y = b[2] - window.pageYOffset - by[1];
   return {left: x, top: y, right: x + b[3], bottom: y + b[4], width: b[3], height: b[4], x: x, y: y};
 });
 var scrolled = {};
@@ -687,9 +711,11 @@ function scrollProperty(axis) {
     if (tag === 'html' || tag === 'body') {
       window.scrollTo(axis ? window.pageXOffset : v, axis ? v : window.pageYOffset);
     } else {
-      var s = this.__scroll || [0, 0];
-      s[axis] = Math.min(v, Math.max(0, this.scrollHeight - this.clientHeight));
+      var s = this.__scroll || [0, 0], was = s[axis], el = this;
+      s[axis] = Math.min(v, Math.max(0, axis ? this.scrollHeight - this.clientHeight : this.scrollWidth - this.clientWidth));
       hidden(this, '__scroll', s);
+      // A box that moved hears of it after the script, as after a user's scroll.
+      if (s[axis] !== was) window.setTimeout(function () { dispatch(el, new Event('scroll')); }, 0);
     }
   }];
 }
@@ -726,7 +752,9 @@ function boxLength(el, b, horizontal) {
                              : pxOf(N.style(el, 'padding-top')) + pxOf(N.style(el, 'padding-bottom'));
     return pxText(Math.max(0, b[horizontal ? 5 : 6] - padding));
   }
-  var v = N.style(el, horizontal ? 'width' : 'height'), m = /^([0-9.]+)em$/.exec(v || '');
+  // A column, never laid out, has the width its style gives it.
+  var v = N.style(el, horizontal ? 'width' : 'height') || el.style[horizontal ? 'width' : 'height'];
+  var m = /^([0-9.]+)em$/.exec(v || '');
   return m ? pxText(parseFloat(m[1]) * fontSizePx(el)) : v || 'auto';
 }
 function getComputedStyle(el) {
@@ -1708,6 +1736,9 @@ var computedDefaults = {position: 'static', 'float': 'none', opacity: '1', 'z-in
   'fill-opacity': '1'};
 var computedRead = getComputedStyle;
 getComputedStyle = function (el) {
+  // Another frame's element is styled by its own window.
+  var view = !isElement(el) && el !== null && typeof el === 'object' && el.ownerDocument && el.ownerDocument.defaultView;
+  if (view && view !== window && typeof view.getComputedStyle === 'function') return view.getComputedStyle(el);
   var style = computedRead(el), read = style.getPropertyValue;
   var normal = function (name) {
     // An element out of the document has no computed style: every value is

@@ -430,6 +430,68 @@ const DomCase kLayoutCases[] = {
      "return ['a', 'b', 'c'].map(function (id) { var e = document.getElementById(id);"
      " return e.offsetWidth + 'x' + e.offsetHeight + '@' + e.offsetLeft + ',' + e.offsetTop; }).join(' ');",
      "91x19@8,16 39x19@139,16 23x19@8,51"},
+    // Checked against chromium (a view 200 px high).
+    {"a fixed box stands against the view whatever its scroll; an absolute one with auto offsets where it would be",
+     "<div style=\"height: 1000px\"></div><div id=\"f\" style=\"position: fixed; left: 10px; top: 20px; margin: 1px;"
+     " padding: 2px; width: 30px; height: 30px\"><p id=\"c\" style=\"margin: 3px\">x</p></div>"
+     "<div id=\"g\" style=\"position: fixed; bottom: 5px; width: 20px; height: 10px; margin: 2px\"></div>"
+     "<div id=\"a\" style=\"position: absolute; margin: 4px; border: 1px solid; padding: 2px\"></div>",
+     "var g = function (i) { return document.getElementById(i); }; window.scrollTo(0, 100);"
+     "var f = g('f'), r = f.getBoundingClientRect(), c = g('c'), a = g('a').getBoundingClientRect();"
+     "return [r.left, r.top, f.offsetParent, f.offsetLeft, f.offsetTop, window.pageYOffset,"
+     " g('g').getBoundingClientRect().top, c.offsetParent.id, c.offsetTop, c.getBoundingClientRect().top,"
+     " a.left, a.top + window.pageYOffset].join();",
+     "11,21,,11,21,100,183,f,5,26,12,1012"},
+    // Checked against chromium.
+    {"a positioned root moves by its offsets; an absolute box without a positioned ancestor stands against the page",
+     "<style>html { margin: 5px; border: 3px solid } body { margin: 2px }</style>"
+     "<div id=\"a\" style=\"position: absolute; left: 10px; top: 10px; width: 5px; height: 5px\"></div>"
+     "<p id=\"p\" style=\"margin: 0\">x</p>",
+     "var g = function (i) { return document.getElementById(i); }, h = document.documentElement;"
+     "var rect = function (e) { var r = e.getBoundingClientRect(); return r.left + ',' + r.top; };"
+     "var out = [rect(g('a')), rect(g('p')), g('p').offsetLeft, g('p').offsetTop, document.body.offsetTop,"
+     " g('a').offsetLeft];"
+     "h.style.position = 'relative'; h.style.left = '20px'; h.style.top = '30px';"
+     "out.push(rect(h), rect(g('a')), g('p').offsetLeft, g('a').offsetLeft, g('a').offsetParent.tagName);"
+     "return out.join(' ');",
+     "10,10 10,10 5 5 0 10 25,35 38,48 5 13 BODY"},
+    // Checked against chromium.
+    {"a table's head is laid out; a cell's height and width are of its content box, each cell's own",
+     "<table style=\"border: 2px solid\"><thead><tr><th id=\"h\" style=\"border: 1px solid; width: 100px;"
+     " height: 100px\">h</th></tr></thead><tbody><tr><td id=\"d\" style=\"height: 50px; border: 3px solid\">d</td>"
+     "</tr></tbody></table>"
+     "<table><tr><td id=\"b\" style=\"box-sizing: border-box; width: 100px; height: 50px; padding: 3px\">b</td>"
+     "</tr></table>",
+     "return ['h', 'd', 'b'].map(function (i) { var r = document.getElementById(i).getBoundingClientRect();"
+     " return [r.left, r.top, r.width, r.height].join(); }).join(' ');",
+     "12,12,104,104 12,118,104,58 10,182,100,50"},
+    // Checked against chromium (a view 200 px high).
+    {"a box's scroll moves what it holds but not their offsets; the root's client area is the view",
+     "<div id=\"s\" style=\"position: relative; width: 50px; height: 50px; overflow: auto; border: 2px solid;"
+     " padding: 3px\"><div id=\"c\" style=\"width: 200px; height: 200px; margin: 1px\"><span id=\"i\">x</span>"
+     "</div></div><div style=\"width: 1000px; height: 1000px\"></div>",
+     "var g = function (i) { return document.getElementById(i); }; g('s').scrollTop = 5; g('s').scrollLeft = 7;"
+     "return ['s', 'c', 'i'].map(function (i) { var e = g(i), r = e.getBoundingClientRect();"
+     " return [r.left, r.top, e.offsetLeft, e.offsetTop].join(); }).join(' ') + ' ' +"
+     " document.documentElement.clientHeight;",
+     "8,8,8,8 7,9,4,4 7,9,4,4 200"},
+    // Checked against chromium.
+    {"a border-box height holds the padding and borders, a percentage of a parent's length too",
+     "<div style=\"height: 200px\"><div id=\"a\" style=\"box-sizing: border-box; width: 100px; height: 100px;"
+     " border: 10px solid; padding: 2px; margin: 3px\"></div><div id=\"b\" style=\"box-sizing: border-box;"
+     " height: 25%; padding: 4px; display: inline-block\"></div></div>"
+     "<div id=\"c\" style=\"box-sizing: border-box; height: 1px; padding: 5px\"></div>",
+     "return ['a', 'b', 'c'].map(function (i) { var e = document.getElementById(i);"
+     " return [e.offsetHeight, e.clientHeight, getComputedStyle(e).height].join(); }).join(' ');",
+     "100,80,100px 50,50,50px 10,10,10px"},
+    // Checked against chromium.
+    {"another frame's element and a column have computed styles",
+     "<iframe id=\"fr\"></iframe><table><colgroup><col id=\"c\"></colgroup></table>",
+     "var d = document.getElementById('fr').contentDocument;"
+     "d.body.innerHTML = '<div id=\"x\" style=\"position: absolute\"></div>';"
+     "var c = document.getElementById('c'); c.style.width = '300px';"
+     "return [window.getComputedStyle(d.getElementById('x')).position, getComputedStyle(c).width].join();",
+     "absolute,300px"},
     {"scroll sizes take the content, scrollTop stops at its end",
      "<div id=\"d\" style=\"height: 50px; width: 100px; padding: 4px; border: 1px solid black; overflow: hidden\">"
      "<div style=\"height: 300px; width: 20px\"></div></div>",
@@ -812,6 +874,21 @@ TEST_F(PageTimers, RunFromThePumpWhenDueInOrder) {
   }
   EXPECT_EQ(Text(*page, "log.join() + ':' + n"), "a,b,text,after the error:3");
   EXPECT_EQ(listener_.errors, std::vector<std::string>{"Error: thrown"});
+}
+
+// A box a script scrolled hears a scroll event after the script, not
+// within it (checked against chromium).
+TEST_F(PageTimers, AScrolledBoxHearsOfItAfterTheScript) {
+  auto page = LoadPage(
+      "<div id=\"p\" style=\"height: 100px; overflow: auto\"><div style=\"height: 300px\"></div>"
+      "<div id=\"d\" style=\"height: 100px\"></div></div>"
+      "<script>var heard = [], p = document.getElementById('p');\n"
+      "p.addEventListener('scroll', function (e) {\n"
+      "  heard.push(e.bubbles + ':' + document.getElementById('d').getBoundingClientRect().top); });\n"
+      "p.scrollTop = 250; heard.push('set'); p.scrollTop = 250;</script>");
+  EXPECT_EQ(Text(*page, "heard.join()"), "set");
+  engine_->RunTimers();
+  EXPECT_EQ(Text(*page, "heard.join()"), "set,false:58");
 }
 
 // The page is shown: animation frames come every 16 ms of its clock, as
