@@ -38,6 +38,7 @@ struct Carried {
   uint64_t window = 0;   // Ref to a window: the window it stands for
   bool callable = false;
   bool array = false;
+  std::string tag;       // Ref: a built-in kind checks of the kind ask for ("Date"), or empty
 };
 
 ScriptHost& HostOf(duk_context* ctx) { return *ContextOf(ctx).host; }
@@ -74,6 +75,22 @@ double Export(duk_context* ctx, duk_idx_t index, double id = -1) {
   duk_put_prop_string(ctx, -2, key);
   duk_pop(ctx);
   return id;
+}
+
+// The kind Object.prototype.toString tells of the object at `index`, when it
+// is one whose kind libraries test that way (a plain object's is not kept).
+std::string KindOf(duk_context* ctx, duk_idx_t index) {
+  static constexpr const char* kKept[] = {"Arguments", "Boolean", "Date", "Error", "Number", "RegExp", "String"};
+  duk_push_global_stash(ctx);
+  duk_get_prop_string(ctx, -1, DUK_HIDDEN_SYMBOL("kindOf"));
+  duk_dup(ctx, index);
+  duk_pcall_method(ctx, 0);
+  const std::string text = duk_safe_to_string(ctx, -1);
+  duk_pop_2(ctx);
+  for (const char* kept : kKept) {
+    if (text == std::string("[object ") + kept + "]") return kept;
+  }
+  return {};
 }
 
 Carried Carry(duk_context* ctx, duk_idx_t index) {
@@ -113,6 +130,7 @@ Carried Carry(duk_context* ctx, duk_idx_t index) {
         break;
       }
       duk_pop(ctx);
+      if (!c.callable && !c.array) c.tag = KindOf(ctx, index);
       c.serial = HostOf(ctx).serial();
       c.number = Export(ctx, index);
       if (c.number == kWindowId) c.window = HostOf(ctx).window();
@@ -160,6 +178,14 @@ void Bring(duk_context* ctx, const Carried& c) {
     duk_push_array(ctx);
   } else {
     duk_push_object(ctx);
+  }
+  if (!c.tag.empty()) {
+    // Object.prototype.toString asks a proxy's get for Symbol.toStringTag.
+    duk_push_global_stash(ctx);
+    duk_get_prop_string(ctx, -1, DUK_HIDDEN_SYMBOL("toStringTag"));
+    duk_remove(ctx, -2);
+    PushString(ctx, c.tag);
+    duk_put_prop(ctx, -3);
   }
   if (c.window) {
     duk_push_number(ctx, static_cast<double>(c.window));
@@ -263,9 +289,17 @@ duk_ret_t RemoteGet(duk_context* ctx) {
     if (!duk_is_undefined(ctx, -1)) return 1;
   }
   duk_set_top(ctx, 3);
+  // Symbols stay behind: the target's own (its kind's tag) answer here.
+  if (duk_is_symbol(ctx, 1)) {
+    duk_dup(ctx, 1);
+    duk_get_prop_desc(ctx, 0, 0);
+    if (!duk_is_object(ctx, -1)) return 0;
+    duk_get_prop_string(ctx, -1, "value");
+    return 1;
+  }
   double id;
   ScriptHost* host = RemoteOf(ctx, 0, &id);
-  if (!host || duk_is_symbol(ctx, 1)) return 0;
+  if (!host) return 0;
   const std::string name = Arg(ctx, 1);
   if (!SameOrigin(ctx, *host)) {
     if (id != kWindowId) return 0;
@@ -338,6 +372,42 @@ duk_ret_t RemoteHas(duk_context* ctx) {
       },
       &value, &error);
   return Answer(ctx, ok, value, error);
+}
+
+// getOwnPropertyDescriptor(target, key), which the engine asks from
+// hasOwnProperty and propertyIsEnumerable only: a descriptor of the other's
+// own property, its enumerable as there, or undefined.
+duk_ret_t RemoteOwnProperty(duk_context* ctx) {
+  double id;
+  ScriptHost* host = RemoteOf(ctx, 0, &id);
+  if (!host || duk_is_symbol(ctx, 1) || !SameOrigin(ctx, *host)) return 0;
+  const std::string name = Arg(ctx, 1);
+  Carried value;
+  std::string error;
+  // 0: none, 1: own, 2: own and enumerable.
+  const bool ok = Cross(
+      *host, id,
+      [&](duk_context* remote) {
+        PushString(remote, name);
+        duk_get_prop_desc(remote, -2, 0);
+        int own = 0;
+        if (duk_is_object(remote, -1)) {
+          duk_get_prop_string(remote, -1, "enumerable");
+          own = duk_to_boolean(remote, -1) ? 2 : 1;
+          duk_pop(remote);
+        }
+        duk_pop(remote);
+        duk_push_int(remote, own);
+      },
+      &value, &error);
+  if (!ok) return Throw(ctx, error);
+  if (value.kind != Carried::Kind::Number || value.number == 0) return 0;
+  duk_push_object(ctx);
+  duk_push_boolean(ctx, value.number == 2);
+  duk_put_prop_string(ctx, -2, "enumerable");
+  duk_push_true(ctx);
+  duk_put_prop_string(ctx, -2, "configurable");
+  return 1;
 }
 
 // A call's arguments at `index` (an array), carried to the other page.
@@ -529,7 +599,13 @@ void InstallFrames(duk_context* ctx) {
   DefineMethod(ctx, handler, "apply", RemoteApply, 3);
   DefineMethod(ctx, handler, "construct", RemoteConstruct, 3);
   DefineMethod(ctx, handler, "ownKeys", RemoteOwnKeys, 1);
+  DefineMethod(ctx, handler, "getOwnPropertyDescriptor", RemoteOwnProperty, 2);
   duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("remoteHandler"));
+  // Kept from before the page's scripts run, which may replace them.
+  duk_eval_string(ctx, "Object.prototype.toString");
+  duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("kindOf"));
+  duk_eval_string(ctx, "Symbol.toStringTag");
+  duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("toStringTag"));
   duk_get_prop_string(ctx, -1, DUK_HIDDEN_SYMBOL("elementProto"));
   DefineAccessor(ctx, -1, "contentWindow", ContentWindow, nullptr);
   DefineAccessor(ctx, -1, "contentDocument", ContentDocument, nullptr);

@@ -342,6 +342,7 @@ TEST_F(Frames, IframesScriptsAddFollowThePagesFileRule) {
 
 // Scripts of a page and of its frames reach each other's windows and
 // documents; each line runs `expression` in the page or in its first frame.
+// The kinds and own properties rows are checked against chromium.
 TEST_F(Frames, ScriptsReachTheirFramesAndParents) {
   struct Case {
     const char* what;
@@ -378,11 +379,25 @@ TEST_F(Frames, ScriptsReachTheirFramesAndParents) {
        "f,f,true,true,false,true,2"},
       {"the frame calls its parent with its own objects", true,
        "String(parent.mark(document.body) === document.body && document.body.marked)", "1"},
+      {"the frame's objects keep their kinds", false,
+       "var k = frames[0].kinds, out = [];"
+       " for (var i = 0; i < k.length; ++i) out.push(Object.prototype.toString.call(k[i]).slice(8, -1));"
+       " out.join()",
+       "Arguments,String,Number,Boolean,Date,RegExp,Error,Object,Array,Function"},
+      {"the frame's objects answer for their own properties", false,
+       "var o = frames[0].own, has = Object.prototype.hasOwnProperty;"
+       " [has.call(o, 'a'), has.call(o, 'hidden'), has.call(o, 'toString'), has.call(o, 'b'),"
+       " o.propertyIsEnumerable('a'), Object.prototype.propertyIsEnumerable.call(o, 'hidden'),"
+       " has.call(frames[0].kinds, 'length'), has.call(frames[0].kinds, 'push')].join()",
+       "true,true,false,false,true,false,true,false"},
   };
   WritePage("inner.html",
             "<title>inner</title><body><p id=\"x\">in frame</p><script>"
             "function echo(o) { return o; } function read() { return v; } function add(a, b) { return a + b; }"
-            "function boom() { throw new Error('boom'); } function pong(n) { return parent.ping(n + 1); }</script>");
+            "function boom() { throw new Error('boom'); } function pong(n) { return parent.ping(n + 1); }"
+            "var kinds = [(function () { return arguments; })(1), new String('s'), new Number(1), new Boolean(false),"
+            " new Date(0), /r/, new Error('e'), {}, [], function () {}];"
+            "var own = {a: 1}; Object.defineProperty(own, 'hidden', {value: 2});</script>");
   auto page = LoadPage("<script>function mark(node) { node.marked = 1; return node; }"
                        "function ping(n) { return frames[0].pong(n + 1); }</script>"
                        "<iframe id=\"f\" name=\"inner\" src=\"inner.html\"></iframe><iframe></iframe>");
