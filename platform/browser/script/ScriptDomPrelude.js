@@ -952,8 +952,50 @@ method(elementProto, 'reset', function () {
     if (tagOf(el) === 'select') optionsOf(el).forEach(function (o) { N.checkedness(o, -1); });
   });
 });
-method(elementProto, 'focus', function () {});
-method(elementProto, 'blur', function () {});
+// Focus: one element of the document's at a time, the body when none. The
+// element that loses it hears blur then focusout, the one that gains it
+// focus then focusin, as they change hands.
+var focused = null;
+function focusable(el) {
+  var tag = tagOf(el);
+  if (/^(input|select|textarea|button)$/.test(tag)) {
+    if (el.hasAttribute('disabled') || (tag === 'input' && String(el.getAttribute('type')).toLowerCase() === 'hidden')) return false;
+  } else if (!((tag === 'a' || tag === 'area') && el.hasAttribute('href')) && tag !== 'iframe' &&
+             !el.hasAttribute('tabindex') && !el.hasAttribute('contenteditable')) {
+    return false;
+  }
+  return N.contains(document, el) && box(el)[0] !== 0;
+}
+function activeElement() {
+  if (focused && !N.contains(document, focused)) focused = null;
+  return focused || document.body || document.documentElement;
+}
+function focusEvent(target, type, bubbles, related) {
+  var e = new Event(type, {bubbles: bubbles});
+  e.relatedTarget = related;
+  dispatch(target, e);
+}
+function moveFocus(to) {
+  var from = focused && N.contains(document, focused) ? focused : null;
+  focused = null;
+  if (from) {
+    focusEvent(from, 'blur', false, to);
+    focusEvent(from, 'focusout', true, to);
+  }
+  // Unless a handler of those moved it on.
+  if (to && focused === null) {
+    focused = to;
+    focusEvent(to, 'focus', false, from);
+    focusEvent(to, 'focusin', true, from);
+  }
+}
+method(elementProto, 'focus', function () {
+  if (this !== activeElement() && focusable(this)) moveFocus(this);
+});
+method(elementProto, 'blur', function () {
+  if (this === focused) moveFocus(null);
+});
+acc(document, 'activeElement', activeElement);
 method(elementProto, 'select', function () {});
 
 // Tables
@@ -1095,8 +1137,10 @@ function removeListener(type, fn, capture) {
 // Handler properties (onclick ...): what a script set, else the element's
 // attribute compiled; the body's attributes of window events are the
 // window's. One set to null hides the attribute until it is set again.
+// focusin and focusout have none: libraries take "onfocusin" in window for
+// a browser that fires them before focus and blur.
 var handlerTypes = ('abort blur change click contextmenu dblclick drag dragend dragenter dragleave dragover dragstart drop ' +
-  'error focus focusin focusout input keydown keypress keyup load mousedown mouseenter mouseleave mousemove mouseout ' +
+  'error focus input keydown keypress keyup load mousedown mouseenter mouseleave mousemove mouseout ' +
   'mouseover mouseup mousewheel paste copy cut reset resize scroll select submit unload beforeunload hashchange ' +
   'message readystatechange popstate wheel').split(' ');
 var windowTypes = ['load', 'unload', 'beforeunload', 'resize', 'scroll', 'hashchange', 'popstate', 'message', 'error'];
@@ -1337,7 +1381,6 @@ acc(document, 'title', titleGetter, function (text) {
   title.textContent = String(text);
   N.titleChanged();
 });
-acc(document, 'activeElement', function () { return document.body; });
 window.document = document;
 window.self = window.top = window.parent = window;
 window.navigator = {userAgent: 'Mozilla/5.0 (compatible; platform browser engine)', appName: 'Netscape',
@@ -1417,6 +1460,28 @@ function clearTimer(id) {
 window.setTimeout = function (fn, ms) { return setTimer(fn, ms, Array.prototype.slice.call(arguments, 2), false); };
 window.setInterval = function (fn, ms) { return setTimer(fn, ms, Array.prototype.slice.call(arguments, 2), true); };
 window.clearTimeout = window.clearInterval = clearTimer;
+// postMessage: the message event comes as a task of its own, with a copy of
+// the data. A frame of the same origin calls this page's function, so the
+// origin is this page's; the source is this window, the sender's when it
+// posts to itself (a frame's own window does not cross back).
+function cloneData(v) {
+  return v !== null && typeof v === 'object' ? JSON.parse(JSON.stringify(v)) : v;
+}
+window.postMessage = function (data, targetOrigin) {
+  var origin = location.protocol + '//' + location.host;
+  targetOrigin = targetOrigin === undefined ? '/' : String(targetOrigin);
+  data = cloneData(data);
+  if (targetOrigin !== '*' && targetOrigin !== '/' && targetOrigin.replace(/\/$/, '') !== origin) return;
+  setTimer(function () {
+    var e = new Event('message');
+    e.data = data;
+    e.origin = origin;
+    e.source = window;
+    e.lastEventId = '';
+    e.ports = [];
+    dispatch(window, e);
+  }, 0, [], false);
+};
 // Frames every 16 ms of the page's clock, their time from the page's start;
 // the page is always shown, so libraries that ask for frames get them.
 var framesStart = N.now();

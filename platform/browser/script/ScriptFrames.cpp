@@ -198,7 +198,20 @@ void Bring(duk_context* ctx, const Carried& c) {
   duk_push_global_stash(ctx);
   duk_get_prop_string(ctx, -1, DUK_HIDDEN_SYMBOL("remoteHandler"));
   duk_remove(ctx, -2);
+  // The proxy's prototype is Function.prototype or the target's, not none:
+  // libraries take an object without one for a stand-in (an <object>'s empty
+  // document). A native function's own is not callable.
+  if (c.callable) {
+    duk_push_global_stash(ctx);
+    duk_get_prop_string(ctx, -1, DUK_HIDDEN_SYMBOL("functionProto"));
+    duk_remove(ctx, -2);
+  } else {
+    duk_get_prototype(ctx, -2);
+  }
+  duk_insert(ctx, -3);
   duk_push_proxy(ctx, 0);
+  duk_swap_top(ctx, -2);
+  duk_set_prototype(ctx, -2);
   duk_dup_top(ctx);
   duk_put_prop_string(ctx, -3, key);
   duk_remove(ctx, -2);
@@ -606,6 +619,8 @@ void InstallFrames(duk_context* ctx) {
   duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("kindOf"));
   duk_eval_string(ctx, "Symbol.toStringTag");
   duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("toStringTag"));
+  duk_eval_string(ctx, "Function.prototype");
+  duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("functionProto"));
   duk_get_prop_string(ctx, -1, DUK_HIDDEN_SYMBOL("elementProto"));
   DefineAccessor(ctx, -1, "contentWindow", ContentWindow, nullptr);
   DefineAccessor(ctx, -1, "contentDocument", ContentDocument, nullptr);

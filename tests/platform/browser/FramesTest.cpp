@@ -390,6 +390,10 @@ TEST_F(Frames, ScriptsReachTheirFramesAndParents) {
        " o.propertyIsEnumerable('a'), Object.prototype.propertyIsEnumerable.call(o, 'hidden'),"
        " has.call(frames[0].kinds, 'length'), has.call(frames[0].kinds, 'push')].join()",
        "true,true,false,false,true,false,true,false"},
+      {"the frame's objects have prototypes", false,
+       "var p = Object.getPrototypeOf; [p(frames[0].document) !== null, p(frames[0].own) !== null,"
+       " typeof p(frames[0].add), Array.isArray(p(frames[0].kinds))].join()",
+       "true,true,function,true"},
   };
   WritePage("inner.html",
             "<title>inner</title><body><p id=\"x\">in frame</p><script>"
@@ -509,6 +513,25 @@ TEST_F(Frames, AnAddedIframesWindowIsThereAtOnceAndFollowsItsPages) {
   engine_->RunTimers();
   EXPECT_EQ(Text(*page, "String(gone)"), "1");
   EXPECT_EQ(listener_.errors, std::vector<std::string>());
+}
+
+// A frame's messages reach its parent as tasks of their own, with a copy
+// of their data; one for another origin is dropped. Checked against chromium.
+TEST_F(Frames, AFramesMessagesReachItsParentLater) {
+  SetManualClock(0);
+  WritePage("poster.html",
+            "<script>var data = {n: 1}; parent.postMessage(data, '*'); data.n = 2;"
+            " parent.postMessage('elsewhere', 'http://example.com'); parent.postMessage('text', '*');"
+            " parent.sync = parent.got.length;</script>");
+  auto page = LoadPage("<script>var got = []; window.onmessage = function (e) {"
+                       " got.push(typeof e.data === 'object' ? e.data.n : e.data, e.type); };</script>"
+                       "<iframe src=\"poster.html\"></iframe>");
+  engine_->RunTimers();
+  EXPECT_EQ(Text(*page, "[sync, got].join()"), "0,1,message,text,message");
+  // The target origin left out is the sender's own.
+  EXPECT_EQ(Text(*page, "got = []; postMessage('own'); String(got.length)"), "0");
+  engine_->RunTimers();
+  EXPECT_EQ(Text(*page, "got.join()"), "own,message");
 }
 
 }  // namespace

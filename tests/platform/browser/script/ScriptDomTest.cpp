@@ -265,6 +265,22 @@ const DomCase kEventCases[] = {
      "dtrue,false,true"},
     {"inline handlers see this and event", "<button id=\"b\" onclick=\"window.got = this.id + event.type\">b</button>",
      "document.getElementById('b').click(); return window.got;", "bclick"},
+    // Checked against chromium.
+    {"focus moves between focusable elements: blur, focusout, focus, focusin; the body holds it between",
+     "<input id=\"a\"><input id=\"b\"><div id=\"d\">d</div><div id=\"t\" tabindex=\"-1\">t</div>"
+     "<input id=\"x\" disabled><input id=\"h\" style=\"display: none\"><a id=\"l\" href=\"#\">l</a><a id=\"n\">n</a>",
+     "var log = [], ae = function () { var e = document.activeElement; return e.id || e.tagName; };"
+     "['focus', 'blur', 'focusin', 'focusout'].forEach(function (t) {"
+     "  document.addEventListener(t, function (e) {"
+     "    log.push(e.type + ':' + e.target.id + ':' + ae() + ':' + (e.relatedTarget ? e.relatedTarget.id : '')); }, true);"
+     "});"
+     "function $(id) { return document.getElementById(id); }"
+     "$('a').focus(); $('b').focus(); log.push('again'); $('b').focus(); $('a').blur(); log.push('blur'); $('b').blur();"
+     "log.push(ae()); ['d', 'x', 'h', 'n'].forEach(function (id) { $(id).focus(); }); log.push(ae());"
+     "$('t').focus(); $('l').focus(); return log.join(' ');",
+     "focus:a:a: focusin:a:a: blur:a:BODY:b focusout:a:BODY:b focus:b:b:a focusin:b:b:a again blur"
+     " blur:b:BODY: focusout:b:BODY: BODY BODY focus:t:t: focusin:t:t: blur:t:BODY:l focusout:t:BODY:l"
+     " focus:l:l:t focusin:l:l:t"},
     {"load listeners run after the page's scripts",
      "<script>var order = []; window.addEventListener('load', function () { order.push('load'); }, false);"
      "document.addEventListener('DOMContentLoaded', function () { order.push('ready'); }, false);"
