@@ -81,6 +81,20 @@ TEST_F(Frames, APageHasAtMostItsCountOfFramesInAll) {
   EXPECT_EQ(deepest, 2);
 }
 
+// One whose element left gives its place back: a page that adds and removes
+// frames for as long as it runs gets documents for all of them.
+TEST_F(Frames, AFrameWhoseElementLeftGivesItsPlaceInTheCountBack) {
+  SetManualClock(0);
+  auto page = LoadPage("<p>frames come and go</p>");
+  for (size_t i = 0; i < kMaxPageFrames + 8; ++i) {
+    ASSERT_EQ(Text(*page, "var f = document.createElement('iframe'); document.body.appendChild(f);"
+                          " var made = String(f.contentDocument !== null); document.body.removeChild(f); made"),
+              "true")
+        << i;
+    engine_->RunTimers();
+  }
+}
+
 TEST_F(Frames, AreFetchedByThePagesRules) {
   // An http page's frame of a file stays empty; one of its server loads.
   const std::string local = "file://" + WritePage("local.html", "<p>local</p>");
