@@ -1625,7 +1625,8 @@ function xhrDone(x, r) {
   // A handler that aborts or opens again leaves the state it was told of.
   xhrState(x, 2);
   if (x.readyState !== 2) return;
-  x.responseText = x.response = r.text;
+  x.responseText = r.text;
+  x.response = x.responseType === 'arraybuffer' ? r.bytes : r.text;
   xhrState(x, 3);
   if (x.readyState !== 3) return;
   xhrState(x, 4);
