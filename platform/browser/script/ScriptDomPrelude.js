@@ -261,6 +261,11 @@ acc(elementProto, 'src', function () {
 reflect('alt', 'alt'); reflect('rel', 'rel'); reflect('target', 'target'); reflect('action', 'action');
 reflect('placeholder', 'placeholder'); reflect('htmlFor', 'for'); reflect('width', 'width');
 reflect('height', 'height'); reflect('align', 'align');
+['cellSpacing', 'cellPadding'].forEach(function (name) {
+  acc(elementProto, name, function () {
+    return tagOf(this) === 'table' ? (this.getAttribute(name.toLowerCase()) || '') : undefined;
+  }, function (v) { this.setAttribute(name.toLowerCase(), String(v)); });
+});
 // An attribute of a few keywords: any case of one reads as the keyword, and
 // a missing or unknown value as the first.
 function reflectKeyword(name, attribute, keywords) {
@@ -787,9 +792,22 @@ function keepsValue(el) {
   var tag = tagOf(el);
   return tag === 'textarea' || (tag === 'input' && ['checkbox', 'radio', 'file', 'image', 'submit', 'reset', 'button', 'hidden'].indexOf(el.type) < 0);
 }
+// A progress or meter element's value is a number within its range.
+function numberAttribute(el, name, fallback) {
+  var v = el.getAttribute(name) === null ? NaN : parseFloat(el.getAttribute(name));
+  return isFinite(v) ? v : fallback;
+}
+function rangeValue(el, tag) {
+  var min = tag === 'meter' ? numberAttribute(el, 'min', 0) : 0;
+  var max = numberAttribute(el, 'max', 1);
+  if (tag === 'progress' && max <= 0) max = 1;
+  max = Math.max(min, max);
+  return Math.min(max, Math.max(min, numberAttribute(el, 'value', 0)));
+}
 acc(elementProto, 'value', function () {
   var tag = tagOf(this), set = keepsValue(this) ? N.value(this) : null;
   if (set !== null) return set;
+  if (tag === 'progress' || tag === 'meter') return rangeValue(this, tag);
   if (tag === 'textarea') return this.textContent;
   if (tag === 'option') return optionValue(this);
   if (tag === 'select') { var i = selectedIndex(this); return i < 0 ? '' : optionValue(optionsOf(this)[i]); }

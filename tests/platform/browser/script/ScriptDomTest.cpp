@@ -333,6 +333,16 @@ const DomCase kDocumentCases[] = {
 };
 
 const DomCase kFormCases[] = {
+    // Checked against chromium.
+    {"progress and meter values are numbers within their ranges; a table reflects cellSpacing",
+     "<progress id=\"p\" max=\"10\" value=\"1.5\"></progress><progress id=\"q\" value=\"7\"></progress>"
+     "<meter id=\"m\" min=\"0\" max=\"10\" value=\"5.6\"></meter><meter id=\"n\" min=\"2\" max=\"4\" value=\"9\"></meter>"
+     "<meter id=\"o\"></meter><table id=\"t\"></table>",
+     "function $(id) { return document.getElementById(id); }"
+     "var t = $('t'), before = t.cellSpacing; t.cellSpacing = 2;"
+     "return [$('p').value, typeof $('p').value, $('q').value, $('m').value, $('n').value, $('o').value,"
+     " JSON.stringify(before), t.getAttribute('cellspacing'), t.cellPadding === '', typeof document.body.cellSpacing].join();",
+     "1.5,number,1,5.6,4,0,\"\",2,true,undefined"},
     {"input value and checked", "<input id=\"t\" value=\"a\"><input id=\"c\" type=\"checkbox\">"
      "<input type=\"radio\" name=\"r\" id=\"r1\" checked><input type=\"radio\" name=\"r\" id=\"r2\">",
      "var t = document.getElementById('t'); t.value = 'b';"
@@ -490,6 +500,7 @@ const DomCase kLibraryCases[] = {
      " d.body.parentNode === d.documentElement, d.createElement('p').nodeName,"
      " document.getElementsByTagName('form').length].join();",
      "true,2,9,true,P,0"},
+    // No onfocusin, as in chromium.
     {"handler properties, and null hides the attribute", "<div id=\"d\"></div>"
      "<button id=\"b\" onclick=\"window.hits = (window.hits || 0) + 1\">b</button>",
      "var d = document.getElementById('d'), b = document.getElementById('b'), n = 0;"
@@ -498,7 +509,7 @@ const DomCase kLibraryCases[] = {
      "d.onclick = function () { n++; }; d.click(); d.onclick = null; d.click();"
      "b.onclick = null; b.click(); d.onclick = 'text';"
      "return out.concat([n, window.hits, d.onclick]).join();",
-     "true,true,true,true,,function,1,,"},
+     "true,false,true,true,,function,1,,"},
     {"attributes by name, getAttributeNode", "<div id=\"d\" title=\"t\"></div>",
      "var d = document.getElementById('d'), a = d.attributes, n = d.getAttributeNode('title');"
      "n.value = 'u';"
