@@ -252,6 +252,18 @@ bool Cross(ScriptHost& host, double id, const std::function<void(duk_context*)>&
   return ok;
 }
 
+// Cross with the object and then the key `name` on the other heap's stack.
+bool CrossWithKey(ScriptHost& host, double id, const std::string& name,
+                  const std::function<void(duk_context*)>& work, Carried* result, std::string* error) {
+  return Cross(
+      host, id,
+      [&](duk_context* remote) {
+        PushString(remote, name);
+        work(remote);
+      },
+      result, error);
+}
+
 // The other page's object the proxy target at `index` stands for: its host
 // and *id; null once its page is destroyed. A page whose frame was removed
 // is reached until then, as its scripts may still run (its unload).
@@ -332,13 +344,8 @@ duk_ret_t RemoteGet(duk_context* ctx) {
   }
   Carried value;
   std::string error;
-  const bool ok = Cross(
-      *host, id,
-      [&](duk_context* remote) {
-        PushString(remote, name);
-        duk_get_prop(remote, -2);
-      },
-      &value, &error);
+  const bool ok =
+      CrossWithKey(*host, id, name, [](duk_context* remote) { duk_get_prop(remote, -2); }, &value, &error);
   return Answer(ctx, ok, value, error);
 }
 
@@ -353,10 +360,9 @@ duk_ret_t RemoteSet(duk_context* ctx) {
   const Carried value = Carry(ctx, 2);
   Carried ignored;
   std::string error;
-  const bool ok = Cross(
-      *host, id,
+  const bool ok = CrossWithKey(
+      *host, id, name,
       [&](duk_context* remote) {
-        PushString(remote, name);
         Bring(remote, value);
         duk_put_prop(remote, -3);
         duk_push_undefined(remote);
@@ -377,13 +383,9 @@ duk_ret_t RemoteHas(duk_context* ctx) {
   const std::string name = Arg(ctx, 1);
   Carried value;
   std::string error;
-  const bool ok = Cross(
-      *host, id,
-      [&](duk_context* remote) {
-        PushString(remote, name);
-        duk_push_boolean(remote, duk_has_prop(remote, -2));
-      },
-      &value, &error);
+  const bool ok = CrossWithKey(
+      *host, id, name, [](duk_context* remote) { duk_push_boolean(remote, duk_has_prop(remote, -2)); }, &value,
+      &error);
   return Answer(ctx, ok, value, error);
 }
 
@@ -398,10 +400,9 @@ duk_ret_t RemoteOwnProperty(duk_context* ctx) {
   Carried value;
   std::string error;
   // 0: none, 1: own, 2: own and enumerable.
-  const bool ok = Cross(
-      *host, id,
-      [&](duk_context* remote) {
-        PushString(remote, name);
+  const bool ok = CrossWithKey(
+      *host, id, name,
+      [](duk_context* remote) {
         duk_get_prop_desc(remote, -2, 0);
         int own = 0;
         if (duk_is_object(remote, -1)) {
