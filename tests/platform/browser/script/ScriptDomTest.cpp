@@ -500,6 +500,12 @@ const DomCase kLibraryCases[] = {
      " d.body.parentNode === d.documentElement, d.createElement('p').nodeName,"
      " document.getElementsByTagName('form').length].join();",
      "true,2,9,true,P,0"},
+    // Checked against chromium.
+    {"the DOM's functions read as native code, a page's as its source", "",
+     "var native = /^[^{]+\\{\\s*\\[native \\w/;"
+     "return [native.test(document.querySelectorAll), native.test(document.documentElement.matches),"
+     " native.test(document.createElement), native.test(function () {}), String(function f() { return 1; })].join();",
+     "true,true,true,false,function f() { return 1; }"},
     // No onfocusin, as in chromium.
     {"handler properties, and null hides the attribute", "<div id=\"d\"></div>"
      "<button id=\"b\" onclick=\"window.hits = (window.hits || 0) + 1\">b</button>",
