@@ -300,7 +300,13 @@ acc(elementProto, 'type', function () {
   if (tag === 'select') return this.multiple ? 'select-multiple' : 'select-one';
   if (tag === 'textarea') return 'textarea';
   return v === null ? '' : v;
-}, function (v) { this.setAttribute('type', String(v)); });
+}, function (v) {
+  // An input leaving the kinds that keep a value of their own for one that
+  // reads its attribute takes the value it had there.
+  var kept = keepsValue(this) && tagOf(this) === 'input' ? N.value(this) : null;
+  this.setAttribute('type', String(v));
+  if (kept !== null && !keepsValue(this)) this.setAttribute('value', kept);
+});
 // The space of the name: `rows` is also a table's collection.
 var rowsSize = Object.getOwnPropertyDescriptor(elementProto, 'rows');
 
@@ -1231,12 +1237,20 @@ function dispatch(target, event) {
   window.event = undefined;
   return !event.defaultPrevented;
 }
+// The old event model's methods do not read as native code: script loaders
+// take a native attachEvent for that browser's and wait for its script
+// events.
+function attachEvent(type, fn) { addListener.call(this, String(type).replace(/^on/, ''), fn, false); return true; }
+function detachEvent(type, fn) { removeListener.call(this, String(type).replace(/^on/, ''), fn, false); }
+[attachEvent, detachEvent].forEach(function (fn) {
+  method(fn, 'toString', function () { return 'function () { [ecmascript code] }'; });
+});
 [nodeProto, window].forEach(function (target) {
   method(target, 'addEventListener', addListener);
   method(target, 'removeEventListener', removeListener);
   method(target, 'dispatchEvent', function (e) { return dispatch(this, e); });
-  method(target, 'attachEvent', function (type, fn) { addListener.call(this, String(type).replace(/^on/, ''), fn, false); return true; });
-  method(target, 'detachEvent', function (type, fn) { removeListener.call(this, String(type).replace(/^on/, ''), fn, false); });
+  method(target, 'attachEvent', attachEvent);
+  method(target, 'detachEvent', detachEvent);
 });
 method(document, 'createEventObject', function () { return new Event(''); });
 method(elementProto, 'fireEvent', function (type) { var e = new Event(String(type).replace(/^on/, ''), {bubbles: true, cancelable: true}); return dispatch(this, e); });

@@ -334,6 +334,15 @@ const DomCase kDocumentCases[] = {
 
 const DomCase kFormCases[] = {
     // Checked against chromium.
+    {"an input turned into a radio button or a hidden input keeps the value it had as its attribute", "",
+     "var i = document.createElement('input'); i.value = 't'; i.type = 'radio';"
+     "var j = document.createElement('input'); j.type = 'checkbox';"
+     "var k = document.createElement('input'); k.setAttribute('value', 'a'); k.value = 'b'; k.type = 'hidden';"
+     "var l = document.createElement('input'); l.type = 'radio'; l.type = 'text';"
+     "return [i.value, i.getAttribute('value'), j.value, j.getAttribute('value'), k.value, k.getAttribute('value'),"
+     " l.value].join();",
+     "t,t,on,,b,b,"},
+    // Checked against chromium.
     {"progress and meter values are numbers within their ranges; a table reflects cellSpacing",
      "<progress id=\"p\" max=\"10\" value=\"1.5\"></progress><progress id=\"q\" value=\"7\"></progress>"
      "<meter id=\"m\" min=\"0\" max=\"10\" value=\"5.6\"></meter><meter id=\"n\" min=\"2\" max=\"4\" value=\"9\"></meter>"
