@@ -78,8 +78,9 @@ inline constexpr uint32_t kMessageOk = 0x30;        // MB_OK | MB_ICONWARNING
 inline constexpr uint32_t kMessageOkCancel = 0x21;  // MB_OKCANCEL | MB_ICONQUESTION
 inline constexpr size_t kMaxPageNavigations = 200;
 // Frames (iframe, frame) nest this deep below the page at most, and a page
-// has this many in all its frames at most; those past either stay empty, as
-// does one whose document is the page itself or a frame it is in.
+// has this many in all its frames at most at a time (one whose element left
+// gives its place back); those past either stay empty, as does one whose
+// document is the page itself or a frame it is in.
 inline constexpr int kMaxFrameDepth = 8;
 inline constexpr size_t kMaxPageFrames = 64;
 // The documents of all of a page's frames (theirs too) together: a frame

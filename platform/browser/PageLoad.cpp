@@ -70,7 +70,9 @@ std::vector<PageResources::Named> SheetNames(const std::string& css) {
 }
 
 PageLoad::PageLoad(Page& page)
-    : page_(page), frameBytes_(page.parent_ ? page.parent_->load_.frameBytes_ : std::make_shared<size_t>(0)) {}
+    : page_(page),
+      frameCount_(page.parent_ ? page.parent_->load_.frameCount_ : std::make_shared<size_t>(0)),
+      frameBytes_(page.parent_ ? page.parent_->load_.frameBytes_ : std::make_shared<size_t>(0)) {}
 
 PageLoad::~PageLoad() {
   // Frames' loads that spend this page's budget spend their own from now on.
@@ -88,6 +90,7 @@ PageLoad::~PageLoad() {
   *frameBytes_ -= documentBytes_;
   for (Frame& frame : frames_) {
     if (frame.fetch) frame.fetch->Cancel();
+    UncountFrame(frame);
   }
 }
 
@@ -121,7 +124,9 @@ void PageLoad::FindChangedFrames() {
   framesVersion_ = page_.dom_->version();
   std::vector<Frame> ordered;
   std::vector<bool> taken(frames_.size(), false);
-  size_t count = frames_.size();
+  // Those whose elements left count no more.
+  size_t count = static_cast<size_t>(std::count_if(
+      frames_.begin(), frames_.end(), [](const Frame& f) { return f.state != FrameState::kLeft; }));
   for (Node* n : page_.dom_->Elements()) {
     if (n->tag != "iframe" && n->tag != "frame") continue;
     size_t i = 0;
@@ -170,6 +175,20 @@ void PageLoad::LeaveFrameDocument(Frame& frame) {
   frame.placeholder = false;
 }
 
+// A frame holds its place in the tree's count for as long as its element
+// is in its document, whatever documents it shows meanwhile.
+void PageLoad::CountFrame(Frame& frame) {
+  if (frame.counted) return;
+  frame.counted = true;
+  ++*frameCount_;
+}
+
+void PageLoad::UncountFrame(Frame& frame) {
+  if (!frame.counted) return;
+  frame.counted = false;
+  --*frameCount_;
+}
+
 void PageLoad::FireUnloads() {
   if (stepping_) return;
   // Each stays one of the frames' documents (its proxies reach it) while its
@@ -187,7 +206,7 @@ Page* PageLoad::FramePageNow(Node* element) {
     if (frame.element != element) continue;
     if (frame.page || element->tag != "iframe" ||
         (frame.state != FrameState::kWaiting && frame.state != FrameState::kLoading) ||
-        page_.depth_ >= kMaxFrameDepth || page_.top().load_.framesMade_ >= kMaxPageFrames) {
+        page_.depth_ >= kMaxFrameDepth || (!frame.counted && *frameCount_ >= kMaxPageFrames)) {
       return frame.page.get();
     }
     FetchResult blank;
@@ -195,7 +214,7 @@ Page* PageLoad::FramePageNow(Node* element) {
     blank.url = "about:blank";
     MakeFrameDocument(frame, &blank);
     if (!frame.page) return nullptr;
-    ++page_.top().load_.framesMade_;
+    CountFrame(frame);
     frame.placeholder = true;
     // A blank document has nothing to wait for.
     frame.page->StepLoad({WaitClock::now(), true});
@@ -339,7 +358,7 @@ bool PageLoad::StepFrames(const LoadPatience& patience) {
       // Past its time a frame starts nothing, so that frames' scripts spend
       // the page's time and not their own each.
       if (PastDeadline(frame.deadline) || !FrameMayLoad(frame.url) ||
-          (!frame.placeholder && page_.top().load_.framesMade_ >= kMaxPageFrames)) {
+          (!frame.counted && *frameCount_ >= kMaxPageFrames)) {
         frame.state = FrameState::kDone;
         LeaveFrameDocument(frame);
         continue;
@@ -352,7 +371,7 @@ bool PageLoad::StepFrames(const LoadPatience& patience) {
         continue;
       }
       frame.state = FrameState::kLoading;
-      if (!frame.placeholder) ++page_.top().load_.framesMade_;
+      CountFrame(frame);
       // No more than what is left of the frames' bytes may come.
       const size_t left = kMaxPageFrameBytes - *frameBytes_;
       if (remote) {
@@ -412,6 +431,7 @@ void PageLoad::PumpFrames(std::vector<std::shared_ptr<Page>>* pages) {
     LeaveFrameDocument(frame);
     frame.next.clear();
     frame.state = FrameState::kLeft;
+    UncountFrame(frame);
   }
   FireUnloads();
   StepFrames({WaitClock::now(), false});

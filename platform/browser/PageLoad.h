@@ -62,6 +62,7 @@ class PageLoad {
     std::string next;  // a navigation its document asked for, done at the next step
     uint64_t window = 0;  // the window its documents' scripts share (ScriptHost::window)
     bool placeholder = false;
+    bool counted = false;  // holds one of the tree's kMaxPageFrames, from its first load until its element leaves
     FrameState state = FrameState::kWaiting;
     bool finished() const { return state == FrameState::kDone || state == FrameState::kLeft; }
   };
@@ -111,6 +112,9 @@ class PageLoad {
   // Ends the frame's document, if any: it is unloaded at the next
   // FireUnloads, once the frames' list is steady.
   void LeaveFrameDocument(Frame& frame);
+  // Takes or gives back the frame's place among the tree's kMaxPageFrames.
+  void CountFrame(Frame& frame);
+  void UncountFrame(Frame& frame);
   void FireUnloads();
   bool FrameMayLoad(const std::string& url) const;
   // Parses the frame's document from what arrived (null: nothing did) into
@@ -152,7 +156,9 @@ class PageLoad {
   bool contentLoaded_ = false;  // DOMContentLoaded dispatched
   bool loaded_ = false;         // its load event was dispatched
   std::unique_ptr<ScriptHost::OneBudget> budget_;  // the load's scripts'
-  size_t framesMade_ = 0;  // the top page's: frames given a document in the whole tree
+  // The top page's, shared with its frames: frames of the whole tree that
+  // were given a document and whose elements are still in their documents.
+  std::shared_ptr<size_t> frameCount_;
   // The top page's, shared with its frames: bytes of the frames' documents
   // held, at most kMaxPageFrameBytes. A frame's own is counted there while it lives.
   std::shared_ptr<size_t> frameBytes_;

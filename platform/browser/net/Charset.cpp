@@ -296,6 +296,56 @@ constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
 // One iconv pass into UTF-8; what does not decode becomes U+FFFD, and the
 // converter goes on `unit` bytes later.
+// UTF-8 read as a browser reads it: valid sequences as they are, each
+// maximal part of an invalid one as U+FFFD. Text that is not valid must not
+// reach the script engine, which takes some such bytes for its own symbols.
+std::string DecodeUtf8(std::string_view bytes) {
+  const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+  if (std::all_of(bytes.begin(), bytes.end(), ascii)) return std::string(bytes);
+  std::string out;
+  out.reserve(bytes.size());
+  size_t start = 0;      // the sequence being read
+  int needed = 0, seen = 0;  // its continuation bytes
+  unsigned char lower = 0x80, upper = 0xBF;  // the next continuation byte's range
+  for (size_t i = 0; i < bytes.size();) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (needed == 0) {
+      start = i++;
+      if (b < 0x80) {
+        out += static_cast<char>(b);
+      } else if (b >= 0xC2 && b <= 0xDF) {
+        needed = 1;
+      } else if (b >= 0xE0 && b <= 0xEF) {
+        needed = 2;
+        if (b == 0xE0) lower = 0xA0;
+        if (b == 0xED) upper = 0x9F;  // no surrogates
+      } else if (b >= 0xF0 && b <= 0xF4) {
+        needed = 3;
+        if (b == 0xF0) lower = 0x90;
+        if (b == 0xF4) upper = 0x8F;  // nothing past U+10FFFF
+      } else {
+        out += kReplacement;
+      }
+      continue;
+    }
+    if (b < lower || b > upper) {
+      // What was read is one error; this byte starts afresh.
+      out += kReplacement;
+      needed = seen = 0;
+      lower = 0x80, upper = 0xBF;
+      continue;
+    }
+    lower = 0x80, upper = 0xBF;
+    ++i;
+    if (++seen == needed) {
+      out.append(bytes.substr(start, i - start));
+      needed = seen = 0;
+    }
+  }
+  if (needed > 0) out += kReplacement;
+  return out;
+}
+
 std::string Convert(std::string_view bytes, const Encoding& encoding) {
   iconv_t cd = iconv_open("UTF-8", encoding.iconv);
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(bytes);
@@ -408,6 +458,7 @@ std::string DecodeText(std::string_view bytes, const std::string& encoding) {
   size_t mark;
   if (EncodingOfMark(bytes, &mark) == encoding) bytes.remove_prefix(mark);
   if (encoding == "x-user-defined") return DecodeUserDefined(bytes);
+  if (encoding == "UTF-8") return DecodeUtf8(bytes);
   const Encoding* e = FindEncoding(encoding);
   if (!e || !e->iconv) return std::string(bytes);
   return Convert(bytes, *e);

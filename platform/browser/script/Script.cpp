@@ -673,11 +673,19 @@ void InstallElementProto(duk_context* ctx) {
 }
 
 // Function.prototype.toString: a function's source text as the page wrote
-// it (kept by the compiler); the engine's own form for the rest (built-ins,
-// bound functions, those made by the Function constructor).
+// it (kept by the compiler); the native form for the DOM's functions, which
+// libraries test for to trust them (querySelectorAll, matches); the
+// engine's own form for the rest (built-ins, bound functions, those made
+// by the Function constructor).
 duk_ret_t FunctionSource(duk_context* ctx) {
   duk_push_this(ctx);
   if (duk_is_function(ctx, -1) && duk_get_prop_string(ctx, -1, "\x82" "Source") && duk_is_string(ctx, -1)) return 1;
+  duk_set_top(ctx, 1);
+  if (duk_is_function(ctx, -1) && duk_get_prop_string(ctx, -1, "fileName") && duk_is_string(ctx, -1) &&
+      std::strcmp(duk_get_string(ctx, -1), kDomPreludeFile) == 0) {
+    duk_push_string(ctx, "function () { [native code] }");
+    return 1;
+  }
   duk_push_global_stash(ctx);
   duk_get_prop_string(ctx, -1, DUK_HIDDEN_SYMBOL("functionToString"));
   duk_push_this(ctx);

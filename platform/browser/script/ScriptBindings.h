@@ -79,6 +79,9 @@ duk_ret_t StorageFn(duk_context* ctx);
 // tree edits, queries, style, events, forms, tables, layout queries and
 // timers. Runs once the element prototype and the globals are in place.
 void InstallDom(duk_context* ctx);
+// The file name the DOM's script side is compiled under: its functions
+// carry it.
+inline constexpr char kDomPreludeFile[] = "dom";
 // Brings the named properties of the document (its forms, images, embeds
 // and objects by name) and of the window (elements by id, and those by
 // name) in step with the document, when it changed since the last time.

@@ -766,7 +766,7 @@ void PushPrelude(duk_context* ctx) {
   std::lock_guard<std::mutex> lock(mutex);
   if (compiled.empty()) {
     duk_push_string(ctx, kDomPrelude);
-    duk_push_string(ctx, "dom");
+    duk_push_string(ctx, kDomPreludeFile);
     duk_compile(ctx, DUK_COMPILE_FUNCTION);
     duk_dump_function(ctx);
     duk_size_t size = 0;

@@ -261,6 +261,11 @@ acc(elementProto, 'src', function () {
 reflect('alt', 'alt'); reflect('rel', 'rel'); reflect('target', 'target'); reflect('action', 'action');
 reflect('placeholder', 'placeholder'); reflect('htmlFor', 'for'); reflect('width', 'width');
 reflect('height', 'height'); reflect('align', 'align');
+['cellSpacing', 'cellPadding'].forEach(function (name) {
+  acc(elementProto, name, function () {
+    return tagOf(this) === 'table' ? (this.getAttribute(name.toLowerCase()) || '') : undefined;
+  }, function (v) { this.setAttribute(name.toLowerCase(), String(v)); });
+});
 // An attribute of a few keywords: any case of one reads as the keyword, and
 // a missing or unknown value as the first.
 function reflectKeyword(name, attribute, keywords) {
@@ -295,7 +300,13 @@ acc(elementProto, 'type', function () {
   if (tag === 'select') return this.multiple ? 'select-multiple' : 'select-one';
   if (tag === 'textarea') return 'textarea';
   return v === null ? '' : v;
-}, function (v) { this.setAttribute('type', String(v)); });
+}, function (v) {
+  // An input leaving the kinds that keep a value of their own for one that
+  // reads its attribute takes the value it had there.
+  var kept = keepsValue(this) && tagOf(this) === 'input' ? N.value(this) : null;
+  this.setAttribute('type', String(v));
+  if (kept !== null && !keepsValue(this)) this.setAttribute('value', kept);
+});
 // The space of the name: `rows` is also a table's collection.
 var rowsSize = Object.getOwnPropertyDescriptor(elementProto, 'rows');
 
@@ -815,9 +826,22 @@ function keepsValue(el) {
   var tag = tagOf(el);
   return tag === 'textarea' || (tag === 'input' && ['checkbox', 'radio', 'file', 'image', 'submit', 'reset', 'button', 'hidden'].indexOf(el.type) < 0);
 }
+// A progress or meter element's value is a number within its range.
+function numberAttribute(el, name, fallback) {
+  var v = el.getAttribute(name) === null ? NaN : parseFloat(el.getAttribute(name));
+  return isFinite(v) ? v : fallback;
+}
+function rangeValue(el, tag) {
+  var min = tag === 'meter' ? numberAttribute(el, 'min', 0) : 0;
+  var max = numberAttribute(el, 'max', 1);
+  if (tag === 'progress' && max <= 0) max = 1;
+  max = Math.max(min, max);
+  return Math.min(max, Math.max(min, numberAttribute(el, 'value', 0)));
+}
 acc(elementProto, 'value', function () {
   var tag = tagOf(this), set = keepsValue(this) ? N.value(this) : null;
   if (set !== null) return set;
+  if (tag === 'progress' || tag === 'meter') return rangeValue(this, tag);
   if (tag === 'textarea') return this.textContent;
   if (tag === 'option') return optionValue(this);
   if (tag === 'select') { var i = selectedIndex(this); return i < 0 ? '' : optionValue(optionsOf(this)[i]); }
@@ -980,8 +1004,50 @@ method(elementProto, 'reset', function () {
     if (tagOf(el) === 'select') optionsOf(el).forEach(function (o) { N.checkedness(o, -1); });
   });
 });
-method(elementProto, 'focus', function () {});
-method(elementProto, 'blur', function () {});
+// Focus: one element of the document's at a time, the body when none. The
+// element that loses it hears blur then focusout, the one that gains it
+// focus then focusin, as they change hands.
+var focused = null;
+function focusable(el) {
+  var tag = tagOf(el);
+  if (/^(input|select|textarea|button)$/.test(tag)) {
+    if (el.hasAttribute('disabled') || (tag === 'input' && String(el.getAttribute('type')).toLowerCase() === 'hidden')) return false;
+  } else if (!((tag === 'a' || tag === 'area') && el.hasAttribute('href')) && tag !== 'iframe' &&
+             !el.hasAttribute('tabindex') && !el.hasAttribute('contenteditable')) {
+    return false;
+  }
+  return N.contains(document, el) && box(el)[0] !== 0;
+}
+function activeElement() {
+  if (focused && !N.contains(document, focused)) focused = null;
+  return focused || document.body || document.documentElement;
+}
+function focusEvent(target, type, bubbles, related) {
+  var e = new Event(type, {bubbles: bubbles});
+  e.relatedTarget = related;
+  dispatch(target, e);
+}
+function moveFocus(to) {
+  var from = focused && N.contains(document, focused) ? focused : null;
+  focused = null;
+  if (from) {
+    focusEvent(from, 'blur', false, to);
+    focusEvent(from, 'focusout', true, to);
+  }
+  // Unless a handler of those moved it on.
+  if (to && focused === null) {
+    focused = to;
+    focusEvent(to, 'focus', false, from);
+    focusEvent(to, 'focusin', true, from);
+  }
+}
+method(elementProto, 'focus', function () {
+  if (this !== activeElement() && focusable(this)) moveFocus(this);
+});
+method(elementProto, 'blur', function () {
+  if (this === focused) moveFocus(null);
+});
+acc(document, 'activeElement', activeElement);
 method(elementProto, 'select', function () {});
 
 // Tables
@@ -1123,8 +1189,10 @@ function removeListener(type, fn, capture) {
 // Handler properties (onclick ...): what a script set, else the element's
 // attribute compiled; the body's attributes of window events are the
 // window's. One set to null hides the attribute until it is set again.
+// focusin and focusout have none: libraries take "onfocusin" in window for
+// a browser that fires them before focus and blur.
 var handlerTypes = ('abort blur change click contextmenu dblclick drag dragend dragenter dragleave dragover dragstart drop ' +
-  'error focus focusin focusout input keydown keypress keyup load mousedown mouseenter mouseleave mousemove mouseout ' +
+  'error focus input keydown keypress keyup load mousedown mouseenter mouseleave mousemove mouseout ' +
   'mouseover mouseup mousewheel paste copy cut reset resize scroll select submit unload beforeunload hashchange ' +
   'message readystatechange popstate wheel').split(' ');
 var windowTypes = ['load', 'unload', 'beforeunload', 'resize', 'scroll', 'hashchange', 'popstate', 'message', 'error'];
@@ -1197,12 +1265,20 @@ function dispatch(target, event) {
   window.event = undefined;
   return !event.defaultPrevented;
 }
+// The old event model's methods do not read as native code: script loaders
+// take a native attachEvent for that browser's and wait for its script
+// events.
+function attachEvent(type, fn) { addListener.call(this, String(type).replace(/^on/, ''), fn, false); return true; }
+function detachEvent(type, fn) { removeListener.call(this, String(type).replace(/^on/, ''), fn, false); }
+[attachEvent, detachEvent].forEach(function (fn) {
+  method(fn, 'toString', function () { return 'function () { [ecmascript code] }'; });
+});
 [nodeProto, window].forEach(function (target) {
   method(target, 'addEventListener', addListener);
   method(target, 'removeEventListener', removeListener);
   method(target, 'dispatchEvent', function (e) { return dispatch(this, e); });
-  method(target, 'attachEvent', function (type, fn) { addListener.call(this, String(type).replace(/^on/, ''), fn, false); return true; });
-  method(target, 'detachEvent', function (type, fn) { removeListener.call(this, String(type).replace(/^on/, ''), fn, false); });
+  method(target, 'attachEvent', attachEvent);
+  method(target, 'detachEvent', detachEvent);
 });
 method(document, 'createEventObject', function () { return new Event(''); });
 method(elementProto, 'fireEvent', function (type) { var e = new Event(String(type).replace(/^on/, ''), {bubbles: true, cancelable: true}); return dispatch(this, e); });
@@ -1365,7 +1441,6 @@ acc(document, 'title', titleGetter, function (text) {
   title.textContent = String(text);
   N.titleChanged();
 });
-acc(document, 'activeElement', function () { return document.body; });
 window.document = document;
 window.self = window.top = window.parent = window;
 window.navigator = {userAgent: 'Mozilla/5.0 (compatible; platform browser engine)', appName: 'Netscape',
@@ -1445,6 +1520,28 @@ function clearTimer(id) {
 window.setTimeout = function (fn, ms) { return setTimer(fn, ms, Array.prototype.slice.call(arguments, 2), false); };
 window.setInterval = function (fn, ms) { return setTimer(fn, ms, Array.prototype.slice.call(arguments, 2), true); };
 window.clearTimeout = window.clearInterval = clearTimer;
+// postMessage: the message event comes as a task of its own, with a copy of
+// the data. A frame of the same origin calls this page's function, so the
+// origin is this page's; the source is this window, the sender's when it
+// posts to itself (a frame's own window does not cross back).
+function cloneData(v) {
+  return v !== null && typeof v === 'object' ? JSON.parse(JSON.stringify(v)) : v;
+}
+window.postMessage = function (data, targetOrigin) {
+  var origin = location.protocol + '//' + location.host;
+  targetOrigin = targetOrigin === undefined ? '/' : String(targetOrigin);
+  data = cloneData(data);
+  if (targetOrigin !== '*' && targetOrigin !== '/' && targetOrigin.replace(/\/$/, '') !== origin) return;
+  setTimer(function () {
+    var e = new Event('message');
+    e.data = data;
+    e.origin = origin;
+    e.source = window;
+    e.lastEventId = '';
+    e.ports = [];
+    dispatch(window, e);
+  }, 0, [], false);
+};
 // Frames every 16 ms of the page's clock, their time from the page's start;
 // the page is always shown, so libraries that ask for frames get them.
 var framesStart = N.now();
@@ -1588,7 +1685,8 @@ function xhrDone(x, r) {
   // A handler that aborts or opens again leaves the state it was told of.
   xhrState(x, 2);
   if (x.readyState !== 2) return;
-  x.responseText = x.response = r.text;
+  x.responseText = r.text;
+  x.response = x.responseType === 'arraybuffer' ? r.bytes : r.text;
   xhrState(x, 3);
   if (x.readyState !== 3) return;
   xhrState(x, 4);

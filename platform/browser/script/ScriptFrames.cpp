@@ -38,6 +38,7 @@ struct Carried {
   uint64_t window = 0;   // Ref to a window: the window it stands for
   bool callable = false;
   bool array = false;
+  std::string tag;       // Ref: a built-in kind checks of the kind ask for ("Date"), or empty
 };
 
 ScriptHost& HostOf(duk_context* ctx) { return *ContextOf(ctx).host; }
@@ -74,6 +75,22 @@ double Export(duk_context* ctx, duk_idx_t index, double id = -1) {
   duk_put_prop_string(ctx, -2, key);
   duk_pop(ctx);
   return id;
+}
+
+// The kind Object.prototype.toString tells of the object at `index`, when it
+// is one whose kind libraries test that way (a plain object's is not kept).
+std::string KindOf(duk_context* ctx, duk_idx_t index) {
+  static constexpr const char* kKept[] = {"Arguments", "Boolean", "Date", "Error", "Number", "RegExp", "String"};
+  duk_push_global_stash(ctx);
+  duk_get_prop_string(ctx, -1, DUK_HIDDEN_SYMBOL("kindOf"));
+  duk_dup(ctx, index);
+  duk_pcall_method(ctx, 0);
+  const std::string text = duk_safe_to_string(ctx, -1);
+  duk_pop_2(ctx);
+  for (const char* kept : kKept) {
+    if (text == std::string("[object ") + kept + "]") return kept;
+  }
+  return {};
 }
 
 Carried Carry(duk_context* ctx, duk_idx_t index) {
@@ -113,6 +130,7 @@ Carried Carry(duk_context* ctx, duk_idx_t index) {
         break;
       }
       duk_pop(ctx);
+      if (!c.callable && !c.array) c.tag = KindOf(ctx, index);
       c.serial = HostOf(ctx).serial();
       c.number = Export(ctx, index);
       if (c.number == kWindowId) c.window = HostOf(ctx).window();
@@ -161,6 +179,14 @@ void Bring(duk_context* ctx, const Carried& c) {
   } else {
     duk_push_object(ctx);
   }
+  if (!c.tag.empty()) {
+    // Object.prototype.toString asks a proxy's get for Symbol.toStringTag.
+    duk_push_global_stash(ctx);
+    duk_get_prop_string(ctx, -1, DUK_HIDDEN_SYMBOL("toStringTag"));
+    duk_remove(ctx, -2);
+    PushString(ctx, c.tag);
+    duk_put_prop(ctx, -3);
+  }
   if (c.window) {
     duk_push_number(ctx, static_cast<double>(c.window));
     duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("remoteWindow"));
@@ -172,7 +198,20 @@ void Bring(duk_context* ctx, const Carried& c) {
   duk_push_global_stash(ctx);
   duk_get_prop_string(ctx, -1, DUK_HIDDEN_SYMBOL("remoteHandler"));
   duk_remove(ctx, -2);
+  // The proxy's prototype is Function.prototype or the target's, not none:
+  // libraries take an object without one for a stand-in (an <object>'s empty
+  // document). A native function's own is not callable.
+  if (c.callable) {
+    duk_push_global_stash(ctx);
+    duk_get_prop_string(ctx, -1, DUK_HIDDEN_SYMBOL("functionProto"));
+    duk_remove(ctx, -2);
+  } else {
+    duk_get_prototype(ctx, -2);
+  }
+  duk_insert(ctx, -3);
   duk_push_proxy(ctx, 0);
+  duk_swap_top(ctx, -2);
+  duk_set_prototype(ctx, -2);
   duk_dup_top(ctx);
   duk_put_prop_string(ctx, -3, key);
   duk_remove(ctx, -2);
@@ -211,6 +250,18 @@ bool Cross(ScriptHost& host, double id, const std::function<void(duk_context*)>&
   --crossings;
   if (!ok) *error = failure.message.empty() ? "Error" : failure.message;
   return ok;
+}
+
+// Cross with the object and then the key `name` on the other heap's stack.
+bool CrossWithKey(ScriptHost& host, double id, const std::string& name,
+                  const std::function<void(duk_context*)>& work, Carried* result, std::string* error) {
+  return Cross(
+      host, id,
+      [&](duk_context* remote) {
+        PushString(remote, name);
+        work(remote);
+      },
+      result, error);
 }
 
 // The other page's object the proxy target at `index` stands for: its host
@@ -263,9 +314,17 @@ duk_ret_t RemoteGet(duk_context* ctx) {
     if (!duk_is_undefined(ctx, -1)) return 1;
   }
   duk_set_top(ctx, 3);
+  // Symbols stay behind: the target's own (its kind's tag) answer here.
+  if (duk_is_symbol(ctx, 1)) {
+    duk_dup(ctx, 1);
+    duk_get_prop_desc(ctx, 0, 0);
+    if (!duk_is_object(ctx, -1)) return 0;
+    duk_get_prop_string(ctx, -1, "value");
+    return 1;
+  }
   double id;
   ScriptHost* host = RemoteOf(ctx, 0, &id);
-  if (!host || duk_is_symbol(ctx, 1)) return 0;
+  if (!host) return 0;
   const std::string name = Arg(ctx, 1);
   if (!SameOrigin(ctx, *host)) {
     if (id != kWindowId) return 0;
@@ -285,13 +344,8 @@ duk_ret_t RemoteGet(duk_context* ctx) {
   }
   Carried value;
   std::string error;
-  const bool ok = Cross(
-      *host, id,
-      [&](duk_context* remote) {
-        PushString(remote, name);
-        duk_get_prop(remote, -2);
-      },
-      &value, &error);
+  const bool ok =
+      CrossWithKey(*host, id, name, [](duk_context* remote) { duk_get_prop(remote, -2); }, &value, &error);
   return Answer(ctx, ok, value, error);
 }
 
@@ -306,10 +360,9 @@ duk_ret_t RemoteSet(duk_context* ctx) {
   const Carried value = Carry(ctx, 2);
   Carried ignored;
   std::string error;
-  const bool ok = Cross(
-      *host, id,
+  const bool ok = CrossWithKey(
+      *host, id, name,
       [&](duk_context* remote) {
-        PushString(remote, name);
         Bring(remote, value);
         duk_put_prop(remote, -3);
         duk_push_undefined(remote);
@@ -330,14 +383,45 @@ duk_ret_t RemoteHas(duk_context* ctx) {
   const std::string name = Arg(ctx, 1);
   Carried value;
   std::string error;
-  const bool ok = Cross(
-      *host, id,
-      [&](duk_context* remote) {
-        PushString(remote, name);
-        duk_push_boolean(remote, duk_has_prop(remote, -2));
+  const bool ok = CrossWithKey(
+      *host, id, name, [](duk_context* remote) { duk_push_boolean(remote, duk_has_prop(remote, -2)); }, &value,
+      &error);
+  return Answer(ctx, ok, value, error);
+}
+
+// getOwnPropertyDescriptor(target, key), which the engine asks from
+// hasOwnProperty and propertyIsEnumerable only: a descriptor of the other's
+// own property, its enumerable as there, or undefined.
+duk_ret_t RemoteOwnProperty(duk_context* ctx) {
+  double id;
+  ScriptHost* host = RemoteOf(ctx, 0, &id);
+  if (!host || duk_is_symbol(ctx, 1) || !SameOrigin(ctx, *host)) return 0;
+  const std::string name = Arg(ctx, 1);
+  Carried value;
+  std::string error;
+  // 0: none, 1: own, 2: own and enumerable.
+  const bool ok = CrossWithKey(
+      *host, id, name,
+      [](duk_context* remote) {
+        duk_get_prop_desc(remote, -2, 0);
+        int own = 0;
+        if (duk_is_object(remote, -1)) {
+          duk_get_prop_string(remote, -1, "enumerable");
+          own = duk_to_boolean(remote, -1) ? 2 : 1;
+          duk_pop(remote);
+        }
+        duk_pop(remote);
+        duk_push_int(remote, own);
       },
       &value, &error);
-  return Answer(ctx, ok, value, error);
+  if (!ok) return Throw(ctx, error);
+  if (value.kind != Carried::Kind::Number || value.number == 0) return 0;
+  duk_push_object(ctx);
+  duk_push_boolean(ctx, value.number == 2);
+  duk_put_prop_string(ctx, -2, "enumerable");
+  duk_push_true(ctx);
+  duk_put_prop_string(ctx, -2, "configurable");
+  return 1;
 }
 
 // A call's arguments at `index` (an array), carried to the other page.
@@ -529,7 +613,15 @@ void InstallFrames(duk_context* ctx) {
   DefineMethod(ctx, handler, "apply", RemoteApply, 3);
   DefineMethod(ctx, handler, "construct", RemoteConstruct, 3);
   DefineMethod(ctx, handler, "ownKeys", RemoteOwnKeys, 1);
+  DefineMethod(ctx, handler, "getOwnPropertyDescriptor", RemoteOwnProperty, 2);
   duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("remoteHandler"));
+  // Kept from before the page's scripts run, which may replace them.
+  duk_eval_string(ctx, "Object.prototype.toString");
+  duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("kindOf"));
+  duk_eval_string(ctx, "Symbol.toStringTag");
+  duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("toStringTag"));
+  duk_eval_string(ctx, "Function.prototype");
+  duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("functionProto"));
   duk_get_prop_string(ctx, -1, DUK_HIDDEN_SYMBOL("elementProto"));
   DefineAccessor(ctx, -1, "contentWindow", ContentWindow, nullptr);
   DefineAccessor(ctx, -1, "contentDocument", ContentDocument, nullptr);

@@ -1,6 +1,7 @@
 #include "platform/browser/script/ScriptRequests.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/browser/net/Charset.h"
 #include "platform/browser/net/ResourceLoader.h"
@@ -58,6 +59,13 @@ void ScriptRequests::PushResult(duk_context* ctx, const Request& r, const FetchR
   }
   PushString(ctx, text);
   duk_put_prop_string(ctx, -2, "text");
+  // The bytes as they came, for a response asked for as an ArrayBuffer.
+  const size_t size = answered ? result->bytes.size() : 0;
+  void* bytes = duk_push_fixed_buffer(ctx, size);
+  if (size > 0) std::memcpy(bytes, result->bytes.data(), size);
+  duk_push_buffer_object(ctx, -1, 0, size, DUK_BUFOBJ_ARRAYBUFFER);
+  duk_remove(ctx, -2);
+  duk_put_prop_string(ctx, -2, "bytes");
   duk_push_string(ctx, answered ? "" : *error ? error : "error");
   duk_put_prop_string(ctx, -2, "error");
 }

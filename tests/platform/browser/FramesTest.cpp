@@ -81,6 +81,20 @@ TEST_F(Frames, APageHasAtMostItsCountOfFramesInAll) {
   EXPECT_EQ(deepest, 2);
 }
 
+// One whose element left gives its place back: a page that adds and removes
+// frames for as long as it runs gets documents for all of them.
+TEST_F(Frames, AFrameWhoseElementLeftGivesItsPlaceInTheCountBack) {
+  SetManualClock(0);
+  auto page = LoadPage("<p>frames come and go</p>");
+  for (size_t i = 0; i < kMaxPageFrames + 8; ++i) {
+    ASSERT_EQ(Text(*page, "var f = document.createElement('iframe'); document.body.appendChild(f);"
+                          " var made = String(f.contentDocument !== null); document.body.removeChild(f); made"),
+              "true")
+        << i;
+    engine_->RunTimers();
+  }
+}
+
 TEST_F(Frames, AreFetchedByThePagesRules) {
   // An http page's frame of a file stays empty; one of its server loads.
   const std::string local = "file://" + WritePage("local.html", "<p>local</p>");
@@ -342,6 +356,7 @@ TEST_F(Frames, IframesScriptsAddFollowThePagesFileRule) {
 
 // Scripts of a page and of its frames reach each other's windows and
 // documents; each line runs `expression` in the page or in its first frame.
+// The kinds and own properties rows are checked against chromium.
 TEST_F(Frames, ScriptsReachTheirFramesAndParents) {
   struct Case {
     const char* what;
@@ -378,11 +393,29 @@ TEST_F(Frames, ScriptsReachTheirFramesAndParents) {
        "f,f,true,true,false,true,2"},
       {"the frame calls its parent with its own objects", true,
        "String(parent.mark(document.body) === document.body && document.body.marked)", "1"},
+      {"the frame's objects keep their kinds", false,
+       "var k = frames[0].kinds, out = [];"
+       " for (var i = 0; i < k.length; ++i) out.push(Object.prototype.toString.call(k[i]).slice(8, -1));"
+       " out.join()",
+       "Arguments,String,Number,Boolean,Date,RegExp,Error,Object,Array,Function"},
+      {"the frame's objects answer for their own properties", false,
+       "var o = frames[0].own, has = Object.prototype.hasOwnProperty;"
+       " [has.call(o, 'a'), has.call(o, 'hidden'), has.call(o, 'toString'), has.call(o, 'b'),"
+       " o.propertyIsEnumerable('a'), Object.prototype.propertyIsEnumerable.call(o, 'hidden'),"
+       " has.call(frames[0].kinds, 'length'), has.call(frames[0].kinds, 'push')].join()",
+       "true,true,false,false,true,false,true,false"},
+      {"the frame's objects have prototypes", false,
+       "var p = Object.getPrototypeOf; [p(frames[0].document) !== null, p(frames[0].own) !== null,"
+       " typeof p(frames[0].add), Array.isArray(p(frames[0].kinds))].join()",
+       "true,true,function,true"},
   };
   WritePage("inner.html",
             "<title>inner</title><body><p id=\"x\">in frame</p><script>"
             "function echo(o) { return o; } function read() { return v; } function add(a, b) { return a + b; }"
-            "function boom() { throw new Error('boom'); } function pong(n) { return parent.ping(n + 1); }</script>");
+            "function boom() { throw new Error('boom'); } function pong(n) { return parent.ping(n + 1); }"
+            "var kinds = [(function () { return arguments; })(1), new String('s'), new Number(1), new Boolean(false),"
+            " new Date(0), /r/, new Error('e'), {}, [], function () {}];"
+            "var own = {a: 1}; Object.defineProperty(own, 'hidden', {value: 2});</script>");
   auto page = LoadPage("<script>function mark(node) { node.marked = 1; return node; }"
                        "function ping(n) { return frames[0].pong(n + 1); }</script>"
                        "<iframe id=\"f\" name=\"inner\" src=\"inner.html\"></iframe><iframe></iframe>");
@@ -494,6 +527,25 @@ TEST_F(Frames, AnAddedIframesWindowIsThereAtOnceAndFollowsItsPages) {
   engine_->RunTimers();
   EXPECT_EQ(Text(*page, "String(gone)"), "1");
   EXPECT_EQ(listener_.errors, std::vector<std::string>());
+}
+
+// A frame's messages reach its parent as tasks of their own, with a copy
+// of their data; one for another origin is dropped. Checked against chromium.
+TEST_F(Frames, AFramesMessagesReachItsParentLater) {
+  SetManualClock(0);
+  WritePage("poster.html",
+            "<script>var data = {n: 1}; parent.postMessage(data, '*'); data.n = 2;"
+            " parent.postMessage('elsewhere', 'http://example.com'); parent.postMessage('text', '*');"
+            " parent.sync = parent.got.length;</script>");
+  auto page = LoadPage("<script>var got = []; window.onmessage = function (e) {"
+                       " got.push(typeof e.data === 'object' ? e.data.n : e.data, e.type); };</script>"
+                       "<iframe src=\"poster.html\"></iframe>");
+  engine_->RunTimers();
+  EXPECT_EQ(Text(*page, "[sync, got].join()"), "0,1,message,text,message");
+  // The target origin left out is the sender's own.
+  EXPECT_EQ(Text(*page, "got = []; postMessage('own'); String(got.length)"), "0");
+  engine_->RunTimers();
+  EXPECT_EQ(Text(*page, "got.join()"), "own,message");
 }
 
 }  // namespace

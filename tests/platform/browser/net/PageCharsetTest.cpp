@@ -179,6 +179,21 @@ std::string Utf16Bytes(const std::u16string& text, bool bigEndian) {
   return out;
 }
 
+// Bytes that are not UTF-8 read as U+FFFD, one for each maximal part of a
+// sequence, and the page's scripts read them as text. Checked against chromium.
+TEST_F(Engine, Utf8ErrorsReadAsReplacementCharacters) {
+  engine_->Navigate(WritePage("errors.html",
+                              "<meta charset=\"utf-8\"><title>\xff" "a\xe2\x82" "b\xed\xa0\x80" "c\xf0\x9f\x98\x80\xc0\xaf"
+                              "</title><script>var seen = [typeof document.title, escape(document.title.slice(0, 7))].join('|');"
+                              "</script>"),
+                    false);
+  ScriptValue value;
+  engine_->current()->script().Run("seen", &value);
+  EXPECT_EQ(engine_->current()->dom().Title(),
+            "\uFFFD" "a\uFFFD" "b\uFFFD\uFFFD\uFFFD" "c\U0001F600\uFFFD\uFFFD");
+  EXPECT_EQ(value.text, "string|%uFFFDa%uFFFDb%uFFFD%uFFFD%uFFFD");
+}
+
 TEST_F(Engine, Utf16IsRecognisedWithAndWithoutAMark) {
   struct Case {
     std::string bytes;

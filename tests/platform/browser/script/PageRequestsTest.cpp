@@ -85,6 +85,18 @@ TEST_F(PageRequests, SynchronousAnswersHeadersAndCharsets) {
             "SyntaxError");
 }
 
+// A binary answer reads as text (what is not UTF-8 as U+FFFD) and, asked
+// for so, as an ArrayBuffer of its bytes. Checked against chromium.
+TEST_F(PageRequests, BinaryAnswersReadAsTextOrAsBytes) {
+  Serve("bin.dat", std::string("\xff\xd8JFIF\x00\x01", 8));
+  auto page = Open("binary.html", "<p>bytes</p>");
+  EXPECT_EQ(Text(*page, "var x = new XMLHttpRequest(); x.open('GET', 'bin.dat', false); x.send();"
+                        "var y = new XMLHttpRequest(); y.open('GET', 'bin.dat', false); y.responseType = 'arraybuffer'; y.send();"
+                        "[typeof x.responseText, /JFIF/.test(x.responseText), x.responseText.charCodeAt(0), x.responseText.length,"
+                        " y.response instanceof ArrayBuffer, y.response.byteLength, new Uint8Array(y.response)[0]].join()"),
+            "string,true,65533,8,true,8,255");
+}
+
 TEST_F(PageRequests, OnlyThePagesOriginAndFilesOnlyFromFilePages) {
   Serve("data.txt", "hello");
   std::string other = server_->Url("data.txt");

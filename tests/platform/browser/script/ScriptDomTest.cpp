@@ -265,6 +265,22 @@ const DomCase kEventCases[] = {
      "dtrue,false,true"},
     {"inline handlers see this and event", "<button id=\"b\" onclick=\"window.got = this.id + event.type\">b</button>",
      "document.getElementById('b').click(); return window.got;", "bclick"},
+    // Checked against chromium.
+    {"focus moves between focusable elements: blur, focusout, focus, focusin; the body holds it between",
+     "<input id=\"a\"><input id=\"b\"><div id=\"d\">d</div><div id=\"t\" tabindex=\"-1\">t</div>"
+     "<input id=\"x\" disabled><input id=\"h\" style=\"display: none\"><a id=\"l\" href=\"#\">l</a><a id=\"n\">n</a>",
+     "var log = [], ae = function () { var e = document.activeElement; return e.id || e.tagName; };"
+     "['focus', 'blur', 'focusin', 'focusout'].forEach(function (t) {"
+     "  document.addEventListener(t, function (e) {"
+     "    log.push(e.type + ':' + e.target.id + ':' + ae() + ':' + (e.relatedTarget ? e.relatedTarget.id : '')); }, true);"
+     "});"
+     "function $(id) { return document.getElementById(id); }"
+     "$('a').focus(); $('b').focus(); log.push('again'); $('b').focus(); $('a').blur(); log.push('blur'); $('b').blur();"
+     "log.push(ae()); ['d', 'x', 'h', 'n'].forEach(function (id) { $(id).focus(); }); log.push(ae());"
+     "$('t').focus(); $('l').focus(); return log.join(' ');",
+     "focus:a:a: focusin:a:a: blur:a:BODY:b focusout:a:BODY:b focus:b:b:a focusin:b:b:a again blur"
+     " blur:b:BODY: focusout:b:BODY: BODY BODY focus:t:t: focusin:t:t: blur:t:BODY:l focusout:t:BODY:l"
+     " focus:l:l:t focusin:l:l:t"},
     {"load listeners run after the page's scripts",
      "<script>var order = []; window.addEventListener('load', function () { order.push('load'); }, false);"
      "document.addEventListener('DOMContentLoaded', function () { order.push('ready'); }, false);"
@@ -317,6 +333,25 @@ const DomCase kDocumentCases[] = {
 };
 
 const DomCase kFormCases[] = {
+    // Checked against chromium.
+    {"an input turned into a radio button or a hidden input keeps the value it had as its attribute", "",
+     "var i = document.createElement('input'); i.value = 't'; i.type = 'radio';"
+     "var j = document.createElement('input'); j.type = 'checkbox';"
+     "var k = document.createElement('input'); k.setAttribute('value', 'a'); k.value = 'b'; k.type = 'hidden';"
+     "var l = document.createElement('input'); l.type = 'radio'; l.type = 'text';"
+     "return [i.value, i.getAttribute('value'), j.value, j.getAttribute('value'), k.value, k.getAttribute('value'),"
+     " l.value].join();",
+     "t,t,on,,b,b,"},
+    // Checked against chromium.
+    {"progress and meter values are numbers within their ranges; a table reflects cellSpacing",
+     "<progress id=\"p\" max=\"10\" value=\"1.5\"></progress><progress id=\"q\" value=\"7\"></progress>"
+     "<meter id=\"m\" min=\"0\" max=\"10\" value=\"5.6\"></meter><meter id=\"n\" min=\"2\" max=\"4\" value=\"9\"></meter>"
+     "<meter id=\"o\"></meter><table id=\"t\"></table>",
+     "function $(id) { return document.getElementById(id); }"
+     "var t = $('t'), before = t.cellSpacing; t.cellSpacing = 2;"
+     "return [$('p').value, typeof $('p').value, $('q').value, $('m').value, $('n').value, $('o').value,"
+     " JSON.stringify(before), t.getAttribute('cellspacing'), t.cellPadding === '', typeof document.body.cellSpacing].join();",
+     "1.5,number,1,5.6,4,0,\"\",2,true,undefined"},
     {"input value and checked", "<input id=\"t\" value=\"a\"><input id=\"c\" type=\"checkbox\">"
      "<input type=\"radio\" name=\"r\" id=\"r1\" checked><input type=\"radio\" name=\"r\" id=\"r2\">",
      "var t = document.getElementById('t'); t.value = 'b';"
@@ -536,6 +571,13 @@ const DomCase kLibraryCases[] = {
      " d.body.parentNode === d.documentElement, d.createElement('p').nodeName,"
      " document.getElementsByTagName('form').length].join();",
      "true,2,9,true,P,0"},
+    // Checked against chromium.
+    {"the DOM's functions read as native code, a page's as its source", "",
+     "var native = /^[^{]+\\{\\s*\\[native \\w/;"
+     "return [native.test(document.querySelectorAll), native.test(document.documentElement.matches),"
+     " native.test(document.createElement), native.test(function () {}), String(function f() { return 1; })].join();",
+     "true,true,true,false,function f() { return 1; }"},
+    // No onfocusin, as in chromium.
     {"handler properties, and null hides the attribute", "<div id=\"d\"></div>"
      "<button id=\"b\" onclick=\"window.hits = (window.hits || 0) + 1\">b</button>",
      "var d = document.getElementById('d'), b = document.getElementById('b'), n = 0;"
@@ -544,7 +586,7 @@ const DomCase kLibraryCases[] = {
      "d.onclick = function () { n++; }; d.click(); d.onclick = null; d.click();"
      "b.onclick = null; b.click(); d.onclick = 'text';"
      "return out.concat([n, window.hits, d.onclick]).join();",
-     "true,true,true,true,,function,1,,"},
+     "true,false,true,true,,function,1,,"},
     {"attributes by name, getAttributeNode", "<div id=\"d\" title=\"t\"></div>",
      "var d = document.getElementById('d'), a = d.attributes, n = d.getAttributeNode('title');"
      "n.value = 'u';"
