@@ -111,6 +111,9 @@ class RenderingHints {
 // its media (empty: all). The page parses each text once and keeps it.
 void AddPageSheet(const litehtml::element& element, const std::string& text, const std::string& base,
                   const std::string& media);
+// The text of the sheet `url` names, as far as it has arrived, for the page
+// of `element`, with its own URL in `base`; false for none.
+bool ImportPageSheet(const litehtml::element& element, const std::string& url, std::string* text, std::string* base);
 
 // Whether the page of `element` is laid out in quirks mode.
 bool InQuirksMode(const litehtml::element& element);

@@ -258,7 +258,7 @@ const Node& DocumentStyles::StandIn(std::string tag, std::vector<std::pair<std::
   return node;
 }
 
-const MatchedRules& DocumentStyles::Match(const Node& node, const litehtml::css& sheet) {
+const MatchedRules& DocumentStyles::Match(const Node& node, const RuleSheet& sheet) {
   matched_.element.clear();
   matched_.before.clear();
   matched_.after.clear();
@@ -269,8 +269,8 @@ const MatchedRules& DocumentStyles::Match(const Node& node, const litehtml::css&
   const std::string* cls = node.Attribute("class");
   for (const RuleCandidate& c : matching_.Candidates(sheet, node.tag.c_str(), id ? id->c_str() : nullptr,
                                                      cls ? cls->c_str() : nullptr, ancestors)) {
-    if (!c.rule->is_media_valid() || !c.selector->MatchesRule(*tree_, &node)) continue;
-    switch (c.selector->Target()) {
+    if (!c.rule->selector->MatchesRule(*tree_, &node)) continue;
+    switch (c.rule->target) {
       case PseudoElement::None: matched_.element.push_back(c.rule); break;
       case PseudoElement::Before: matched_.before.push_back(c.rule); break;
       case PseudoElement::After: matched_.after.push_back(c.rule); break;

@@ -12,8 +12,6 @@
 // the positions of a node's element children, counted once; and the keys
 // of each node's ancestors, which rule out the rules they cannot meet.
 
-#include <litehtml/litehtml.h>
-
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -30,7 +28,7 @@ namespace platform::browser {
 // The rules of one sheet a node matched, by the box they style, each in the
 // sheet's order.
 struct MatchedRules {
-  std::vector<const litehtml::css_selector*> element, before, after;
+  std::vector<const StyleRule*> element, before, after;
 };
 
 class DocumentStyles {
@@ -45,9 +43,8 @@ class DocumentStyles {
   // nodes may have gone.
   void Forget();
 
-  // The rules of `sheet` that `node` (an element) matches, its media
-  // answered. Valid until the next call.
-  const MatchedRules& Match(const Node& node, const litehtml::css& sheet);
+  // The rules of `sheet` that `node` (an element) matches. Valid until the next call.
+  const MatchedRules& Match(const Node& node, const RuleSheet& sheet);
 
   // A node standing for an element of the layout that no node was written
   // as (HTML's parser adds a tbody round the rows a script put in a table
