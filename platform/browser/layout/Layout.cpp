@@ -405,7 +405,7 @@ class AnswersKeepingTag final : public Tag,
   // elements (links, titles) take it as the library does.
   void AddRule(const RuleBlock& rule) {
     if constexpr (std::is_base_of_v<RenderingHints, Tag>) {
-      this->cascade.AddRule(rule.declarations, rule.base, &DeclarationsOf(*this), *this);
+      CascadeOf(*this).AddRule(rule.declarations, rule.base, &DeclarationsOf(*this), *this);
     } else {
       this->add_style(rule.declarations, rule.base);
     }
@@ -413,7 +413,7 @@ class AnswersKeepingTag final : public Tag,
   // The display its cascade gives it so far.
   const char* CascadedDisplay() const {
     if constexpr (std::is_base_of_v<RenderingHints, Tag>) {
-      return this->cascade.Cascaded("display");
+      return CascadeOf(*this).Cascaded("display");
     } else {
       return Tag::get_style_property("display", false, nullptr);
     }
@@ -1283,18 +1283,34 @@ DeclarationCache& DeclarationsOf(const litehtml::element& e) {
 
 namespace {
 
+// The index of the node `e` was made from; npos for none.
+size_t NodeIndexOf(const litehtml::element& e) {
+  const auto* container = static_cast<LayoutContainer*>(e.get_document()->container());
+  const char* value = e.get_attr(kLayoutNodeAttribute);
+  if (!value || !container->nodes) return std::string::npos;
+  char* end = nullptr;
+  const uint64_t index = std::strtoull(value, &end, 10);
+  if (end == value || *end || index >= container->nodes->size()) return std::string::npos;
+  return static_cast<size_t>(index);
+}
+
+}  // namespace
+
+ElementCascade& CascadeOf(const litehtml::element& e) {
+  DocumentStyles& styles = static_cast<LayoutContainer*>(e.get_document()->container())->styles;
+  const size_t index = NodeIndexOf(e);
+  return index == std::string::npos ? styles.Cascade(static_cast<const void*>(&e)) : styles.Cascade(index);
+}
+
+namespace {
+
 DocumentStyles& StylesOf(const litehtml::element& e) {
   return static_cast<LayoutContainer*>(e.get_document()->container())->styles;
 }
 
 const Node* NodeOf(const litehtml::element& e) {
-  const auto* container = static_cast<LayoutContainer*>(e.get_document()->container());
-  const char* value = e.get_attr(kLayoutNodeAttribute);
-  if (!value || !container->nodes) return nullptr;
-  char* end = nullptr;
-  const uint64_t index = std::strtoull(value, &end, 10);
-  if (end == value || *end || index >= container->nodes->size()) return nullptr;
-  return (*container->nodes)[index];
+  const size_t index = NodeIndexOf(e);
+  return index == std::string::npos ? nullptr : (*static_cast<LayoutContainer*>(e.get_document()->container())->nodes)[index];
 }
 
 void CountLineLookup(const litehtml::element& e) {
@@ -1407,6 +1423,7 @@ void Layout::Build(const std::string& html, const std::vector<Node*>* nodes, int
     container_->ownDom.reset();
   }
   container_->document.reset();
+  container_->styles.ForgetCascades();
   container_->asked.Forget();
   container_->importedSheets = 0;
   container_->lineLookups = 0;

@@ -249,6 +249,20 @@ void DocumentStyles::Forget() {
   standIns_.clear();
 }
 
+ElementCascade& DocumentStyles::Cascade(size_t index) {
+  if (index >= cascades_.size()) cascades_.resize(index + 1);
+  std::unique_ptr<ElementCascade>& cascade = cascades_[index];
+  if (!cascade) cascade = std::make_unique<ElementCascade>();
+  return *cascade;
+}
+
+ElementCascade& DocumentStyles::Cascade(const void* element) { return otherCascades_[element]; }
+
+void DocumentStyles::ForgetCascades() {
+  cascades_.clear();
+  otherCascades_.clear();
+}
+
 const Node& DocumentStyles::StandIn(std::string tag, std::vector<std::pair<std::string, std::string>> attributes,
                                     const Node* parent) {
   Node& node = standIns_.emplace_back();

@@ -16,11 +16,13 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/browser/document/Dom.h"
 #include "platform/browser/document/Selector.h"
+#include "platform/browser/style/ElementCascade.h"
 #include "platform/browser/style/SelectorBounds.h"
 
 namespace platform::browser {
@@ -53,12 +55,23 @@ class DocumentStyles {
   const Node& StandIn(std::string tag, std::vector<std::pair<std::string, std::string>> attributes,
                       const Node* parent);
 
+  // The cascade of the layout's element made from the node of index
+  // `index` (in the nodes the layout was given), kept while the layout
+  // stands: the same nodes written as the same markup keep their indexes.
+  ElementCascade& Cascade(size_t index);
+  // The cascade of a layout's element that no node was written as.
+  ElementCascade& Cascade(const void* element);
+  // Forgets the cascades: a new layout is built.
+  void ForgetCascades();
+
  private:
   class Tree;
   StyleMatching& matching_;
   std::unique_ptr<Tree> tree_;
   MatchedRules matched_;
   std::deque<Node> standIns_;
+  std::vector<std::unique_ptr<ElementCascade>> cascades_;  // by node index
+  std::unordered_map<const void*, ElementCascade> otherCascades_;
 };
 
 }  // namespace platform::browser
