@@ -187,6 +187,11 @@ class FloatsIndex {
 DocumentStyles& StylesOf(const litehtml::element& e);
 // The node `e` was made from; null for none.
 const Node* NodeOf(const litehtml::element& e);
+// Its index among the layout's nodes; npos for none.
+size_t NodeIndexOf(const litehtml::element& e);
+// Matches the layout's nodes against the rules `sheet` names before the
+// elements of the page `root` heads take them.
+void MatchAhead(const litehtml::element& root, const litehtml::css& sheet);
 // The node of the nearest element above `e` made from one; null for none.
 const Node* NearestNodeAbove(const litehtml::element& e) {
   for (litehtml::element::ptr p = e.parent(); p; p = p->parent()) {
@@ -343,25 +348,32 @@ class AnswersKeepingTag final : public Tag,
   }
 
   // The element takes the rules its node matched (style/ matches them over
-  // the document's nodes), and its children after it the whole sheet. The
-  // library would match every rule over its own elements, and pass its
-  // children the sheet it was given.
+  // the document's nodes, ahead of the elements where it can), and its
+  // children after it. The library would match every rule over its own
+  // elements, and pass its children the sheet it was given.
   void apply_stylesheet(const litehtml::css& sheet) override {
     this->remove_before_after();
     hiddenSheet_ = nullptr;
     if (!this->parent()) {
       const litehtml::css& page = PageSheetFor(*this, sheet);
       if (&page != &sheet) return apply_stylesheet(page);
+      MatchAhead(*this, sheet);
     }
     litehtml::elements_vector children;
     children.swap(this->m_children);
     DocumentStyles& styles = StylesOf(*this);
-    const Node* node = NodeOf(*this);
-    if (!node) {
-      std::vector<std::pair<std::string, std::string>> attributes(this->m_attrs.begin(), this->m_attrs.end());
-      node = &styles.StandIn(this->get_tagName(), std::move(attributes), NearestNodeAbove(*this));
+    const RuleSheet& sheetRules = RulesFor(*this, sheet);
+    const size_t index = NodeIndexOf(*this);
+    const MatchedRules* ahead = index == std::string::npos ? nullptr : styles.TakeMatched(index, sheetRules);
+    if (!ahead) {
+      const Node* node = NodeOf(*this);
+      if (!node) {
+        std::vector<std::pair<std::string, std::string>> attributes(this->m_attrs.begin(), this->m_attrs.end());
+        node = &styles.StandIn(this->get_tagName(), std::move(attributes), NearestNodeAbove(*this));
+      }
+      ahead = &styles.Match(*node, sheetRules);
     }
-    const MatchedRules& rules = styles.Match(*node, RulesFor(*this, sheet));
+    const MatchedRules& rules = *ahead;
     for (const StyleRule* rule : rules.element) AddRule(*rule->block);
     for (const StyleRule* rule : rules.before) {
       this->get_element_before()->add_style(rule->block->declarations, rule->block->base);
@@ -1283,7 +1295,6 @@ DeclarationCache& DeclarationsOf(const litehtml::element& e) {
 
 namespace {
 
-// The index of the node `e` was made from; npos for none.
 size_t NodeIndexOf(const litehtml::element& e) {
   const auto* container = static_cast<LayoutContainer*>(e.get_document()->container());
   const char* value = e.get_attr(kLayoutNodeAttribute);
@@ -1330,6 +1341,13 @@ const litehtml::css& PageSheetFor(const litehtml::element& root, const litehtml:
 const RuleSheet& RulesFor(const litehtml::element& e, const litehtml::css& sheet) {
   auto* container = static_cast<LayoutContainer*>(e.get_document()->container());
   return &sheet == &container->pageSheet ? container->pageRules : container->masterRules;
+}
+
+void MatchAhead(const litehtml::element& root, const litehtml::css& sheet) {
+  auto* container = static_cast<LayoutContainer*>(root.get_document()->container());
+  if (!container->nodes) return;
+  container->styles.MatchAhead(*container->nodes, RulesFor(root, sheet), container->declarations,
+                               IsPageSheet(root, sheet));
 }
 
 }  // namespace

@@ -45,8 +45,23 @@ class DocumentStyles {
   // nodes may have gone.
   void Forget();
 
-  // The rules of `sheet` that `node` (an element) matches. Valid until the next call.
+  // The rules of `sheet` that `node` (an element) matches. Valid until
+  // the next call.
   const MatchedRules& Match(const Node& node, const RuleSheet& sheet);
+
+  // Matches the element nodes of `nodes` (the layout's, by index, in the
+  // document's order) against `sheet` before their elements are styled,
+  // and keeps what each matched for its element to take. With
+  // `skipHidden`, the descendants of a node whose cascade so far (its
+  // Cascade) and rules matched give display: none are left to be matched
+  // when a script asks (a menu keeps thousands of items hidden so);
+  // `declarations` reads the rules' declarations for that.
+  void MatchAhead(const std::vector<Node*>& nodes, const RuleSheet& sheet, DeclarationCache& declarations,
+                  bool skipHidden);
+  // The rules of `sheet` the node of index `index` matched ahead, handed
+  // over once; null where none were kept (its element matches itself).
+  // Valid until the next MatchAhead.
+  const MatchedRules* TakeMatched(size_t index, const RuleSheet& sheet);
 
   // A node standing for an element of the layout that no node was written
   // as (HTML's parser adds a tbody round the rows a script put in a table
@@ -71,6 +86,10 @@ class DocumentStyles {
   MatchedRules matched_;
   std::deque<Node> standIns_;
   std::vector<std::unique_ptr<ElementCascade>> cascades_;  // by node index
+  std::vector<MatchedRules> ahead_;                         // by node index
+  std::vector<bool> aheadKept_;                             // by node index
+  const RuleSheet* aheadSheet_ = nullptr;
+  MatchedRules taken_;
   std::unordered_map<const void*, ElementCascade> otherCascades_;
 };
 
