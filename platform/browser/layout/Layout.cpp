@@ -364,16 +364,16 @@ class AnswersKeepingTag final : public Tag,
     DocumentStyles& styles = StylesOf(*this);
     const RuleSheet& sheetRules = RulesFor(*this, sheet);
     const size_t index = NodeIndexOf(*this);
-    const MatchedRules* ahead = index == std::string::npos ? nullptr : styles.TakeMatched(index, sheetRules);
-    if (!ahead) {
+    const MatchedRules* matched = index == std::string::npos ? nullptr : styles.TakeMatched(index, sheetRules);
+    if (!matched) {
       const Node* node = NodeOf(*this);
       if (!node) {
         std::vector<std::pair<std::string, std::string>> attributes(this->m_attrs.begin(), this->m_attrs.end());
         node = &styles.StandIn(this->get_tagName(), std::move(attributes), NearestNodeAbove(*this));
       }
-      ahead = &styles.Match(*node, sheetRules);
+      matched = &styles.Match(*node, sheetRules);
     }
-    const MatchedRules& rules = *ahead;
+    const MatchedRules& rules = *matched;
     for (const StyleRule* rule : rules.element) AddRule(*rule->block);
     for (const StyleRule* rule : rules.before) {
       this->get_element_before()->add_style(rule->block->declarations, rule->block->base);

@@ -177,7 +177,10 @@ void RuleSheet::Read(const std::string& css, const std::string& base, const std:
 
 void RuleSheet::ReadRules(const std::string& css, size_t from, size_t to, const std::string& base,
                           const std::vector<std::string>& media, const SheetImporter& import, int32_t depth) {
-  for (const CssItem& item : ReadCssItems(css, from, to)) {
+  const std::vector<CssItem> items = ReadCssItems(css, from, to);
+  // A rule a selector, most of them; groups' rules grow it as they come.
+  if (depth == 0) rules_.reserve(rules_.size() + items.size());
+  for (const CssItem& item : items) {
     const std::string_view prelude = std::string_view(css).substr(item.start, item.preludeEnd - item.start);
     CssTokenizer tokens(prelude);
     const CssToken keyword = tokens.NextSignificant();
