@@ -180,6 +180,10 @@ void RuleSheet::ReadRules(const std::string& css, size_t from, size_t to, const 
   const std::vector<CssItem> items = ReadCssItems(css, from, to);
   // A rule a selector, most of them; groups' rules grow it as they come.
   if (depth == 0) rules_.reserve(rules_.size() + items.size());
+  // A rule with the selectors of the one before it (sheets repeat rules)
+  // shares their parse.
+  std::string_view lastPrelude;
+  std::shared_ptr<const Selector> lastList;
   for (const CssItem& item : items) {
     const std::string_view prelude = std::string_view(css).substr(item.start, item.preludeEnd - item.start);
     CssTokenizer tokens(prelude);
@@ -212,8 +216,15 @@ void RuleSheet::ReadRules(const std::string& css, size_t from, size_t to, const 
       continue;
     }
     if (!item.block || keyword.kind == CssTokenKind::End) continue;
-    std::shared_ptr<const Selector> list = Selector::Parse(prelude);
-    if (!list) continue;  // one selector it cannot read drops the rule
+    std::shared_ptr<const Selector> list;
+    if (lastList && prelude == lastPrelude) {
+      list = lastList;
+    } else {
+      list = Selector::Parse(prelude);
+      if (!list) continue;  // one selector it cannot read drops the rule
+      lastPrelude = prelude;
+      lastList = list;
+    }
     auto block = std::make_shared<RuleBlock>();
     block->declarations = UsableDeclarations(std::string_view(css).substr(item.blockStart, item.blockEnd - item.blockStart));
     if (block->declarations.empty()) continue;
