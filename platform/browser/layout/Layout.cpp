@@ -61,8 +61,8 @@ namespace platform::browser {
 
 namespace {
 
-// What the library holds for one parsed rule (its selector, declarations
-// and their strings), roughly.
+// What one rule read from a sheet holds (its selector, declarations and
+// their strings), roughly.
 constexpr size_t kParsedRuleBytes = 512;
 
 // Whether no line may break between a word ending in `last` and one
@@ -187,6 +187,11 @@ class FloatsIndex {
 DocumentStyles& StylesOf(const litehtml::element& e);
 // The node `e` was made from; null for none.
 const Node* NodeOf(const litehtml::element& e);
+// Its index among the layout's nodes; npos for none.
+size_t NodeIndexOf(const litehtml::element& e);
+// Matches the layout's nodes against the rules `sheet` names before the
+// elements of the page `root` heads take them.
+void MatchAhead(const litehtml::element& root, const litehtml::css& sheet);
 // The node of the nearest element above `e` made from one; null for none.
 const Node* NearestNodeAbove(const litehtml::element& e) {
   for (litehtml::element::ptr p = e.parent(); p; p = p->parent()) {
@@ -200,6 +205,9 @@ void CountLineLookup(const litehtml::element& e);
 // document's own (which holds none: AddPageSheet keeps them) when `sheet`
 // is that; otherwise `sheet`.
 const litehtml::css& PageSheetFor(const litehtml::element& root, const litehtml::css& sheet);
+// The rules the library's sheet `sheet` stands for: the master sheet's or
+// the page's. The library is handed no rules; its sheets only name these.
+const RuleSheet& RulesFor(const litehtml::element& e, const litehtml::css& sheet);
 
 // Whether `sheet` is the page's sheets as one, as PageSheetFor gives them.
 bool IsPageSheet(const litehtml::element& e, const litehtml::css& sheet);
@@ -340,31 +348,38 @@ class AnswersKeepingTag final : public Tag,
   }
 
   // The element takes the rules its node matched (style/ matches them over
-  // the document's nodes), and its children after it the whole sheet. The
-  // library would match every rule over its own elements, and pass its
-  // children the sheet it was given.
+  // the document's nodes, ahead of the elements where it can), and its
+  // children after it. The library would match every rule over its own
+  // elements, and pass its children the sheet it was given.
   void apply_stylesheet(const litehtml::css& sheet) override {
     this->remove_before_after();
     hiddenSheet_ = nullptr;
     if (!this->parent()) {
       const litehtml::css& page = PageSheetFor(*this, sheet);
       if (&page != &sheet) return apply_stylesheet(page);
+      MatchAhead(*this, sheet);
     }
     litehtml::elements_vector children;
     children.swap(this->m_children);
     DocumentStyles& styles = StylesOf(*this);
-    const Node* node = NodeOf(*this);
-    if (!node) {
-      std::vector<std::pair<std::string, std::string>> attributes(this->m_attrs.begin(), this->m_attrs.end());
-      node = &styles.StandIn(this->get_tagName(), std::move(attributes), NearestNodeAbove(*this));
+    const RuleSheet& sheetRules = RulesFor(*this, sheet);
+    const size_t index = NodeIndexOf(*this);
+    const MatchedRules* matched = index == std::string::npos ? nullptr : styles.TakeMatched(index, sheetRules);
+    if (!matched) {
+      const Node* node = NodeOf(*this);
+      if (!node) {
+        std::vector<std::pair<std::string, std::string>> attributes(this->m_attrs.begin(), this->m_attrs.end());
+        node = &styles.StandIn(this->get_tagName(), std::move(attributes), NearestNodeAbove(*this));
+      }
+      matched = &styles.Match(*node, sheetRules);
     }
-    const MatchedRules& rules = styles.Match(*node, sheet);
-    for (const litehtml::css_selector* rule : rules.element) AddRule(*rule);
-    for (const litehtml::css_selector* rule : rules.before) {
-      this->get_element_before()->add_style(rule->m_style, rule->m_baseurl);
+    const MatchedRules& rules = *matched;
+    for (const StyleRule* rule : rules.element) AddRule(*rule->block);
+    for (const StyleRule* rule : rules.before) {
+      this->get_element_before()->add_style(rule->block->declarations, rule->block->base);
     }
-    for (const litehtml::css_selector* rule : rules.after) {
-      this->get_element_after()->add_style(rule->m_style, rule->m_baseurl);
+    for (const StyleRule* rule : rules.after) {
+      this->get_element_after()->add_style(rule->block->declarations, rule->block->base);
     }
     // What the library made meanwhile: the ::before and ::after boxes,
     // already styled.
@@ -400,17 +415,17 @@ class AnswersKeepingTag final : public Tag,
 
   // A rule the element matched, noted in its cascade; the library's own
   // elements (links, titles) take it as the library does.
-  void AddRule(const litehtml::css_selector& rule) {
+  void AddRule(const RuleBlock& rule) {
     if constexpr (std::is_base_of_v<RenderingHints, Tag>) {
-      this->cascade.AddRule(rule.m_style, rule.m_baseurl, &DeclarationsOf(*this), *this);
+      CascadeOf(*this).AddRule(rule.declarations, rule.base, &DeclarationsOf(*this), *this);
     } else {
-      this->add_style(rule.m_style, rule.m_baseurl);
+      this->add_style(rule.declarations, rule.base);
     }
   }
   // The display its cascade gives it so far.
   const char* CascadedDisplay() const {
     if constexpr (std::is_base_of_v<RenderingHints, Tag>) {
-      return this->cascade.Cascaded("display");
+      return CascadeOf(*this).Cascaded("display");
     } else {
       return Tag::get_style_property("display", false, nullptr);
     }
@@ -767,9 +782,8 @@ class StyleSheetLink : public litehtml::html_tag {
     const char* rel = get_attr("rel");
     const char* href = get_attr("href");
     if (!rel || !href || !*href || !RelNamesStyleSheet(rel)) return;
-    litehtml::tstring text, base;
-    get_document()->container()->import_css(text, href, base);
-    if (text.empty()) return;
+    std::string text, base;
+    if (!ImportPageSheet(*this, href, &text, &base)) return;
     const char* media = get_attr("media");
     AddPageSheet(*this, text, base, media ? KnownMediaFeatures(media) : std::string());
   }
@@ -897,13 +911,15 @@ class AskedResources final : public LayoutResources {
 class LayoutContainer final : public litehtml::document_container {
  public:
   explicit LayoutContainer(const BoxPainter& painter) : painter(painter) {
-    context_.load_master_stylesheet(ReadableStyleSheet(kMasterCss).c_str());
-    matching.Read(context_.master_css());
+    RuleSheet read;
+    read.Read(kMasterCss, std::string(), std::string(), {});
+    masterRules = RuleSheet::Applying({&read}, MediaView());
   }
 
   const BoxPainter& painter;
   litehtml::document::ptr document;
   litehtml::context context_;
+  RuleSheet masterRules;  // in cascade order
   StyleMatching matching;
   DocumentStyles styles{matching};
   // The nodes the elements came from, by the index each carries; kept, not
@@ -937,12 +953,11 @@ class LayoutContainer final : public litehtml::document_container {
   double lineHeightCarry = 0;  // FitLineHeights's, from the top of the page
   PageMemory* memory = nullptr;
 
-  // A sheet's text parsed, kept for the page: a rebuild, or a link to the
-  // same text, does not parse it again.
+  // A sheet's text read, kept for the page: a rebuild, or a link to the
+  // same text, does not read it again.
   struct ParsedSheet {
-    litehtml::css css;
-    std::vector<litehtml::media_query_list::ptr> media;  // its rules' media lists
-    size_t bytes = 0;                                      // charged to the page
+    RuleSheet rules;
+    size_t bytes = 0;  // charged to the page
   };
   // By text, base and media.
   std::unordered_map<std::string, std::unique_ptr<ParsedSheet>> parsedSheets;
@@ -953,7 +968,10 @@ class LayoutContainer final : public litehtml::document_container {
   std::vector<const ParsedSheet*> buildSheets;
   std::vector<std::unique_ptr<ParsedSheet>> buildOnlySheets;
   bool importMissing = false;  // during a parse
+  // The library's sheet that names the page's rules, and those rules: the
+  // build's sheets' whose media hold, in cascade order.
   litehtml::css pageSheet;
+  RuleSheet pageRules;
 
   // Rules' declarations parsed, while the sheets they come from stay.
   DeclarationCache declarations;
@@ -1007,8 +1025,7 @@ class LayoutContainer final : public litehtml::document_container {
     if (memory) memory->Give(bytes);
   }
 
-  void AddSheet(const litehtml::document::ptr& doc, const std::string& text, const std::string& base,
-                const std::string& media) {
+  void AddSheet(const std::string& text, const std::string& base, const std::string& media) {
     // A linked sheet's fonts were read as it was imported; a style element's
     // (no base of its own) here.
     if (base.empty()) AddFontFaces(text, base);
@@ -1023,21 +1040,13 @@ class LayoutContainer final : public litehtml::document_container {
       parsed->bytes = text.size() * 2;
       if (memory && !memory->TryTake(parsed->bytes)) return;  // past the page's cap: left out
       importMissing = false;
-      litehtml::media_query_list::ptr list =
-          media.empty() ? nullptr : litehtml::media_query_list::create_from_string(media, doc);
-      parsed->css.parse_stylesheet(text.c_str(), base.c_str(), doc, list);
-      matching.Read(parsed->css);
+      parsed->rules.Read(text, base, media, [this](const std::string& url, std::string* text, std::string* base) {
+        return ImportSheet(url, text, base);
+      });
       ++sheetsParsed;
-      for (const litehtml::css_selector::ptr& rule : parsed->css.selectors()) {
-        const auto& m = rule->m_media_query;
-        if (m && std::find(parsed->media.begin(), parsed->media.end(), m) == parsed->media.end()) {
-          parsed->media.push_back(m);
-        }
-      }
-      const size_t rulesBytes = parsed->css.selectors().size() * kParsedRuleBytes;
+      const size_t rulesBytes = parsed->rules.rules().size() * kParsedRuleBytes;
       if (memory && !memory->TryTake(rulesBytes)) {
         Give(parsed->bytes);
-        matching.Forget(parsed->css);
         return;
       }
       parsed->bytes += rulesBytes;
@@ -1051,7 +1060,6 @@ class LayoutContainer final : public litehtml::document_container {
         parsedSheets.emplace(std::move(key), std::move(parsed));
       }
     }
-    for (const auto& list : sheet->media) doc->add_media_list(list);
     buildSheets.push_back(sheet);
   }
 
@@ -1064,7 +1072,6 @@ class LayoutContainer final : public litehtml::document_container {
         ++it;
       } else {
         Give(it->second->bytes);
-        matching.Forget(it->second->css);
         it = parsedSheets.erase(it);
         // Their rules' declarations go with them (the others are parsed again).
         declarations.Clear();
@@ -1073,14 +1080,9 @@ class LayoutContainer final : public litehtml::document_container {
   }
 
   const litehtml::css& PageSheet() {
-    litehtml::css_selector::vector& rules = RulesOf(pageSheet);
-    rules.clear();
-    for (const ParsedSheet* sheet : buildSheets) {
-      const litehtml::css_selector::vector& own = sheet->css.selectors();
-      rules.insert(rules.end(), own.begin(), own.end());
-    }
-    for (size_t i = 0; i < rules.size(); ++i) rules[i]->m_order = static_cast<int>(i);
-    pageSheet.sort_selectors();
+    std::vector<const RuleSheet*> sheets;
+    for (const ParsedSheet* sheet : buildSheets) sheets.push_back(&sheet->rules);
+    pageRules = RuleSheet::Applying(sheets, MediaView{viewWidth, viewHeight});
     return pageSheet;
   }
 
@@ -1233,26 +1235,30 @@ class LayoutContainer final : public litehtml::document_container {
       if (tt == litehtml::text_transform_lowercase) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
   }
-  // Linked and imported sheets, as far as they have arrived; a sheet that
-  // imports itself stops at the page's count of sheets.
-  void import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring& baseurl) override {
-    text.clear();
-    if (!resources || ++importedSheets > kMaxPageStyleSheets) return;
+  // Linked and imported sheets, as far as they have arrived: the text of
+  // the one `url` names, read against `base`, and its own URL in `base`.
+  // A sheet that imports itself stops at the page's count of sheets.
+  bool ImportSheet(const std::string& url, std::string* text, std::string* base) {
+    text->clear();
+    if (!resources || ++importedSheets > kMaxPageStyleSheets) return false;
     LayoutResources::SheetText sheet;
-    if (!resources->StyleSheet(url, baseurl, &sheet)) {
+    if (!resources->StyleSheet(url, *base, &sheet)) {
       importMissing = true;
-      return;
+      return false;
     }
-    if (!appliedSheets.insert(sheet.hash).second) return;
-    text = ReadableStyleSheet(*sheet.text);
-    AddFontFaces(text, sheet.url);
+    if (!appliedSheets.insert(sheet.hash).second) return false;
+    *text = *sheet.text;
+    AddFontFaces(*text, sheet.url);
     // The pictures of its ::before and ::after boxes are named from it.
-    const auto pictures = ContentPictureSpans(text);
+    const auto pictures = ContentPictureSpans(*text);
     for (auto it = pictures.rbegin(); it != pictures.rend(); ++it) {
-      text.replace(it->first, it->second, ResolveUrl(sheet.url, text.substr(it->first, it->second)));
+      text->replace(it->first, it->second, ResolveUrl(sheet.url, text->substr(it->first, it->second)));
     }
-    baseurl = std::move(sheet.url);
+    *base = std::move(sheet.url);
+    return !text->empty();
   }
+  // The library reads no sheet: its document is handed none.
+  void import_css(litehtml::tstring& text, const litehtml::tstring&, litehtml::tstring&) override { text.clear(); }
   // Clips nest: the library pairs each set_clip with a del_clip while it draws.
   void set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool, bool) override {
     if (drawing) painter.pushClip(drawing, pos);
@@ -1298,18 +1304,33 @@ DeclarationCache& DeclarationsOf(const litehtml::element& e) {
 
 namespace {
 
+size_t NodeIndexOf(const litehtml::element& e) {
+  const auto* container = static_cast<LayoutContainer*>(e.get_document()->container());
+  const char* value = e.get_attr(kLayoutNodeAttribute);
+  if (!value || !container->nodes) return std::string::npos;
+  char* end = nullptr;
+  const uint64_t index = std::strtoull(value, &end, 10);
+  if (end == value || *end || index >= container->nodes->size()) return std::string::npos;
+  return static_cast<size_t>(index);
+}
+
+}  // namespace
+
+ElementCascade& CascadeOf(const litehtml::element& e) {
+  DocumentStyles& styles = static_cast<LayoutContainer*>(e.get_document()->container())->styles;
+  const size_t index = NodeIndexOf(e);
+  return index == std::string::npos ? styles.Cascade(static_cast<const void*>(&e)) : styles.Cascade(index);
+}
+
+namespace {
+
 DocumentStyles& StylesOf(const litehtml::element& e) {
   return static_cast<LayoutContainer*>(e.get_document()->container())->styles;
 }
 
 const Node* NodeOf(const litehtml::element& e) {
-  const auto* container = static_cast<LayoutContainer*>(e.get_document()->container());
-  const char* value = e.get_attr(kLayoutNodeAttribute);
-  if (!value || !container->nodes) return nullptr;
-  char* end = nullptr;
-  const uint64_t index = std::strtoull(value, &end, 10);
-  if (end == value || *end || index >= container->nodes->size()) return nullptr;
-  return (*container->nodes)[index];
+  const size_t index = NodeIndexOf(e);
+  return index == std::string::npos ? nullptr : (*static_cast<LayoutContainer*>(e.get_document()->container())->nodes)[index];
 }
 
 void CountLineLookup(const litehtml::element& e) {
@@ -1424,12 +1445,29 @@ void PlacePositioned(const litehtml::element::ptr& root, int viewWidth, int view
   }
 }
 
+const RuleSheet& RulesFor(const litehtml::element& e, const litehtml::css& sheet) {
+  auto* container = static_cast<LayoutContainer*>(e.get_document()->container());
+  return &sheet == &container->pageSheet ? container->pageRules : container->masterRules;
+}
+
+void MatchAhead(const litehtml::element& root, const litehtml::css& sheet) {
+  auto* container = static_cast<LayoutContainer*>(root.get_document()->container());
+  if (!container->nodes) return;
+  container->styles.MatchAhead(*container->nodes, RulesFor(root, sheet), container->declarations,
+                               IsPageSheet(root, sheet));
+}
+
 }  // namespace
 
 void AddPageSheet(const litehtml::element& e, const std::string& text, const std::string& base,
                   const std::string& media) {
   if (text.empty()) return;
-  static_cast<LayoutContainer*>(e.get_document()->container())->AddSheet(e.get_document(), text, base, media);
+  static_cast<LayoutContainer*>(e.get_document()->container())->AddSheet(text, base, media);
+}
+
+bool ImportPageSheet(const litehtml::element& e, const std::string& url, std::string* text, std::string* base) {
+  base->clear();
+  return static_cast<LayoutContainer*>(e.get_document()->container())->ImportSheet(url, text, base);
 }
 
 bool InQuirksMode(const litehtml::element& e) {
@@ -1510,15 +1548,15 @@ void Layout::Build(const std::string& html, const std::vector<Node*>* nodes, int
     container_->ownDom.reset();
   }
   container_->document.reset();
+  container_->styles.ForgetCascades();
   container_->asked.Forget();
   container_->importedSheets = 0;
   container_->lineLookups = 0;
   container_->appliedSheets.clear();
   container_->buildSheets.clear();
   container_->fontFaces.clear();
-  for (const auto& sheet : container_->buildOnlySheets) container_->matching.Forget(sheet->css);
   container_->buildOnlySheets.clear();
-  RulesOf(container_->pageSheet).clear();
+  container_->pageRules.Clear();
   container_->matching.Reset();
   container_->viewWidth = viewWidth;
   container_->viewHeight = viewHeight;

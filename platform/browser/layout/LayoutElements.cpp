@@ -1073,7 +1073,7 @@ void StyleText::parse_attributes() {
   std::string text;
   for (const auto& child : children_) child->get_text(text);
   const char* media = get_attr("media", nullptr);
-  AddPageSheet(*this, ReadableStyleSheet(WithoutCommentMarkers(std::move(text))), std::string(),
+  AddPageSheet(*this, WithoutCommentMarkers(std::move(text)), std::string(),
                media ? KnownMediaFeatures(media) : std::string());
 }
 

@@ -91,9 +91,6 @@ class RenderingHints {
   // drops at the edges of the body and of table cells.
   bool quirkyTopMargin = false;
   bool quirkyBottomMargin = false;
-  // The rules it matched and its hints, until its computed declarations
-  // are handed to the library's style.
-  ElementCascade cascade;
   std::shared_ptr<const VariableScope> variables;  // its custom properties, for its children
   std::unique_ptr<SharedStyles> childStyles;  // while its children are styled
 
@@ -112,6 +109,9 @@ class RenderingHints {
 // its media (empty: all). The page parses each text once and keeps it.
 void AddPageSheet(const litehtml::element& element, const std::string& text, const std::string& base,
                   const std::string& media);
+// The text of the sheet `url` names, as far as it has arrived, for the page
+// of `element`, with its own URL in `base`; false for none.
+bool ImportPageSheet(const litehtml::element& element, const std::string& url, std::string* text, std::string* base);
 
 // Whether the page of `element` is laid out in quirks mode.
 bool InQuirksMode(const litehtml::element& element);
@@ -236,6 +236,9 @@ void DropMarginsTaken(litehtml::element& first);
 
 // The style rules' declarations parsed for the page `e` is in.
 DeclarationCache& DeclarationsOf(const litehtml::element& e);
+// The cascade style/ keeps for `e`: the rules it matched and its hints,
+// until its computed declarations are handed to the library's style.
+ElementCascade& CascadeOf(const litehtml::element& e);
 
 // An element of the library's kind `Tag` with its presentational
 // attributes as styles and browsers' font size keywords.
@@ -250,6 +253,7 @@ class HintedTag : public Tag, public RenderingHints {
   void parse_attributes() override {
     if (const char* style = this->get_attr("style")) this->set_attr("style", UsableDeclarations(style).c_str());
     Tag::parse_attributes();
+    ElementCascade& cascade = CascadeOf(*this);
     cascade.AddDeclared(this->m_style);
     this->m_style.clear();
     std::string hints = PresentationalStyle(*this);
@@ -315,7 +319,7 @@ class HintedTag : public Tag, public RenderingHints {
     if (!own.empty()) this->set_attr("style", "");
     setMargins_[0].reset();
     setMargins_[1].reset();
-    variables = cascade.TakeComputed(this->m_style, own, InheritedVariables(), *this);
+    variables = CascadeOf(*this).TakeComputed(this->m_style, own, InheritedVariables(), *this);
     if (!is_reparse && this->m_children.size() > 1) childStyles = std::make_unique<SharedStyles>();
     Tag::parse_styles(is_reparse);
     childStyles.reset();
@@ -345,6 +349,7 @@ class HintedTag : public Tag, public RenderingHints {
   // attributes; false where more goes in (a style attribute, var()s).
   bool StyleKey(std::string& key) const {
     const char* attribute = this->get_attr("style");
+    const ElementCascade& cascade = CascadeOf(*this);
     if ((attribute && *attribute) || cascade.HoldsVariables()) return false;
     key = this->m_tag;
     key += '\0';
@@ -357,7 +362,7 @@ class HintedTag : public Tag, public RenderingHints {
   // The style of `shared`'s donor, a sibling of the same kind.
   void TakeStyle(const SharedStyle& shared) {
     const auto& from = static_cast<const HintedTag&>(*shared.donor);
-    cascade.Drop();
+    CascadeOf(*this).Drop();
     this->m_style = from.m_style;
     this->m_vertical_align = from.m_vertical_align;
     this->m_text_align = from.m_text_align;

@@ -10,7 +10,7 @@ namespace platform::browser {
 void BrokenImage::parse_attributes() {
   HintedTag::parse_attributes();
   // The text stays inside the box the image's size gives.
-  cascade.AddHints("overflow: hidden", *this);
+  CascadeOf(*this).AddHints("overflow: hidden", *this);
 }
 
 std::shared_ptr<litehtml::element> NewBrokenImage(LayoutResources& resources, const litehtml::string_map& attributes,

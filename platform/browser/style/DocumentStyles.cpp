@@ -2,7 +2,9 @@
 
 #include <optional>
 #include <string>
+#include <strings.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace platform::browser {
@@ -247,6 +249,85 @@ DocumentStyles::~DocumentStyles() = default;
 void DocumentStyles::Forget() {
   tree_.reset();
   standIns_.clear();
+  ahead_.clear();
+  aheadKept_.clear();
+  aheadSheet_ = nullptr;
+}
+
+namespace {
+
+// The display `declared` gives, over `value` (important where `important`);
+// false where its declarations could not be read (they hold var()).
+bool DisplayAfter(const litehtml::style* declared, std::string& value, bool& important) {
+  if (!declared) return false;
+  const char* display = declared->get_property("display");
+  if (!display) return true;
+  const bool own = CascadedImportant(*declared, "display");
+  if (own || !important) {
+    value = display;
+    important = own;
+  }
+  return true;
+}
+
+}  // namespace
+
+void DocumentStyles::MatchAhead(const std::vector<Node*>& nodes, const RuleSheet& sheet,
+                                DeclarationCache& declarations, bool skipHidden) {
+  ahead_.assign(nodes.size(), MatchedRules());
+  aheadKept_.assign(nodes.size(), false);
+  aheadSheet_ = &sheet;
+  // Hidden nodes and those below them; a parent stands before its children.
+  std::unordered_set<const Node*> hidden;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const Node* node = nodes[i];
+    if (!node || !node->IsElement()) continue;
+    if (node->parent && hidden.count(node->parent)) {
+      hidden.insert(node);
+      continue;
+    }
+    MatchedRules& kept = ahead_[i];
+    kept = Match(*node, sheet);
+    aheadKept_[i] = true;
+    if (!skipHidden) continue;
+    // A style attribute's var()s may show it again once worked out.
+    const std::string* own = node->Attribute("style");
+    if (own && (own->find("var(") != std::string::npos || own->find("--") != std::string::npos)) continue;
+    std::string display;
+    bool important = false;
+    if (i < cascades_.size() && cascades_[i]) {
+      const ElementCascade& cascade = *cascades_[i];
+      if (const char* value = cascade.Cascaded("display")) display = value;
+      important = CascadedImportant(cascade.Declared(), "display");
+    }
+    bool known = true;
+    for (const StyleRule* rule : kept.element) {
+      known = known && DisplayAfter(declarations.Find(rule->block->declarations, rule->block->base), display, important);
+    }
+    if (known && strcasecmp(display.c_str(), "none") == 0) hidden.insert(node);
+  }
+}
+
+const MatchedRules* DocumentStyles::TakeMatched(size_t index, const RuleSheet& sheet) {
+  if (&sheet != aheadSheet_ || index >= ahead_.size() || !aheadKept_[index]) return nullptr;
+  aheadKept_[index] = false;
+  taken_ = std::move(ahead_[index]);
+  ahead_[index] = MatchedRules();
+  return &taken_;
+}
+
+ElementCascade& DocumentStyles::Cascade(size_t index) {
+  if (index >= cascades_.size()) cascades_.resize(index + 1);
+  std::unique_ptr<ElementCascade>& cascade = cascades_[index];
+  if (!cascade) cascade = std::make_unique<ElementCascade>();
+  return *cascade;
+}
+
+ElementCascade& DocumentStyles::Cascade(const void* element) { return otherCascades_[element]; }
+
+void DocumentStyles::ForgetCascades() {
+  cascades_.clear();
+  otherCascades_.clear();
 }
 
 const Node& DocumentStyles::StandIn(std::string tag, std::vector<std::pair<std::string, std::string>> attributes,
@@ -258,7 +339,7 @@ const Node& DocumentStyles::StandIn(std::string tag, std::vector<std::pair<std::
   return node;
 }
 
-const MatchedRules& DocumentStyles::Match(const Node& node, const litehtml::css& sheet) {
+const MatchedRules& DocumentStyles::Match(const Node& node, const RuleSheet& sheet) {
   matched_.element.clear();
   matched_.before.clear();
   matched_.after.clear();
@@ -269,8 +350,8 @@ const MatchedRules& DocumentStyles::Match(const Node& node, const litehtml::css&
   const std::string* cls = node.Attribute("class");
   for (const RuleCandidate& c : matching_.Candidates(sheet, node.tag.c_str(), id ? id->c_str() : nullptr,
                                                      cls ? cls->c_str() : nullptr, ancestors)) {
-    if (!c.rule->is_media_valid() || !c.selector->MatchesRule(*tree_, &node)) continue;
-    switch (c.selector->Target()) {
+    if (!c.rule->selector->MatchesRule(*tree_, &node)) continue;
+    switch (c.rule->target) {
       case PseudoElement::None: matched_.element.push_back(c.rule); break;
       case PseudoElement::Before: matched_.before.push_back(c.rule); break;
       case PseudoElement::After: matched_.after.push_back(c.rule); break;

@@ -12,17 +12,17 @@
 // the positions of a node's element children, counted once; and the keys
 // of each node's ancestors, which rule out the rules they cannot meet.
 
-#include <litehtml/litehtml.h>
-
 #include <cstddef>
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/browser/document/Dom.h"
 #include "platform/browser/document/Selector.h"
+#include "platform/browser/style/ElementCascade.h"
 #include "platform/browser/style/SelectorBounds.h"
 
 namespace platform::browser {
@@ -30,7 +30,7 @@ namespace platform::browser {
 // The rules of one sheet a node matched, by the box they style, each in the
 // sheet's order.
 struct MatchedRules {
-  std::vector<const litehtml::css_selector*> element, before, after;
+  std::vector<const StyleRule*> element, before, after;
 };
 
 class DocumentStyles {
@@ -45,9 +45,23 @@ class DocumentStyles {
   // nodes may have gone.
   void Forget();
 
-  // The rules of `sheet` that `node` (an element) matches, its media
-  // answered. Valid until the next call.
-  const MatchedRules& Match(const Node& node, const litehtml::css& sheet);
+  // The rules of `sheet` that `node` (an element) matches. Valid until
+  // the next call.
+  const MatchedRules& Match(const Node& node, const RuleSheet& sheet);
+
+  // Matches the element nodes of `nodes` (the layout's, by index, in the
+  // document's order) against `sheet` before their elements are styled,
+  // and keeps what each matched for its element to take. With
+  // `skipHidden`, the descendants of a node whose cascade so far (its
+  // Cascade) and rules matched give display: none are left to be matched
+  // when a script asks (a menu keeps thousands of items hidden so);
+  // `declarations` reads the rules' declarations for that.
+  void MatchAhead(const std::vector<Node*>& nodes, const RuleSheet& sheet, DeclarationCache& declarations,
+                  bool skipHidden);
+  // The rules of `sheet` the node of index `index` matched ahead, handed
+  // over once; null where none were kept (its element matches itself).
+  // Valid until the next MatchAhead.
+  const MatchedRules* TakeMatched(size_t index, const RuleSheet& sheet);
 
   // A node standing for an element of the layout that no node was written
   // as (HTML's parser adds a tbody round the rows a script put in a table
@@ -56,12 +70,27 @@ class DocumentStyles {
   const Node& StandIn(std::string tag, std::vector<std::pair<std::string, std::string>> attributes,
                       const Node* parent);
 
+  // The cascade of the layout's element made from the node of index
+  // `index` (in the nodes the layout was given), kept while the layout
+  // stands: the same nodes written as the same markup keep their indexes.
+  ElementCascade& Cascade(size_t index);
+  // The cascade of a layout's element that no node was written as.
+  ElementCascade& Cascade(const void* element);
+  // Forgets the cascades: a new layout is built.
+  void ForgetCascades();
+
  private:
   class Tree;
   StyleMatching& matching_;
   std::unique_ptr<Tree> tree_;
   MatchedRules matched_;
   std::deque<Node> standIns_;
+  std::vector<std::unique_ptr<ElementCascade>> cascades_;  // by node index
+  std::vector<MatchedRules> ahead_;                         // by node index
+  std::vector<bool> aheadKept_;                             // by node index
+  const RuleSheet* aheadSheet_ = nullptr;
+  MatchedRules taken_;
+  std::unordered_map<const void*, ElementCascade> otherCascades_;
 };
 
 }  // namespace platform::browser

@@ -24,6 +24,12 @@ void SwapDeclarations(litehtml::style& a, litehtml::style& b) {
 
 }  // namespace
 
+bool CascadedImportant(const litehtml::style& style, const char* name) {
+  const auto& props = *reinterpret_cast<const litehtml::props_map*>(&style);
+  auto found = props.find(name);
+  return found != props.end() && found->second.m_important;
+}
+
 void AppendDeclared(const litehtml::style& style, std::string& out) {
   for (const auto& [name, value] : *reinterpret_cast<const litehtml::props_map*>(&style)) {
     out += name;

@@ -46,6 +46,9 @@ class DeclarationCache {
   PageMemory* memory_ = nullptr;
 };
 
+// Whether the declaration of `name` in `style` is important.
+bool CascadedImportant(const litehtml::style& style, const char* name);
+
 // The declared properties of `style` as one text: names, values and
 // importance. Siblings whose cascades write the same text compute the same
 // style under one parent.

@@ -3,21 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
-#include <type_traits>
-
-#include "platform/browser/style/StyleSheetText.h"
 
 namespace platform::browser {
-
-// The library's style sheet holds nothing but its list of rules, and gives
-// no way to make one of some of another's: a sheet is interconvertible with
-// its one member.
-static_assert(std::is_standard_layout_v<litehtml::css>);
-static_assert(sizeof(litehtml::css) == sizeof(litehtml::css_selector::vector));
-
-litehtml::css_selector::vector& RulesOf(litehtml::css& sheet) {
-  return *reinterpret_cast<litehtml::css_selector::vector*>(&sheet);
-}
 
 namespace {
 
@@ -30,68 +17,23 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
-// The text of the selector a rule of the library holds, as StyleSheetText.h
-// hands it over; false when it holds none.
-bool RuleText(const litehtml::css_selector& rule, std::string* text) {
-  return !rule.m_left && rule.m_right.m_attrs.empty() && RuleSelectorText(rule.m_right.m_tag, text);
-}
-
 }  // namespace
-
-void StyleMatching::Read(litehtml::css& sheet) {
-  litehtml::css_selector::vector& rules = RulesOf(sheet);
-  // A rule with the text of the one before it (the selectors of a list
-  // share its declarations, sheets repeat a rule) shares its selector.
-  std::string text, previousText;
-  std::shared_ptr<const Selector> previous;  // null: refused
-  bool first = true;
-  size_t kept = 0;
-  selectors_.reserve(selectors_.size() + rules.size());
-  for (litehtml::css_selector::ptr& rule : rules) {
-    if (!RuleText(*rule, &text)) continue;
-    if (first || text != previousText) {
-      first = false;
-      std::unique_ptr<Selector> parsed = Selector::Parse(text);
-      // One selector each; a rule for a part of the element the view does
-      // not draw applies to nothing.
-      const bool usable = parsed && parsed->size() == 1 && parsed->Target() != PseudoElement::Other;
-      previous = usable ? std::shared_ptr<const Selector>(std::move(parsed)) : nullptr;
-      previousText.swap(text);
-    }
-    if (!previous) continue;
-    const Selector::Specificity s = previous->SpecificityOf();
-    rule->m_specificity = litehtml::selector_specificity(0, s.ids, s.classes, s.tags);
-    selectors_[rule.get()] = previous;
-    rules[kept++] = std::move(rule);
-  }
-  rules.resize(kept);
-}
-
-void StyleMatching::Forget(const litehtml::css& sheet) {
-  for (const litehtml::css_selector::ptr& rule : sheet.selectors()) selectors_.erase(rule.get());
-}
 
 // A sheet's rules by what their rightmost compound requires: an id, a
 // class, a tag or none of them. Positions rise in each list.
 struct StyleMatching::Index {
   std::unordered_map<std::string, std::vector<uint32_t>> byId, byClass, byTag;
   std::vector<uint32_t> anyElement;
-  std::vector<const Selector*> selectors;      // by position; null: never tried
   std::vector<AncestorFilter> ancestorsNeeded;  // by position
   std::vector<uint32_t> picked;
 
-  Index(const litehtml::css& sheet,
-        const std::unordered_map<const litehtml::css_selector*, std::shared_ptr<const Selector>>& read) {
-    const litehtml::css_selector::vector& rules = sheet.selectors();
-    selectors.resize(rules.size());
+  explicit Index(const RuleSheet& sheet) {
+    const std::vector<StyleRule>& rules = sheet.rules();
     ancestorsNeeded.resize(rules.size());
     byClass.reserve(rules.size() / 2);
     std::string id, cls, tag;
     for (uint32_t i = 0; i < rules.size(); ++i) {
-      auto found = read.find(rules[i].get());
-      if (found == read.end()) continue;
-      const Selector& selector = *found->second;
-      selectors[i] = &selector;
+      const Selector& selector = *rules[i].selector;
       selector.AncestorKeys([&](std::string_view key) { ancestorsNeeded[i].AddKey(key); });
       selector.SubjectKeys(&id, &cls, &tag);
       std::vector<uint32_t>& list = !id.empty()    ? byId[Lower(id)]
@@ -122,11 +64,11 @@ void StyleMatching::Reset() {
   steps_ = 0;
 }
 
-const std::vector<RuleCandidate>& StyleMatching::Candidates(const litehtml::css& sheet, const char* tag,
+const std::vector<RuleCandidate>& StyleMatching::Candidates(const RuleSheet& sheet, const char* tag,
                                                             const char* id, const char* classes,
                                                             const AncestorFilter& ancestors) {
   std::unique_ptr<Index>& index = indexes_[&sheet];
-  if (!index) index = std::make_unique<Index>(sheet, selectors_);
+  if (!index) index = std::make_unique<Index>(sheet);
   Index& x = *index;
   picked_.clear();
   if (trials_ >= kMaxRuleTrials) return picked_;  // spent: the rest of the page keeps the styles it has
@@ -151,9 +93,9 @@ const std::vector<RuleCandidate>& StyleMatching::Candidates(const litehtml::css&
   }
   trials_ += x.picked.size();
   if (trials_ > kMaxRuleTrials) return picked_;
-  const litehtml::css_selector::vector& all = sheet.selectors();
+  const std::vector<StyleRule>& all = sheet.rules();
   for (uint32_t i : x.picked) {
-    if (ancestors.Covers(x.ancestorsNeeded[i])) picked_.push_back({all[i].get(), x.selectors[i]});
+    if (ancestors.Covers(x.ancestorsNeeded[i])) picked_.push_back({&all[i]});
   }
   handedOn_ += picked_.size();
   return picked_;

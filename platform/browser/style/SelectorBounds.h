@@ -5,8 +5,6 @@
 // that name its tag, one of its classes or its id (or no such thing), and
 // whose ancestors its ancestors may hold, up to a budget a page.
 
-#include <litehtml/litehtml.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "platform/browser/document/Selector.h"
+#include "platform/browser/style/StyleRules.h"
 
 namespace platform::browser {
 
@@ -26,9 +25,6 @@ inline constexpr size_t kMaxRuleTrials = 2'000'000;
 // combinators may each walk many elements. Past them, what is left of the
 // page's rules matches nothing.
 inline constexpr size_t kMaxMatchSteps = 20'000'000;
-
-// The rules `sheet` holds, to fill or empty: the library keeps them its own.
-litehtml::css_selector::vector& RulesOf(litehtml::css& sheet);
 
 // The tags, ids and classes of an element's ancestors, as the bits of a
 // Bloom filter: a rule that names, left of a descendant or child
@@ -50,10 +46,9 @@ class AncestorFilter {
   uint64_t bits_[4] = {};
 };
 
-// A rule of a sheet and its selector as the matcher reads it.
+// A rule of a sheet that may match an element.
 struct RuleCandidate {
-  const litehtml::css_selector* rule;
-  const Selector* selector;
+  const StyleRule* rule;
 };
 
 // The rules a page's elements are tried with, for one laid-out page.
@@ -64,13 +59,6 @@ class StyleMatching {
   StyleMatching(const StyleMatching&) = delete;
   StyleMatching& operator=(const StyleMatching&) = delete;
 
-  // Reads the selectors of the rules of `sheet`, just parsed, once for as
-  // long as the sheet stays: each rule takes its selector's specificity,
-  // and a rule whose selector the matcher refuses leaves the sheet.
-  void Read(litehtml::css& sheet);
-  // Forgets the selectors of `sheet`'s rules, before the sheet goes.
-  void Forget(const litehtml::css& sheet);
-
   // Forgets the sheets of the page laid out before.
   void Reset();
 
@@ -79,7 +67,7 @@ class StyleMatching {
   // spent. Valid until the next call.
   // Rules that need an ancestor `ancestors` lacks are left out (and still
   // counted as tried).
-  const std::vector<RuleCandidate>& Candidates(const litehtml::css& sheet, const char* tag, const char* id,
+  const std::vector<RuleCandidate>& Candidates(const RuleSheet& sheet, const char* tag, const char* id,
                                                const char* classes, const AncestorFilter& ancestors);
   // Forgets the sheets' indexes before their sheets may go; the counts stay.
   void ForgetRules();
@@ -94,9 +82,7 @@ class StyleMatching {
 
  private:
   struct Index;
-  std::unordered_map<const litehtml::css*, std::unique_ptr<Index>> indexes_;
-  // Rules of one sheet with the same selector text share it.
-  std::unordered_map<const litehtml::css_selector*, std::shared_ptr<const Selector>> selectors_;
+  std::unordered_map<const RuleSheet*, std::unique_ptr<Index>> indexes_;
   std::vector<RuleCandidate> picked_;
   size_t trials_ = 0;
   size_t handedOn_ = 0;

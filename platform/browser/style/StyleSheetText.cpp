@@ -1,23 +1,18 @@
 #include "platform/browser/style/StyleSheetText.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "platform/browser/Text.h"
 #include "platform/browser/document/CssSyntax.h"
 #include "platform/browser/document/CssTokenizer.h"
-#include "platform/browser/document/Selector.h"
-#include "platform/browser/style/Declarations.h"
 
 namespace platform::browser {
 
 namespace {
 
-// The features the library evaluates itself.
-bool LibraryKnows(const std::string& name) {
+// The features MediaMatches (style/StyleRules.h) evaluates itself.
+bool EvaluatedFeature(const std::string& name) {
   static const char* const kKnown[] = {
       "width", "height", "device-width", "device-height", "orientation", "aspect-ratio", "device-aspect-ratio",
       "color", "color-index", "monochrome", "resolution"};
@@ -184,110 +179,14 @@ std::string WithoutNesting(const std::string& css) {
   return Flatten(css, 0, css.size(), {}, 0, budget, out) ? out : css;
 }
 
-std::string WithRuleSelectors(const std::string& selectors) {
-  // A list is parsed whole here, so that a refused selector drops the
-  // rule; one alone is refused where the layout reads it.
-  std::vector<std::string> list;
-  if (selectors.find(',') != std::string::npos && Selector::Parse(selectors)) {
-    list = SelectorList(selectors);
-  } else {
-    list.push_back(Trimmed(selectors));
-  }
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (const std::string& one : list) {
-    if (!out.empty()) out += ", ";
-    out += kRuleSelectorMark;
-    for (char c : one) {
-      if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-') {
-        out += c;
-      } else {
-        const auto byte = static_cast<unsigned char>(c);
-        out += '_';
-        out += kHex[byte >> 4];
-        out += kHex[byte & 15];
-      }
-    }
-  }
-  return out;
-}
-
-bool RuleSelectorText(const std::string& tag, std::string* text) {
-  const size_t mark = std::strlen(kRuleSelectorMark);
-  if (tag.compare(0, mark, kRuleSelectorMark) != 0) return false;
-  auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
-  text->clear();
-  for (size_t i = mark; i < tag.size(); ++i) {
-    if (tag[i] != '_') {
-      *text += tag[i];
-      continue;
-    }
-    const int high = i + 2 < tag.size() ? digit(tag[i + 1]) : -1;
-    const int low = high >= 0 ? digit(tag[i + 2]) : -1;
-    if (low < 0) return false;
-    *text += static_cast<char>(high * 16 + low);
-    i += 2;
-  }
-  return true;
-}
-
 namespace {
 
-// The library drops comments without reading strings: they reach it
-// dropped here, but for a rule's selectors, which reach it written as tag
-// names and keep theirs for the matcher ("a/**/.b" is "a.b", not "a .b").
-std::string UsableRules(const std::string& css, int depth) {
-  std::string out;
-  out.reserve(css.size());
-  size_t copied = 0;
-  for (const CssItem& item : ReadCssItems(css)) {
-    if (!item.block) continue;  // statements (such as @import) stay as they are
-    out += WithoutCssComments(std::string_view(css).substr(copied, item.start - copied));
-    const std::string written = css.substr(item.start, item.preludeEnd - item.start);
-    const bool style = written.empty() || written[0] != '@';
-    const std::string head = style ? written : WithoutCssComments(written);
-    const std::string prelude = Lower(Trimmed(head));
-    if (style) {
-      out += WithRuleSelectors(head);
-    } else if (prelude.compare(0, 6, "@media") == 0) {
-      // Its query's unknown features written as the library reads them.
-      CssTokenizer tokens(head);
-      const CssToken keyword = tokens.NextSignificant();
-      out.append(head, 0, keyword.end());
-      out += KnownMediaFeatures(head.substr(keyword.end()));
-    } else {
-      out += head;
-    }
-    out += '{';
-    const std::string inside = css.substr(item.blockStart, item.blockEnd - item.blockStart);
-    if (style) {
-      out += UsableDeclarations(inside);
-    } else if (depth < kMaxNesting && IsGrouping(prelude)) {
-      out += UsableRules(inside, depth + 1);
-    } else {
-      out += WithoutCssComments(inside);
-    }
-    if (item.end > item.blockEnd) out += '}';
-    copied = item.end;
-  }
-  out += WithoutCssComments(std::string_view(css).substr(copied));
-  return out;
-}
-
-}  // namespace
-
-std::string ReadableStyleSheet(const std::string& css) {
-  return UsableRules(WithoutNesting(css), 0);
-}
-
-namespace {
-
-// One media feature's expression ("name: value" or "name") as the library
-// reads it, in its parentheses.
+// One media feature's expression ("name: value" or "name") as the view
+// evaluates it, in its parentheses.
 std::string KnownExpression(std::string_view expression) {
   const size_t colon = expression.find(':');
   const std::string name = Lower(Trimmed(std::string(expression.substr(0, colon))));
-  if (LibraryKnows(name)) return "(" + std::string(expression) + ")";
+  if (EvaluatedFeature(name)) return "(" + std::string(expression) + ")";
   const std::string value =
       colon == std::string_view::npos ? std::string() : Lower(Trimmed(std::string(expression.substr(colon + 1))));
   return ViewMatches(name, value) ? "(min-width: 0px)" : "(max-width: -1px)";

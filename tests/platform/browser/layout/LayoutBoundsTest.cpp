@@ -440,6 +440,23 @@ TEST_F(Engine, WhatHiddenBoxesHoldIsStyledOnlyWhenAScriptAsks) {
   EXPECT_EQ(value.text, "rgb(1, 2, 3),7px,rgb(4, 5, 6),list-item,true");
 }
 
+TEST_F(Engine, HiddenBoxesAskedForAfterAValueSetAgainKeepTheirCascade) {
+  // A value set again leaves the markup as it was: the layout stands, with
+  // the nodes of the document as it is now. What a hidden item was given
+  // while it was built (the master sheet's list-item, a hint's colour)
+  // still reaches a script that asks afterwards (checked against chromium).
+  auto page = LoadPage("<style>ul.m {display: none} li a {margin-left: 7px}</style>"
+                       "<ul class=m><li><a href=\"#\"><font color=#010203>x</font></a></li></ul>");
+  ScriptValue value;
+  page->script().Run(
+      "document.body.offsetHeight; var ul = document.querySelector('ul'); ul.setAttribute('class', 'm');"
+      "document.body.offsetHeight;"
+      "[getComputedStyle(document.querySelector('li')).display, getComputedStyle(document.querySelector('a')).marginLeft,"
+      " getComputedStyle(document.querySelector('font')).color].join()",
+      &value);
+  EXPECT_EQ(value.text, "list-item,7px,rgb(1, 2, 3)");
+}
+
 TEST_F(Engine, SiblingsTakeOverOnlyTheStylesTheyWouldWorkOut) {
   // Siblings alike take over the style of the first: each case has siblings
   // that differ in one thing only, which their boxes show.

@@ -154,6 +154,42 @@ TEST_F(CssReader, EveryPrefixOfASheetIsReadCleanlyByEachReader) {
   EXPECT_EQ(value.text, "4|a\"b.css");  // as a browser reads the whole
 }
 
+TEST_F(CssReader, SheetRulesHoldUnderTheMediaTheViewAnswers) {
+  // The view is 283 x 200 (300 less its scroll bar): landscape, a screen,
+  // 17.7 em wide. Each case's <i> is 1 px high unless a rule that holds
+  // says otherwise; a.css makes it 7 px. Checked against chromium in a
+  // frame of that size.
+  WritePage("a.css", "i {height: 7px}");
+  WritePage("narrow.css", "@import 'a.css' (max-width: 50px);");
+  WritePage("wide.css", "@import url(a.css) screen and (min-width: 100px);");
+  const struct {
+    const char* name;
+    const char* head;
+    int height;
+  } cases[] = {
+      {"an outer group that fails", "<style>@media (max-width: 50px) { @media (min-width: 100px) { i {height: 5px} } }</style>", 1},
+      {"both groups hold", "<style>@media (min-width: 100px) { @media screen { i {height: 5px} } }</style>", 5},
+      {"an import whose media fail", "<link rel=stylesheet href=narrow.css>", 1},
+      {"an import whose media hold", "<link rel=stylesheet href=wide.css>", 7},
+      {"a link whose media fail", "<link rel=stylesheet href=a.css media=\"(max-width: 50px)\">", 1},
+      {"print", "<style>@media print { i {height: 5px} }</style>", 1},
+      {"not print", "<style>@media not print { i {height: 6px} }</style>", 6},
+      {"landscape", "<style>@media screen and (orientation: landscape) { i {height: 8px} }</style>", 8},
+      {"portrait", "<style>@media (orientation: portrait) { i {height: 8px} }</style>", 1},
+      {"the view's aspect ratio", "<style>@media (min-aspect-ratio: 4/3) { i {height: 9px} }</style>", 9},
+      {"ems of the initial font", "<style>@media (min-width: 17em) { i {height: 5px} }</style>", 5},
+      {"ems past the view", "<style>@media (min-width: 18em) { i {height: 5px} }</style>", 1},
+      {"one of a list", "<style>@media print, (max-height: 200px) { i {height: 4px} }</style>", 4},
+      {"a query it cannot read", "<style>@media screen and { i {height: 4px} }</style>", 1},
+      {"braces in strings", "<style>b::before {content: \"}\"} i[title=\"{\"] {height: 3px}</style>", 3},
+  };
+  for (const auto& c : cases) {
+    auto page = LoadPage(std::string("<html><head><style>body {margin: 0} i {display: block; height: 1px}</style>") +
+                         c.head + "</head><body><i title=\"{\"></i></body></html>");
+    EXPECT_EQ(page->layout().ContentHeight(), c.height) << c.name;
+  }
+}
+
 // A page's function f over a markup, and the text it returns (checked once
 // against a browser).
 struct StyleCase {
