@@ -15,6 +15,7 @@
 #include "platform/browser/Text.h"
 #include "platform/browser/net/ResourceLoader.h"
 #include "platform/browser/script/Script.h"
+#include "platform/clock/Clock.h"
 
 using namespace platform;
 using namespace platform::browser;
@@ -130,7 +131,10 @@ TEST_F(CssReader, TheHostsStyleObjectKeepsAUrlHoldingASemicolonAndQuotes) {
 TEST_F(CssReader, EveryPrefixOfASheetIsReadCleanlyByEachReader) {
   // Cut anywhere, within a string, an escape, a comment or a url(): the
   // style objects, the sheet's rules and the layout each read what is
-  // there, and the whole text still reads as a whole.
+  // there, and the whole text still reads as a whole. Its one script run
+  // lays out hundreds of times: on the manual clock, so that a slow
+  // machine's clock does not cut it.
+  platform::SetManualClock(0);
   const std::string sheet =
       "@import url( \"a\\\"b.css\" ) ; /* c */ p[title~='x;y'], q { background: url(a\\;b.png) no-repeat;"
       " content: \"\\41 b\\\n c\"; width: calc(100% - 10px) !important; --v: { a } }"
