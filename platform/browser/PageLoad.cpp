@@ -50,10 +50,9 @@ std::vector<PageResources::Named> NamedResources(const Dom& dom) {
                n->tag == "link" && rel && n->Attribute("href") && RelNamesStyleSheet(*rel)) {
       named.push_back({true, *n->Attribute("href")});
     } else if (n->tag == "style") {
-      // The pictures its ::before and ::after boxes show, and its fonts, as a linked sheet's.
-      const std::string css = TextContent(n);
-      AddGeneratedPictures(css, named);
-      AddFontFiles(css, named);
+      // What it names, as a linked sheet's: its imports, the pictures its
+      // ::before and ::after boxes show, and its fonts.
+      for (PageResources::Named& name : SheetNames(TextContent(n))) named.push_back(std::move(name));
     }
   }
   return named;

@@ -48,6 +48,15 @@ TEST_F(CssReader, CommentedOutImportsAreNeitherFetchedNorCounted) {
   EXPECT_EQ(ColorsAt(*page, {{5, 5}})[0], RGB(0, 255, 0));
 }
 
+TEST_F(CssReader, AStyleElementsImportIsFetchedWithThePage) {
+  // Asked for with the page's own sheets, so that it is there when the page
+  // is first drawn. Checked against chromium.
+  WritePage("green.css", "#one { background-color: #00ff00 }");
+  auto page = LoadPage("<html><head><style>@import 'green.css';</style></head><body style=\"margin:0\">"
+                       "<div id=one style=\"height:10px\"></div></body></html>");
+  EXPECT_EQ(ColorsAt(*page, {{5, 5}})[0], RGB(0, 255, 0));
+}
+
 TEST_F(CssReader, CommentedOutPicturesAreNeitherFetchedNorCounted) {
   // More commented-out generated pictures than a page may have pictures,
   // then the one that stands; a commented-out background in the sheet and
