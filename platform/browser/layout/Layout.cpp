@@ -963,6 +963,15 @@ class LayoutContainer final : public litehtml::document_container {
   std::unordered_map<std::string, std::unique_ptr<ParsedSheet>> parsedSheets;
   size_t sheetsParsed = 0;
   size_t lineLookups = 0;  // this build's
+  // The document is laid out on the first ask for what the layout placed,
+  // not when built: a script's style reads after a change need no layout.
+  bool rendered = false;
+  // The document's elements by the index they carry in the layout
+  // attribute, found on the first lookup after a build. The document owns
+  // them.
+  std::unordered_map<long, litehtml::element*> tagged;
+  std::string taggedBy;  // the attribute
+  bool taggedFound = false;
   // This build's sheets in document order; those whose imports had not all
   // arrived are parsed for this build alone.
   std::vector<const ParsedSheet*> buildSheets;
@@ -1522,7 +1531,10 @@ size_t Layout::SheetsParsed() const { return container_->sheetsParsed; }
 
 size_t Layout::RulesTried() const { return container_->matching.handedOn(); }
 
-size_t Layout::LineLookups() const { return container_->lineLookups; }
+size_t Layout::LineLookups() const {
+  Render();
+  return container_->lineLookups;
+}
 
 void Layout::Build(const std::string& html, int viewWidth, int viewHeight, bool quirks, bool limitedQuirks) {
   // Its elements' rules are matched over a document of its own.
@@ -1547,6 +1559,10 @@ void Layout::Build(const std::string& html, const std::vector<Node*>* nodes, int
     container_->ownNodes.clear();
     container_->ownDom.reset();
   }
+  container_->tagged.clear();
+  container_->taggedFound = false;
+  container_->rendered = false;
+  container_->fixedBoxes.clear();
   container_->document.reset();
   container_->styles.ForgetCascades();
   container_->asked.Forget();
@@ -1570,21 +1586,31 @@ void Layout::Build(const std::string& html, const std::vector<Node*>* nodes, int
   container_->carryWidths = false;
   container_->matching.ForgetRules();
   container_->DropUnusedSheets();
-  container_->fixedBoxes.clear();
-  if (container_->document) {
-    container_->document->render(viewWidth > 0 ? viewWidth : 1);
-    PlacePositioned(container_->document->root(), viewWidth, viewHeight, container_->fixedBoxes);
-  }
+}
+
+void Layout::Render() const {
+  if (container_->rendered || !container_->document) return;
+  container_->rendered = true;
+  container_->document->render(container_->viewWidth > 0 ? container_->viewWidth : 1);
+  PlacePositioned(container_->document->root(), container_->viewWidth, container_->viewHeight,
+                  container_->fixedBoxes);
 }
 
 bool Layout::built() const { return container_->document != nullptr; }
 
-int Layout::ContentWidth() const { return container_->document ? container_->document->width() : 0; }
+int Layout::ContentWidth() const {
+  Render();
+  return container_->document ? container_->document->width() : 0;
+}
 
-int Layout::ContentHeight() const { return container_->document ? container_->document->height() : 0; }
+int Layout::ContentHeight() const {
+  Render();
+  return container_->document ? container_->document->height() : 0;
+}
 
 void Layout::Draw(_cairo* cr, int x, int y, int width, int height) {
   if (!container_->document) return;
+  Render();
   litehtml::position clip(0, 0, width, height);
   container_->drawing = cr;
   const ScrolledFixedBoxes scrolled(container_->fixedBoxes, x, y);
@@ -1594,6 +1620,7 @@ void Layout::Draw(_cairo* cr, int x, int y, int width, int height) {
 
 long Layout::ElementAt(int x, int y, int scrollX, int scrollY, const char* attribute) const {
   if (!container_->document) return -1;
+  Render();
   litehtml::element::ptr root = container_->document->root();
   if (!root) return -1;
   const ScrolledFixedBoxes scrolled(container_->fixedBoxes, scrollX, scrollY);
@@ -1621,9 +1648,9 @@ void VisitTagged(const litehtml::element::ptr& root, const char* attribute, Visi
 
 // Works out the styles of the hidden elements above `el` and of `el`,
 // which were left for a script to ask for.
-void StyleHiddenPath(const litehtml::element::ptr& el) {
+void StyleHiddenPath(const litehtml::element& el) {
   std::vector<HidingElement*> path;
-  for (litehtml::element::ptr p = el->parent(); p; p = p->parent()) {
+  for (litehtml::element::ptr p = el.parent(); p; p = p->parent()) {
     if (auto* hiding = dynamic_cast<HidingElement*>(p.get())) path.push_back(hiding);
   }
   for (auto it = path.rbegin(); it != path.rend(); ++it) (*it)->StyleHiddenChildren();
@@ -1693,9 +1720,26 @@ void InlineContentBox(const litehtml::element& inline_el, litehtml::position& co
 
 }  // namespace
 
+litehtml::element* Layout::Tagged(const char* attribute, long index) const {
+  if (!container_->document || !container_->document->root()) return nullptr;
+  if (!container_->taggedFound || container_->taggedBy != attribute) {
+    container_->taggedFound = true;
+    container_->taggedBy = attribute;
+    container_->tagged.clear();
+    // The first in document order where a value repeats, as a walk finds it.
+    VisitTagged(container_->document->root(), attribute, [&](long at, const litehtml::element::ptr& el) {
+      container_->tagged.emplace(at, el.get());
+      return true;
+    });
+  }
+  auto found = container_->tagged.find(index);
+  return found == container_->tagged.end() ? nullptr : found->second;
+}
+
 std::vector<LaidOutBox> Layout::Boxes(const char* attribute, size_t count) const {
   std::vector<LaidOutBox> boxes(count);
   if (!container_->document || !container_->document->root()) return boxes;
+  Render();
   VisitTagged(container_->document->root(), attribute, [&](long index, const litehtml::element::ptr& el) {
     if (index < 0 || static_cast<size_t>(index) >= count || !LaidOut(*el)) return true;
     litehtml::position content = el->get_placement();
@@ -1719,19 +1763,16 @@ std::vector<LaidOutBox> Layout::Boxes(const char* attribute, size_t count) const
 
 std::string Layout::StyleOf(const char* attribute, long index, const std::string& property) const {
   std::string value;
-  if (!container_->document || !container_->document->root()) return value;
-  VisitTagged(container_->document->root(), attribute, [&](long at, const litehtml::element::ptr& el) {
-    if (at != index) return true;
-    StyleHiddenPath(el);
-    static const char* const kInherited[] = {"color", "font-family", "font-size", "font-style", "font-weight",
-                                             "visibility", "text-align", "line-height", "white-space", "cursor",
-                                             "list-style-type", "direction", "text-indent"};
-    bool inherited = std::find_if(std::begin(kInherited), std::end(kInherited),
-                                  [&](const char* name) { return property == name; }) != std::end(kInherited);
-    if (const char* v = el->get_style_property(property.c_str(), inherited)) value = v;
-    if (property == "font-family") value = FamilyWithSize(value.c_str(), 0);
-    return false;
-  });
+  litehtml::element* el = Tagged(attribute, index);
+  if (!el) return value;
+  StyleHiddenPath(*el);
+  static const char* const kInherited[] = {"color", "font-family", "font-size", "font-style", "font-weight",
+                                           "visibility", "text-align", "line-height", "white-space", "cursor",
+                                           "list-style-type", "direction", "text-indent"};
+  bool inherited = std::find_if(std::begin(kInherited), std::end(kInherited),
+                                [&](const char* name) { return property == name; }) != std::end(kInherited);
+  if (const char* v = el->get_style_property(property.c_str(), inherited)) value = v;
+  if (property == "font-family") value = FamilyWithSize(value.c_str(), 0);
   // Colours read back as a browser gives them: rgb(), or rgba() when not opaque.
   const bool colour = property.size() >= 5 && property.compare(property.size() - 5, 5, "color") == 0;
   if (colour && !value.empty() && litehtml::web_color::is_color(value.c_str())) {

@@ -12,6 +12,9 @@
 #include "platform/browser/script/LaidOutBox.h"
 
 struct _cairo;
+namespace litehtml {
+class element;
+}
 
 namespace platform::browser {
 
@@ -90,6 +93,11 @@ class Layout {
   std::string StyleOf(const char* attribute, long index, const std::string& property) const;
 
  private:
+  // Lays the built document out, once per build.
+  void Render() const;
+  // The element whose `attribute` is `index`; null for none.
+  litehtml::element* Tagged(const char* attribute, long index) const;
+
   std::unique_ptr<LayoutContainer> container_;
 };
 

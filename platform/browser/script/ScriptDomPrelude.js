@@ -772,11 +772,11 @@ function getComputedStyle(el) {
   if (!isElement(el)) throw new TypeError('argument is not an element');
   var read = function (name) {
     name = String(name).toLowerCase();
-    var b = box(el);
-    if (name === 'width' || name === 'height') return boxLength(el, b, name === 'width');
+    // Only what the layout placed asks for a box: other reads need no layout.
+    if (name === 'width' || name === 'height') return boxLength(el, box(el), name === 'width');
     if (name === 'font-size') return pxText(fontSizePx(el));
     var v = N.style(el, name);
-    if (name === 'display' && !v) return b[0] ? 'inline' : 'none';
+    if (name === 'display' && !v) return box(el)[0] ? 'inline' : 'none';
     return /^-?[0-9]*\.[0-9]+px$/.test(v) ? pxText(parseFloat(v)) : v;
   };
   var style = {getPropertyValue: read};

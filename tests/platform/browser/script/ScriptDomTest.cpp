@@ -210,6 +210,16 @@ const DomCase kStyleCases[] = {
      "var s = getComputedStyle(document.getElementById('p'));"
      "return [s.color, s.backgroundColor, s.getPropertyValue('border-top-color')].join('|');",
      "rgb(10, 11, 12)|rgba(1, 2, 3, 0.5)|rgb(0, 0, 128)"},
+    // Each change makes a new layout, in which a node added before the
+    // elements moves their place: reads follow them. Checked against chromium.
+    {"getComputedStyle after changes, with a box read between",
+     "<style>p { color: gray }</style><p id=\"p\" style=\"color: red\">x</p><p id=\"q\">y</p>",
+     "var p = document.getElementById('p'), q = document.getElementById('q');"
+     "var g = function (e) { return getComputedStyle(e).color; }, out = [g(p), g(q)];"
+     "p.style.color = 'blue'; out.push(g(p), g(q), p.offsetWidth > 0);"
+     "q.style.color = 'lime'; p.parentNode.insertBefore(document.createElement('div'), p);"
+     "out.push(g(p), g(q)); return out.join('|');",
+     "rgb(255, 0, 0)|rgb(128, 128, 128)|rgb(0, 0, 255)|rgb(128, 128, 128)|true|rgb(0, 0, 255)|rgb(0, 255, 0)"},
     // The layout reads the markup again, where a div closes its p and a
     // tbody comes round the row: rules match the nodes as the script left
     // them (a script element between siblings, a hidden copy's children).
