@@ -1831,7 +1831,7 @@ var computedDefaults = {position: 'static', 'float': 'none', opacity: '1', 'z-in
   'vertical-align': 'baseline', cursor: 'auto', 'box-sizing': 'content-box', 'text-transform': 'none',
   'letter-spacing': 'normal', 'word-spacing': '0px', 'text-indent': '0px', clear: 'none', direction: 'ltr',
   'background-position': '0% 0%', 'background-image': 'none', 'background-repeat': 'repeat', order: '0',
-  'fill-opacity': '1'};
+  'fill-opacity': '1', color: 'rgb(0, 0, 0)', 'background-color': 'rgba(0, 0, 0, 0)'};
 var computedRead = getComputedStyle;
 getComputedStyle = function (el) {
   // Another frame's element is styled by its own window.

@@ -229,7 +229,7 @@ TEST_F(SelectorPage, StyleRulesPastThePagesMatchingStepsMatchNothing) {
                        Repeat("<li>x</li>", 8000) + "</ul><p id=after>x</p>");
   ScriptValue value;
   page->script().Run("var p = document.querySelector('p'); p.id + ',' + getComputedStyle(p).backgroundColor", &value);
-  EXPECT_EQ(value.text, "after,");
+  EXPECT_EQ(value.text, "after,rgba(0, 0, 0, 0)");  // no rule, the initial value
 }
 
 }  // namespace

@@ -203,8 +203,9 @@ const DomCase kStyleCases[] = {
      "<div id=\"d\" style=\"background-position: 10px 20px; fill-opacity: 0.5; order: 2\"></div><div id=\"e\"></div>",
      "var s = getComputedStyle(document.getElementById('d')), e = getComputedStyle(document.getElementById('e'));"
      "return [s.backgroundPosition, s.fillOpacity, s.order, e.backgroundPosition, e.fillOpacity, e.order,"
-     " e.backgroundImage, e.getPropertyValue('background-position'), 'backgroundPosition' in e, e.noSuch].join('|');",
-     "10px 20px|0.5|2|0% 0%|1|0|none|0% 0%|true|"},
+     " e.backgroundImage, e.getPropertyValue('background-position'), 'backgroundPosition' in e, e.noSuch,"
+     " e.color, e.backgroundColor].join('|');",
+     "10px 20px|0.5|2|0% 0%|1|0|none|0% 0%|true||rgb(0, 0, 0)|rgba(0, 0, 0, 0)"},
     {"getComputedStyle colours", "<style>.r { color: #0a0B0c; background-color: rgba(1, 2, 3, 0.5) }</style>"
      "<p id=\"p\" class=\"r\" style=\"border-top-color: navy\">x</p>",
      "var s = getComputedStyle(document.getElementById('p'));"
