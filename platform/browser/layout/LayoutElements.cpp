@@ -1183,10 +1183,13 @@ void FormControl::init_font() {
       break;
   }
   // A width or height of auto is the control's own.
+  ownHeight_ = false;
   for (auto [name, pixels] : {std::pair{"width", width}, std::pair{"height", height}}) {
     litehtml::css_length declared;
     declared.fromString(html_tag::get_style_property(name, false, "auto"), "auto");
-    if (declared.is_predefined()) m_style.add_property(name, (std::to_string(pixels) + "px").c_str(), nullptr, true, this);
+    if (!declared.is_predefined()) continue;
+    m_style.add_property(name, (std::to_string(pixels) + "px").c_str(), nullptr, true, this);
+    if (std::strcmp(name, "height") == 0) ownHeight_ = true;
   }
 }
 

@@ -308,6 +308,9 @@ class HintedTag : public Tag, public RenderingHints {
   // Whether a sibling alike may take over this kind's style: not where
   // the kind changes it after it is worked out.
   virtual bool SharesStyle() const { return !std::is_base_of_v<litehtml::el_image, Tag>; }
+  // Whether its height is one it gave itself (a form control's), a content
+  // height whatever its box sizing.
+  virtual bool HeightIsItsOwn() const { return false; }
 
  private:
   // The element's own style worked out, and its children's after it.
@@ -478,6 +481,7 @@ class HintedTag : public Tag, public RenderingHints {
     litehtml::css_length asked = this->m_css_height;
     const litehtml::style_display display = this->m_display;
     if (this->m_box_sizing != litehtml::box_sizing_border_box || asked.is_predefined() || this->is_replaced() ||
+        HeightIsItsOwn() ||
         (display != litehtml::display_block && display != litehtml::display_inline_block &&
          display != litehtml::display_list_item)) {
       return;
@@ -874,6 +878,7 @@ class FormControl : public HintedTag<litehtml::html_tag> {
   // the computed declarations once its font is known.
   void init_font() override;
   bool SharesStyle() const override { return false; }
+  bool HeightIsItsOwn() const override { return ownHeight_; }
   void draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) override;
   // A control that shows a line of text stands on that text's baseline.
   int get_base_line() override;
@@ -885,6 +890,8 @@ class FormControl : public HintedTag<litehtml::html_tag> {
   Kind kind() const;
   // The text the control shows in one line; empty for none.
   std::string ShownText() const;
+
+  bool ownHeight_ = false;  // its style left the height auto
 };
 
 }  // namespace platform::browser

@@ -530,6 +530,14 @@ const DomCase kLayoutCases[] = {
      "return ['a', 'b', 'c'].map(function (i) { var e = document.getElementById(i);"
      " return [e.offsetHeight, e.clientHeight, getComputedStyle(e).height].join(); }).join(' ');",
      "100,80,100px 50,50,50px 10,10,10px"},
+    // A control's own height is of its content, whatever its box sizing.
+    // Checked against chromium.
+    {"a form control's own height takes its padding and borders outside it in either box sizing",
+     "<input id=\"a\" style=\"box-sizing: border-box; padding: 6px; border: 1px solid\">"
+     "<input id=\"b\" style=\"box-sizing: content-box; padding: 6px; border: 1px solid\">",
+     "var a = document.getElementById('a'), b = document.getElementById('b');"
+     "return [a.offsetHeight === b.offsetHeight, a.offsetHeight - a.clientHeight, a.clientHeight > 12].join();",
+     "true,2,true"},
     // Checked against chromium.
     {"another frame's element and a column have computed styles",
      "<iframe id=\"fr\"></iframe><table><colgroup><col id=\"c\"></colgroup></table>",
