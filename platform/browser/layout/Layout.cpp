@@ -1389,8 +1389,9 @@ bool HasPositionedAncestor(const litehtml::element& el) {
   return false;
 }
 
-// Fixed boxes stay where the view shows them, whatever its scroll: moved
-// by it while the page is drawn or hit at a scroll.
+// Fixed boxes stay where the view shows them, whatever its scroll. The
+// library draws them from the view's origin but hits them from the page's:
+// they are moved by the scroll while the page is hit.
 class ScrolledFixedBoxes {
  public:
   ScrolledFixedBoxes(const std::vector<litehtml::element::ptr>& boxes, int x, int y) : boxes_(boxes), x_(x), y_(y) {
@@ -1435,7 +1436,9 @@ void PlacePositioned(const litehtml::element::ptr& root, int viewWidth, int view
     }
     if (position != litehtml::element_position_absolute && position != litehtml::element_position_fixed) continue;
     const bool isFixed = position == litehtml::element_position_fixed;
-    const litehtml::position placed = el->get_placement();
+    // The library draws a fixed box at its own place from the view's origin,
+    // not from its parent's.
+    const litehtml::position placed = isFixed ? pos : el->get_placement();
     const int borderX = placed.x - el->padding_left() - el->border_left();
     const int borderY = placed.y - el->padding_top() - el->border_top();
     const int borderWidth = placed.width + el->padding_left() + el->padding_right() + el->border_left() +
@@ -1613,7 +1616,6 @@ void Layout::Draw(_cairo* cr, int x, int y, int width, int height) {
   Render();
   litehtml::position clip(0, 0, width, height);
   container_->drawing = cr;
-  const ScrolledFixedBoxes scrolled(container_->fixedBoxes, x, y);
   container_->document->draw(reinterpret_cast<litehtml::uint_ptr>(cr), -x, -y, &clip);
   container_->drawing = nullptr;
 }
@@ -1673,6 +1675,20 @@ bool InFixedBox(const litehtml::element& el, const std::vector<litehtml::element
     }
   }
   return false;
+}
+// Where an element's content box stands: from the view's origin at no
+// scroll within a fixed box (the library places those from there), else
+// from the page's.
+litehtml::position ViewPlacement(const litehtml::element& el) {
+  litehtml::position placed = const_cast<litehtml::element&>(el).get_position();
+  for (const litehtml::element* p = &el; p->get_element_position() != litehtml::element_position_fixed;) {
+    const litehtml::element::ptr parent = p->parent();
+    if (!parent) break;
+    placed.x += parent->get_position().x;
+    placed.y += parent->get_position().y;
+    p = parent.get();
+  }
+  return placed;
 }
 // An element's border box around the content box the library placed.
 litehtml::position BorderBox(const litehtml::element& el, const litehtml::position& content) {
@@ -1742,7 +1758,7 @@ std::vector<LaidOutBox> Layout::Boxes(const char* attribute, size_t count) const
   Render();
   VisitTagged(container_->document->root(), attribute, [&](long index, const litehtml::element::ptr& el) {
     if (index < 0 || static_cast<size_t>(index) >= count || !LaidOut(*el)) return true;
-    litehtml::position content = el->get_placement();
+    litehtml::position content = ViewPlacement(*el);
     if (el->get_display() == litehtml::display_inline) InlineContentBox(*el, content);
     const litehtml::position border = BorderBox(*el, content);
     LaidOutBox& box = boxes[static_cast<size_t>(index)];

@@ -1135,6 +1135,27 @@ TEST_F(PageDrawing, ExpandingCustomPropertiesAreBounded) {
   EXPECT_EQ(blue.right, 50);
 }
 
+TEST_F(PageDrawing, FixedBoxesAreDrawnAgainstTheViewWhateverTheirParentsAndScroll) {
+  // The box is 40 px high from 10 px down the view, 100 px wide at its left
+  // edge, inside parents that stand 200 and 250 px in. Checked against
+  // chromium.
+  for (const char* scroll : {"", "window.scrollTo(0, 100);"}) {
+    for (const char* parent : {"", "max-width: 300px; margin-left: 50px", "position: relative"}) {
+      SCOPED_TRACE(std::string(parent) + scroll);
+      auto page = LoadPage(std::string("<html><head><style>body { margin: 0 0 0 200px }"
+                                       " .t { position: fixed; top: 10px; height: 40px; left: 0; width: 100px;"
+                                       " background: #ff0000 }</style></head><body><div style=\"") +
+                           parent + "\"><div style=\"height: 3000px\"></div><div class=t>x</div></div><script>" +
+                           scroll + "</script></body></html>");
+      std::string drawn;
+      for (COLORREF c : ColorsAt(*page, {{5, 5}, {5, 15}, {5, 45}, {5, 55}, {105, 15}})) {
+        drawn += c == RGB(255, 0, 0) ? '1' : '0';
+      }
+      EXPECT_EQ(drawn, "01100");
+    }
+  }
+}
+
 TEST_F(PageDrawing, FramesDrawTheirDocumentsInsideTheirBoxes) {
   WritePage("big.html", "<body style=\"margin:0\"><div style=\"width:500px;height:500px;background:#f00\"></div>");
   Picture p = Draw("<body style=\"margin:0\"><div style=\"height:10px\"></div>"

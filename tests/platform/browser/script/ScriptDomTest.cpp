@@ -476,6 +476,12 @@ const DomCase kLayoutCases[] = {
      "return ['a', 'b', 'c'].map(function (id) { var e = document.getElementById(id);"
      " return e.offsetWidth + 'x' + e.offsetHeight + '@' + e.offsetLeft + ',' + e.offsetTop; }).join(' ');",
      "91x19@8,16 39x19@139,16 23x19@8,51"},
+    // Checked against chromium (its height is the view's).
+    {"a fixed box inside parents that stand in measures against the view",
+     "<style>body { margin-left: 200px } .t { position: fixed; top: 0; bottom: 0; left: 0; width: 100px; padding-left: 10px }</style>"
+     "<div style=\"max-width: 300px; margin-left: 50px\"><div id=\"t\" class=\"t\">x</div><p>y</p></div>",
+     "var r = document.getElementById('t').getBoundingClientRect(); return [r.left, r.top, r.width, r.height].join();",
+     "0,0,110,200"},
     // Checked against chromium (a view 200 px high).
     {"a fixed box stands against the view whatever its scroll; an absolute one with auto offsets where it would be",
      "<div style=\"height: 1000px\"></div><div id=\"f\" style=\"position: fixed; left: 10px; top: 20px; margin: 1px;"
