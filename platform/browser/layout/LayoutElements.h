@@ -474,6 +474,21 @@ class HintedTag : public Tag, public RenderingHints {
     return width;
   }
 
+  // A height-like length in pixels: a percentage counts only of a parent's
+  // height that is a length. False where it resolves to nothing.
+  bool VerticalPixels(litehtml::css_length length, int* pixels) {
+    const litehtml::document::ptr document = this->get_document();
+    if (length.units() != litehtml::css_units_percentage) {
+      *pixels = document->cvt_units(length, this->m_font_size);
+      return true;
+    }
+    const litehtml::element::ptr parent = this->parent();
+    litehtml::css_length of = parent ? parent->get_css_height() : litehtml::css_length();
+    if (!parent || of.is_predefined() || of.units() == litehtml::css_units_percentage) return false;
+    *pixels = length.calc_percent(document->cvt_units(of, parent->get_font_size()));
+    return true;
+  }
+
   // The library lays a block out at the height it asks for as its content
   // box's whatever its sizing: border-box sizing takes its padding and
   // borders from it. A percentage counts only of a parent's length.
@@ -486,17 +501,8 @@ class HintedTag : public Tag, public RenderingHints {
          display != litehtml::display_list_item)) {
       return;
     }
-    const litehtml::document::ptr document = this->get_document();
     int height = 0;
-    if (asked.units() == litehtml::css_units_percentage) {
-      const litehtml::element::ptr parent = this->parent();
-      litehtml::css_length of = parent ? parent->get_css_height() : litehtml::css_length();
-      if (!parent || of.is_predefined() || of.units() == litehtml::css_units_percentage) return;
-      height = asked.calc_percent(document->cvt_units(of, parent->get_font_size()));
-    } else {
-      height = document->cvt_units(asked, this->m_font_size);
-    }
-    if (this->m_pos.height != height) return;
+    if (!VerticalPixels(asked, &height) || this->m_pos.height != height) return;
     const int frame = this->m_padding.top + this->m_padding.bottom + this->m_borders.top + this->m_borders.bottom;
     this->m_pos.height = std::max(height - frame, 0);
   }
@@ -507,22 +513,14 @@ class HintedTag : public Tag, public RenderingHints {
   void ClampToMaxHeight() {
     litehtml::css_length most = this->m_css_max_height;
     if (most.is_predefined()) return;
-    const litehtml::document::ptr document = this->get_document();
     int limit = 0;
-    if (most.units() == litehtml::css_units_percentage) {
-      const litehtml::element::ptr parent = this->parent();
-      litehtml::css_length of = parent ? parent->get_css_height() : litehtml::css_length();
-      if (!parent || of.is_predefined() || of.units() == litehtml::css_units_percentage) return;
-      limit = most.calc_percent(document->cvt_units(of, parent->get_font_size()));
-    } else {
-      limit = document->cvt_units(most, this->m_font_size);
-    }
+    if (!VerticalPixels(most, &limit)) return;
     if (this->m_box_sizing == litehtml::box_sizing_border_box) {
       limit -= this->m_padding.top + this->m_padding.bottom + this->m_borders.top + this->m_borders.bottom;
     }
     // min-height wins over max-height.
     if (!this->m_css_min_height.is_predefined() && this->m_css_min_height.units() != litehtml::css_units_percentage) {
-      limit = std::max(limit, document->cvt_units(this->m_css_min_height, this->m_font_size, 0));
+      limit = std::max(limit, this->get_document()->cvt_units(this->m_css_min_height, this->m_font_size, 0));
     }
     this->m_pos.height = std::min(this->m_pos.height, std::max(limit, 0));
   }
