@@ -152,6 +152,7 @@ class Page final : public ScriptSite {
   Layout& layout() { return view_.layout(); }
   // Layouts built so far (a test seam: which changes cost a build).
   size_t layoutBuilds() const { return view_.layoutBuilds(); }
+  size_t layoutRestyles() const { return view_.layoutRestyles(); }
   int ScrollWidth() { return view_.ScrollWidth(); }
   int ScrollHeight() { return view_.ScrollHeight(); }
   void ScrollTo(int32_t x, int32_t y) override { view_.ScrollTo(x, y); }

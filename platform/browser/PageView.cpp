@@ -1,6 +1,8 @@
 #include "platform/browser/PageView.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 #include "platform/browser/BrowserEngine.h"
 #include "platform/browser/PageDocument.h"
@@ -62,21 +64,34 @@ Layout& PageView::layout() {
     // What arrives while this layout is built makes the next one.
     const bool resourcesMoved = resourcesVersion_ != page_.resources().version();
     resourcesVersion_ = page_.resources().version();
-    layoutNodes_.clear();
+    std::vector<Node*> builtNodes;
+    builtNodes.swap(layoutNodes_);
     layoutIndex_.clear();
     try {
-      std::string html = LayoutMarkup(page_.dom().root(), [&](const Node* n) {
-        layoutNodes_.push_back(const_cast<Node*>(n));
-        return std::string(" ") + kLayoutNodeAttribute + "=\"" + std::to_string(layoutNodes_.size() - 1) + "\"";
-      });
+      std::vector<std::pair<size_t, size_t>> tags;
+      std::string html = LayoutMarkup(
+          page_.dom().root(),
+          [&](const Node* n) {
+            layoutNodes_.push_back(const_cast<Node*>(n));
+            return std::string(" ") + kLayoutNodeAttribute + "=\"" + std::to_string(layoutNodes_.size() - 1) + "\"";
+          },
+          &tags);
       layout_.SetNodes(&layoutNodes_);
       // Changes a script undid, or that left the markup as it was (a value
       // set again), and pictures that are only drawn arriving, lay out as
-      // the last build did: its boxes stand, by the same indexes.
-      if (!layoutBuilt_ || html != layoutHtml_ || layoutWidth_ != w || layoutHeight_ != h ||
-          (resourcesMoved && layout_.ResourcesChangedIt())) {
+      // the last build did: its boxes stand, by the same indexes. Changed
+      // styles of the same elements are worked out again in place.
+      const bool rebuild = !layoutBuilt_ || layoutWidth_ != w || layoutHeight_ != h ||
+                           (resourcesMoved && layout_.ResourcesChangedIt());
+      if (!rebuild && html != layoutHtml_ && builtNodes == layoutNodes_ && Restyle(html, tags)) {
+        ++layoutRestyles_;
+        layoutBoxes_.clear();
+        layoutHtml_ = std::move(html);
+        layoutTags_ = std::move(tags);
+      } else if (rebuild || html != layoutHtml_) {
         layoutBoxes_.clear();
         layoutHtml_.clear();
+        layoutTags_.clear();
         layoutBuilt_ = false;
         GiveCharge();
         // The layout's copies of the page, and the markup kept to compare,
@@ -87,6 +102,7 @@ Layout& PageView::layout() {
         layout_.Build(html, &layoutNodes_, w, h, page_.dom().quirks(), page_.dom().limitedQuirks());
         ++layoutBuilds_;
         layoutHtml_ = std::move(html);
+        layoutTags_ = std::move(tags);
         layoutBuilt_ = true;
       }
     } catch (const std::bad_alloc&) {
@@ -94,6 +110,7 @@ Layout& PageView::layout() {
       layoutNodes_.clear();
       layoutBoxes_.clear();
       layoutHtml_.clear();
+      layoutTags_.clear();
       layoutBuilt_ = false;
       GiveCharge();
       layout_.Build(kBlankPage, w, h);
@@ -104,6 +121,86 @@ Layout& PageView::layout() {
     layoutHeight_ = h;
   }
   return layout_;
+}
+
+namespace {
+
+// The attributes of the start tag `tag` as the document's serialisation
+// writes them (name="value", value escaped); false where it reads
+// otherwise.
+bool ReadStartTag(std::string_view tag, std::vector<std::pair<std::string, std::string>>* attributes) {
+  size_t at = tag.find_first_of(" >");
+  if (at == std::string_view::npos) return false;
+  std::string written(tag.substr(0, at));
+  while (at < tag.size() && tag[at] == ' ') {
+    const size_t equals = tag.find("=\"", at + 1);
+    const size_t end = equals == std::string_view::npos ? equals : tag.find('"', equals + 2);
+    if (end == std::string_view::npos) return false;
+    std::string name(tag.substr(at + 1, equals - at - 1)), value;
+    written += " " + name + "=\"";
+    for (size_t i = equals + 2; i < end; ++i) {
+      if (tag.compare(i, 5, "&amp;") == 0) {
+        value += '&';
+        i += 4;
+      } else if (tag.compare(i, 6, "&quot;") == 0) {
+        value += '"';
+        i += 5;
+      } else {
+        value += tag[i];
+      }
+    }
+    written.append(tag.substr(equals + 2, end - equals - 2));
+    written += '"';
+    attributes->emplace_back(std::move(name), std::move(value));
+    at = end + 1;
+  }
+  written += '>';
+  return written == tag;
+}
+
+// What differs between the attributes `was` and `now`: each name with its
+// value now, none where it went.
+std::vector<std::pair<std::string, std::optional<std::string>>> ChangedAttributes(
+    const std::vector<std::pair<std::string, std::string>>& was,
+    const std::vector<std::pair<std::string, std::string>>& now) {
+  std::vector<std::pair<std::string, std::optional<std::string>>> changed;
+  for (const auto& [name, value] : now) {
+    auto old = std::find_if(was.begin(), was.end(), [&](const auto& a) { return a.first == name; });
+    if (old == was.end() || old->second != value) changed.emplace_back(name, value);
+  }
+  for (const auto& [name, value] : was) {
+    if (std::none_of(now.begin(), now.end(), [&](const auto& a) { return a.first == name; })) {
+      changed.emplace_back(name, std::nullopt);
+    }
+  }
+  return changed;
+}
+
+}  // namespace
+
+bool PageView::Restyle(const std::string& html, const std::vector<std::pair<size_t, size_t>>& tags) {
+  if (tags.size() != layoutTags_.size()) return false;
+  std::vector<AttributeChange> changes;
+  size_t was = 0, now = 0;
+  for (size_t i = 0; i <= tags.size(); ++i) {
+    // What stands between the start tags is as it was.
+    const size_t wasEnd = i < tags.size() ? layoutTags_[i].first : layoutHtml_.size();
+    const size_t nowEnd = i < tags.size() ? tags[i].first : html.size();
+    if (std::string_view(html).substr(now, nowEnd - now) != std::string_view(layoutHtml_).substr(was, wasEnd - was)) {
+      return false;
+    }
+    if (i == tags.size()) break;
+    const std::string_view before = std::string_view(layoutHtml_).substr(wasEnd, layoutTags_[i].second - wasEnd);
+    const std::string_view after = std::string_view(html).substr(nowEnd, tags[i].second - nowEnd);
+    if (before != after) {
+      std::vector<std::pair<std::string, std::string>> wasAttributes, nowAttributes;
+      if (!ReadStartTag(before, &wasAttributes) || !ReadStartTag(after, &nowAttributes)) return false;
+      changes.push_back({static_cast<long>(i), ChangedAttributes(wasAttributes, nowAttributes)});
+    }
+    was = layoutTags_[i].second;
+    now = tags[i].second;
+  }
+  return !changes.empty() && layout_.Restyle(changes);
 }
 
 int PageView::ScrollWidth() { return std::max(layout().ContentWidth(), ViewWidth()); }
@@ -164,8 +261,9 @@ long PageView::LayoutIndex(Node* node) {
 LaidOutBox PageView::BoxOf(Node* node) {
   long index = LayoutIndex(node);
   if (index < 0) return {};
-  if (layoutBoxes_.empty()) layoutBoxes_ = layout_.Boxes(kLayoutNodeAttribute, layoutNodes_.size());
-  LaidOutBox box = layoutBoxes_[static_cast<size_t>(index)];
+  auto kept = layoutBoxes_.find(index);
+  if (kept == layoutBoxes_.end()) kept = layoutBoxes_.emplace(index, layout_.Box(kLayoutNodeAttribute, index)).first;
+  LaidOutBox box = kept->second;
   if (box.fixed) {
     box.x += scrollX_;
     box.y += scrollY_;

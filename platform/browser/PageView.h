@@ -33,6 +33,8 @@ class PageView final : private LayoutResources {
   // The layout at the view's size, rebuilt when it changed.
   Layout& layout();
   size_t layoutBuilds() const { return layoutBuilds_; }
+  // Layouts whose styles were worked out again in place, not built anew.
+  size_t layoutRestyles() const { return layoutRestyles_; }
   // The element's laid-out box; not shown for one that was not laid out.
   LaidOutBox BoxOf(Node* node);
   std::string LaidOutStyle(Node* node, const std::string& property);
@@ -66,6 +68,10 @@ class PageView final : private LayoutResources {
   bool ImageBroken(const std::string& src, const std::string& base) override;
   bool StyleSheet(const std::string& href, const std::string& base, SheetText* sheet) override;
   const std::string* Font(const std::string& src, const std::string& base) override;
+  // Has the layout work its styles out again for the markup `html`, whose
+  // start tags stand at `tags`, where it differs from the last only in
+  // the attributes of elements; false where it is to be built anew.
+  bool Restyle(const std::string& html, const std::vector<std::pair<size_t, size_t>>& tags);
   // Drops the layout's charge to the page's memory.
   void GiveCharge();
 
@@ -74,13 +80,15 @@ class PageView final : private LayoutResources {
   std::vector<Node*> layoutNodes_;
   size_t layoutCharge_ = 0;  // what the layout holds, charged to the page's memory
   // Read from the layout on demand, emptied when it is rebuilt.
-  std::vector<LaidOutBox> layoutBoxes_;  // by layout index
+  std::unordered_map<long, LaidOutBox> layoutBoxes_;  // by layout index
   std::unordered_map<const Node*, long> layoutIndex_;
   unsigned layoutVersion_ = ~0u;
   unsigned resourcesVersion_ = ~0u;
   std::string layoutHtml_;    // the markup the layout was built from
+  std::vector<std::pair<size_t, size_t>> layoutTags_;  // where its elements' start tags stand in it
   bool layoutBuilt_ = false;  // from layoutHtml_ (not the blank page)
   size_t layoutBuilds_ = 0;
+  size_t layoutRestyles_ = 0;
   int layoutWidth_ = -1;
   int layoutHeight_ = -1;
   int32_t scrollX_ = 0;

@@ -784,6 +784,7 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
         if (elements == options.maxElements) break;
         if (!take(1)) break;
         ++elements;
+        const size_t tagStart = out.size();
         out += "<" + n->tag;
         // A control's current value: an input's in place of its attribute,
         // a textarea's in place of its text.
@@ -813,6 +814,7 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
         if (state && n->checkedness == 1) out += std::string(" ") + state + "=\"\"";
         if (options.extra) out += options.extra(n);
         out += ">";
+        if (options.startTags) options.startTags->emplace_back(tagStart, out.size());
         const bool textArea = shown && n->tag == "textarea";
         if (textArea ? !shown->empty() && (*shown)[0] == '\n' : DropsFirstLineEnd(n)) out += "\n";
         if (IsVoid(n->tag)) break;

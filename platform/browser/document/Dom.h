@@ -266,6 +266,9 @@ struct SerializeOptions {
   size_t maxAttributeBytes = SIZE_MAX;
   // Bytes of texts and comments in all: one is cut between characters there.
   size_t maxTextBytes = SIZE_MAX;
+  // Where each element's start tag was written, from its '<' to past its
+  // '>', in the order written; null: not noted.
+  std::vector<std::pair<size_t, size_t>>* startTags = nullptr;
 };
 
 // HTML serialisation: the node with its tags (outer) or its children only.

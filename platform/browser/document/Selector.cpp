@@ -716,6 +716,35 @@ void Selector::SubjectKeys(std::string* id, std::string* cls, std::string* tag) 
   }
 }
 
+namespace {
+
+// Whether `test` holds for some simple selector of `list`, :not() and :has() lists included.
+bool AnySimple(const List& list, const std::function<bool(const Compound&, const Simple&)>& test) {
+  for (const Complex& complex : list) {
+    for (const Compound& compound : complex.parts) {
+      for (const Simple& s : compound.simples) {
+        if (test(compound, s) || AnySimple(s.list, test)) return true;
+      }
+      if (test(compound, Simple{})) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Selector::ReachesPastDescendants() const {
+  return AnySimple(list_->complexes, [](const Compound& compound, const Simple& s) {
+    return compound.combinator == '+' || compound.combinator == '~' || s.kind == Simple::Kind::Has;
+  });
+}
+
+bool Selector::ReadsAttribute(std::string_view name) const {
+  return AnySimple(list_->complexes, [name](const Compound&, const Simple& s) {
+    return s.kind == Simple::Kind::Attribute && EqualsCaseless(s.name, name);
+  });
+}
+
 void Selector::AncestorKeys(const std::function<void(std::string_view)>& visit) const {
   // A compound left of a descendant or child combinator is an ancestor of
   // the one right of it: the element, one of its ancestors or a sibling of

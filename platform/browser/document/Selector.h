@@ -122,6 +122,12 @@ class Selector {
   // The tags, ids and classes some ancestor of a matching element must
   // have, each given to `visit`.
   void AncestorKeys(const std::function<void(std::string_view)>& visit) const;
+  // Whether a change to an element's attributes may change what this
+  // list matches beyond the element and its descendants: a sibling
+  // combinator or :has() anywhere in it.
+  bool ReachesPastDescendants() const;
+  // Whether an attribute selector in the list reads `name` (lower case).
+  bool ReadsAttribute(std::string_view name) const;
 
  private:
   Selector();

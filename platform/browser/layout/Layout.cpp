@@ -11,6 +11,7 @@
 #include <litehtml/el_base.h>
 #include <litehtml/el_body.h>
 #include <litehtml/el_break.h>
+#include <litehtml/el_comment.h>
 #include <litehtml/el_div.h>
 #include <litehtml/el_font.h>
 #include <litehtml/el_image.h>
@@ -21,6 +22,7 @@
 #include <litehtml/el_tr.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
 #include <cctype>
@@ -212,6 +214,30 @@ const RuleSheet& RulesFor(const litehtml::element& e, const litehtml::css& sheet
 // Whether `sheet` is the page's sheets as one, as PageSheetFor gives them.
 bool IsPageSheet(const litehtml::element& e, const litehtml::css& sheet);
 
+// Notes that the layout budget laid the page of `e` out more simply.
+void NoteLaidOutSimply(const litehtml::element& e);
+
+// An element whose attributes a script changed, styled again where it
+// stands rather than with the page built anew.
+class RestylableElement {
+ public:
+  // Sets attribute `name` to `value`; null: removes it.
+  virtual void ChangeAttribute(const std::string& name, const std::string* value) = 0;
+  // Forgets its worked-out style, to be worked out again.
+  virtual void ForgetStyle() = 0;
+  // Forgets the layouts it keeps (a table's, a cell's at the widths asked).
+  virtual void ForgetLayouts() = 0;
+  // What its parent's styling reads of it (its box's kind and position,
+  // its margins, borders, paddings, heights and font size): equal bytes
+  // when those are alike.
+  virtual std::string Footprint() const = 0;
+  // Whether it is hidden with its children left unstyled.
+  virtual bool HoldsUnstyledChildren() const = 0;
+
+ protected:
+  ~RestylableElement() = default;
+};
+
 // An element whose children the page's rules were not matched against,
 // because it is not shown: menus keep thousands of items hidden so.
 class HidingElement {
@@ -242,9 +268,65 @@ class AnswersKeepingTag final : public Tag,
                                 public BudgetedElement,
                                 public FlexContainer,
                                 public FloatsLookup,
-                                public HidingElement {
+                                public HidingElement,
+                                public RestylableElement {
  public:
   using Tag::Tag;
+
+  void ChangeAttribute(const std::string& name, const std::string* value) override {
+    if (value) {
+      this->m_attrs[name] = *value;
+    } else {
+      this->m_attrs.erase(name);
+    }
+  }
+  void ForgetStyle() override {
+    answers_.clear();
+    this->m_style.clear();
+    if constexpr (std::is_base_of_v<RenderingHints, Tag>) this->ForgetLaidOutMargins();
+  }
+  void ForgetLayouts() override {
+    if constexpr (std::is_base_of_v<TableCell, Tag> || std::is_base_of_v<Table, Tag>) this->ForgetLaidOut();
+  }
+  std::string Footprint() const override {
+    std::string bytes;
+    auto put = [&bytes](const auto& value) {
+      bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    auto length = [&put](const litehtml::css_length& l) {
+      put(l.is_predefined());
+      if (l.is_predefined()) {
+        put(l.predef());
+      } else {
+        put(l.val());
+        put(l.units());
+      }
+    };
+    put(this->m_display);
+    put(this->m_float);
+    put(this->m_el_position);
+    put(this->m_overflow);
+    put(this->m_font_size);
+    put(this->m_line_height);
+    put(this->m_box_sizing);
+    put(LaysOutFlex());
+    for (const litehtml::css_margins* box : {&this->m_css_margins, &this->m_css_padding}) {
+      length(box->left);
+      length(box->right);
+      length(box->top);
+      length(box->bottom);
+    }
+    for (const litehtml::css_border* border : {&this->m_css_borders.left, &this->m_css_borders.right,
+                                               &this->m_css_borders.top, &this->m_css_borders.bottom}) {
+      length(border->width);
+      put(border->style);
+    }
+    length(this->m_css_height);
+    length(this->m_css_min_height);
+    length(this->m_css_max_height);
+    return bytes;
+  }
+  bool HoldsUnstyledChildren() const override { return hiddenSheet_ != nullptr; }
 
   FloatsLookup* FloatsHolder() override {
     if (!holderKnown_) {
@@ -337,10 +419,14 @@ class AnswersKeepingTag final : public Tag,
   }
 
   void LayOutSimply() override {
+    NoteLaidOutSimply(*this);
     this->m_display = SimplerDisplay(this->m_display);
     this->m_float = litehtml::float_none;
   }
-  void LayOutAsBlock() override { this->m_display = litehtml::display_block; }
+  void LayOutAsBlock() override {
+    NoteLaidOutSimply(*this);
+    this->m_display = litehtml::display_block;
+  }
   bool KeepsLayouts() const override { return std::is_base_of_v<Table, Tag> || std::is_base_of_v<TableCell, Tag>; }
   bool InFlexRow() const override {
     const auto* flex = dynamic_cast<const FlexContainer*>(this->parent().get());
@@ -966,6 +1052,11 @@ class LayoutContainer final : public litehtml::document_container {
   // The document is laid out on the first ask for what the layout placed,
   // not when built: a script's style reads after a change need no layout.
   bool rendered = false;
+  bool laidOutSimply = false;  // the budget laid some box of this build out more simply
+  // Whether some rule's match may turn on a sibling's or a descendant's
+  // class or id, and whether some rule reads style attributes: asked at a
+  // build's first restyle.
+  std::optional<bool> rulesReachPast, rulesReadStyle;
   // The document's elements by the index they carry in the layout
   // attribute, found on the first lookup after a build. The document owns
   // them.
@@ -1494,6 +1585,12 @@ double& LineHeightCarry(const litehtml::element& e) {
   return static_cast<LayoutContainer*>(e.get_document()->container())->lineHeightCarry;
 }
 
+namespace {
+void NoteLaidOutSimply(const litehtml::element& e) {
+  static_cast<LayoutContainer*>(e.get_document()->container())->laidOutSimply = true;
+}
+}  // namespace
+
 const BoxPainter& PainterOf(const litehtml::element& e) {
   return static_cast<LayoutContainer*>(e.get_document()->container())->painter;
 }
@@ -1565,6 +1662,9 @@ void Layout::Build(const std::string& html, const std::vector<Node*>* nodes, int
   container_->tagged.clear();
   container_->taggedFound = false;
   container_->rendered = false;
+  container_->laidOutSimply = false;
+  container_->rulesReachPast.reset();
+  container_->rulesReadStyle.reset();
   container_->fixedBoxes.clear();
   container_->document.reset();
   container_->styles.ForgetCascades();
@@ -1597,6 +1697,170 @@ void Layout::Render() const {
   container_->document->render(container_->viewWidth > 0 ? container_->viewWidth : 1);
   PlacePositioned(container_->document->root(), container_->viewWidth, container_->viewHeight,
                   container_->fixedBoxes);
+}
+
+namespace {
+
+// The elements of the tree under `root`, itself first, as styles are
+// worked out for them: not text, nor ::before and ::after boxes (made
+// again), nor comments.
+void ElementsBelow(litehtml::element& root, std::vector<litehtml::element*>& out) {
+  std::vector<litehtml::element*> stack{&root};
+  while (!stack.empty()) {
+    litehtml::element* el = stack.back();
+    stack.pop_back();
+    if (el->get_display() == litehtml::display_inline_text && el != &root) continue;
+    if (dynamic_cast<litehtml::el_comment*>(el)) continue;
+    const char* tag = el->get_tagName();
+    if (std::strcmp(tag, "::before") == 0 || std::strcmp(tag, "::after") == 0) continue;
+    out.push_back(el);
+    for (size_t i = el->get_children_count(); i > 0; --i) stack.push_back(el->get_child(static_cast<int>(i - 1)).get());
+  }
+}
+
+bool TableDisplay(litehtml::style_display display) {
+  switch (display) {
+    case litehtml::display_table:
+    case litehtml::display_inline_table:
+    case litehtml::display_table_caption:
+    case litehtml::display_table_cell:
+    case litehtml::display_table_column:
+    case litehtml::display_table_column_group:
+    case litehtml::display_table_footer_group:
+    case litehtml::display_table_header_group:
+    case litehtml::display_table_row:
+    case litehtml::display_table_row_group: return true;
+    default: return false;
+  }
+}
+
+// Whether `el` is its parent's child at or before the one the parent's
+// top margin meets (its margins may collapse with the parent's).
+bool AtFlowHead(const litehtml::element& parent, const litehtml::element& el) {
+  bool pastEmpty = false;
+  const size_t head = FlowHeadIndex(parent, pastEmpty);
+  for (size_t i = 0; i <= head && i < parent.get_children_count(); ++i) {
+    if (parent.get_child(static_cast<int>(i)).get() == &el) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Layout::RestyleBelow(litehtml::element& el) {
+  LayoutContainer& c = *container_;
+  for (litehtml::element::ptr p = el.parent(); p; p = p->parent()) {
+    // Styled when a script asks or it is shown.
+    if (auto* hiding = dynamic_cast<RestylableElement*>(p.get()); hiding && hiding->HoldsUnstyledChildren()) {
+      return true;
+    }
+  }
+  const litehtml::element::ptr parent = el.parent();
+  if (!parent) return false;
+  std::vector<litehtml::element*> below;
+  ElementsBelow(el, below);
+  struct Was {
+    std::string footprint;
+    litehtml::style_display display;
+    std::array<std::optional<int>, 2> margins;
+  };
+  std::unordered_map<litehtml::element*, Was> was;
+  for (litehtml::element* e : below) {
+    auto* restylable = dynamic_cast<RestylableElement*>(e);
+    const char* tag = e->get_tagName();
+    // What its styling adds to the page (sheets) is not taken back.
+    if (!restylable || std::strcmp(tag, "style") == 0 || std::strcmp(tag, "link") == 0) return false;
+    auto* hints = dynamic_cast<RenderingHints*>(e);
+    was.emplace(e, Was{restylable->Footprint(), e->get_display(),
+                       hints ? hints->SetMargins() : std::array<std::optional<int>, 2>{}});
+  }
+  const bool headBefore = AtFlowHead(*parent, el);
+  const bool flowBlockBefore = HasFlowBlock(*parent);
+  for (litehtml::element* e : below) {
+    auto* restylable = dynamic_cast<RestylableElement*>(e);
+    restylable->ForgetStyle();
+    restylable->ForgetLayouts();
+  }
+  // The tables around keep layouts of what it held.
+  for (litehtml::element::ptr p = parent; p; p = p->parent()) {
+    if (auto* restylable = dynamic_cast<RestylableElement*>(p.get())) restylable->ForgetLayouts();
+  }
+  // As a build styles the page: the master sheet, the attributes' hints,
+  // the page's sheets, then the styles worked out.
+  el.apply_stylesheet(c.context_.master_css());
+  el.parse_attributes();
+  el.apply_stylesheet(c.pageSheet);
+  el.parse_styles(false);
+  el.init();
+  LinkFlowSiblings(*parent);
+  // What the parent worked out from its children, and the tables the
+  // library completed, would change: the page is built anew.
+  if (HasFlowBlock(*parent) != flowBlockBefore) return false;
+  bool alike = true;
+  for (const auto& [e, before] : was) {
+    if (before.display != e->get_display() && (TableDisplay(before.display) || TableDisplay(e->get_display()))) {
+      return false;
+    }
+    alike = alike && before.footprint == dynamic_cast<RestylableElement*>(e)->Footprint();
+  }
+  if (!headBefore && !AtFlowHead(*parent, el)) return true;
+  // Its margins may collapse with its parent's, which set some of theirs:
+  // alike, they are as they were.
+  if (!alike) return false;
+  for (const auto& [e, before] : was) {
+    if (auto* hints = dynamic_cast<RenderingHints*>(e)) hints->PutSetMargins(before.margins);
+  }
+  return true;
+}
+
+bool Layout::Restyle(const std::vector<AttributeChange>& changes) {
+  LayoutContainer& c = *container_;
+  if (!c.document || !c.document->root() || c.laidOutSimply || c.quirks) return false;
+  if (!c.rulesReachPast) {
+    bool reach = false, style = false;
+    for (const RuleSheet* sheet : {&c.masterRules, &c.pageRules}) {
+      for (const StyleRule& rule : sheet->rules()) {
+        reach = reach || rule.selector->ReachesPastDescendants();
+        style = style || rule.selector->ReadsAttribute("style");
+      }
+    }
+    c.rulesReachPast = reach;
+    c.rulesReadStyle = style;
+  }
+  std::vector<std::pair<litehtml::element*, const AttributeChange*>> changed;
+  for (const AttributeChange& change : changes) {
+    litehtml::element* el = Tagged(kLayoutNodeAttribute, change.index);
+    if (!dynamic_cast<RestylableElement*>(el)) return false;
+    for (const auto& [name, value] : change.attributes) {
+      const bool restyles = name == "style" ? !*c.rulesReadStyle
+                                            : (name == "class" || name == "id") && !*c.rulesReachPast;
+      if (!restyles) return false;
+    }
+    changed.emplace_back(el, &change);
+  }
+  std::unordered_set<const litehtml::element*> roots;
+  for (const auto& [el, change] : changed) {
+    for (const auto& [name, value] : change->attributes) {
+      dynamic_cast<RestylableElement*>(el)->ChangeAttribute(name, value ? &*value : nullptr);
+    }
+    roots.insert(el);
+  }
+  c.matching.Reset();
+  bool done = true;
+  for (const auto& [el, change] : changed) {
+    bool inner = false;
+    for (litehtml::element::ptr p = el->parent(); p && !inner; p = p->parent()) inner = roots.count(p.get()) > 0;
+    if (!inner && !RestyleBelow(*el)) {
+      done = false;
+      break;
+    }
+  }
+  c.matching.ForgetRules();
+  if (!done) return false;
+  c.rendered = false;
+  c.fixedBoxes.clear();
+  c.lineLookups = 0;
+  return true;
 }
 
 bool Layout::built() const { return container_->document != nullptr; }
@@ -1752,29 +2016,26 @@ litehtml::element* Layout::Tagged(const char* attribute, long index) const {
   return found == container_->tagged.end() ? nullptr : found->second;
 }
 
-std::vector<LaidOutBox> Layout::Boxes(const char* attribute, size_t count) const {
-  std::vector<LaidOutBox> boxes(count);
-  if (!container_->document || !container_->document->root()) return boxes;
+LaidOutBox Layout::Box(const char* attribute, long index) const {
+  LaidOutBox box;
+  litehtml::element* el = Tagged(attribute, index);
+  if (!el) return box;
   Render();
-  VisitTagged(container_->document->root(), attribute, [&](long index, const litehtml::element::ptr& el) {
-    if (index < 0 || static_cast<size_t>(index) >= count || !LaidOut(*el)) return true;
-    litehtml::position content = ViewPlacement(*el);
-    if (el->get_display() == litehtml::display_inline) InlineContentBox(*el, content);
-    const litehtml::position border = BorderBox(*el, content);
-    LaidOutBox& box = boxes[static_cast<size_t>(index)];
-    box.shown = true;
-    box.fixed = !container_->fixedBoxes.empty() && InFixedBox(*el, container_->fixedBoxes);
-    box.x = border.x;
-    box.y = border.y;
-    box.width = border.width;
-    box.height = border.height;
-    box.clientWidth = border.width - el->border_left() - el->border_right();
-    box.clientHeight = border.height - el->border_top() - el->border_bottom();
-    box.clientLeft = el->border_left();
-    box.clientTop = el->border_top();
-    return true;
-  });
-  return boxes;
+  if (!LaidOut(*el)) return box;
+  litehtml::position content = ViewPlacement(*el);
+  if (el->get_display() == litehtml::display_inline) InlineContentBox(*el, content);
+  const litehtml::position border = BorderBox(*el, content);
+  box.shown = true;
+  box.fixed = !container_->fixedBoxes.empty() && InFixedBox(*el, container_->fixedBoxes);
+  box.x = border.x;
+  box.y = border.y;
+  box.width = border.width;
+  box.height = border.height;
+  box.clientWidth = border.width - el->border_left() - el->border_right();
+  box.clientHeight = border.height - el->border_top() - el->border_bottom();
+  box.clientLeft = el->border_left();
+  box.clientTop = el->border_top();
+  return box;
 }
 
 std::string Layout::StyleOf(const char* attribute, long index, const std::string& property) const {

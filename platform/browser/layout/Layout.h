@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/browser/script/LaidOutBox.h"
@@ -27,6 +29,13 @@ class PageMemory;
 // The attribute that names, on each element of the markup a layout is
 // built from, the index of the node it was written from.
 inline constexpr const char* kLayoutNodeAttribute = "data-engine-node";
+
+// Attributes a script changed on the element of a layout whose index is
+// `index`: each with its value now, none where it was removed.
+struct AttributeChange {
+  long index = -1;
+  std::vector<std::pair<std::string, std::optional<std::string>>> attributes;
+};
 
 class Layout {
  public:
@@ -71,6 +80,11 @@ class Layout {
   // (written as the same markup); what was matched over those before is
   // forgotten, since they may have gone.
   void SetNodes(const std::vector<Node*>* nodes);
+  // Works the styles out again in place for `changes` (style, class and id
+  // attributes of the last build's elements, which stand for the same
+  // nodes), where that lays the page out as a build of its markup now
+  // would; false where the page is to be built anew.
+  bool Restyle(const std::vector<AttributeChange>& changes);
   bool built() const;
   // Whether a picture or style sheet the last build laid out by (a
   // picture's size or failure, a sheet's text) would now read otherwise:
@@ -85,9 +99,8 @@ class Layout {
   // page point (x, y) or its nearest ancestor that has it, with the view
   // scrolled to (scrollX, scrollY), which fixed boxes follow; -1 for none.
   long ElementAt(int x, int y, int scrollX, int scrollY, const char* attribute) const;
-  // The boxes of the elements that carry `attribute`, at the index its
-  // value gives (values from 0 to count - 1).
-  std::vector<LaidOutBox> Boxes(const char* attribute, size_t count) const;
+  // The box of the element whose `attribute` is `index`.
+  LaidOutBox Box(const char* attribute, long index) const;
   // The value of a style property of the element whose `attribute` is
   // `index`, as the layout resolved it; empty when it has none.
   std::string StyleOf(const char* attribute, long index, const std::string& property) const;
@@ -95,6 +108,9 @@ class Layout {
  private:
   // Lays the built document out, once per build.
   void Render() const;
+  // Works the styles of `el` and its descendants out again; false where
+  // that may leave the page laid out otherwise than a build would.
+  bool RestyleBelow(litehtml::element& el);
   // The element whose `attribute` is `index`; null for none.
   litehtml::element* Tagged(const char* attribute, long index) const;
 

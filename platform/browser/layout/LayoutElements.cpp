@@ -196,18 +196,26 @@ bool IsBareEmptyBlock(const litehtml::element& child) {
 
 }  // namespace
 
-litehtml::element::ptr FirstFlowChild(const litehtml::element& element, bool& pastEmpty) {
+size_t FlowHeadIndex(const litehtml::element& element, bool& pastEmpty) {
   pastEmpty = false;
-  for (size_t i = 0, n = element.get_children_count(); i < n; ++i) {
+  const size_t n = element.get_children_count();
+  for (size_t i = 0; i < n; ++i) {
     litehtml::element::ptr child = element.get_child(static_cast<int>(i));
     if (OutOfFlow(*child) || IsBlankInline(*child)) continue;
     if (IsBareEmptyBlock(*child)) {
       pastEmpty = true;
       continue;
     }
-    return IsFlowBlock(*child) ? child : nullptr;
+    return i;
   }
-  return nullptr;
+  return n;
+}
+
+litehtml::element::ptr FirstFlowChild(const litehtml::element& element, bool& pastEmpty) {
+  const size_t i = FlowHeadIndex(element, pastEmpty);
+  if (i == element.get_children_count()) return nullptr;
+  litehtml::element::ptr child = element.get_child(static_cast<int>(i));
+  return IsFlowBlock(*child) ? child : nullptr;
 }
 
 bool TopMarginMeetsFirstChilds(const litehtml::element& el) {

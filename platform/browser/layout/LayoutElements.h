@@ -13,6 +13,7 @@
 #include <litehtml/el_image.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <strings.h>
@@ -102,6 +103,13 @@ class RenderingHints {
   // a margin the flow collapsed into it or quirks mode dropped. Its layouts
   // keep it until its style is worked out again; the style stays as it is.
   virtual void SetMargin(bool top, int pixels) = 0;
+  // Its margins as SetMargin left them (top, bottom), and those put back:
+  // a style worked out again in place keeps what its parent's set.
+  virtual std::array<std::optional<int>, 2> SetMargins() const = 0;
+  virtual void PutSetMargins(const std::array<std::optional<int>, 2>& margins) = 0;
+  // Its style is to be worked out again: what its last layouts kept of
+  // its margins goes.
+  virtual void ForgetLaidOutMargins() = 0;
 };
 
 // Adds a style sheet's text to the page of `element` after those before
@@ -226,6 +234,9 @@ bool IsEmptyGeneratedBlock(const litehtml::element& element);
 // the flow, when nothing inline comes before it; null for none. Empty
 // blocks without margins before it are passed over (`pastEmpty`).
 litehtml::element::ptr FirstFlowChild(const litehtml::element& element, bool& pastEmpty);
+// The index of the child FirstFlowChild stops at, block or not; the count
+// of children where it passes them all.
+size_t FlowHeadIndex(const litehtml::element& element, bool& pastEmpty);
 // Whether the top margin of `el` meets its first child's: a block in the
 // flow with no top border or padding that holds its own flow.
 bool TopMarginMeetsFirstChilds(const litehtml::element& el);
@@ -610,6 +621,12 @@ class HintedTag : public Tag, public RenderingHints {
     (top ? this->m_margins.top : this->m_margins.bottom) = pixels;
     setMargins_[top ? 0 : 1] = pixels;
   }
+  std::array<std::optional<int>, 2> SetMargins() const override { return {setMargins_[0], setMargins_[1]}; }
+  void PutSetMargins(const std::array<std::optional<int>, 2>& margins) override {
+    setMargins_[0] = margins[0];
+    setMargins_[1] = margins[1];
+  }
+  void ForgetLaidOutMargins() override { marginsFixed_ = false; }
 
   // The library works the used margins and paddings out of the style at
   // each layout, in a containing block `parent_width` wide; those given by
@@ -782,6 +799,12 @@ class TableCell : public HintedTag<litehtml::el_td> {
   // The width the cell asks for in `max_width`, laid out there only when
   // it has not been before.
   int Measure(int max_width);
+  // Its content's styles changed: what it kept is laid out anew.
+  void ForgetLaidOut() {
+    laidOut_ = false;
+    narrowest_ = -1;
+    answers_.clear();
+  }
 
  private:
   void UndoVerticalAlign();
@@ -805,6 +828,8 @@ class Table : public HintedTag<litehtml::el_table> {
   // Lays the table out in `max_width` (its margins' containing width);
   // returns the width it asks for there, margins included.
   int RenderBox(int x, int y, int max_width, bool second_pass) override;
+  // Its content's styles changed: what it kept is laid out anew.
+  void ForgetLaidOut() { laidOut_ = false; }
   // Keeps column elements aside (the library drops them): their widths
   // size the columns.
   bool appendChild(const litehtml::element::ptr& el) override;

@@ -4,8 +4,10 @@
 
 namespace platform::browser {
 
-std::string LayoutMarkup(const Node* node, const std::function<std::string(const Node*)>& extra) {
+std::string LayoutMarkup(const Node* node, const std::function<std::string(const Node*)>& extra,
+                         std::vector<std::pair<size_t, size_t>>* startTags) {
   SerializeOptions options;
+  options.startTags = startTags;
   options.extra = extra;
   options.maxDepth = kMaxTreeDepth;
   options.currentValues = true;

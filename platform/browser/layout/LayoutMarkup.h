@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform::browser {
 
@@ -34,6 +36,8 @@ inline constexpr size_t kMaxLaidOutTextBytes = size_t{2} << 20;
 // whatever its scripts set, controls' current values, table cells' spans as
 // HTML reads them, and within the limits above. `extra` may add attribute
 // text (" name=\"value\"") to each element written; null adds none.
-std::string LayoutMarkup(const Node* node, const std::function<std::string(const Node*)>& extra = nullptr);
+// `startTags` (may be null) notes where each element's start tag stands.
+std::string LayoutMarkup(const Node* node, const std::function<std::string(const Node*)>& extra = nullptr,
+                         std::vector<std::pair<size_t, size_t>>* startTags = nullptr);
 
 }  // namespace platform::browser

@@ -876,12 +876,95 @@ TEST_F(PageDom, QueriesLayThePageOutAgainOnlyAfterItsMarkupChanged) {
   const size_t builds = page->layoutBuilds();
   EXPECT_EQ(call("same"), "40");
   EXPECT_EQ(page->layoutBuilds(), builds);
+  // A changed style is worked out again in place.
   EXPECT_EQ(call("wider"), "70");
-  EXPECT_EQ(page->layoutBuilds(), builds + 1);
+  EXPECT_EQ(page->layoutBuilds(), builds);
+  EXPECT_EQ(page->layoutRestyles(), 1u);
   engine_->SetViewSize(200, 100);
   EXPECT_EQ(call("wider"), "70");
-  EXPECT_EQ(page->layoutBuilds(), builds + 2);
+  EXPECT_EQ(page->layoutBuilds(), builds + 1);
 }
+
+// A page whose styles a script changed is laid out in place as its markup
+// would be built afresh, where that can be done; else it is built anew.
+struct RestyleCase {
+  const char* name;
+  const char* markup;  // the page's body
+  const char* change;  // a script's
+  bool inPlace;        // worked out again in place
+};
+
+const RestyleCase kRestyleCases[] = {
+    {"WidthOfANestedBlock", "<div><p>a</p><div id=\"t\"><p>b c d</p></div></div>",
+     "t.style.width = '50px';", true},
+    {"HiddenThenShown", "<div><p>a</p><p id=\"t\" style=\"display: none\">b<span>c</span></p><p>d</p></div>",
+     "t.style.display = 'block'; t.firstChild.nodeValue = t.firstChild.nodeValue;", true},
+    {"MiddleBlockHidden", "<div><p>a</p><p id=\"t\">b</p><p>c</p></div>", "t.style.display = 'none';", true},
+    {"FirstChildsMarginCollapsesWithItsParent",
+     "<div style=\"margin-top: 10px\"><p id=\"t\" style=\"margin-top: 5px\">a</p></div>",
+     "t.style.marginTop = '30px';", false},
+    {"FirstChildWidenedKeepsItsCollapsedMargin",
+     "<p>x</p><div style=\"margin-top: 10px\"><p id=\"t\" style=\"margin-top: -5px\"><span>a</span></p><p>b</p></div>",
+     "t.style.width = '40px';", true},
+    {"FirstChildPastAnEmptyBlockKeepsItsCollapsedMargin",
+     "<p>x</p><div style=\"margin-top: 10px\"><div></div><p id=\"t\" style=\"margin-top: 25px\">a</p><p>b</p></div>",
+     "t.style.width = '40px';", true},
+    {"ClassStylesDescendants",
+     "<style>.wide p { width: 300px; font-size: 30px } p { margin: 3px }</style><div><p>x</p><div id=\"t\"><p>a b</p></div></div>",
+     "t.className = 'wide';", true},
+    {"FontSizeReachesEmLengths",
+     "<div><p>x</p><div id=\"t\"><p style=\"margin: 1em; padding-left: 2em\">a b c</p></div></div>",
+     "t.style.fontSize = '24px';", true},
+    {"FloatedAndPlaced",
+     "<div><p>x</p><div id=\"t\">float</div><p>text beside the float and below it, long enough to wrap round</p></div>",
+     "t.style.cssFloat = 'left'; t.style.width = '80px'; t.style.height = '60px';", true},
+    {"AbsolutelyPlaced", "<div style=\"position: relative\"><p>x</p><p id=\"t\">a</p><p>b</p></div>",
+     "t.style.position = 'absolute'; t.style.left = '20px'; t.style.top = '7px';", true},
+    {"CellInATable",
+     "<table><tr><td>a</td><td><div id=\"t\">b</div></td></tr><tr><td>c</td><td>d</td></tr></table>",
+     "t.style.width = '200px';", true},
+    {"BecomesATableCell", "<div><p>x</p><div id=\"t\">a</div><div>b</div></div>",
+     "t.style.display = 'table-cell';", false},
+    {"InlineInALine", "<p>one <span id=\"t\">two</span> three four</p>",
+     "t.style.fontSize = '40px'; t.style.paddingLeft = '9px';", true},
+    {"ItemOfAFlexRow",
+     "<div style=\"display: -ms-flexbox; display: flex\"><div>a</div><div id=\"t\">b</div><div>c</div></div>",
+     "t.style.width = '150px';", true},
+    {"InsideAHiddenParent", "<p>x</p><div id=\"h\" style=\"display: none\"><p id=\"t\">a</p></div><p>b</p>",
+     "t.style.width = '30px'; h.style.display = 'block';", true},
+};
+
+class Restyles : public PageDom, public ::testing::WithParamInterface<RestyleCase> {};
+
+TEST_P(Restyles, LayOutAsTheMarkupBuiltAfresh) {
+  const RestyleCase& c = GetParam();
+  const std::string script =
+      "<script>var t = document.getElementById('t'), h = document.getElementById('h');"
+      "function boxes() { var all = document.body.getElementsByTagName('*'), out = [];"
+      " for (var i = 0; i < all.length; i++) out.push(all[i].offsetLeft + ',' + all[i].offsetTop + ',' +"
+      " all[i].offsetWidth + ',' + all[i].offsetHeight); return out.join(' '); }"
+      "function change() {" +
+      std::string(c.change) + "}</script>";
+  auto page = LoadPage(std::string("<!DOCTYPE html><html><body>") + c.markup + script + "</body></html>");
+  auto call = [](platform::browser::Page& p, const char* name) {
+    ScriptValue value;
+    p.script().Call(name, {}, &value);
+    return value.text;
+  };
+  const std::string before = call(*page, "boxes");
+  const size_t restyles = page->layoutRestyles();
+  call(*page, "change");
+  const std::string after = call(*page, "boxes");
+  EXPECT_NE(after, before);
+  EXPECT_EQ(page->layoutRestyles() > restyles, c.inPlace);
+  ScriptValue markup;
+  page->script().Run("document.documentElement.outerHTML", &markup);
+  auto fresh = LoadPage("<!DOCTYPE html>" + markup.text);
+  EXPECT_EQ(call(*fresh, "boxes"), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(PageDom, Restyles, ::testing::ValuesIn(kRestyleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PageDom, ALinkedSheetGivesTheRulesItBrought) {
   WritePage("sheet.css", "@import \"more.css\"; p { color: red }\n@import url(\"late.css\");");
