@@ -64,36 +64,44 @@ Layout& PageView::layout() {
     // What arrives while this layout is built makes the next one.
     const bool resourcesMoved = resourcesVersion_ != page_.resources().version();
     resourcesVersion_ = page_.resources().version();
-    std::vector<Node*> builtNodes;
-    builtNodes.swap(layoutNodes_);
     layoutIndex_.clear();
     try {
-      std::vector<std::pair<size_t, size_t>> tags;
-      std::string html = LayoutMarkup(
-          page_.dom().root(),
-          [&](const Node* n) {
-            layoutNodes_.push_back(const_cast<Node*>(n));
-            return std::string(" ") + kLayoutNodeAttribute + "=\"" + std::to_string(layoutNodes_.size() - 1) + "\"";
-          },
-          &tags);
-      layout_.SetNodes(&layoutNodes_);
       // Changes a script undid, or that left the markup as it was (a value
       // set again), and pictures that are only drawn arriving, lay out as
       // the last build did: its boxes stand, by the same indexes. Changed
-      // styles of the same elements are worked out again in place.
+      // attributes, and what changed inside one element, are taken in place.
       const bool rebuild = !layoutBuilt_ || layoutWidth_ != w || layoutHeight_ != h ||
                            (resourcesMoved && layout_.ResourcesChangedIt());
-      if (!rebuild && html != layoutHtml_ && builtNodes == layoutNodes_ && Restyle(html, tags)) {
-        ++layoutRestyles_;
-        layoutBoxes_.clear();
-        layoutHtml_ = std::move(html);
-        layoutTags_ = std::move(tags);
-      } else if (rebuild || html != layoutHtml_) {
+      bool done = false;
+      if (!rebuild) {
+        std::vector<Node*> built;
+        built.swap(layoutNodes_);
+        std::vector<WrittenElement> written;
+        std::string html = Markup(true, &written);
+        layout_.SetNodes(&layoutNodes_);
+        if (html == layoutHtml_) {
+          done = true;
+        } else if (Update(html, written)) {
+          ++layoutRestyles_;
+          layoutBoxes_.clear();
+          GiveCharge();
+          const size_t charge = Layout::BytesFor(html) + html.size();
+          page_.dom().memory().Take(charge);
+          layoutCharge_ = charge;
+          layoutHtml_ = std::move(html);
+          layoutWritten_ = std::move(written);
+          done = true;
+        }
+      }
+      if (!done) {
         layoutBoxes_.clear();
         layoutHtml_.clear();
-        layoutTags_.clear();
+        layoutWritten_.clear();
         layoutBuilt_ = false;
         GiveCharge();
+        std::vector<WrittenElement> written;
+        std::string html = Markup(false, &written);
+        layout_.SetNodes(&layoutNodes_);
         // The layout's copies of the page, and the markup kept to compare,
         // count against its cap with the rest.
         const size_t charge = Layout::BytesFor(html) + html.size();
@@ -102,7 +110,7 @@ Layout& PageView::layout() {
         layout_.Build(html, &layoutNodes_, w, h, page_.dom().quirks(), page_.dom().limitedQuirks());
         ++layoutBuilds_;
         layoutHtml_ = std::move(html);
-        layoutTags_ = std::move(tags);
+        layoutWritten_ = std::move(written);
         layoutBuilt_ = true;
       }
     } catch (const std::bad_alloc&) {
@@ -110,7 +118,9 @@ Layout& PageView::layout() {
       layoutNodes_.clear();
       layoutBoxes_.clear();
       layoutHtml_.clear();
-      layoutTags_.clear();
+      layoutWritten_.clear();
+      layoutOrder_.clear();
+      nodeIndexes_.clear();
       layoutBuilt_ = false;
       GiveCharge();
       layout_.Build(kBlankPage, w, h);
@@ -158,6 +168,13 @@ bool ReadStartTag(std::string_view tag, std::vector<std::pair<std::string, std::
   return written == tag;
 }
 
+// The start tag of `element` in `html`, without the line end after a pre's.
+std::string_view StartTag(const std::string& html, const WrittenElement& element) {
+  std::string_view tag = std::string_view(html).substr(element.start, element.contentStart - element.start);
+  if (!tag.empty() && tag.back() == '\n') tag.remove_suffix(1);
+  return tag;
+}
+
 // What differs between the attributes `was` and `now`: each name with its
 // value now, none where it went.
 std::vector<std::pair<std::string, std::optional<std::string>>> ChangedAttributes(
@@ -178,29 +195,109 @@ std::vector<std::pair<std::string, std::optional<std::string>>> ChangedAttribute
 
 }  // namespace
 
-bool PageView::Restyle(const std::string& html, const std::vector<std::pair<size_t, size_t>>& tags) {
-  if (tags.size() != layoutTags_.size()) return false;
-  std::vector<AttributeChange> changes;
-  size_t was = 0, now = 0;
-  for (size_t i = 0; i <= tags.size(); ++i) {
-    // What stands between the start tags is as it was.
-    const size_t wasEnd = i < tags.size() ? layoutTags_[i].first : layoutHtml_.size();
-    const size_t nowEnd = i < tags.size() ? tags[i].first : html.size();
-    if (std::string_view(html).substr(now, nowEnd - now) != std::string_view(layoutHtml_).substr(was, wasEnd - was)) {
-      return false;
-    }
-    if (i == tags.size()) break;
-    const std::string_view before = std::string_view(layoutHtml_).substr(wasEnd, layoutTags_[i].second - wasEnd);
-    const std::string_view after = std::string_view(html).substr(nowEnd, tags[i].second - nowEnd);
-    if (before != after) {
-      std::vector<std::pair<std::string, std::string>> wasAttributes, nowAttributes;
-      if (!ReadStartTag(before, &wasAttributes) || !ReadStartTag(after, &nowAttributes)) return false;
-      changes.push_back({static_cast<long>(i), ChangedAttributes(wasAttributes, nowAttributes)});
-    }
-    was = layoutTags_[i].second;
-    now = tags[i].second;
+std::string PageView::Markup(bool keepIndexes, std::vector<WrittenElement>* written) {
+  if (!keepIndexes) nodeIndexes_.clear();
+  // A run of edits numbers each new node past all before; past twice the
+  // nodes written, the page is numbered anew.
+  layoutNodes_.clear();
+  layoutOrder_.clear();
+  long next = static_cast<long>(nodeIndexes_.size());
+  std::string html = LayoutMarkup(
+      page_.dom().root(),
+      [&](const Node* n) {
+        auto [at, added] = nodeIndexes_.emplace(n, next);
+        if (added) ++next;
+        const long index = at->second;
+        if (layoutNodes_.size() <= static_cast<size_t>(index)) layoutNodes_.resize(static_cast<size_t>(index) + 1);
+        layoutNodes_[static_cast<size_t>(index)] = const_cast<Node*>(n);
+        layoutOrder_.push_back(index);
+        return std::string(" ") + kLayoutNodeAttribute + "=\"" + std::to_string(index) + "\"";
+      },
+      written);
+  if (keepIndexes && nodeIndexes_.size() > 2 * layoutOrder_.size() + 1024) {
+    // Nodes removed since hold their numbers: number the page anew.
+    written->clear();
+    return Markup(false, written);
   }
-  return !changes.empty() && layout_.Restyle(changes);
+  return html;
+}
+
+bool PageView::Update(const std::string& html, const std::vector<WrittenElement>& written) {
+  const std::string& was = layoutHtml_;
+  if (written.size() == layoutWritten_.size()) {
+    // The same elements: what differs is only in their start tags, or elsewhere.
+    std::vector<AttributeChange> changes;
+    bool attributesOnly = true;
+    size_t wasAt = 0, nowAt = 0;
+    for (size_t i = 0; i <= written.size() && attributesOnly; ++i) {
+      const size_t wasEnd = i < written.size() ? layoutWritten_[i].start : was.size();
+      const size_t nowEnd = i < written.size() ? written[i].start : html.size();
+      if (std::string_view(html).substr(nowAt, nowEnd - nowAt) != std::string_view(was).substr(wasAt, wasEnd - wasAt)) {
+        attributesOnly = false;
+        break;
+      }
+      if (i == written.size()) break;
+      const std::string_view before = StartTag(was, layoutWritten_[i]), after = StartTag(html, written[i]);
+      if (before != after) {
+        std::vector<std::pair<std::string, std::string>> wasAttributes, nowAttributes;
+        if (!ReadStartTag(before, &wasAttributes) || !ReadStartTag(after, &nowAttributes)) return false;
+        changes.push_back({layoutOrder_[i], ChangedAttributes(wasAttributes, nowAttributes)});
+      }
+      wasAt = layoutWritten_[i].contentStart;
+      nowAt = written[i].contentStart;
+    }
+    if (attributesOnly) return !changes.empty() && layout_.Restyle(changes);
+  }
+  // What changed lies inside one element of both markups: its content is
+  // laid out anew.
+  const size_t shorter = std::min(was.size(), html.size());
+  size_t same = 0;
+  while (same < shorter && was[same] == html[same]) ++same;
+  // A tag the change begins or ends in is part of it.
+  const std::vector<WrittenElement>* const both[] = {&written, &layoutWritten_};
+  for (const std::vector<WrittenElement>* elements : both) {
+    for (const WrittenElement& e : *elements) {
+      if (e.start < same && same < e.contentStart) same = e.start;
+      if (e.contentEnd < same && same < e.end) same = e.contentEnd;
+    }
+  }
+  size_t sameEnd = 0;
+  while (sameEnd < shorter - same && was[was.size() - 1 - sameEnd] == html[html.size() - 1 - sameEnd]) ++sameEnd;
+  // Twice: where one markup's tag moves the end, the other's may hold it.
+  for (const std::vector<WrittenElement>* elements : {both[0], both[1], both[0], both[1]}) {
+    const size_t size = elements == &written ? html.size() : was.size();
+    size_t end = size - sameEnd;
+    for (const WrittenElement& e : *elements) {
+      if (e.start < end && end < e.contentStart) end = e.contentStart;
+      if (e.contentEnd < end && end < e.end) end = e.end;
+    }
+    sameEnd = std::min(sameEnd, size - end);
+  }
+  for (size_t k = written.size(); k-- > 0;) {
+    const WrittenElement& now = written[k];
+    if (now.start >= same || now.contentStart > same || now.contentEnd < html.size() - sameEnd) continue;
+    // Elements that begin before the change are those of the last markup.
+    if (k >= layoutWritten_.size()) return false;
+    if (layoutWritten_[k].contentEnd < was.size() - sameEnd) continue;
+    // Only its children from the one before the change to the one after.
+    long after = -1, before = -1;
+    size_t from = now.contentStart, to = now.contentEnd, childEnd = 0;
+    const size_t changeEnd = html.size() - sameEnd;
+    for (size_t j = k + 1; j < written.size() && written[j].start < now.contentEnd; ++j) {
+      if (written[j].start < childEnd) continue;
+      childEnd = written[j].end;
+      if (written[j].end <= same) {
+        after = layoutOrder_[j];
+        from = written[j].end;
+      } else if (written[j].start >= changeEnd) {
+        before = layoutOrder_[j];
+        to = written[j].start;
+        break;
+      }
+    }
+    return layout_.ReplaceContent(layoutOrder_[k], after, before, html.substr(from, to - from));
+  }
+  return false;
 }
 
 int PageView::ScrollWidth() { return std::max(layout().ContentWidth(), ViewWidth()); }

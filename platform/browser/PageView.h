@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/base/Types.h"
+#include "platform/browser/document/Dom.h"
 #include "platform/browser/layout/Layout.h"
 #include "platform/browser/layout/LayoutResources.h"
 
@@ -68,10 +69,16 @@ class PageView final : private LayoutResources {
   bool ImageBroken(const std::string& src, const std::string& base) override;
   bool StyleSheet(const std::string& href, const std::string& base, SheetText* sheet) override;
   const std::string* Font(const std::string& src, const std::string& base) override;
-  // Has the layout work its styles out again for the markup `html`, whose
-  // start tags stand at `tags`, where it differs from the last only in
-  // the attributes of elements; false where it is to be built anew.
-  bool Restyle(const std::string& html, const std::vector<std::pair<size_t, size_t>>& tags);
+  // The page's markup as its layout is given it, into layoutNodes_ and
+  // `written`. With `keepIndexes`, nodes written before keep their indexes
+  // and new ones take the next, so that what did not change reads as
+  // before; else all are numbered anew in the document's order.
+  std::string Markup(bool keepIndexes, std::vector<WrittenElement>* written);
+  // Has the layout take the markup `html`, whose elements stand at
+  // `written`, in place: where it differs from the last only in the
+  // attributes of elements, or only inside one element; false where it is
+  // to be built anew.
+  bool Update(const std::string& html, const std::vector<WrittenElement>& written);
   // Drops the layout's charge to the page's memory.
   void GiveCharge();
 
@@ -85,7 +92,9 @@ class PageView final : private LayoutResources {
   unsigned layoutVersion_ = ~0u;
   unsigned resourcesVersion_ = ~0u;
   std::string layoutHtml_;    // the markup the layout was built from
-  std::vector<std::pair<size_t, size_t>> layoutTags_;  // where its elements' start tags stand in it
+  std::vector<WrittenElement> layoutWritten_;  // where its elements stand in it
+  std::vector<long> layoutOrder_;               // their indexes, in that order
+  std::unordered_map<const Node*, long> nodeIndexes_;  // every node's given since the last build
   bool layoutBuilt_ = false;  // from layoutHtml_ (not the blank page)
   size_t layoutBuilds_ = 0;
   size_t layoutRestyles_ = 0;

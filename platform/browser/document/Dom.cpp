@@ -744,6 +744,7 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
   struct Step {
     const Node* node;
     const Node* closes;
+    size_t entry = 0;  // in options.written, of the element it closes
   };
   std::vector<Step> steps;
   auto pushChildren = [&](const Node* n) {
@@ -755,7 +756,9 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
     Step step = steps.back();
     steps.pop_back();
     if (step.closes) {
+      if (options.written) (*options.written)[step.entry].contentEnd = out.size();
       out += "</" + step.closes->tag + ">";
+      if (options.written) (*options.written)[step.entry].end = out.size();
       --depth;
       continue;
     }
@@ -814,23 +817,27 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
         if (state && n->checkedness == 1) out += std::string(" ") + state + "=\"\"";
         if (options.extra) out += options.extra(n);
         out += ">";
-        if (options.startTags) options.startTags->emplace_back(tagStart, out.size());
         const bool textArea = shown && n->tag == "textarea";
         if (textArea ? !shown->empty() && (*shown)[0] == '\n' : DropsFirstLineEnd(n)) out += "\n";
+        const size_t entry = options.written ? options.written->size() : 0;
+        if (options.written) options.written->push_back({tagStart, out.size(), out.size(), out.size()});
         if (IsVoid(n->tag)) break;
         if (textArea) {
           size_t words = 0;
           size_t length = countWords ? WordsPrefix(*shown, options.maxItems - items, &words) : shown->size();
           items += words;
           Escape(out, room(std::string_view(*shown).substr(0, length)), false);
+          if (options.written) (*options.written)[entry].contentEnd = out.size();
           out += "</textarea>";
+          if (options.written) (*options.written)[entry].end = out.size();
           break;
         }
         if (depth >= options.maxDepth && HasElementChildren(n)) {
           // Too deep: empty here, its children follow it at this depth.
           out += "</" + n->tag + ">";
+          if (options.written) (*options.written)[entry].end = out.size();
         } else {
-          steps.push_back({nullptr, n});
+          steps.push_back({nullptr, n, entry});
           ++depth;
         }
         pushChildren(n);

@@ -243,6 +243,18 @@ class Dom {
 // What a serialisation writes besides the tree as it stands, and where it
 // stops. The defaults write the markup whole (innerHTML, outerHTML); a
 // reader with limits of its own (the layout) sets them.
+// Where an element stands in a serialisation: its start tag from `start`
+// (its '<') to `contentStart`, which is where its content begins (past the
+// line end written after a pre's start tag), to `contentEnd`, where its
+// end tag begins (`contentStart` where it has none or is written empty),
+// to `end`, past its end tag.
+struct WrittenElement {
+  size_t start = 0;
+  size_t contentStart = 0;
+  size_t contentEnd = 0;
+  size_t end = 0;
+};
+
 struct SerializeOptions {
   // Attribute text (" name=\"value\"") added to each element written.
   std::function<std::string(const Node*)> extra;
@@ -266,9 +278,8 @@ struct SerializeOptions {
   size_t maxAttributeBytes = SIZE_MAX;
   // Bytes of texts and comments in all: one is cut between characters there.
   size_t maxTextBytes = SIZE_MAX;
-  // Where each element's start tag was written, from its '<' to past its
-  // '>', in the order written; null: not noted.
-  std::vector<std::pair<size_t, size_t>>* startTags = nullptr;
+  // Where each element was written, in the order written; null: not noted.
+  std::vector<WrittenElement>* written = nullptr;
 };
 
 // HTML serialisation: the node with its tags (outer) or its children only.

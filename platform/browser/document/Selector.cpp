@@ -739,6 +739,34 @@ bool Selector::ReachesPastDescendants() const {
   });
 }
 
+int Selector::SiblingReach() const {
+  int reach = 0;
+  AnySimple(list_->complexes, [&reach](const Compound& compound, const Simple& s) {
+    if (compound.combinator == '~' || s.kind == Simple::Kind::Has) {
+      reach = 2;
+    } else if (s.kind == Simple::Kind::Pseudo) {
+      switch (s.pseudo) {
+        case Pseudo::FirstChild:
+        case Pseudo::LastChild:
+        case Pseudo::OnlyChild: reach = std::max(reach, 1); break;
+        case Pseudo::FirstOfType:
+        case Pseudo::LastOfType:
+        case Pseudo::OnlyOfType:
+        case Pseudo::NthChild:
+        case Pseudo::NthLastChild:
+        case Pseudo::NthOfType:
+        case Pseudo::NthLastOfType:
+        case Pseudo::Empty: reach = 2; break;
+        default: break;
+      }
+    } else if (compound.combinator == '+') {
+      reach = std::max(reach, 1);
+    }
+    return reach == 2;
+  });
+  return reach;
+}
+
 bool Selector::ReadsAttribute(std::string_view name) const {
   return AnySimple(list_->complexes, [name](const Compound&, const Simple& s) {
     return s.kind == Simple::Kind::Attribute && EqualsCaseless(s.name, name);

@@ -126,6 +126,11 @@ class Selector {
   // list matches beyond the element and its descendants: a sibling
   // combinator or :has() anywhere in it.
   bool ReachesPastDescendants() const;
+  // How far among its siblings what decides an element's match may lie:
+  // none (0); the siblings right before and after it, or their presence
+  // (1: :first-child, :last-child, :only-child, a `+`); any sibling, or
+  // its children's presence (2: :nth-*, *-of-type, `~`, :has(), :empty).
+  int SiblingReach() const;
   // Whether an attribute selector in the list reads `name` (lower case).
   bool ReadsAttribute(std::string_view name) const;
 

@@ -11,7 +11,11 @@
 #include <litehtml/el_base.h>
 #include <litehtml/el_body.h>
 #include <litehtml/el_break.h>
+#include <litehtml/el_cdata.h>
 #include <litehtml/el_comment.h>
+#include <litehtml/el_space.h>
+#include <litehtml/el_text.h>
+#include <gumbo.h>
 #include <litehtml/el_div.h>
 #include <litehtml/el_font.h>
 #include <litehtml/el_image.h>
@@ -22,6 +26,8 @@
 #include <litehtml/el_tr.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <functional>
 #include <array>
 #include <limits>
 #include <optional>
@@ -228,11 +234,13 @@ class RestylableElement {
   // Forgets the layouts it keeps (a table's, a cell's at the widths asked).
   virtual void ForgetLayouts() = 0;
   // What its parent's styling reads of it (its box's kind and position,
-  // its margins, borders, paddings, heights and font size): equal bytes
-  // when those are alike.
+  // its top and bottom margins, borders and paddings, its heights and font
+  // size): equal bytes when those are alike.
   virtual std::string Footprint() const = 0;
   // Whether it is hidden with its children left unstyled.
   virtual bool HoldsUnstyledChildren() const = 0;
+  // Holds `children` in place of its children from `from` to `to`.
+  virtual void ReplaceChildren(size_t from, size_t to, litehtml::elements_vector children) = 0;
 
  protected:
   ~RestylableElement() = default;
@@ -311,13 +319,10 @@ class AnswersKeepingTag final : public Tag,
     put(this->m_box_sizing);
     put(LaysOutFlex());
     for (const litehtml::css_margins* box : {&this->m_css_margins, &this->m_css_padding}) {
-      length(box->left);
-      length(box->right);
       length(box->top);
       length(box->bottom);
     }
-    for (const litehtml::css_border* border : {&this->m_css_borders.left, &this->m_css_borders.right,
-                                               &this->m_css_borders.top, &this->m_css_borders.bottom}) {
+    for (const litehtml::css_border* border : {&this->m_css_borders.top, &this->m_css_borders.bottom}) {
       length(border->width);
       put(border->style);
     }
@@ -327,6 +332,12 @@ class AnswersKeepingTag final : public Tag,
     return bytes;
   }
   bool HoldsUnstyledChildren() const override { return hiddenSheet_ != nullptr; }
+  void ReplaceChildren(size_t from, size_t to, litehtml::elements_vector children) override {
+    auto begin = this->m_children.begin() + static_cast<long>(from), end = this->m_children.begin() + static_cast<long>(to);
+    for (auto it = begin; it != end; ++it) (*it)->parent(nullptr);
+    for (const litehtml::element::ptr& child : children) child->parent(this->shared_from_this());
+    this->m_children.insert(this->m_children.erase(begin, end), children.begin(), children.end());
+  }
 
   FloatsLookup* FloatsHolder() override {
     if (!holderKnown_) {
@@ -1057,6 +1068,7 @@ class LayoutContainer final : public litehtml::document_container {
   // class or id, and whether some rule reads style attributes: asked at a
   // build's first restyle.
   std::optional<bool> rulesReachPast, rulesReadStyle;
+  int siblingReach = 0;  // the farthest of the rules' (Selector::SiblingReach)
   // The document's elements by the index they carry in the layout
   // attribute, found on the first lookup after a build. The document owns
   // them.
@@ -1747,11 +1759,305 @@ bool AtFlowHead(const litehtml::element& parent, const litehtml::element& el) {
 
 }  // namespace
 
-bool Layout::RestyleBelow(litehtml::element& el) {
+namespace {
+
+bool IsTableTag(const char* tag) {
+  for (const char* table : {"table", "caption", "colgroup", "col", "thead", "tbody", "tfoot", "tr", "td", "th"}) {
+    if (std::strcmp(tag, table) == 0) return true;
+  }
+  return false;
+}
+
+bool IsAnyOf(const char* tag, std::initializer_list<const char*> tags) {
+  for (const char* t : tags) {
+    if (std::strcmp(tag, t) == 0) return true;
+  }
+  return false;
+}
+
+// Whether HTML's parser reads `tags` (those of new content) inside an element
+// whose ancestors and itself are `around` otherwise than it reads them alone
+// inside that element: a list item, a paragraph, a link or a table part
+// around closes where the content opens another; some elements parse what
+// they hold by rules of their own.
+bool ParsedOtherwiseAround(const std::vector<std::string>& tags, const std::vector<std::string>& around) {
+  auto holds = [](const std::vector<std::string>& list, std::initializer_list<const char*> names) {
+    return std::any_of(list.begin(), list.end(), [&](const std::string& t) { return IsAnyOf(t.c_str(), names); });
+  };
+  if (holds(around, {"svg", "math", "head", "textarea", "title", "style", "script", "xmp", "iframe", "noembed",
+                     "noframes", "noscript", "plaintext", "template", "frameset", "select", "option", "optgroup",
+                     "table", "caption", "colgroup", "col", "thead", "tbody", "tfoot", "tr", "ruby"})) {
+    return true;
+  }
+  // What makes the page's sheets or its frame.
+  if (holds(tags, {"html", "head", "body", "frameset", "frame", "base", "link", "meta", "style", "title"})) return true;
+  const std::initializer_list<const char*> kBlocks = {
+      "address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div", "dl", "fieldset",
+      "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5", "h6", "header", "hgroup", "hr", "li",
+      "main", "menu", "nav", "ol", "p", "pre", "section", "summary", "table", "ul", "listing", "xmp", "plaintext",
+      "dd", "dt", "search"};
+  const std::initializer_list<const char*> kHeadings = {"h1", "h2", "h3", "h4", "h5", "h6"};
+  struct Pair {
+    std::initializer_list<const char*> inside, around;
+  };
+  const Pair pairs[] = {{{"a"}, {"a"}},
+                        {{"dd", "dt"}, {"dd", "dt"}},
+                        {{"form"}, {"form"}},
+                        {{"button"}, {"button"}},
+                        {{"nobr"}, {"nobr"}},
+                        {kHeadings, kHeadings},
+                        {kBlocks, {"p"}},
+                        {{"td", "th", "tr", "tbody", "thead", "tfoot", "caption", "col", "colgroup"}, {"td", "th"}},
+                        {{"rb", "rt", "rtc", "rp"}, {"rb", "rt", "rtc", "rp"}}};
+  for (const Pair& pair : pairs) {
+    if (holds(tags, pair.inside) && holds(around, pair.around)) return true;
+  }
+  // A list item closes the one around unless a list stands between.
+  if (holds(tags, {"li"})) {
+    for (const std::string& tag : around) {
+      if (IsAnyOf(tag.c_str(), {"ol", "ul", "menu"})) break;
+      if (tag == "li") return true;
+    }
+  }
+  return false;
+}
+
+// The library's elements for the parsed node `node`, as it makes them
+// when it reads a page: a text as its words and each of its blanks (and
+// each CJK character) apart.
+void MakeElements(const std::shared_ptr<litehtml::document>& doc, GumboNode* node, litehtml::elements_vector& out) {
+  switch (node->type) {
+    case GUMBO_NODE_ELEMENT: {
+      litehtml::string_map attributes;
+      for (unsigned i = 0; i < node->v.element.attributes.length; ++i) {
+        const auto* attribute = static_cast<const GumboAttribute*>(node->v.element.attributes.data[i]);
+        attributes[attribute->name] = attribute->value;
+      }
+      litehtml::element::ptr made;
+      const char* tag = gumbo_normalized_tagname(node->v.element.tag);
+      if (tag[0]) {
+        made = doc->create_element(tag, attributes);
+      } else if (node->v.element.original_tag.data && node->v.element.original_tag.length) {
+        GumboStringPiece original = node->v.element.original_tag;
+        gumbo_tag_from_original_text(&original);
+        made = doc->create_element(std::string(original.data, original.length).c_str(), attributes);
+      }
+      if (!made) break;
+      litehtml::elements_vector children;
+      for (unsigned i = 0; i < node->v.element.children.length; ++i) {
+        children.clear();
+        MakeElements(doc, static_cast<GumboNode*>(node->v.element.children.data[i]), children);
+        for (const litehtml::element::ptr& child : children) made->appendChild(child);
+      }
+      out.push_back(made);
+      break;
+    }
+    case GUMBO_NODE_TEXT: {
+      const std::string_view text = node->v.text.text;
+      std::string word;
+      auto flush = [&] {
+        if (!word.empty()) out.push_back(std::make_shared<litehtml::el_text>(word.c_str(), doc));
+        word.clear();
+      };
+      for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const std::string_view piece = text.substr(i, length);
+        i += length;
+        uint32_t code = lead;
+        if (length == 3 && piece.size() == 3) {
+          code = ((lead & 0x0Fu) << 12) | ((static_cast<unsigned char>(piece[1]) & 0x3Fu) << 6) |
+                 (static_cast<unsigned char>(piece[2]) & 0x3Fu);
+        }
+        if (length == 1 && (lead == ' ' || lead == '\t' || lead == '\n' || lead == '\r' || lead == '\f')) {
+          flush();
+          out.push_back(std::make_shared<litehtml::el_space>(std::string(piece).c_str(), doc));
+        } else if (code >= 0x4E00 && code <= 0x9FCC) {
+          flush();
+          out.push_back(std::make_shared<litehtml::el_text>(std::string(piece).c_str(), doc));
+        } else {
+          word += piece;
+        }
+      }
+      flush();
+      break;
+    }
+    case GUMBO_NODE_CDATA: {
+      auto made = std::make_shared<litehtml::el_cdata>(doc);
+      made->set_data(node->v.text.text);
+      out.push_back(made);
+      break;
+    }
+    case GUMBO_NODE_COMMENT: {
+      auto made = std::make_shared<litehtml::el_comment>(doc);
+      made->set_data(node->v.text.text);
+      out.push_back(made);
+      break;
+    }
+    case GUMBO_NODE_WHITESPACE:
+      for (const char* at = node->v.text.text; *at; ++at) {
+        out.push_back(std::make_shared<litehtml::el_space>(std::string(1, *at).c_str(), doc));
+      }
+      break;
+    default: break;
+  }
+}
+
+// The tags of the elements under `node`.
+void TagsBelow(const GumboNode* node, std::vector<std::string>& tags) {
+  if (node->type != GUMBO_NODE_ELEMENT) return;
+  const char* tag = gumbo_normalized_tagname(node->v.element.tag);
+  tags.emplace_back(tag[0] ? tag : "");
+  for (unsigned i = 0; i < node->v.element.children.length; ++i) {
+    TagsBelow(static_cast<const GumboNode*>(node->v.element.children.data[i]), tags);
+  }
+}
+
+}  // namespace
+
+bool Layout::ReplaceContent(long index, long after, long before, const std::string& content) {
+  LayoutContainer& c = *container_;
+  // Much new content is laid out within the layout's budget by a build.
+  constexpr size_t kMostReplaced = size_t{64} << 10;
+  if (!c.document || !c.document->root() || c.laidOutSimply || c.quirks || content.size() > kMostReplaced) return false;
+  litehtml::element* el = Tagged(kLayoutNodeAttribute, index);
+  auto* restylable = dynamic_cast<RestylableElement*>(el);
+  if (!restylable || !el->parent()) return false;
+  litehtml::element* first = after >= 0 ? Tagged(kLayoutNodeAttribute, after) : nullptr;
+  litehtml::element* last = before >= 0 ? Tagged(kLayoutNodeAttribute, before) : nullptr;
+  if ((after >= 0 && (!first || first->parent().get() != el)) || (before >= 0 && (!last || last->parent().get() != el))) {
+    return false;
+  }
+  const GumboTag context = gumbo_tag_enum(el->get_tagName());
+  if (context == GUMBO_TAG_UNKNOWN) return false;
+  std::vector<std::string> around;
+  for (litehtml::element* p = el; p; p = p->parent().get()) around.emplace_back(p->get_tagName());
+  KnowRules();
+  GumboOptions options = kGumboDefaultOptions;
+  options.fragment_context = context;
+  options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+  GumboOutput* parsed = gumbo_parse_with_options(&options, content.data(), content.size());
+  if (!parsed) return false;
+  std::vector<std::string> tags;
+  const GumboVector& nodes = parsed->root->v.element.children;
+  for (unsigned i = 0; i < nodes.length; ++i) TagsBelow(static_cast<const GumboNode*>(nodes.data[i]), tags);
+  litehtml::elements_vector made;
+  if (!ParsedOtherwiseAround(tags, around)) {
+    for (unsigned i = 0; i < nodes.length; ++i) MakeElements(c.document, static_cast<GumboNode*>(nodes.data[i]), made);
+  }
+  const bool parsedAlike = !ParsedOtherwiseAround(tags, around);
+  gumbo_destroy_output(&options, parsed);
+  c.taggedFound = false;
+  c.tagged.clear();
+  if (!parsedAlike) return false;
+  // The children replaced: those between `first` and `last`, past the
+  // ::before box and short of the ::after box.
+  size_t from = 0, to = el->get_children_count();
+  for (size_t i = 0; i < to; ++i) {
+    const litehtml::element* child = el->get_child(static_cast<int>(i)).get();
+    if (first ? child == first : std::strcmp(child->get_tagName(), "::before") == 0) from = i + 1;
+    if (last ? child == last : std::strcmp(child->get_tagName(), "::after") == 0) {
+      to = i;
+      break;
+    }
+  }
+  if (from > to) return false;
+  // Gone: what adds a sheet to the page is not taken back, and boxes the
+  // library made round table parts are made again by a build alone.
+  for (size_t i = from; i < to; ++i) {
+    std::vector<litehtml::element*> gone;
+    ElementsBelow(*el->get_child(static_cast<int>(i)), gone);
+    for (litehtml::element* e : gone) {
+      const char* tag = e->get_tagName();
+      if (std::strcmp(tag, "style") == 0 || std::strcmp(tag, "link") == 0 ||
+          (NodeIndexOf(*e) == std::string::npos && e->get_display() != litehtml::display_inline_text &&
+           !dynamic_cast<litehtml::el_comment*>(e) && !dynamic_cast<litehtml::el_cdata*>(e))) {
+        return false;
+      }
+    }
+  }
+  const size_t count = made.size();
+  auto splice = [&] {
+    restylable->ReplaceChildren(from, to, std::move(made));
+    return true;
+  };
+  bool hidden = false;
+  for (litehtml::element* p = el; p && !hidden; p = p->parent().get()) {
+    auto* hiding = dynamic_cast<RestylableElement*>(p);
+    hidden = hiding && hiding->HoldsUnstyledChildren();
+  }
+  const auto* flex = dynamic_cast<const FlexContainer*>(el);
+  bool done = false;
+  if (c.siblingReach == 2 || hidden || (flex && flex->LaysOutFlex())) {
+    done = RestyleBelow(*el, splice);
+  } else {
+    done = StyleNewChildren(*el, from, count, splice);
+    // Siblings right before and after may match otherwise now.
+    if (done && c.siblingReach == 1) done = (!first || RestyleBelow(*first, nullptr)) && (!last || RestyleBelow(*last, nullptr));
+  }
+  if (!done) return false;
+  c.rendered = false;
+  c.fixedBoxes.clear();
+  c.lineLookups = 0;
+  return true;
+}
+
+bool Layout::StyleNewChildren(litehtml::element& el, size_t from, size_t count, const std::function<bool()>& splice) {
+  LayoutContainer& c = *container_;
+  bool pastEmptyBefore = false, pastEmpty = false;
+  const litehtml::element::ptr headBefore = FirstFlowChild(el, pastEmptyBefore);
+  const bool flowBlockBefore = HasFlowBlock(el);
+  if (!splice()) return false;
+  std::vector<litehtml::element*> below;
+  for (size_t i = from; i < from + count; ++i) {
+    const litehtml::element::ptr child = el.get_child(static_cast<int>(i));
+    below.clear();
+    ElementsBelow(*child, below);
+    for (litehtml::element* e : below) {
+      if (auto* restylable = dynamic_cast<RestylableElement*>(e)) restylable->ForgetStyle();
+    }
+    // As the element's own styling takes its children.
+    const bool text = child->get_display() == litehtml::display_inline_text;
+    if (!text) child->apply_stylesheet(c.context_.master_css());
+    child->parse_attributes();
+    if (!text) child->apply_stylesheet(c.pageSheet);
+    child->parse_styles(false);
+    child->init();
+    for (litehtml::element* e : below) {
+      if (e != child.get() && TableDisplay(e->get_display()) != IsTableTag(e->get_tagName())) return false;
+    }
+    if (!text && TableDisplay(child->get_display()) != IsTableTag(child->get_tagName())) return false;
+  }
+  LinkFlowSiblings(el);
+  if (HasFlowBlock(el) != flowBlockBefore) return false;
+  // Its top margin may meet another first child now.
+  if ((FirstFlowChild(el, pastEmpty) != headBefore || pastEmpty != pastEmptyBefore) && TopMarginMeetsFirstChilds(el)) {
+    return false;
+  }
+  for (litehtml::element* p = &el; p; p = p->parent().get()) {
+    if (auto* restylable = dynamic_cast<RestylableElement*>(p)) restylable->ForgetLayouts();
+  }
+  return true;
+}
+
+bool Layout::RestyleBelow(litehtml::element& el, const std::function<bool()>& replaceChildren) {
   LayoutContainer& c = *container_;
   for (litehtml::element::ptr p = el.parent(); p; p = p->parent()) {
     // Styled when a script asks or it is shown.
     if (auto* hiding = dynamic_cast<RestylableElement*>(p.get()); hiding && hiding->HoldsUnstyledChildren()) {
+      if (!replaceChildren) return true;
+      if (!replaceChildren()) return false;
+      // As a build leaves them: the master sheet's rules and their hints taken.
+      for (size_t i = 0, n = el.get_children_count(); i < n; ++i) {
+        const litehtml::element::ptr child = el.get_child(static_cast<int>(i));
+        std::vector<litehtml::element*> made;
+        ElementsBelow(*child, made);
+        for (litehtml::element* e : made) {
+          if (auto* restylable = dynamic_cast<RestylableElement*>(e)) restylable->ForgetStyle();
+        }
+        if (child->get_display() != litehtml::display_inline_text) child->apply_stylesheet(c.context_.master_css());
+        child->parse_attributes();
+      }
       return true;
     }
   }
@@ -1770,14 +2076,21 @@ bool Layout::RestyleBelow(litehtml::element& el) {
     const char* tag = e->get_tagName();
     // What its styling adds to the page (sheets) is not taken back.
     if (!restylable || std::strcmp(tag, "style") == 0 || std::strcmp(tag, "link") == 0) return false;
+    if (replaceChildren && e != &el) continue;
     auto* hints = dynamic_cast<RenderingHints*>(e);
     was.emplace(e, Was{restylable->Footprint(), e->get_display(),
                        hints ? hints->SetMargins() : std::array<std::optional<int>, 2>{}});
   }
   const bool headBefore = AtFlowHead(*parent, el);
   const bool flowBlockBefore = HasFlowBlock(*parent);
+  if (replaceChildren) {
+    if (!replaceChildren()) return false;
+    below.clear();
+    ElementsBelow(el, below);
+  }
   for (litehtml::element* e : below) {
     auto* restylable = dynamic_cast<RestylableElement*>(e);
+    if (!restylable) return false;
     restylable->ForgetStyle();
     restylable->ForgetLayouts();
   }
@@ -1803,30 +2116,45 @@ bool Layout::RestyleBelow(litehtml::element& el) {
     }
     alike = alike && before.footprint == dynamic_cast<RestylableElement*>(e)->Footprint();
   }
+  if (replaceChildren) {
+    // New parts of tables go without the library's completion of them.
+    below.clear();
+    ElementsBelow(el, below);
+    for (litehtml::element* e : below) {
+      if (e != &el && TableDisplay(e->get_display()) != IsTableTag(e->get_tagName())) return false;
+    }
+  }
   if (!headBefore && !AtFlowHead(*parent, el)) return true;
   // Its margins may collapse with its parent's, which set some of theirs:
-  // alike, they are as they were.
-  if (!alike) return false;
+  // alike, they are as they were. Its first child's may collapse through it.
+  if (!alike || (replaceChildren && TopMarginMeetsFirstChilds(el))) return false;
   for (const auto& [e, before] : was) {
     if (auto* hints = dynamic_cast<RenderingHints*>(e)) hints->PutSetMargins(before.margins);
   }
   return true;
 }
 
+void Layout::KnowRules() {
+  LayoutContainer& c = *container_;
+  if (c.rulesReachPast) return;
+  bool reach = false, style = false;
+  int siblings = 0;
+  for (const RuleSheet* sheet : {&c.masterRules, &c.pageRules}) {
+    for (const StyleRule& rule : sheet->rules()) {
+      reach = reach || rule.selector->ReachesPastDescendants();
+      style = style || rule.selector->ReadsAttribute("style");
+      siblings = std::max(siblings, rule.selector->SiblingReach());
+    }
+  }
+  c.rulesReachPast = reach;
+  c.rulesReadStyle = style;
+  c.siblingReach = siblings;
+}
+
 bool Layout::Restyle(const std::vector<AttributeChange>& changes) {
   LayoutContainer& c = *container_;
   if (!c.document || !c.document->root() || c.laidOutSimply || c.quirks) return false;
-  if (!c.rulesReachPast) {
-    bool reach = false, style = false;
-    for (const RuleSheet* sheet : {&c.masterRules, &c.pageRules}) {
-      for (const StyleRule& rule : sheet->rules()) {
-        reach = reach || rule.selector->ReachesPastDescendants();
-        style = style || rule.selector->ReadsAttribute("style");
-      }
-    }
-    c.rulesReachPast = reach;
-    c.rulesReadStyle = style;
-  }
+  KnowRules();
   std::vector<std::pair<litehtml::element*, const AttributeChange*>> changed;
   for (const AttributeChange& change : changes) {
     litehtml::element* el = Tagged(kLayoutNodeAttribute, change.index);
@@ -1850,7 +2178,7 @@ bool Layout::Restyle(const std::vector<AttributeChange>& changes) {
   for (const auto& [el, change] : changed) {
     bool inner = false;
     for (litehtml::element::ptr p = el->parent(); p && !inner; p = p->parent()) inner = roots.count(p.get()) > 0;
-    if (!inner && !RestyleBelow(*el)) {
+    if (!inner && !RestyleBelow(*el, nullptr)) {
       done = false;
       break;
     }

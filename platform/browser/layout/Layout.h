@@ -5,6 +5,7 @@
 // draws it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +86,12 @@ class Layout {
   // nodes), where that lays the page out as a build of its markup now
   // would; false where the page is to be built anew.
   bool Restyle(const std::vector<AttributeChange>& changes);
+  // Lays out `content` (markup as the layout is given it) in place of what
+  // the last build's element of index `index` held between its children
+  // of index `after` and `before` (-1: from its first, to its last), as a
+  // build of the page's markup now would; false where the page is to be
+  // built anew.
+  bool ReplaceContent(long index, long after, long before, const std::string& content);
   bool built() const;
   // Whether a picture or style sheet the last build laid out by (a
   // picture's size or failure, a sheet's text) would now read otherwise:
@@ -110,7 +117,15 @@ class Layout {
   void Render() const;
   // Works the styles of `el` and its descendants out again; false where
   // that may leave the page laid out otherwise than a build would.
-  bool RestyleBelow(litehtml::element& el);
+  // With `replaceChildren`, that first replaces its children (false: it
+  // could not).
+  bool RestyleBelow(litehtml::element& el, const std::function<bool()>& replaceChildren);
+  // Has `splice` put `count` new children in `el` from `from` and works
+  // their styles out; false where that may lay the page out otherwise than
+  // a build would.
+  bool StyleNewChildren(litehtml::element& el, size_t from, size_t count, const std::function<bool()>& splice);
+  // Reads what the page's rules ask of changes (Restyle), once a build.
+  void KnowRules();
   // The element whose `attribute` is `index`; null for none.
   litehtml::element* Tagged(const char* attribute, long index) const;
 

@@ -5,9 +5,9 @@
 namespace platform::browser {
 
 std::string LayoutMarkup(const Node* node, const std::function<std::string(const Node*)>& extra,
-                         std::vector<std::pair<size_t, size_t>>* startTags) {
+                         std::vector<WrittenElement>* written) {
   SerializeOptions options;
-  options.startTags = startTags;
+  options.written = written;
   options.extra = extra;
   options.maxDepth = kMaxTreeDepth;
   options.currentValues = true;

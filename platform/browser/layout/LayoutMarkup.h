@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-namespace platform::browser {
+#include "platform/browser/document/Dom.h"
 
-class Node;
+namespace platform::browser {
 
 // The layout takes about a second and a gigabyte for each few hundred
 // thousand elements and words it is given: it is given a page's first ones
@@ -36,8 +36,8 @@ inline constexpr size_t kMaxLaidOutTextBytes = size_t{2} << 20;
 // whatever its scripts set, controls' current values, table cells' spans as
 // HTML reads them, and within the limits above. `extra` may add attribute
 // text (" name=\"value\"") to each element written; null adds none.
-// `startTags` (may be null) notes where each element's start tag stands.
+// `written` (may be null) notes where each element stands.
 std::string LayoutMarkup(const Node* node, const std::function<std::string(const Node*)>& extra = nullptr,
-                         std::vector<std::pair<size_t, size_t>>* startTags = nullptr);
+                         std::vector<WrittenElement>* written = nullptr);
 
 }  // namespace platform::browser
