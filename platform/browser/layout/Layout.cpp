@@ -1989,11 +1989,13 @@ bool Layout::ReplaceContent(long index, long after, long before, const std::stri
   const auto* flex = dynamic_cast<const FlexContainer*>(el);
   bool done = false;
   if (c.siblingReach == 2 || hidden || (flex && flex->LaysOutFlex())) {
-    done = RestyleBelow(*el, splice);
+    const Restyled restyled = RestyleBelow(*el, splice, false);
+    done = restyled == Restyled::Done || (restyled == Restyled::Above && RestyleUp(el->parent().get(), true));
   } else {
-    done = StyleNewChildren(*el, from, count, splice);
+    const Restyled restyled = StyleNewChildren(*el, from, count, splice);
+    done = restyled == Restyled::Done || (restyled == Restyled::Above && RestyleUp(el, true));
     // Siblings right before and after may match otherwise now.
-    if (done && c.siblingReach == 1) done = (!first || RestyleBelow(*first, nullptr)) && (!last || RestyleBelow(*last, nullptr));
+    if (done && c.siblingReach == 1) done = (!first || RestyleUp(first, false)) && (!last || RestyleUp(last, false));
   }
   if (!done) return false;
   c.rendered = false;
@@ -2002,12 +2004,12 @@ bool Layout::ReplaceContent(long index, long after, long before, const std::stri
   return true;
 }
 
-bool Layout::StyleNewChildren(litehtml::element& el, size_t from, size_t count, const std::function<bool()>& splice) {
+Layout::Restyled Layout::StyleNewChildren(litehtml::element& el, size_t from, size_t count, const std::function<bool()>& splice) {
   LayoutContainer& c = *container_;
   bool pastEmptyBefore = false, pastEmpty = false;
   const litehtml::element::ptr headBefore = FirstFlowChild(el, pastEmptyBefore);
   const bool flowBlockBefore = HasFlowBlock(el);
-  if (!splice()) return false;
+  if (!splice()) return Restyled::Anew;
   std::vector<litehtml::element*> below;
   for (size_t i = from; i < from + count; ++i) {
     const litehtml::element::ptr child = el.get_child(static_cast<int>(i));
@@ -2024,29 +2026,30 @@ bool Layout::StyleNewChildren(litehtml::element& el, size_t from, size_t count, 
     child->parse_styles(false);
     child->init();
     for (litehtml::element* e : below) {
-      if (e != child.get() && TableDisplay(e->get_display()) != IsTableTag(e->get_tagName())) return false;
+      if (e != child.get() && TableDisplay(e->get_display()) != IsTableTag(e->get_tagName())) return Restyled::Anew;
     }
-    if (!text && TableDisplay(child->get_display()) != IsTableTag(child->get_tagName())) return false;
+    if (!text && TableDisplay(child->get_display()) != IsTableTag(child->get_tagName())) return Restyled::Anew;
   }
   LinkFlowSiblings(el);
-  if (HasFlowBlock(el) != flowBlockBefore) return false;
+  if (HasFlowBlock(el) != flowBlockBefore) return Restyled::Above;
   // Its top margin may meet another first child now.
   if ((FirstFlowChild(el, pastEmpty) != headBefore || pastEmpty != pastEmptyBefore) && TopMarginMeetsFirstChilds(el)) {
-    return false;
+    return Restyled::Above;
   }
   for (litehtml::element* p = &el; p; p = p->parent().get()) {
     if (auto* restylable = dynamic_cast<RestylableElement*>(p)) restylable->ForgetLayouts();
   }
-  return true;
+  return Restyled::Done;
 }
 
-bool Layout::RestyleBelow(litehtml::element& el, const std::function<bool()>& replaceChildren) {
+Layout::Restyled Layout::RestyleBelow(litehtml::element& el, const std::function<bool()>& replaceChildren,
+                                      bool childrenRestyled) {
   LayoutContainer& c = *container_;
   for (litehtml::element::ptr p = el.parent(); p; p = p->parent()) {
     // Styled when a script asks or it is shown.
     if (auto* hiding = dynamic_cast<RestylableElement*>(p.get()); hiding && hiding->HoldsUnstyledChildren()) {
-      if (!replaceChildren) return true;
-      if (!replaceChildren()) return false;
+      if (!replaceChildren) return Restyled::Done;
+      if (!replaceChildren()) return Restyled::Anew;
       // As a build leaves them: the master sheet's rules and their hints taken.
       for (size_t i = 0, n = el.get_children_count(); i < n; ++i) {
         const litehtml::element::ptr child = el.get_child(static_cast<int>(i));
@@ -2058,11 +2061,11 @@ bool Layout::RestyleBelow(litehtml::element& el, const std::function<bool()>& re
         if (child->get_display() != litehtml::display_inline_text) child->apply_stylesheet(c.context_.master_css());
         child->parse_attributes();
       }
-      return true;
+      return Restyled::Done;
     }
   }
   const litehtml::element::ptr parent = el.parent();
-  if (!parent) return false;
+  if (!parent) return Restyled::Anew;
   std::vector<litehtml::element*> below;
   ElementsBelow(el, below);
   struct Was {
@@ -2075,7 +2078,7 @@ bool Layout::RestyleBelow(litehtml::element& el, const std::function<bool()>& re
     auto* restylable = dynamic_cast<RestylableElement*>(e);
     const char* tag = e->get_tagName();
     // What its styling adds to the page (sheets) is not taken back.
-    if (!restylable || std::strcmp(tag, "style") == 0 || std::strcmp(tag, "link") == 0) return false;
+    if (!restylable || std::strcmp(tag, "style") == 0 || std::strcmp(tag, "link") == 0) return Restyled::Anew;
     if (replaceChildren && e != &el) continue;
     auto* hints = dynamic_cast<RenderingHints*>(e);
     was.emplace(e, Was{restylable->Footprint(), e->get_display(),
@@ -2084,13 +2087,13 @@ bool Layout::RestyleBelow(litehtml::element& el, const std::function<bool()>& re
   const bool headBefore = AtFlowHead(*parent, el);
   const bool flowBlockBefore = HasFlowBlock(*parent);
   if (replaceChildren) {
-    if (!replaceChildren()) return false;
+    if (!replaceChildren()) return Restyled::Anew;
     below.clear();
     ElementsBelow(el, below);
   }
   for (litehtml::element* e : below) {
     auto* restylable = dynamic_cast<RestylableElement*>(e);
-    if (!restylable) return false;
+    if (!restylable) return Restyled::Anew;
     restylable->ForgetStyle();
     restylable->ForgetLayouts();
   }
@@ -2106,13 +2109,14 @@ bool Layout::RestyleBelow(litehtml::element& el, const std::function<bool()>& re
   el.parse_styles(false);
   el.init();
   LinkFlowSiblings(*parent);
-  // What the parent worked out from its children, and the tables the
-  // library completed, would change: the page is built anew.
-  if (HasFlowBlock(*parent) != flowBlockBefore) return false;
+  // What the parent worked out from its children would change: it is
+  // styled again. What the library completed round table parts would:
+  // the page is built anew.
+  if (HasFlowBlock(*parent) != flowBlockBefore) return Restyled::Above;
   bool alike = true;
   for (const auto& [e, before] : was) {
     if (before.display != e->get_display() && (TableDisplay(before.display) || TableDisplay(e->get_display()))) {
-      return false;
+      return Restyled::Anew;
     }
     alike = alike && before.footprint == dynamic_cast<RestylableElement*>(e)->Footprint();
   }
@@ -2121,17 +2125,32 @@ bool Layout::RestyleBelow(litehtml::element& el, const std::function<bool()>& re
     below.clear();
     ElementsBelow(el, below);
     for (litehtml::element* e : below) {
-      if (e != &el && TableDisplay(e->get_display()) != IsTableTag(e->get_tagName())) return false;
+      if (e != &el && TableDisplay(e->get_display()) != IsTableTag(e->get_tagName())) return Restyled::Anew;
     }
   }
-  if (!headBefore && !AtFlowHead(*parent, el)) return true;
+  if (!TopMarginMeetsFirstChilds(*parent) || (!headBefore && !AtFlowHead(*parent, el))) return Restyled::Done;
   // Its margins may collapse with its parent's, which set some of theirs:
-  // alike, they are as they were. Its first child's may collapse through it.
-  if (!alike || (replaceChildren && TopMarginMeetsFirstChilds(el))) return false;
+  // alike, they are as they were. Its first child's may collapse through
+  // it, and change with what it holds.
+  if (!alike || ((replaceChildren || childrenRestyled) && TopMarginMeetsFirstChilds(el))) return Restyled::Above;
   for (const auto& [e, before] : was) {
     if (auto* hints = dynamic_cast<RenderingHints*>(e)) hints->PutSetMargins(before.margins);
   }
-  return true;
+  return Restyled::Done;
+}
+
+bool Layout::RestyleUp(litehtml::element* el, bool childrenRestyled) {
+  // An ancestor's styling reads its children's: each is styled again in
+  // turn until one leaves its parent's as it was.
+  constexpr int kMostLevels = 64;
+  for (int level = 0; el && level < kMostLevels; ++level) {
+    switch (RestyleBelow(*el, nullptr, childrenRestyled || level > 0)) {
+      case Restyled::Done: return true;
+      case Restyled::Anew: return false;
+      case Restyled::Above: el = el->parent().get(); break;
+    }
+  }
+  return false;
 }
 
 void Layout::KnowRules() {
@@ -2178,7 +2197,7 @@ bool Layout::Restyle(const std::vector<AttributeChange>& changes) {
   for (const auto& [el, change] : changed) {
     bool inner = false;
     for (litehtml::element::ptr p = el->parent(); p && !inner; p = p->parent()) inner = roots.count(p.get()) > 0;
-    if (!inner && !RestyleBelow(*el, nullptr)) {
+    if (!inner && !RestyleUp(el, false)) {
       done = false;
       break;
     }

@@ -115,15 +115,19 @@ class Layout {
  private:
   // Lays the built document out, once per build.
   void Render() const;
-  // Works the styles of `el` and its descendants out again; false where
-  // that may leave the page laid out otherwise than a build would.
-  // With `replaceChildren`, that first replaces its children (false: it
-  // could not).
-  bool RestyleBelow(litehtml::element& el, const std::function<bool()>& replaceChildren);
+  // How a restyle in place went: done; to be done for the parent too,
+  // whose styling reads what changed; or only by building the page anew.
+  enum class Restyled { Done, Above, Anew };
+  // Works the styles of `el` and its descendants out again. With
+  // `replaceChildren`, that first replaces its children (false: it could
+  // not); `childrenRestyled`: what it holds was styled anew already.
+  Restyled RestyleBelow(litehtml::element& el, const std::function<bool()>& replaceChildren, bool childrenRestyled);
+  // RestyleBelow for `el`, then for its ancestors as far as they ask;
+  // false where the page is to be built anew.
+  bool RestyleUp(litehtml::element* el, bool childrenRestyled);
   // Has `splice` put `count` new children in `el` from `from` and works
-  // their styles out; false where that may lay the page out otherwise than
-  // a build would.
-  bool StyleNewChildren(litehtml::element& el, size_t from, size_t count, const std::function<bool()>& splice);
+  // their styles out.
+  Restyled StyleNewChildren(litehtml::element& el, size_t from, size_t count, const std::function<bool()>& splice);
   // Reads what the page's rules ask of changes (Restyle), once a build.
   void KnowRules();
   // The element whose `attribute` is `index`; null for none.
