@@ -64,7 +64,6 @@ Layout& PageView::layout() {
     // What arrives while this layout is built makes the next one.
     const bool resourcesMoved = resourcesVersion_ != page_.resources().version();
     resourcesVersion_ = page_.resources().version();
-    layoutIndex_.clear();
     try {
       // Changes a script undid, or that left the markup as it was (a value
       // set again), and pictures that are only drawn arriving, lay out as
@@ -204,14 +203,14 @@ std::string PageView::Markup(bool keepIndexes, std::vector<WrittenElement>* writ
   long next = static_cast<long>(nodeIndexes_.size());
   std::string html = LayoutMarkup(
       page_.dom().root(),
-      [&](const Node* n) {
+      [&](const Node* n, std::string& out) {
         auto [at, added] = nodeIndexes_.emplace(n, next);
         if (added) ++next;
         const long index = at->second;
         if (layoutNodes_.size() <= static_cast<size_t>(index)) layoutNodes_.resize(static_cast<size_t>(index) + 1);
         layoutNodes_[static_cast<size_t>(index)] = const_cast<Node*>(n);
         layoutOrder_.push_back(index);
-        return std::string(" ") + kLayoutNodeAttribute + "=\"" + std::to_string(index) + "\"";
+        AppendNodeIndex(out, index);
       },
       written);
   if (keepIndexes && nodeIndexes_.size() > 2 * layoutOrder_.size() + 1024) {
@@ -348,11 +347,13 @@ Node* PageView::ElementAtView(int32_t x, int32_t y, Page** page) {
 
 long PageView::LayoutIndex(Node* node) {
   layout();
-  if (layoutIndex_.empty()) {
-    for (size_t i = 0; i < layoutNodes_.size(); ++i) layoutIndex_.emplace(layoutNodes_[i], static_cast<long>(i));
+  // A node gone from the page may keep its number a while.
+  auto it = nodeIndexes_.find(node);
+  if (it == nodeIndexes_.end() || static_cast<size_t>(it->second) >= layoutNodes_.size() ||
+      layoutNodes_[static_cast<size_t>(it->second)] != node) {
+    return -1;
   }
-  auto it = layoutIndex_.find(node);
-  return it == layoutIndex_.end() ? -1 : it->second;
+  return it->second;
 }
 
 LaidOutBox PageView::BoxOf(Node* node) {

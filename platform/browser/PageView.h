@@ -88,7 +88,6 @@ class PageView final : private LayoutResources {
   size_t layoutCharge_ = 0;  // what the layout holds, charged to the page's memory
   // Read from the layout on demand, emptied when it is rebuilt.
   std::unordered_map<long, LaidOutBox> layoutBoxes_;  // by layout index
-  std::unordered_map<const Node*, long> layoutIndex_;
   unsigned layoutVersion_ = ~0u;
   unsigned resourcesVersion_ = ~0u;
   std::string layoutHtml_;    // the markup the layout was built from

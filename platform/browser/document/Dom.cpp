@@ -757,7 +757,9 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
     steps.pop_back();
     if (step.closes) {
       if (options.written) (*options.written)[step.entry].contentEnd = out.size();
-      out += "</" + step.closes->tag + ">";
+      out += "</";
+      out += step.closes->tag;
+      out += '>';
       if (options.written) (*options.written)[step.entry].end = out.size();
       --depth;
       continue;
@@ -788,7 +790,8 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
         if (!take(1)) break;
         ++elements;
         const size_t tagStart = out.size();
-        out += "<" + n->tag;
+        out += '<';
+        out += n->tag;
         // A control's current value: an input's in place of its attribute,
         // a textarea's in place of its text.
         const std::string* shown = options.currentValues && n->value ? n->value.get() : nullptr;
@@ -802,7 +805,9 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
           if (state && key == state) continue;
           if (value.size() > options.maxAttributeBytes - attributeBytes) continue;
           attributeBytes += value.size();
-          out += " " + key + "=\"";
+          out += ' ';
+          out += key;
+          out += "=\"";
           const bool span =
               options.readSpans && (n->tag == "td" || n->tag == "th") && (key == "colspan" || key == "rowspan");
           Escape(out, span ? ClampedSpan(n, key, value) : value, true);
@@ -815,7 +820,7 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
           out += "\"";
         }
         if (state && n->checkedness == 1) out += std::string(" ") + state + "=\"\"";
-        if (options.extra) out += options.extra(n);
+        if (options.extra) options.extra(n, out);
         out += ">";
         const bool textArea = shown && n->tag == "textarea";
         if (textArea ? !shown->empty() && (*shown)[0] == '\n' : DropsFirstLineEnd(n)) out += "\n";

@@ -256,8 +256,8 @@ struct WrittenElement {
 };
 
 struct SerializeOptions {
-  // Attribute text (" name=\"value\"") added to each element written.
-  std::function<std::string(const Node*)> extra;
+  // Appends attribute text (" name=\"value\"") to each element written.
+  std::function<void(const Node*, std::string& out)> extra;
   // An element that would be written below this many open elements and has
   // elements in it is written empty there, its content after it; one with
   // only text in it is written whole.

@@ -1652,9 +1652,9 @@ void Layout::Build(const std::string& html, int viewWidth, int viewHeight, bool 
   // Its elements' rules are matched over a document of its own.
   container_->ownNodes.clear();
   container_->ownDom = Dom::Parse(html);
-  const std::string marked = LayoutMarkup(container_->ownDom->root(), [&](const Node* n) {
+  const std::string marked = LayoutMarkup(container_->ownDom->root(), [&](const Node* n, std::string& out) {
     container_->ownNodes.push_back(const_cast<Node*>(n));
-    return std::string(" ") + kLayoutNodeAttribute + "=\"" + std::to_string(container_->ownNodes.size() - 1) + "\"";
+    AppendNodeIndex(out, static_cast<long>(container_->ownNodes.size() - 1));
   });
   Build(marked, &container_->ownNodes, viewWidth, viewHeight, quirks, limitedQuirks);
 }

@@ -4,6 +4,7 @@
 // measuring text in the packaged DejaVu fonts (no font lookup); its painter
 // draws it.
 
+#include <charconv>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +31,16 @@ class PageMemory;
 // The attribute that names, on each element of the markup a layout is
 // built from, the index of the node it was written from.
 inline constexpr const char* kLayoutNodeAttribute = "data-engine-node";
+// Appends that attribute with the value `index` to a start tag's text.
+inline void AppendNodeIndex(std::string& out, long index) {
+  char digits[24];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, index);
+  out += ' ';
+  out += kLayoutNodeAttribute;
+  out += "=\"";
+  out.append(digits, end);
+  out += '"';
+}
 
 // Attributes a script changed on the element of a layout whose index is
 // `index`: each with its value now, none where it was removed.

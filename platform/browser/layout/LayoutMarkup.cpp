@@ -4,7 +4,7 @@
 
 namespace platform::browser {
 
-std::string LayoutMarkup(const Node* node, const std::function<std::string(const Node*)>& extra,
+std::string LayoutMarkup(const Node* node, const std::function<void(const Node*, std::string& out)>& extra,
                          std::vector<WrittenElement>* written) {
   SerializeOptions options;
   options.written = written;

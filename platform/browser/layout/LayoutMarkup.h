@@ -34,10 +34,10 @@ inline constexpr size_t kMaxLaidOutTextBytes = size_t{2} << 20;
 // `node` with its tags as the layout is given it: no deeper than the
 // parser's kMaxTreeDepth, at most kMaxAttributes of an element's attributes
 // whatever its scripts set, controls' current values, table cells' spans as
-// HTML reads them, and within the limits above. `extra` may add attribute
+// HTML reads them, and within the limits above. `extra` may append attribute
 // text (" name=\"value\"") to each element written; null adds none.
 // `written` (may be null) notes where each element stands.
-std::string LayoutMarkup(const Node* node, const std::function<std::string(const Node*)>& extra = nullptr,
+std::string LayoutMarkup(const Node* node, const std::function<void(const Node*, std::string& out)>& extra = nullptr,
                          std::vector<WrittenElement>* written = nullptr);
 
 }  // namespace platform::browser
