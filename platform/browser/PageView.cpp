@@ -76,6 +76,7 @@ Layout& PageView::layout() {
         std::vector<Node*> built;
         built.swap(layoutNodes_);
         std::vector<WrittenElement> written;
+        wasOrder_ = std::move(layoutOrder_);
         std::string html = Markup(true, &written);
         layout_.SetNodes(&layoutNodes_);
         if (html == layoutHtml_) {
@@ -247,56 +248,129 @@ bool PageView::Update(const std::string& html, const std::vector<WrittenElement>
     }
     if (attributesOnly) return !changes.empty() && layout_.Restyle(changes);
   }
-  // What changed lies inside one element of both markups: its content is
-  // laid out anew.
-  const size_t shorter = std::min(was.size(), html.size());
+  return UpdateBetween(html, written, 0, html.size(), 0, was.size(), SIZE_MAX, 0);
+}
+
+namespace {
+
+// The element of `elements` whose start tag begins at `start`; its count for none.
+size_t ElementAt(const std::vector<WrittenElement>& elements, size_t start) {
+  auto it = std::lower_bound(elements.begin(), elements.end(), start,
+                             [](const WrittenElement& e, size_t at) { return e.start < at; });
+  return it != elements.end() && it->start == start ? static_cast<size_t>(it - elements.begin()) : elements.size();
+}
+
+// The elements right inside element `k` of `elements` (all for none) whose
+// tags lie within [from, to).
+std::vector<size_t> ChildrenWithin(const std::vector<WrittenElement>& elements, size_t k, size_t from, size_t to) {
+  std::vector<size_t> children;
+  size_t childEnd = 0;
+  for (size_t j = k == SIZE_MAX ? 0 : k + 1; j < elements.size() && elements[j].start < to; ++j) {
+    if (elements[j].start < childEnd) continue;
+    childEnd = elements[j].end;
+    if (elements[j].start >= from && elements[j].end <= to) children.push_back(j);
+  }
+  return children;
+}
+
+}  // namespace
+
+bool PageView::UpdateBetween(const std::string& html, const std::vector<WrittenElement>& written, size_t from,
+                             size_t to, size_t wasFrom, size_t wasTo, size_t within, int depth) {
+  const std::string& was = layoutHtml_;
+  // The change, past what both windows begin and end with alike.
+  const size_t shorter = std::min(to - from, wasTo - wasFrom);
   size_t same = 0;
-  while (same < shorter && was[same] == html[same]) ++same;
+  while (same < shorter && was[wasFrom + same] == html[from + same]) ++same;
   // A tag the change begins or ends in is part of it.
-  const std::vector<WrittenElement>* const both[] = {&written, &layoutWritten_};
-  for (const std::vector<WrittenElement>* elements : both) {
-    for (const WrittenElement& e : *elements) {
-      if (e.start < same && same < e.contentStart) same = e.start;
-      if (e.contentEnd < same && same < e.end) same = e.contentEnd;
-    }
+  for (const WrittenElement& e : written) {
+    if (e.start < from + same && from + same < e.contentStart) same = e.start - from;
+    if (e.contentEnd < from + same && from + same < e.end) same = e.contentEnd - from;
+  }
+  for (const WrittenElement& e : layoutWritten_) {
+    if (e.start < wasFrom + same && wasFrom + same < e.contentStart) same = e.start - wasFrom;
+    if (e.contentEnd < wasFrom + same && wasFrom + same < e.end) same = e.contentEnd - wasFrom;
   }
   size_t sameEnd = 0;
-  while (sameEnd < shorter - same && was[was.size() - 1 - sameEnd] == html[html.size() - 1 - sameEnd]) ++sameEnd;
+  while (sameEnd < shorter - same && was[wasTo - 1 - sameEnd] == html[to - 1 - sameEnd]) ++sameEnd;
   // Twice: where one markup's tag moves the end, the other's may hold it.
-  for (const std::vector<WrittenElement>* elements : {both[0], both[1], both[0], both[1]}) {
-    const size_t size = elements == &written ? html.size() : was.size();
-    size_t end = size - sameEnd;
-    for (const WrittenElement& e : *elements) {
-      if (e.start < end && end < e.contentStart) end = e.contentStart;
-      if (e.contentEnd < end && end < e.end) end = e.end;
+  for (int round = 0; round < 2; ++round) {
+    for (const auto* elements : {&written, static_cast<const std::vector<WrittenElement>*>(&layoutWritten_)}) {
+      const size_t end = elements == &written ? to : wasTo;
+      size_t at = end - sameEnd;
+      for (const WrittenElement& e : *elements) {
+        if (e.start < at && at < e.contentStart) at = e.contentStart;
+        if (e.contentEnd < at && at < e.end) at = e.end;
+      }
+      sameEnd = std::min(sameEnd, end - at);
     }
-    sameEnd = std::min(sameEnd, size - end);
   }
-  for (size_t k = written.size(); k-- > 0;) {
-    const WrittenElement& now = written[k];
-    if (now.start >= same || now.contentStart > same || now.contentEnd < html.size() - sameEnd) continue;
+  const size_t changeFrom = from + same, changeTo = to - sameEnd;
+  const size_t wasChangeTo = wasTo - sameEnd;
+  // The innermost element that holds the change in both markups.
+  size_t k = within, wasK = within == SIZE_MAX ? SIZE_MAX : ElementAt(layoutWritten_, wasFrom - (from - written[within].start));
+  for (size_t j = written.size(); j-- > 0;) {
+    const WrittenElement& now = written[j];
+    if (now.start < from || now.end > to || now.contentStart > changeFrom || now.contentEnd < changeTo) continue;
     // Elements that begin before the change are those of the last markup.
-    if (k >= layoutWritten_.size()) return false;
-    if (layoutWritten_[k].contentEnd < was.size() - sameEnd) continue;
-    // Only its children from the one before the change to the one after.
-    long after = -1, before = -1;
-    size_t from = now.contentStart, to = now.contentEnd, childEnd = 0;
-    const size_t changeEnd = html.size() - sameEnd;
-    for (size_t j = k + 1; j < written.size() && written[j].start < now.contentEnd; ++j) {
-      if (written[j].start < childEnd) continue;
-      childEnd = written[j].end;
-      if (written[j].end <= same) {
-        after = layoutOrder_[j];
-        from = written[j].end;
-      } else if (written[j].start >= changeEnd) {
-        before = layoutOrder_[j];
-        to = written[j].start;
-        break;
+    const size_t old = ElementAt(layoutWritten_, wasFrom + (now.start - from));
+    if (old == layoutWritten_.size() || layoutWritten_[old].contentEnd < wasChangeTo) continue;
+    k = j;
+    wasK = old;
+    break;
+  }
+  if (k == SIZE_MAX || wasK >= layoutWritten_.size()) return false;
+  // Only its children from the one before the change to the one after.
+  long after = -1, before = -1;
+  size_t sliceFrom = written[k].contentStart, sliceTo = written[k].contentEnd;
+  for (size_t j : ChildrenWithin(written, k, written[k].contentStart, written[k].contentEnd)) {
+    if (written[j].end <= changeFrom) {
+      after = layoutOrder_[j];
+      sliceFrom = written[j].end;
+    } else if (written[j].start >= changeTo) {
+      before = layoutOrder_[j];
+      sliceTo = written[j].start;
+      break;
+    }
+  }
+  if (sliceTo - sliceFrom <= Layout::kMostReplacedBytes || depth >= 4) {
+    return layout_.ReplaceContent(layoutOrder_[k], after, before, html.substr(sliceFrom, sliceTo - sliceFrom));
+  }
+  // Much to read again: the children between that are the same nodes are
+  // taken one by one, those that changed inside each in place.
+  const size_t wasSliceFrom = layoutWritten_[wasK].contentStart + (sliceFrom - written[k].contentStart);
+  const size_t wasSliceTo = layoutWritten_[wasK].contentEnd - (written[k].contentEnd - sliceTo);
+  const std::vector<size_t> now = ChildrenWithin(written, k, sliceFrom, sliceTo);
+  const std::vector<size_t> then = ChildrenWithin(layoutWritten_, wasK, wasSliceFrom, wasSliceTo);
+  if (now.size() != then.size()) return false;
+  size_t nowAt = sliceFrom, wasAt = wasSliceFrom;
+  for (size_t i = 0; i <= now.size(); ++i) {
+    const size_t nowEnd = i < now.size() ? written[now[i]].start : sliceTo;
+    const size_t wasEnd = i < now.size() ? layoutWritten_[then[i]].start : wasSliceTo;
+    if (std::string_view(html).substr(nowAt, nowEnd - nowAt) != std::string_view(was).substr(wasAt, wasEnd - wasAt)) {
+      return false;
+    }
+    if (i == now.size()) break;
+    const WrittenElement& n = written[now[i]];
+    const WrittenElement& w = layoutWritten_[then[i]];
+    if (layoutOrder_[now[i]] != wasOrder_[then[i]]) return false;
+    const std::string_view nowTag = StartTag(html, n), wasTag = StartTag(was, w);
+    if (nowTag != wasTag) {
+      std::vector<std::pair<std::string, std::string>> wasAttributes, nowAttributes;
+      if (!ReadStartTag(wasTag, &wasAttributes) || !ReadStartTag(nowTag, &nowAttributes) ||
+          !layout_.Restyle({{layoutOrder_[now[i]], ChangedAttributes(wasAttributes, nowAttributes)}})) {
+        return false;
       }
     }
-    return layout_.ReplaceContent(layoutOrder_[k], after, before, html.substr(from, to - from));
+    if (std::string_view(html).substr(n.contentStart, n.end - n.contentStart) !=
+            std::string_view(was).substr(w.contentStart, w.end - w.contentStart) &&
+        !UpdateBetween(html, written, n.contentStart, n.contentEnd, w.contentStart, w.contentEnd, now[i], depth + 1)) {
+      return false;
+    }
+    nowAt = n.end;
+    wasAt = w.end;
   }
-  return false;
+  return true;
 }
 
 int PageView::ScrollWidth() { return std::max(layout().ContentWidth(), ViewWidth()); }

@@ -79,6 +79,12 @@ class PageView final : private LayoutResources {
   // attributes of elements, or only inside one element; false where it is
   // to be built anew.
   bool Update(const std::string& html, const std::vector<WrittenElement>& written);
+  // Update's part for what changed between [from, to) of the new markup and
+  // [wasFrom, wasTo) of the last, the content of the element `within` of
+  // `written` (SIZE_MAX: the whole page) in both; `depth` such windows
+  // around it.
+  bool UpdateBetween(const std::string& html, const std::vector<WrittenElement>& written, size_t from, size_t to,
+                     size_t wasFrom, size_t wasTo, size_t within, int depth);
   // Drops the layout's charge to the page's memory.
   void GiveCharge();
 
@@ -93,6 +99,7 @@ class PageView final : private LayoutResources {
   std::string layoutHtml_;    // the markup the layout was built from
   std::vector<WrittenElement> layoutWritten_;  // where its elements stand in it
   std::vector<long> layoutOrder_;               // their indexes, in that order
+  std::vector<long> wasOrder_;                  // the last markup's, while the layout takes another
   std::unordered_map<const Node*, long> nodeIndexes_;  // every node's given since the last build
   bool layoutBuilt_ = false;  // from layoutHtml_ (not the blank page)
   size_t layoutBuilds_ = 0;

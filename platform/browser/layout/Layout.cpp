@@ -13,6 +13,7 @@
 #include <litehtml/el_break.h>
 #include <litehtml/el_cdata.h>
 #include <litehtml/el_comment.h>
+#include <litehtml/el_script.h>
 #include <litehtml/el_space.h>
 #include <litehtml/el_text.h>
 #include <gumbo.h>
@@ -1715,14 +1716,17 @@ namespace {
 
 // The elements of the tree under `root`, itself first, as styles are
 // worked out for them: not text, nor ::before and ::after boxes (made
-// again), nor comments.
+// again), nor comments and scripts.
 void ElementsBelow(litehtml::element& root, std::vector<litehtml::element*>& out) {
   std::vector<litehtml::element*> stack{&root};
   while (!stack.empty()) {
     litehtml::element* el = stack.back();
     stack.pop_back();
     if (el->get_display() == litehtml::display_inline_text && el != &root) continue;
-    if (dynamic_cast<litehtml::el_comment*>(el)) continue;
+    if (dynamic_cast<litehtml::el_comment*>(el) || dynamic_cast<litehtml::el_cdata*>(el) ||
+        dynamic_cast<litehtml::el_script*>(el)) {
+      continue;
+    }
     const char* tag = el->get_tagName();
     if (std::strcmp(tag, "::before") == 0 || std::strcmp(tag, "::after") == 0) continue;
     out.push_back(el);
@@ -1917,9 +1921,9 @@ void TagsBelow(const GumboNode* node, std::vector<std::string>& tags) {
 
 bool Layout::ReplaceContent(long index, long after, long before, const std::string& content) {
   LayoutContainer& c = *container_;
-  // Much new content is laid out within the layout's budget by a build.
-  constexpr size_t kMostReplaced = size_t{64} << 10;
-  if (!c.document || !c.document->root() || c.laidOutSimply || c.quirks || content.size() > kMostReplaced) return false;
+  if (!c.document || !c.document->root() || c.laidOutSimply || c.quirks || content.size() > kMostReplacedBytes) {
+    return false;
+  }
   litehtml::element* el = Tagged(kLayoutNodeAttribute, index);
   auto* restylable = dynamic_cast<RestylableElement*>(el);
   if (!restylable || !el->parent()) return false;
@@ -1970,8 +1974,7 @@ bool Layout::ReplaceContent(long index, long after, long before, const std::stri
     for (litehtml::element* e : gone) {
       const char* tag = e->get_tagName();
       if (std::strcmp(tag, "style") == 0 || std::strcmp(tag, "link") == 0 ||
-          (NodeIndexOf(*e) == std::string::npos && e->get_display() != litehtml::display_inline_text &&
-           !dynamic_cast<litehtml::el_comment*>(e) && !dynamic_cast<litehtml::el_cdata*>(e))) {
+          (NodeIndexOf(*e) == std::string::npos && e->get_display() != litehtml::display_inline_text)) {
         return false;
       }
     }

@@ -103,6 +103,9 @@ class Layout {
   // build of the page's markup now would; false where the page is to be
   // built anew.
   bool ReplaceContent(long index, long after, long before, const std::string& content);
+  // Content past this many bytes is laid out by a build, within the
+  // layout's budget.
+  static constexpr size_t kMostReplacedBytes = size_t{64} << 10;
   bool built() const;
   // Whether a picture or style sheet the last build laid out by (a
   // picture's size or failure, a sheet's text) would now read otherwise:
