@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/browser/BrowserEngine.h"
 #include "platform/browser/PageDocument.h"
@@ -260,15 +261,19 @@ size_t ElementAt(const std::vector<WrittenElement>& elements, size_t start) {
   return it != elements.end() && it->start == start ? static_cast<size_t>(it - elements.begin()) : elements.size();
 }
 
-// The elements right inside element `k` of `elements` (all for none) whose
-// tags lie within [from, to).
-std::vector<size_t> ChildrenWithin(const std::vector<WrittenElement>& elements, size_t k, size_t from, size_t to) {
+// The elements right inside element `k` of `elements` (all for none), in
+// `html`, whose tags lie within [from, to): not scripts, which the layout
+// holds as text of its own.
+std::vector<size_t> ChildrenWithin(const std::string& html, const std::vector<WrittenElement>& elements, size_t k,
+                                   size_t from, size_t to) {
   std::vector<size_t> children;
   size_t childEnd = 0;
   for (size_t j = k == SIZE_MAX ? 0 : k + 1; j < elements.size() && elements[j].start < to; ++j) {
     if (elements[j].start < childEnd) continue;
     childEnd = elements[j].end;
-    if (elements[j].start >= from && elements[j].end <= to) children.push_back(j);
+    const bool script = html.compare(elements[j].start, 7, "<script") == 0 &&
+                        (html[elements[j].start + 7] == ' ' || html[elements[j].start + 7] == '>');
+    if (elements[j].start >= from && elements[j].end <= to && !script) children.push_back(j);
   }
   return children;
 }
@@ -323,7 +328,7 @@ bool PageView::UpdateBetween(const std::string& html, const std::vector<WrittenE
   // Only its children from the one before the change to the one after.
   long after = -1, before = -1;
   size_t sliceFrom = written[k].contentStart, sliceTo = written[k].contentEnd;
-  for (size_t j : ChildrenWithin(written, k, written[k].contentStart, written[k].contentEnd)) {
+  for (size_t j : ChildrenWithin(html, written, k, written[k].contentStart, written[k].contentEnd)) {
     if (written[j].end <= changeFrom) {
       after = layoutOrder_[j];
       sliceFrom = written[j].end;
@@ -337,38 +342,55 @@ bool PageView::UpdateBetween(const std::string& html, const std::vector<WrittenE
     return layout_.ReplaceContent(layoutOrder_[k], after, before, html.substr(sliceFrom, sliceTo - sliceFrom));
   }
   // Much to read again: the children between that are the same nodes are
-  // taken one by one, those that changed inside each in place.
+  // taken one by one, those that changed inside each in place, and what
+  // stands between them anew.
   const size_t wasSliceFrom = layoutWritten_[wasK].contentStart + (sliceFrom - written[k].contentStart);
   const size_t wasSliceTo = layoutWritten_[wasK].contentEnd - (written[k].contentEnd - sliceTo);
-  const std::vector<size_t> now = ChildrenWithin(written, k, sliceFrom, sliceTo);
-  const std::vector<size_t> then = ChildrenWithin(layoutWritten_, wasK, wasSliceFrom, wasSliceTo);
-  if (now.size() != then.size()) return false;
+  const std::vector<size_t> now = ChildrenWithin(html, written, k, sliceFrom, sliceTo);
+  const std::vector<size_t> then = ChildrenWithin(was, layoutWritten_, wasK, wasSliceFrom, wasSliceTo);
+  std::unordered_map<long, size_t> thenAt;  // by node index
+  for (size_t i = 0; i < then.size(); ++i) thenAt.emplace(wasOrder_[then[i]], i);
+  long kept = after;  // the last child kept
   size_t nowAt = sliceFrom, wasAt = wasSliceFrom;
-  for (size_t i = 0; i <= now.size(); ++i) {
-    const size_t nowEnd = i < now.size() ? written[now[i]].start : sliceTo;
-    const size_t wasEnd = i < now.size() ? layoutWritten_[then[i]].start : wasSliceTo;
-    if (std::string_view(html).substr(nowAt, nowEnd - nowAt) != std::string_view(was).substr(wasAt, wasEnd - wasAt)) {
+  size_t t = 0;
+  for (size_t i = 0; i <= now.size();) {
+    // The next child of both, in order, from child i on.
+    size_t j = i, u = then.size();
+    for (; j < now.size(); ++j) {
+      auto found = thenAt.find(layoutOrder_[now[j]]);
+      if (found != thenAt.end() && found->second >= t) {
+        u = found->second;
+        break;
+      }
+    }
+    const size_t nowEnd = j < now.size() ? written[now[j]].start : sliceTo;
+    const size_t wasEnd = j < now.size() ? layoutWritten_[then[u]].start : wasSliceTo;
+    if (std::string_view(html).substr(nowAt, nowEnd - nowAt) != std::string_view(was).substr(wasAt, wasEnd - wasAt) &&
+        !layout_.ReplaceContent(layoutOrder_[k], kept, j < now.size() ? layoutOrder_[now[j]] : before,
+                                html.substr(nowAt, nowEnd - nowAt))) {
       return false;
     }
-    if (i == now.size()) break;
-    const WrittenElement& n = written[now[i]];
-    const WrittenElement& w = layoutWritten_[then[i]];
-    if (layoutOrder_[now[i]] != wasOrder_[then[i]]) return false;
+    if (j == now.size()) break;
+    const WrittenElement& n = written[now[j]];
+    const WrittenElement& w = layoutWritten_[then[u]];
     const std::string_view nowTag = StartTag(html, n), wasTag = StartTag(was, w);
     if (nowTag != wasTag) {
       std::vector<std::pair<std::string, std::string>> wasAttributes, nowAttributes;
       if (!ReadStartTag(wasTag, &wasAttributes) || !ReadStartTag(nowTag, &nowAttributes) ||
-          !layout_.Restyle({{layoutOrder_[now[i]], ChangedAttributes(wasAttributes, nowAttributes)}})) {
+          !layout_.Restyle({{layoutOrder_[now[j]], ChangedAttributes(wasAttributes, nowAttributes)}})) {
         return false;
       }
     }
     if (std::string_view(html).substr(n.contentStart, n.end - n.contentStart) !=
             std::string_view(was).substr(w.contentStart, w.end - w.contentStart) &&
-        !UpdateBetween(html, written, n.contentStart, n.contentEnd, w.contentStart, w.contentEnd, now[i], depth + 1)) {
+        !UpdateBetween(html, written, n.contentStart, n.contentEnd, w.contentStart, w.contentEnd, now[j], depth + 1)) {
       return false;
     }
+    kept = layoutOrder_[now[j]];
     nowAt = n.end;
     wasAt = w.end;
+    i = j + 1;
+    t = u + 1;
   }
   return true;
 }

@@ -1750,6 +1750,33 @@ bool TableDisplay(litehtml::style_display display) {
   }
 }
 
+// Whether the table part `el`, whose display was `was`, only went from
+// hidden to its tag's own display or back, below its own table parts.
+bool ShownOrHiddenTablePart(const litehtml::element& el, litehtml::style_display was) {
+  struct Part {
+    const char* tag;
+    litehtml::style_display display;
+    std::initializer_list<litehtml::style_display> parents;
+  };
+  const Part parts[] = {
+      {"tr", litehtml::display_table_row,
+       {litehtml::display_table_row_group, litehtml::display_table_header_group, litehtml::display_table_footer_group}},
+      {"td", litehtml::display_table_cell, {litehtml::display_table_row}},
+      {"th", litehtml::display_table_cell, {litehtml::display_table_row}},
+      {"tbody", litehtml::display_table_row_group, {litehtml::display_table}},
+  };
+  const litehtml::style_display now = el.get_display();
+  const litehtml::element::ptr parent = el.parent();
+  for (const Part& part : parts) {
+    if (std::strcmp(el.get_tagName(), part.tag) != 0 || !parent) continue;
+    const bool toggled = (was == litehtml::display_none && now == part.display) ||
+                         (was == part.display && now == litehtml::display_none);
+    const litehtml::style_display around = parent->get_display();
+    return toggled && std::find(part.parents.begin(), part.parents.end(), around) != part.parents.end();
+  }
+  return false;
+}
+
 // Whether `el` is its parent's child at or before the one the parent's
 // top margin meets (its margins may collapse with the parent's).
 bool AtFlowHead(const litehtml::element& parent, const litehtml::element& el) {
@@ -2117,11 +2144,25 @@ Layout::Restyled Layout::RestyleBelow(litehtml::element& el, const std::function
   // the page is built anew.
   if (HasFlowBlock(*parent) != flowBlockBefore) return Restyled::Above;
   bool alike = true;
+  litehtml::element* regrid = nullptr;
   for (const auto& [e, before] : was) {
     if (before.display != e->get_display() && (TableDisplay(before.display) || TableDisplay(e->get_display()))) {
-      return Restyled::Anew;
+      // A table's own part shown or hidden where it stands: its table
+      // counts its rows and cells again. Other table boxes the library
+      // completes at a build.
+      if (!ShownOrHiddenTablePart(*e, before.display)) return Restyled::Anew;
+      regrid = e;
     }
     alike = alike && before.footprint == dynamic_cast<RestylableElement*>(e)->Footprint();
+  }
+  if (regrid) {
+    litehtml::element::ptr table = regrid->parent();
+    while (table && table->get_display() != litehtml::display_table &&
+           table->get_display() != litehtml::display_inline_table) {
+      table = table->parent();
+    }
+    if (!table) return Restyled::Anew;
+    table->init();
   }
   if (replaceChildren) {
     // New parts of tables go without the library's completion of them.
