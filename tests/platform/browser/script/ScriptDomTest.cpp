@@ -963,6 +963,9 @@ const RestyleCase kRestyleCases[] = {
      true},
     {"SheetAdded", "<p>x</p><div id=\"t\"><p>a</p></div>",
      "var s = document.createElement('style'); s.innerHTML = 'p { margin: 20px }'; t.appendChild(s);", false},
+    {"TableRowHiddenAndShown",
+     "<p>x</p><table><tr id=\"t\"><td>a</td><td>b</td></tr><tr><td>wide cell</td><td>c</td></tr></table>",
+     "t.style.display = 'none';", true},
     {"InsideAHiddenParent", "<p>x</p><div id=\"h\" style=\"display: none\"><p id=\"t\">a</p></div><p>b</p>",
      "t.style.width = '30px'; h.style.display = 'block';", true},
 };
@@ -998,6 +1001,37 @@ TEST_P(Restyles, LayOutAsTheMarkupBuiltAfresh) {
 
 INSTANTIATE_TEST_SUITE_P(PageDom, Restyles, ::testing::ValuesIn(kRestyleCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Changes in several places of a long element are taken child by child.
+TEST_F(PageDom, ChangesAcrossALongElementLayOutAsTheMarkupBuiltAfresh) {
+  std::string paragraphs;
+  for (int i = 0; i < 700; ++i) paragraphs += "<p id=\"p" + std::to_string(i) + "\">" + std::string(90, 'w') + " w</p>";
+  auto page = LoadPage(
+      "<!DOCTYPE html><html><body><p>x</p><div id=\"t\">" + paragraphs +
+      "</div><script>function boxes() { var all = document.body.getElementsByTagName('*'), out = [];"
+      " for (var i = 0; i < all.length; i++) out.push(all[i].offsetTop + ',' + all[i].offsetHeight);"
+      " return out.join(' '); }"
+      "function change() { document.getElementById('p3').innerHTML = 'short';"
+      " document.getElementById('p400').className = 'x'; document.getElementById('p400').style.marginTop = '9px';"
+      " var d = document.createElement('div'); d.innerHTML = 'new'; document.getElementById('t').insertBefore(d,"
+      " document.getElementById('p600')); document.getElementById('t').removeChild(document.getElementById('p650'));"
+      "}</script></body></html>");
+  auto call = [](platform::browser::Page& p, const char* name) {
+    ScriptValue value;
+    p.script().Call(name, {}, &value);
+    return value.text;
+  };
+  const std::string before = call(*page, "boxes");
+  const size_t builds = page->layoutBuilds();
+  call(*page, "change");
+  const std::string after = call(*page, "boxes");
+  EXPECT_NE(after, before);
+  EXPECT_EQ(page->layoutBuilds(), builds);
+  ScriptValue markup;
+  page->script().Run("document.documentElement.outerHTML", &markup);
+  auto fresh = LoadPage("<!DOCTYPE html>" + markup.text);
+  EXPECT_EQ(call(*fresh, "boxes"), after);
+}
 
 TEST_F(PageDom, ALinkedSheetGivesTheRulesItBrought) {
   WritePage("sheet.css", "@import \"more.css\"; p { color: red }\n@import url(\"late.css\");");
