@@ -176,6 +176,9 @@ std::string_view StartTag(const std::string& html, const WrittenElement& element
   return tag;
 }
 
+// The element name of the start tag `tag`.
+std::string_view TagName(std::string_view tag) { return tag.substr(1, tag.find_first_of(" >") - 1); }
+
 // What differs between the attributes `was` and `now`: each name with its
 // value now, none where it went.
 std::vector<std::pair<std::string, std::optional<std::string>>> ChangedAttributes(
@@ -240,6 +243,8 @@ bool PageView::Update(const std::string& html, const std::vector<WrittenElement>
       if (i == written.size()) break;
       const std::string_view before = StartTag(was, layoutWritten_[i]), after = StartTag(html, written[i]);
       if (before != after) {
+        // A node in place of another of the same number (at its address).
+        if (TagName(before) != TagName(after)) return false;
         std::vector<std::pair<std::string, std::string>> wasAttributes, nowAttributes;
         if (!ReadStartTag(before, &wasAttributes) || !ReadStartTag(after, &nowAttributes)) return false;
         changes.push_back({layoutOrder_[i], ChangedAttributes(wasAttributes, nowAttributes)});
@@ -374,6 +379,7 @@ bool PageView::UpdateBetween(const std::string& html, const std::vector<WrittenE
     const WrittenElement& n = written[now[j]];
     const WrittenElement& w = layoutWritten_[then[u]];
     const std::string_view nowTag = StartTag(html, n), wasTag = StartTag(was, w);
+    if (TagName(nowTag) != TagName(wasTag)) return false;
     if (nowTag != wasTag) {
       std::vector<std::pair<std::string, std::string>> wasAttributes, nowAttributes;
       if (!ReadStartTag(wasTag, &wasAttributes) || !ReadStartTag(nowTag, &nowAttributes) ||
