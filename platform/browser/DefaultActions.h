@@ -7,7 +7,7 @@
 
 namespace platform::browser {
 
-class Node;
+struct Node;
 class Page;
 
 class DefaultActions {

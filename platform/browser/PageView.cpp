@@ -185,14 +185,15 @@ std::vector<std::pair<std::string, std::optional<std::string>>> ChangedAttribute
     const std::vector<std::pair<std::string, std::string>>& was,
     const std::vector<std::pair<std::string, std::string>>& now) {
   std::vector<std::pair<std::string, std::optional<std::string>>> changed;
-  for (const auto& [name, value] : now) {
-    auto old = std::find_if(was.begin(), was.end(), [&](const auto& a) { return a.first == name; });
-    if (old == was.end() || old->second != value) changed.emplace_back(name, value);
+  auto named = [](const std::vector<std::pair<std::string, std::string>>& list, const std::string& name) {
+    return std::find_if(list.begin(), list.end(), [&name](const auto& a) { return a.first == name; });
+  };
+  for (const auto& attribute : now) {
+    auto old = named(was, attribute.first);
+    if (old == was.end() || old->second != attribute.second) changed.emplace_back(attribute.first, attribute.second);
   }
-  for (const auto& [name, value] : was) {
-    if (std::none_of(now.begin(), now.end(), [&](const auto& a) { return a.first == name; })) {
-      changed.emplace_back(name, std::nullopt);
-    }
+  for (const auto& attribute : was) {
+    if (named(now, attribute.first) == now.end()) changed.emplace_back(attribute.first, std::nullopt);
   }
   return changed;
 }

@@ -21,7 +21,6 @@ struct _cairo;
 
 namespace platform::browser {
 
-class Node;
 class Page;
 
 class PageView final : private LayoutResources {
