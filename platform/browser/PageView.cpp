@@ -45,6 +45,15 @@ void PageView::GiveCharge() {
   layoutCharge_ = 0;
 }
 
+void PageView::ChargeFor(const std::string& html) {
+  GiveCharge();
+  // The layout's copies of the page, and the markup kept to compare, count
+  // against its cap with the rest.
+  const size_t charge = Layout::BytesFor(html) + html.size();
+  page_.dom().memory().Take(charge);
+  layoutCharge_ = charge;
+}
+
 int32_t PageView::ViewWidth() const { return page_.parent() ? frameWidth_ : page_.engine_.clientWidth(); }
 
 int32_t PageView::ViewHeight() const { return page_.parent() ? frameHeight_ : page_.engine_.viewHeight(); }
@@ -74,8 +83,6 @@ Layout& PageView::layout() {
                            (resourcesMoved && layout_.ResourcesChangedIt());
       bool done = false;
       if (!rebuild) {
-        std::vector<Node*> built;
-        built.swap(layoutNodes_);
         std::vector<WrittenElement> written;
         wasOrder_ = std::move(layoutOrder_);
         std::string html = Markup(true, &written);
@@ -85,10 +92,7 @@ Layout& PageView::layout() {
         } else if (Update(html, written)) {
           ++layoutRestyles_;
           layoutBoxes_.clear();
-          GiveCharge();
-          const size_t charge = Layout::BytesFor(html) + html.size();
-          page_.dom().memory().Take(charge);
-          layoutCharge_ = charge;
+          ChargeFor(html);
           layoutHtml_ = std::move(html);
           layoutWritten_ = std::move(written);
           done = true;
@@ -103,11 +107,7 @@ Layout& PageView::layout() {
         std::vector<WrittenElement> written;
         std::string html = Markup(false, &written);
         layout_.SetNodes(&layoutNodes_);
-        // The layout's copies of the page, and the markup kept to compare,
-        // count against its cap with the rest.
-        const size_t charge = Layout::BytesFor(html) + html.size();
-        page_.dom().memory().Take(charge);
-        layoutCharge_ = charge;
+        ChargeFor(html);
         layout_.Build(html, &layoutNodes_, w, h, page_.dom().quirks(), page_.dom().limitedQuirks());
         ++layoutBuilds_;
         layoutHtml_ = std::move(html);
@@ -198,6 +198,17 @@ std::vector<std::pair<std::string, std::optional<std::string>>> ChangedAttribute
   return changed;
 }
 
+// The change of element `index` from start tag `was` to `now`; false
+// where another element stands there (a node that took the number of one
+// removed, at its address) or a tag reads otherwise.
+bool ReadAttributeChange(long index, std::string_view was, std::string_view now, AttributeChange* change) {
+  if (TagName(was) != TagName(now)) return false;
+  std::vector<std::pair<std::string, std::string>> wasAttributes, nowAttributes;
+  if (!ReadStartTag(was, &wasAttributes) || !ReadStartTag(now, &nowAttributes)) return false;
+  *change = {index, ChangedAttributes(wasAttributes, nowAttributes)};
+  return true;
+}
+
 }  // namespace
 
 std::string PageView::Markup(bool keepIndexes, std::vector<WrittenElement>* written) {
@@ -243,12 +254,8 @@ bool PageView::Update(const std::string& html, const std::vector<WrittenElement>
       }
       if (i == written.size()) break;
       const std::string_view before = StartTag(was, layoutWritten_[i]), after = StartTag(html, written[i]);
-      if (before != after) {
-        // A node in place of another of the same number (at its address).
-        if (TagName(before) != TagName(after)) return false;
-        std::vector<std::pair<std::string, std::string>> wasAttributes, nowAttributes;
-        if (!ReadStartTag(before, &wasAttributes) || !ReadStartTag(after, &nowAttributes)) return false;
-        changes.push_back({layoutOrder_[i], ChangedAttributes(wasAttributes, nowAttributes)});
+      if (before != after && !ReadAttributeChange(layoutOrder_[i], before, after, &changes.emplace_back())) {
+        return false;
       }
       wasAt = layoutWritten_[i].contentStart;
       nowAt = written[i].contentStart;
@@ -380,13 +387,10 @@ bool PageView::UpdateBetween(const std::string& html, const std::vector<WrittenE
     const WrittenElement& n = written[now[j]];
     const WrittenElement& w = layoutWritten_[then[u]];
     const std::string_view nowTag = StartTag(html, n), wasTag = StartTag(was, w);
-    if (TagName(nowTag) != TagName(wasTag)) return false;
-    if (nowTag != wasTag) {
-      std::vector<std::pair<std::string, std::string>> wasAttributes, nowAttributes;
-      if (!ReadStartTag(wasTag, &wasAttributes) || !ReadStartTag(nowTag, &nowAttributes) ||
-          !layout_.Restyle({{layoutOrder_[now[j]], ChangedAttributes(wasAttributes, nowAttributes)}})) {
-        return false;
-      }
+    AttributeChange change;
+    if (nowTag != wasTag &&
+        (!ReadAttributeChange(layoutOrder_[now[j]], wasTag, nowTag, &change) || !layout_.Restyle({change}))) {
+      return false;
     }
     if (std::string_view(html).substr(n.contentStart, n.end - n.contentStart) !=
             std::string_view(was).substr(w.contentStart, w.end - w.contentStart) &&

@@ -86,6 +86,8 @@ class PageView final : private LayoutResources {
                      size_t wasFrom, size_t wasTo, size_t within, int depth);
   // Drops the layout's charge to the page's memory.
   void GiveCharge();
+  // Charges the layout of `html` to the page's memory, in place of the last.
+  void ChargeFor(const std::string& html);
 
   Page& page_;
   Layout layout_;

@@ -1734,22 +1734,6 @@ void ElementsBelow(litehtml::element& root, std::vector<litehtml::element*>& out
   }
 }
 
-bool TableDisplay(litehtml::style_display display) {
-  switch (display) {
-    case litehtml::display_table:
-    case litehtml::display_inline_table:
-    case litehtml::display_table_caption:
-    case litehtml::display_table_cell:
-    case litehtml::display_table_column:
-    case litehtml::display_table_column_group:
-    case litehtml::display_table_footer_group:
-    case litehtml::display_table_header_group:
-    case litehtml::display_table_row:
-    case litehtml::display_table_row_group: return true;
-    default: return false;
-  }
-}
-
 // Whether the table part `el`, whose display was `was`, only went from
 // hidden to its tag's own display or back, below its own table parts.
 bool ShownOrHiddenTablePart(const litehtml::element& el, litehtml::style_display was) {
@@ -1788,22 +1772,49 @@ bool AtFlowHead(const litehtml::element& parent, const litehtml::element& el) {
   return false;
 }
 
-}  // namespace
-
-namespace {
-
-bool IsTableTag(const char* tag) {
-  for (const char* table : {"table", "caption", "colgroup", "col", "thead", "tbody", "tfoot", "tr", "td", "th"}) {
-    if (std::strcmp(tag, table) == 0) return true;
-  }
-  return false;
-}
-
 bool IsAnyOf(const char* tag, std::initializer_list<const char*> tags) {
   for (const char* t : tags) {
     if (std::strcmp(tag, t) == 0) return true;
   }
   return false;
+}
+
+bool IsTableTag(const char* tag) {
+  return IsAnyOf(tag, {"table", "caption", "colgroup", "col", "thead", "tbody", "tfoot", "tr", "td", "th"});
+}
+
+bool IsTableDisplay(litehtml::style_display display) { return TableRank(display) >= 0; }
+
+// Forgets the styles worked out for `el` and the elements under it.
+void ForgetStylesBelow(litehtml::element& el) {
+  std::vector<litehtml::element*> below;
+  ElementsBelow(el, below);
+  for (litehtml::element* e : below) {
+    if (auto* restylable = dynamic_cast<RestylableElement*>(e)) restylable->ForgetStyle();
+  }
+}
+
+// Styles `el` as a build styles the page: the master sheet's rules, its
+// attributes' hints and, where `shown`, the page's rules, the styles worked
+// out and its tables' grids.
+void StyleAsBuilt(LayoutContainer& c, litehtml::element& el, bool shown) {
+  const bool text = el.get_display() == litehtml::display_inline_text;
+  if (!text) el.apply_stylesheet(c.context_.master_css());
+  el.parse_attributes();
+  if (!shown) return;
+  if (!text) el.apply_stylesheet(c.pageSheet);
+  el.parse_styles(false);
+  el.init();
+}
+
+// Whether the table parts under `el` (itself too, with `self`) are HTML's
+// own, which need none of the boxes the library adds round others at a build.
+bool OwnTablePartsBelow(litehtml::element& el, bool self) {
+  std::vector<litehtml::element*> below;
+  ElementsBelow(el, below);
+  return std::all_of(below.begin(), below.end(), [&](litehtml::element* e) {
+    return (e == &el && !self) || IsTableDisplay(e->get_display()) == IsTableTag(e->get_tagName());
+  });
 }
 
 // Whether HTML's parser reads `tags` (those of new content) inside an element
@@ -1973,10 +1984,10 @@ bool Layout::ReplaceContent(long index, long after, long before, const std::stri
   const GumboVector& nodes = parsed->root->v.element.children;
   for (unsigned i = 0; i < nodes.length; ++i) TagsBelow(static_cast<const GumboNode*>(nodes.data[i]), tags);
   litehtml::elements_vector made;
-  if (!ParsedOtherwiseAround(tags, around)) {
+  const bool parsedAlike = !ParsedOtherwiseAround(tags, around);
+  if (parsedAlike) {
     for (unsigned i = 0; i < nodes.length; ++i) MakeElements(c.document, static_cast<GumboNode*>(nodes.data[i]), made);
   }
-  const bool parsedAlike = !ParsedOtherwiseAround(tags, around);
   gumbo_destroy_output(&options, parsed);
   c.taggedFound = false;
   c.tagged.clear();
@@ -2040,25 +2051,11 @@ Layout::Restyled Layout::StyleNewChildren(litehtml::element& el, size_t from, si
   const litehtml::element::ptr headBefore = FirstFlowChild(el, pastEmptyBefore);
   const bool flowBlockBefore = HasFlowBlock(el);
   if (!splice()) return Restyled::Anew;
-  std::vector<litehtml::element*> below;
   for (size_t i = from; i < from + count; ++i) {
     const litehtml::element::ptr child = el.get_child(static_cast<int>(i));
-    below.clear();
-    ElementsBelow(*child, below);
-    for (litehtml::element* e : below) {
-      if (auto* restylable = dynamic_cast<RestylableElement*>(e)) restylable->ForgetStyle();
-    }
-    // As the element's own styling takes its children.
-    const bool text = child->get_display() == litehtml::display_inline_text;
-    if (!text) child->apply_stylesheet(c.context_.master_css());
-    child->parse_attributes();
-    if (!text) child->apply_stylesheet(c.pageSheet);
-    child->parse_styles(false);
-    child->init();
-    for (litehtml::element* e : below) {
-      if (e != child.get() && TableDisplay(e->get_display()) != IsTableTag(e->get_tagName())) return Restyled::Anew;
-    }
-    if (!text && TableDisplay(child->get_display()) != IsTableTag(child->get_tagName())) return Restyled::Anew;
+    ForgetStylesBelow(*child);
+    StyleAsBuilt(c, *child, true);
+    if (!OwnTablePartsBelow(*child, true)) return Restyled::Anew;
   }
   LinkFlowSiblings(el);
   if (HasFlowBlock(el) != flowBlockBefore) return Restyled::Above;
@@ -2083,13 +2080,8 @@ Layout::Restyled Layout::RestyleBelow(litehtml::element& el, const std::function
       // As a build leaves them: the master sheet's rules and their hints taken.
       for (size_t i = 0, n = el.get_children_count(); i < n; ++i) {
         const litehtml::element::ptr child = el.get_child(static_cast<int>(i));
-        std::vector<litehtml::element*> made;
-        ElementsBelow(*child, made);
-        for (litehtml::element* e : made) {
-          if (auto* restylable = dynamic_cast<RestylableElement*>(e)) restylable->ForgetStyle();
-        }
-        if (child->get_display() != litehtml::display_inline_text) child->apply_stylesheet(c.context_.master_css());
-        child->parse_attributes();
+        ForgetStylesBelow(*child);
+        StyleAsBuilt(c, *child, false);
       }
       return Restyled::Done;
     }
@@ -2131,13 +2123,7 @@ Layout::Restyled Layout::RestyleBelow(litehtml::element& el, const std::function
   for (litehtml::element::ptr p = parent; p; p = p->parent()) {
     if (auto* restylable = dynamic_cast<RestylableElement*>(p.get())) restylable->ForgetLayouts();
   }
-  // As a build styles the page: the master sheet, the attributes' hints,
-  // the page's sheets, then the styles worked out.
-  el.apply_stylesheet(c.context_.master_css());
-  el.parse_attributes();
-  el.apply_stylesheet(c.pageSheet);
-  el.parse_styles(false);
-  el.init();
+  StyleAsBuilt(c, el, true);
   LinkFlowSiblings(*parent);
   // What the parent worked out from its children would change: it is
   // styled again. What the library completed round table parts would:
@@ -2146,7 +2132,7 @@ Layout::Restyled Layout::RestyleBelow(litehtml::element& el, const std::function
   bool alike = true;
   litehtml::element* regrid = nullptr;
   for (const auto& [e, before] : was) {
-    if (before.display != e->get_display() && (TableDisplay(before.display) || TableDisplay(e->get_display()))) {
+    if (before.display != e->get_display() && (IsTableDisplay(before.display) || IsTableDisplay(e->get_display()))) {
       // A table's own part shown or hidden where it stands: its table
       // counts its rows and cells again. Other table boxes the library
       // completes at a build.
@@ -2164,14 +2150,8 @@ Layout::Restyled Layout::RestyleBelow(litehtml::element& el, const std::function
     if (!table) return Restyled::Anew;
     table->init();
   }
-  if (replaceChildren) {
-    // New parts of tables go without the library's completion of them.
-    below.clear();
-    ElementsBelow(el, below);
-    for (litehtml::element* e : below) {
-      if (e != &el && TableDisplay(e->get_display()) != IsTableTag(e->get_tagName())) return Restyled::Anew;
-    }
-  }
+  // New parts of tables go without the library's completion of them.
+  if (replaceChildren && !OwnTablePartsBelow(el, false)) return Restyled::Anew;
   if (!TopMarginMeetsFirstChilds(*parent) || (!headBefore && !AtFlowHead(*parent, el))) return Restyled::Done;
   // Its margins may collapse with its parent's, which set some of theirs:
   // alike, they are as they were. Its first child's may collapse through

@@ -6,11 +6,6 @@
 
 namespace platform::browser {
 
-namespace {
-
-// Where a box of this display sits in a table: 0 the table, 1 its row
-// groups, captions and column groups, 2 rows and columns, 3 cells; -1 for
-// none.
 int TableRank(litehtml::style_display d) {
   switch (d) {
     case litehtml::display_table:
@@ -26,6 +21,8 @@ int TableRank(litehtml::style_display d) {
     default: return -1;
   }
 }
+
+namespace {
 
 // Whether a box opens a table: a table does, and so does a row or cell
 // that is not inside a part of a table above its own kind, since the

@@ -50,6 +50,11 @@ class BudgetedElement {
   virtual bool InFlexRow() const = 0;
 };
 
+// Where a box of this display sits in a table: 0 the table, 1 its row
+// groups, captions and column groups, 2 rows and columns, 3 cells; -1 for
+// none.
+int TableRank(litehtml::style_display display);
+
 // The display a box of `display` is laid out with past the budget: blocks
 // for the parts of tables, inline for inline blocks.
 litehtml::style_display SimplerDisplay(litehtml::style_display display);

@@ -34,7 +34,26 @@ class PageDom : public Engine {
     if (!listener_.errors.empty()) return "error: " + listener_.errors.front();
     return value.kind == ScriptValue::Kind::String ? value.text : "(not a text)";
   }
+  // The text the function `name` of `page` gives.
+  static std::string CallText(platform::browser::Page& page, const char* name) {
+    ScriptValue value;
+    page.script().Call(name, {}, &value);
+    return value.text;
+  }
+  // What boxes() (kBoxesScript) gives on a page built afresh from the
+  // markup `page` holds now.
+  std::string BoxesBuiltAfresh(platform::browser::Page& page) {
+    ScriptValue markup;
+    page.script().Run("document.documentElement.outerHTML", &markup);
+    return CallText(*LoadPage("<!DOCTYPE html>" + markup.text), "boxes");
+  }
 };
+
+// boxes(): every element's box in the body, in document order.
+constexpr const char* kBoxesScript =
+    "function boxes() { var all = document.body.getElementsByTagName('*'), out = [];"
+    " for (var i = 0; i < all.length; i++) out.push(all[i].offsetLeft + ',' + all[i].offsetTop + ',' +"
+    " all[i].offsetWidth + ',' + all[i].offsetHeight); return out.join(' '); }";
 
 struct DomCase {
   const char* name;
@@ -974,29 +993,16 @@ class Restyles : public PageDom, public ::testing::WithParamInterface<RestyleCas
 
 TEST_P(Restyles, LayOutAsTheMarkupBuiltAfresh) {
   const RestyleCase& c = GetParam();
-  const std::string script =
-      "<script>var t = document.getElementById('t'), h = document.getElementById('h');"
-      "function boxes() { var all = document.body.getElementsByTagName('*'), out = [];"
-      " for (var i = 0; i < all.length; i++) out.push(all[i].offsetLeft + ',' + all[i].offsetTop + ',' +"
-      " all[i].offsetWidth + ',' + all[i].offsetHeight); return out.join(' '); }"
-      "function change() {" +
-      std::string(c.change) + "}</script>";
+  const std::string script = std::string("<script>var t = document.getElementById('t'), h = document.getElementById('h');") +
+                             kBoxesScript + "function change() {" + c.change + "}</script>";
   auto page = LoadPage(std::string("<!DOCTYPE html><html><body>") + c.markup + script + "</body></html>");
-  auto call = [](platform::browser::Page& p, const char* name) {
-    ScriptValue value;
-    p.script().Call(name, {}, &value);
-    return value.text;
-  };
-  const std::string before = call(*page, "boxes");
+  const std::string before = CallText(*page, "boxes");
   const size_t restyles = page->layoutRestyles();
-  call(*page, "change");
-  const std::string after = call(*page, "boxes");
+  CallText(*page, "change");
+  const std::string after = CallText(*page, "boxes");
   EXPECT_NE(after, before);
   EXPECT_EQ(page->layoutRestyles() > restyles, c.inPlace);
-  ScriptValue markup;
-  page->script().Run("document.documentElement.outerHTML", &markup);
-  auto fresh = LoadPage("<!DOCTYPE html>" + markup.text);
-  EXPECT_EQ(call(*fresh, "boxes"), after);
+  EXPECT_EQ(BoxesBuiltAfresh(*page), after);
 }
 
 INSTANTIATE_TEST_SUITE_P(PageDom, Restyles, ::testing::ValuesIn(kRestyleCases),
@@ -1008,29 +1014,19 @@ TEST_F(PageDom, ChangesAcrossALongElementLayOutAsTheMarkupBuiltAfresh) {
   for (int i = 0; i < 700; ++i) paragraphs += "<p id=\"p" + std::to_string(i) + "\">" + std::string(90, 'w') + " w</p>";
   auto page = LoadPage(
       "<!DOCTYPE html><html><body><p>x</p><div id=\"t\">" + paragraphs +
-      "</div><script>function boxes() { var all = document.body.getElementsByTagName('*'), out = [];"
-      " for (var i = 0; i < all.length; i++) out.push(all[i].offsetTop + ',' + all[i].offsetHeight);"
-      " return out.join(' '); }"
+      "</div><script>" + kBoxesScript +
       "function change() { document.getElementById('p3').innerHTML = 'short';"
       " document.getElementById('p400').className = 'x'; document.getElementById('p400').style.marginTop = '9px';"
       " var d = document.createElement('div'); d.innerHTML = 'new'; document.getElementById('t').insertBefore(d,"
       " document.getElementById('p600')); document.getElementById('t').removeChild(document.getElementById('p650'));"
       "}</script></body></html>");
-  auto call = [](platform::browser::Page& p, const char* name) {
-    ScriptValue value;
-    p.script().Call(name, {}, &value);
-    return value.text;
-  };
-  const std::string before = call(*page, "boxes");
+  const std::string before = CallText(*page, "boxes");
   const size_t builds = page->layoutBuilds();
-  call(*page, "change");
-  const std::string after = call(*page, "boxes");
+  CallText(*page, "change");
+  const std::string after = CallText(*page, "boxes");
   EXPECT_NE(after, before);
   EXPECT_EQ(page->layoutBuilds(), builds);
-  ScriptValue markup;
-  page->script().Run("document.documentElement.outerHTML", &markup);
-  auto fresh = LoadPage("<!DOCTYPE html>" + markup.text);
-  EXPECT_EQ(call(*fresh, "boxes"), after);
+  EXPECT_EQ(BoxesBuiltAfresh(*page), after);
 }
 
 TEST_F(PageDom, ALinkedSheetGivesTheRulesItBrought) {
