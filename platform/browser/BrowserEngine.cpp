@@ -131,6 +131,8 @@ void Page::Unload() {
 std::vector<Node*> Page::FrameElements() {
   std::vector<Node*> elements;
   for (const PageLoad::Frame& frame : load_.frames()) {
+    // An object is a frame while it shows a document.
+    if (frame.element->tag == "object" && !frame.page) continue;
     if (InDocument(frame.element, *dom_)) elements.push_back(frame.element);
   }
   return elements;

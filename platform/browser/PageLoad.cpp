@@ -58,6 +58,40 @@ std::vector<PageResources::Named> NamedResources(const Dom& dom) {
   return named;
 }
 
+// Whether a MIME type names a document a frame shows (parameters ignored).
+bool IsDocumentType(const std::string& type) {
+  std::string bare = Lower(type.substr(0, type.find(';')));
+  while (!bare.empty() && (bare.back() == ' ' || bare.back() == '\t')) bare.pop_back();
+  bare.erase(0, bare.find_first_not_of(" \t"));
+  return bare == "text/html" || bare == "application/xhtml+xml" || bare == "image/svg+xml" || bare == "text/xml" ||
+         bare == "application/xml";
+}
+
+// An object shows a document of its own where it names one by its data; a
+// plug-in's content (by its type) is not one.
+bool ObjectNamesDocument(const Node* n) {
+  if (n->tag != "object") return false;
+  const std::string* data = n->Attribute("data");
+  const std::string* type = n->Attribute("type");
+  return data && !data->empty() && (!type || type->empty() || IsDocumentType(*type));
+}
+
+// An element that holds a document of its own where the layout puts it.
+bool IsInlineFrame(const Node* n) { return n->tag == "iframe" || ObjectNamesDocument(n); }
+
+// The address of the frame element's document.
+std::string FrameSource(const Node* n) {
+  const std::string* src = n->Attribute(n->tag == "object" ? "data" : "src");
+  return src ? *src : std::string();
+}
+
+// What arrived for an object makes a document: one of a document's types,
+// or text under no type.
+bool ObjectShowsAsDocument(const FetchResult& arrived) {
+  if (!arrived.contentType.empty()) return IsDocumentType(arrived.contentType);
+  return arrived.bytes.find('\0') >= std::min<size_t>(arrived.bytes.size(), 512);
+}
+
 }  // namespace
 
 std::vector<PageResources::Named> SheetNames(const std::string& css) {
@@ -108,11 +142,10 @@ void PageLoad::FindFrames() {
     }
   }
   for (Node* n : page_.dom_->Elements()) {
-    if (n->tag == "iframe" && frames_.size() < kMaxPageFrames) frames_.emplace_back(n);
+    if (IsInlineFrame(n) && frames_.size() < kMaxPageFrames) frames_.emplace_back(n);
   }
   for (Frame& frame : frames_) {
-    const std::string* src = frame.element->Attribute("src");
-    frame.src = src ? *src : std::string();
+    frame.src = FrameSource(frame.element);
     LoadFrame(frame, frame.src.empty() ? std::string() : page_.Resolve(frame.src));
   }
   framesVersion_ = page_.dom_->version();
@@ -127,19 +160,18 @@ void PageLoad::FindChangedFrames() {
   size_t count = static_cast<size_t>(std::count_if(
       frames_.begin(), frames_.end(), [](const Frame& f) { return f.state != FrameState::kLeft; }));
   for (Node* n : page_.dom_->Elements()) {
-    if (n->tag != "iframe" && n->tag != "frame") continue;
+    if (n->tag != "frame" && !IsInlineFrame(n)) continue;
     size_t i = 0;
     while (i < frames_.size() && frames_[i].element != n) ++i;
     // A frameset's frames are found once; iframes whenever scripts add them.
-    if (i == frames_.size() && (n->tag != "iframe" || count >= kMaxPageFrames)) continue;
+    if (i == frames_.size() && (n->tag == "frame" || count >= kMaxPageFrames)) continue;
     Frame frame = i < frames_.size() ? std::move(frames_[i]) : Frame(n);
     if (i < frames_.size()) {
       taken[i] = true;
     } else {
       ++count;
     }
-    const std::string* src = n->Attribute("src");
-    const std::string now = src ? *src : std::string();
+    const std::string now = FrameSource(n);
     if (i == frames_.size() || frame.state == FrameState::kLeft || frame.src != now) {
       frame.src = now;
       LoadFrame(frame, now.empty() ? std::string() : page_.Resolve(now));
@@ -298,7 +330,8 @@ void PageLoad::MakeFrameDocument(Frame& frame, const FetchResult* arrived) {
   // One whose document failed, is past its time or past what is left of the
   // frames' bytes (others arrived meanwhile) stays empty.
   if (!arrived || !arrived->ok || PastDeadline(frame.deadline) ||
-      arrived->bytes.size() > kMaxPageFrameBytes - *frameBytes_) {
+      arrived->bytes.size() > kMaxPageFrameBytes - *frameBytes_ ||
+      (frame.element->tag == "object" && !ObjectShowsAsDocument(*arrived))) {
     return;
   }
   bool tentative = false;

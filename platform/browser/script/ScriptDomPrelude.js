@@ -251,13 +251,22 @@ function reflect(name, attribute) {
 reflect('title', 'title'); reflect('lang', 'lang'); reflect('dir', 'dir');
 // src reads as an absolute URL, resolved as a link's href is.
 var urlResolver = null;
-acc(elementProto, 'src', function () {
-  var v = this.getAttribute('src');
+function absoluteUrl(v) {
   if (v === null) return '';
   urlResolver = urlResolver || document.createElement('a');
   urlResolver.setAttribute('href', v);
   return urlResolver.href;
-}, function (v) { this.setAttribute('src', String(v)); });
+}
+acc(elementProto, 'src', function () { return absoluteUrl(this.getAttribute('src')); },
+    function (v) { this.setAttribute('src', String(v)); });
+// An object's data, as its src is read; on other elements an own property,
+// as scripts keep their data there.
+acc(elementProto, 'data', function () {
+  return tagOf(this) === 'object' ? absoluteUrl(this.getAttribute('data')) : undefined;
+}, function (v) {
+  if (tagOf(this) === 'object') return this.setAttribute('data', String(v));
+  Object.defineProperty(this, 'data', { value: v, writable: true, enumerable: true, configurable: true });
+});
 reflect('alt', 'alt'); reflect('rel', 'rel'); reflect('target', 'target'); reflect('action', 'action');
 reflect('placeholder', 'placeholder'); reflect('htmlFor', 'for'); reflect('width', 'width');
 reflect('height', 'height'); reflect('align', 'align');

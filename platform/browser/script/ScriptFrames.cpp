@@ -557,10 +557,11 @@ duk_ret_t FrameElementOf(duk_context* ctx) {
   return Answer(ctx, ok, value, error);
 }
 
-// The frame element's document's scripts; null for other elements.
+// The frame element's document's scripts; null for other elements. An
+// object is one where it shows a document.
 ScriptHost* FrameHostOf(duk_context* ctx, bool* frame) {
   Node* node = This(ctx);
-  *frame = node->tag == "iframe" || node->tag == "frame";
+  *frame = node->tag == "iframe" || node->tag == "frame" || node->tag == "object";
   return *frame ? SiteOf(ctx).FrameScript(node) : nullptr;
 }
 

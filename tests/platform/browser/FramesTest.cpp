@@ -337,6 +337,28 @@ TEST_F(Frames, IframesAddedWhileThePageLoadsHoldItsLoadEvent) {
   EXPECT_EQ(Text(*page, "seen"), "2 one one");
 }
 
+TEST_F(Frames, ObjectsNamingADocumentShowItAsAFrame) {
+  SetManualClock(0);
+  WritePage("one.html", "<title>one</title>");
+  WritePage("pic.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1\" height=\"1\"><rect/></svg>");
+  WritePage("pic.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+  // A plug-in's object, and one whose data is a picture, hold no document;
+  // one added by a script is loaded as an iframe is, with its load event.
+  auto page = LoadPage(
+      "<object id=\"page\" data=\"one.html\"></object>"
+      "<object id=\"plugin\" type=\"application/x-shockwave-flash\" data=\"one.html\"><param name=\"a\"></object>"
+      "<object id=\"png\" data=\"pic.png\"></object><div id=\"d\"></div>"
+      "<script>var log = []; function title(id) { var d = document.getElementById(id).contentDocument;"
+      " return d ? d.title : String(d); }</script>");
+  EXPECT_EQ(Text(*page, "[title('page'), title('plugin'), title('png'), frames.length].join()"), "one,null,null,1");
+  Text(*page,
+       "var o = document.createElement('object'); o.onload = function () {"
+       " log.push(o.contentDocument.getElementsByTagName('svg').length); };"
+       " o.data = 'pic.svg'; document.getElementById('d').appendChild(o);");
+  engine_->RunTimers();
+  EXPECT_EQ(Text(*page, "[log.join(), frames.length].join()"), "1,2");
+}
+
 TEST_F(Frames, IframesScriptsAddFollowThePagesFileRule) {
   const std::string local = "file://" + WritePage("local.html", "<title>local</title>");
   engine_->Navigate(Serve("adds.html", "<p>served</p>"), false);
