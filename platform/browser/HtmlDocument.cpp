@@ -65,7 +65,7 @@ HRESULT SetNodeAttribute(const Shared& s, Node* node, const std::string& name, c
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
-  s.page->dom().Touch();
+  s.page->dom().TouchMarked();
   return S_OK;
 }
 

@@ -88,6 +88,8 @@ Layout& PageView::layout() {
         std::string html = Markup(true, &written);
         layout_.SetNodes(&layoutNodes_);
         if (html == layoutHtml_) {
+          layoutStamp_ = markupStamp_;
+          layoutUsage_ = markupUsage_;
           done = true;
         } else if (Update(html, written)) {
           ++layoutRestyles_;
@@ -95,6 +97,8 @@ Layout& PageView::layout() {
           ChargeFor(html);
           layoutHtml_ = std::move(html);
           layoutWritten_ = std::move(written);
+          layoutStamp_ = markupStamp_;
+          layoutUsage_ = markupUsage_;
           done = true;
         }
       }
@@ -112,6 +116,8 @@ Layout& PageView::layout() {
         ++layoutBuilds_;
         layoutHtml_ = std::move(html);
         layoutWritten_ = std::move(written);
+        layoutStamp_ = markupStamp_;
+        layoutUsage_ = markupUsage_;
         layoutBuilt_ = true;
       }
     } catch (const std::bad_alloc&) {
@@ -213,11 +219,40 @@ bool ReadAttributeChange(long index, std::string_view was, std::string_view now,
 
 std::string PageView::Markup(bool keepIndexes, std::vector<WrittenElement>* written) {
   if (!keepIndexes) nodeIndexes_.clear();
+  markupStamp_ = ChangeStamp();
+  // Elements no change reached since the layout's markup are copied from
+  // it, where every change since was stamped and that markup was whole.
+  const bool reusing = keepIndexes && layoutBuilt_ && !layoutWritten_.empty() &&
+                       page_.dom().unmarkedAt() <= layoutVersion_ && !layoutUsage_.cut && !layoutUsage_.rowsRead;
+  std::vector<Node*> wasNodes = std::move(layoutNodes_);
+  std::vector<size_t> wasEntry;
+  if (reusing) {
+    wasEntry.assign(wasNodes.size(), SIZE_MAX);
+    for (size_t k = 0; k < wasOrder_.size(); ++k) wasEntry[static_cast<size_t>(wasOrder_[k])] = k;
+  }
   // A run of edits numbers each new node past all before; past twice the
   // nodes written, the page is numbered anew.
-  layoutNodes_.clear();
+  layoutNodes_.assign(reusing ? wasNodes.size() : 0, nullptr);
   layoutOrder_.clear();
   long next = static_cast<long>(nodeIndexes_.size());
+  SerializeReuse reuse;
+  reuse.was = layoutHtml_;
+  reuse.wasWritten = &layoutWritten_;
+  reuse.since = layoutStamp_;
+  reuse.height = layoutUsage_.deepest;
+  reuse.entryOf = [&](const Node* n) {
+    auto it = nodeIndexes_.find(n);
+    if (it == nodeIndexes_.end()) return SIZE_MAX;
+    const size_t index = static_cast<size_t>(it->second);
+    return index < wasEntry.size() && wasNodes[index] == n ? wasEntry[index] : SIZE_MAX;
+  };
+  reuse.copied = [&](size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k) {
+      const size_t index = static_cast<size_t>(wasOrder_[k]);
+      layoutNodes_[index] = wasNodes[index];
+      layoutOrder_.push_back(wasOrder_[k]);
+    }
+  };
   std::string html = LayoutMarkup(
       page_.dom().root(),
       [&](const Node* n, std::string& out) {
@@ -229,9 +264,10 @@ std::string PageView::Markup(bool keepIndexes, std::vector<WrittenElement>* writ
         layoutOrder_.push_back(index);
         AppendNodeIndex(out, index);
       },
-      written);
-  if (keepIndexes && nodeIndexes_.size() > 2 * layoutOrder_.size() + 1024) {
-    // Nodes removed since hold their numbers: number the page anew.
+      written, reusing ? &reuse : nullptr, reusing ? layoutUsage_ : SerializeUsage{}, &markupUsage_);
+  if (keepIndexes && (nodeIndexes_.size() > 2 * layoutOrder_.size() + 1024 || (reusing && markupUsage_.cut))) {
+    // Nodes removed since hold their numbers: number the page anew. A
+    // markup whose copies may read otherwise is written anew too.
     written->clear();
     return Markup(false, written);
   }

@@ -71,7 +71,8 @@ class PageView final : private LayoutResources {
   // The page's markup as its layout is given it, into layoutNodes_ and
   // `written`. With `keepIndexes`, nodes written before keep their indexes
   // and new ones take the next, so that what did not change reads as
-  // before; else all are numbered anew in the document's order.
+  // before, and elements no change reached are copied from the layout's
+  // markup; else all are numbered anew in the document's order.
   std::string Markup(bool keepIndexes, std::vector<WrittenElement>* written);
   // Has the layout take the markup `html`, whose elements stand at
   // `written`, in place: where it differs from the last only in the
@@ -102,6 +103,10 @@ class PageView final : private LayoutResources {
   std::vector<long> layoutOrder_;               // their indexes, in that order
   std::vector<long> wasOrder_;                  // the last markup's, while the layout takes another
   std::unordered_map<const Node*, long> nodeIndexes_;  // every node's given since the last build
+  // When the last markup and the layout's were written (ChangeStamp), and
+  // bounds of what they hold.
+  uint64_t markupStamp_ = 0, layoutStamp_ = 0;
+  SerializeUsage markupUsage_, layoutUsage_;
   bool layoutBuilt_ = false;  // from layoutHtml_ (not the blank page)
   size_t layoutBuilds_ = 0;
   size_t layoutRestyles_ = 0;

@@ -204,6 +204,22 @@ std::vector<Node*> ChildList::TakeAll() {
   return taken;
 }
 
+namespace {
+std::atomic<uint64_t> lastChange{0};
+}  // namespace
+
+uint64_t ChangeStamp() { return lastChange.load(std::memory_order_relaxed); }
+
+void Node::MarkChanged() {
+  const uint64_t stamp = lastChange.fetch_add(1, std::memory_order_relaxed) + 1;
+  for (Node* n = this; n; n = n->parent) n->changedAt = stamp;
+}
+
+void Node::SetCheckedness(int8_t state) {
+  checkedness = state;
+  MarkChanged();
+}
+
 const std::string* Node::Attribute(const std::string& name) const {
   for (const auto& [key, value] : attributes) {
     if (key == name) return &value;
@@ -216,11 +232,13 @@ void Node::SetAttribute(const std::string& name, const std::string& value) {
     if (key == name) {
       Recount(memory, old.size(), value.size());
       old = std::string(value);  // not an assignment into the old buffer, which may be far larger
+      MarkChanged();
       return;
     }
   }
   Recount(memory, 0, AttributeBytes(name, value));
   attributes.emplace_back(name, value);
+  MarkChanged();
 }
 
 void Node::RemoveAttribute(const std::string& name) {
@@ -229,23 +247,27 @@ void Node::RemoveAttribute(const std::string& name) {
     Recount(memory, AttributeBytes(a.first, a.second), 0);
     return true;
   });
+  MarkChanged();
 }
 
 void Node::SetData(const std::string& data) {
   Recount(memory, text.size(), data.size());
   text = std::string(data);
+  MarkChanged();
 }
 
 void Node::SetValue(const std::string& current) {
   auto copy = std::make_unique<std::string>(current);
   Recount(memory, value ? value->size() : 0, current.size());
   value = std::move(copy);
+  MarkChanged();
 }
 
 void Node::ClearValue() {
   if (!value) return;
   Recount(memory, value->size(), 0);
   value.reset();
+  MarkChanged();
 }
 
 bool Node::Checked() const {
@@ -604,11 +626,13 @@ size_t Dom::IndexInParent(const Node* node) { return node->parent->children.Inde
 
 void Dom::Detach(Node* node) {
   if (!node->parent) return;
+  node->parent->MarkChanged();
   node->parent->children.Erase(IndexInParent(node));
   node->parent = nullptr;
 }
 
 void Dom::DetachChildren(Node* parent) {
+  parent->MarkChanged();
   for (Node* child : parent->children.TakeAll()) child->parent = nullptr;
 }
 
@@ -617,12 +641,14 @@ void Dom::Insert(Node* parent, size_t index, Node* child) {
   index = std::min(index, parent->children.size());
   parent->children.Insert(index, child);
   child->parent = parent;
+  parent->MarkChanged();
 }
 
 void Dom::InsertAll(Node* parent, size_t index, const std::vector<Node*>& children) {
   index = std::min(index, parent->children.size());
   parent->children.Insert(index, children);
   for (Node* child : children) child->parent = parent;
+  parent->MarkChanged();
 }
 
 namespace {
@@ -720,6 +746,29 @@ size_t WordsPrefix(const std::string& text, size_t words, size_t* count) {
 
 // Writes `roots` in order, depth first with a stack of its own. An entry
 // without a node closes the element below it.
+// Appends `n` as the serialisation `options.reuse` wrote it, with its
+// elements' places; false where that did not write it, or where its
+// content could now be written flat.
+bool CopyWritten(const Node* n, std::string& out, size_t depth, const SerializeOptions& options) {
+  const SerializeReuse& reuse = *options.reuse;
+  const size_t from = reuse.entryOf(n);
+  const std::vector<WrittenElement>& was = *reuse.wasWritten;
+  if (from >= was.size() || depth + reuse.height >= options.maxDepth) return false;
+  const WrittenElement& root = was[from];
+  size_t to = from + 1;
+  while (to < was.size() && was[to].start < root.end) ++to;
+  const size_t at = out.size();
+  out.append(reuse.was.substr(root.start, root.end - root.start));
+  for (size_t i = from; i < to; ++i) {
+    const WrittenElement& e = was[i];
+    options.written->push_back({e.start - root.start + at, e.contentStart - root.start + at,
+                                e.contentEnd - root.start + at, e.end - root.start + at});
+  }
+  if (options.usage) options.usage->deepest = std::max(options.usage->deepest, depth + reuse.height);
+  reuse.copied(from, to);
+  return true;
+}
+
 void SerializeInto(std::string& out, const std::vector<const Node*>& roots, const SerializeOptions& options) {
   // Words are counted only where items are bounded: a text is written whole otherwise.
   const bool countWords = options.maxItems != SIZE_MAX;
@@ -727,8 +776,13 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
   size_t elements = 0;
   size_t attributeBytes = 0;  // attribute values written
   size_t textBytes = 0;       // texts and comments written
+  SerializeUsage unused;
+  SerializeUsage& usage = options.usage ? *options.usage : unused;
   auto take = [&](size_t count) {
-    if (items + count > options.maxItems) return false;
+    if (items + count > options.maxItems) {
+      usage.cut = true;
+      return false;
+    }
     items += count;
     return true;
   };
@@ -736,6 +790,7 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
   auto room = [&](std::string_view text) {
     size_t length = std::min(text.size(), options.maxTextBytes - textBytes);
     if (length < text.size()) {
+      usage.cut = true;
       while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
     }
     textBytes += length;
@@ -775,6 +830,7 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
           size_t words = 0;
           size_t length = countWords ? WordsPrefix(n->text, options.maxItems - items, &words) : n->text.size();
           items += words;
+          if (length < n->text.size()) usage.cut = true;
           Escape(out, room(std::string_view(n->text).substr(0, length)), false);
         }
         break;
@@ -786,9 +842,14 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
         }
         break;
       case Node::Kind::Element:
-        if (elements == options.maxElements) break;
+        if (options.reuse && n->changedAt <= options.reuse->since && CopyWritten(n, out, depth, options)) break;
+        if (elements == options.maxElements) {
+          usage.cut = true;
+          break;
+        }
         if (!take(1)) break;
         ++elements;
+        usage.deepest = std::max(usage.deepest, depth + 1);
         const size_t tagStart = out.size();
         out += '<';
         out += n->tag;
@@ -803,13 +864,17 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
           const auto& [key, value] = n->attributes[i];
           if (shown && key == "value") continue;
           if (state && key == state) continue;
-          if (value.size() > options.maxAttributeBytes - attributeBytes) continue;
+          if (value.size() > options.maxAttributeBytes - attributeBytes) {
+            usage.cut = true;
+            continue;
+          }
           attributeBytes += value.size();
           out += ' ';
           out += key;
           out += "=\"";
           const bool span =
               options.readSpans && (n->tag == "td" || n->tag == "th") && (key == "colspan" || key == "rowspan");
+          if (span && key == "rowspan" && NonNegativeInteger(value, kMaxRowspan) == 0) usage.rowsRead = true;
           Escape(out, span ? ClampedSpan(n, key, value) : value, true);
           out += "\"";
         }
@@ -818,6 +883,8 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
           out += " value=\"";
           Escape(out, *shown, true);
           out += "\"";
+        } else if (shown && n->tag == "input") {
+          usage.cut = true;
         }
         if (state && n->checkedness == 1) out += std::string(" ") + state + "=\"\"";
         if (options.extra) options.extra(n, out);
@@ -831,6 +898,7 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
           size_t words = 0;
           size_t length = countWords ? WordsPrefix(*shown, options.maxItems - items, &words) : shown->size();
           items += words;
+          if (length < shown->size()) usage.cut = true;
           Escape(out, room(std::string_view(*shown).substr(0, length)), false);
           if (options.written) (*options.written)[entry].contentEnd = out.size();
           out += "</textarea>";
@@ -839,6 +907,7 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
         }
         if (depth >= options.maxDepth && HasElementChildren(n)) {
           // Too deep: empty here, its children follow it at this depth.
+          usage.cut = true;
           out += "</" + n->tag + ">";
           if (options.written) (*options.written)[entry].end = out.size();
         } else {
@@ -849,6 +918,10 @@ void SerializeInto(std::string& out, const std::vector<const Node*>& roots, cons
         break;
     }
   }
+  usage.items = items;
+  usage.elements = elements;
+  usage.attributeBytes = attributeBytes;
+  usage.textBytes = textBytes;
 }
 
 void TextInto(std::string& out, const Node* node, bool rendered) {
@@ -900,7 +973,7 @@ void SetText(Dom& dom, Node* node, std::string text) {
   Node* replacement = text.empty() ? nullptr : dom.NewText(std::move(text));
   Dom::DetachChildren(node);
   if (replacement) Dom::Insert(node, 0, replacement);
-  dom.Touch();
+  dom.TouchMarked();
 }
 
 bool InsertAdjacentHtml(Dom& dom, Node* node, const std::string& where, const std::string& html) {
@@ -919,7 +992,7 @@ bool InsertAdjacentHtml(Dom& dom, Node* node, const std::string& where, const st
     return false;
   }
   Dom::InsertAll(parent, index, dom.ParseFragment(html, parent));
-  dom.Touch();
+  dom.TouchMarked();
   return true;
 }
 
@@ -928,7 +1001,7 @@ void SetInnerHtml(Dom& dom, Node* node, const std::string& html) {
   std::vector<Node*> content = dom.ParseFragment(html, node);
   Dom::DetachChildren(node);
   Dom::InsertAll(node, 0, content);
-  dom.Touch();
+  dom.TouchMarked();
 }
 
 }  // namespace platform::browser

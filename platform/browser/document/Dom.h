@@ -139,6 +139,10 @@ struct Node {
   // once a script or a click set it: 1 or 0; -1 until then, when it follows
   // the checked (selected) attribute, its default.
   int8_t checkedness = -1;
+  // The ChangeStamp of the last change to it or below it (its attributes,
+  // text, value, checkedness or children), made through the methods below
+  // and the Dom's tree changes.
+  uint64_t changedAt = 0;
 
   bool IsElement() const { return kind == Kind::Element; }
   // Null when the attribute is absent.
@@ -150,11 +154,17 @@ struct Node {
   void SetValue(const std::string& current);
   // Back to the default value, as a form's reset leaves it.
   void ClearValue();
+  void SetCheckedness(int8_t state);
+  // Stamps it and its ancestors as changed now.
+  void MarkChanged();
   // The value a form sends and the drawing shows: the one set, else the default.
   std::string CurrentValue() const;
   // Whether it is checked (an option: selected) now: as set, else its default.
   bool Checked() const;
 };
+
+// The stamp of the latest change to any node (Node::changedAt); it only grows.
+uint64_t ChangeStamp();
 
 class Dom {
  public:
@@ -217,7 +227,12 @@ class Dom {
 
   // Bumped by every change, so the layout knows when to rebuild.
   unsigned version() const { return version_; }
-  void Touch() { ++version_; }
+  // A change whose nodes were all stamped (Node::changedAt).
+  void TouchMarked() { ++version_; }
+  // A change that may have left nodes unstamped (the parser's feed).
+  void Touch() { unmarkedAt_ = ++version_; }
+  // The version of the last unstamped change.
+  unsigned unmarkedAt() const { return unmarkedAt_; }
 
  private:
   // Calls `visit` on the elements below `from` (null: the document) in
@@ -238,6 +253,7 @@ class Dom {
   bool quirks_ = false;
   bool limitedQuirks_ = false;
   unsigned version_ = 0;
+  unsigned unmarkedAt_ = 0;
 };
 
 // What a serialisation writes besides the tree as it stands, and where it
@@ -253,6 +269,33 @@ struct WrittenElement {
   size_t contentStart = 0;
   size_t contentEnd = 0;
   size_t end = 0;
+};
+
+// What a serialisation wrote (the limits below count it), for a writer
+// that keeps within limits of its own across serialisations.
+struct SerializeUsage {
+  size_t items = 0;
+  size_t elements = 0;
+  size_t attributeBytes = 0;
+  size_t textBytes = 0;
+  size_t deepest = 0;  // elements open at once, copied ones (SerializeReuse::height) counted
+  bool cut = false;    // a limit left something out, or an element was written flat
+  bool rowsRead = false;  // a cell's rowspan was written from the rows after it (rowspan 0)
+};
+
+// A serialisation written before (with the same options), from which the
+// elements unchanged since `since` (Node::changedAt) are copied whole, not
+// written again.
+struct SerializeReuse {
+  std::string_view was;
+  const std::vector<WrittenElement>* wasWritten = nullptr;
+  uint64_t since = 0;
+  // The entry in *wasWritten of an element written then; SIZE_MAX for none.
+  std::function<size_t(const Node*)> entryOf;
+  // Called for each copied element with the entries [from, to) it took.
+  std::function<void(size_t from, size_t to)> copied;
+  // How many elements a copied one may hold open at once, at most.
+  size_t height = 0;
 };
 
 struct SerializeOptions {
@@ -280,6 +323,10 @@ struct SerializeOptions {
   size_t maxTextBytes = SIZE_MAX;
   // Where each element was written, in the order written; null: not noted.
   std::vector<WrittenElement>* written = nullptr;
+  // Copies what did not change from a serialisation before (needs `written`).
+  const SerializeReuse* reuse = nullptr;
+  // Counts what was written, copies left out; null: not counted.
+  SerializeUsage* usage = nullptr;
 };
 
 // HTML serialisation: the node with its tags (outer) or its children only.

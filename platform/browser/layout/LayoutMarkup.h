@@ -37,7 +37,13 @@ inline constexpr size_t kMaxLaidOutTextBytes = size_t{2} << 20;
 // HTML reads them, and within the limits above. `extra` may append attribute
 // text (" name=\"value\"") to each element written; null adds none.
 // `written` (may be null) notes where each element stands.
+// With `reuse`, elements unchanged since its markup are copied from it:
+// `kept` is a bound of what that markup holds, and what is written besides
+// keeps within the limits less it. *usage (may be null) is a bound of what
+// the markup holds; where it says cut, the markup may read otherwise than
+// one written anew.
 std::string LayoutMarkup(const Node* node, const std::function<void(const Node*, std::string& out)>& extra = nullptr,
-                         std::vector<WrittenElement>* written = nullptr);
+                         std::vector<WrittenElement>* written = nullptr, const SerializeReuse* reuse = nullptr,
+                         const SerializeUsage& kept = {}, SerializeUsage* usage = nullptr);
 
 }  // namespace platform::browser

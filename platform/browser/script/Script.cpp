@@ -450,7 +450,7 @@ duk_ret_t GetAttr(duk_context* ctx) {
 template <const char* kName>
 duk_ret_t SetAttr(duk_context* ctx) {
   This(ctx)->SetAttribute(kName, Arg(ctx, 0));
-  DomOf(ctx).Touch();
+  DomOf(ctx).TouchMarked();
   return 0;
 }
 constexpr char kId[] = "id";
@@ -528,13 +528,13 @@ duk_ret_t GetAttributeFn(duk_context* ctx) {
 duk_ret_t SetAttributeFn(duk_context* ctx) {
   Node* n = This(ctx);
   n->SetAttribute(AttributeName(ctx, n), Arg(ctx, 1));
-  DomOf(ctx).Touch();
+  DomOf(ctx).TouchMarked();
   return 0;
 }
 duk_ret_t RemoveAttributeFn(duk_context* ctx) {
   Node* n = This(ctx);
   n->RemoveAttribute(AttributeName(ctx, n));
-  DomOf(ctx).Touch();
+  DomOf(ctx).TouchMarked();
   return 0;
 }
 duk_ret_t ClickFn(duk_context* ctx) {

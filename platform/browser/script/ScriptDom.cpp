@@ -104,7 +104,7 @@ duk_ret_t SetValueFn(duk_context* ctx) {
   } else {
     NodeArg(ctx, 0)->SetValue(Arg(ctx, 1));
   }
-  DomOf(ctx).Touch();
+  DomOf(ctx).TouchMarked();
   return 0;
 }
 // checkedness(node[, state]): its checked (selected) state as set, 1 or 0,
@@ -113,8 +113,8 @@ duk_ret_t CheckednessFn(duk_context* ctx) {
   Node* n = NodeArg(ctx, 0);
   if (!duk_is_undefined(ctx, 1)) {
     const int32_t state = duk_to_int32(ctx, 1);
-    n->checkedness = static_cast<int8_t>(state < 0 ? -1 : state > 0 ? 1 : 0);
-    DomOf(ctx).Touch();
+    n->SetCheckedness(static_cast<int8_t>(state < 0 ? -1 : state > 0 ? 1 : 0));
+    DomOf(ctx).TouchMarked();
   }
   duk_push_int(ctx, n->checkedness);
   return 1;
@@ -179,7 +179,7 @@ duk_ret_t DataOf(duk_context* ctx) {
 }
 duk_ret_t SetData(duk_context* ctx) {
   NodeArg(ctx, 0)->SetData(Arg(ctx, 1));
-  DomOf(ctx).Touch();
+  DomOf(ctx).TouchMarked();
   return 0;
 }
 
@@ -224,7 +224,7 @@ duk_ret_t InsertNode(duk_context* ctx) {
     size_t index = before ? Dom::IndexInParent(before) : parent->children.size();
     Dom::Insert(parent, index, m);
   }
-  DomOf(ctx).Touch();
+  DomOf(ctx).TouchMarked();
   duk_dup(ctx, 1);
   return 1;
 }
@@ -233,7 +233,7 @@ duk_ret_t RemoveNode(duk_context* ctx) {
   Node* child = NodeArg(ctx, 1);
   if (child->parent != parent) ThrowDom(ctx, "NotFoundError", "the node is not a child");
   Dom::Detach(child);
-  DomOf(ctx).Touch();
+  DomOf(ctx).TouchMarked();
   duk_dup(ctx, 1);
   return 1;
 }
@@ -584,7 +584,7 @@ std::vector<Node*> JoinWrites(duk_context* ctx, Dom& dom) {
           for (Node* n : written) Dom::Detach(n);
           Dom::InsertAll(parent, first, nodes);
           written = std::move(nodes);
-          dom.Touch();
+          dom.TouchMarked();
         }
       } catch (const std::bad_alloc&) {
         // Over the page's memory: what each write made stays.
@@ -692,7 +692,7 @@ void WriteOpened(duk_context* ctx, const std::string& html) {
     std::vector<Node*> nodes = dom.ParseDocumentContent(context.openedWrites);
     Dom::DetachChildren(root);
     Dom::InsertAll(root, 0, nodes);
-    dom.Touch();
+    dom.TouchMarked();
     // A script whose end is not written yet waits for the write that ends it.
     const std::string written = Lower(context.openedWrites);
     const size_t open = written.rfind("<script"), close = written.rfind("</script");
@@ -725,7 +725,7 @@ duk_ret_t WriteFn(duk_context* ctx) {
   context.written += html;
   ++context.writes;
   context.writtenNodes += nodes.size();
-  dom.Touch();
+  dom.TouchMarked();
   RunWrittenScripts(ctx, nodes);
   return 0;
 }

@@ -987,6 +987,17 @@ const RestyleCase kRestyleCases[] = {
      "t.style.display = 'none';", true},
     {"InsideAHiddenParent", "<p>x</p><div id=\"h\" style=\"display: none\"><p id=\"t\">a</p></div><p>b</p>",
      "t.style.width = '30px'; h.style.display = 'block';", true},
+    // Moves, and changes made away from the document.
+    {"ParagraphMovedToANarrowBox",
+     "<p>x</p><div id=\"t\" style=\"width: 60px\"></div><div id=\"h\"><p>words enough to wrap</p><p>b</p></div>",
+     "t.appendChild(h.firstChild);", true},
+    {"ChangedWhileTakenOutAndPutBack", "<p>x</p><div id=\"t\"><p>a <b>b</b></p><p>c</p></div>",
+     "var p = t.firstChild; t.removeChild(p); p.style.width = '20px'; p.lastChild.style.fontSize = '30px';"
+     " t.appendChild(p);",
+     true},
+    {"RowAddedUnderACellSpanningToTheEnd",
+     "<p>x</p><table><tbody id=\"t\"><tr><td rowspan=\"0\">a</td><td>b</td></tr></tbody></table>",
+     "var r = t.insertRow(-1); r.insertCell(-1).innerHTML = 'c<br>d';", false},
 };
 
 class Restyles : public PageDom, public ::testing::WithParamInterface<RestyleCase> {};
