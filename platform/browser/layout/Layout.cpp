@@ -2004,17 +2004,15 @@ bool Layout::ReplaceContent(long index, long after, long before, const std::stri
     }
   }
   if (from > to) return false;
-  // Gone: what adds a sheet to the page is not taken back, and boxes the
-  // library made round table parts are made again by a build alone.
+  // Gone: what adds a sheet to the page is not taken back. Boxes the
+  // library made in what goes (round a table's rows, or where the markup's
+  // parse split a script's nesting) go with it.
   for (size_t i = from; i < to; ++i) {
     std::vector<litehtml::element*> gone;
     ElementsBelow(*el->get_child(static_cast<int>(i)), gone);
     for (litehtml::element* e : gone) {
       const char* tag = e->get_tagName();
-      if (std::strcmp(tag, "style") == 0 || std::strcmp(tag, "link") == 0 ||
-          (NodeIndexOf(*e) == std::string::npos && e->get_display() != litehtml::display_inline_text)) {
-        return false;
-      }
+      if (std::strcmp(tag, "style") == 0 || std::strcmp(tag, "link") == 0) return false;
     }
   }
   const size_t count = made.size();

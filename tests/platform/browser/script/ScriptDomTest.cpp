@@ -995,6 +995,10 @@ const RestyleCase kRestyleCases[] = {
      "var p = t.firstChild; t.removeChild(p); p.style.width = '20px'; p.lastChild.style.fontSize = '30px';"
      " t.appendChild(p);",
      true},
+    {"ABlockAScriptPutInAParagraphRemoved",
+     "<p>x</p><div id=\"t\"><p>a</p><table><tr><td>c</td></tr></table></div><p>b</p><script>"
+     "t.firstChild.appendChild(document.createElement('div')).innerHTML = 'in';</script>",
+     "t.removeChild(t.firstChild); t.removeChild(t.firstChild);", true},
     {"RowAddedUnderACellSpanningToTheEnd",
      "<p>x</p><table><tbody id=\"t\"><tr><td rowspan=\"0\">a</td><td>b</td></tr></tbody></table>",
      "var r = t.insertRow(-1); r.insertCell(-1).innerHTML = 'c<br>d';", false},
