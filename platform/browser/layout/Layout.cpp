@@ -2410,7 +2410,18 @@ LaidOutBox Layout::Box(const char* attribute, long index) const {
 std::string Layout::StyleOf(const char* attribute, long index, const std::string& property) const {
   std::string value;
   litehtml::element* el = Tagged(attribute, index);
-  if (!el) return value;
+  if (!el) {
+    // A node the markup's reading left out still has the display its rules give it.
+    LayoutContainer& c = *container_;
+    const Node* node = c.nodes && index >= 0 && static_cast<size_t>(index) < c.nodes->size()
+                           ? (*c.nodes)[static_cast<size_t>(index)]
+                           : nullptr;
+    if (property != "display" || !node || !node->IsElement() || !c.document) return value;
+    const std::string* type = node->Attribute("type");
+    const bool hidden =
+        node->Attribute("hidden") || (node->tag == "input" && type && strcasecmp(type->c_str(), "hidden") == 0);
+    return c.styles.DeclaredDisplay(*node, c.masterRules, hidden, c.pageRules, c.declarations);
+  }
   StyleHiddenPath(*el);
   static const char* const kInherited[] = {"color", "font-family", "font-size", "font-style", "font-weight",
                                            "visibility", "text-align", "line-height", "white-space", "cursor",

@@ -254,10 +254,6 @@ void DocumentStyles::Forget() {
   aheadSheet_ = nullptr;
 }
 
-namespace {
-
-// The display `declared` gives, over `value` (important where `important`);
-// false where its declarations could not be read (they hold var()).
 bool DisplayAfter(const litehtml::style* declared, std::string& value, bool& important) {
   if (!declared) return false;
   const char* display = declared->get_property("display");
@@ -270,7 +266,26 @@ bool DisplayAfter(const litehtml::style* declared, std::string& value, bool& imp
   return true;
 }
 
-}  // namespace
+std::string DocumentStyles::DeclaredDisplay(const Node& node, const RuleSheet& master, bool hidden,
+                                            const RuleSheet& page, DeclarationCache& declarations) {
+  std::string display;
+  bool important = false;
+  for (const RuleSheet* sheet : {&master, &page}) {
+    for (const StyleRule* rule : Match(node, *sheet).element) {
+      if (!DisplayAfter(declarations.Find(rule->block->declarations, rule->block->base), display, important)) {
+        return std::string();
+      }
+    }
+    if (sheet == &master && hidden) display = "none";
+  }
+  if (const std::string* own = node.Attribute("style")) {
+    if (own->find("var(") != std::string::npos) return std::string();
+    litehtml::style declared;
+    declared.add(own->c_str(), nullptr, nullptr);
+    DisplayAfter(&declared, display, important);
+  }
+  return display.empty() ? "inline" : display;
+}
 
 void DocumentStyles::MatchAhead(const std::vector<Node*>& nodes, const RuleSheet& sheet,
                                 DeclarationCache& declarations, bool skipHidden) {

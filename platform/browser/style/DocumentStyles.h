@@ -33,6 +33,11 @@ struct MatchedRules {
   std::vector<const StyleRule*> element, before, after;
 };
 
+// Takes the display `declared` gives over `value` (important where
+// `important`), as the cascade does; false where its declarations could
+// not be read (they hold var()).
+bool DisplayAfter(const litehtml::style* declared, std::string& value, bool& important);
+
 class DocumentStyles {
  public:
   // `matching` gives the rules that may match a node; kept, not owned.
@@ -69,6 +74,14 @@ class DocumentStyles {
   // `parent` (null: none) and among no siblings. Kept until Forget.
   const Node& StandIn(std::string tag, std::vector<std::pair<std::string, std::string>> attributes,
                       const Node* parent);
+
+  // The display the rules of `master`, the presentational hint `hidden`,
+  // the rules of `page` and its style attribute give `node`: for a node
+  // the layout made no element of (HTML's parser leaves a table's part
+  // out when the markup puts it outside a table). "inline" where none
+  // gives one; empty where var() leaves it unknown.
+  std::string DeclaredDisplay(const Node& node, const RuleSheet& master, bool hidden, const RuleSheet& page,
+                              DeclarationCache& declarations);
 
   // The cascade of the layout's element made from the node of index
   // `index` (in the nodes the layout was given), kept while the layout

@@ -254,6 +254,16 @@ const DomCase kStyleCases[] = {
      "var g = function (e) { return getComputedStyle(e).color; };"
      "return [g(d), g(document.getElementById('q')), g(c.lastChild), g(r)].join('|');",
      "rgb(255, 0, 0)|rgb(128, 128, 128)|rgb(0, 128, 0)|rgb(0, 0, 128)"},
+    // The markup's reading leaves a table's parts out of the body; their
+    // display is still their rules'. Checked against chromium.
+    {"table parts outside a table display as their rules say",
+     "<style>.x { display: inline-block }</style>",
+     "var out = []; ['thead', 'tr', 'td', 'caption', 'col'].forEach(function (t) {"
+     " var e = document.body.appendChild(document.createElement(t)), g = function () { return getComputedStyle(e).display; };"
+     " out.push(g()); e.className = 'x'; out.push(g()); e.className = ''; e.style.display = 'block'; out.push(g());"
+     " e.style.display = ''; e.hidden = true; out.push(g()); }); return out.join(' ');",
+     "table-header-group inline-block block none table-row inline-block block none table-cell inline-block block none "
+     "table-caption inline-block block none table-column inline-block block none"},
 };
 
 const DomCase kEventCases[] = {
