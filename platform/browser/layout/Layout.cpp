@@ -2128,26 +2128,34 @@ Layout::Restyled Layout::RestyleBelow(litehtml::element& el, const std::function
   // the page is built anew.
   if (HasFlowBlock(*parent) != flowBlockBefore) return Restyled::Above;
   bool alike = true;
-  litehtml::element* regrid = nullptr;
+  std::unordered_set<litehtml::element*> regrid;
   for (const auto& [e, before] : was) {
-    if (before.display != e->get_display() && (IsTableDisplay(before.display) || IsTableDisplay(e->get_display()))) {
+    const litehtml::style_display now = e->get_display();
+    const bool table = now == litehtml::display_table || now == litehtml::display_inline_table;
+    if (before.display != now && (IsTableDisplay(before.display) || IsTableDisplay(now))) {
       // A table's own part shown or hidden where it stands: its table
       // counts its rows and cells again. Other table boxes the library
       // completes at a build.
       if (!ShownOrHiddenTablePart(*e, before.display)) return Restyled::Anew;
-      regrid = e;
+      regrid.insert(e->parent().get());
+    } else if (!table && IsTableDisplay(now)) {
+      // Its table's grid keeps the heights and widths its rows and cells
+      // asked for when it was made.
+      regrid.insert(e->parent().get());
     }
     alike = alike && before.footprint == dynamic_cast<RestylableElement*>(e)->Footprint();
   }
-  if (regrid) {
-    litehtml::element::ptr table = regrid->parent();
+  std::unordered_set<litehtml::element*> tables;
+  for (litehtml::element* part : regrid) {
+    litehtml::element* table = part;
     while (table && table->get_display() != litehtml::display_table &&
            table->get_display() != litehtml::display_inline_table) {
-      table = table->parent();
+      table = table->parent().get();
     }
     if (!table) return Restyled::Anew;
-    table->init();
+    tables.insert(table);
   }
+  for (litehtml::element* table : tables) table->init();
   // New parts of tables go without the library's completion of them.
   if (replaceChildren && !OwnTablePartsBelow(el, false)) return Restyled::Anew;
   if (!TopMarginMeetsFirstChilds(*parent) || (!headBefore && !AtFlowHead(*parent, el))) return Restyled::Done;
@@ -2323,6 +2331,22 @@ litehtml::position ViewPlacement(const litehtml::element& el) {
   }
   return placed;
 }
+bool IsRowOrGroup(litehtml::style_display display) {
+  return display == litehtml::display_table_row || display == litehtml::display_table_row_group ||
+         display == litehtml::display_table_header_group || display == litehtml::display_table_footer_group;
+}
+// A table's row or row group stands where its rows do in its table's grid.
+void RowBox(const litehtml::element& el, litehtml::position& content) {
+  for (litehtml::element::ptr p = el.parent(); p; p = p->parent()) {
+    const auto* table = dynamic_cast<const Table*>(p.get());
+    if (!table) continue;
+    litehtml::position part;
+    if (!table->PartBox(el, &part)) return;
+    const litehtml::position origin = ViewPlacement(*p);
+    content = {origin.x + part.x, origin.y + part.y, part.width, part.height};
+    return;
+  }
+}
 // An element's border box around the content box the library placed.
 litehtml::position BorderBox(const litehtml::element& el, const litehtml::position& content) {
   return {content.x - el.padding_left() - el.border_left(), content.y - el.padding_top() - el.border_top(),
@@ -2393,6 +2417,7 @@ LaidOutBox Layout::Box(const char* attribute, long index) const {
   if (!LaidOut(*el)) return box;
   litehtml::position content = ViewPlacement(*el);
   if (el->get_display() == litehtml::display_inline) InlineContentBox(*el, content);
+  if (IsRowOrGroup(el->get_display())) RowBox(*el, content);
   const litehtml::position border = BorderBox(*el, content);
   box.shown = true;
   box.fixed = !container_->fixedBoxes.empty() && InFixedBox(*el, container_->fixedBoxes);

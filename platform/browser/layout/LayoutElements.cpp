@@ -552,6 +552,31 @@ int Table::PlaceRows() {
   return rows ? height - std::min(border_bottom(), grid.row(rows - 1).border_bottom) : height;
 }
 
+void Table::init() {
+  if (m_grid) m_grid->captions().clear();
+  HintedTag::init();
+}
+
+bool Table::PartBox(const litehtml::element& part, litehtml::position* box) const {
+  if (!m_grid || !laidOut_) return false;
+  const litehtml::table_grid& grid = *m_grid;
+  const int cols = grid.cols_count();
+  bool found = false;
+  int top = 0, bottom = 0;
+  for (int row = 0; cols && row < grid.rows_count(); ++row) {
+    const litehtml::table_row& r = const_cast<litehtml::table_grid&>(grid).row(row);
+    const litehtml::element* group = r.el_row ? r.el_row->parent().get() : nullptr;
+    if (!r.el_row || (r.el_row.get() != &part && group != &part)) continue;
+    top = found ? top : r.top;
+    bottom = r.bottom;
+    found = true;
+  }
+  if (!found) return false;
+  litehtml::table_grid& g = const_cast<litehtml::table_grid&>(grid);
+  *box = {g.column(0).left, top + g.captions_height(), g.column(cols - 1).right - g.column(0).left, bottom - top};
+  return true;
+}
+
 int Table::PlaceCaptions(int width) {
   litehtml::table_grid& grid = *m_grid;
   // Captions stand above the table's border, which does not go round them.
@@ -563,8 +588,8 @@ int Table::PlaceCaptions(int width) {
   if (grid.captions().empty()) return 0;
   height += border_top();
   grid.captions_height(height);
+  // The cells stand in the table's box (the rows and their groups hold none).
   for (int row = 0; row < grid.rows_count(); ++row) {
-    if (grid.row(row).el_row) grid.row(row).el_row->get_position().y += height;
     for (int col = 0; col < grid.cols_count(); ++col) {
       if (litehtml::table_cell* cell = grid.cell(col, row); cell->el) cell->el->get_position().y += height;
     }

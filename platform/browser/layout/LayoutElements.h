@@ -830,6 +830,13 @@ class Table : public HintedTag<litehtml::el_table> {
   int RenderBox(int x, int y, int max_width, bool second_pass) override;
   // Its content's styles changed: what it kept is laid out anew.
   void ForgetLaidOut() { laidOut_ = false; }
+  // Makes its grid from its rows and cells as they are styled now; the
+  // library's keeps the captions of the grid before.
+  void init() override;
+  // The content box of `part`, one of its rows or row groups, from its
+  // own content box's origin (the library places none); false where it
+  // has no row in the grid laid out.
+  bool PartBox(const litehtml::element& part, litehtml::position* box) const;
   // Keeps column elements aside (the library drops them): their widths
   // size the columns.
   bool appendChild(const litehtml::element::ptr& el) override;

@@ -466,6 +466,21 @@ const DomCase kTableCases[] = {
     {"an index out of range is refused", "<table id=\"t\"></table>",
      "try { document.getElementById('t').insertRow(5); } catch (e) { return e.name; } return 'inserted';",
      "IndexSizeError"},
+    // Rows and their groups stand where the table's grid puts them, below
+    // its caption; a row's own height reaches the grid. Checked against chromium.
+    {"rows and row groups have the boxes of their rows",
+     "<table id=\"t\" cellspacing=\"2\" cellpadding=\"0\" style=\"border: 3px solid\"><caption><div style=\"height: 15px\">"
+     "</div></caption><thead id=\"h\"><tr id=\"r0\"><td><div style=\"width: 30px; height: 10px\"></div></td><td><div"
+     " style=\"width: 5px; height: 5px\"></div></td></tr></thead><tbody id=\"b\"><tr id=\"r1\" style=\"height: 40px\">"
+     "<td id=\"c\"><div style=\"width: 20px; height: 20px\"></div></td><td></td></tr><tr id=\"r2\"><td colspan=\"2\">"
+     "<div style=\"height: 7px\"></div></td></tr></tbody></table>",
+     "var out = [], g = function (id) { var e = document.getElementById(id);"
+     " out.push(id + ':' + [e.offsetLeft, e.offsetTop, e.offsetWidth, e.offsetHeight, getComputedStyle(e).height].join(','));"
+     " };"
+     "['h', 'r0', 'b', 'r1', 'r2', 'c'].forEach(g); document.getElementById('r1').style.height = '25px'; g('r1'); g('r2');"
+     "return out.join(' ');",
+     "h:2,17,37,10,10px r0:2,17,37,10,10px b:2,29,37,49,49px r1:2,29,37,40,40px r2:2,71,37,7,7px c:2,29,30,40,40px "
+     "r1:2,29,37,25,25px r2:2,56,37,7,7px"},
 };
 
 const DomCase kLayoutCases[] = {
