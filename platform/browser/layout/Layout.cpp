@@ -2417,18 +2417,20 @@ LaidOutBox Layout::Box(const char* attribute, long index) const {
   if (!LaidOut(*el)) return box;
   litehtml::position content = ViewPlacement(*el);
   if (el->get_display() == litehtml::display_inline) InlineContentBox(*el, content);
-  if (IsRowOrGroup(el->get_display())) RowBox(*el, content);
-  const litehtml::position border = BorderBox(*el, content);
+  // A table's rows and their groups draw no borders or padding of their own.
+  const bool row = IsRowOrGroup(el->get_display());
+  if (row) RowBox(*el, content);
+  const litehtml::position border = row ? content : BorderBox(*el, content);
   box.shown = true;
   box.fixed = !container_->fixedBoxes.empty() && InFixedBox(*el, container_->fixedBoxes);
   box.x = border.x;
   box.y = border.y;
   box.width = border.width;
   box.height = border.height;
-  box.clientWidth = border.width - el->border_left() - el->border_right();
-  box.clientHeight = border.height - el->border_top() - el->border_bottom();
-  box.clientLeft = el->border_left();
-  box.clientTop = el->border_top();
+  box.clientLeft = row ? 0 : el->border_left();
+  box.clientTop = row ? 0 : el->border_top();
+  box.clientWidth = border.width - (row ? 0 : el->border_left() + el->border_right());
+  box.clientHeight = border.height - (row ? 0 : el->border_top() + el->border_bottom());
   return box;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -367,12 +368,14 @@ duk_ret_t AttributesOf(duk_context* ctx) {
   PushPairs(ctx, NodeArg(ctx, 0)->attributes);
   return 1;
 }
-// box(node): [shown, x, y, width, height, clientWidth, clientHeight].
+// box(node): [shown, x, y, width, height, clientWidth, clientHeight,
+// clientLeft, clientTop].
 duk_ret_t BoxFn(duk_context* ctx) {
   LaidOutBox box = SiteOf(ctx).BoxOf(NodeArg(ctx, 0));
   duk_idx_t array = duk_push_array(ctx);
-  const int32_t values[] = {box.shown, box.x, box.y, box.width, box.height, box.clientWidth, box.clientHeight};
-  for (duk_uarridx_t i = 0; i < 7; ++i) {
+  const int32_t values[] = {box.shown,  box.x,           box.y,          box.width,    box.height,
+                            box.clientWidth, box.clientHeight, box.clientLeft, box.clientTop};
+  for (duk_uarridx_t i = 0; i < std::size(values); ++i) {
     duk_push_int(ctx, values[i]);
     duk_put_prop_index(ctx, array, i);
   }

@@ -661,6 +661,8 @@ acc(elementProto, 'offsetHeight', function () { return box(this)[4]; });
 function isRoot(el) { return el === el.ownerDocument.documentElement; }
 acc(elementProto, 'clientWidth', function () { return isRoot(this) ? N.view()[0] : box(this)[5]; });
 acc(elementProto, 'clientHeight', function () { return isRoot(this) ? N.view()[1] : box(this)[6]; });
+acc(elementProto, 'clientLeft', function () { return isRoot(this) ? 0 : box(this)[7]; });
+acc(elementProto, 'clientTop', function () { return isRoot(this) ? 0 : box(this)[8]; });
 // The content's extent from the padding edge, at least the client area.
 function scrollSize(el, axis) {
   var b = box(el), size = b[5 + axis], end = 0;

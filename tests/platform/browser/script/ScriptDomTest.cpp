@@ -481,6 +481,16 @@ const DomCase kTableCases[] = {
      "return out.join(' ');",
      "h:2,17,37,10,10px r0:2,17,37,10,10px b:2,29,37,49,49px r1:2,29,37,40,40px r2:2,71,37,7,7px c:2,29,30,40,40px "
      "r1:2,29,37,25,25px r2:2,56,37,7,7px"},
+    // Rows and their groups draw no borders or padding apart from their
+    // cells'; other boxes' client offsets are their borders. Checked against chromium.
+    {"rows keep no borders or padding of their own; client offsets",
+     "<table style=\"border-collapse: separate; border-spacing: 0\"><tbody id=\"b\" style=\"border: 4px solid\"><tr id=\"r\""
+     " style=\"border: 10px solid black; padding: 5px\"><td style=\"border: 0; padding: 0; height: 42px; width: 42px\"></td>"
+     "</tr></tbody></table><div id=\"d\" style=\"border-left: 3px solid; border-top: 7px solid; width: 10px\"></div>",
+     "var out = []; ['b', 'r', 'd'].forEach(function (id) { var e = document.getElementById(id), s = getComputedStyle(e);"
+     " out.push([e.offsetWidth, e.offsetHeight, e.clientWidth, e.clientHeight, e.clientLeft, e.clientTop, s.width,"
+     " s.height].join()); }); out.push(document.documentElement.clientTop); return out.join(' ');",
+     "42,42,42,42,0,0,42px,42px 42,42,42,42,0,0,32px,32px 13,7,10,0,3,7,10px,0px 0"},
 };
 
 const DomCase kLayoutCases[] = {
