@@ -427,8 +427,33 @@ function styleGet(el, key) {
   if (key === 'opacity' && /^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)$/.test(found)) found = String(Number(found));
   return found;
 }
+// The values of properties that take keywords only; a value that is none
+// of them, or only blanks, leaves the style as it was.
+var keywordValues = {
+  position: 'static relative absolute fixed sticky -webkit-sticky',
+  display: 'none block inline inline-block list-item table inline-table table-row-group table-header-group ' +
+           'table-footer-group table-row table-cell table-column-group table-column table-caption flex ' +
+           'inline-flex -ms-flexbox -ms-inline-flexbox -webkit-box -webkit-inline-box -webkit-flex ' +
+           '-webkit-inline-flex grid inline-grid -ms-grid -ms-inline-grid run-in flow-root contents',
+  'float': 'left right none', clear: 'left right both none', visibility: 'visible hidden collapse',
+  overflow: 'visible hidden scroll auto', 'overflow-x': 'visible hidden scroll auto',
+  'overflow-y': 'visible hidden scroll auto', 'box-sizing': 'content-box border-box',
+  'white-space': 'normal pre nowrap pre-wrap pre-line', 'border-collapse': 'separate collapse',
+  'table-layout': 'auto fixed', 'font-style': 'normal italic oblique', direction: 'ltr rtl',
+  'text-transform': 'none capitalize uppercase lowercase'
+};
+// The value as the style keeps it (keywords in lower case); null where it
+// is not one the property takes.
+function acceptedValue(key, value) {
+  var v = value.replace(/^[ \t\n\f\r]+|[ \t\n\f\r]+$/g, ''), lower = v.toLowerCase();
+  if (v === '') return value === '' ? value : null;
+  if (lower === 'inherit' || lower === 'initial' || lower === 'unset') return lower;
+  if (!keywordValues.hasOwnProperty(key)) return value;
+  return (' ' + keywordValues[key] + ' ').indexOf(' ' + lower + ' ') >= 0 ? lower : null;
+}
 function styleSet(el, key, value) {
-  value = value === null || value === undefined ? '' : String(value);
+  value = acceptedValue(key, value === null || value === undefined ? '' : String(value));
+  if (value === null) return;
   el.setAttribute('style', N.setStyleProperty(el.getAttribute('style'), key, value));
 }
 var styleMethods = {

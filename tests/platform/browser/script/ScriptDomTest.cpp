@@ -254,6 +254,17 @@ const DomCase kStyleCases[] = {
      "var g = function (e) { return getComputedStyle(e).color; };"
      "return [g(d), g(document.getElementById('q')), g(c.lastChild), g(r)].join('|');",
      "rgb(255, 0, 0)|rgb(128, 128, 128)|rgb(0, 128, 0)|rgb(0, 0, 128)"},
+    // A value a keyword property does not take, or only blanks, leaves the
+    // style as it was. Checked against chromium.
+    {"keyword properties keep their value past one they do not take", "<div id=\"d\"></div>",
+     "var s = document.getElementById('d').style, out = [], set = function (k, v) { s[k] = v; out.push(s[k]); };"
+     "set('position', 'absolute'); set('position', 'fake value'); set('position', ' '); set('position', 'RELATIVE');"
+     "set('position', ' fixed '); set('display', 'table-cell'); set('display', 'blocky'); set('display', 'inherit');"
+     "set('cssFloat', 'left'); set('cssFloat', 'middle'); set('width', '10px'); set('width', ''); set('position', '');"
+     "s.setProperty('visibility', 'hidden'); s.setProperty('visibility', 'nope'); out.push(s.visibility);"
+     "return out.join('|') + '|' + s.cssText;",
+     "absolute|absolute|absolute|relative|fixed|table-cell|table-cell|inherit|left|left|10px|||hidden|"
+     "display: inherit; float: left; visibility: hidden;"},
     // The markup's reading leaves a table's parts out of the body; their
     // display is still their rules'. Checked against chromium.
     {"table parts outside a table display as their rules say",
