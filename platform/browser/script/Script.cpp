@@ -471,7 +471,10 @@ duk_ret_t GetInnerHtml(duk_context* ctx) {
 }
 duk_ret_t SetInnerHtmlFn(duk_context* ctx) {
   ChargeNodes(ctx);
-  SetInnerHtml(DomOf(ctx), This(ctx), Arg(ctx, 0));
+  Node* el = This(ctx);
+  const bool named = HoldsNamedInDocument(el);
+  SetInnerHtml(DomOf(ctx), el, Arg(ctx, 0));
+  SyncNamesUnder(ctx, el, named || HoldsNamedInDocument(el));
   return 0;
 }
 duk_ret_t GetOuterHtml(duk_context* ctx) {
@@ -548,9 +551,13 @@ duk_ret_t SubmitFn(duk_context* ctx) {
 }
 duk_ret_t InsertAdjacentFn(duk_context* ctx) {
   ChargeNodes(ctx);
-  if (!InsertAdjacentHtml(DomOf(ctx), This(ctx), Arg(ctx, 0), Arg(ctx, 1))) {
+  Node* el = This(ctx);
+  const std::string html = Arg(ctx, 1);
+  if (!InsertAdjacentHtml(DomOf(ctx), el, Arg(ctx, 0), html)) {
     return duk_error(ctx, DUK_ERR_ERROR, "invalid position");
   }
+  // Only markup that names something can add a name.
+  SyncNamesUnder(ctx, el, Lower(html).find("name") != std::string::npos);
   return 0;
 }
 duk_ret_t GetElementsByTagNameFn(duk_context* ctx) {

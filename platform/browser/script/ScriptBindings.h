@@ -86,6 +86,12 @@ inline constexpr char kDomPreludeFile[] = "dom";
 // and objects by name) and of the window (elements by id, and those by
 // name) in step with the document, when it changed since the last time.
 void SyncNamedProperties(duk_context* ctx);
+// Whether `root` (in the document or not) or a node below it is one of the
+// document's named properties.
+bool HoldsNamedInDocument(const Node* root);
+// Brings them in step at once where what changed under `parent` held or
+// holds one (`named`) and `parent` is in the document.
+void SyncNamesUnder(duk_context* ctx, const Node* parent, bool named);
 // Installs what reaches the page's frames and the pages it is a frame of
 // (contentWindow, frames, parent, top, frameElement). Runs after InstallDom.
 void InstallFrames(duk_context* ctx);

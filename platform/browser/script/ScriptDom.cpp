@@ -196,6 +196,25 @@ bool NodeContains(duk_context* ctx, const Node* ancestor, const Node* node) {
   return false;
 }
 
+bool NamedInDocument(const Node* n) {
+  return n->tag == "form" || n->tag == "img" || n->tag == "embed" || n->tag == "object";
+}
+
+}  // namespace
+
+bool HoldsNamedInDocument(const Node* root) {
+  std::vector<const Node*> pending{root};
+  while (!pending.empty()) {
+    const Node* n = pending.back();
+    pending.pop_back();
+    if (n->IsElement() && NamedInDocument(n) && n->Attribute("name")) return true;
+    pending.insert(pending.end(), n->children.begin(), n->children.end());
+  }
+  return false;
+}
+
+namespace {
+
 bool MayHoldChildren(const Node* n) {
   return n->kind == Node::Kind::Element || n->kind == Node::Kind::Document || n->kind == Node::Kind::Fragment;
 }
@@ -226,6 +245,8 @@ duk_ret_t InsertNode(duk_context* ctx) {
     Dom::Insert(parent, index, m);
   }
   DomOf(ctx).TouchMarked();
+  SyncNamesUnder(ctx, parent,
+                 std::any_of(moving.begin(), moving.end(), [](const Node* m) { return HoldsNamedInDocument(m); }));
   duk_dup(ctx, 1);
   return 1;
 }
@@ -235,6 +256,7 @@ duk_ret_t RemoveNode(duk_context* ctx) {
   if (child->parent != parent) ThrowDom(ctx, "NotFoundError", "the node is not a child");
   Dom::Detach(child);
   DomOf(ctx).TouchMarked();
+  SyncNamesUnder(ctx, parent, HoldsNamedInDocument(child));
   duk_dup(ctx, 1);
   return 1;
 }
@@ -820,9 +842,7 @@ namespace {
 // cost it nothing more.
 constexpr size_t kMaxNamedProperties = 4096;
 
-bool NamedInDocument(const Node* n) {
-  return n->tag == "form" || n->tag == "img" || n->tag == "embed" || n->tag == "object";
-}
+
 
 // Makes `names` (the first element of each) own properties of the object
 // at `target`, neither enumerable nor in place of the script's own; those
@@ -875,6 +895,10 @@ void PutNamed(duk_context* ctx, duk_idx_t target, const char* made,
 }
 
 }  // namespace
+
+void SyncNamesUnder(duk_context* ctx, const Node* parent, bool named) {
+  if (named && NodeContains(ctx, DomOf(ctx).root(), parent)) SyncNamedProperties(ctx);
+}
 
 void SyncNamedProperties(duk_context* ctx) {
   Context& context = ContextOf(ctx);

@@ -381,6 +381,17 @@ const DomCase kDocumentCases[] = {
      "var old = b.setAttributeNode(a); out.push(old, b.getAttribute('data-x'), a.ownerElement === b);"
      "a.value = 'w'; out.push(b.getAttribute('data-x'), b.getAttributeNode('data-x').value); return out.join();",
      "<i>x</i>,0,false,,2,data-x,v,,true,,v,true,w,w"},
+    // A named form or picture is the document's property as soon as a
+    // script puts it in, and until it takes it out. Checked against chromium.
+    {"named forms and pictures follow the script's changes at once", "<div id=\"d\"></div>",
+     "var d = document.getElementById('d'), out = [];"
+     "d.innerHTML = '<form name=\"kk\"><select id=\"s\"><option value=\"a\">a</option></select></form>';"
+     "out.push(typeof document.kk); var f2 = document.createElement('form'); f2.setAttribute('name', 'k2');"
+     "var w = document.createElement('div'); w.appendChild(f2); d.appendChild(w); out.push(typeof document.k2, document.k2 === f2);"
+     "d.removeChild(w); out.push(typeof document.k2); var i = document.createElement('img'); i.name = 'pic'; d.appendChild(i);"
+     "out.push(document.pic === i); d.insertAdjacentHTML('beforeend', '<form name=\"k3\"></form>'); out.push(typeof document.k3);"
+     "d.innerHTML = ''; out.push(typeof document.kk, typeof document.k3); return out.join();",
+     "object,object,true,undefined,true,object,undefined,undefined"},
 };
 
 const DomCase kFormCases[] = {
