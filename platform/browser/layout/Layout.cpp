@@ -895,6 +895,19 @@ class FrameBox : public HintedTag<litehtml::html_tag> {
   bool appendChild(const litehtml::element::ptr&) override { return false; }
 };
 
+// A drawing stands in its line as a picture does, of the size its style
+// and attributes give it (its display reads as written); what it draws is
+// not laid out.
+class SvgBox : public HintedTag<litehtml::html_tag> {
+ public:
+  using HintedTag::HintedTag;
+  bool appendChild(const litehtml::element::ptr&) override { return false; }
+  void parse_styles(bool is_reparse) override {
+    HintedTag::parse_styles(is_reparse);
+    if (m_display == litehtml::display_inline) m_display = litehtml::display_inline_block;
+  }
+};
+
 template <class Tag>
 std::shared_ptr<litehtml::element> NewTag(const std::shared_ptr<litehtml::document>& doc) {
   return std::make_shared<AnswersKeepingTag<Tag>>(doc);
@@ -919,6 +932,7 @@ std::shared_ptr<litehtml::element> NewContainerTag(const char* tag, const std::s
   if (std::strcmp(tag, "img") == 0) return NewTag<HintedTag<litehtml::el_image>>(doc);
   if (std::strcmp(tag, "link") == 0) return NewTag<StyleSheetLink>(doc);
   if (std::strcmp(tag, "iframe") == 0) return NewTag<FrameBox>(doc);
+  if (std::strcmp(tag, "svg") == 0) return NewTag<SvgBox>(doc);
   if (std::strcmp(tag, "title") == 0) return NewTag<litehtml::el_title>(doc);
   if (std::strcmp(tag, "base") == 0) return NewTag<litehtml::el_base>(doc);
   // Style text read as CSS reads it (no tag to style either); scripts: the library's.

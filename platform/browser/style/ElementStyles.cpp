@@ -25,6 +25,7 @@ fieldset, details, summary, frameset, frame, noframes { display: block; }
 li { display: list-item; }
 br { display: block; }
 iframe { display: inline-block; width: 300px; height: 150px; border: 2px inset; }
+svg { width: 300px; height: 150px; overflow: hidden; }
 head, script, style, title, meta, link, noscript, template, area, base, basefont, datalist, noembed, param, rp {
   display: none; }
 body { margin: 8px; }
@@ -377,6 +378,8 @@ std::string PresentationalStyle(const litehtml::element& e) {
     Image(d, e);
   } else if (Is(tag, "iframe")) {
     FrameBox(d, e);
+  } else if (Is(tag, "svg")) {
+    Sizes(d, e);
   } else if (Is(tag, "ol") || Is(tag, "ul") || Is(tag, "li")) {
     ListType(d, e.get_attr("type"));
   } else if (Is(tag, "p") || Is(tag, "div") || Is(tag, "caption") ||

@@ -516,6 +516,18 @@ const DomCase kTableCases[] = {
 };
 
 const DomCase kLayoutCases[] = {
+    // A drawing stands in its line as a picture of the size its style or
+    // attributes give it, 300 by 150 where none does. Checked against chromium.
+    {"svg elements have the boxes of their sizes", "<div id=\"q\"></div>",
+     "document.getElementById('q').innerHTML = \"<svg id='a' style='width: 100px; height: 100px'></svg>"
+     "<svg id='b' style='width: 100px; height: 100px; border: 2px solid; padding: 1px; margin: 3px'></svg>"
+     "<svg id='c' style='width: 100px; height: 100px; border: 2px solid; padding: 1px; box-sizing: border-box'></svg>"
+     "<svg id='d'></svg><svg id='e' width='50' height='20'><rect width='10' height='10'/></svg>\";"
+     "return ['a', 'b', 'c', 'd', 'e'].map(function (id) { var e = document.getElementById(id), s = getComputedStyle(e);"
+     " return [e.getBoundingClientRect().width, e.getBoundingClientRect().height, s.width, s.height, s.display].join('/');"
+     " }).join(' ');",
+     "100/100/100px/100px/inline 106/106/100px/100px/inline 100/100/100px/100px/inline 300/150/300px/150px/inline "
+     "50/20/50px/20px/inline"},
     // Checked against chromium.
     {"under display: none nothing is laid out; visibility: hidden still takes its place",
      "<div style=\"display: none\"><p id=\"c\" style=\"width: 100px; height: 20px; padding: 2px\"></p></div>"
