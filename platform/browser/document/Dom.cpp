@@ -744,8 +744,6 @@ size_t WordsPrefix(const std::string& text, size_t words, size_t* count) {
   }
 }
 
-// Writes `roots` in order, depth first with a stack of its own. An entry
-// without a node closes the element below it.
 // Appends `n` as the serialisation `options.reuse` wrote it, with its
 // elements' places; false where that did not write it, or where its
 // content could now be written flat.
@@ -769,6 +767,8 @@ bool CopyWritten(const Node* n, std::string& out, size_t depth, const SerializeO
   return true;
 }
 
+// Writes `roots` in order, depth first with a stack of its own. An entry
+// without a node closes the element below it.
 void SerializeInto(std::string& out, const std::vector<const Node*>& roots, const SerializeOptions& options) {
   // Words are counted only where items are bounded: a text is written whole otherwise.
   const bool countWords = options.maxItems != SIZE_MAX;

@@ -2142,32 +2142,23 @@ Layout::Restyled Layout::RestyleBelow(litehtml::element& el, const std::function
   // the page is built anew.
   if (HasFlowBlock(*parent) != flowBlockBefore) return Restyled::Above;
   bool alike = true;
-  std::unordered_set<litehtml::element*> regrid;
+  // The tables whose grids are made again: a grid keeps the heights and
+  // widths its rows and cells asked for when it was made.
+  std::unordered_set<litehtml::element*> tables;
   for (const auto& [e, before] : was) {
     const litehtml::style_display now = e->get_display();
-    const bool table = now == litehtml::display_table || now == litehtml::display_inline_table;
-    if (before.display != now && (IsTableDisplay(before.display) || IsTableDisplay(now))) {
-      // A table's own part shown or hidden where it stands: its table
-      // counts its rows and cells again. Other table boxes the library
-      // completes at a build.
-      if (!ShownOrHiddenTablePart(*e, before.display)) return Restyled::Anew;
-      regrid.insert(e->parent().get());
-    } else if (!table && IsTableDisplay(now)) {
-      // Its table's grid keeps the heights and widths its rows and cells
-      // asked for when it was made.
-      regrid.insert(e->parent().get());
+    const bool shownOrHidden = before.display != now && (IsTableDisplay(before.display) || IsTableDisplay(now));
+    // A table's own part shown or hidden where it stands: its table counts
+    // its rows and cells again. Other table boxes the library completes at
+    // a build.
+    if (shownOrHidden && !ShownOrHiddenTablePart(*e, before.display)) return Restyled::Anew;
+    if (shownOrHidden || TableRank(now) > 0) {
+      litehtml::element* table = e->parent().get();
+      while (table && TableRank(table->get_display()) != 0) table = table->parent().get();
+      if (!table) return Restyled::Anew;
+      tables.insert(table);
     }
     alike = alike && before.footprint == dynamic_cast<RestylableElement*>(e)->Footprint();
-  }
-  std::unordered_set<litehtml::element*> tables;
-  for (litehtml::element* part : regrid) {
-    litehtml::element* table = part;
-    while (table && table->get_display() != litehtml::display_table &&
-           table->get_display() != litehtml::display_inline_table) {
-      table = table->parent().get();
-    }
-    if (!table) return Restyled::Anew;
-    tables.insert(table);
   }
   for (litehtml::element* table : tables) table->init();
   // New parts of tables go without the library's completion of them.
@@ -2458,10 +2449,7 @@ std::string Layout::StyleOf(const char* attribute, long index, const std::string
                            ? (*c.nodes)[static_cast<size_t>(index)]
                            : nullptr;
     if (property != "display" || !node || !node->IsElement() || !c.document) return value;
-    const std::string* type = node->Attribute("type");
-    const bool hidden =
-        node->Attribute("hidden") || (node->tag == "input" && type && strcasecmp(type->c_str(), "hidden") == 0);
-    return c.styles.DeclaredDisplay(*node, c.masterRules, hidden, c.pageRules, c.declarations);
+    return c.styles.DeclaredDisplay(*node, c.masterRules, c.pageRules, c.declarations);
   }
   StyleHiddenPath(*el);
   static const char* const kInherited[] = {"color", "font-family", "font-size", "font-style", "font-weight",

@@ -559,12 +559,12 @@ void Table::init() {
 
 bool Table::PartBox(const litehtml::element& part, litehtml::position* box) const {
   if (!m_grid || !laidOut_) return false;
-  const litehtml::table_grid& grid = *m_grid;
+  litehtml::table_grid& grid = *m_grid;
   const int cols = grid.cols_count();
   bool found = false;
   int top = 0, bottom = 0;
   for (int row = 0; cols && row < grid.rows_count(); ++row) {
-    const litehtml::table_row& r = const_cast<litehtml::table_grid&>(grid).row(row);
+    const litehtml::table_row& r = grid.row(row);
     const litehtml::element* group = r.el_row ? r.el_row->parent().get() : nullptr;
     if (!r.el_row || (r.el_row.get() != &part && group != &part)) continue;
     top = found ? top : r.top;
@@ -572,8 +572,8 @@ bool Table::PartBox(const litehtml::element& part, litehtml::position* box) cons
     found = true;
   }
   if (!found) return false;
-  litehtml::table_grid& g = const_cast<litehtml::table_grid&>(grid);
-  *box = {g.column(0).left, top + g.captions_height(), g.column(cols - 1).right - g.column(0).left, bottom - top};
+  *box = {grid.column(0).left, top + grid.captions_height(), grid.column(cols - 1).right - grid.column(0).left,
+          bottom - top};
   return true;
 }
 

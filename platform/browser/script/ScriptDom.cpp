@@ -842,8 +842,6 @@ namespace {
 // cost it nothing more.
 constexpr size_t kMaxNamedProperties = 4096;
 
-
-
 // Makes `names` (the first element of each) own properties of the object
 // at `target`, neither enumerable nor in place of the script's own; those
 // made before and no longer named go. `made` is the stash's record of what

@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/browser/style/ElementStyles.h"
+
 namespace platform::browser {
 
 namespace {
@@ -266,8 +268,13 @@ bool DisplayAfter(const litehtml::style* declared, std::string& value, bool& imp
   return true;
 }
 
-std::string DocumentStyles::DeclaredDisplay(const Node& node, const RuleSheet& master, bool hidden,
-                                            const RuleSheet& page, DeclarationCache& declarations) {
+std::string DocumentStyles::DeclaredDisplay(const Node& node, const RuleSheet& master, const RuleSheet& page,
+                                            DeclarationCache& declarations) {
+  auto attribute = [&](const char* name) {
+    const std::string* value = node.Attribute(name);
+    return value ? value->c_str() : nullptr;
+  };
+  const bool hidden = HiddenByAttributes(node.tag.c_str(), attribute("hidden"), attribute("type"));
   std::string display;
   bool important = false;
   for (const RuleSheet* sheet : {&master, &page}) {

@@ -75,12 +75,12 @@ class DocumentStyles {
   const Node& StandIn(std::string tag, std::vector<std::pair<std::string, std::string>> attributes,
                       const Node* parent);
 
-  // The display the rules of `master`, the presentational hint `hidden`,
-  // the rules of `page` and its style attribute give `node`: for a node
-  // the layout made no element of (HTML's parser leaves a table's part
-  // out when the markup puts it outside a table). "inline" where none
-  // gives one; empty where var() leaves it unknown.
-  std::string DeclaredDisplay(const Node& node, const RuleSheet& master, bool hidden, const RuleSheet& page,
+  // The display the rules of `master`, its hiding attributes, the rules
+  // of `page` and its style attribute give `node`: for a node the layout
+  // made no element of (HTML's parser leaves a table's part out when the
+  // markup puts it outside a table). "inline" where none gives one; empty
+  // where var() leaves it unknown.
+  std::string DeclaredDisplay(const Node& node, const RuleSheet& master, const RuleSheet& page,
                               DeclarationCache& declarations);
 
   // The cascade of the layout's element made from the node of index

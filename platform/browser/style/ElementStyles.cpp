@@ -350,10 +350,14 @@ const char* const kQuirksTableStyle =
     "font-size: medium; font-weight: normal; font-style: normal; font-variant: normal; line-height: normal; "
     "white-space: normal";
 
+bool HiddenByAttributes(const char* tag, const char* hidden, const char* type) {
+  return hidden || (Is(tag, "input") && IsCaseless(type, "hidden"));
+}
+
 std::string PresentationalStyle(const litehtml::element& e) {
   Declarations d;
   const char* tag = e.get_tagName();
-  if (e.get_attr("hidden") || (Is(tag, "input") && IsCaseless(e.get_attr("type"), "hidden"))) {
+  if (HiddenByAttributes(tag, e.get_attr("hidden"), e.get_attr("type"))) {
     d.Add("display", std::string("none"));
   }
   if (Is(tag, "table")) {

@@ -25,6 +25,11 @@ extern const char* const kQuirksTableStyle;
 // cleaned of CSS punctuation.
 std::string PresentationalStyle(const litehtml::element& element);
 
+// Whether an element of `tag` with these attribute values (null where
+// absent) is hidden by them: a `hidden` attribute, or an input of type
+// hidden.
+bool HiddenByAttributes(const char* tag, const char* hidden, const char* type);
+
 // Whether a margin's value is one quirks mode drops at the top and bottom
 // of the body and of table cells: the master sheet's for paragraphs,
 // headings, lists, blockquote and pre.
