@@ -272,6 +272,9 @@ class AnonymousFlexItem : public HintedTag<litehtml::html_tag> {
   }
 };
 
+const char* const kOutlineNames[] = {"margin-left",  "margin-right",  "margin-top",  "margin-bottom",
+                                     "padding-left", "padding-right", "padding-top", "padding-bottom"};
+
 template <class Tag>
 class AnswersKeepingTag final : public Tag,
                                 public BudgetedElement,
@@ -774,6 +777,78 @@ class AnswersKeepingTag final : public Tag,
       }
     }
     return width;
+  }
+
+  // The library gives a box taken out of the flow a share of its parent's
+  // margin box, as its content box whatever its sizing. The share is of its
+  // containing block's padding box (this box's, or the view's for a fixed
+  // one), and a border-box one keeps its padding and borders inside it; its
+  // content is laid out again at that width.
+  void render_positioned(litehtml::render_type rt) override {
+    Tag::render_positioned(rt);
+    litehtml::position view;
+    this->get_document()->container()->get_client_rect(view);
+    for (const auto& el : this->m_positioned) {
+      const litehtml::element_position position = el->get_element_position();
+      if (el->get_display() == litehtml::display_none ||
+          (position != litehtml::element_position_absolute && position != litehtml::element_position_fixed)) {
+        continue;
+      }
+      const litehtml::css_length width = el->get_css_width();
+      const litehtml::css_length height = el->get_css_height();
+      const bool wide = width.units() == litehtml::css_units_percentage;
+      const bool tall = height.units() == litehtml::css_units_percentage;
+      if (!wide && !tall) continue;
+      const bool fixed = position == litehtml::element_position_fixed;
+      const int blockWidth = fixed ? view.width : this->m_pos.width + this->m_padding.left + this->m_padding.right;
+      const int blockHeight = fixed ? view.height : this->m_pos.height + this->m_padding.top + this->m_padding.bottom;
+      const char* sizing = el->get_style_property("box-sizing", false, nullptr);
+      const bool borderBox = sizing && std::strcmp(sizing, "border-box") == 0;
+      litehtml::position placed = el->get_position();
+      const litehtml::position was = placed;
+      if (wide) {
+        const int frame = borderBox ? el->padding_left() + el->padding_right() + el->border_left() + el->border_right() : 0;
+        placed.width = std::max(width.calc_percent(blockWidth) - frame, 0);
+      }
+      if (tall) {
+        const int frame = borderBox ? el->padding_top() + el->padding_bottom() + el->border_top() + el->border_bottom() : 0;
+        placed.height = std::max(height.calc_percent(blockHeight) - frame, 0);
+      }
+      // The library works margins and paddings in percent out of the box's
+      // own width when it sizes it.
+      const bool shares = std::any_of(std::begin(kOutlineNames), std::end(kOutlineNames), [&](const char* name) {
+        const char* value = el->get_style_property(name, false, nullptr);
+        return value && std::strchr(value, '%');
+      });
+      if (placed.width == was.width && placed.height == was.height && !shares) continue;
+      // Laid out in the containing block's width, its width is the share
+      // again; it is placed against its offsets anew.
+      el->render(el->left(), el->top(), blockWidth, true);
+      litehtml::css_offsets offsets;
+      el->get_element_position(&offsets);
+      const auto doc = this->get_document();
+      const int font = el->get_font_size();
+      // The containing block's padding box from the parent's content box.
+      int left = fixed ? 0 : -this->m_padding.left, top = fixed ? 0 : -this->m_padding.top;
+      for (auto p = el->parent(); !fixed && p && p.get() != this; p = p->parent()) {
+        left -= p->get_position().x;
+        top -= p->get_position().y;
+      }
+      if (!offsets.left.is_predefined()) {
+        placed.x = left + doc->cvt_units(offsets.left, font, blockWidth) + el->content_margins_left();
+      } else if (!offsets.right.is_predefined()) {
+        placed.x = left + blockWidth - doc->cvt_units(offsets.right, font, blockWidth) - el->content_margins_right() -
+                   placed.width;
+      }
+      if (!offsets.top.is_predefined()) {
+        placed.y = top + doc->cvt_units(offsets.top, font, blockHeight) + el->content_margins_top();
+      } else if (!offsets.bottom.is_predefined()) {
+        placed.y = top + blockHeight - doc->cvt_units(offsets.bottom, font, blockHeight) -
+                   el->content_margins_bottom() - placed.height;
+      }
+      el->get_position() = placed;
+      el->render_positioned(rt);
+    }
   }
 
   // Its width as the layout reads it: its min-width where that wins over
@@ -2439,6 +2514,84 @@ LaidOutBox Layout::Box(const char* attribute, long index) const {
   return box;
 }
 
+namespace {
+
+// The block `el` is placed against, taken out of the flow (`absolute`) or
+// in it: its padding box, or its content box, in page coordinates.
+litehtml::position ContainingBlock(const litehtml::element& el, bool absolute) {
+  litehtml::element::ptr block = el.parent();
+  if (absolute) {
+    while (block && block->have_parent() && block->get_element_position() == litehtml::element_position_static) {
+      block = block->parent();
+    }
+  }
+  if (!block) return {};
+  litehtml::position box = ViewPlacement(*block);
+  if (absolute) {
+    box.x -= block->padding_left();
+    box.y -= block->padding_top();
+    box.width += block->padding_left() + block->padding_right();
+    box.height += block->padding_top() + block->padding_bottom();
+  }
+  return box;
+}
+
+}  // namespace
+
+// A laid-out box's margins that are auto or in percent, and the offsets of
+// a positioned one that are auto or in percent, read as the lengths they
+// came to; a relative box's auto offset is the other side's, turned.
+std::optional<double> Layout::UsedLength(const litehtml::element& el, const std::string& property,
+                                         const std::string& value) const {
+  static const char* const kSides[] = {"left", "right", "top", "bottom"};
+  int side = -1;
+  bool margin = false;
+  for (int i = 0; i < 4; ++i) {
+    if (property == kSides[i]) side = i;
+    if (property == std::string("margin-") + kSides[i]) side = i, margin = true;
+  }
+  if (side < 0 || (margin && value.empty())) return std::nullopt;
+  const bool percent = !value.empty() && value.back() == '%';
+  if (!percent && value != "auto" && !value.empty()) return std::nullopt;
+  const litehtml::element_position position = el.get_element_position();
+  if (!margin && position == litehtml::element_position_static) return std::nullopt;
+  Render();
+  if (!LaidOut(el)) return std::nullopt;
+  if (margin) {
+    const int used[] = {el.margin_left(), el.margin_right(), el.margin_top(), el.margin_bottom()};
+    return used[side];
+  }
+  const bool across = side < 2;
+  if (position == litehtml::element_position_relative) {
+    const litehtml::position block = ContainingBlock(el, false);
+    if (percent) return std::strtod(value.c_str(), nullptr) * (across ? block.width : block.height) / 100;
+    const char* other = el.get_style_property(kSides[side ^ 1], false, nullptr);
+    if (!other || std::strcmp(other, "auto") == 0) return 0.0;
+    std::optional<double> opposite = UsedLength(el, kSides[side ^ 1], other);
+    if (!opposite) {
+      litehtml::css_length length;
+      length.fromString(other);
+      opposite = el.get_document()->cvt_units(length, el.get_font_size());
+    }
+    return -*opposite;
+  }
+  litehtml::position block;
+  if (position == litehtml::element_position_fixed) {
+    container_->get_client_rect(block);
+    block.x = block.y = 0;
+  } else {
+    block = ContainingBlock(el, true);
+  }
+  if (percent) return std::strtod(value.c_str(), nullptr) * (across ? block.width : block.height) / 100;
+  const litehtml::position border = BorderBox(el, ViewPlacement(el));
+  switch (side) {
+    case 0: return border.x - el.margin_left() - block.x;
+    case 1: return block.x + block.width - (border.x + border.width + el.margin_right());
+    case 2: return border.y - el.margin_top() - block.y;
+    default: return block.y + block.height - (border.y + border.height + el.margin_bottom());
+  }
+}
+
 std::string Layout::StyleOf(const char* attribute, long index, const std::string& property) const {
   std::string value;
   litehtml::element* el = Tagged(attribute, index);
@@ -2459,6 +2612,11 @@ std::string Layout::StyleOf(const char* attribute, long index, const std::string
                                 [&](const char* name) { return property == name; }) != std::end(kInherited);
   if (const char* v = el->get_style_property(property.c_str(), inherited)) value = v;
   if (property == "font-family") value = FamilyWithSize(value.c_str(), 0);
+  if (std::optional<double> used = UsedLength(*el, property, value)) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6gpx", *used);
+    value = text;
+  }
   // Colours read back as a browser gives them: rgb(), or rgba() when not opaque.
   const bool colour = property.size() >= 5 && property.compare(property.size() - 5, 5, "color") == 0;
   if (colour && !value.empty() && litehtml::web_color::is_color(value.c_str())) {

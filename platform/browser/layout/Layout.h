@@ -129,6 +129,8 @@ class Layout {
  private:
   // Lays the built document out, once per build.
   void Render() const;
+  std::optional<double> UsedLength(const litehtml::element& el, const std::string& property,
+                                   const std::string& value) const;
   // How a restyle in place went: done; to be done for the parent too,
   // whose styling reads what changed; or only by building the page anew.
   enum class Restyled { Done, Above, Anew };

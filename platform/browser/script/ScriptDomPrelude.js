@@ -1892,6 +1892,7 @@ getComputedStyle = function (el) {
     }
     // Numbers as the shortest text ("0.5"); lengths in whole or fractional px as laid out.
     if (name === 'opacity' || name === 'z-index') return /^-?[0-9.]+$/.test(v) ? String(Number(v)) : v;
+    if (v === '0' && zeroLengths.test(name)) return '0px';
     return String(v);
   };
   var out = {getPropertyValue: normal, length: computedNames.length};

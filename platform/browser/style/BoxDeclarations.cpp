@@ -55,16 +55,32 @@ std::string UnitName(litehtml::css_units units) {
   return std::string(names, std::strcspn(names, ";"));
 }
 
-// A length declared past the bounds, as the library reads it, at the bound.
+// The pixels of a physical unit; 0 for others.
+double PixelsPerPhysicalUnit(litehtml::css_units units) {
+  switch (units) {
+    case litehtml::css_units_in:
+    case litehtml::css_units_cm:
+    case litehtml::css_units_mm:
+    case litehtml::css_units_pt:
+    case litehtml::css_units_pc: return MostPixelsPerUnit(units);
+    default: return 0;
+  }
+}
+
+// A length declared past the bounds, as the library reads it, at the bound;
+// one in physical units in the nearest whole pixels, as browsers lay it
+// out (the library goes through whole points, and knows no picas).
 void ClampDeclaredLength(litehtml::style& computed, const char* name) {
   const char* value = computed.get_property(name);
   if (!value) return;
   litehtml::css_length length;
   length.fromString(value);
   if (length.is_predefined()) return;
+  const double perUnit = PixelsPerPhysicalUnit(length.units());
+  if (perUnit) length.set_value(static_cast<float>(std::round(length.val() * perUnit)), litehtml::css_units_px);
   const float declared = length.val();
   ClampLength(length);
-  if (length.val() == declared) return;
+  if (length.val() == declared && !perUnit) return;
   // Nine digits keep a float exact.
   char text[64];
   std::snprintf(text, sizeof text, "%.9g%s", static_cast<double>(length.val()), UnitName(length.units()).c_str());
@@ -72,7 +88,8 @@ void ClampDeclaredLength(litehtml::style& computed, const char* name) {
 }
 
 // A drawn border's width as a keyword, or left to its initial medium, in
-// pixels as browsers draw them (the library reads the keywords as 0).
+// pixels as browsers draw them (the library reads the keywords as 0); a
+// border of no style is none wide, whatever width it was given.
 void BorderWidthsInPixels(litehtml::style& computed) {
   static const char* const kSides[][2] = {{"border-left-style", "border-left-width"},
                                           {"border-top-style", "border-top-width"},
@@ -80,8 +97,11 @@ void BorderWidthsInPixels(litehtml::style& computed) {
                                           {"border-bottom-style", "border-bottom-width"}};
   for (const auto& [styleName, widthName] : kSides) {
     const char* style = computed.get_property(styleName);
-    if (!style || strcasecmp(style, "none") == 0 || strcasecmp(style, "hidden") == 0) continue;
     const char* width = computed.get_property(widthName);
+    if (!style || strcasecmp(style, "none") == 0 || strcasecmp(style, "hidden") == 0) {
+      if (width) computed.add_property(widthName, "0px", nullptr, true, nullptr);
+      continue;
+    }
     const char* pixels = !width || strcasecmp(width, "medium") == 0 ? "3px"
                          : strcasecmp(width, "thin") == 0           ? "1px"
                          : strcasecmp(width, "thick") == 0          ? "5px"

@@ -516,6 +516,44 @@ const DomCase kTableCases[] = {
 };
 
 const DomCase kLayoutCases[] = {
+    // A border of no style is none wide. Checked against chromium.
+    {"borders of no style take no room",
+     "<div id=\"d\" style=\"border: 1px; padding: 1px; width: 50px\"></div>"
+     "<div id=\"e\" style=\"border: 3px solid; border-style: none; width: 50px\"></div>",
+     "var d = document.getElementById('d'), e = document.getElementById('e');"
+     "return [d.offsetWidth, getComputedStyle(d).borderLeftWidth, e.offsetWidth, getComputedStyle(e).borderTopWidth].join();",
+     "52,0px,50,0px"},
+    // Shares of the containing block's padding box, frames inside them for
+    // border-box sizing, percentages of margins of that box too, and the
+    // content laid out at that width. Checked against chromium.
+    {"boxes out of the flow take their percentages of the containing block",
+     "<div style=\"position: relative; width: 200px; height: 100px; padding: 10px; margin: 0 8px; border: 5px solid\">"
+     "<p id=\"a\" style=\"position: absolute; margin: 0; width: 50%; height: 25%; padding: 2px; border: 3px solid;"
+     " box-sizing: border-box\"><span style=\"display: inline-block; width: 100%\"></span></p>"
+     "<p id=\"b\" style=\"position: absolute; margin: 0; width: 50%; height: 25%; padding: 2px\"></p>"
+     "<p id=\"c\" style=\"position: absolute; width: 40%; height: 4px; margin: 5px 5%; right: 25%; bottom: 10%\"></p></div>",
+     "return ['a', 'b', 'c'].map(function (id) { var e = document.getElementById(id);"
+     " return [e.offsetLeft, e.offsetTop, e.offsetWidth, e.offsetHeight, getComputedStyle(e).width,"
+     " e.firstChild ? e.firstChild.offsetWidth : '-'].join('/'); }).join(' ');",
+     "10/10/110/30/110px/100 10/10/114/34/110px/- 66/99/88/4/88px/-"},
+    // What jQuery's support checks read. Checked against chromium.
+    {"auto and percentage margins and offsets read as the lengths they came to",
+     "<div style=\"position: relative; width: 200px; height: 100px; padding: 10px\"><p id=\"a\" style=\"position:"
+     " relative; width: 50px; height: 4px; margin: 0 auto; left: 10%; top: 20%\"></p><p id=\"b\" style=\"position:"
+     " absolute; width: 40%; height: 4px; margin: 5px 5%; right: 25%; bottom: 10%\"></p><p id=\"c\" style=\"position:"
+     " absolute; height: 4px; margin: 0; left: 15px; top: 5%; right: 30px\"></p><p id=\"d\" style=\"width: 60px;"
+     " height: 4px; margin-left: 10%; top: 50%\"></p></div>",
+     "return ['a', 'b', 'c', 'd'].map(function (id) { var s = getComputedStyle(document.getElementById(id));"
+     " return [s.marginLeft, s.marginRight, s.marginTop, s.left, s.top, s.right, s.bottom].join('/'); }).join(' ');",
+     "75px/75px/0px/20px/20px/-20px/-20px 11px/11px/5px/55px/94px/55px/12px 0px/0px/0px/15px/6px/30px/110px "
+     "20px/0px/16px/auto/50%/auto/auto"},
+    // Physical units come to the nearest whole pixels. Checked against chromium.
+    {"lengths in physical units",
+     "<div id=\"a\" style=\"width: 2cm; height: 10mm\"></div><div id=\"b\" style=\"width: 10pc; height: 1in;"
+     " padding: 3pt\"></div><div id=\"c\" style=\"width: 100.5pt; border: 1.5pt solid; height: 1px\"></div>",
+     "return ['a', 'b', 'c'].map(function (id) { var e = document.getElementById(id);"
+     " return [e.offsetWidth, e.offsetHeight, getComputedStyle(e).paddingLeft].join('/'); }).join(' ');",
+     "76/38/0px 168/104/4px 138/5/0px"},
     // A drawing stands in its line as a picture of the size its style or
     // attributes give it, 300 by 150 where none does. Checked against chromium.
     {"svg elements have the boxes of their sizes", "<div id=\"q\"></div>",
