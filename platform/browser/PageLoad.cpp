@@ -469,7 +469,9 @@ void PageLoad::PumpFrames(std::vector<std::shared_ptr<Page>>* pages) {
   StepFrames({WaitClock::now(), false});
   ++stepping_;
   for (Frame& frame : frames_) {
-    if (!frame.finished() || !frame.page) continue;
+    // A frame whose document is parsed runs its timers while what it names
+    // still loads, as its parent does.
+    if (!frame.page || !(frame.finished() || (!frame.placeholder && frame.page->load_.contentLoaded()))) continue;
     pages->push_back(frame.page);
     frame.page->load_.PumpFrames(pages);
   }

@@ -76,6 +76,8 @@ class PageLoad {
   // Leaves out what has not arrived; the next step completes the load.
   void Cancel();
   bool loaded() const { return loaded_; }
+  // Parsed, its parser's scripts run: its timers run from here on.
+  bool contentLoaded() const { return contentLoaded_; }
   DWORD deadline() const { return deadline_; }
 
   // The documents of the frames, in document order (null: empty).

@@ -337,6 +337,22 @@ TEST_F(Frames, IframesAddedWhileThePageLoadsHoldItsLoadEvent) {
   EXPECT_EQ(Text(*page, "seen"), "2 one one");
 }
 
+// A frame's document runs its timers once parsed, while a frame of its own
+// still loads, as its parent's do.
+TEST_F(Frames, AParsedFramesTimersRunWhileItsOwnFramesLoad) {
+  SetManualClock(0);
+  WritePage("inner.html", "<iframe src=\"" + server_->Url("stall?inner") +
+                              "\"></iframe><script>var ran = 'no'; setTimeout(function () { ran = 'yes'; });</script>");
+  auto page = LoadPage("<div id=\"d\"></div>");
+  Text(*page, "var loaded = 'no', f = document.createElement('iframe'); f.onload = function () { loaded = 'yes'; };"
+              " f.src = 'inner.html'; document.getElementById('d').appendChild(f);");
+  for (int i = 0; i < 20; ++i) {
+    AdvanceClock(10);
+    engine_->RunTimers();
+  }
+  EXPECT_EQ(Text(*page, "loaded + ' ' + f.contentWindow.ran"), "no yes");
+}
+
 TEST_F(Frames, ObjectsNamingADocumentShowItAsAFrame) {
   SetManualClock(0);
   WritePage("one.html", "<title>one</title>");
