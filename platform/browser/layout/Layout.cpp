@@ -40,6 +40,7 @@
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <strings.h>
 #include <type_traits>
 #include <unordered_map>
@@ -2544,11 +2545,11 @@ litehtml::position ContainingBlock(const litehtml::element& el, bool absolute) {
 std::optional<double> Layout::UsedLength(const litehtml::element& el, const std::string& property,
                                          const std::string& value) const {
   static const char* const kSides[] = {"left", "right", "top", "bottom"};
+  const bool margin = property.rfind("margin-", 0) == 0;
+  const std::string_view name = std::string_view(property).substr(margin ? 7 : 0);
   int side = -1;
-  bool margin = false;
   for (int i = 0; i < 4; ++i) {
-    if (property == kSides[i]) side = i;
-    if (property == std::string("margin-") + kSides[i]) side = i, margin = true;
+    if (name == kSides[i]) side = i;
   }
   if (side < 0 || (margin && value.empty())) return std::nullopt;
   const bool percent = !value.empty() && value.back() == '%';
