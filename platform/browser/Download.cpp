@@ -96,8 +96,7 @@ int OpenTemporary(const std::string& path, std::string* name) {
 HRESULT URLDownloadToFileW(IUnknown*, const char16_t* url, const char16_t* path, DWORD,
                            IBindStatusCallback* callback) {
   if (!url || !path || !*url || !*path) return E_INVALIDARG;
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  browser::PrepareTransfers();
   std::string destination = browser::Utf8(path);
   std::replace(destination.begin(), destination.end(), '\\', '/');
   const std::string target = browser::NormalizeUrl(browser::Utf8(url));

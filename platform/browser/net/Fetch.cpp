@@ -99,9 +99,11 @@ size_t WriteToBody(char* data, size_t size, size_t count, void* out) {
   return size * count;
 }
 
+std::atomic<bool> stoppingAll{false};
+
 // Asked at least once a second, also while the transfer stalls.
 int CheckCancel(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return cancel && static_cast<const std::atomic<bool>*>(cancel)->load() ? 1 : 0;
+  return stoppingAll.load() || (cancel && static_cast<const std::atomic<bool>*>(cancel)->load()) ? 1 : 0;
 }
 
 // The header lines of the response; at their end, whether it is a redirect
@@ -205,8 +207,7 @@ CURLcode Perform(CURL* curl, const Hop& hop, const FetchLimits& limits, const Fe
 }
 
 FetchResult FetchHttp(const std::string& url, const FetchLimits& limits, const FetchRequest* request) {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  PrepareTransfers();
   FetchResult result;
   result.url = url;
   curl_slist* headers = nullptr;
@@ -269,6 +270,13 @@ FetchResult FetchHttp(const std::string& url, const FetchLimits& limits, const F
 }
 
 }  // namespace
+
+void PrepareTransfers() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+void StopAllTransfers() { stoppingAll = true; }
 
 std::string UrlScheme(const std::string& url) {
   size_t colon = url.find(':');

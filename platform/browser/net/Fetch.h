@@ -73,6 +73,12 @@ struct FetchLimits {
 // `request` (null for a plain GET) applies to http(s) only.
 FetchResult Fetch(const std::string& url, const FetchLimits& limits = {}, const FetchRequest* request = nullptr);
 
+// Readies the transfer library, once per process; any thread may ask.
+void PrepareTransfers();
+// Ends every http(s) transfer in progress soon, as a cancel would, and those
+// begun later at once: for a process on its way out.
+void StopAllTransfers();
+
 std::u16string UserAgent();
 // The options every transfer of a curl handle (a CURL*) shares: the URL, the
 // user agent, redirects, connection time-out, no signals.

@@ -36,20 +36,61 @@ WaitClock::time_point RealTimeOf(DWORD deadline) {
 }
 
 namespace {
-std::atomic<size_t> running{0};
+// The threads of started jobs. A process on its way out stops their
+// transfers and waits for them, so that none is still in the transfer
+// library, or in this code, as the process takes them down. Made once the
+// library is ready, this goes before the library's own clean-up.
+class FetchThreads {
+ public:
+  static FetchThreads& Get() {
+    static FetchThreads threads;
+    return threads;
+  }
+  // Runs `work` on a thread of its own.
+  template <class Work>
+  void Start(Work work) {
+    {
+      std::lock_guard lock(mutex_);
+      ++running_;
+    }
+    std::thread([this, work = std::move(work)]() mutable {
+      work();
+      std::lock_guard lock(mutex_);
+      --running_;
+      ended_.notify_all();
+    }).detach();
+  }
+  size_t running() {
+    std::lock_guard lock(mutex_);
+    return running_;
+  }
+  ~FetchThreads() {
+    StopAllTransfers();
+    // A stop reaches a stalled transfer within a second; the bound keeps
+    // a transfer that never asks from holding the process.
+    std::unique_lock lock(mutex_);
+    ended_.wait_for(lock, std::chrono::seconds(10), [this] { return running_ == 0; });
+  }
+
+ private:
+  FetchThreads() { PrepareTransfers(); }
+
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  size_t running_ = 0;
+};
 }  // namespace
 
-size_t FetchJob::Running() { return running.load(); }
+size_t FetchJob::Running() { return FetchThreads::Get().running(); }
 
 std::shared_ptr<FetchJob> FetchJob::Start(const std::string& url, size_t maxBytes, Then then) {
   auto job = std::make_shared<FetchJob>();
-  ++running;
-  std::thread([job, url, maxBytes, then = std::move(then)]() mutable {
+  // The thread's own share ends with its work, before the thread is counted out.
+  FetchThreads::Get().Start([job, url, maxBytes, then = std::move(then)]() mutable {
     job->Run(url, maxBytes, then);
     then = nullptr;
     job.reset();
-    --running;
-  }).detach();
+  });
   return job;
 }
 
@@ -61,12 +102,10 @@ std::shared_ptr<FetchJob> FetchJob::Now(const std::string& url, size_t maxBytes,
 
 std::shared_ptr<FetchJob> FetchJob::Send(const std::string& url, size_t maxBytes, FetchRequest request) {
   auto job = std::make_shared<FetchJob>();
-  ++running;
-  std::thread([job, url, maxBytes, request = std::move(request)]() mutable {
+  FetchThreads::Get().Start([job, url, maxBytes, request = std::move(request)]() mutable {
     job->Run(url, maxBytes, nullptr, &request);
     job.reset();
-    --running;
-  }).detach();
+  });
   return job;
 }
 

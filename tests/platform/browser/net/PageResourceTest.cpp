@@ -414,6 +414,29 @@ TEST_F(PageResource, TheHostsNavigationStopsTheLoadInProgress) {
   EXPECT_NE(engine_->current()->url().find("next.html"), std::string::npos);
 }
 
+// A process that ends with a transfer under way stops it and lets its thread
+// end first: nothing of it is left running as the process is taken down.
+TEST_F(PageResource, AProcessEndingMidTransferLetsTheFetchEndFirst) {
+  // The child is forked: no thread of this process may be counted in it.
+  ASSERT_TRUE(Eventually([] { return FetchJob::Running() == 0; }));
+  const std::string ended = (folder_ / "ended").string();
+  struct Sink : PictureSink {
+    explicit Sink(std::string path) : path(std::move(path)) {}
+    ~Sink() override { std::ofstream(path) << "ended"; }
+    bool Feed(std::string_view) override { return true; }
+    _cairo_surface* Finish() override { return nullptr; }
+    std::string path;
+  };
+  EXPECT_EXIT(
+      {
+        FetchJob::Start(server_->Url("stall?exit"), kMaxResourceBytes,
+                        [&](const std::atomic<bool>&) { return std::make_unique<Sink>(ended); });
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(3), "");
+  EXPECT_TRUE(std::filesystem::exists(ended));
+}
+
 class LocalFetch : public InTempDir {};
 
 TEST_F(LocalFetch, AFileAtTheBoundLoadsAndOneBytePastItIsTooLarge) {
