@@ -804,25 +804,15 @@ function boxLength(el, b, horizontal) {
   var m = /^([0-9.]+)em$/.exec(v || '');
   return m ? pxText(parseFloat(m[1]) * fontSizePx(el)) : v || 'auto';
 }
-function getComputedStyle(el) {
-  if (!isElement(el)) throw new TypeError('argument is not an element');
-  var read = function (name) {
-    name = String(name).toLowerCase();
-    // Only what the layout placed asks for a box: other reads need no layout.
-    if (name === 'width' || name === 'height') return boxLength(el, box(el), name === 'width');
-    if (name === 'font-size') return pxText(fontSizePx(el));
-    var v = N.style(el, name);
-    if (name === 'display' && !v) return box(el)[0] ? 'inline' : 'none';
-    return /^-?[0-9]*\.[0-9]+px$/.test(v) ? pxText(parseFloat(v)) : v;
-  };
-  var style = {getPropertyValue: read};
-  computedNames.forEach(function (name) {
-    acc(style, name.replace(/-([a-z])/g, function (m, c) { return c.toUpperCase(); }), function () { return read(name); });
-  });
-  return style;
+// The value of the property `name` (lower case) the layout gives `el`.
+function laidOutValue(el, name) {
+  // Only what the layout placed asks for a box: other reads need no layout.
+  if (name === 'width' || name === 'height') return boxLength(el, box(el), name === 'width');
+  if (name === 'font-size') return pxText(fontSizePx(el));
+  var v = N.style(el, name);
+  if (name === 'display' && !v) return box(el)[0] ? 'inline' : 'none';
+  return /^-?[0-9]*\.[0-9]+px$/.test(v) ? pxText(parseFloat(v)) : v;
 }
-window.getComputedStyle = getComputedStyle;
-acc(elementProto, 'currentStyle', function () { return getComputedStyle(this); });
 acc(window, 'innerWidth', function () { return N.view()[0]; });
 acc(window, 'innerHeight', function () { return N.view()[1]; });
 acc(window, 'pageXOffset', function () { return N.view()[2] || 0; });
@@ -1868,12 +1858,31 @@ var computedDefaults = {position: 'static', 'float': 'none', opacity: '1', 'z-in
   'letter-spacing': 'normal', 'word-spacing': '0px', 'text-indent': '0px', clear: 'none', direction: 'ltr',
   'background-position': '0% 0%', 'background-image': 'none', 'background-repeat': 'repeat', order: '0',
   'fill-opacity': '1', color: 'rgb(0, 0, 0)', 'background-color': 'rgba(0, 0, 0, 0)'};
-var computedRead = getComputedStyle;
-getComputedStyle = function (el) {
+// A computed style answers each property as getPropertyValue does. Scripts
+// ask for one at every step of an animation: its named properties are
+// accessors of one prototype, not made again for each.
+var computedProto = {};
+computedNames.forEach(function (name) {
+  acc(computedProto, name.replace(/-([a-z])/g, function (m, c) { return c.toUpperCase(); }),
+      function () { return this.getPropertyValue(name); });
+});
+acc(computedProto, 'cssFloat', function () { return this.getPropertyValue('float'); });
+acc(computedProto, 'length', function () { return computedNames.length; });
+// Every other property the engine knows reads as getPropertyValue does.
+var computedHandler = {
+  get: function (t, key) {
+    if (typeof key !== 'string' || key in t) return t[key];
+    var name = cssPropertyOf(key);
+    return name ? t.getPropertyValue(name) : undefined;
+  },
+  has: function (t, key) { return key in t || (typeof key === 'string' && cssPropertyOf(key) !== null); }
+};
+var getComputedStyle = function (el) {
   // Another frame's element is styled by its own window.
   var view = !isElement(el) && el !== null && typeof el === 'object' && el.ownerDocument && el.ownerDocument.defaultView;
   if (view && view !== window && typeof view.getComputedStyle === 'function') return view.getComputedStyle(el);
-  var style = computedRead(el), read = style.getPropertyValue;
+  if (!isElement(el)) throw new TypeError('argument is not an element');
+  var read = function (name) { return laidOutValue(el, name); };
   var normal = function (name) {
     // An element out of the document has no computed style: every value is
     // empty, and libraries fall back to its own style.
@@ -1895,20 +1904,9 @@ getComputedStyle = function (el) {
     if (v === '0' && zeroLengths.test(name)) return '0px';
     return String(v);
   };
-  var out = {getPropertyValue: normal, length: computedNames.length};
-  computedNames.forEach(function (name) {
-    acc(out, name.replace(/-([a-z])/g, function (m, c) { return c.toUpperCase(); }), function () { return normal(name); });
-  });
-  acc(out, 'cssFloat', function () { return normal('float'); });
-  // Every other property the engine knows reads as getPropertyValue does.
-  return new Proxy(out, {
-    get: function (t, key) {
-      if (typeof key !== 'string' || key in t) return t[key];
-      var name = cssPropertyOf(key);
-      return name ? normal(name) : undefined;
-    },
-    has: function (t, key) { return key in t || (typeof key === 'string' && cssPropertyOf(key) !== null); }
-  });
+  var out = Object.create(computedProto);
+  hidden(out, 'getPropertyValue', normal);
+  return new Proxy(out, computedHandler);
 };
 window.getComputedStyle = getComputedStyle;
 acc(elementProto, 'currentStyle', function () { return getComputedStyle(this); });
