@@ -1164,6 +1164,7 @@ class LayoutContainer final : public litehtml::document_container {
   // attribute, found on the first lookup after a build. The document owns
   // them.
   std::unordered_map<long, litehtml::element*> tagged;
+  std::unordered_map<long, int> taggedCounts;  // elements carrying each index
   std::string taggedBy;  // the attribute
   bool taggedFound = false;
   // This build's sheets in document order; those whose imports had not all
@@ -2045,6 +2046,51 @@ void TagsBelow(const GumboNode* node, std::vector<std::string>& tags) {
   }
 }
 
+// Calls `visit` on every element below `root` (and on it) carrying `attribute`, with its value.
+template <class Visit>
+void VisitTagged(const litehtml::element::ptr& root, const char* attribute, Visit&& visit) {
+  std::vector<litehtml::element::ptr> stack{root};
+  while (!stack.empty()) {
+    litehtml::element::ptr el = stack.back();
+    stack.pop_back();
+    if (const char* value = el->get_attr(attribute)) {
+      if (!visit(std::strtol(value, nullptr, 10), el)) return;
+    }
+    for (size_t i = el->get_children_count(); i > 0; --i) stack.push_back(el->get_child(static_cast<int>(i - 1)));
+  }
+}
+
+// Keeps the index of tagged elements as children are replaced in place:
+// exact while every value is carried once; a value carried twice (a node
+// moved, its old place not yet gone) sends the next lookup to a walk.
+void UntagBelow(LayoutContainer& c, const litehtml::element::ptr& root) {
+  if (!c.taggedFound) return;
+  VisitTagged(root, c.taggedBy.c_str(), [&](long at, const litehtml::element::ptr& el) {
+    auto found = c.tagged.find(at);
+    const int left = --c.taggedCounts[at];
+    if (found != c.tagged.end() && found->second == el.get()) {
+      if (left > 0) {
+        c.taggedFound = false;
+        return false;
+      }
+      c.tagged.erase(found);
+    }
+    if (left <= 0) c.taggedCounts.erase(at);
+    return true;
+  });
+}
+void TagBelow(LayoutContainer& c, const litehtml::element::ptr& root) {
+  if (!c.taggedFound) return;
+  VisitTagged(root, c.taggedBy.c_str(), [&](long at, const litehtml::element::ptr& el) {
+    if (++c.taggedCounts[at] > 1) {
+      c.taggedFound = false;
+      return false;
+    }
+    c.tagged[at] = el.get();
+    return true;
+  });
+}
+
 }  // namespace
 
 bool Layout::ReplaceContent(long index, long after, long before, const std::string& content) {
@@ -2079,8 +2125,6 @@ bool Layout::ReplaceContent(long index, long after, long before, const std::stri
     for (unsigned i = 0; i < nodes.length; ++i) MakeElements(c.document, static_cast<GumboNode*>(nodes.data[i]), made);
   }
   gumbo_destroy_output(&options, parsed);
-  c.taggedFound = false;
-  c.tagged.clear();
   if (!parsedAlike) return false;
   // The children replaced: those between `first` and `last`, past the
   // ::before box and short of the ::after box.
@@ -2107,7 +2151,10 @@ bool Layout::ReplaceContent(long index, long after, long before, const std::stri
   }
   const size_t count = made.size();
   auto splice = [&] {
+    for (size_t i = from; i < to; ++i) UntagBelow(c, el->get_child(static_cast<int>(i)));
+    const litehtml::elements_vector added = made;
     restylable->ReplaceChildren(from, to, std::move(made));
+    for (const litehtml::element::ptr& child : added) TagBelow(c, child);
     return true;
   };
   bool hidden = false;
@@ -2356,19 +2403,6 @@ long Layout::ElementAt(int x, int y, int scrollX, int scrollY, const char* attri
 }
 
 namespace {
-// Calls `visit` on every element below `root` (and on it) carrying `attribute`, with its value.
-template <class Visit>
-void VisitTagged(const litehtml::element::ptr& root, const char* attribute, Visit&& visit) {
-  std::vector<litehtml::element::ptr> stack{root};
-  while (!stack.empty()) {
-    litehtml::element::ptr el = stack.back();
-    stack.pop_back();
-    if (const char* value = el->get_attr(attribute)) {
-      if (!visit(std::strtol(value, nullptr, 10), el)) return;
-    }
-    for (size_t i = el->get_children_count(); i > 0; --i) stack.push_back(el->get_child(static_cast<int>(i - 1)));
-  }
-}
 
 // Works out the styles of the hidden elements above `el` and of `el`,
 // which were left for a script to ask for.
@@ -2480,9 +2514,11 @@ litehtml::element* Layout::Tagged(const char* attribute, long index) const {
     container_->taggedFound = true;
     container_->taggedBy = attribute;
     container_->tagged.clear();
+    container_->taggedCounts.clear();
     // The first in document order where a value repeats, as a walk finds it.
     VisitTagged(container_->document->root(), attribute, [&](long at, const litehtml::element::ptr& el) {
       container_->tagged.emplace(at, el.get());
+      ++container_->taggedCounts[at];
       return true;
     });
   }
