@@ -161,6 +161,9 @@ def handler_for(work, pages):
         def do_POST(self):
             self.do_GET()
 
+        # As a web server hands any method to PHP (the ajax modules send PATCH).
+        do_PUT = do_PATCH = do_DELETE = do_POST
+
         def do_GET(self):
             path = urllib.parse.urlsplit(self.path).path
             local = os.path.realpath(os.path.join(work, urllib.parse.unquote(path).lstrip("/")))
