@@ -1882,21 +1882,21 @@ var getComputedStyle = function (el) {
   var view = !isElement(el) && el !== null && typeof el === 'object' && el.ownerDocument && el.ownerDocument.defaultView;
   if (view && view !== window && typeof view.getComputedStyle === 'function') return view.getComputedStyle(el);
   if (!isElement(el)) throw new TypeError('argument is not an element');
-  var read = function (name) { return laidOutValue(el, name); };
   var normal = function (name) {
     // An element out of the document has no computed style: every value is
     // empty, and libraries fall back to its own style.
     if (!N.contains(document, el)) return '';
     name = String(name).toLowerCase();
-    var v = read(name);
+    var v = laidOutValue(el, name);
     if (v === '' || v === undefined || v === null) {
       if (zeroLengths.test(name)) {
         var side = /^border-(top|right|bottom|left)-width$/.exec(name);
-        return side && read('border-' + side[1] + '-style') !== 'none' && read('border-' + side[1] + '-style') ? '3px' : '0px';
+        var drawn = side && laidOutValue(el, 'border-' + side[1] + '-style');
+        return drawn && drawn !== 'none' ? '3px' : '0px';
       }
       if (/^border-.*-style$/.test(name)) return 'none';
-      if (/^border-.*-color$/.test(name)) return read('color') || 'rgb(0, 0, 0)';
-      if (name === 'overflow-x' || name === 'overflow-y') return read('overflow') || 'visible';
+      if (/^border-.*-color$/.test(name)) return laidOutValue(el, 'color') || 'rgb(0, 0, 0)';
+      if (name === 'overflow-x' || name === 'overflow-y') return laidOutValue(el, 'overflow') || 'visible';
       return computedDefaults.hasOwnProperty(name) ? computedDefaults[name] : '';
     }
     // Numbers as the shortest text ("0.5"); lengths in whole or fractional px as laid out.
