@@ -303,7 +303,12 @@ bool PageLoad::Holds(const Page* page) const {
   return std::any_of(leaving_.begin(), leaving_.end(), [page](const auto& p) { return p.get() == page; });
 }
 
+void PageLoad::PlaceNewFrames() {
+  if (unplaced_) PlaceFrames();
+}
+
 void PageLoad::PlaceFrames() {
+  unplaced_ = false;
   if (frames_.empty()) return;
   std::vector<FrameCell> cells;
   if (Node* frameset = RootFrameset(*page_.dom_)) {
@@ -354,7 +359,7 @@ void PageLoad::MakeFrameDocument(Frame& frame, const FetchResult* arrived) {
   }
   frame.page->frameElement_ = frame.element;
   frame.page->load_.deadline_ = frame.deadline;
-  PlaceFrames();
+  unplaced_ = true;
   frame.page->BeginLoad();
 }
 

@@ -89,6 +89,9 @@ class PageLoad {
   void StopFrames();
   // Sets the frames' boxes (and their documents' view sizes) from the layout.
   void PlaceFrames();
+  // Places them if a frame's document was made since they were last placed:
+  // its view's size is asked for when it is laid out, not at its making.
+  void PlaceNewFrames();
   // A navigation of the frame of `element`, done at the frames' next step.
   void NavigateFrame(const Node* element, const std::string& url);
   // The frame named `name` among this page's frames and theirs, and in
@@ -168,6 +171,7 @@ class PageLoad {
   std::vector<Frame> frames_;
   std::vector<std::shared_ptr<Page>> leaving_;  // documents of frames to unload
   int stepping_ = 0;  // frames_ is being walked: it may not be rebuilt
+  bool unplaced_ = false;  // a frame's document was made since PlaceFrames
   unsigned framesVersion_ = ~0u;  // the Dom's version when its frames were last looked for
 };
 

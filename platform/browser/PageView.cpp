@@ -54,11 +54,23 @@ void PageView::ChargeFor(const std::string& html) {
   layoutCharge_ = charge;
 }
 
-int32_t PageView::ViewWidth() const { return page_.parent() ? frameWidth_ : page_.engine_.clientWidth(); }
+int32_t PageView::ViewWidth() const {
+  if (!page_.parent()) return page_.engine_.clientWidth();
+  page_.parent()->load_.PlaceNewFrames();
+  return frameWidth_;
+}
 
-int32_t PageView::ViewHeight() const { return page_.parent() ? frameHeight_ : page_.engine_.viewHeight(); }
+int32_t PageView::ViewHeight() const {
+  if (!page_.parent()) return page_.engine_.viewHeight();
+  page_.parent()->load_.PlaceNewFrames();
+  return frameHeight_;
+}
 
-int32_t PageView::FramesetWidth() const { return page_.parent() ? frameWidth_ : page_.engine_.viewWidth(); }
+int32_t PageView::FramesetWidth() const {
+  if (!page_.parent()) return page_.engine_.viewWidth();
+  page_.parent()->load_.PlaceNewFrames();
+  return frameWidth_;
+}
 
 void PageView::SetFrameSize(int32_t width, int32_t height) {
   frameWidth_ = width;
