@@ -310,7 +310,7 @@ bool PageView::Update(const std::string& html, const std::vector<WrittenElement>
     }
     if (attributesOnly) return !changes.empty() && layout_.Restyle(changes);
   }
-  return UpdateBetween(html, written, 0, html.size(), 0, was.size(), SIZE_MAX, 0);
+  return UpdateBetween(html, written, 0, html.size(), 0, was.size(), SIZE_MAX, SIZE_MAX, 0);
 }
 
 namespace {
@@ -342,7 +342,8 @@ std::vector<size_t> ChildrenWithin(const std::string& html, const std::vector<Wr
 }  // namespace
 
 bool PageView::UpdateBetween(const std::string& html, const std::vector<WrittenElement>& written, size_t from,
-                             size_t to, size_t wasFrom, size_t wasTo, size_t within, int depth) {
+                             size_t to, size_t wasFrom, size_t wasTo, size_t within, size_t wasWithin,
+                             int depth) {
   const std::string& was = layoutHtml_;
   // The change, past what both windows begin and end with alike.
   const size_t shorter = std::min(to - from, wasTo - wasFrom);
@@ -374,7 +375,7 @@ bool PageView::UpdateBetween(const std::string& html, const std::vector<WrittenE
   const size_t changeFrom = from + same, changeTo = to - sameEnd;
   const size_t wasChangeTo = wasTo - sameEnd;
   // The innermost element that holds the change in both markups.
-  size_t k = within, wasK = within == SIZE_MAX ? SIZE_MAX : ElementAt(layoutWritten_, wasFrom - (from - written[within].start));
+  size_t k = within, wasK = wasWithin;
   for (size_t j = written.size(); j-- > 0;) {
     const WrittenElement& now = written[j];
     if (now.start < from || now.end > to || now.contentStart > changeFrom || now.contentEnd < changeTo) continue;
@@ -399,12 +400,15 @@ bool PageView::UpdateBetween(const std::string& html, const std::vector<WrittenE
       break;
     }
   }
-  if (sliceTo - sliceFrom <= Layout::kMostReplacedBytes || depth >= 4) {
+  // Little to read again: it is read whole. Else the children that a
+  // change did not reach keep their boxes and styles.
+  constexpr size_t kReadWholeBytes = 1024;
+  if (sliceTo - sliceFrom <= kReadWholeBytes || depth >= 4) {
     return layout_.ReplaceContent(layoutOrder_[k], after, before, html.substr(sliceFrom, sliceTo - sliceFrom));
   }
-  // Much to read again: the children between that are the same nodes are
-  // taken one by one, those that changed inside each in place, and what
-  // stands between them anew.
+  // The children between that are the same nodes are taken one by one,
+  // those that changed inside each in place, and what stands between them
+  // anew.
   const size_t wasSliceFrom = layoutWritten_[wasK].contentStart + (sliceFrom - written[k].contentStart);
   const size_t wasSliceTo = layoutWritten_[wasK].contentEnd - (written[k].contentEnd - sliceTo);
   const std::vector<size_t> now = ChildrenWithin(html, written, k, sliceFrom, sliceTo);
@@ -442,7 +446,8 @@ bool PageView::UpdateBetween(const std::string& html, const std::vector<WrittenE
     }
     if (std::string_view(html).substr(n.contentStart, n.end - n.contentStart) !=
             std::string_view(was).substr(w.contentStart, w.end - w.contentStart) &&
-        !UpdateBetween(html, written, n.contentStart, n.contentEnd, w.contentStart, w.contentEnd, now[j], depth + 1)) {
+        !UpdateBetween(html, written, n.contentStart, n.contentEnd, w.contentStart, w.contentEnd, now[j], then[u],
+                       depth + 1)) {
       return false;
     }
     kept = layoutOrder_[now[j]];

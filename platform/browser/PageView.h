@@ -81,10 +81,10 @@ class PageView final : private LayoutResources {
   bool Update(const std::string& html, const std::vector<WrittenElement>& written);
   // Update's part for what changed between [from, to) of the new markup and
   // [wasFrom, wasTo) of the last, the content of the element `within` of
-  // `written` (SIZE_MAX: the whole page) in both; `depth` such windows
-  // around it.
+  // `written` and `wasWithin` of the last's (SIZE_MAX: the whole page);
+  // `depth` such windows around it.
   bool UpdateBetween(const std::string& html, const std::vector<WrittenElement>& written, size_t from, size_t to,
-                     size_t wasFrom, size_t wasTo, size_t within, int depth);
+                     size_t wasFrom, size_t wasTo, size_t within, size_t wasWithin, int depth);
   // Drops the layout's charge to the page's memory.
   void GiveCharge();
   // Charges the layout of `html` to the page's memory, in place of the last.

@@ -1852,6 +1852,16 @@ bool ShownOrHiddenTablePart(const litehtml::element& el, litehtml::style_display
   return false;
 }
 
+// Whether the hidden table part `el` stands where its own display would
+// need no boxes round it.
+bool HiddenTablePartInPlace(const litehtml::element& el) {
+  for (const litehtml::style_display own :
+       {litehtml::display_table_row, litehtml::display_table_cell, litehtml::display_table_row_group}) {
+    if (ShownOrHiddenTablePart(el, own)) return true;
+  }
+  return false;
+}
+
 // Whether `el` is its parent's child at or before the one the parent's
 // top margin meets (its margins may collapse with the parent's).
 bool AtFlowHead(const litehtml::element& parent, const litehtml::element& el) {
@@ -1876,6 +1886,11 @@ bool IsTableTag(const char* tag) {
 
 bool IsTableDisplay(litehtml::style_display display) { return TableRank(display) >= 0; }
 
+bool IsUnstyledHolder(const litehtml::element& el) {
+  const auto* restylable = dynamic_cast<const RestylableElement*>(&el);
+  return restylable && restylable->HoldsUnstyledChildren();
+}
+
 // Forgets the styles worked out for `el` and the elements under it.
 void ForgetStylesBelow(litehtml::element& el) {
   std::vector<litehtml::element*> below;
@@ -1899,13 +1914,24 @@ void StyleAsBuilt(LayoutContainer& c, litehtml::element& el, bool shown) {
 }
 
 // Whether the table parts under `el` (itself too, with `self`) are HTML's
-// own, which need none of the boxes the library adds round others at a build.
+// own, which need none of the boxes the library adds round others at a build:
+// shown, or hidden where they stand. What a hidden element holds is left
+// unstyled, as a build leaves it.
 bool OwnTablePartsBelow(litehtml::element& el, bool self) {
   std::vector<litehtml::element*> below;
   ElementsBelow(el, below);
-  return std::all_of(below.begin(), below.end(), [&](litehtml::element* e) {
-    return (e == &el && !self) || IsTableDisplay(e->get_display()) == IsTableTag(e->get_tagName());
-  });
+  std::unordered_set<const litehtml::element*> unstyled;
+  for (litehtml::element* e : below) {
+    const litehtml::element::ptr parent = e->parent();
+    if (parent && (unstyled.count(parent.get()) > 0 || IsUnstyledHolder(*parent))) {
+      unstyled.insert(e);
+      continue;
+    }
+    if (e == &el && !self) continue;
+    const bool own = IsTableDisplay(e->get_display()) == IsTableTag(e->get_tagName());
+    if (!own && !(e->get_display() == litehtml::display_none && HiddenTablePartInPlace(*e))) return false;
+  }
+  return true;
 }
 
 // Whether HTML's parser reads `tags` (those of new content) inside an element

@@ -1106,6 +1106,15 @@ const RestyleCase kRestyleCases[] = {
      "<p>x</p><div id=\"t\"><p>a</p><table><tr><td>c</td></tr></table></div><p>b</p><script>"
      "t.firstChild.appendChild(document.createElement('div')).innerHTML = 'in';</script>",
      "t.removeChild(t.firstChild); t.removeChild(t.firstChild);", true},
+    {"BlockHoldingAHiddenTableAdded", "<p>x</p><div id=\"t\"><p>a</p></div>",
+     "var d = document.createElement('div'); d.innerHTML = '<p>b</p><div style=\"display: none\"><table><thead>"
+     "<tr><th>h</th></tr></thead><tbody><tr><td>c</td></tr></tbody></table></div>'; t.appendChild(d);",
+     true},
+    {"TableWithHiddenPartsAdded", "<p>x</p><div id=\"t\"><p>a</p></div>",
+     "var d = document.createElement('div'); d.innerHTML = '<table><tbody><tr><td>b</td></tr>"
+     "<tr style=\"display: none\"><td>c</td></tr><tr><td style=\"display: none\">d</td><td>e</td></tr></tbody>"
+     "</table>'; t.appendChild(d);",
+     true},
     {"RowAddedUnderACellSpanningToTheEnd",
      "<p>x</p><table><tbody id=\"t\"><tr><td rowspan=\"0\">a</td><td>b</td></tr></tbody></table>",
      "var r = t.insertRow(-1); r.insertCell(-1).innerHTML = 'c<br>d';", false},
@@ -1139,6 +1148,7 @@ TEST_F(PageDom, ChangesAcrossALongElementLayOutAsTheMarkupBuiltAfresh) {
       "</div><script>" + kBoxesScript +
       "function change() { document.getElementById('p3').innerHTML = 'short';"
       " document.getElementById('p400').className = 'x'; document.getElementById('p400').style.marginTop = '9px';"
+      " var p = document.getElementById('p200'); p.style.width = '300px'; p.innerHTML += ' <b>more</b>';"
       " var d = document.createElement('div'); d.innerHTML = 'new'; document.getElementById('t').insertBefore(d,"
       " document.getElementById('p600')); document.getElementById('t').removeChild(document.getElementById('p650'));"
       "}</script></body></html>");
