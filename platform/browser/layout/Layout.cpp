@@ -1852,6 +1852,153 @@ bool ShownOrHiddenTablePart(const litehtml::element& el, litehtml::style_display
   return false;
 }
 
+bool IsTableDisplay(litehtml::style_display display) { return TableRank(display) >= 0; }
+
+// Whether `el` is a box the library made round table parts that lack their
+// own (a row round a block in a table's body).
+bool IsMadeTableBox(const litehtml::element& el) {
+  return el.get_tagName()[0] == '\0' && IsTableDisplay(el.get_display()) &&
+         !dynamic_cast<const RestylableElement*>(&el) && !dynamic_cast<const AnonymousFlexItem*>(&el);
+}
+
+litehtml::elements_vector ChildrenOf(const litehtml::element& el) {
+  litehtml::elements_vector children;
+  for (size_t i = 0, n = el.get_children_count(); i < n; ++i) children.push_back(el.get_child(static_cast<int>(i)));
+  return children;
+}
+
+void SetChildren(litehtml::element& el, const litehtml::elements_vector& children) {
+  if (auto* restylable = dynamic_cast<RestylableElement*>(&el)) {
+    restylable->ReplaceChildren(0, el.get_children_count(), children);
+    return;
+  }
+  for (const litehtml::element::ptr& child : ChildrenOf(el)) el.removeChild(child);
+  for (const litehtml::element::ptr& child : children) el.appendChild(child);
+}
+
+// Makes again the boxes the library makes round the parts of `table` that
+// lack their own, after their displays changed, as a build makes them: its
+// last ones go, then each part, in the order a build styles them, takes the
+// parent and children its display needs. False where a build might make
+// them otherwise (captions, inline tables).
+bool CompleteTableParts(litehtml::element& table) {
+  if (table.get_display() != litehtml::display_table) return false;
+  std::vector<litehtml::element*> stack{&table};
+  std::vector<litehtml::element::ptr> parts;
+  while (!stack.empty()) {
+    litehtml::element* el = stack.back();
+    stack.pop_back();
+    litehtml::elements_vector kept;
+    bool made = false;
+    std::vector<litehtml::element::ptr> open;
+    for (const litehtml::element::ptr& child : ChildrenOf(*el)) open.push_back(child);
+    std::reverse(open.begin(), open.end());
+    while (!open.empty()) {
+      const litehtml::element::ptr child = open.back();
+      open.pop_back();
+      if (IsMadeTableBox(*child)) {
+        made = true;
+        const litehtml::elements_vector inside = ChildrenOf(*child);
+        for (auto it = inside.rbegin(); it != inside.rend(); ++it) open.push_back(*it);
+        continue;
+      }
+      const litehtml::style_display display = child->get_display();
+      if (display == litehtml::display_table_caption || display == litehtml::display_inline_table ||
+          display == litehtml::display_table_column || display == litehtml::display_table_column_group) {
+        return false;
+      }
+      kept.push_back(child);
+    }
+    if (made) SetChildren(*el, kept);
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) stack.push_back(it->get());
+  }
+  // The parts in the order a build styles them; the boxes made join the end.
+  std::vector<litehtml::element*> order;
+  ElementsBelow(table, order);
+  for (litehtml::element* el : order) {
+    if (TableRank(el->get_display()) >= 0) parts.push_back(el->shared_from_this());
+  }
+  auto makeBox = [&](const litehtml::element::ptr& parent, const char* display) {
+    auto box = std::make_shared<litehtml::html_tag>(parent->get_document());
+    box->add_style(std::string("display:") + display, "");
+    box->parent(parent);
+    box->parse_styles(false);
+    parts.push_back(box);
+    return box;
+  };
+  // Runs of its children not of `display` go into boxes of it; blanks
+  // before a run stay.
+  auto fixChildren = [&](const litehtml::element::ptr& el, litehtml::style_display display, const char* name) {
+    litehtml::elements_vector children = ChildrenOf(*el), out, run;
+    // The boxes are filled once their children have left `el`.
+    std::vector<std::pair<litehtml::element::ptr, litehtml::elements_vector>> boxes;
+    auto flush = [&] {
+      boxes.emplace_back(makeBox(el, name), std::move(run));
+      out.push_back(boxes.back().first);
+      run.clear();
+    };
+    for (const litehtml::element::ptr& child : children) {
+      if (child->get_display() == display) {
+        if (!run.empty()) flush();
+        out.push_back(child);
+      } else if (!child->is_white_space() || !run.empty()) {
+        run.push_back(child);
+      } else {
+        out.push_back(child);
+      }
+    }
+    if (!run.empty()) flush();
+    if (boxes.empty()) return;
+    SetChildren(*el, out);
+    for (const auto& [box, inside] : boxes) {
+      for (const litehtml::element::ptr& child : inside) box->appendChild(child);
+    }
+  };
+  // A part whose parent is not of `display` goes, with the siblings of its
+  // display and the blanks round it, into a box of it.
+  auto fixParent = [&](const litehtml::element::ptr& el, litehtml::style_display display, const char* name) {
+    const litehtml::element::ptr parent = el->parent();
+    if (!parent || parent->get_display() == display) return;
+    litehtml::elements_vector children = ChildrenOf(*parent);
+    const auto at = std::find(children.begin(), children.end(), el);
+    if (at == children.end()) return;
+    const litehtml::style_display own = el->get_display();
+    auto first = at, last = at;
+    while (first != children.begin() && ((*(first - 1))->is_white_space() || (*(first - 1))->get_display() == own)) --first;
+    while (last + 1 != children.end() && ((*(last + 1))->is_white_space() || (*(last + 1))->get_display() == own)) ++last;
+    const litehtml::element::ptr box = makeBox(parent, name);
+    const litehtml::elements_vector inside(first, last + 1);
+    const auto rest = children.erase(first, last + 1);
+    children.insert(rest, box);
+    SetChildren(*parent, children);
+    for (const litehtml::element::ptr& child : inside) box->appendChild(child);
+  };
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const litehtml::element::ptr el = parts[i];
+    switch (el->get_display()) {
+      case litehtml::display_table:
+        fixChildren(el, litehtml::display_table_row_group, "table-row-group");
+        break;
+      case litehtml::display_table_footer_group:
+      case litehtml::display_table_row_group:
+      case litehtml::display_table_header_group:
+        fixParent(el, litehtml::display_table, "table");
+        fixChildren(el, litehtml::display_table_row, "table-row");
+        break;
+      case litehtml::display_table_row:
+        fixParent(el, litehtml::display_table_row_group, "table-row-group");
+        fixChildren(el, litehtml::display_table_cell, "table-cell");
+        break;
+      case litehtml::display_table_cell:
+        fixParent(el, litehtml::display_table_row, "table-row");
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
 // Whether the hidden table part `el` stands where its own display would
 // need no boxes round it.
 bool HiddenTablePartInPlace(const litehtml::element& el) {
@@ -1884,7 +2031,6 @@ bool IsTableTag(const char* tag) {
   return IsAnyOf(tag, {"table", "caption", "colgroup", "col", "thead", "tbody", "tfoot", "tr", "td", "th"});
 }
 
-bool IsTableDisplay(litehtml::style_display display) { return TableRank(display) >= 0; }
 
 bool IsUnstyledHolder(const litehtml::element& el) {
   const auto* restylable = dynamic_cast<const RestylableElement*>(&el);
@@ -2062,13 +2208,16 @@ void MakeElements(const std::shared_ptr<litehtml::document>& doc, GumboNode* nod
   }
 }
 
-// The tags of the elements under `node`.
-void TagsBelow(const GumboNode* node, std::vector<std::string>& tags) {
+// The tags of the elements under `node`, but for list items inside a list
+// of their own there (`inList`), which close no item around the content.
+void TagsBelow(const GumboNode* node, std::vector<std::string>& tags, bool inList = false) {
   if (node->type != GUMBO_NODE_ELEMENT) return;
-  const char* tag = gumbo_normalized_tagname(node->v.element.tag);
-  tags.emplace_back(tag[0] ? tag : "");
+  const GumboTag kind = node->v.element.tag;
+  const char* tag = gumbo_normalized_tagname(kind);
+  if (!inList || kind != GUMBO_TAG_LI) tags.emplace_back(tag[0] ? tag : "");
+  inList = inList || kind == GUMBO_TAG_OL || kind == GUMBO_TAG_UL || kind == GUMBO_TAG_MENU;
   for (unsigned i = 0; i < node->v.element.children.length; ++i) {
-    TagsBelow(static_cast<const GumboNode*>(node->v.element.children.data[i]), tags);
+    TagsBelow(static_cast<const GumboNode*>(node->v.element.children.data[i]), tags, inList);
   }
 }
 
@@ -2285,31 +2434,37 @@ Layout::Restyled Layout::RestyleBelow(litehtml::element& el, const std::function
     if (auto* restylable = dynamic_cast<RestylableElement*>(p.get())) restylable->ForgetLayouts();
   }
   StyleAsBuilt(c, el, true);
-  LinkFlowSiblings(*parent);
-  // What the parent worked out from its children would change: it is
-  // styled again. What the library completed round table parts would:
-  // the page is built anew.
-  if (HasFlowBlock(*parent) != flowBlockBefore) return Restyled::Above;
   bool alike = true;
   // The tables whose grids are made again: a grid keeps the heights and
   // widths its rows and cells asked for when it was made.
-  std::unordered_set<litehtml::element*> tables;
+  std::unordered_set<litehtml::element*> tables, completedTables;
   for (const auto& [e, before] : was) {
     const litehtml::style_display now = e->get_display();
     const bool shownOrHidden = before.display != now && (IsTableDisplay(before.display) || IsTableDisplay(now));
     // A table's own part shown or hidden where it stands: its table counts
-    // its rows and cells again. Other table boxes the library completes at
-    // a build.
-    if (shownOrHidden && !ShownOrHiddenTablePart(*e, before.display)) return Restyled::Anew;
+    // its rows and cells again. Otherwise the boxes the library completes
+    // round table parts are made again too.
+    const bool completed = shownOrHidden && !ShownOrHiddenTablePart(*e, before.display);
     if (shownOrHidden || TableRank(now) > 0) {
       litehtml::element* table = e->parent().get();
       while (table && TableRank(table->get_display()) != 0) table = table->parent().get();
       if (!table) return Restyled::Anew;
       tables.insert(table);
+      if (completed) completedTables.insert(table);
     }
     alike = alike && before.footprint == dynamic_cast<RestylableElement*>(e)->Footprint();
   }
+  for (litehtml::element* table : completedTables) {
+    if (!CompleteTableParts(*table)) return Restyled::Anew;
+  }
   for (litehtml::element* table : tables) table->init();
+  // Now inside a box made round it, or out of one: its parent is a table
+  // part, whose margins its own do not meet.
+  if (el.parent() != parent) return Restyled::Done;
+  LinkFlowSiblings(*parent);
+  // What the parent worked out from its children would change: it is
+  // styled again.
+  if (HasFlowBlock(*parent) != flowBlockBefore) return Restyled::Above;
   // New parts of tables go without the library's completion of them.
   if (replaceChildren && !OwnTablePartsBelow(el, false)) return Restyled::Anew;
   if (!TopMarginMeetsFirstChilds(*parent) || (!headBefore && !AtFlowHead(*parent, el))) return Restyled::Done;

@@ -1106,6 +1106,17 @@ const RestyleCase kRestyleCases[] = {
      "<p>x</p><div id=\"t\"><p>a</p><table><tr><td>c</td></tr></table></div><p>b</p><script>"
      "t.firstChild.appendChild(document.createElement('div')).innerHTML = 'in';</script>",
      "t.removeChild(t.firstChild); t.removeChild(t.firstChild);", true},
+    {"RowsAndHeadTakenOutAsBlocksAndBack",
+     "<p>x</p><table><thead id=\"h\"><tr><th>h</th></tr></thead><tbody><tr id=\"t\"><td>a</td><td>b</td></tr>"
+     "<tr><td>wide cell</td><td>c</td></tr></tbody></table>",
+     "t.style.cssText = 'position: absolute; visibility: hidden; display: block'; h.style.display = 'block';"
+     " document.body.offsetWidth; t.style.cssText = ''; h.style.display = 'table-header-group';"
+     " document.body.offsetWidth; t.style.display = 'block'; h.style.display = 'inline';",
+     true},
+    {"ListOfItsOwnWrittenIntoAnItem", "<p>x</p><ol><li id=\"t\"><b>a</b></li><li>b</li></ol>",
+     "t.innerHTML = '<b>a</b> <ol><li>c</li><li><span>d</span></li></ol>';", true},
+    {"ItemWrittenIntoAnItem", "<p>x</p><ol><li id=\"t\"><b>a</b></li><li>b</li></ol>",
+     "t.innerHTML = '<b>a</b> <span><li>c</li></span>';", false},
     {"BlockHoldingAHiddenTableAdded", "<p>x</p><div id=\"t\"><p>a</p></div>",
      "var d = document.createElement('div'); d.innerHTML = '<p>b</p><div style=\"display: none\"><table><thead>"
      "<tr><th>h</th></tr></thead><tbody><tr><td>c</td></tr></tbody></table></div>'; t.appendChild(d);",
