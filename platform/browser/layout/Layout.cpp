@@ -1881,10 +1881,14 @@ void SetChildren(litehtml::element& el, const litehtml::elements_vector& childre
 // last ones go, then each part, in the order a build styles them, takes the
 // parent and children its display needs. False where a build might make
 // them otherwise (captions, inline tables).
-bool CompleteTableParts(litehtml::element& table) {
+bool CompleteTableParts(litehtml::element& table);
+
+// Takes out the boxes the library made round the parts of `table`: their
+// children take their places. False where a build might have made them
+// otherwise than CompleteTableParts does (captions, columns, inline tables).
+bool UnmakeTableBoxes(litehtml::element& table) {
   if (table.get_display() != litehtml::display_table) return false;
   std::vector<litehtml::element*> stack{&table};
-  std::vector<litehtml::element::ptr> parts;
   while (!stack.empty()) {
     litehtml::element* el = stack.back();
     stack.pop_back();
@@ -1912,6 +1916,12 @@ bool CompleteTableParts(litehtml::element& table) {
     if (made) SetChildren(*el, kept);
     for (auto it = kept.rbegin(); it != kept.rend(); ++it) stack.push_back(it->get());
   }
+  return true;
+}
+
+bool CompleteTableParts(litehtml::element& table) {
+  if (!UnmakeTableBoxes(table)) return false;
+  std::vector<litehtml::element::ptr> parts;
   // The parts in the order a build styles them; the boxes made join the end.
   std::vector<litehtml::element*> order;
   ElementsBelow(table, order);
@@ -2396,10 +2406,27 @@ Layout::Restyled Layout::RestyleBelow(litehtml::element& el, const std::function
       return Restyled::Done;
     }
   }
-  const litehtml::element::ptr parent = el.parent();
-  if (!parent) return Restyled::Anew;
+  // Boxes the library made round table parts below go while it is styled,
+  // and are made again after.
+  std::unordered_set<litehtml::element*> tables, completedTables;
   std::vector<litehtml::element*> below;
   ElementsBelow(el, below);
+  for (litehtml::element* e : below) {
+    if (!IsMadeTableBox(*e)) continue;
+    litehtml::element* table = e->parent().get();
+    while (table && (TableRank(table->get_display()) != 0 || IsMadeTableBox(*table))) table = table->parent().get();
+    if (!table || e == &el) return Restyled::Anew;
+    completedTables.insert(table);
+  }
+  for (litehtml::element* table : completedTables) {
+    if (!UnmakeTableBoxes(*table)) return Restyled::Anew;
+  }
+  if (!completedTables.empty()) {
+    below.clear();
+    ElementsBelow(el, below);
+  }
+  const litehtml::element::ptr parent = el.parent();
+  if (!parent) return Restyled::Anew;
   struct Was {
     std::string footprint;
     litehtml::style_display display;
@@ -2437,7 +2464,7 @@ Layout::Restyled Layout::RestyleBelow(litehtml::element& el, const std::function
   bool alike = true;
   // The tables whose grids are made again: a grid keeps the heights and
   // widths its rows and cells asked for when it was made.
-  std::unordered_set<litehtml::element*> tables, completedTables;
+  for (litehtml::element* table : completedTables) tables.insert(table);
   for (const auto& [e, before] : was) {
     const litehtml::style_display now = e->get_display();
     const bool shownOrHidden = before.display != now && (IsTableDisplay(before.display) || IsTableDisplay(now));

@@ -1113,6 +1113,10 @@ const RestyleCase kRestyleCases[] = {
      " document.body.offsetWidth; t.style.cssText = ''; h.style.display = 'table-header-group';"
      " document.body.offsetWidth; t.style.display = 'block'; h.style.display = 'inline';",
      true},
+    {"RowRestyledRoundACellMadeABlock",
+     "<p>x</p><table><tbody><tr id=\"t\"><td style=\"display: block\">a</td><td>b</td></tr><tr><td>wide cell</td>"
+     "<td>c</td></tr></tbody></table>",
+     "t.style.fontSize = '20px';", true},
     {"ListOfItsOwnWrittenIntoAnItem", "<p>x</p><ol><li id=\"t\"><b>a</b></li><li>b</li></ol>",
      "t.innerHTML = '<b>a</b> <ol><li>c</li><li><span>d</span></li></ol>';", true},
     {"ItemWrittenIntoAnItem", "<p>x</p><ol><li id=\"t\"><b>a</b></li><li>b</li></ol>",
