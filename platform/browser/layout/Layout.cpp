@@ -1936,8 +1936,8 @@ bool CompleteTableParts(litehtml::element& table) {
     parts.push_back(box);
     return box;
   };
-  // Runs of its children not of `display` go into boxes of it; blanks
-  // before a run stay.
+  // Runs of its children not of `display` go into boxes of it; what takes
+  // no part in a table (blanks, hidden parts) stays before a run.
   auto fixChildren = [&](const litehtml::element::ptr& el, litehtml::style_display display, const char* name) {
     litehtml::elements_vector children = ChildrenOf(*el), out, run;
     // The boxes are filled once their children have left `el`.
@@ -1951,7 +1951,7 @@ bool CompleteTableParts(litehtml::element& table) {
       if (child->get_display() == display) {
         if (!run.empty()) flush();
         out.push_back(child);
-      } else if (!child->is_white_space() || !run.empty()) {
+      } else if (!child->is_table_skip() || !run.empty()) {
         run.push_back(child);
       } else {
         out.push_back(child);
@@ -1965,7 +1965,7 @@ bool CompleteTableParts(litehtml::element& table) {
     }
   };
   // A part whose parent is not of `display` goes, with the siblings of its
-  // display and the blanks round it, into a box of it.
+  // display and what takes no part in a table round it, into a box of it.
   auto fixParent = [&](const litehtml::element::ptr& el, litehtml::style_display display, const char* name) {
     const litehtml::element::ptr parent = el->parent();
     if (!parent || parent->get_display() == display) return;
@@ -1974,8 +1974,8 @@ bool CompleteTableParts(litehtml::element& table) {
     if (at == children.end()) return;
     const litehtml::style_display own = el->get_display();
     auto first = at, last = at;
-    while (first != children.begin() && ((*(first - 1))->is_white_space() || (*(first - 1))->get_display() == own)) --first;
-    while (last + 1 != children.end() && ((*(last + 1))->is_white_space() || (*(last + 1))->get_display() == own)) ++last;
+    while (first != children.begin() && ((*(first - 1))->is_table_skip() || (*(first - 1))->get_display() == own)) --first;
+    while (last + 1 != children.end() && ((*(last + 1))->is_table_skip() || (*(last + 1))->get_display() == own)) ++last;
     const litehtml::element::ptr box = makeBox(parent, name);
     const litehtml::elements_vector inside(first, last + 1);
     const auto rest = children.erase(first, last + 1);

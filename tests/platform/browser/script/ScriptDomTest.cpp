@@ -1113,6 +1113,15 @@ const RestyleCase kRestyleCases[] = {
      " document.body.offsetWidth; t.style.cssText = ''; h.style.display = 'table-header-group';"
      " document.body.offsetWidth; t.style.display = 'block'; h.style.display = 'inline';",
      true},
+    {"RowMadeABlockBesideHiddenRows",
+     "<style>table { border-spacing: 10px }</style><p>x</p><table><tbody><tr style=\"display: none\"><td>h</td></tr>"
+     "<tr id=\"t\"><td>a</td><td>b</td></tr><tr style=\"display: none\"><td>h</td></tr><tr><td>wide cell</td>"
+     "<td style=\"display: none\">c</td></tr></tbody></table>",
+     "t.style.display = 'block';", true},
+    {"RowHoldingAHiddenCellMadeABlock",
+     "<style>table { border-spacing: 10px }</style><p>x</p><table><tbody><tr id=\"t\"><td>a</td>"
+     "<td style=\"display: none\">h</td><td>b</td></tr><tr><td>wide cell</td><td>c</td></tr></tbody></table>",
+     "t.style.display = 'block';", true},
     {"RowRestyledRoundACellMadeABlock",
      "<p>x</p><table><tbody><tr id=\"t\"><td style=\"display: block\">a</td><td>b</td></tr><tr><td>wide cell</td>"
      "<td>c</td></tr></tbody></table>",
