@@ -804,8 +804,21 @@ function boxLength(el, b, horizontal) {
   var m = /^([0-9.]+)em$/.exec(v || '');
   return m ? pxText(parseFloat(m[1]) * fontSizePx(el)) : v || 'auto';
 }
+// A side of the background's position (0: x, 1: y), as its own property
+// or the shorthand sets it; keywords as percentages.
+var positionKeywords = {left: '0%', center: '50%', right: '100%', top: '0%', bottom: '100%'};
+function backgroundPositionSide(el, axis) {
+  var own = N.style(el, axis ? 'background-position-y' : 'background-position-x');
+  if (own) return positionKeywords[own] || own;
+  var words = String(N.style(el, 'background-position') || '0% 0%').trim().split(/\s+/);
+  if (words.length === 1) words.push('center');
+  if (/^(top|bottom)$/.test(words[0]) || /^(left|right)$/.test(words[1])) words.reverse();
+  return positionKeywords[words[axis]] || words[axis];
+}
 // The value of the property `name` (lower case) the layout gives `el`.
 function laidOutValue(el, name) {
+  if (name === 'background-position-x') return backgroundPositionSide(el, 0);
+  if (name === 'background-position-y') return backgroundPositionSide(el, 1);
   // Only what the layout placed asks for a box: other reads need no layout.
   if (name === 'width' || name === 'height') return boxLength(el, box(el), name === 'width');
   if (name === 'font-size') return pxText(fontSizePx(el));

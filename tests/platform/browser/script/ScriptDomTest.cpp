@@ -225,6 +225,16 @@ const DomCase kStyleCases[] = {
      " e.backgroundImage, e.getPropertyValue('background-position'), 'backgroundPosition' in e, e.noSuch,"
      " e.color, e.backgroundColor].join('|');",
      "10px 20px|0.5|2|0% 0%|1|0|none|0% 0%|true||rgb(0, 0, 0)|rgba(0, 0, 0, 0)"},
+    {"getComputedStyle gives the background position's sides, from the shorthand or set alone",
+     "<style>#c { background-position: right } #f { background: url(none.png) no-repeat bottom left }</style>"
+     "<div id=\"d\" style=\"background-position: 10px 20px\"></div><div id=\"e\"></div><div id=\"c\"></div>"
+     "<div id=\"f\"></div>",
+     "var out = [];"
+     "['d', 'e', 'c', 'f'].forEach(function (id) { var s = getComputedStyle(document.getElementById(id));"
+     " out.push(s.backgroundPositionX + ' ' + s.backgroundPositionY); });"
+     "var e = document.getElementById('e'); e.style.backgroundPositionX = '42%';"
+     "out.push(e.style.backgroundPositionX, getComputedStyle(e).backgroundPositionX); return out.join('|');",
+     "10px 20px|0% 0%|100% 50%|0% 100%|42%|42%"},
     {"getComputedStyle colours", "<style>.r { color: #0a0B0c; background-color: rgba(1, 2, 3, 0.5) }</style>"
      "<p id=\"p\" class=\"r\" style=\"border-top-color: navy\">x</p>",
      "var s = getComputedStyle(document.getElementById('p'));"
