@@ -1876,12 +1876,13 @@ void SetChildren(litehtml::element& el, const litehtml::elements_vector& childre
   for (const litehtml::element::ptr& child : children) el.appendChild(child);
 }
 
-// Makes again the boxes the library makes round the parts of `table` that
-// lack their own, after their displays changed, as a build makes them: its
-// last ones go, then each part, in the order a build styles them, takes the
-// parent and children its display needs. False where a build might make
-// them otherwise (captions, inline tables).
-bool CompleteTableParts(litehtml::element& table);
+// The table `el` is a part of: its nearest ancestor shown as a table that
+// is not a box the library made; null for none.
+litehtml::element* TableAround(const litehtml::element& el) {
+  litehtml::element* table = el.parent().get();
+  while (table && (TableRank(table->get_display()) != 0 || IsMadeTableBox(*table))) table = table->parent().get();
+  return table;
+}
 
 // Takes out the boxes the library made round the parts of `table`: their
 // children take their places. False where a build might have made them
@@ -1892,10 +1893,8 @@ bool UnmakeTableBoxes(litehtml::element& table) {
   while (!stack.empty()) {
     litehtml::element* el = stack.back();
     stack.pop_back();
-    litehtml::elements_vector kept;
+    litehtml::elements_vector kept, open = ChildrenOf(*el);
     bool made = false;
-    std::vector<litehtml::element::ptr> open;
-    for (const litehtml::element::ptr& child : ChildrenOf(*el)) open.push_back(child);
     std::reverse(open.begin(), open.end());
     while (!open.empty()) {
       const litehtml::element::ptr child = open.back();
@@ -1919,6 +1918,11 @@ bool UnmakeTableBoxes(litehtml::element& table) {
   return true;
 }
 
+// Makes again the boxes the library makes round the parts of `table` that
+// lack their own, after their displays changed, as a build makes them: its
+// last ones go, then each part, in the order a build styles them, takes the
+// parent and children its display needs. False where a build might make
+// them otherwise.
 bool CompleteTableParts(litehtml::element& table) {
   if (!UnmakeTableBoxes(table)) return false;
   std::vector<litehtml::element::ptr> parts;
@@ -2040,7 +2044,6 @@ bool IsAnyOf(const char* tag, std::initializer_list<const char*> tags) {
 bool IsTableTag(const char* tag) {
   return IsAnyOf(tag, {"table", "caption", "colgroup", "col", "thead", "tbody", "tfoot", "tr", "td", "th"});
 }
-
 
 bool IsUnstyledHolder(const litehtml::element& el) {
   const auto* restylable = dynamic_cast<const RestylableElement*>(&el);
@@ -2413,8 +2416,7 @@ Layout::Restyled Layout::RestyleBelow(litehtml::element& el, const std::function
   ElementsBelow(el, below);
   for (litehtml::element* e : below) {
     if (!IsMadeTableBox(*e)) continue;
-    litehtml::element* table = e->parent().get();
-    while (table && (TableRank(table->get_display()) != 0 || IsMadeTableBox(*table))) table = table->parent().get();
+    litehtml::element* table = TableAround(*e);
     if (!table || e == &el) return Restyled::Anew;
     completedTables.insert(table);
   }
@@ -2473,8 +2475,7 @@ Layout::Restyled Layout::RestyleBelow(litehtml::element& el, const std::function
     // round table parts are made again too.
     const bool completed = shownOrHidden && !ShownOrHiddenTablePart(*e, before.display);
     if (shownOrHidden || TableRank(now) > 0) {
-      litehtml::element* table = e->parent().get();
-      while (table && TableRank(table->get_display()) != 0) table = table->parent().get();
+      litehtml::element* table = TableAround(*e);
       if (!table) return Restyled::Anew;
       tables.insert(table);
       if (completed) completedTables.insert(table);
