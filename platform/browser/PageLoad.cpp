@@ -457,21 +457,23 @@ bool PageLoad::StepFrames(const LoadPatience& patience) {
 }
 
 void PageLoad::PumpFrames(std::vector<std::shared_ptr<Page>>* pages) {
-  if (!loaded_) return;
-  FindChangedFrames();
-  if (frames_.empty()) return;
-  // A frame whose element left the document ends with it.
-  for (Frame& frame : frames_) {
-    if (InDocument(frame.element, *page_.dom_)) continue;
-    if (frame.fetch) frame.fetch->Cancel();
-    frame.fetch.reset();
-    LeaveFrameDocument(frame);
-    frame.next.clear();
-    frame.state = FrameState::kLeft;
-    UncountFrame(frame);
+  // While the page loads, its load steps its frames.
+  if (loaded_) {
+    FindChangedFrames();
+    if (frames_.empty()) return;
+    // A frame whose element left the document ends with it.
+    for (Frame& frame : frames_) {
+      if (InDocument(frame.element, *page_.dom_)) continue;
+      if (frame.fetch) frame.fetch->Cancel();
+      frame.fetch.reset();
+      LeaveFrameDocument(frame);
+      frame.next.clear();
+      frame.state = FrameState::kLeft;
+      UncountFrame(frame);
+    }
+    FireUnloads();
+    StepFrames({WaitClock::now(), false});
   }
-  FireUnloads();
-  StepFrames({WaitClock::now(), false});
   ++stepping_;
   for (Frame& frame : frames_) {
     // A frame whose document is parsed runs its timers while what it names

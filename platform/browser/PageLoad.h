@@ -83,8 +83,9 @@ class PageLoad {
   // The documents of the frames, in document order (null: empty).
   std::vector<Page*> FramePages() const;
   std::vector<Frame>& frames() { return frames_; }
-  // Steps the frames' loads and navigations from the host's pump, adding the
-  // documents of the loaded ones and their frames' to *pages.
+  // Steps the frames' loads and navigations from the host's pump once the
+  // page has loaded, and adds the parsed documents of its frames, and of
+  // theirs, to *pages.
   void PumpFrames(std::vector<std::shared_ptr<Page>>* pages);
   void StopFrames();
   // Sets the frames' boxes (and their documents' view sizes) from the layout.

@@ -338,19 +338,28 @@ TEST_F(Frames, IframesAddedWhileThePageLoadsHoldItsLoadEvent) {
 }
 
 // A frame's document runs its timers once parsed, while a frame of its own
-// still loads, as its parent's do.
+// still loads, as its parent's do: also one inside a frame still loading.
 TEST_F(Frames, AParsedFramesTimersRunWhileItsOwnFramesLoad) {
   SetManualClock(0);
   WritePage("inner.html", "<iframe src=\"" + server_->Url("stall?inner") +
                               "\"></iframe><script>var ran = 'no'; setTimeout(function () { ran = 'yes'; });</script>");
-  auto page = LoadPage("<div id=\"d\"></div>");
-  Text(*page, "var loaded = 'no', f = document.createElement('iframe'); f.onload = function () { loaded = 'yes'; };"
-              " f.src = 'inner.html'; document.getElementById('d').appendChild(f);");
-  for (int i = 0; i < 20; ++i) {
-    AdvanceClock(10);
-    engine_->RunTimers();
+  WritePage("outer.html", "<iframe src=\"inner.html\"></iframe>");
+  const struct {
+    const char* src;
+    const char* ran;
+  } cases[] = {{"inner.html", "f.contentWindow.ran"}, {"outer.html", "f.contentWindow.frames[0].ran"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.src);
+    auto page = LoadPage("<div id=\"d\"></div>");
+    Text(*page, std::string("var loaded = 'no', f = document.createElement('iframe'); f.onload = function () {"
+                            " loaded = 'yes'; }; f.src = '") +
+                    c.src + "'; document.getElementById('d').appendChild(f);");
+    for (int i = 0; i < 20; ++i) {
+      AdvanceClock(10);
+      engine_->RunTimers();
+    }
+    EXPECT_EQ(Text(*page, std::string("loaded + ' ' + ") + c.ran), "no yes");
   }
-  EXPECT_EQ(Text(*page, "loaded + ' ' + f.contentWindow.ran"), "no yes");
 }
 
 TEST_F(Frames, ObjectsNamingADocumentShowItAsAFrame) {
