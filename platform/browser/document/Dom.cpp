@@ -512,7 +512,16 @@ std::unique_ptr<Dom> Dom::Parse(const std::string& html) {
 
 std::vector<Node*> Dom::ParseFragment(const std::string& html, const Node* parent) {
   GumboOptions options = kGumboDefaultOptions;
+  // Markup for a table's part is read as inside it, where the body's
+  // reading would drop its rows' and cells' tags.
   options.fragment_context = GUMBO_TAG_BODY;
+  if (parent && parent->IsElement()) {
+    const GumboTag tag = gumbo_tag_enum(parent->tag.c_str());
+    if (tag == GUMBO_TAG_TABLE || tag == GUMBO_TAG_TBODY || tag == GUMBO_TAG_THEAD || tag == GUMBO_TAG_TFOOT ||
+        tag == GUMBO_TAG_TR) {
+      options.fragment_context = tag;
+    }
+  }
   options.fragment_namespace = GUMBO_NAMESPACE_HTML;
   // The page parser's bound holds below the parent too.
   size_t depth = 0;

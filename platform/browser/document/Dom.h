@@ -183,8 +183,9 @@ class Dom {
   // The title element's text, its ASCII whitespace stripped and collapsed.
   std::string Title() const;
 
-  // Parses `html` as the content of a body and returns the new, unattached
-  // nodes, nested no deeper than kMaxTreeDepth counts once they are put
+  // Parses `html` as the content of a body (of `parent` where that is a
+  // table, row group or row) and returns the new, unattached nodes, nested
+  // no deeper than kMaxTreeDepth counts once they are put
   // under `parent` (null: the document). Past the page's cap it throws
   // PageMemoryExceeded and keeps none; once the work check answers true,
   // it throws ParseStopped and keeps none.

@@ -2104,11 +2104,21 @@ bool ParsedOtherwiseAround(const std::vector<std::string>& tags, const std::vect
   };
   if (holds(around, {"svg", "math", "head", "textarea", "title", "style", "script", "xmp", "iframe", "noembed",
                      "noframes", "noscript", "plaintext", "template", "frameset", "select", "option", "optgroup",
-                     "table", "caption", "colgroup", "col", "thead", "tbody", "tfoot", "tr", "ruby"})) {
+                     "caption", "colgroup", "col", "ruby"})) {
     return true;
   }
   // What makes the page's sheets or its frame.
   if (holds(tags, {"html", "head", "body", "frameset", "frame", "base", "link", "meta", "style", "title"})) return true;
+  // Inside a table, below its cells, content is read as in the body. Right
+  // inside a table's own part, it is read alike where it is all parts of it
+  // (FitsTablePart); forms there are read otherwise, and the library's
+  // completion of captions and columns is not made again in place.
+  for (size_t i = 0; i < around.size(); ++i) {
+    if (IsAnyOf(around[i].c_str(), {"td", "th"})) break;
+    if (!IsAnyOf(around[i].c_str(), {"table", "thead", "tbody", "tfoot", "tr"})) continue;
+    if (i > 0 || holds(tags, {"form", "caption", "colgroup", "col"})) return true;
+    break;
+  }
   const std::initializer_list<const char*> kBlocks = {
       "address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div", "dl", "fieldset",
       "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5", "h6", "header", "hgroup", "hr", "li",
@@ -2234,6 +2244,25 @@ void TagsBelow(const GumboNode* node, std::vector<std::string>& tags, bool inLis
   }
 }
 
+// Whether the parse of content inside the table part `context` (a table, row
+// group or row) put all of it in parts of that (else the page's parse moves
+// what is not out before the table): rows of a group, cells of a row, row
+// groups of a table (made round rows too), white space and comments.
+bool FitsTablePart(const GumboVector& nodes, GumboTag context) {
+  for (unsigned i = 0; i < nodes.length; ++i) {
+    const auto* node = static_cast<const GumboNode*>(nodes.data[i]);
+    if (node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_COMMENT) continue;
+    if (node->type != GUMBO_NODE_ELEMENT) return false;
+    const GumboTag tag = node->v.element.tag;
+    const bool fits = context == GUMBO_TAG_TR ? tag == GUMBO_TAG_TD || tag == GUMBO_TAG_TH
+                      : context == GUMBO_TAG_TABLE
+                          ? tag == GUMBO_TAG_TBODY || tag == GUMBO_TAG_THEAD || tag == GUMBO_TAG_TFOOT
+                          : tag == GUMBO_TAG_TR;
+    if (!fits) return false;
+  }
+  return true;
+}
+
 // Calls `visit` on every element below `root` (and on it) carrying `attribute`, with its value.
 template <class Visit>
 void VisitTagged(const litehtml::element::ptr& root, const char* attribute, Visit&& visit) {
@@ -2308,7 +2337,9 @@ bool Layout::ReplaceContent(long index, long after, long before, const std::stri
   const GumboVector& nodes = parsed->root->v.element.children;
   for (unsigned i = 0; i < nodes.length; ++i) TagsBelow(static_cast<const GumboNode*>(nodes.data[i]), tags);
   litehtml::elements_vector made;
-  const bool parsedAlike = !ParsedOtherwiseAround(tags, around);
+  const bool tablePart = context == GUMBO_TAG_TABLE || context == GUMBO_TAG_TBODY || context == GUMBO_TAG_THEAD ||
+                         context == GUMBO_TAG_TFOOT || context == GUMBO_TAG_TR;
+  const bool parsedAlike = !ParsedOtherwiseAround(tags, around) && (!tablePart || FitsTablePart(nodes, context));
   if (parsedAlike) {
     for (unsigned i = 0; i < nodes.length; ++i) MakeElements(c.document, static_cast<GumboNode*>(nodes.data[i]), made);
   }
@@ -2350,9 +2381,16 @@ bool Layout::ReplaceContent(long index, long after, long before, const std::stri
     auto* hiding = dynamic_cast<RestylableElement*>(p);
     hidden = hiding && hiding->HoldsUnstyledChildren();
   }
+  if (tablePart) {
+    // Its table's grid is made again; boxes the library made round its
+    // parts are made again by a build.
+    for (litehtml::element* p = el; p && TableRank(p->get_display()) != 0; p = p->parent().get()) {
+      if (IsMadeTableBox(*p) || TableRank(p->get_display()) < 0) return false;
+    }
+  }
   const auto* flex = dynamic_cast<const FlexContainer*>(el);
   bool done = false;
-  if (c.siblingReach == 2 || hidden || (flex && flex->LaysOutFlex())) {
+  if (c.siblingReach == 2 || hidden || tablePart || (flex && flex->LaysOutFlex())) {
     const Restyled restyled = RestyleBelow(*el, splice, false);
     done = restyled == Restyled::Done || (restyled == Restyled::Above && RestyleUp(el->parent().get(), true));
   } else {

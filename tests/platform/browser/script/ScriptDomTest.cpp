@@ -495,6 +495,14 @@ const DomCase kTableCases[] = {
      "var t = document.getElementById('t'); t.rows[0].deleteCell(-1); t.deleteRow(-1);"
      "return t.rows.length + t.textContent;",
      "1a"},
+    // Checked against chromium.
+    {"markup set in a table's parts is read as inside them",
+     "<table id=\"t\"><tbody id=\"b\"><tr id=\"r\"><td>a</td></tr></tbody></table>",
+     "var t = document.getElementById('t'); document.getElementById('r').innerHTML = '<td>c</td>x<th>h</th>';"
+     " document.getElementById('b').insertAdjacentHTML('beforeend', '<tr><td>d</td></tr>');"
+     " t.innerHTML += '<tr><td>e</td></tr><caption>c</caption>'; return t.innerHTML;",
+     "<tbody id=\"b\"><tr id=\"r\"><td>c</td><th>h</th></tr><tr><td>d</td></tr></tbody>x<tbody><tr><td>e</td></tr>"
+     "</tbody><caption>c</caption>"},
     {"an index out of range is refused", "<table id=\"t\"></table>",
      "try { document.getElementById('t').insertRow(5); } catch (e) { return e.name; } return 'inserted';",
      "IndexSizeError"},
@@ -1151,7 +1159,17 @@ const RestyleCase kRestyleCases[] = {
      true},
     {"RowAddedUnderACellSpanningToTheEnd",
      "<p>x</p><table><tbody id=\"t\"><tr><td rowspan=\"0\">a</td><td>b</td></tr></tbody></table>",
-     "var r = t.insertRow(-1); r.insertCell(-1).innerHTML = 'c<br>d';", false},
+     "var r = t.insertRow(-1); r.insertCell(-1).innerHTML = 'c<br>d';", true},
+    {"RowsWrittenIntoATableBody",
+     "<p>x</p><table><tbody id=\"t\"><tr><td>a</td><td>b</td></tr></tbody></table><p>y</p>",
+     "t.innerHTML += '<tr><td>wider cell</td><td>c<br>d</td></tr> <!-- x --> <tr><th>e</th></tr>';", true},
+    {"CellsAddedToARowAndAHeadToItsTable",
+     "<p>x</p><table id=\"h\" border=\"1\"><tr id=\"t\"><td>a</td></tr><tr><td>b</td><td>c</td></tr></table>",
+     "t.insertCell(-1).innerHTML = 'new cell'; t.appendChild(document.createElement('th')).innerHTML = 'th';"
+     " h.createTHead().insertRow(0).insertCell(0).innerHTML = 'head';",
+     true},
+    {"TextPutRightInATableBody", "<p>x</p><table><tbody id=\"t\"><tr><td>a</td></tr></tbody></table>",
+     "t.appendChild(document.createTextNode('loose words'));", false},
 };
 
 class Restyles : public PageDom, public ::testing::WithParamInterface<RestyleCase> {};
