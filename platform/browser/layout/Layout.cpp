@@ -259,6 +259,28 @@ class HidingElement {
   ~HidingElement() = default;
 };
 
+// An element that knows, until its styles or children change, that none
+// below it is positioned: the library looks through the whole page for
+// positioned boxes before each layout, and passes such a subtree by.
+class PositionedBelow {
+ public:
+  bool nonePositioned = false;
+
+ protected:
+  ~PositionedBelow() = default;
+};
+
+// What `el` and its ancestors knew of the positioned boxes below them goes.
+void ForgetPositionedAbove(litehtml::element& el) {
+  for (litehtml::element* p = &el; p; p = p->parent().get()) {
+    auto* known = dynamic_cast<PositionedBelow*>(p);
+    if (!known) continue;
+    // An ancestor of one that does not know does not either.
+    if (!known->nonePositioned && p != &el) return;
+    known->nonePositioned = false;
+  }
+}
+
 // The box CSS makes round a run of text right inside a flex container, so
 // that the run is an item of its own: no rule styles it, it inherits what
 // its container passes on and stands as an inline block, as the items do
@@ -282,9 +304,24 @@ class AnswersKeepingTag final : public Tag,
                                 public FlexContainer,
                                 public FloatsLookup,
                                 public HidingElement,
+                                public PositionedBelow,
                                 public RestylableElement {
  public:
   using Tag::Tag;
+
+  bool fetch_positioned() override {
+    if (this->nonePositioned) return false;
+    const bool outOfFlow = Tag::fetch_positioned();
+    bool none = true;
+    for (const litehtml::element::ptr& child : this->m_children) {
+      const auto* known = dynamic_cast<const PositionedBelow*>(child.get());
+      none = child->get_element_position() == litehtml::element_position_static &&
+             (known ? known->nonePositioned : child->get_children_count() == 0);
+      if (!none) break;
+    }
+    this->nonePositioned = none;
+    return outOfFlow;
+  }
 
   void ChangeAttribute(const std::string& name, const std::string* value) override {
     if (value) {
@@ -338,6 +375,7 @@ class AnswersKeepingTag final : public Tag,
   }
   bool HoldsUnstyledChildren() const override { return hiddenSheet_ != nullptr; }
   void ReplaceChildren(size_t from, size_t to, litehtml::elements_vector children) override {
+    ForgetPositionedAbove(*this);
     auto begin = this->m_children.begin() + static_cast<long>(from), end = this->m_children.begin() + static_cast<long>(to);
     for (auto it = begin; it != end; ++it) (*it)->parent(nullptr);
     for (const litehtml::element::ptr& child : children) child->parent(this->shared_from_this());
@@ -406,6 +444,7 @@ class AnswersKeepingTag final : public Tag,
   }
 
   void parse_styles(bool is_reparse) override {
+    ForgetPositionedAbove(*this);
     holderKnown_ = false;
     answers_.clear();
     // The element's own display, then its children's, unless they are hidden.
@@ -454,6 +493,7 @@ class AnswersKeepingTag final : public Tag,
   // children after it. The library would match every rule over its own
   // elements, and pass its children the sheet it was given.
   void apply_stylesheet(const litehtml::css& sheet) override {
+    ForgetPositionedAbove(*this);
     this->remove_before_after();
     hiddenSheet_ = nullptr;
     if (!this->parent()) {
@@ -1872,6 +1912,7 @@ void SetChildren(litehtml::element& el, const litehtml::elements_vector& childre
     restylable->ReplaceChildren(0, el.get_children_count(), children);
     return;
   }
+  ForgetPositionedAbove(el);
   for (const litehtml::element::ptr& child : ChildrenOf(el)) el.removeChild(child);
   for (const litehtml::element::ptr& child : children) el.appendChild(child);
 }
