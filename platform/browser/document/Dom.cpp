@@ -206,6 +206,11 @@ std::vector<Node*> ChildList::TakeAll() {
 
 namespace {
 std::atomic<uint64_t> lastChange{0};
+// Counts the changes that may give an id to an element in a document where
+// none had it, or to one before it: id attributes set or removed, nodes put
+// in a tree.
+std::atomic<uint64_t> idsChanged{0};
+void NoteIdsChanged() { idsChanged.fetch_add(1, std::memory_order_relaxed); }
 }  // namespace
 
 uint64_t ChangeStamp() { return lastChange.load(std::memory_order_relaxed); }
@@ -233,12 +238,14 @@ void Node::SetAttribute(const std::string& name, const std::string& value) {
       Recount(memory, old.size(), value.size());
       old = std::string(value);  // not an assignment into the old buffer, which may be far larger
       MarkChanged();
+      if (name == "id") NoteIdsChanged();
       return;
     }
   }
   Recount(memory, 0, AttributeBytes(name, value));
   attributes.emplace_back(name, value);
   MarkChanged();
+  if (name == "id") NoteIdsChanged();
 }
 
 void Node::RemoveAttribute(const std::string& name) {
@@ -248,6 +255,7 @@ void Node::RemoveAttribute(const std::string& name) {
     return true;
   });
   MarkChanged();
+  if (name == "id") NoteIdsChanged();
 }
 
 void Node::SetData(const std::string& data) {
@@ -369,6 +377,7 @@ Node* Dom::Convert(const void* raw, Node* parent) {
       }
     }
   }
+  if (parent) NoteIdsChanged();
   return root;
 }
 
@@ -625,10 +634,26 @@ void Dom::VisitElements(const Node* from, const std::function<bool(Node*)>& visi
 }
 
 Node* Dom::ElementById(const std::string& id) const {
-  return FindElement([&](const Node* n) {
+  // Pages look the same ids up again and again between changes to the tree.
+  const uint64_t changed = idsChanged.load(std::memory_order_relaxed);
+  constexpr size_t kMostIdsKept = 4096;
+  if (idsKeptAt_ != changed || foundById_.size() >= kMostIdsKept) {
+    foundById_.clear();
+    idsKeptAt_ = changed;
+  }
+  if (auto kept = foundById_.find(id); kept != foundById_.end()) {
+    // A removal leaves the rest in order: one still in the document is still first.
+    Node* n = kept->second;
+    const Node* top = n;
+    while (top && top->parent) top = top->parent;
+    if (!n || top == root_) return n;
+  }
+  Node* found = FindElement([&](const Node* n) {
     const std::string* value = n->Attribute("id");
     return value && *value == id;
   });
+  foundById_[id] = found;
+  return found;
 }
 
 size_t Dom::IndexInParent(const Node* node) { return node->parent->children.IndexOf(node); }
@@ -646,6 +671,7 @@ void Dom::DetachChildren(Node* parent) {
 }
 
 void Dom::Insert(Node* parent, size_t index, Node* child) {
+  NoteIdsChanged();
   Detach(child);
   index = std::min(index, parent->children.size());
   parent->children.Insert(index, child);
@@ -654,6 +680,7 @@ void Dom::Insert(Node* parent, size_t index, Node* child) {
 }
 
 void Dom::InsertAll(Node* parent, size_t index, const std::vector<Node*>& children) {
+  NoteIdsChanged();
   index = std::min(index, parent->children.size());
   parent->children.Insert(index, children);
   for (Node* child : children) child->parent = parent;

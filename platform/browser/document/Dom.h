@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -255,6 +256,10 @@ class Dom {
   bool limitedQuirks_ = false;
   unsigned version_ = 0;
   unsigned unmarkedAt_ = 0;
+  // What ElementById found for each id (null: none), while no id or
+  // tree insertion changed since.
+  mutable std::unordered_map<std::string, Node*> foundById_;
+  mutable uint64_t idsKeptAt_ = 0;
 };
 
 // What a serialisation writes besides the tree as it stands, and where it

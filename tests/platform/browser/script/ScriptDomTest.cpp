@@ -68,6 +68,19 @@ std::string CasePage(const DomCase& c) {
 }
 
 const DomCase kCoreCases[] = {
+    // Checked against chromium.
+    {"getElementById follows ids and the tree as they change", "<div id=\"d\"><p id=\"a\">1</p><p id=\"b\">2</p></div>",
+     "var d = document.getElementById('d'), out = [];"
+     " function g(id) { var e = document.getElementById(id); out.push(e ? e.textContent : '-'); }"
+     " g('a'); g('b'); g('c');"
+     " var c = document.createElement('p'); c.textContent = '3'; c.id = 'c'; g('c'); d.appendChild(c); g('c');"
+     " var a2 = document.createElement('p'); a2.textContent = '4'; a2.setAttribute('id', 'a'); d.appendChild(a2); g('a');"
+     " d.insertBefore(a2, d.firstChild); g('a'); d.removeChild(a2); g('a'); d.firstChild.removeAttribute('id'); g('a');"
+     " document.getElementById('b').id = 'a'; g('a'); g('b');"
+     " d.innerHTML = '<i id=\"b\">5</i><i id=\"a\">6</i>'; g('a'); g('b');"
+     " var f = document.createDocumentFragment(), x = document.createElement('b'); x.id = 'x'; x.textContent = '7';"
+     " f.appendChild(x); g('x'); d.appendChild(f); g('x'); return out.join();",
+     "1,2,-,-,3,1,4,1,-,2,-,6,5,-,7"},
     {"create, append, walk", "<div id=\"d\"></div>",
      "var d = document.getElementById('d'); var p = document.createElement('P');"
      "p.appendChild(document.createTextNode('a')); d.appendChild(p); d.appendChild(document.createComment('c'));"
