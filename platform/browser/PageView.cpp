@@ -140,6 +140,7 @@ Layout& PageView::layout() {
       layoutWritten_.clear();
       layoutOrder_.clear();
       nodeIndexes_.clear();
+      nextIndex_ = 0;
       layoutBuilt_ = false;
       GiveCharge();
       layout_.Build(kBlankPage, w, h);
@@ -207,10 +208,12 @@ std::vector<std::pair<std::string, std::optional<std::string>>> ChangedAttribute
     return std::find_if(list.begin(), list.end(), [&name](const auto& a) { return a.first == name; });
   };
   for (const auto& attribute : now) {
+    if (attribute.first == kLayoutNodeAttribute) continue;
     auto old = named(was, attribute.first);
     if (old == was.end() || old->second != attribute.second) changed.emplace_back(attribute.first, attribute.second);
   }
   for (const auto& attribute : was) {
+    if (attribute.first == kLayoutNodeAttribute) continue;
     if (named(now, attribute.first) == now.end()) changed.emplace_back(attribute.first, std::nullopt);
   }
   return changed;
@@ -230,7 +233,10 @@ bool ReadAttributeChange(long index, std::string_view was, std::string_view now,
 }  // namespace
 
 std::string PageView::Markup(bool keepIndexes, std::vector<WrittenElement>* written) {
-  if (!keepIndexes) nodeIndexes_.clear();
+  if (!keepIndexes) {
+    nodeIndexes_.clear();
+    nextIndex_ = 0;
+  }
   markupStamp_ = ChangeStamp();
   // Elements no change reached since the layout's markup are copied from
   // it, where every change since was stamped and that markup was whole.
@@ -246,7 +252,7 @@ std::string PageView::Markup(bool keepIndexes, std::vector<WrittenElement>* writ
   // nodes written, the page is numbered anew.
   layoutNodes_.assign(reusing ? wasNodes.size() : 0, nullptr);
   layoutOrder_.clear();
-  long next = static_cast<long>(nodeIndexes_.size());
+  long next = nextIndex_;
   SerializeReuse reuse;
   reuse.was = layoutHtml_;
   reuse.wasWritten = &layoutWritten_;
@@ -277,11 +283,18 @@ std::string PageView::Markup(bool keepIndexes, std::vector<WrittenElement>* writ
         AppendNodeIndex(out, index);
       },
       written, reusing ? &reuse : nullptr, reusing ? layoutUsage_ : SerializeUsage{}, &markupUsage_);
-  if (keepIndexes && (nodeIndexes_.size() > 2 * layoutOrder_.size() + 1024 || (reusing && markupUsage_.cut))) {
-    // Nodes removed since hold their numbers: number the page anew. A
-    // markup whose copies may read otherwise is written anew too.
+  nextIndex_ = next;
+  const size_t elements = layoutOrder_.size();
+  if (keepIndexes && (static_cast<size_t>(next) > 8 * elements + 8192 || (reusing && markupUsage_.cut))) {
+    // Past numbers far beyond the nodes written, the page is numbered
+    // anew. A markup whose copies may read otherwise is written anew too.
     written->clear();
     return Markup(false, written);
+  }
+  if (nodeIndexes_.size() > 2 * elements + 1024) {
+    // Nodes removed since let go of their numbers; those written keep theirs.
+    nodeIndexes_.clear();
+    for (const long index : layoutOrder_) nodeIndexes_.emplace(layoutNodes_[static_cast<size_t>(index)], index);
   }
   return html;
 }
@@ -291,6 +304,7 @@ bool PageView::Update(const std::string& html, const std::vector<WrittenElement>
   if (written.size() == layoutWritten_.size()) {
     // The same elements: what differs is only in their start tags, or elsewhere.
     std::vector<AttributeChange> changes;
+    std::vector<std::pair<long, long>> retags;
     bool attributesOnly = true;
     size_t wasAt = 0, nowAt = 0;
     for (size_t i = 0; i <= written.size() && attributesOnly; ++i) {
@@ -302,13 +316,21 @@ bool PageView::Update(const std::string& html, const std::vector<WrittenElement>
       }
       if (i == written.size()) break;
       const std::string_view before = StartTag(was, layoutWritten_[i]), after = StartTag(html, written[i]);
-      if (before != after && !ReadAttributeChange(layoutOrder_[i], before, after, &changes.emplace_back())) {
-        return false;
+      if (before != after) {
+        AttributeChange change;
+        if (!ReadAttributeChange(layoutOrder_[i], before, after, &change)) return false;
+        // Another node written where the last markup had one: the layout's
+        // element stands for it now.
+        if (wasOrder_[i] != layoutOrder_[i]) retags.emplace_back(wasOrder_[i], layoutOrder_[i]);
+        if (!change.attributes.empty()) changes.push_back(std::move(change));
       }
       wasAt = layoutWritten_[i].contentStart;
       nowAt = written[i].contentStart;
     }
-    if (attributesOnly) return !changes.empty() && layout_.Restyle(changes);
+    if (attributesOnly) {
+      return (!changes.empty() || !retags.empty()) && layout_.Retag(retags) &&
+             (changes.empty() || layout_.Restyle(changes));
+    }
   }
   return UpdateBetween(html, written, 0, html.size(), 0, was.size(), SIZE_MAX, SIZE_MAX, 0);
 }

@@ -2599,6 +2599,39 @@ bool Layout::RestyleUp(litehtml::element* el, bool childrenRestyled) {
   return false;
 }
 
+bool Layout::Retag(const std::vector<std::pair<long, long>>& retags) {
+  LayoutContainer& c = *container_;
+  struct Move {
+    RestylableElement* el;
+    long from, to;
+  };
+  std::vector<Move> moves;
+  for (const auto& [from, to] : retags) {
+    litehtml::element* tagged = Tagged(kLayoutNodeAttribute, from);
+    // Where no element stands for it (a script's), none is to stand for the other.
+    if (!tagged && !Tagged(kLayoutNodeAttribute, to)) continue;
+    auto* el = dynamic_cast<RestylableElement*>(tagged);
+    if (!el || c.taggedCounts[from] != 1) return false;
+    moves.push_back({el, from, to});
+  }
+  // All leave their numbers before any takes one: two may swap.
+  for (const Move& move : moves) {
+    c.tagged.erase(move.from);
+    c.taggedCounts.erase(move.from);
+  }
+  for (const Move& move : moves) {
+    if (c.tagged.count(move.to) > 0) {
+      c.taggedFound = false;
+      return false;
+    }
+    const std::string value = std::to_string(move.to);
+    move.el->ChangeAttribute(kLayoutNodeAttribute, &value);
+    c.tagged[move.to] = dynamic_cast<litehtml::element*>(move.el);
+    c.taggedCounts[move.to] = 1;
+  }
+  return true;
+}
+
 void Layout::KnowRules() {
   LayoutContainer& c = *container_;
   if (c.rulesReachPast) return;

@@ -92,6 +92,10 @@ class Layout {
   // (written as the same markup); what was matched over those before is
   // forgotten, since they may have gone.
   void SetNodes(const std::vector<Node*>* nodes);
+  // The last build's elements of index `from` stand for the nodes of index
+  // `to` now, each pair (written as the same markup); false where one is
+  // not there, or another stands for `to`.
+  bool Retag(const std::vector<std::pair<long, long>>& retags);
   // Works the styles out again in place for `changes` (style, class and id
   // attributes of the last build's elements, which stand for the same
   // nodes), where that lays the page out as a build of its markup now

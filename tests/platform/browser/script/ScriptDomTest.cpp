@@ -1173,6 +1173,10 @@ const RestyleCase kRestyleCases[] = {
     {"RowAddedUnderACellSpanningToTheEnd",
      "<p>x</p><table><tbody id=\"t\"><tr><td rowspan=\"0\">a</td><td>b</td></tr></tbody></table>",
      "var r = t.insertRow(-1); r.insertCell(-1).innerHTML = 'c<br>d';", true},
+    {"NodeBackInThePlaceOfItsCopy", "<p>x</p><div id=\"t\"><p class=\"a\">one <b>1</b></p><p>two</p></div>",
+     "var p = t.firstChild, q = p.cloneNode(true); t.replaceChild(q, p); document.body.offsetHeight;"
+     " p.style.paddingTop = '5px'; p.lastChild.style.fontSize = '30px'; t.replaceChild(p, q);",
+     true},
     {"RowsWrittenIntoATableBody",
      "<p>x</p><table><tbody id=\"t\"><tr><td>a</td><td>b</td></tr></tbody></table><p>y</p>",
      "t.innerHTML += '<tr><td>wider cell</td><td>c<br>d</td></tr> <!-- x --> <tr><th>e</th></tr>';", true},
@@ -1222,6 +1226,22 @@ TEST_F(PageDom, ChangesAcrossALongElementLayOutAsTheMarkupBuiltAfresh) {
   CallText(*page, "change");
   const std::string after = CallText(*page, "boxes");
   EXPECT_NE(after, before);
+  EXPECT_EQ(page->layoutBuilds(), builds);
+  EXPECT_EQ(BoxesBuiltAfresh(*page), after);
+}
+
+// Content made again and again, each time read, keeps the layout: the
+// nodes it drops let go of their numbers, and the rest keep theirs.
+TEST_F(PageDom, ContentMadeAgainAndAgainKeepsTheLayout) {
+  auto page = LoadPage(
+      "<!DOCTYPE html><html><body><p>x</p><div id=\"t\"></div><p>y</p><script>" + std::string(kBoxesScript) +
+      "function change() { var t = document.getElementById('t'); for (var i = 0; i < 400; i++) {"
+      " t.innerHTML = '<ul><li>a</li><li>b <b>c</b></li></ul><p>' + i + '</p>'.repeat(1 + i % 4);"
+      " document.body.offsetHeight; } }</script></body></html>");
+  CallText(*page, "boxes");
+  const size_t builds = page->layoutBuilds();
+  CallText(*page, "change");
+  const std::string after = CallText(*page, "boxes");
   EXPECT_EQ(page->layoutBuilds(), builds);
   EXPECT_EQ(BoxesBuiltAfresh(*page), after);
 }
