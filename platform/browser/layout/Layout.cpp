@@ -1925,11 +1925,19 @@ litehtml::element* TableAround(const litehtml::element& el) {
   return table;
 }
 
+// The hidden table element that `part` (a table part, or a box the library
+// made) is in; null for none.
+litehtml::element* HiddenTableAround(const litehtml::element& part) {
+  litehtml::element* p = part.parent().get();
+  while (p && (IsMadeTableBox(*p) || TableRank(p->get_display()) > 0)) p = p->parent().get();
+  return p && p->get_display() == litehtml::display_none && std::strcmp(p->get_tagName(), "table") == 0 ? p : nullptr;
+}
+
 // Takes out the boxes the library made round the parts of `table`: their
 // children take their places. False where a build might have made them
 // otherwise than CompleteTableParts does (captions, columns, inline tables).
 bool UnmakeTableBoxes(litehtml::element& table) {
-  if (table.get_display() != litehtml::display_table) return false;
+  if (table.get_display() != litehtml::display_table && table.get_display() != litehtml::display_none) return false;
   std::vector<litehtml::element*> stack{&table};
   while (!stack.empty()) {
     litehtml::element* el = stack.back();
@@ -2496,6 +2504,8 @@ Layout::Restyled Layout::RestyleBelow(litehtml::element& el, const std::function
   for (litehtml::element* e : below) {
     if (!IsMadeTableBox(*e)) continue;
     litehtml::element* table = TableAround(*e);
+    // A hidden table holds boxes made round what it held unstyled.
+    if (!table) table = HiddenTableAround(*e);
     if (!table || e == &el) return Restyled::Anew;
     completedTables.insert(table);
   }
@@ -2546,15 +2556,35 @@ Layout::Restyled Layout::RestyleBelow(litehtml::element& el, const std::function
   // The tables whose grids are made again: a grid keeps the heights and
   // widths its rows and cells asked for when it was made.
   for (litehtml::element* table : completedTables) tables.insert(table);
+  // What a hidden element holds is left unstyled, and takes no part in a table.
+  std::unordered_set<const litehtml::element*> unstyled;
+  for (const litehtml::element* e : below) {
+    const litehtml::element::ptr p = e->parent();
+    if (e != &el && p && (unstyled.count(p.get()) > 0 || IsUnstyledHolder(*p))) unstyled.insert(e);
+  }
   for (const auto& [e, before] : was) {
+    if (unstyled.count(e) > 0) continue;
     const litehtml::style_display now = e->get_display();
     const bool shownOrHidden = before.display != now && (IsTableDisplay(before.display) || IsTableDisplay(now));
     // A table's own part shown or hidden where it stands: its table counts
     // its rows and cells again. Otherwise the boxes the library completes
     // round table parts are made again too.
     const bool completed = shownOrHidden && !ShownOrHiddenTablePart(*e, before.display);
-    if (shownOrHidden || TableRank(now) > 0) {
+    // A table shown has its parts completed and its grid made; one hidden
+    // needs neither.
+    const bool tableShownOrHidden = (before.display == litehtml::display_none && TableRank(now) == 0) ||
+                                    (TableRank(before.display) == 0 && now == litehtml::display_none);
+    if (tableShownOrHidden) {
+      // One whose parts the library would complete is built anew.
+      if (now != litehtml::display_none) {
+        if (!OwnTablePartsBelow(*e, false)) return Restyled::Anew;
+        tables.insert(e);
+        completedTables.insert(e);
+      }
+    } else if (shownOrHidden || TableRank(now) > 0) {
       litehtml::element* table = TableAround(*e);
+      // A hidden table's parts need no grid.
+      if (!table && HiddenTableAround(*e)) continue;
       if (!table) return Restyled::Anew;
       tables.insert(table);
       if (completed) completedTables.insert(table);

@@ -1173,6 +1173,14 @@ const RestyleCase kRestyleCases[] = {
     {"RowAddedUnderACellSpanningToTheEnd",
      "<p>x</p><table><tbody id=\"t\"><tr><td rowspan=\"0\">a</td><td>b</td></tr></tbody></table>",
      "var r = t.insertRow(-1); r.insertCell(-1).innerHTML = 'c<br>d';", true},
+    {"TablesShownAndHidden",
+     "<p>x</p><table id=\"t\" style=\"display: none\"><tr><td>a</td><td>bb</td></tr><tr><td>c</td></tr></table>"
+     "<div id=\"h\"><table><tr><td>wide cell</td></tr></table></div>",
+     "t.style.display = ''; h.firstChild.style.display = 'none';", true},
+    {"TableWithACellMadeABlockShown",
+     "<p>x</p><table id=\"t\" style=\"display: none\"><tr><td>a</td><td>bb</td></tr><tr><td style=\"display: block\">"
+     "c</td></tr></table>",
+     "t.style.display = '';", false},
     {"NodeBackInThePlaceOfItsCopy", "<p>x</p><div id=\"t\"><p class=\"a\">one <b>1</b></p><p>two</p></div>",
      "var p = t.firstChild, q = p.cloneNode(true); t.replaceChild(q, p); document.body.offsetHeight;"
      " p.style.paddingTop = '5px'; p.lastChild.style.fontSize = '30px'; t.replaceChild(p, q);",
