@@ -140,7 +140,6 @@ Layout& PageView::layout() {
       layoutWritten_.clear();
       layoutOrder_.clear();
       nodeIndexes_.clear();
-      nextIndex_ = 0;
       layoutBuilt_ = false;
       GiveCharge();
       layout_.Build(kBlankPage, w, h);
@@ -233,10 +232,7 @@ bool ReadAttributeChange(long index, std::string_view was, std::string_view now,
 }  // namespace
 
 std::string PageView::Markup(bool keepIndexes, std::vector<WrittenElement>* written) {
-  if (!keepIndexes) {
-    nodeIndexes_.clear();
-    nextIndex_ = 0;
-  }
+  if (!keepIndexes) nodeIndexes_.clear();
   markupStamp_ = ChangeStamp();
   // Elements no change reached since the layout's markup are copied from
   // it, where every change since was stamped and that markup was whole.
@@ -252,7 +248,7 @@ std::string PageView::Markup(bool keepIndexes, std::vector<WrittenElement>* writ
   // nodes written, the page is numbered anew.
   layoutNodes_.assign(reusing ? wasNodes.size() : 0, nullptr);
   layoutOrder_.clear();
-  long next = nextIndex_;
+  long next = static_cast<long>(nodeIndexes_.size());
   SerializeReuse reuse;
   reuse.was = layoutHtml_;
   reuse.wasWritten = &layoutWritten_;
@@ -283,18 +279,11 @@ std::string PageView::Markup(bool keepIndexes, std::vector<WrittenElement>* writ
         AppendNodeIndex(out, index);
       },
       written, reusing ? &reuse : nullptr, reusing ? layoutUsage_ : SerializeUsage{}, &markupUsage_);
-  nextIndex_ = next;
-  const size_t elements = layoutOrder_.size();
-  if (keepIndexes && (static_cast<size_t>(next) > 8 * elements + 8192 || (reusing && markupUsage_.cut))) {
-    // Past numbers far beyond the nodes written, the page is numbered
-    // anew. A markup whose copies may read otherwise is written anew too.
+  if (keepIndexes && (nodeIndexes_.size() > 2 * layoutOrder_.size() + 1024 || (reusing && markupUsage_.cut))) {
+    // Nodes removed since hold their numbers: number the page anew. A
+    // markup whose copies may read otherwise is written anew too.
     written->clear();
     return Markup(false, written);
-  }
-  if (nodeIndexes_.size() > 2 * elements + 1024) {
-    // Nodes removed since let go of their numbers; those written keep theirs.
-    nodeIndexes_.clear();
-    for (const long index : layoutOrder_) nodeIndexes_.emplace(layoutNodes_[static_cast<size_t>(index)], index);
   }
   return html;
 }

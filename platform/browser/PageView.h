@@ -102,8 +102,7 @@ class PageView final : private LayoutResources {
   std::vector<WrittenElement> layoutWritten_;  // where its elements stand in it
   std::vector<long> layoutOrder_;               // their indexes, in that order
   std::vector<long> wasOrder_;                  // the last markup's, while the layout takes another
-  std::unordered_map<const Node*, long> nodeIndexes_;  // the nodes' given since the last build
-  long nextIndex_ = 0;                                 // the number the next new node is given
+  std::unordered_map<const Node*, long> nodeIndexes_;  // every node's given since the last build
   // When the last markup and the layout's were written (ChangeStamp), and
   // bounds of what they hold.
   uint64_t markupStamp_ = 0, layoutStamp_ = 0;

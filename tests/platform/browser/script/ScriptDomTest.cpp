@@ -1238,22 +1238,6 @@ TEST_F(PageDom, ChangesAcrossALongElementLayOutAsTheMarkupBuiltAfresh) {
   EXPECT_EQ(BoxesBuiltAfresh(*page), after);
 }
 
-// Content made again and again, each time read, keeps the layout: the
-// nodes it drops let go of their numbers, and the rest keep theirs.
-TEST_F(PageDom, ContentMadeAgainAndAgainKeepsTheLayout) {
-  auto page = LoadPage(
-      "<!DOCTYPE html><html><body><p>x</p><div id=\"t\"></div><p>y</p><script>" + std::string(kBoxesScript) +
-      "function change() { var t = document.getElementById('t'); for (var i = 0; i < 400; i++) {"
-      " t.innerHTML = '<ul><li>a</li><li>b <b>c</b></li></ul><p>' + i + '</p>'.repeat(1 + i % 4);"
-      " document.body.offsetHeight; } }</script></body></html>");
-  CallText(*page, "boxes");
-  const size_t builds = page->layoutBuilds();
-  CallText(*page, "change");
-  const std::string after = CallText(*page, "boxes");
-  EXPECT_EQ(page->layoutBuilds(), builds);
-  EXPECT_EQ(BoxesBuiltAfresh(*page), after);
-}
-
 TEST_F(PageDom, ALinkedSheetGivesTheRulesItBrought) {
   WritePage("sheet.css", "@import \"more.css\"; p { color: red }\n@import url(\"late.css\");");
   EXPECT_EQ(Answer("<!DOCTYPE html><html><head><link id=\"l\" rel=\"stylesheet\" href=\"sheet.css\">"
