@@ -38,11 +38,6 @@ Node* RootFrameset(const Dom& dom) {
   return nullptr;
 }
 
-bool InDocument(const Node* node, const Dom& dom) {
-  while (node->parent) node = node->parent;
-  return node == dom.root();
-}
-
 std::string WithoutFragment(const std::string& url) { return url.substr(0, url.find('#')); }
 std::string FragmentOf(const std::string& url) { return url.substr(WithoutFragment(url).size()); }
 

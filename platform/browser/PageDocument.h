@@ -13,8 +13,6 @@ inline constexpr const char* kBlankPage = "<html><head></head><body></body></htm
 
 // The frameset that stands in place of the body, if any.
 Node* RootFrameset(const Dom& dom);
-// Whether `node` is in `dom`'s tree (not removed by a script).
-bool InDocument(const Node* node, const Dom& dom);
 // A URL without its fragment, and its fragment with the "#" (empty for none).
 std::string WithoutFragment(const std::string& url);
 std::string FragmentOf(const std::string& url);

@@ -633,6 +633,11 @@ void Dom::VisitElements(const Node* from, const std::function<bool(Node*)>& visi
   }
 }
 
+bool InDocument(const Node* node, const Dom& dom) {
+  while (node->parent) node = node->parent;
+  return node == dom.root();
+}
+
 Node* Dom::ElementById(const std::string& id) const {
   // Pages look the same ids up again and again between changes to the tree.
   const uint64_t changed = idsChanged.load(std::memory_order_relaxed);
@@ -644,9 +649,7 @@ Node* Dom::ElementById(const std::string& id) const {
   if (auto kept = foundById_.find(id); kept != foundById_.end()) {
     // A removal leaves the rest in order: one still in the document is still first.
     Node* n = kept->second;
-    const Node* top = n;
-    while (top && top->parent) top = top->parent;
-    if (!n || top == root_) return n;
+    if (!n || InDocument(n, *this)) return n;
   }
   Node* found = FindElement([&](const Node* n) {
     const std::string* value = n->Attribute("id");

@@ -262,6 +262,9 @@ class Dom {
   mutable uint64_t idsKeptAt_ = 0;
 };
 
+// Whether `node` is in `dom`'s tree (not removed by a script).
+bool InDocument(const Node* node, const Dom& dom);
+
 // What a serialisation writes besides the tree as it stands, and where it
 // stops. The defaults write the markup whole (innerHTML, outerHTML); a
 // reader with limits of its own (the layout) sets them.

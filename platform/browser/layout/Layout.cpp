@@ -2121,6 +2121,17 @@ void StyleAsBuilt(LayoutContainer& c, litehtml::element& el, bool shown) {
   el.init();
 }
 
+// Those of `elements` (in document order, parents first) left unstyled
+// inside a hidden element, as a build leaves what a hidden element holds.
+std::unordered_set<const litehtml::element*> UnstyledAmong(const std::vector<litehtml::element*>& elements) {
+  std::unordered_set<const litehtml::element*> unstyled;
+  for (const litehtml::element* e : elements) {
+    const litehtml::element::ptr parent = e->parent();
+    if (parent && (unstyled.count(parent.get()) > 0 || IsUnstyledHolder(*parent))) unstyled.insert(e);
+  }
+  return unstyled;
+}
+
 // Whether the table parts under `el` (itself too, with `self`) are HTML's
 // own, which need none of the boxes the library adds round others at a build:
 // shown, or hidden where they stand. What a hidden element holds is left
@@ -2128,14 +2139,9 @@ void StyleAsBuilt(LayoutContainer& c, litehtml::element& el, bool shown) {
 bool OwnTablePartsBelow(litehtml::element& el, bool self) {
   std::vector<litehtml::element*> below;
   ElementsBelow(el, below);
-  std::unordered_set<const litehtml::element*> unstyled;
+  const std::unordered_set<const litehtml::element*> unstyled = UnstyledAmong(below);
   for (litehtml::element* e : below) {
-    const litehtml::element::ptr parent = e->parent();
-    if (parent && (unstyled.count(parent.get()) > 0 || IsUnstyledHolder(*parent))) {
-      unstyled.insert(e);
-      continue;
-    }
-    if (e == &el && !self) continue;
+    if (unstyled.count(e) > 0 || (e == &el && !self)) continue;
     const bool own = IsTableDisplay(e->get_display()) == IsTableTag(e->get_tagName());
     if (!own && !(e->get_display() == litehtml::display_none && HiddenTablePartInPlace(*e))) return false;
   }
@@ -2556,12 +2562,8 @@ Layout::Restyled Layout::RestyleBelow(litehtml::element& el, const std::function
   // The tables whose grids are made again: a grid keeps the heights and
   // widths its rows and cells asked for when it was made.
   for (litehtml::element* table : completedTables) tables.insert(table);
-  // What a hidden element holds is left unstyled, and takes no part in a table.
-  std::unordered_set<const litehtml::element*> unstyled;
-  for (const litehtml::element* e : below) {
-    const litehtml::element::ptr p = e->parent();
-    if (e != &el && p && (unstyled.count(p.get()) > 0 || IsUnstyledHolder(*p))) unstyled.insert(e);
-  }
+  // What a hidden element holds takes no part in a table.
+  const std::unordered_set<const litehtml::element*> unstyled = UnstyledAmong(below);
   for (const auto& [e, before] : was) {
     if (unstyled.count(e) > 0) continue;
     const litehtml::style_display now = e->get_display();
