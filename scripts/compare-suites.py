@@ -136,6 +136,9 @@ def unpack(suites_dir, work):
 
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
+    # Python's listen backlog of 5 drops the connections a page opens at
+    # once past it, and each waits out a second before the retry.
+    request_queue_size = 128
 
     def handle_error(self, request, client_address):
         # A page that leaves (or a run that ends) before its answer drops the

@@ -3,6 +3,7 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <csetjmp>
@@ -206,11 +207,40 @@ std::vector<Node*> ChildList::TakeAll() {
 
 namespace {
 std::atomic<uint64_t> lastChange{0};
-// Counts the changes that may give an id to an element in a document where
-// none had it, or to one before it: id attributes set or removed, nodes put
-// in a tree.
-std::atomic<uint64_t> idsChanged{0};
-void NoteIdsChanged() { idsChanged.fetch_add(1, std::memory_order_relaxed); }
+// A lookup by id is kept until an element in a document may have taken
+// that id: ids fall into buckets, and a bucket is stamped each time one of
+// its ids is given to an element in a document (set, or put in one on an
+// element). Detached trees, where libraries build their markup, give no
+// document an id until they are put in one. An id taken away needs no
+// stamp: a kept element is checked for it.
+constexpr size_t kIdBuckets = 1024;
+std::atomic<uint64_t> idsGiven{0};
+std::array<std::atomic<uint64_t>, kIdBuckets> idBucketGivenAt{};
+
+size_t IdBucket(std::string_view id) { return std::hash<std::string_view>{}(id) % kIdBuckets; }
+
+bool InSomeDocument(const Node* n) {
+  while (n->parent) n = n->parent;
+  return n->kind == Node::Kind::Document;
+}
+
+void NoteIdGiven(std::string_view id) {
+  idBucketGivenAt[IdBucket(id)].store(idsGiven.fetch_add(1, std::memory_order_relaxed) + 1,
+                                      std::memory_order_relaxed);
+}
+
+// The ids of the elements of `top`'s tree, just put under `parent`.
+void NoteIdsPutIn(const Node* parent, const Node* top) {
+  if (!InSomeDocument(parent)) return;
+  std::vector<const Node*> stack{top};
+  while (!stack.empty()) {
+    const Node* n = stack.back();
+    stack.pop_back();
+    if (!n->IsElement() && n->kind != Node::Kind::Fragment) continue;
+    if (const std::string* id = n->Attribute("id")) NoteIdGiven(*id);
+    for (const Node* child : n->children) stack.push_back(child);
+  }
+}
 }  // namespace
 
 uint64_t ChangeStamp() { return lastChange.load(std::memory_order_relaxed); }
@@ -238,14 +268,14 @@ void Node::SetAttribute(const std::string& name, const std::string& value) {
       Recount(memory, old.size(), value.size());
       old = std::string(value);  // not an assignment into the old buffer, which may be far larger
       MarkChanged();
-      if (name == "id") NoteIdsChanged();
+      if (name == "id" && InSomeDocument(this)) NoteIdGiven(value);
       return;
     }
   }
   Recount(memory, 0, AttributeBytes(name, value));
   attributes.emplace_back(name, value);
   MarkChanged();
-  if (name == "id") NoteIdsChanged();
+  if (name == "id" && InSomeDocument(this)) NoteIdGiven(value);
 }
 
 void Node::RemoveAttribute(const std::string& name) {
@@ -255,7 +285,6 @@ void Node::RemoveAttribute(const std::string& name) {
     return true;
   });
   MarkChanged();
-  if (name == "id") NoteIdsChanged();
 }
 
 void Node::SetData(const std::string& data) {
@@ -377,7 +406,7 @@ Node* Dom::Convert(const void* raw, Node* parent) {
       }
     }
   }
-  if (parent) NoteIdsChanged();
+  if (parent && root) NoteIdsPutIn(parent, root);
   return root;
 }
 
@@ -640,22 +669,23 @@ bool InDocument(const Node* node, const Dom& dom) {
 
 Node* Dom::ElementById(const std::string& id) const {
   // Pages look the same ids up again and again between changes to the tree.
-  const uint64_t changed = idsChanged.load(std::memory_order_relaxed);
   constexpr size_t kMostIdsKept = 4096;
-  if (idsKeptAt_ != changed || foundById_.size() >= kMostIdsKept) {
-    foundById_.clear();
-    idsKeptAt_ = changed;
-  }
+  if (foundById_.size() >= kMostIdsKept) foundById_.clear();
   if (auto kept = foundById_.find(id); kept != foundById_.end()) {
-    // A removal leaves the rest in order: one still in the document is still first.
-    Node* n = kept->second;
-    if (!n || InDocument(n, *this)) return n;
+    const auto& [node, at] = kept->second;
+    if (idBucketGivenAt[IdBucket(id)].load(std::memory_order_relaxed) <= at) {
+      // Removals and ids taken away leave the rest in order: an element
+      // still in the document with the id is still the first.
+      const std::string* has = node ? node->Attribute("id") : nullptr;
+      if (!node || (has && *has == id && InDocument(node, *this))) return node;
+    }
   }
+  const uint64_t at = idsGiven.load(std::memory_order_relaxed);
   Node* found = FindElement([&](const Node* n) {
     const std::string* value = n->Attribute("id");
     return value && *value == id;
   });
-  foundById_[id] = found;
+  foundById_[id] = {found, at};
   return found;
 }
 
@@ -674,20 +704,20 @@ void Dom::DetachChildren(Node* parent) {
 }
 
 void Dom::Insert(Node* parent, size_t index, Node* child) {
-  NoteIdsChanged();
   Detach(child);
   index = std::min(index, parent->children.size());
   parent->children.Insert(index, child);
   child->parent = parent;
   parent->MarkChanged();
+  NoteIdsPutIn(parent, child);
 }
 
 void Dom::InsertAll(Node* parent, size_t index, const std::vector<Node*>& children) {
-  NoteIdsChanged();
   index = std::min(index, parent->children.size());
   parent->children.Insert(index, children);
   for (Node* child : children) child->parent = parent;
   parent->MarkChanged();
+  for (const Node* child : children) NoteIdsPutIn(parent, child);
 }
 
 namespace {

@@ -256,10 +256,9 @@ class Dom {
   bool limitedQuirks_ = false;
   unsigned version_ = 0;
   unsigned unmarkedAt_ = 0;
-  // What ElementById found for each id (null: none), while no id or
-  // tree insertion changed since.
-  mutable std::unordered_map<std::string, Node*> foundById_;
-  mutable uint64_t idsKeptAt_ = 0;
+  // What ElementById found for each id (null: none), and the count of ids
+  // given when it looked.
+  mutable std::unordered_map<std::string, std::pair<Node*, uint64_t>> foundById_;
 };
 
 // Whether `node` is in `dom`'s tree (not removed by a script).

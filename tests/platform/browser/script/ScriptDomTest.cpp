@@ -79,8 +79,10 @@ const DomCase kCoreCases[] = {
      " document.getElementById('b').id = 'a'; g('a'); g('b');"
      " d.innerHTML = '<i id=\"b\">5</i><i id=\"a\">6</i>'; g('a'); g('b');"
      " var f = document.createDocumentFragment(), x = document.createElement('b'); x.id = 'x'; x.textContent = '7';"
-     " f.appendChild(x); g('x'); d.appendChild(f); g('x'); return out.join();",
-     "1,2,-,-,3,1,4,1,-,2,-,6,5,-,7"},
+     " f.appendChild(x); g('x'); d.appendChild(f); g('x');"
+     " var w = document.createElement('div'); w.innerHTML = '<s id=\"y\">8</s>'; g('y'); d.appendChild(w); g('y');"
+     " return out.join();",
+     "1,2,-,-,3,1,4,1,-,2,-,6,5,-,7,-,8"},
     {"create, append, walk", "<div id=\"d\"></div>",
      "var d = document.getElementById('d'); var p = document.createElement('P');"
      "p.appendChild(document.createTextNode('a')); d.appendChild(p); d.appendChild(document.createComment('c'));"
