@@ -767,6 +767,42 @@ int Selector::SiblingReach() const {
   return reach;
 }
 
+bool Selector::SiblingsMayDecideFor(std::string_view tag, std::string_view id, std::string_view classes) const {
+  auto readsSiblings = [](const Compound& compound) {
+    if (compound.combinator == '+' || compound.combinator == '~') return true;
+    return std::any_of(compound.simples.begin(), compound.simples.end(), [](const Simple& s) {
+      // Inside :not() and :has(), anything may read them.
+      return !s.list.empty() || s.kind == Simple::Kind::Has ||
+             (s.kind == Simple::Kind::Pseudo && s.pseudo <= Pseudo::Empty);
+    });
+  };
+  auto hasClass = [&classes](std::string_view name) {
+    size_t at = 0;
+    while (at < classes.size()) {
+      while (at < classes.size() && IsBlank(classes[at])) ++at;
+      size_t end = at;
+      while (end < classes.size() && !IsBlank(classes[end])) ++end;
+      if (classes.substr(at, end - at) == name) return true;
+      at = end;
+    }
+    return false;
+  };
+  auto mayBe = [&](const Compound& compound) {
+    if (!compound.tag.empty() && compound.tag != "*" && Lowered(compound.tag) != Lowered(std::string(tag))) return false;
+    return std::all_of(compound.simples.begin(), compound.simples.end(), [&](const Simple& s) {
+      return (s.kind != Simple::Kind::Id || s.name == id) && (s.kind != Simple::Kind::Class || hasClass(s.name));
+    });
+  };
+  for (const Complex& complex : list_->complexes) {
+    for (size_t i = 0; i < complex.parts.size(); ++i) {
+      const Compound& compound = complex.parts[i];
+      if (!readsSiblings(compound)) continue;
+      if (i + 1 < complex.parts.size() || mayBe(compound)) return true;
+    }
+  }
+  return false;
+}
+
 bool Selector::ReadsAttribute(std::string_view name) const {
   return AnySimple(list_->complexes, [name](const Compound&, const Simple& s) {
     return s.kind == Simple::Kind::Attribute && EqualsCaseless(s.name, name);

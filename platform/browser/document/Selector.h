@@ -131,6 +131,12 @@ class Selector {
   // (1: :first-child, :last-child, :only-child, a `+`); any sibling, or
   // its children's presence (2: :nth-*, *-of-type, `~`, :has(), :empty).
   int SiblingReach() const;
+  // Whether the siblings of an element with `tag`, `id` and `classes`
+  // (the class attribute) may decide whether it or an element below it
+  // matches: what reads siblings (a `+` or `~`, a structural
+  // pseudo-class, :has()) stands in a compound the element could be the
+  // subject of, or in any other compound.
+  bool SiblingsMayDecideFor(std::string_view tag, std::string_view id, std::string_view classes) const;
   // Whether an attribute selector in the list reads `name` (lower case).
   bool ReadsAttribute(std::string_view name) const;
 

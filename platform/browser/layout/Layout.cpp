@@ -1200,6 +1200,7 @@ class LayoutContainer final : public litehtml::document_container {
   // build's first restyle.
   std::optional<bool> rulesReachPast, rulesReadStyle;
   int siblingReach = 0;  // the farthest of the rules' (Selector::SiblingReach)
+  std::vector<std::shared_ptr<const Selector>> siblingSelectors;  // the rules' that read siblings
   // The document's elements by the index they carry in the layout
   // attribute, found on the first lookup after a build. The document owns
   // them.
@@ -2451,8 +2452,19 @@ bool Layout::ReplaceContent(long index, long after, long before, const std::stri
   } else {
     const Restyled restyled = StyleNewChildren(*el, from, count, splice);
     done = restyled == Restyled::Done || (restyled == Restyled::Above && RestyleUp(el, true));
-    // Siblings right before and after may match otherwise now.
-    if (done && c.siblingReach == 1) done = (!first || RestyleUp(first, false)) && (!last || RestyleUp(last, false));
+    // Siblings right before and after may match otherwise now, where a
+    // rule that reads siblings may stand for them or what they hold.
+    auto mayMatchOtherwise = [&c](const litehtml::element& sibling) {
+      const char* id = sibling.get_attr("id", "");
+      const char* classes = sibling.get_attr("class", "");
+      return std::any_of(c.siblingSelectors.begin(), c.siblingSelectors.end(), [&](const auto& selector) {
+        return selector->SiblingsMayDecideFor(sibling.get_tagName(), id, classes);
+      });
+    };
+    if (done && c.siblingReach == 1) {
+      done = (!first || !mayMatchOtherwise(*first) || RestyleUp(first, false)) &&
+             (!last || !mayMatchOtherwise(*last) || RestyleUp(last, false));
+    }
   }
   if (!done) return false;
   c.rendered = false;
@@ -2669,11 +2681,14 @@ void Layout::KnowRules() {
   if (c.rulesReachPast) return;
   bool reach = false, style = false;
   int siblings = 0;
+  c.siblingSelectors.clear();
   for (const RuleSheet* sheet : {&c.masterRules, &c.pageRules}) {
     for (const StyleRule& rule : sheet->rules()) {
       reach = reach || rule.selector->ReachesPastDescendants();
       style = style || rule.selector->ReadsAttribute("style");
-      siblings = std::max(siblings, rule.selector->SiblingReach());
+      const int reachOfRule = rule.selector->SiblingReach();
+      siblings = std::max(siblings, reachOfRule);
+      if (reachOfRule > 0) c.siblingSelectors.push_back(rule.selector);
     }
   }
   c.rulesReachPast = reach;

@@ -233,3 +233,44 @@ TEST_F(SelectorPage, StyleRulesPastThePagesMatchingStepsMatchNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether an element's siblings may decide a match for it or what it holds:
+// where they can not, new content beside it leaves it as it was styled.
+TEST(SelectorSiblings, DecideOnlyWhereTheElementMayBeWhatReadsThem) {
+  struct Case {
+    const char* selector;
+    const char* tag;
+    const char* id;
+    const char* classes;
+    bool decide;
+  };
+  const Case cases[] = {
+      {"#qunit-tests > li:last-child", "div", "qunit", "", false},
+      {"#qunit-tests > li:last-child", "li", "", "pass", true},
+      {"LI:first-child", "li", "", "", true},
+      {".a.b:last-child", "p", "", "b  a", true},
+      {".a.b:last-child", "p", "", "a c", false},
+      {"p#x:only-child", "p", "y", "", false},
+      {"h1 + p", "p", "", "", true},
+      {"h1 + p", "div", "", "", false},
+      {"h1 ~ p", "p", "", "", true},
+      // Read in an ancestor's place, or inside :not() or :has(): anything may be below.
+      {"div:first-child p", "section", "", "", true},
+      {"h1 + div p", "section", "", "", true},
+      {"p:not(:last-child)", "div", "", "", false},
+      {"div:not(:last-child)", "div", "", "", true},
+      {"p, div:nth-child(2)", "div", "", "", true},
+      {"p, div:nth-child(2)", "span", "", "", false},
+      {"p.x", "p", "", "x", false},
+  };
+  for (const Case& c : cases) {
+    auto selector = Selector::Parse(c.selector);
+    ASSERT_NE(selector, nullptr) << c.selector;
+    EXPECT_EQ(selector->SiblingsMayDecideFor(c.tag, c.id, c.classes), c.decide)
+        << c.selector << " for " << c.tag << "#" << c.id << "." << c.classes;
+  }
+}
+
+}  // namespace

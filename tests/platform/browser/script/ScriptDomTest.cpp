@@ -1053,6 +1053,20 @@ struct RestyleCase {
   bool inPlace;        // worked out again in place
 };
 
+// Paragraphs over a kilobyte in all.
+#define LONG_FILLER                                                                                     \
+  "<p>filler words, enough of them to make the paragraphs past a kilobyte together: one two three</p>" \
+  "<p>filler words, enough of them to make the paragraphs past a kilobyte together: one two three</p>" \
+  "<p>filler words, enough of them to make the paragraphs past a kilobyte together: one two three</p>" \
+  "<p>filler words, enough of them to make the paragraphs past a kilobyte together: one two three</p>" \
+  "<p>filler words, enough of them to make the paragraphs past a kilobyte together: one two three</p>" \
+  "<p>filler words, enough of them to make the paragraphs past a kilobyte together: one two three</p>" \
+  "<p>filler words, enough of them to make the paragraphs past a kilobyte together: one two three</p>" \
+  "<p>filler words, enough of them to make the paragraphs past a kilobyte together: one two three</p>" \
+  "<p>filler words, enough of them to make the paragraphs past a kilobyte together: one two three</p>" \
+  "<p>filler words, enough of them to make the paragraphs past a kilobyte together: one two three</p>" \
+  "<p>filler words, enough of them to make the paragraphs past a kilobyte together: one two three</p>"
+
 const RestyleCase kRestyleCases[] = {
     {"WidthOfANestedBlock", "<div><p>a</p><div id=\"t\"><p>b c d</p></div></div>",
      "t.style.width = '50px';", true},
@@ -1197,6 +1211,17 @@ const RestyleCase kRestyleCases[] = {
      true},
     {"TextPutRightInATableBody", "<p>x</p><table><tbody id=\"t\"><tr><td>a</td></tr></tbody></table>",
      "t.appendChild(document.createTextNode('loose words'));", false},
+    // The siblings of new content are styled again where a rule reading
+    // siblings may stand for them, or for what they hold (content over a
+    // kilobyte is taken child by child).
+    {"SiblingsOfNewContentLoseTheirPlacesRules",
+     "<style>#t > .b:last-child { padding-bottom: 20px; font-size: 30px } li:last-child { color: red }</style>"
+     "<p>x</p><div id=\"t\">" LONG_FILLER "<p class=\"b\" id=\"h\">b</p></div>",
+     "t.appendChild(document.createElement('p')).innerHTML = 'end';", true},
+    {"SiblingHoldingWhatARuleOnItsPlaceStyles",
+     "<style>div:last-child > p { margin-left: 40px; font-size: 30px }</style><p>x</p>"
+     "<div id=\"t\">" LONG_FILLER "<div id=\"h\"><p>a</p></div></div>",
+     "t.appendChild(document.createElement('div')).innerHTML = 'new';", true},
 };
 
 class Restyles : public PageDom, public ::testing::WithParamInterface<RestyleCase> {};
