@@ -767,7 +767,8 @@ int Selector::SiblingReach() const {
   return reach;
 }
 
-bool Selector::SiblingsMayDecideFor(std::string_view tag, std::string_view id, std::string_view classes) const {
+bool Selector::SiblingsMayDecideFor(std::string_view tag, std::string_view id, std::string_view classes,
+                                    const std::function<bool(std::string_view)>& ancestorsHave) const {
   auto readsSiblings = [](const Compound& compound) {
     if (compound.combinator == '+' || compound.combinator == '~') return true;
     return std::any_of(compound.simples.begin(), compound.simples.end(), [](const Simple& s) {
@@ -793,11 +794,24 @@ bool Selector::SiblingsMayDecideFor(std::string_view tag, std::string_view id, s
       return (s.kind != Simple::Kind::Id || s.name == id) && (s.kind != Simple::Kind::Class || hasClass(s.name));
     });
   };
+  // As AncestorKeys: what the compounds left of a descendant or child
+  // combinator name, some ancestor of the subject has.
+  auto ancestorsMayBe = [&](const Complex& complex) {
+    for (size_t i = 1; i < complex.parts.size(); ++i) {
+      if (complex.parts[i].combinator != ' ' && complex.parts[i].combinator != '>') continue;
+      const Compound& ancestor = complex.parts[i - 1];
+      if (!ancestor.tag.empty() && ancestor.tag != "*" && !ancestorsHave(ancestor.tag)) return false;
+      for (const Simple& s : ancestor.simples) {
+        if ((s.kind == Simple::Kind::Id || s.kind == Simple::Kind::Class) && !ancestorsHave(s.name)) return false;
+      }
+    }
+    return true;
+  };
   for (const Complex& complex : list_->complexes) {
     for (size_t i = 0; i < complex.parts.size(); ++i) {
       const Compound& compound = complex.parts[i];
       if (!readsSiblings(compound)) continue;
-      if (i + 1 < complex.parts.size() || mayBe(compound)) return true;
+      if (i + 1 < complex.parts.size() || (mayBe(compound) && ancestorsMayBe(complex))) return true;
     }
   }
   return false;

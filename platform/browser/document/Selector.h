@@ -135,8 +135,10 @@ class Selector {
   // (the class attribute) may decide whether it or an element below it
   // matches: what reads siblings (a `+` or `~`, a structural
   // pseudo-class, :has()) stands in a compound the element could be the
-  // subject of, or in any other compound.
-  bool SiblingsMayDecideFor(std::string_view tag, std::string_view id, std::string_view classes) const;
+  // subject of, or in any other compound. `ancestorsHave` tells whether
+  // some ancestor of the element has a tag, id or class.
+  bool SiblingsMayDecideFor(std::string_view tag, std::string_view id, std::string_view classes,
+                            const std::function<bool(std::string_view)>& ancestorsHave) const;
   // Whether an attribute selector in the list reads `name` (lower case).
   bool ReadsAttribute(std::string_view name) const;
 

@@ -2457,8 +2457,23 @@ bool Layout::ReplaceContent(long index, long after, long before, const std::stri
     auto mayMatchOtherwise = [&c](const litehtml::element& sibling) {
       const char* id = sibling.get_attr("id", "");
       const char* classes = sibling.get_attr("class", "");
+      auto ancestorsHave = [&sibling](std::string_view key) {
+        for (litehtml::element::ptr p = sibling.parent(); p; p = p->parent()) {
+          const std::string name(key);
+          if (strcasecmp(p->get_tagName(), name.c_str()) == 0 || name == p->get_attr("id", "")) return true;
+          const std::string_view classes = p->get_attr("class", "");
+          for (size_t at = classes.find(key); at != std::string_view::npos; at = classes.find(key, at + 1)) {
+            const size_t end = at + key.size();
+            if ((at == 0 || std::isspace(static_cast<unsigned char>(classes[at - 1]))) &&
+                (end == classes.size() || std::isspace(static_cast<unsigned char>(classes[end])))) {
+              return true;
+            }
+          }
+        }
+        return false;
+      };
       return std::any_of(c.siblingSelectors.begin(), c.siblingSelectors.end(), [&](const auto& selector) {
-        return selector->SiblingsMayDecideFor(sibling.get_tagName(), id, classes);
+        return selector->SiblingsMayDecideFor(sibling.get_tagName(), id, classes, ancestorsHave);
       });
     };
     if (done && c.siblingReach == 1) {

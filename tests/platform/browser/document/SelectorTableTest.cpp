@@ -245,6 +245,7 @@ TEST(SelectorSiblings, DecideOnlyWhereTheElementMayBeWhatReadsThem) {
     const char* id;
     const char* classes;
     bool decide;
+    const char* ancestors = "qunit-tests ul";  // what its ancestors have
   };
   const Case cases[] = {
       {"#qunit-tests > li:last-child", "div", "qunit", "", false},
@@ -264,11 +265,17 @@ TEST(SelectorSiblings, DecideOnlyWhereTheElementMayBeWhatReadsThem) {
       {"p, div:nth-child(2)", "div", "", "", true},
       {"p, div:nth-child(2)", "span", "", "", false},
       {"p.x", "p", "", "x", false},
+      {"#menu > :last-child", "div", "", "", false, "body"},
+      {"#menu > :last-child", "div", "", "", true, "menu body"},
+      {"#menu .item:first-child", "a", "", "item", false, "nav"},
+      {"ul.x li:first-child", "li", "", "", false, "ul"},
   };
   for (const Case& c : cases) {
     auto selector = Selector::Parse(c.selector);
     ASSERT_NE(selector, nullptr) << c.selector;
-    EXPECT_EQ(selector->SiblingsMayDecideFor(c.tag, c.id, c.classes), c.decide)
+    const std::string ancestors = std::string(" ") + c.ancestors + " ";
+    auto have = [&](std::string_view key) { return ancestors.find(" " + std::string(key) + " ") != std::string::npos; };
+    EXPECT_EQ(selector->SiblingsMayDecideFor(c.tag, c.id, c.classes, have), c.decide)
         << c.selector << " for " << c.tag << "#" << c.id << "." << c.classes;
   }
 }
