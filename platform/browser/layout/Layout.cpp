@@ -151,6 +151,8 @@ class FloatsLookup {
   // is not one of these.
   virtual FloatsLookup* FloatsHolder() = 0;
   virtual bool HoldsNoFloats() const = 0;
+  // The lowest bottom of the floats it holds (in its content box); INT_MIN for none.
+  virtual int FloatsBottom() = 0;
 
  protected:
   ~FloatsLookup() = default;
@@ -270,6 +272,26 @@ class PositionedBelow {
   ~PositionedBelow() = default;
 };
 
+// An element that keeps its last layout: the widths and surroundings it was
+// laid out in, and where that put its box. Laid out again in the same, it
+// takes its box back and leaves what it holds as it stands: on a page that
+// scripts change, most of the page is as it was.
+class KeptRender {
+ public:
+  bool renderKept = false;
+
+ protected:
+  ~KeptRender() = default;
+};
+
+// What `el` and the elements around it kept of their layouts goes: what it
+// holds, or how it is styled, changed.
+void ForgetRenderAbove(litehtml::element& el) {
+  for (litehtml::element* p = &el; p; p = p->parent().get()) {
+    if (auto* kept = dynamic_cast<KeptRender*>(p)) kept->renderKept = false;
+  }
+}
+
 // What `el` and its ancestors knew of the positioned boxes below them goes.
 void ForgetPositionedAbove(litehtml::element& el) {
   for (litehtml::element* p = &el; p; p = p->parent().get()) {
@@ -304,10 +326,20 @@ class AnswersKeepingTag final : public Tag,
                                 public FlexContainer,
                                 public FloatsLookup,
                                 public HidingElement,
+                                public KeptRender,
                                 public PositionedBelow,
                                 public RestylableElement {
  public:
   using Tag::Tag;
+
+  bool appendChild(const litehtml::element::ptr& el) override {
+    ForgetRenderAbove(*this);
+    return Tag::appendChild(el);
+  }
+  bool removeChild(const litehtml::element::ptr& el) override {
+    ForgetRenderAbove(*this);
+    return Tag::removeChild(el);
+  }
 
   bool fetch_positioned() override {
     if (this->nonePositioned) return false;
@@ -324,6 +356,7 @@ class AnswersKeepingTag final : public Tag,
   }
 
   void ChangeAttribute(const std::string& name, const std::string* value) override {
+    if (name != kLayoutNodeAttribute) ForgetRenderAbove(*this);
     if (value) {
       this->m_attrs[name] = *value;
     } else {
@@ -331,11 +364,13 @@ class AnswersKeepingTag final : public Tag,
     }
   }
   void ForgetStyle() override {
+    ForgetRenderAbove(*this);
     answers_.clear();
     this->m_style.clear();
     if constexpr (std::is_base_of_v<RenderingHints, Tag>) this->ForgetLaidOutMargins();
   }
   void ForgetLayouts() override {
+    ForgetRenderAbove(*this);
     if constexpr (std::is_base_of_v<TableCell, Tag> || std::is_base_of_v<Table, Tag>) this->ForgetLaidOut();
   }
   std::string Footprint() const override {
@@ -376,6 +411,7 @@ class AnswersKeepingTag final : public Tag,
   bool HoldsUnstyledChildren() const override { return hiddenSheet_ != nullptr; }
   void ReplaceChildren(size_t from, size_t to, litehtml::elements_vector children) override {
     ForgetPositionedAbove(*this);
+    ForgetRenderAbove(*this);
     auto begin = this->m_children.begin() + static_cast<long>(from), end = this->m_children.begin() + static_cast<long>(to);
     for (auto it = begin; it != end; ++it) (*it)->parent(nullptr);
     for (const litehtml::element::ptr& child : children) child->parent(this->shared_from_this());
@@ -391,6 +427,16 @@ class AnswersKeepingTag final : public Tag,
     return holder_;
   }
   bool HoldsNoFloats() const override { return this->m_floats_left.empty() && this->m_floats_right.empty(); }
+  int FloatsBottom() override {
+    if (!floatsBottomKnown_) {
+      floatsBottom_ = std::numeric_limits<int>::min();
+      for (const auto* side : {&this->m_floats_left, &this->m_floats_right}) {
+        for (const litehtml::floated_box& box : *side) floatsBottom_ = std::max(floatsBottom_, box.pos.bottom());
+      }
+      floatsBottomKnown_ = true;
+    }
+    return floatsBottom_;
+  }
   // The box holding the floats answers as the library does, from its
   // floats sorted, and keeps the answer as the library keeps it.
   int get_line_left(int y) override {
@@ -429,9 +475,12 @@ class AnswersKeepingTag final : public Tag,
   void add_float(const litehtml::element::ptr& el, int x, int y) override {
     floatsMoved_ = true;
     Tag::add_float(el, x, y);
+    // The library holds it as its margin box moved by (x, y).
+    if (this->is_floats_holder() && floatsBottomKnown_) floatsBottom_ = std::max(floatsBottom_, y + el->bottom());
   }
   void update_floats(int dy, const litehtml::element::ptr& parent) override {
     floatsMoved_ = true;
+    floatsBottomKnown_ = false;
     Tag::update_floats(dy, parent);
   }
 
@@ -445,6 +494,7 @@ class AnswersKeepingTag final : public Tag,
 
   void parse_styles(bool is_reparse) override {
     ForgetPositionedAbove(*this);
+    ForgetRenderAbove(*this);
     holderKnown_ = false;
     answers_.clear();
     // The element's own display, then its children's, unless they are hidden.
@@ -464,6 +514,7 @@ class AnswersKeepingTag final : public Tag,
   void StyleHiddenChildren() override {
     const litehtml::css* sheet = hiddenSheet_;
     if (!sheet) return;
+    ForgetRenderAbove(*this);
     hiddenSheet_ = nullptr;
     for (const litehtml::element::ptr& child : this->m_children) {
       if (child->get_display() == litehtml::display_inline_text) continue;
@@ -474,11 +525,13 @@ class AnswersKeepingTag final : public Tag,
   }
 
   void LayOutSimply() override {
+    ForgetRenderAbove(*this);
     NoteLaidOutSimply(*this);
     this->m_display = SimplerDisplay(this->m_display);
     this->m_float = litehtml::float_none;
   }
   void LayOutAsBlock() override {
+    ForgetRenderAbove(*this);
     NoteLaidOutSimply(*this);
     this->m_display = litehtml::display_block;
   }
@@ -494,6 +547,7 @@ class AnswersKeepingTag final : public Tag,
   // elements, and pass its children the sheet it was given.
   void apply_stylesheet(const litehtml::css& sheet) override {
     ForgetPositionedAbove(*this);
+    ForgetRenderAbove(*this);
     this->remove_before_after();
     hiddenSheet_ = nullptr;
     if (!this->parent()) {
@@ -793,6 +847,110 @@ class AnswersKeepingTag final : public Tag,
   // this pass they are the widths UseWidthsForPass settles, and the
   // style's again after it.
   int render(int x, int y, int max_width, bool second_pass) override {
+    RenderKey key;
+    const bool keepable = KeepableRender(x, y, max_width, second_pass, &key);
+    if (keepable && this->renderKept && key == kept_.key) {
+      this->m_pos = kept_.pos;
+      this->m_pos.x += x;
+      this->m_pos.y += y;
+      this->m_margins = kept_.margins;
+      LineHeightCarry(*this) = kept_.carryAfter;
+      return kept_.answer;
+    }
+    this->renderKept = false;
+    floatsBottomKnown_ = false;
+    const int answer = RenderAnew(x, y, max_width, second_pass);
+    // Kept where the floats it holds end inside it, so that what follows
+    // meets none of them.
+    if (keepable && (!key.holderBelow ||
+                     key.holderBelow->FloatsBottom() <= key.top - y + this->m_pos.y + this->m_pos.height +
+                                                            this->m_padding.bottom + this->m_borders.bottom)) {
+      kept_.key = key;
+      kept_.pos = this->m_pos;
+      kept_.pos.x -= x;
+      kept_.pos.y -= y;
+      kept_.margins = this->m_margins;
+      kept_.carryAfter = LineHeightCarry(*this);
+      kept_.answer = answer;
+      this->renderKept = true;
+    }
+    return answer;
+  }
+
+ private:
+  // What a block's layout reads besides what it holds: the widths it is
+  // laid out in, the line heights' carry, the block before it (whose
+  // margins its own collapse with), its parent's height (for heights in
+  // percent), and whether floats outside reach it. Its place is read
+  // only as far as floats outside go.
+  struct RenderKey {
+    int maxWidth = 0;
+    bool secondPass = false;
+    double carry = 0;
+    bool blockBefore = false;
+    int beforeMargin = 0;
+    bool beforeFramed = false;
+    bool onEmptyLine = false;
+    int parentHeight = 0;
+    FloatsLookup* holderBelow = nullptr;  // the box holding its floats, when not itself
+    int top = 0;                          // its top in that box, for floats outside
+    bool operator==(const RenderKey& o) const {
+      return maxWidth == o.maxWidth && secondPass == o.secondPass && carry == o.carry && blockBefore == o.blockBefore &&
+             beforeMargin == o.beforeMargin && beforeFramed == o.beforeFramed && onEmptyLine == o.onEmptyLine &&
+             parentHeight == o.parentHeight && holderBelow == o.holderBelow;
+    }
+  };
+  struct Kept {
+    RenderKey key;
+    litehtml::position pos;  // from where it was laid out
+    litehtml::margins margins;
+    double carryAfter = 0;
+    int answer = 0;
+  };
+
+  // Whether its layout may be kept, with what it reads in `key`: a block
+  // in the flow, not a flex box nor an item of one, with nothing
+  // positioned below it, not measured for a box around, and (unless it
+  // holds its floats) with no float outside reaching below its top.
+  bool KeepableRender(int, int y, int max_width, bool second_pass, RenderKey* key) {
+    if constexpr (!std::is_base_of_v<RenderingHints, Tag> || std::is_base_of_v<Table, Tag> ||
+                  std::is_base_of_v<TableCell, Tag> || std::is_base_of_v<FormControl, Tag> ||
+                  std::is_base_of_v<litehtml::el_image, Tag>) {
+      return false;
+    } else {
+      const litehtml::element::ptr parent = this->parent();
+      if (!parent || parent->get_display() == litehtml::display_inline || !this->nonePositioned ||
+          (this->m_display != litehtml::display_block && this->m_display != litehtml::display_list_item) ||
+          this->m_float != litehtml::float_none || this->m_el_position != litehtml::element_position_static ||
+          this->pass.width || this->pass.noMaxWidth || this->measuring || LaysOutFlex() || InFlexRow() ||
+          InMeasuredBox(*this)) {
+        return false;
+      }
+      key->maxWidth = max_width;
+      key->secondPass = second_pass;
+      key->carry = LineHeightCarry(*this);
+      key->blockBefore = this->blockBefore != nullptr;
+      if (this->blockBefore) {
+        key->beforeMargin = this->blockBefore->margin_bottom();
+        key->beforeFramed = this->blockBefore->border_bottom() || this->blockBefore->padding_bottom();
+      }
+      key->onEmptyLine = this->onEmptyLine;
+      int height = 0;
+      key->parentHeight = parent->get_predefined_height(height) ? height : std::numeric_limits<int>::min();
+      if (this->is_floats_holder()) return true;
+      FloatsLookup* holder = FloatsHolder();
+      if (!holder) return false;
+      int top = y;
+      for (litehtml::element* p = parent.get(); p && dynamic_cast<FloatsLookup*>(p) != holder; p = p->parent().get()) {
+        top += p->get_position().y;
+      }
+      key->holderBelow = holder;
+      key->top = std::min(top, top + this->content_margins_top());
+      return holder->FloatsBottom() <= key->top;
+    }
+  }
+
+  int RenderAnew(int x, int y, int max_width, bool second_pass) {
     floatsMoved_ = true;
     if (LaysOutFlex()) PutItemsInOrder();
     const litehtml::css_length maxWidth = this->m_css_max_width;
@@ -820,6 +978,7 @@ class AnswersKeepingTag final : public Tag,
     return width;
   }
 
+ public:
   // The library gives a box taken out of the flow a share of its parent's
   // margin box, as its content box whatever its sizing. The share is of its
   // containing block's padding box (this box's, or the view's for a fixed
@@ -976,6 +1135,9 @@ class AnswersKeepingTag final : public Tag,
   }
   FloatsLookup* holder_ = nullptr;  // the tree holds it
   bool holderKnown_ = false;
+  Kept kept_;
+  int floatsBottom_ = std::numeric_limits<int>::min();  // FloatsBottom's
+  bool floatsBottomKnown_ = false;
   bool floatsMoved_ = true;
   size_t floatsCounted_ = 0;
   FloatsIndex leftFloats_, rightFloats_;
@@ -1827,7 +1989,6 @@ void Layout::Build(const std::string& html, const std::vector<Node*>* nodes, int
   container_->quirks = quirks;
   container_->lineHeightQuirks = quirks || limitedQuirks;
   container_->widthCarry = 0;
-  container_->lineHeightCarry = 0;
   container_->carryWidths = true;
   container_->document =
       litehtml::document::createFromUTF8(html.c_str(), container_.get(), &container_->context_);
@@ -1839,6 +2000,8 @@ void Layout::Build(const std::string& html, const std::vector<Node*>* nodes, int
 void Layout::Render() const {
   if (container_->rendered || !container_->document) return;
   container_->rendered = true;
+  // Each layout rounds its lines from the top of the page, as the first did.
+  container_->lineHeightCarry = 0;
   container_->document->render(container_->viewWidth > 0 ? container_->viewWidth : 1);
   PlacePositioned(container_->document->root(), container_->viewWidth, container_->viewHeight,
                   container_->fixedBoxes);
@@ -1914,6 +2077,7 @@ void SetChildren(litehtml::element& el, const litehtml::elements_vector& childre
     return;
   }
   ForgetPositionedAbove(el);
+  ForgetRenderAbove(el);
   for (const litehtml::element::ptr& child : ChildrenOf(el)) el.removeChild(child);
   for (const litehtml::element::ptr& child : children) el.appendChild(child);
 }

@@ -1222,6 +1222,29 @@ const RestyleCase kRestyleCases[] = {
      "<style>div:last-child > p { margin-left: 40px; font-size: 30px }</style><p>x</p>"
      "<div id=\"t\">" LONG_FILLER "<div id=\"h\"><p>a</p></div></div>",
      "t.appendChild(document.createElement('div')).innerHTML = 'new';", true},
+    // Blocks keep their layouts from one layout to the next where what
+    // they read is as it was: each change is laid out before the next.
+    {"KeptBlocksFollowWhatTheyRead",
+     "<p>x</p><div style=\"line-height: 1.15; font-size: 13px\"><p>w</p>"
+     "<p id=\"t\" style=\"margin-bottom: 10px\">a</p><p style=\"margin-top: 5px\">b</p>"
+     "<div><p>c <span style=\"float: right\">f</span> d</p><p style=\"margin-top: 20px\">e</p></div>"
+     "<div id=\"h\" style=\"height: 100px\"><div style=\"height: 50%\">g</div></div><p>h</p><p>i<br>j</p></div>",
+     "var b = document.body; t.style.paddingTop = '5px'; b.offsetHeight; t.style.paddingTop = '8px'; b.offsetHeight;"
+     " t.style.marginBottom = '30px'; b.offsetHeight; h.style.height = '60px'; b.offsetHeight;"
+     " t.innerHTML = 'a<br>b'; b.offsetHeight; t.innerHTML = 'a<br>b<br>c';",
+     true},
+    {"KeptBlocksInBoxesFittingWhatTheyHold",
+     "<p>x</p><table><tr><td><p>a</p><p id=\"t\">b</p></td></tr></table>"
+     "<div style=\"float: left\"><p>c</p><p id=\"h\">d</p></div><p>e</p>",
+     "var b = document.body; t.innerHTML = 'bb'; b.offsetHeight; t.innerHTML = 'longer words'; b.offsetHeight;"
+     " h.innerHTML = 'dd'; b.offsetHeight; h.innerHTML = 'longer words';",
+     true},
+    {"KeptBlockReachedByAFloatAbove",
+     "<div style=\"height: 10px\"><span style=\"float: left; width: 50px; height: 45px\"></span></div>"
+     "<div id=\"t\" style=\"height: 40px\"></div><p><b>words</b> beside the float</p><p>more</p>",
+     "var b = document.body; t.style.height = '42px'; b.offsetHeight; t.style.height = '44px'; b.offsetHeight;"
+     " t.style.height = '5px';",
+     true},
 };
 
 class Restyles : public PageDom, public ::testing::WithParamInterface<RestyleCase> {};
