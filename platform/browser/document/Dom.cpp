@@ -219,10 +219,13 @@ std::array<std::atomic<uint64_t>, kIdBuckets> idBucketGivenAt{};
 
 size_t IdBucket(std::string_view id) { return std::hash<std::string_view>{}(id) % kIdBuckets; }
 
-bool InSomeDocument(const Node* n) {
+// The node at the top of `n`'s tree: a document's, or a detached tree's.
+const Node* TreeTop(const Node* n) {
   while (n->parent) n = n->parent;
-  return n->kind == Node::Kind::Document;
+  return n;
 }
+
+bool InSomeDocument(const Node* n) { return TreeTop(n)->kind == Node::Kind::Document; }
 
 void NoteIdGiven(std::string_view id) {
   idBucketGivenAt[IdBucket(id)].store(idsGiven.fetch_add(1, std::memory_order_relaxed) + 1,
@@ -662,10 +665,7 @@ void Dom::VisitElements(const Node* from, const std::function<bool(Node*)>& visi
   }
 }
 
-bool InDocument(const Node* node, const Dom& dom) {
-  while (node->parent) node = node->parent;
-  return node == dom.root();
-}
+bool InDocument(const Node* node, const Dom& dom) { return TreeTop(node) == dom.root(); }
 
 Node* Dom::ElementById(const std::string& id) const {
   // Pages look the same ids up again and again between changes to the tree.

@@ -383,17 +383,6 @@ bool NthMatches(int32_t a, int32_t b, int64_t position) {
   return diff % a == 0 && diff / a >= 0;
 }
 
-bool HasToken(std::string_view list, std::string_view token) {
-  for (size_t at = 0; at < list.size();) {
-    while (at < list.size() && IsBlank(list[at])) ++at;
-    size_t end = at;
-    while (end < list.size() && !IsBlank(list[end])) ++end;
-    if (end > at && list.substr(at, end - at) == token) return true;
-    at = end;
-  }
-  return false;
-}
-
 bool AttributeMatches(const Simple& s, Element e, SelectorTree& tree) {
   const char* v = tree.Attribute(e, s.name);
   if (!v) return false;
@@ -739,29 +728,49 @@ bool Selector::ReachesPastDescendants() const {
   });
 }
 
+namespace {
+
+// How far `s`, in `compound`, reads its element's siblings (as SiblingReach).
+int SiblingReachOf(const Compound& compound, const Simple& s) {
+  if (compound.combinator == '~' || s.kind == Simple::Kind::Has) return 2;
+  if (s.kind == Simple::Kind::Pseudo) {
+    switch (s.pseudo) {
+      case Pseudo::FirstChild:
+      case Pseudo::LastChild:
+      case Pseudo::OnlyChild: return 1;
+      case Pseudo::FirstOfType:
+      case Pseudo::LastOfType:
+      case Pseudo::OnlyOfType:
+      case Pseudo::NthChild:
+      case Pseudo::NthLastChild:
+      case Pseudo::NthOfType:
+      case Pseudo::NthLastOfType:
+      case Pseudo::Empty: return 2;
+      default: break;
+    }
+  }
+  return compound.combinator == '+' ? 1 : 0;
+}
+
+// What a compound left of a descendant or child combinator names (tag,
+// ids, classes): an ancestor of the subject has each.
+void VisitAncestorKeys(const std::vector<Compound>& parts, const std::function<void(std::string_view)>& visit) {
+  for (size_t i = 1; i < parts.size(); ++i) {
+    if (parts[i].combinator != ' ' && parts[i].combinator != '>') continue;
+    const Compound& ancestor = parts[i - 1];
+    if (!ancestor.tag.empty()) visit(ancestor.tag);
+    for (const Simple& s : ancestor.simples) {
+      if (s.kind == Simple::Kind::Id || s.kind == Simple::Kind::Class) visit(s.name);
+    }
+  }
+}
+
+}  // namespace
+
 int Selector::SiblingReach() const {
   int reach = 0;
   AnySimple(list_->complexes, [&reach](const Compound& compound, const Simple& s) {
-    if (compound.combinator == '~' || s.kind == Simple::Kind::Has) {
-      reach = 2;
-    } else if (s.kind == Simple::Kind::Pseudo) {
-      switch (s.pseudo) {
-        case Pseudo::FirstChild:
-        case Pseudo::LastChild:
-        case Pseudo::OnlyChild: reach = std::max(reach, 1); break;
-        case Pseudo::FirstOfType:
-        case Pseudo::LastOfType:
-        case Pseudo::OnlyOfType:
-        case Pseudo::NthChild:
-        case Pseudo::NthLastChild:
-        case Pseudo::NthOfType:
-        case Pseudo::NthLastOfType:
-        case Pseudo::Empty: reach = 2; break;
-        default: break;
-      }
-    } else if (compound.combinator == '+') {
-      reach = std::max(reach, 1);
-    }
+    reach = std::max(reach, SiblingReachOf(compound, s));
     return reach == 2;
   });
   return reach;
@@ -771,41 +780,21 @@ bool Selector::SiblingsMayDecideFor(std::string_view tag, std::string_view id, s
                                     const std::function<bool(std::string_view)>& ancestorsHave) const {
   auto readsSiblings = [](const Compound& compound) {
     if (compound.combinator == '+' || compound.combinator == '~') return true;
-    return std::any_of(compound.simples.begin(), compound.simples.end(), [](const Simple& s) {
+    return std::any_of(compound.simples.begin(), compound.simples.end(), [&compound](const Simple& s) {
       // Inside :not() and :has(), anything may read them.
-      return !s.list.empty() || s.kind == Simple::Kind::Has ||
-             (s.kind == Simple::Kind::Pseudo && s.pseudo <= Pseudo::Empty);
+      return !s.list.empty() || SiblingReachOf(compound, s) > 0;
     });
-  };
-  auto hasClass = [&classes](std::string_view name) {
-    size_t at = 0;
-    while (at < classes.size()) {
-      while (at < classes.size() && IsBlank(classes[at])) ++at;
-      size_t end = at;
-      while (end < classes.size() && !IsBlank(classes[end])) ++end;
-      if (classes.substr(at, end - at) == name) return true;
-      at = end;
-    }
-    return false;
   };
   auto mayBe = [&](const Compound& compound) {
-    if (!compound.tag.empty() && compound.tag != "*" && Lowered(compound.tag) != Lowered(std::string(tag))) return false;
+    if (!compound.tag.empty() && !EqualsCaseless(compound.tag, tag)) return false;
     return std::all_of(compound.simples.begin(), compound.simples.end(), [&](const Simple& s) {
-      return (s.kind != Simple::Kind::Id || s.name == id) && (s.kind != Simple::Kind::Class || hasClass(s.name));
+      return (s.kind != Simple::Kind::Id || s.name == id) && (s.kind != Simple::Kind::Class || HasToken(classes, s.name));
     });
   };
-  // As AncestorKeys: what the compounds left of a descendant or child
-  // combinator name, some ancestor of the subject has.
   auto ancestorsMayBe = [&](const Complex& complex) {
-    for (size_t i = 1; i < complex.parts.size(); ++i) {
-      if (complex.parts[i].combinator != ' ' && complex.parts[i].combinator != '>') continue;
-      const Compound& ancestor = complex.parts[i - 1];
-      if (!ancestor.tag.empty() && ancestor.tag != "*" && !ancestorsHave(ancestor.tag)) return false;
-      for (const Simple& s : ancestor.simples) {
-        if ((s.kind == Simple::Kind::Id || s.kind == Simple::Kind::Class) && !ancestorsHave(s.name)) return false;
-      }
-    }
-    return true;
+    bool may = true;
+    VisitAncestorKeys(complex.parts, [&](std::string_view key) { may = may && ancestorsHave(key); });
+    return may;
   };
   for (const Complex& complex : list_->complexes) {
     for (size_t i = 0; i < complex.parts.size(); ++i) {
@@ -827,15 +816,7 @@ void Selector::AncestorKeys(const std::function<void(std::string_view)>& visit) 
   // A compound left of a descendant or child combinator is an ancestor of
   // the one right of it: the element, one of its ancestors or a sibling of
   // one (whose ancestors are the same).
-  const std::vector<Compound>& parts = list_->complexes.front().parts;
-  for (size_t i = 1; i < parts.size(); ++i) {
-    if (parts[i].combinator != ' ' && parts[i].combinator != '>') continue;
-    const Compound& ancestor = parts[i - 1];
-    if (!ancestor.tag.empty()) visit(ancestor.tag);
-    for (const Simple& s : ancestor.simples) {
-      if (s.kind == Simple::Kind::Id || s.kind == Simple::Kind::Class) visit(s.name);
-    }
-  }
+  VisitAncestorKeys(list_->complexes.front().parts, visit);
 }
 
 Element NodeTree::Parent(Element e) {
@@ -888,6 +869,17 @@ Element NodeTree::NextSibling(Element e) {
     if (siblings[i]->IsElement()) return siblings[i];
   }
   return nullptr;
+}
+
+bool HasToken(std::string_view list, std::string_view token) {
+  for (size_t at = 0; at < list.size();) {
+    while (at < list.size() && IsBlank(list[at])) ++at;
+    size_t end = at;
+    while (end < list.size() && !IsBlank(list[end])) ++end;
+    if (end > at && list.substr(at, end - at) == token) return true;
+    at = end;
+  }
+  return false;
 }
 
 std::vector<std::string> ClassTokens(const std::string& text) {

@@ -167,6 +167,8 @@ class NodeTree final : public SelectorTree {
   std::function<bool()> stop_;
 };
 
+// Whether the whitespace-separated `list` holds `token`.
+bool HasToken(std::string_view list, std::string_view token);
 // The whitespace-separated tokens of a class attribute.
 std::vector<std::string> ClassTokens(const std::string& text);
 

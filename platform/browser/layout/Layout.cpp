@@ -848,7 +848,7 @@ class AnswersKeepingTag final : public Tag,
   // style's again after it.
   int render(int x, int y, int max_width, bool second_pass) override {
     RenderKey key;
-    const bool keepable = KeepableRender(x, y, max_width, second_pass, &key);
+    const bool keepable = KeepableRender(y, max_width, second_pass, &key);
     if (keepable && this->renderKept && key == kept_.key) {
       this->m_pos = kept_.pos;
       this->m_pos.x += x;
@@ -912,7 +912,7 @@ class AnswersKeepingTag final : public Tag,
   // in the flow, not a flex box nor an item of one, with nothing
   // positioned below it, not measured for a box around, and (unless it
   // holds its floats) with no float outside reaching below its top.
-  bool KeepableRender(int, int y, int max_width, bool second_pass, RenderKey* key) {
+  bool KeepableRender(int y, int max_width, bool second_pass, RenderKey* key) {
     if constexpr (!std::is_base_of_v<RenderingHints, Tag> || std::is_base_of_v<Table, Tag> ||
                   std::is_base_of_v<TableCell, Tag> || std::is_base_of_v<FormControl, Tag> ||
                   std::is_base_of_v<litehtml::el_image, Tag>) {
@@ -2622,16 +2622,11 @@ bool Layout::ReplaceContent(long index, long after, long before, const std::stri
       const char* id = sibling.get_attr("id", "");
       const char* classes = sibling.get_attr("class", "");
       auto ancestorsHave = [&sibling](std::string_view key) {
+        const std::string name(key);
         for (litehtml::element::ptr p = sibling.parent(); p; p = p->parent()) {
-          const std::string name(key);
-          if (strcasecmp(p->get_tagName(), name.c_str()) == 0 || name == p->get_attr("id", "")) return true;
-          const std::string_view classes = p->get_attr("class", "");
-          for (size_t at = classes.find(key); at != std::string_view::npos; at = classes.find(key, at + 1)) {
-            const size_t end = at + key.size();
-            if ((at == 0 || std::isspace(static_cast<unsigned char>(classes[at - 1]))) &&
-                (end == classes.size() || std::isspace(static_cast<unsigned char>(classes[end])))) {
-              return true;
-            }
+          if (strcasecmp(p->get_tagName(), name.c_str()) == 0 || name == p->get_attr("id", "") ||
+              HasToken(p->get_attr("class", ""), key)) {
+            return true;
           }
         }
         return false;
