@@ -58,12 +58,16 @@ void PushExport(duk_context* ctx, double id) {
 double Export(duk_context* ctx, duk_idx_t index, double id = -1) {
   index = duk_normalize_index(ctx, index);
   if (id < 0) {
+    // The id may be inherited: an object made from an exported prototype.
     if (duk_get_prop_string(ctx, index, DUK_HIDDEN_SYMBOL("exportId"))) {
       id = duk_get_number(ctx, -1);
+      PushExport(ctx, id);
+      const bool own = duk_strict_equals(ctx, -1, index);
+      duk_pop_2(ctx);
+      if (own) return id;
+    } else {
       duk_pop(ctx);
-      return id;
     }
-    duk_pop(ctx);
     id = ContextOf(ctx).nextExport++;
   }
   duk_push_number(ctx, id);
@@ -314,8 +318,18 @@ duk_ret_t RemoteGet(duk_context* ctx) {
     if (!duk_is_undefined(ctx, -1)) return 1;
   }
   duk_set_top(ctx, 3);
-  // Symbols stay behind: the target's own (its kind's tag) answer here.
+  // Symbols stay behind: the target's own (its kind's tag) answer here;
+  // but `instanceof` of the other's function is answered by its page.
   if (duk_is_symbol(ctx, 1)) {
+    if (duk_is_callable(ctx, 0)) {
+      duk_push_global_stash(ctx);
+      duk_get_prop_string(ctx, -1, DUK_HIDDEN_SYMBOL("hasInstance"));
+      if (duk_strict_equals(ctx, 1, -1)) {
+        duk_get_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("remoteHasInstance"));
+        return 1;
+      }
+      duk_pop_2(ctx);
+    }
     duk_dup(ctx, 1);
     duk_get_prop_desc(ctx, 0, 0);
     if (!duk_is_object(ctx, -1)) return 0;
@@ -461,6 +475,46 @@ duk_ret_t RemoteCall(duk_context* ctx, bool construct) {
       },
       &value, &error);
   return Answer(ctx, ok, value, error);
+}
+
+// this[Symbol.hasInstance](value) of a proxy of the other page's function:
+// its objects are tested there, along their own prototypes; ours here,
+// along ours, against the proxy of the function's prototype.
+duk_ret_t RemoteHasInstance(duk_context* ctx) {
+  duk_push_this(ctx);
+  double id;
+  ScriptHost* host = RemoteOf(ctx, 1, &id);
+  if (!duk_is_object(ctx, 0) || !host || !SameOrigin(ctx, *host)) {
+    duk_push_false(ctx);
+    return 1;
+  }
+  double valueId;
+  if (duk_has_prop_string(ctx, 0, DUK_HIDDEN_SYMBOL("remoteHost")) && RemoteOf(ctx, 0, &valueId) == host) {
+    const Carried value = Carry(ctx, 0);
+    Carried answer;
+    std::string error;
+    const bool ok = Cross(
+        *host, id,
+        [&](duk_context* remote) {
+          Bring(remote, value);
+          duk_push_boolean(remote, duk_instanceof(remote, -1, -2));
+        },
+        &answer, &error);
+    return Answer(ctx, ok, answer, error);
+  }
+  duk_get_prop_string(ctx, 1, "prototype");
+  duk_dup(ctx, 0);
+  for (int depth = 0; depth < 1000; ++depth) {
+    duk_get_prototype(ctx, -1);
+    duk_remove(ctx, -2);
+    if (duk_is_undefined(ctx, -1)) break;
+    if (duk_strict_equals(ctx, -1, 2)) {
+      duk_push_true(ctx);
+      return 1;
+    }
+  }
+  duk_push_false(ctx);
+  return 1;
 }
 
 duk_ret_t RemoteApply(duk_context* ctx) { return RemoteCall(ctx, false); }
@@ -623,6 +677,10 @@ void InstallFrames(duk_context* ctx) {
   duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("toStringTag"));
   duk_eval_string(ctx, "Function.prototype");
   duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("functionProto"));
+  duk_eval_string(ctx, "Symbol.hasInstance");
+  duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("hasInstance"));
+  duk_push_c_function(ctx, RemoteHasInstance, 1);
+  duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("remoteHasInstance"));
   duk_get_prop_string(ctx, -1, DUK_HIDDEN_SYMBOL("elementProto"));
   DefineAccessor(ctx, -1, "contentWindow", ContentWindow, nullptr);
   DefineAccessor(ctx, -1, "contentDocument", ContentDocument, nullptr);

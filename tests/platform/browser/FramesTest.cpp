@@ -403,7 +403,7 @@ TEST_F(Frames, IframesScriptsAddFollowThePagesFileRule) {
 
 // Scripts of a page and of its frames reach each other's windows and
 // documents; each line runs `expression` in the page or in its first frame.
-// The kinds and own properties rows are checked against chromium.
+// The kinds, own properties and instanceof rows are checked against chromium.
 TEST_F(Frames, ScriptsReachTheirFramesAndParents) {
   struct Case {
     const char* what;
@@ -455,6 +455,15 @@ TEST_F(Frames, ScriptsReachTheirFramesAndParents) {
        "var p = Object.getPrototypeOf; [p(frames[0].document) !== null, p(frames[0].own) !== null,"
        " typeof p(frames[0].add), Array.isArray(p(frames[0].kinds))].join()",
        "true,true,function,true"},
+      {"instanceof the frame's functions is answered as the frame answers it", false,
+       "var f = frames[0], O = f.own.constructor, A = f.kinds[8].constructor;"
+       " [O instanceof O, f.kinds[8] instanceof A, ({}) instanceof O, new f.Object() instanceof O,"
+       " Object.create(O.prototype) instanceof O, f.kinds[4] instanceof f.Date, 1 instanceof O,"
+       " document instanceof O].join()",
+       "true,true,false,true,true,true,false,false"},
+      {"an object made from a prototype the page has reached is not that prototype", false,
+       "var p = frames[0].Object.prototype, o = new frames[0].Object(); o.v = 1; [o === p, typeof p.v].join()",
+       "false,undefined"},
   };
   WritePage("inner.html",
             "<title>inner</title><body><p id=\"x\">in frame</p><script>"
