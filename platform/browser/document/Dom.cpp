@@ -750,14 +750,20 @@ bool DropsFirstLineEnd(const Node* n) {
 }
 
 void Escape(std::string& out, std::string_view text, bool attribute) {
-  for (char c : text) {
-    switch (c) {
+  // Runs without a character to escape go in whole.
+  auto special = [attribute](char c) { return c == '&' || (attribute ? c == '"' : c == '<' || c == '>'); };
+  for (size_t at = 0; at < text.size();) {
+    size_t next = at;
+    while (next < text.size() && !special(text[next])) ++next;
+    out.append(text.substr(at, next - at));
+    if (next == text.size()) break;
+    switch (text[next]) {
       case '&': out += "&amp;"; break;
-      case '<': out += attribute ? "<" : "&lt;"; break;
-      case '>': out += attribute ? ">" : "&gt;"; break;
-      case '"': out += attribute ? "&quot;" : "\""; break;
-      default: out += c;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += "&quot;"; break;
     }
+    at = next + 1;
   }
 }
 

@@ -1926,11 +1926,22 @@ void Layout::SetMemory(PageMemory* memory) {
 size_t Layout::BytesFor(const std::string& html) {
   // An element holds about a kilobyte, a word half that, and the text is
   // copied a few times over.
+  // Counted in byte-wide sums over blocks of 255, which the compiler turns
+  // into sums of 16 bytes at a time: the markup is counted at each layout.
+  const char* text = html.data();
+  const size_t size = html.size();
   size_t tags = 0, words = 0;
-  for (size_t i = 0; i < html.size(); ++i) {
-    tags += html[i] == '<';
-    words += html[i] == ' ' && i + 1 < html.size() && html[i + 1] != ' ';
+  for (size_t block = 0; block + 1 < size; block += 255) {
+    const size_t end = std::min(block + 255, size - 1);
+    unsigned char blockTags = 0, blockWords = 0;
+    for (size_t i = block; i < end; ++i) {
+      blockTags += text[i] == '<';
+      blockWords += (text[i] == ' ') & (text[i + 1] != ' ');
+    }
+    tags += blockTags;
+    words += blockWords;
   }
+  if (size > 0) tags += text[size - 1] == '<';
   return html.size() * 4 + tags * 1024 + words * 512;
 }
 

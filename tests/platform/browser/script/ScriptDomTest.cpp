@@ -120,6 +120,10 @@ const DomCase kCoreCases[] = {
      " d.hasChildNodes(), i.hasChildNodes(), document.documentElement.parentNode === document,"
      " document.nodeType].join();",
      "2,5,y,B,x,B,true,false,true,false,true,9"},
+    {"markup read back escapes what would parse otherwise", "<div id=\"d\"></div>",
+     "var d = document.getElementById('d'); d.setAttribute('title', 'a&b\"c');"
+     "d.appendChild(document.createTextNode('x & y < z > \"q\"')); return d.outerHTML;",
+     "<div id=\"d\" title=\"a&amp;b&quot;c\">x &amp; y &lt; z &gt; \"q\"</div>"},
     {"text nodes", "<p id=\"p\">ab</p>",
      "var t = document.getElementById('p').firstChild; t.appendData('cd'); t.data = t.data + 'e';"
      "return t.length + t.nodeName + t.data + document.getElementById('p').innerHTML;",
