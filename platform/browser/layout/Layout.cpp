@@ -2333,6 +2333,13 @@ bool ParsedOtherwiseAround(const std::vector<std::string>& tags, const std::vect
   auto holds = [](const std::vector<std::string>& list, std::initializer_list<const char*> names) {
     return std::any_of(list.begin(), list.end(), [&](const std::string& t) { return IsAnyOf(t.c_str(), names); });
   };
+  // The title's text, and scripts coming and going in the head, are read
+  // alike there: their parse is plain (the title's text is escaped).
+  if (!around.empty() && around[0] == "title") return !tags.empty();
+  if (!around.empty() && around[0] == "head" &&
+      std::all_of(tags.begin(), tags.end(), [](const std::string& t) { return t == "script"; })) {
+    return false;
+  }
   if (holds(around, {"svg", "math", "head", "textarea", "title", "style", "script", "xmp", "iframe", "noembed",
                      "noframes", "noscript", "plaintext", "template", "frameset", "select", "option", "optgroup",
                      "caption", "colgroup", "col", "ruby"})) {
@@ -2685,9 +2692,10 @@ Layout::Restyled Layout::StyleNewChildren(litehtml::element& el, size_t from, si
 Layout::Restyled Layout::RestyleBelow(litehtml::element& el, const std::function<bool()>& replaceChildren,
                                       bool childrenRestyled) {
   LayoutContainer& c = *container_;
-  for (litehtml::element::ptr p = el.parent(); p; p = p->parent()) {
-    // Styled when a script asks or it is shown.
-    if (auto* hiding = dynamic_cast<RestylableElement*>(p.get()); hiding && hiding->HoldsUnstyledChildren()) {
+  // Styled when a script asks or it is shown: what a hidden element holds,
+  // and what replaces the content of one (the head's scripts).
+  for (litehtml::element* p = replaceChildren ? &el : el.parent().get(); p; p = p->parent().get()) {
+    if (auto* hiding = dynamic_cast<RestylableElement*>(p); hiding && hiding->HoldsUnstyledChildren()) {
       if (!replaceChildren) return Restyled::Done;
       if (!replaceChildren()) return Restyled::Anew;
       // As a build leaves them: the master sheet's rules and their hints taken.

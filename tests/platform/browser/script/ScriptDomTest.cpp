@@ -1292,6 +1292,25 @@ TEST_F(PageDom, ChangesAcrossALongElementLayOutAsTheMarkupBuiltAfresh) {
   EXPECT_EQ(BoxesBuiltAfresh(*page), after);
 }
 
+// The title's text, and scripts that come and go in the head (as libraries
+// run code), lay nothing out: they are taken in place, and what follows too.
+TEST_F(PageDom, TheTitleAndScriptsInTheHeadChangeInPlace) {
+  auto page = LoadPage(
+      "<!DOCTYPE html><html><head><title>a</title><style>p { margin: 3px }</style></head><body>"
+      "<p id=\"t\">x</p><p>y</p><script>" + std::string(kBoxesScript) +
+      "function change() { var b = document.body; document.title = 'b & <c>'; b.offsetHeight;"
+      " var s = document.createElement('script'); s.text = 'window.ran = 1;'; document.head.appendChild(s);"
+      " b.offsetHeight; document.head.removeChild(s); b.offsetHeight; t.style.width = '50px';"
+      " return document.title + '|' + window.ran; }</script></body></html>");
+  const std::string before = CallText(*page, "boxes");
+  const size_t builds = page->layoutBuilds();
+  EXPECT_EQ(CallText(*page, "change"), "b & <c>|1");
+  const std::string after = CallText(*page, "boxes");
+  EXPECT_NE(after, before);
+  EXPECT_EQ(page->layoutBuilds(), builds);
+  EXPECT_EQ(BoxesBuiltAfresh(*page), after);
+}
+
 TEST_F(PageDom, ALinkedSheetGivesTheRulesItBrought) {
   WritePage("sheet.css", "@import \"more.css\"; p { color: red }\n@import url(\"late.css\");");
   EXPECT_EQ(Answer("<!DOCTYPE html><html><head><link id=\"l\" rel=\"stylesheet\" href=\"sheet.css\">"
