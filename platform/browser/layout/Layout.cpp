@@ -2054,6 +2054,8 @@ bool ShownOrHiddenTablePart(const litehtml::element& el, litehtml::style_display
       {"td", litehtml::display_table_cell, {litehtml::display_table_row}},
       {"th", litehtml::display_table_cell, {litehtml::display_table_row}},
       {"tbody", litehtml::display_table_row_group, {litehtml::display_table}},
+      {"thead", litehtml::display_table_header_group, {litehtml::display_table}},
+      {"tfoot", litehtml::display_table_footer_group, {litehtml::display_table}},
   };
   const litehtml::style_display now = el.get_display();
   const litehtml::element::ptr parent = el.parent();
@@ -2242,10 +2244,14 @@ bool CompleteTableParts(litehtml::element& table) {
 // need no boxes round it.
 bool HiddenTablePartInPlace(const litehtml::element& el) {
   for (const litehtml::style_display own :
-       {litehtml::display_table_row, litehtml::display_table_cell, litehtml::display_table_row_group}) {
+       {litehtml::display_table_row, litehtml::display_table_cell, litehtml::display_table_row_group,
+        litehtml::display_table_header_group, litehtml::display_table_footer_group}) {
     if (ShownOrHiddenTablePart(el, own)) return true;
   }
-  return false;
+  // A table, where no table part around would want boxes round it.
+  const litehtml::element::ptr parent = el.parent();
+  return std::strcmp(el.get_tagName(), "table") == 0 && el.get_display() == litehtml::display_none && parent &&
+         (TableRank(parent->get_display()) < 0 || parent->get_display() == litehtml::display_table_cell);
 }
 
 // Whether `el` is its parent's child at or before the one the parent's

@@ -1103,6 +1103,10 @@ const RestyleCase kRestyleCases[] = {
     {"CellInATable",
      "<table><tr><td>a</td><td><div id=\"t\">b</div></td></tr><tr><td>c</td><td>d</td></tr></table>",
      "t.style.width = '200px';", true},
+    {"HiddenTableInNewContent", "<style>#h * { display: none }</style><p>x</p><div id=\"t\"></div>",
+     "t.innerHTML = '<p>new</p><div id=\"h\"><table><thead><tr><th>a</th></tr></thead>"
+     "<tbody><tr><td>b</td></tr></tbody><tfoot><tr><td>c</td></tr></tfoot></table></div>';",
+     true},
     {"BecomesATableCell", "<div><p>x</p><div id=\"t\">a</div><div>b</div></div>",
      "t.style.display = 'table-cell';", false},
     {"InlineInALine", "<p>one <span id=\"t\">two</span> three four</p>",
@@ -1188,7 +1192,8 @@ const RestyleCase kRestyleCases[] = {
     {"TableWithHiddenPartsAdded", "<p>x</p><div id=\"t\"><p>a</p></div>",
      "var d = document.createElement('div'); d.innerHTML = '<table><tbody><tr><td>b</td></tr>"
      "<tr style=\"display: none\"><td>c</td></tr><tr><td style=\"display: none\">d</td><td>e</td></tr></tbody>"
-     "</table>'; t.appendChild(d);",
+     "<thead style=\"display: none\"><tr><th>h</th></tr></thead><tfoot style=\"display: none\"><tr><td>f</td></tr>"
+     "</tfoot></table>'; t.appendChild(d);",
      true},
     {"RowAddedUnderACellSpanningToTheEnd",
      "<p>x</p><table><tbody id=\"t\"><tr><td rowspan=\"0\">a</td><td>b</td></tr></tbody></table>",
