@@ -594,11 +594,22 @@ class AnswersKeepingTag final : public Tag,
     }
     // What a hidden element holds is not laid out: its children's styles
     // wait for a script to ask for them. A style attribute with var()s is
-    // only added later, and may show it.
+    // only added later, and may show it. The style attribute is added after
+    // the rules, and may show what they hide.
     if (this->parent() && IsPageSheet(*this, sheet)) {
-      const char* display = CascadedDisplay();
+      const char* cascaded = CascadedDisplay();
       const char* own = this->get_attr("style");
-      if (display && strcasecmp(display, "none") == 0 && !(own && std::strchr(own, kPendingMark))) {
+      std::string display = cascaded ? cascaded : "";
+      if (own && !display.empty()) {
+        bool important = false;
+        if constexpr (std::is_base_of_v<RenderingHints, Tag>) {
+          important = CascadedImportant(CascadeOf(*this).Declared(), "display");
+        }
+        litehtml::style declared;
+        declared.add(own, nullptr, nullptr);
+        DisplayAfter(&declared, display, important);
+      }
+      if (strcasecmp(display.c_str(), "none") == 0 && !(own && std::strchr(own, kPendingMark))) {
         hiddenSheet_ = &sheet;
         return;
       }

@@ -553,6 +553,13 @@ const DomCase kTableCases[] = {
 };
 
 const DomCase kLayoutCases[] = {
+    // Checked against chromium.
+    {"what a rule hides and the style attribute shows lays out what it holds",
+     "<style>#h div, #h tr { display: none } #h { width: 300px }</style><div id=\"h\"><div style=\"display: block\">"
+     "<p id=\"p\">b</p></div><table><tbody><tr style=\"display: table-row\"><td id=\"c\">b</td></tr></tbody></table></div>",
+     "var p = document.getElementById('p'), c = document.getElementById('c');"
+     "return [p.offsetWidth, p.offsetHeight, c.offsetWidth, c.offsetHeight].join();",
+     "300,19,12,21"},
     // A border of no style is none wide. Checked against chromium.
     {"borders of no style take no room",
      "<div id=\"d\" style=\"border: 1px; padding: 1px; width: 50px\"></div>"
