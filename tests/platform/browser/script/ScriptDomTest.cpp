@@ -1114,6 +1114,13 @@ const RestyleCase kRestyleCases[] = {
      "t.innerHTML = '<p>new</p><div id=\"h\"><table><thead><tr><th>a</th></tr></thead>"
      "<tbody><tr><td>b</td></tr></tbody><tfoot><tr><td>c</td></tr></tfoot></table></div>';",
      true},
+    {"HiddenTablePartsShownWhereTheyStand",
+     "<style>#h * { display: none }</style><p>x</p><div id=\"h\"><table id=\"t\"><thead><tr><th>a</th></tr></thead>"
+     "<tbody><tr><td>b</td></tr></tbody><tfoot><tr><td>c</td></tr></tfoot></table></div>",
+     "var all = h.getElementsByTagName('*'), d = {TABLE: 'table', THEAD: 'table-header-group',"
+     " TBODY: 'table-row-group', TFOOT: 'table-footer-group', TR: 'table-row', TH: 'table-cell', TD: 'table-cell'};"
+     " for (var i = 0; i < all.length; i++) all[i].style.display = d[all[i].tagName];",
+     true},
     {"BecomesATableCell", "<div><p>x</p><div id=\"t\">a</div><div>b</div></div>",
      "t.style.display = 'table-cell';", false},
     {"InlineInALine", "<p>one <span id=\"t\">two</span> three four</p>",
