@@ -434,7 +434,10 @@ bool PageView::UpdateBetween(const std::string& html, const std::vector<WrittenE
     size_t j = i, u = then.size();
     for (; j < now.size(); ++j) {
       auto found = thenAt.find(layoutOrder_[now[j]]);
-      if (found != thenAt.end() && found->second >= t) {
+      // A node of another name in its place (its number was freed and
+      // given again) is new content.
+      if (found != thenAt.end() && found->second >= t &&
+          TagName(StartTag(html, written[now[j]])) == TagName(StartTag(was, layoutWritten_[then[found->second]]))) {
         u = found->second;
         break;
       }
