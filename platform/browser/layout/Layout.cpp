@@ -600,7 +600,7 @@ class AnswersKeepingTag final : public Tag,
       const char* cascaded = CascadedDisplay();
       const char* own = this->get_attr("style");
       std::string display = cascaded ? cascaded : "";
-      if (own && !display.empty()) {
+      if (own && strcasecmp(display.c_str(), "none") == 0) {
         bool important = false;
         if constexpr (std::is_base_of_v<RenderingHints, Tag>) {
           important = CascadedImportant(CascadeOf(*this).Declared(), "display");
