@@ -2938,7 +2938,6 @@ bool Layout::Restyle(const std::vector<AttributeChange>& changes) {
       break;
     }
   }
-  c.matching.ForgetRules();
   if (!done) return false;
   c.rendered = false;
   c.fixedBoxes.clear();

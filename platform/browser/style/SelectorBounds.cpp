@@ -26,8 +26,9 @@ struct StyleMatching::Index {
   std::vector<uint32_t> anyElement;
   std::vector<AncestorFilter> ancestorsNeeded;  // by position
   std::vector<uint32_t> picked;
+  uint64_t serial;  // of the sheet it was made for
 
-  explicit Index(const RuleSheet& sheet) {
+  explicit Index(const RuleSheet& sheet) : serial(sheet.serial()) {
     const std::vector<StyleRule>& rules = sheet.rules();
     ancestorsNeeded.resize(rules.size());
     byClass.reserve(rules.size() / 2);
@@ -58,7 +59,6 @@ StyleMatching::~StyleMatching() = default;
 void StyleMatching::ForgetRules() { indexes_.clear(); }
 
 void StyleMatching::Reset() {
-  ForgetRules();
   trials_ = 0;
   handedOn_ = 0;
   steps_ = 0;
@@ -68,7 +68,7 @@ const std::vector<RuleCandidate>& StyleMatching::Candidates(const RuleSheet& she
                                                             const char* id, const char* classes,
                                                             const AncestorFilter& ancestors) {
   std::unique_ptr<Index>& index = indexes_[&sheet];
-  if (!index) index = std::make_unique<Index>(sheet);
+  if (!index || index->serial != sheet.serial()) index = std::make_unique<Index>(sheet);
   Index& x = *index;
   picked_.clear();
   if (trials_ >= kMaxRuleTrials) return picked_;  // spent: the rest of the page keeps the styles it has

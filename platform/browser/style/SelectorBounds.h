@@ -59,7 +59,8 @@ class StyleMatching {
   StyleMatching(const StyleMatching&) = delete;
   StyleMatching& operator=(const StyleMatching&) = delete;
 
-  // Forgets the sheets of the page laid out before.
+  // Starts the counts again, for a build or a restyle. The sheets' indexes
+  // stay: each is made again when its sheet's serial moves on.
   void Reset();
 
   // The rules of `sheet` that may match `element` (whose tag, id and class
@@ -69,7 +70,7 @@ class StyleMatching {
   // counted as tried).
   const std::vector<RuleCandidate>& Candidates(const RuleSheet& sheet, const char* tag, const char* id,
                                                const char* classes, const AncestorFilter& ancestors);
-  // Forgets the sheets' indexes before their sheets may go; the counts stay.
+  // Forgets the sheets' indexes (their memory); the counts stay.
   void ForgetRules();
 
   // Counts a step of matching; false once the page's steps are spent.

@@ -1,6 +1,7 @@
 #include "platform/browser/style/StyleRules.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <unordered_map>
 #include <utility>
@@ -173,6 +174,12 @@ void RuleSheet::Read(const std::string& css, const std::string& base, const std:
   if (!IsAll(media)) lists.push_back(media);
   const std::string flat = WithoutNesting(css);
   ReadRules(flat, 0, flat.size(), base, lists, import, 0);
+  Changed();
+}
+
+void RuleSheet::Changed() {
+  static std::atomic<uint64_t> serials{0};
+  serial_ = serials.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void RuleSheet::ReadRules(const std::string& css, size_t from, size_t to, const std::string& base,
@@ -276,6 +283,7 @@ RuleSheet RuleSheet::Applying(const std::vector<const RuleSheet*>& sheets, const
   }
   std::stable_sort(out.rules_.begin(), out.rules_.end(),
                    [](const StyleRule& a, const StyleRule& b) { return a.specificity < b.specificity; });
+  out.Changed();
   return out;
 }
 

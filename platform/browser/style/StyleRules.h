@@ -63,13 +63,22 @@ class RuleSheet {
   static RuleSheet Applying(const std::vector<const RuleSheet*>& sheets, const MediaView& view);
 
   const std::vector<StyleRule>& rules() const { return rules_; }
-  void Clear() { rules_.clear(); }
+  void Clear() {
+    rules_.clear();
+    Changed();
+  }
+  // Stands for what the sheet holds: a sheet that changed, or another one,
+  // has another (a copy keeps it).
+  uint64_t serial() const { return serial_; }
 
  private:
   void ReadRules(const std::string& css, size_t from, size_t to, const std::string& base,
                  const std::vector<std::string>& media, const SheetImporter& import, int32_t depth);
 
+  void Changed();
+
   std::vector<StyleRule> rules_;
+  uint64_t serial_ = 0;
 };
 
 }  // namespace platform::browser

@@ -1121,6 +1121,12 @@ const RestyleCase kRestyleCases[] = {
      " TBODY: 'table-row-group', TFOOT: 'table-footer-group', TR: 'table-row', TH: 'table-cell', TD: 'table-cell'};"
      " for (var i = 0; i < all.length; i++) all[i].style.display = d[all[i].tagName];",
      true},
+    {"SheetAddedAfterARestyle",
+     "<style>p { margin: 3px } div { margin: 1px }</style><p id=\"t\">a</p><div id=\"h\">b</div><div>c</div>",
+     "t.style.width = '50px'; document.body.offsetHeight; var s = document.createElement('style');"
+     " s.textContent = 'div { margin: 4px } #h { width: 40px; padding-left: 20px } .x { margin-left: 9px }'"
+     " + ' p { padding: 2px }'; document.head.appendChild(s); document.body.offsetHeight; h.className = 'x';",
+     true},
     {"BecomesATableCell", "<div><p>x</p><div id=\"t\">a</div><div>b</div></div>",
      "t.style.display = 'table-cell';", false},
     {"InlineInALine", "<p>one <span id=\"t\">two</span> three four</p>",
