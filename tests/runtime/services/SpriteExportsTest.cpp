@@ -14,6 +14,10 @@
 
 using namespace platform;
 
+// UndefinedBehaviorSanitizer keeps records of its own for the calls it
+// checks through the module's exports, which LeakSanitizer then counts.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libubsan.so\n"; }
+
 namespace {
 
 #define ORD(n) host.Get<decltype(korvex_ord_##n)>(n)

@@ -20,6 +20,13 @@
 using namespace platform;
 using namespace platform::browser;
 
+// fontconfig leaves a few blocks unreachable while it reads the system's
+// configuration, once per process; cairo's observer surfaces, through which
+// the SVG pictures here are drawn, keep their callbacks' records.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:cairo_surface_observer_add_\n";
+}
+
 namespace {
 
 // 16 x 8, all red.
