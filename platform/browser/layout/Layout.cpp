@@ -605,9 +605,7 @@ class AnswersKeepingTag final : public Tag,
         if constexpr (std::is_base_of_v<RenderingHints, Tag>) {
           important = CascadedImportant(CascadeOf(*this).Declared(), "display");
         }
-        litehtml::style declared;
-        declared.add(own, nullptr, nullptr);
-        DisplayAfter(&declared, display, important);
+        StyleAttributeDisplayAfter(own, display, important);
       }
       if (strcasecmp(display.c_str(), "none") == 0 && !(own && std::strchr(own, kPendingMark))) {
         hiddenSheet_ = &sheet;

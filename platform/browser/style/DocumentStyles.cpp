@@ -268,6 +268,12 @@ bool DisplayAfter(const litehtml::style* declared, std::string& value, bool& imp
   return true;
 }
 
+void StyleAttributeDisplayAfter(const char* style, std::string& value, bool& important) {
+  litehtml::style declared;
+  declared.add(style, nullptr, nullptr);
+  DisplayAfter(&declared, value, important);
+}
+
 std::string DocumentStyles::DeclaredDisplay(const Node& node, const RuleSheet& master, const RuleSheet& page,
                                             DeclarationCache& declarations) {
   auto attribute = [&](const char* name) {
@@ -287,9 +293,7 @@ std::string DocumentStyles::DeclaredDisplay(const Node& node, const RuleSheet& m
   }
   if (const std::string* own = node.Attribute("style")) {
     if (own->find("var(") != std::string::npos) return std::string();
-    litehtml::style declared;
-    declared.add(own->c_str(), nullptr, nullptr);
-    DisplayAfter(&declared, display, important);
+    StyleAttributeDisplayAfter(own->c_str(), display, important);
   }
   return display.empty() ? "inline" : display;
 }

@@ -37,6 +37,9 @@ struct MatchedRules {
 // `important`), as the cascade does; false where its declarations could
 // not be read (they hold var()).
 bool DisplayAfter(const litehtml::style* declared, std::string& value, bool& important);
+// The same for an element's style attribute `style`, which comes after the
+// sheets' rules.
+void StyleAttributeDisplayAfter(const char* style, std::string& value, bool& important);
 
 class DocumentStyles {
  public:

@@ -47,6 +47,19 @@ class PageDom : public Engine {
     page.script().Run("document.documentElement.outerHTML", &markup);
     return CallText(*LoadPage("<!DOCTYPE html>" + markup.text), "boxes");
   }
+  // Calls change() on `page`, a page of boxes() (kBoxesScript): the change
+  // moves boxes, builds nothing anew, and leaves the boxes of its markup
+  // built afresh. Its text.
+  std::string ChangeWithoutABuild(platform::browser::Page& page) {
+    const std::string before = CallText(page, "boxes");
+    const size_t builds = page.layoutBuilds();
+    const std::string answer = CallText(page, "change");
+    const std::string after = CallText(page, "boxes");
+    EXPECT_NE(after, before);
+    EXPECT_EQ(page.layoutBuilds(), builds);
+    EXPECT_EQ(BoxesBuiltAfresh(page), after);
+    return answer;
+  }
 };
 
 // boxes(): every element's box in the body, in document order.
@@ -1308,13 +1321,7 @@ TEST_F(PageDom, ChangesAcrossALongElementLayOutAsTheMarkupBuiltAfresh) {
       " var d = document.createElement('div'); d.innerHTML = 'new'; document.getElementById('t').insertBefore(d,"
       " document.getElementById('p600')); document.getElementById('t').removeChild(document.getElementById('p650'));"
       "}</script></body></html>");
-  const std::string before = CallText(*page, "boxes");
-  const size_t builds = page->layoutBuilds();
-  CallText(*page, "change");
-  const std::string after = CallText(*page, "boxes");
-  EXPECT_NE(after, before);
-  EXPECT_EQ(page->layoutBuilds(), builds);
-  EXPECT_EQ(BoxesBuiltAfresh(*page), after);
+  ChangeWithoutABuild(*page);
 }
 
 // The title's text, and scripts that come and go in the head (as libraries
@@ -1327,13 +1334,7 @@ TEST_F(PageDom, TheTitleAndScriptsInTheHeadChangeInPlace) {
       " var s = document.createElement('script'); s.text = 'window.ran = 1;'; document.head.appendChild(s);"
       " b.offsetHeight; document.head.removeChild(s); b.offsetHeight; t.style.width = '50px';"
       " return document.title + '|' + window.ran; }</script></body></html>");
-  const std::string before = CallText(*page, "boxes");
-  const size_t builds = page->layoutBuilds();
-  EXPECT_EQ(CallText(*page, "change"), "b & <c>|1");
-  const std::string after = CallText(*page, "boxes");
-  EXPECT_NE(after, before);
-  EXPECT_EQ(page->layoutBuilds(), builds);
-  EXPECT_EQ(BoxesBuiltAfresh(*page), after);
+  EXPECT_EQ(ChangeWithoutABuild(*page), "b & <c>|1");
 }
 
 TEST_F(PageDom, ALinkedSheetGivesTheRulesItBrought) {
