@@ -432,6 +432,23 @@ void DefineAccessor(duk_context* ctx, duk_idx_t object, const char* name, duk_c_
   duk_def_prop(ctx, object, flags);
 }
 
+void PushCompiledOnce(duk_context* ctx, const char* source, CompiledOnce& compiled) {
+  std::lock_guard<std::mutex> lock(compiled.mutex);
+  if (compiled.bytes.empty()) {
+    duk_push_string(ctx, source);
+    duk_push_string(ctx, kDomPreludeFile);
+    duk_compile(ctx, DUK_COMPILE_FUNCTION);
+    duk_dump_function(ctx);
+    duk_size_t size = 0;
+    const void* bytes = duk_get_buffer(ctx, -1, &size);
+    compiled.bytes.assign(static_cast<const char*>(bytes), size);
+  } else {
+    void* buffer = duk_push_fixed_buffer(ctx, compiled.bytes.size());
+    std::memcpy(buffer, compiled.bytes.data(), compiled.bytes.size());
+  }
+  duk_load_function(ctx);
+}
+
 void DefineMethod(duk_context* ctx, duk_idx_t object, const char* name, duk_c_function fn, duk_idx_t args) {
   object = duk_normalize_index(ctx, object);
   PushNative(ctx, fn, args);
@@ -925,6 +942,7 @@ ScriptHost::ScriptHost(Dom& dom, ScriptSite& site)
   // shorter than the default: a page's budget is for the page's own work.
   auto install = [this](duk_context* ctx) {
     heap_->budget = std::max(heap_->budget, static_cast<DWORD>(kDefaultScriptBudget.count()));
+    InstallCollections(ctx);
     InstallDom(ctx);
     InstallFrames(ctx);
     duk_push_undefined(ctx);

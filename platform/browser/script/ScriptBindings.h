@@ -8,6 +8,7 @@
 #include <duktape.h>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -79,9 +80,19 @@ duk_ret_t StorageFn(duk_context* ctx);
 // tree edits, queries, style, events, forms, tables, layout queries and
 // timers. Runs once the element prototype and the globals are in place.
 void InstallDom(duk_context* ctx);
-// The file name the DOM's script side is compiled under: its functions
-// carry it.
+// The file name the DOM's script side and the engine's other script-written
+// built-ins are compiled under: their functions carry it.
 inline constexpr char kDomPreludeFile[] = "dom";
+// A built-in written as a script file holding one function: compiled once
+// for the process (compiling is most of what a page costs before its own
+// scripts) and loaded into each page's heap, on whose stack it is pushed.
+struct CompiledOnce {
+  std::mutex mutex;
+  std::string bytes;
+};
+void PushCompiledOnce(duk_context* ctx, const char* source, CompiledOnce& compiled);
+// Installs Map, Set and WeakMap. Runs before InstallDom.
+void InstallCollections(duk_context* ctx);
 // Brings the named properties of the document (its forms, images, embeds
 // and objects by name) and of the window (elements by id, and those by
 // name) in step with the document, when it changed since the last time.

@@ -782,28 +782,6 @@ duk_ret_t ClosedFn(duk_context* ctx) {
   return 0;
 }
 
-// The script-side part as a function. Its compiled form is kept for the
-// process (compiling it is most of what a page costs before its own
-// scripts), and loaded into each page's heap.
-void PushPrelude(duk_context* ctx) {
-  static std::mutex mutex;
-  static std::string compiled;
-  std::lock_guard<std::mutex> lock(mutex);
-  if (compiled.empty()) {
-    duk_push_string(ctx, kDomPrelude);
-    duk_push_string(ctx, kDomPreludeFile);
-    duk_compile(ctx, DUK_COMPILE_FUNCTION);
-    duk_dump_function(ctx);
-    duk_size_t size = 0;
-    const void* bytes = duk_get_buffer(ctx, -1, &size);
-    compiled.assign(static_cast<const char*>(bytes), size);
-  } else {
-    void* buffer = duk_push_fixed_buffer(ctx, compiled.size());
-    std::memcpy(buffer, compiled.data(), compiled.size());
-  }
-  duk_load_function(ctx);
-}
-
 struct Native {
   const char* name;
   duk_c_function fn;
@@ -946,7 +924,8 @@ void InstallDom(duk_context* ctx) {
   duk_put_prop_string(ctx, -2, key);
   duk_pop_3(ctx);
 
-  PushPrelude(ctx);
+  static CompiledOnce prelude;
+  PushCompiledOnce(ctx, kDomPrelude, prelude);
   duk_get_prop_string(ctx, stash, DUK_HIDDEN_SYMBOL("nodeProto"));
   duk_get_prop_string(ctx, stash, DUK_HIDDEN_SYMBOL("elementProto"));
   duk_idx_t natives = duk_push_object(ctx);

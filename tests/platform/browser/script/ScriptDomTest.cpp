@@ -917,6 +917,30 @@ const DomCase kLibraryCases[] = {
      "1.5,0.55,function,0,undefined,function"},
     {"a global onload function runs once", "<script>var n = 0; function onload() { n++; }</script>",
      "return String(n);", "1"},
+    {"Map, Set and WeakMap: keys as SameValueZero tells, order kept through changes made while walking, weak keys untouched", "",
+     "var out = [], o = {}, p = {};"
+     "var m = new Map([[1, 'a'], ['1', 'b']]);"
+     "out.push(Object.prototype.toString.call(m), String(new Set()), Object.prototype.toString.call(new WeakMap()), m.size);"
+     "m.set(NaN, 'nan').set(-0, 'zero').set(o, 'o');"
+     "out.push(m.get(NaN), m.get(0), m.get(1), m.get('1'), m.get(p), m.has(o), m.has(p), m.size);"
+     "m.set(1, 'again'); m['delete']('1'); m.set('1', 'last');"
+     "var order = []; m.forEach(function (v, k, map) { order.push(String(k) + '=' + v); if (k === 1) { map['delete'](NaN); map.set('new', 'n'); } });"
+     "out.push(order.join(' '));"
+     "var seen = [], s = new Set([3, 1, 3, 2, 1]);"
+     "s.forEach(function (v, k, set) { seen.push(v + '/' + k); if (v === 3) { set.clear(); set.add(9); } });"
+     "out.push(seen.join(' '), s.size, s.has(9), s.has(3));"
+     "var keys = []; for (var k in m) keys.push(k);"
+     "out.push(keys.length, Object.keys(m).length);"
+     "var w = new WeakMap(), w2 = new WeakMap(), f = Object.freeze({});"
+     "w.set(o, 1).set(f, 'frozen'); w2.set(o, 2);"
+     "out.push(w.get(o), w2.get(o), w.get(f), w.has(p), w.get(1), Object.keys(o).length, JSON.stringify(o));"
+     "out.push(w['delete'](o), w.has(o), w2.get(o), w['delete'](o), w['delete'](f), w.has(f));"
+     "Object.freeze(o); w2['delete'](o); out.push(w2.has(o));"
+     "function err(fn) { try { fn(); return 'none'; } catch (e) { return e instanceof TypeError; } }"
+     "out.push(err(function () { w.set('k', 1); }), err(function () { Map(); }), err(function () { Map.prototype.get.call({}, 1); }),"
+     " err(function () { new Set(5); }));"
+     "return out.join('|');",
+     "[object Map]|[object Set]|[object WeakMap]|2|nan|zero|a|b||true|false|5|1=again 0=zero [object Object]=o 1=last new=n|3/3 9/9|1|true|false|0|0|1|2|frozen|false||0|{}|true|false|2|false|true|false|false|true|true|true|true"},
 };
 
 // Checked against chromium, but for the ill-formed texts: chromium answers a
