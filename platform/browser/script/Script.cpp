@@ -545,16 +545,47 @@ duk_ret_t GetAttributeFn(duk_context* ctx) {
   }
   return 1;
 }
+// An input of a kind that keeps a value of its own (text and the like);
+// the other kinds read their value attribute.
+bool KeepsOwnValue(const Node* input) {
+  const std::string* type = input->Attribute("type");
+  if (!type) return true;
+  const std::string kind = Lower(*type);
+  for (const char* reads : {"checkbox", "radio", "file", "image", "submit", "reset", "button", "hidden"}) {
+    if (kind == reads) return false;
+  }
+  return true;
+}
+// Sets (or, for null, removes) an attribute. An input's type leaving the
+// kinds that keep a value of their own writes its value into the
+// attribute; one coming to them drops the value it kept, so that the
+// attribute reads, as browsers change types.
+void ChangeAttribute(duk_context* ctx, Node* n, const std::string& name, const std::string* value) {
+  const bool retyped = !n->xml && n->tag == "input" && name == "type";
+  const bool kept = retyped && KeepsOwnValue(n);
+  if (value) {
+    n->SetAttribute(name, *value);
+  } else {
+    n->RemoveAttribute(name);
+  }
+  if (retyped && kept != KeepsOwnValue(n)) {
+    if (!kept) {
+      n->ClearValue();
+    } else if (n->value) {
+      n->SetAttribute("value", *n->value);
+    }
+  }
+  DomOf(ctx).TouchMarked();
+}
 duk_ret_t SetAttributeFn(duk_context* ctx) {
   Node* n = This(ctx);
-  n->SetAttribute(AttributeName(ctx, n), Arg(ctx, 1));
-  DomOf(ctx).TouchMarked();
+  const std::string value = Arg(ctx, 1);
+  ChangeAttribute(ctx, n, AttributeName(ctx, n), &value);
   return 0;
 }
 duk_ret_t RemoveAttributeFn(duk_context* ctx) {
   Node* n = This(ctx);
-  n->RemoveAttribute(AttributeName(ctx, n));
-  DomOf(ctx).TouchMarked();
+  ChangeAttribute(ctx, n, AttributeName(ctx, n), nullptr);
   return 0;
 }
 duk_ret_t ClickFn(duk_context* ctx) {

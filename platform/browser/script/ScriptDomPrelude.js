@@ -310,11 +310,7 @@ acc(elementProto, 'type', function () {
   if (tag === 'textarea') return 'textarea';
   return v === null ? '' : v;
 }, function (v) {
-  // An input leaving the kinds that keep a value of their own for one that
-  // reads its attribute takes the value it had there.
-  var kept = keepsValue(this) && tagOf(this) === 'input' ? N.value(this) : null;
   this.setAttribute('type', String(v));
-  if (kept !== null && !keepsValue(this)) this.setAttribute('value', kept);
 });
 // The space of the name: `rows` is also a table's collection.
 var rowsSize = Object.getOwnPropertyDescriptor(elementProto, 'rows');

@@ -438,14 +438,19 @@ const DomCase kDocumentCases[] = {
 
 const DomCase kFormCases[] = {
     // Checked against chromium.
-    {"an input turned into a radio button or a hidden input keeps the value it had as its attribute", "",
+    {"an input turned into a radio button or a hidden input keeps the value it had as its attribute, by property"
+     " or attribute; one turned back reads its attribute",
+     "",
      "var i = document.createElement('input'); i.value = 't'; i.type = 'radio';"
      "var j = document.createElement('input'); j.type = 'checkbox';"
      "var k = document.createElement('input'); k.setAttribute('value', 'a'); k.value = 'b'; k.type = 'hidden';"
      "var l = document.createElement('input'); l.type = 'radio'; l.type = 'text';"
+     "var m = document.createElement('input'); m.value = 'u'; m.setAttribute('type', 'radio');"
+     "var n = document.createElement('input'); n.value = 'x'; n.type = 'hidden'; n.setAttribute('value', 'y');"
+     " n.removeAttribute('type');"
      "return [i.value, i.getAttribute('value'), j.value, j.getAttribute('value'), k.value, k.getAttribute('value'),"
-     " l.value].join();",
-     "t,t,on,,b,b,"},
+     " l.value, m.value, m.getAttribute('value'), n.value, n.getAttribute('value')].join();",
+     "t,t,on,,b,b,,u,u,y,y"},
     // Checked against chromium.
     {"progress and meter values are numbers within their ranges; a table reflects cellSpacing",
      "<progress id=\"p\" max=\"10\" value=\"1.5\"></progress><progress id=\"q\" value=\"7\"></progress>"
