@@ -1745,6 +1745,10 @@ DocumentStyles& StylesOf(const litehtml::element& e) {
 }
 
 const Node* NodeOf(const litehtml::element& e) {
+  // A continuation is styled as the inline it continues.
+  if (const auto* hints = dynamic_cast<const RenderingHints*>(&e); hints && hints->continues) {
+    return NodeOf(*hints->continues);
+  }
   const size_t index = NodeIndexOf(e);
   return index == std::string::npos ? nullptr : (*static_cast<LayoutContainer*>(e.get_document()->container())->nodes)[index];
 }
@@ -1902,6 +1906,9 @@ double& LineHeightCarry(const litehtml::element& e) {
 }
 
 namespace {
+void ContinueInlinesAroundBlocks(LayoutContainer& c);
+bool HoldsRunsAroundBlocks(litehtml::element& root);
+bool SplitAroundBlocks(const litehtml::element& el);
 void NoteLaidOutSimply(const litehtml::element& e) {
   static_cast<LayoutContainer*>(e.get_document()->container())->laidOutSimply = true;
 }
@@ -2012,6 +2019,7 @@ void Layout::Build(const std::string& html, const std::vector<Node*>* nodes, int
   container_->carryWidths = true;
   container_->document =
       litehtml::document::createFromUTF8(html.c_str(), container_.get(), &container_->context_);
+  ContinueInlinesAroundBlocks(*container_);
   container_->carryWidths = false;
   container_->matching.ForgetRules();
   container_->DropUnusedSheets();
@@ -2312,6 +2320,99 @@ void StyleAsBuilt(LayoutContainer& c, litehtml::element& el, bool shown) {
   el.init();
 }
 
+// The runs an inline laid out as a block (`el`, inlineAroundBlock) holds
+// before its first block and after its last, as [from, to) of its
+// children; empty where a run holds only blanks, and both empty where it
+// has a ::before or ::after box, which stays with it.
+std::array<std::pair<size_t, size_t>, 2> RunsAroundBlocks(const litehtml::element& el) {
+  const size_t count = el.get_children_count();
+  size_t first = count, last = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const litehtml::element& child = *el.get_child(static_cast<int>(i));
+    const char* tag = child.get_tagName();
+    if (std::strcmp(tag, "::before") == 0 || std::strcmp(tag, "::after") == 0) return {};
+    if (!InFlowBlock(child)) continue;
+    first = std::min(first, i);
+    last = i;
+  }
+  if (first == count) return {};
+  auto blank = [&el](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      if (!el.get_child(static_cast<int>(i))->is_white_space()) return false;
+    }
+    return true;
+  };
+  std::array<std::pair<size_t, size_t>, 2> runs{std::pair<size_t, size_t>{0, first}, {last + 1, count}};
+  for (auto& run : runs) {
+    if (blank(run.first, run.second)) run = {};
+  }
+  return runs;
+}
+
+// Whether `el` is an inline split around its blocks, or a continuation of one.
+bool SplitAroundBlocks(const litehtml::element& el) {
+  const auto* hints = dynamic_cast<const RenderingHints*>(&el);
+  return hints && (hints->continued || hints->continues);
+}
+
+// Whether a styled inline under `root` (itself too) holds a block with
+// lines of its own before or after it, which only a build carries on the
+// lines around.
+bool HoldsRunsAroundBlocks(litehtml::element& root) {
+  std::vector<litehtml::element*> below;
+  ElementsBelow(root, below);
+  return std::any_of(below.begin(), below.end(), [](litehtml::element* e) {
+    const auto* hints = dynamic_cast<const RenderingHints*>(e);
+    return hints && hints->inlineAroundBlock && RunsAroundBlocks(*e) != decltype(RunsAroundBlocks(*e)){};
+  });
+}
+
+// Browsers split an inline holding a block around it: what it holds before
+// the block ends the line before, and what it holds after begins the line
+// after, with what follows the inline. Each run moves into an element of
+// its own beside the inline (its continuation: the same tag, attributes
+// and rules), which joins those lines.
+void ContinueInlinesAroundBlocks(LayoutContainer& c) {
+  if (!c.document || !c.document->root() || c.laidOutSimply) return;
+  std::vector<litehtml::element*> all;
+  ElementsBelow(*c.document->root(), all);
+  // Inner inlines first: their continuations are inline runs of the outer.
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    litehtml::element& el = **it;
+    auto* hints = dynamic_cast<RenderingHints*>(&el);
+    const litehtml::element::ptr parent = el.parent();
+    auto* restylable = dynamic_cast<RestylableElement*>(&el);
+    auto* parentRestylable = dynamic_cast<RestylableElement*>(parent.get());
+    const Node* node = NodeOf(el);
+    if (!hints || !hints->inlineAroundBlock || !restylable || !parentRestylable || !node) continue;
+    const auto runs = RunsAroundBlocks(el);
+    // The run after first, so that the one before keeps its indexes.
+    for (int side = 1; side >= 0; --side) {
+      const auto [from, to] = runs[static_cast<size_t>(side)];
+      if (from == to) continue;
+      litehtml::string_map attributes;
+      for (const auto& [name, value] : node->attributes) attributes[name] = value;
+      litehtml::element::ptr continuation = c.document->create_element(el.get_tagName(), attributes);
+      auto* made = dynamic_cast<RestylableElement*>(continuation.get());
+      auto* madeHints = dynamic_cast<RenderingHints*>(continuation.get());
+      if (!made || !madeHints) continue;
+      madeHints->continues = &el;
+      hints->continued = true;
+      litehtml::elements_vector run;
+      for (size_t i = from; i < to; ++i) run.push_back(el.get_child(static_cast<int>(i)));
+      restylable->ReplaceChildren(from, to, {});
+      made->ReplaceChildren(0, 0, std::move(run));
+      size_t at = 0;
+      while (parent->get_child(static_cast<int>(at)).get() != &el) ++at;
+      parentRestylable->ReplaceChildren(at + static_cast<size_t>(side), at + static_cast<size_t>(side), {continuation});
+      ForgetStylesBelow(*continuation);
+      StyleAsBuilt(c, *continuation, true);
+    }
+    LinkFlowSiblings(el);
+    LinkFlowSiblings(*parent);
+  }
+}
+
 // Those of `elements` (in document order, parents first) left unstyled
 // inside a hidden element, as a build leaves what a hidden element holds.
 std::unordered_set<const litehtml::element*> UnstyledAmong(const std::vector<litehtml::element*>& elements) {
@@ -2609,7 +2710,11 @@ bool Layout::ReplaceContent(long index, long after, long before, const std::stri
       break;
     }
   }
-  if (from > to) return false;
+  if (from > to || SplitAroundBlocks(*el)) return false;
+  // The parts of a split inline go and come together.
+  for (size_t i = from; i < to; ++i) {
+    if (SplitAroundBlocks(*el->get_child(static_cast<int>(i)))) return false;
+  }
   // Gone: what adds a sheet to the page is not taken back. Boxes the
   // library made in what goes (round a table's rows, or where the markup's
   // parse split a script's nesting) go with it.
@@ -2690,7 +2795,7 @@ Layout::Restyled Layout::StyleNewChildren(litehtml::element& el, size_t from, si
     const litehtml::element::ptr child = el.get_child(static_cast<int>(i));
     ForgetStylesBelow(*child);
     StyleAsBuilt(c, *child, true);
-    if (!OwnTablePartsBelow(*child, true)) return Restyled::Anew;
+    if (!OwnTablePartsBelow(*child, true) || HoldsRunsAroundBlocks(*child)) return Restyled::Anew;
   }
   LinkFlowSiblings(el);
   if (HasFlowBlock(el) != flowBlockBefore) return Restyled::Above;
@@ -2778,6 +2883,7 @@ Layout::Restyled Layout::RestyleBelow(litehtml::element& el, const std::function
     if (auto* restylable = dynamic_cast<RestylableElement*>(p.get())) restylable->ForgetLayouts();
   }
   StyleAsBuilt(c, el, true);
+  if (HoldsRunsAroundBlocks(el)) return Restyled::Anew;
   bool alike = true;
   // The tables whose grids are made again: a grid keeps the heights and
   // widths its rows and cells asked for when it was made.
@@ -2911,7 +3017,8 @@ bool Layout::Restyle(const std::vector<AttributeChange>& changes) {
   std::vector<std::pair<litehtml::element*, const AttributeChange*>> changed;
   for (const AttributeChange& change : changes) {
     litehtml::element* el = Tagged(kLayoutNodeAttribute, change.index);
-    if (!dynamic_cast<RestylableElement*>(el)) return false;
+    // A split inline's continuations would keep its old attributes.
+    if (!dynamic_cast<RestylableElement*>(el) || SplitAroundBlocks(*el)) return false;
     for (const auto& [name, value] : change.attributes) {
       const bool restyles = name == "style" ? !*c.rulesReadStyle
                                             : (name == "class" || name == "id") && !*c.rulesReachPast;
@@ -2970,9 +3077,11 @@ long Layout::ElementAt(int x, int y, int scrollX, int scrollY, const char* attri
   litehtml::element::ptr root = container_->document->root();
   if (!root) return -1;
   const ScrolledFixedBoxes scrolled(container_->fixedBoxes, scrollX, scrollY);
-  litehtml::element::ptr el = root->get_element_by_point(x, y, x, y);
-  for (; el; el = el->parent()) {
+  const litehtml::element::ptr hit = root->get_element_by_point(x, y, x, y);
+  for (const litehtml::element* el = hit.get(); el;) {
     if (const char* value = el->get_attr(attribute)) return std::strtol(value, nullptr, 10);
+    const auto* hints = dynamic_cast<const RenderingHints*>(el);
+    el = hints && hints->continues ? hints->continues : el->parent().get();
   }
   return -1;
 }

@@ -998,10 +998,11 @@ int FitLineHeights(litehtml::box::vector& boxes, const litehtml::element& block,
   return added;
 }
 
+bool InFlowBlock(const litehtml::element& child) { return !OutOfFlow(child) && IsFlowBlock(child) && !child.is_break(); }
+
 bool HasFlowBlock(const litehtml::element& element) {
   for (size_t i = 0, n = element.get_children_count(); i < n; ++i) {
-    litehtml::element::ptr child = element.get_child(static_cast<int>(i));
-    if (!OutOfFlow(*child) && IsFlowBlock(*child) && !child->is_break()) return true;
+    if (InFlowBlock(*element.get_child(static_cast<int>(i)))) return true;
   }
   return false;
 }

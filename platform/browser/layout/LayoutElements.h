@@ -94,6 +94,12 @@ class RenderingHints {
   bool quirkyBottomMargin = false;
   std::shared_ptr<const VariableScope> variables;  // its custom properties, for its children
   std::unique_ptr<SharedStyles> childStyles;  // while its children are styled
+  // An inline holding a block, laid out as a block (see parse_styles).
+  bool inlineAroundBlock = false;
+  // The inline whose content before or after its blocks this element
+  // carries on the lines around it; null for an element of the markup.
+  const litehtml::element* continues = nullptr;
+  bool continued = false;  // an inline some of whose content such an element carries
 
   // What its next layout passes are laid out at; the layout sets it
   // around a pass of its own and puts back what was there.
@@ -162,6 +168,8 @@ int GrowLinesForShiftedText(litehtml::box::vector& boxes, const litehtml::elemen
 
 // Whether a block stands in the flow among the children of `element`.
 bool HasFlowBlock(const litehtml::element& element);
+// Whether `child` is a block in its parent's flow (not a line break).
+bool InFlowBlock(const litehtml::element& child);
 
 // Sets `blockBefore` and `onEmptyLine` of the children of `element`.
 void LinkFlowSiblings(const litehtml::element& element);
@@ -298,8 +306,11 @@ class HintedTag : public Tag, public RenderingHints {
       }
     }
     // An inline holding a block is laid out as browsers split it: the block
-    // between lines of what comes before and after it.
-    if (this->m_display == litehtml::display_inline && HasFlowBlock(*this)) this->m_display = litehtml::display_block;
+    // between lines of what comes before and after it. A build carries what
+    // it holds before and after its blocks on those lines (see
+    // ContinueInlinesAroundBlocks).
+    inlineAroundBlock = this->m_display == litehtml::display_inline && HasFlowBlock(*this);
+    if (inlineAroundBlock) this->m_display = litehtml::display_block;
     // The library's table grid takes its rows from row groups alone: a
     // header or footer group (a table's head and foot) is laid out as one,
     // where it stands.

@@ -197,6 +197,18 @@ TEST_F(EngineDocument, HistoryMovesBackAndForward) {
   EXPECT_EQ(engine_->LocationUrl(), "about:blank");
 }
 
+// A link split around a block it holds is one link on every line it has.
+TEST_F(Engine, TheLineAfterABlockInALinkIsThatLink) {
+  auto page = LoadPage(
+      "<!DOCTYPE html><body style=\"margin:0;line-height:20px\"><a href=\"#end\">start<div style=\"height:10px\">"
+      "</div>end of the link</a> after<p id=\"end\" style=\"margin-top:1000px\">e</p>");
+  const std::string url = engine_->LocationUrl();
+  engine_->Click(5, 40);
+  engine_->RunTimers();
+  EXPECT_EQ(engine_->LocationUrl(), url + "#end");
+  EXPECT_EQ(engine_->current(), page);
+}
+
 // Links to another place of the page itself move within it: no load, its
 // scripts keep their state, the history takes the places.
 TEST_F(Engine, FragmentLinksMoveWithinThePage) {

@@ -475,9 +475,10 @@ TEST_F(Engine, SiblingsTakeOverOnlyTheStylesTheyWouldWorkOut) {
        "1,3,1,1"},
       {"nth-child", "i {height: 1px} i:nth-child(3n) {height: 2px} i:nth-child(4n) {height: 4px}",
        nine.c_str(), heights, "1,1,2,4,1,2,1,4,2"},
-      // The first <s> holds a block and is laid out as one; the others share a line after it.
+      // The first <s> holds a block and is split around it; the others stay inline and share
+      // the line its end begins (checked against chromium).
       {"a block inside an inline", "s {display: inline}", "<s>a<i>b</i>c</s><s>d</s><s>e</s>",
-       "'' + document.body.offsetHeight", "80"},
+       "'' + document.body.offsetHeight", "60"},
   };
   for (const auto& c : cases) {
     auto page = LoadPage(std::string("<style>body {margin: 0; line-height: 20px} i {display: block} ") + c.css +

@@ -463,6 +463,20 @@ const BoxCase kBoxCases[] = {
      "<!DOCTYPE html><body style=\"margin:0\"><div style=\"height:10px;margin-bottom:20px\"></div><div><a>\n"
      "<div><h3 style=\"margin:16px 0;line-height:10px;background:#f00\">y</h3><a href=x>e</a></div></a></div>",
      {0, 30, 283, 40}},
+    // An inline holding a block is split around it: what it holds after the
+    // block begins the line after, with what follows it; what it holds
+    // before ends the line before (checked against chromium).
+    {"TheEndOfAnInlineAroundABlockJoinsTheLineAfter",
+     "<!DOCTYPE html><body style=\"margin:0;line-height:20px\"><span><i style=\"display:inline-block;width:30px;"
+     "height:10px;vertical-align:top\"></i><div style=\"height:10px\"></div><i style=\"display:inline-block;"
+     "width:30px;height:10px;vertical-align:top\"></i></span><i style=\"display:inline-block;width:20px;height:10px;"
+     "vertical-align:top;background:#f00\"></i>",
+     {30, 30, 50, 40}},
+    {"TheStartOfAnInlineAroundABlockJoinsTheLineBefore",
+     "<!DOCTYPE html><body style=\"margin:0;line-height:20px\"><i style=\"display:inline-block;width:20px;"
+     "height:10px;vertical-align:top\"></i><span><i style=\"display:inline-block;width:30px;height:10px;"
+     "vertical-align:top;background:#f00\"></i><div style=\"height:10px\"></div></span>",
+     {20, 0, 50, 10}},
     {"MarginsCollapseThroughAnEmptyBlock",
      "<body style=\"margin:0\"><div style=\"height:10px;margin-bottom:20px\"></div><p style=\"margin:16px 0\"></p>"
      "<p></p><div style=\"margin-top:5px;height:10px;background:#f00\"></div>",

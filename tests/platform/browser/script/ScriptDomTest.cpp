@@ -1310,6 +1310,16 @@ const RestyleCase kRestyleCases[] = {
      "var b = document.body; t.innerHTML = 'bb'; b.offsetHeight; t.innerHTML = 'longer words'; b.offsetHeight;"
      " h.innerHTML = 'dd'; b.offsetHeight; h.innerHTML = 'longer words';",
      true},
+    // An inline split around a block it holds is built anew where it, or
+    // what stands beside its parts, changes: its parts go together.
+    {"InlineAroundABlockRestyled",
+     "<style>.w { font-size: 30px }</style><p>x</p><div><span id=\"t\">a<div>b</div>c</span><i>d</i></div><p>e</p>",
+     "t.className = 'w';", false},
+    {"ChildBesideAnInlineAroundABlockRemoved",
+     "<p>x</p><div id=\"h\"><span id=\"t\">a<div>b</div>c</span><i>d</i></div><p>e</p>",
+     "h.removeChild(h.lastChild);", false},
+    {"InlineAroundABlockInNewContent", "<p>x</p><div id=\"h\"><i>d</i></div><p>e</p>",
+     "h.innerHTML = '<span>a<div>b</div>c</span><i>d</i>';", false},
     {"KeptBlockReachedByAFloatAbove",
      "<div style=\"height: 10px\"><span style=\"float: left; width: 50px; height: 45px\"></span></div>"
      "<div id=\"t\" style=\"height: 40px\"></div><p><b>words</b> beside the float</p><p>more</p>",
