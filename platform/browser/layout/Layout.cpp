@@ -642,6 +642,13 @@ class AnswersKeepingTag final : public Tag,
   // full-width float by a negative margin then fell under it. Only such
   // space is dropped: the library's floats re-place what the last line holds.
   int place_element(const litehtml::element::ptr& el, int max_width) override {
+    // The library opens a line with a kept line break; browsers end the line
+    // the break stands on. Where none stands before it (at the start of the
+    // box, or after a block) that line is an empty one of its own.
+    if (el->is_break() && el->get_display() == litehtml::display_inline_text &&
+        (this->m_boxes.empty() || this->m_boxes.back()->get_type() != litehtml::box_line)) {
+      Tag::place_element(el, max_width);
+    }
     // White space between flex items makes no item.
     if (OpensLineWithoutRoom(*el, max_width) || (el->is_white_space() && LaysOutFlex())) {
       el->skip(true);

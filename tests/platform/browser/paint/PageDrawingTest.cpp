@@ -477,6 +477,16 @@ const BoxCase kBoxCases[] = {
      "height:10px;vertical-align:top\"></i><span><i style=\"display:inline-block;width:30px;height:10px;"
      "vertical-align:top;background:#f00\"></i><div style=\"height:10px\"></div></span>",
      {20, 0, 50, 10}},
+    // A kept line break ends the line it stands on: first in a box, or
+    // right after a block, that line is an empty one (checked against chromium).
+    {"AKeptLineBreakFirstInAPreEndsAnEmptyLine",
+     "<!DOCTYPE html><body style=\"margin:0;line-height:20px\"><pre style=\"margin:0\">\n\n<b>\nA</b></pre>"
+     "<div style=\"height:10px;background:#f00\"></div>",
+     {0, 60, 283, 70}},
+    {"AKeptLineBreakAfterABlockEndsAnEmptyLine",
+     "<!DOCTYPE html><body style=\"margin:0;line-height:20px\"><pre style=\"margin:0\">A<div>x</div>\n\nB</pre>"
+     "<div style=\"height:10px;background:#f00\"></div>",
+     {0, 100, 283, 110}},
     {"MarginsCollapseThroughAnEmptyBlock",
      "<body style=\"margin:0\"><div style=\"height:10px;margin-bottom:20px\"></div><p style=\"margin:16px 0\"></p>"
      "<p></p><div style=\"margin-top:5px;height:10px;background:#f00\"></div>",
