@@ -125,15 +125,29 @@ function fill(from, put) {
   }
 }
 
+// A constructor's filling of a map from [key, value] pairs.
+function putPairs(map) {
+  return function (pair) {
+    if (pair === null || typeof pair !== 'object') throw new TypeError('Iterator value ' + pair + ' is not an entry object');
+    map.set(pair[0], pair[1]);
+  };
+}
+// The methods Map and Set share, with those of their own.
+function entriesMethods(kind, own) {
+  var pairs = kind === 'Map';
+  own.has = function (key) { return !!stateOf(this, kind).find(key); };
+  own['delete'] = function (key) { return stateOf(this, kind).remove(key); };
+  own.clear = function () { stateOf(this, kind).clear(); };
+  own.forEach = function (fn, self) { stateOf(this, kind).forEach(fn, self, this, pairs); };
+  own.size = function () { return stateOf(this, kind).size; };
+  return own;
+}
+
 function Map(from) {
   construct(this, 'Map', new Entries());
-  var self = this;
-  fill(from, function (pair) {
-    if (pair === null || typeof pair !== 'object') throw new TypeError('Iterator value ' + pair + ' is not an entry object');
-    self.set(pair[0], pair[1]);
-  });
+  fill(from, putPairs(this));
 }
-define('Map', Map, {
+define('Map', Map, entriesMethods('Map', {
   get: function (key) {
     var e = stateOf(this, 'Map').find(key);
     return e ? e.value : undefined;
@@ -141,31 +155,21 @@ define('Map', Map, {
   set: function (key, value) {
     stateOf(this, 'Map').add(key, value);
     return this;
-  },
-  has: function (key) { return !!stateOf(this, 'Map').find(key); },
-  'delete': function (key) { return stateOf(this, 'Map').remove(key); },
-  clear: function () { stateOf(this, 'Map').clear(); },
-  forEach: function (fn, self) { stateOf(this, 'Map').forEach(fn, self, this, true); },
-  size: function () { return stateOf(this, 'Map').size; }
-});
+  }
+}));
 
 function Set(from) {
   construct(this, 'Set', new Entries());
   var self = this;
   fill(from, function (value) { self.add(value); });
 }
-define('Set', Set, {
+define('Set', Set, entriesMethods('Set', {
   add: function (value) {
     var s = stateOf(this, 'Set');
     if (!s.find(value)) s.add(value, value);
     return this;
-  },
-  has: function (value) { return !!stateOf(this, 'Set').find(value); },
-  'delete': function (value) { return stateOf(this, 'Set').remove(value); },
-  clear: function () { stateOf(this, 'Set').clear(); },
-  forEach: function (fn, self) { stateOf(this, 'Set').forEach(fn, self, this, false); },
-  size: function () { return stateOf(this, 'Set').size; }
-});
+  }
+}));
 
 // A weak map keeps each value on its key, in a box under a key of the
 // map's own, so that a value lives no longer than its key; a box outlives
@@ -173,11 +177,7 @@ define('Set', Set, {
 // sealed) are held by the map itself.
 function WeakMap(from) {
   construct(this, 'WeakMap', {key: N.hiddenKey(), fixed: new Entries()});
-  var self = this;
-  fill(from, function (pair) {
-    if (pair === null || typeof pair !== 'object') throw new TypeError('Iterator value ' + pair + ' is not an entry object');
-    self.set(pair[0], pair[1]);
-  });
+  fill(from, putPairs(this));
 }
 function isObject(key) { return key !== null && (typeof key === 'object' || typeof key === 'function'); }
 var hasOwn = Object.prototype.hasOwnProperty;
