@@ -1384,6 +1384,14 @@ class LayoutContainer final : public litehtml::document_container {
   // them.
   std::unordered_map<long, litehtml::element*> tagged;
   std::unordered_map<long, int> taggedCounts;  // elements carrying each index
+  // Words the last layout broke to fit their lines, with the pieces that
+  // stand for them, put back before the next (BreakOverflowingWords).
+  struct BrokenWord {
+    std::weak_ptr<litehtml::element> parent;
+    litehtml::element::ptr word;
+    litehtml::elements_vector pieces;
+  };
+  std::vector<BrokenWord> brokenWords;
   std::string taggedBy;  // the attribute
   bool taggedFound = false;
   // This build's sheets in document order; those whose imports had not all
@@ -1914,6 +1922,8 @@ double& LineHeightCarry(const litehtml::element& e) {
 
 namespace {
 void ContinueInlinesAroundBlocks(LayoutContainer& c);
+bool BreakOverflowingWords(LayoutContainer& c);
+void MendBrokenWords(LayoutContainer& c);
 bool HoldsRunsAroundBlocks(litehtml::element& root);
 bool SplitAroundBlocks(const litehtml::element& el);
 void NoteLaidOutSimply(const litehtml::element& e) {
@@ -2002,6 +2012,7 @@ void Layout::Build(const std::string& html, const std::vector<Node*>* nodes, int
   }
   container_->tagged.clear();
   container_->taggedFound = false;
+  container_->brokenWords.clear();
   container_->rendered = false;
   container_->laidOutSimply = false;
   container_->rulesReachPast.reset();
@@ -2037,7 +2048,12 @@ void Layout::Render() const {
   container_->rendered = true;
   // Each layout rounds its lines from the top of the page, as the first did.
   container_->lineHeightCarry = 0;
+  MendBrokenWords(*container_);
   container_->document->render(container_->viewWidth > 0 ? container_->viewWidth : 1);
+  if (BreakOverflowingWords(*container_)) {
+    container_->lineHeightCarry = 0;
+    container_->document->render(container_->viewWidth > 0 ? container_->viewWidth : 1);
+  }
   PlacePositioned(container_->document->root(), container_->viewWidth, container_->viewHeight,
                   container_->fixedBoxes);
 }
@@ -2418,6 +2434,101 @@ void ContinueInlinesAroundBlocks(LayoutContainer& c) {
     LinkFlowSiblings(el);
     LinkFlowSiblings(*parent);
   }
+}
+
+// Whether the words of `el` may break where no space is, when one would
+// not fit a line of its own (overflow-wrap, or its older name word-wrap).
+bool BreaksWords(const litehtml::element& el) {
+  const char* wrap = el.get_style_property("overflow-wrap", true, nullptr);
+  if (!wrap) wrap = el.get_style_property("word-wrap", true, nullptr);
+  return wrap && std::strcmp(wrap, "break-word") == 0;
+}
+
+// The longest words a laid-out page breaks; longer ones overflow.
+constexpr size_t kMostBrokenWordBytes = 512;
+
+// Where overflow-wrap allows it, a laid-out word wider than the box whose
+// lines hold it is broken as browsers break it: into pieces as wide as
+// those lines, each after the first on a line of its own. The pieces
+// replace the word, with an empty space between each two that lets the
+// lines end there. True where a word was broken: the page is laid out again.
+bool BreakOverflowingWords(LayoutContainer& c) {
+  if (!c.document || !c.document->root() || c.laidOutSimply) return false;
+  struct Word {
+    litehtml::element* parent;
+    size_t index;
+    int room;
+  };
+  std::vector<Word> words;
+  std::vector<litehtml::element*> all;
+  ElementsBelow(*c.document->root(), all);
+  for (litehtml::element* el : all) {
+    if (el->get_display() == litehtml::display_none || !dynamic_cast<RestylableElement*>(el) || !BreaksWords(*el)) {
+      continue;
+    }
+    // The box whose lines hold its words: itself, or the nearest block around an inline.
+    litehtml::element* lines = el;
+    while (lines && lines->get_display() == litehtml::display_inline) lines = lines->parent().get();
+    if (!lines || lines->get_position().width <= 0) continue;
+    const int room = lines->get_position().width;
+    for (size_t i = 0, n = el->get_children_count(); i < n; ++i) {
+      const litehtml::element::ptr child = el->get_child(static_cast<int>(i));
+      if (!dynamic_cast<litehtml::el_text*>(child.get()) || dynamic_cast<litehtml::el_space*>(child.get()) ||
+          child->skip() || child->width() <= room) {
+        continue;
+      }
+      words.push_back({el, i, room});
+    }
+  }
+  // From the last, so that the indexes of the words before stand.
+  for (auto it = words.rbegin(); it != words.rend(); ++it) {
+    const litehtml::element::ptr word = it->parent->get_child(static_cast<int>(it->index));
+    std::string text;
+    word->get_text(text);
+    if (text.size() > kMostBrokenWordBytes) continue;
+    const litehtml::uint_ptr font = word->get_font();
+    litehtml::elements_vector pieces;
+    auto after = [&text](size_t at) {
+      ++at;
+      while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+      return at;
+    };
+    for (size_t start = 0; start < text.size();) {
+      // The longest run of whole characters that fits, at least one.
+      size_t end = after(start);
+      while (end < text.size() && c.text_width(text.substr(start, after(end) - start).c_str(), font) <= it->room) {
+        end = after(end);
+      }
+      if (!pieces.empty()) pieces.push_back(std::make_shared<litehtml::el_space>("", c.document));
+      pieces.push_back(std::make_shared<litehtml::el_text>(text.substr(start, end - start).c_str(), c.document));
+      start = end;
+    }
+    if (pieces.size() < 2) continue;
+    c.brokenWords.push_back({it->parent->shared_from_this(), word, pieces});
+    dynamic_cast<RestylableElement*>(it->parent)->ReplaceChildren(it->index, it->index + 1, pieces);
+    for (const litehtml::element::ptr& piece : pieces) piece->parse_styles(false);
+  }
+  return !words.empty();
+}
+
+// Puts back the words the last layout broke, where their pieces still
+// stand: each layout breaks the words its own lines need.
+void MendBrokenWords(LayoutContainer& c) {
+  for (auto it = c.brokenWords.rbegin(); it != c.brokenWords.rend(); ++it) {
+    const litehtml::element::ptr parent = it->parent.lock();
+    auto* restylable = dynamic_cast<RestylableElement*>(parent.get());
+    if (!restylable) continue;
+    const size_t count = parent->get_children_count(), pieces = it->pieces.size();
+    size_t at = 0;
+    while (at < count && parent->get_child(static_cast<int>(at)) != it->pieces.front()) ++at;
+    if (at + pieces > count) continue;
+    bool standing = true;
+    for (size_t i = 0; i < pieces && standing; ++i) standing = parent->get_child(static_cast<int>(at + i)) == it->pieces[i];
+    if (!standing) continue;
+    restylable->ReplaceChildren(at, at + pieces, {it->word});
+    it->word->parse_styles(false);  // as its parent's style stands now
+  }
+  c.brokenWords.clear();
 }
 
 // Those of `elements` (in document order, parents first) left unstyled

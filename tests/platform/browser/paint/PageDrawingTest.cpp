@@ -487,6 +487,17 @@ const BoxCase kBoxCases[] = {
      "<!DOCTYPE html><body style=\"margin:0;line-height:20px\"><pre style=\"margin:0\">A<div>x</div>\n\nB</pre>"
      "<div style=\"height:10px;background:#f00\"></div>",
      {0, 100, 283, 110}},
+    // A word wider than its line breaks where overflow-wrap (or word-wrap)
+    // says break-word: its pieces fill lines of their own; the word after
+    // it shares the last one (checked against chromium).
+    {"ALongWordBreaksWhereWordWrapSaysBreakWord",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"width:50px;word-wrap:break-word;font:10px monospace;"
+     "line-height:20px\">x aaaaaaaaaaaaaaaaaaaa</div><div style=\"height:10px;background:#f00\"></div>",
+     {0, 80, 283, 90}},
+    {"ALongWordInAnInlineBreaksWhereOverflowWrapSaysBreakWord",
+     "<!DOCTYPE html><body style=\"margin:0\"><div style=\"width:50px;overflow-wrap:break-word;font:10px monospace;"
+     "line-height:20px\"><b>bbbbbbbbbbbbbbbbbbbbbbbbbb</b> c</div><div style=\"height:10px;background:#f00\"></div>",
+     {0, 80, 283, 90}},
     {"MarginsCollapseThroughAnEmptyBlock",
      "<body style=\"margin:0\"><div style=\"height:10px;margin-bottom:20px\"></div><p style=\"margin:16px 0\"></p>"
      "<p></p><div style=\"margin-top:5px;height:10px;background:#f00\"></div>",

@@ -1320,6 +1320,15 @@ const RestyleCase kRestyleCases[] = {
      "h.removeChild(h.lastChild);", false},
     {"InlineAroundABlockInNewContent", "<p>x</p><div id=\"h\"><i>d</i></div><p>e</p>",
      "h.innerHTML = '<span>a<div>b</div>c</span><i>d</i>';", false},
+    // A word broken to fit its box is laid out whole once the box holds it.
+    {"BrokenWordWidened",
+     "<p>x</p><div id=\"t\" style=\"width: 50px; word-wrap: break-word\">a <b>abcdefghijklmnopqrstuvwxyz</b> c</div>"
+     "<p id=\"h\">e</p>",
+     "t.style.width = '400px';", true},
+    {"BrokenWordInASmallerFont",
+     "<p>x</p><div id=\"t\" style=\"width: 90px; word-wrap: break-word\">a <b>abcdefghijklmnopqrstuvwxyz</b> c</div>"
+     "<p id=\"h\">e</p>",
+     "t.style.fontSize = '9px';", true},
     {"KeptBlockReachedByAFloatAbove",
      "<div style=\"height: 10px\"><span style=\"float: left; width: 50px; height: 45px\"></span></div>"
      "<div id=\"t\" style=\"height: 40px\"></div><p><b>words</b> beside the float</p><p>more</p>",
