@@ -397,6 +397,47 @@ TEST_F(PageResource, ThePumpReturnsWhileScriptsNeverArrive) {
   EXPECT_TRUE(listener_.failures.empty());
 }
 
+TEST_F(PageResource, ScriptsRunOnceTheSheetsAndTheirImportsHaveCome) {
+  // Both sheets come slowly, the import only once its sheet is read: the
+  // script at the end of the body reads boxes laid out by both, and that
+  // one layout stands for the rest of the load.
+  const std::string slowly = "/* sent a piece at a time, so that it comes well after the page */\n";
+  Serve("outer.css", slowly + "@import 'inner.css';\n#one { width: 40px }");
+  Serve("inner.css", slowly + "#one { height: 30px }");
+  engine_->Navigate(Serve("sheets.html", "<html><head><link rel=stylesheet href=\"slow/outer.css\"></head>"
+                                         "<body><div id=one></div><script>var one = document.getElementById('one');"
+                                         "var seen = one.offsetWidth + 'x' + one.offsetHeight;</script></body></html>"),
+                    false);
+  auto page = engine_->current();
+  ScriptValue seen;
+  page->script().Run("seen", &seen);
+  EXPECT_EQ(seen.text, "40x30");
+  page->ScrollHeight();
+  EXPECT_EQ(page->layoutBuilds(), 1u);
+}
+
+TEST_F(PageResource, ASheetThatNeverComesHoldsTheScriptsOnlyForTheLoadsTime) {
+  SetManualClock(0);
+  listener_.pumped = true;
+  engine_->Navigate(WritePage("held.html", "<html><head><link rel=stylesheet href=\"" + server_->Url("stall") +
+                                               "\"></head><body><script>var after = 1;</script></body></html>"),
+                    false);
+  // Each pump returns while the sheet does not come.
+  for (int pump = 0; pump < 2; ++pump) {
+    engine_->CompletePending();
+    EXPECT_TRUE(listener_.completed.empty());
+    EXPECT_TRUE(engine_->pending());
+    AdvanceClock(kResourceTimeMs / 4);
+  }
+  // Past the load's time the script runs without it.
+  AdvanceClock(kResourceTimeMs);
+  engine_->CompletePending();
+  ASSERT_EQ(listener_.completed.size(), 1u);
+  ScriptValue ran;
+  engine_->current()->script().Run("typeof after", &ran);
+  EXPECT_EQ(ran.text, "number");
+}
+
 TEST_F(PageResource, TheHostsNavigationStopsTheLoadInProgress) {
   SetManualClock(0);
   listener_.pumped = true;
