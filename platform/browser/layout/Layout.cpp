@@ -226,6 +226,9 @@ bool IsPageSheet(const litehtml::element& e, const litehtml::css& sheet);
 
 // Notes that the layout budget laid the page of `e` out more simply.
 void NoteLaidOutSimply(const litehtml::element& e);
+// Whether the page of `e` was laid out since it was built: before that, no
+// element kept a layout.
+bool LaidOutSinceBuilt(const litehtml::element& e);
 
 // An element whose attributes a script changed, styled again where it
 // stands rather than with the page built anew.
@@ -287,6 +290,8 @@ class KeptRender {
 // What `el` and the elements around it kept of their layouts goes: what it
 // holds, or how it is styled, changed.
 void ForgetRenderAbove(litehtml::element& el) {
+  // A build appends and styles each element: it walks up from none of them.
+  if (!LaidOutSinceBuilt(el)) return;
   for (litehtml::element* p = &el; p; p = p->parent().get()) {
     if (auto* kept = dynamic_cast<KeptRender*>(p)) kept->renderKept = false;
   }
@@ -1365,6 +1370,7 @@ class LayoutContainer final : public litehtml::document_container {
   // The document is laid out on the first ask for what the layout placed,
   // not when built: a script's style reads after a change need no layout.
   bool rendered = false;
+  bool renderedSinceBuilt = false;
   bool laidOutSimply = false;  // the budget laid some box of this build out more simply
   // Whether some rule's match may turn on a sibling's or a descendant's
   // class or id, and whether some rule reads style attributes: asked at a
@@ -1902,6 +1908,10 @@ double& LineHeightCarry(const litehtml::element& e) {
 }
 
 namespace {
+bool LaidOutSinceBuilt(const litehtml::element& e) {
+  return static_cast<LayoutContainer*>(e.get_document()->container())->renderedSinceBuilt;
+}
+
 void NoteLaidOutSimply(const litehtml::element& e) {
   static_cast<LayoutContainer*>(e.get_document()->container())->laidOutSimply = true;
 }
@@ -1989,6 +1999,7 @@ void Layout::Build(const std::string& html, const std::vector<Node*>* nodes, int
   container_->tagged.clear();
   container_->taggedFound = false;
   container_->rendered = false;
+  container_->renderedSinceBuilt = false;
   container_->laidOutSimply = false;
   container_->rulesReachPast.reset();
   container_->rulesReadStyle.reset();
@@ -2020,6 +2031,7 @@ void Layout::Build(const std::string& html, const std::vector<Node*>* nodes, int
 void Layout::Render() const {
   if (container_->rendered || !container_->document) return;
   container_->rendered = true;
+  container_->renderedSinceBuilt = true;
   // Each layout rounds its lines from the top of the page, as the first did.
   container_->lineHeightCarry = 0;
   container_->document->render(container_->viewWidth > 0 ? container_->viewWidth : 1);
