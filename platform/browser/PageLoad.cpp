@@ -514,6 +514,12 @@ bool PageLoad::Await(FetchJob& fetch, const LoadPatience& patience) {
   return true;
 }
 
+bool PageLoad::AwaitSheets(const LoadPatience& patience) {
+  if (cancelled_ || page_.resources_.WaitSheets(std::min(patience.until, RealTimeOf(deadline_)))) return true;
+  // Past the load's time the script runs without what is still to come.
+  return patience.finish || PastDeadline(deadline_);
+}
+
 bool PageLoad::ParserRuns(const Node* node) const {
   return IsRunnableScript(node) && !page_.script_->Started(node);
 }
@@ -581,11 +587,13 @@ bool PageLoad::RunParsedScripts(const LoadPatience& patience) {
         continue;
       }
     }
-    if (!RunScript(parsing_, patience)) return false;
+    // The parser's scripts run once the sheets have come, as browsers run
+    // them after the sheets before them.
+    if (!AwaitSheets(patience) || !RunScript(parsing_, patience)) return false;
     parsing_ = nullptr;
   }
   for (; nextDeferred_ < deferred_.size(); ++nextDeferred_) {
-    if (!RunScript(deferred_[nextDeferred_], patience)) return false;
+    if (!AwaitSheets(patience) || !RunScript(deferred_[nextDeferred_], patience)) return false;
   }
   return true;
 }

@@ -132,6 +132,10 @@ class PageLoad {
   // Waits for `fetch` as `patience` allows; false when the step must end to
   // wait for it at a later one.
   bool Await(FetchJob& fetch, const LoadPatience& patience);
+  // Waits, as `patience` allows, for the page's style sheets, which a
+  // script reading styles or boxes lays out by; false when the step must
+  // end to wait for them at a later one.
+  bool AwaitSheets(const LoadPatience& patience);
   // A script the parser runs when it reaches it: one of a type scripts run
   // that did not run yet (as its writer wrote it).
   bool ParserRuns(const Node* node) const;

@@ -226,6 +226,15 @@ bool IsPageSheet(const litehtml::element& e, const litehtml::css& sheet);
 
 // Notes that the layout budget laid the page of `e` out more simply.
 void NoteLaidOutSimply(const litehtml::element& e);
+// Whether the page of `e` was laid out since it was built: before that, no
+// element kept a layout.
+bool LaidOutSinceBuilt(const litehtml::element& e);
+// Elements a script put in the root before or after the body, which the
+// markup's parse moves into the body: while the page is built, the body
+// holds them back (true: `child` is one), and the root takes them on each
+// side of it as it takes the body.
+bool HoldRootChild(const litehtml::element& body, const litehtml::element::ptr& child);
+void TakeRootChildren(litehtml::element& root, const litehtml::element& body, bool before);
 
 // An element whose attributes a script changed, styled again where it
 // stands rather than with the page built anew.
@@ -287,6 +296,8 @@ class KeptRender {
 // What `el` and the elements around it kept of their layouts goes: what it
 // holds, or how it is styled, changed.
 void ForgetRenderAbove(litehtml::element& el) {
+  // A build appends and styles each element: it walks up from none of them.
+  if (!LaidOutSinceBuilt(el)) return;
   for (litehtml::element* p = &el; p; p = p->parent().get()) {
     if (auto* kept = dynamic_cast<KeptRender*>(p)) kept->renderKept = false;
   }
@@ -334,7 +345,11 @@ class AnswersKeepingTag final : public Tag,
 
   bool appendChild(const litehtml::element::ptr& el) override {
     ForgetRenderAbove(*this);
-    return Tag::appendChild(el);
+    if (HoldRootChild(*this, el)) return true;
+    TakeRootChildren(*this, *el, true);
+    const bool appended = Tag::appendChild(el);
+    TakeRootChildren(*this, *el, false);
+    return appended;
   }
   bool removeChild(const litehtml::element::ptr& el) override {
     ForgetRenderAbove(*this);
@@ -1372,6 +1387,10 @@ class LayoutContainer final : public litehtml::document_container {
   // The document is laid out on the first ask for what the layout placed,
   // not when built: a script's style reads after a change need no layout.
   bool rendered = false;
+  bool renderedSinceBuilt = false;
+  // The root's children the body held back while the page is built
+  // (HoldRootChild), before and after it.
+  litehtml::elements_vector rootBeforeBody, rootAfterBody;
   bool laidOutSimply = false;  // the budget laid some box of this build out more simply
   // Whether some rule's match may turn on a sibling's or a descendant's
   // class or id, and whether some rule reads style attributes: asked at a
@@ -1926,6 +1945,30 @@ bool BreakOverflowingWords(LayoutContainer& c);
 void MendBrokenWords(LayoutContainer& c);
 bool HoldsRunsAroundBlocks(litehtml::element& root);
 bool SplitAroundBlocks(const litehtml::element& el);
+
+bool LaidOutSinceBuilt(const litehtml::element& e) {
+  return static_cast<LayoutContainer*>(e.get_document()->container())->renderedSinceBuilt;
+}
+
+bool HoldRootChild(const litehtml::element& body, const litehtml::element::ptr& child) {
+  // The body takes its children before the root takes it.
+  if (body.parent() || std::strcmp(body.get_tagName(), "body") != 0) return false;
+  const Node* node = NodeOf(*child);
+  const Node* bodyNode = NodeOf(body);
+  if (!node || !bodyNode || !bodyNode->parent || node->parent != bodyNode->parent) return false;
+  auto* c = static_cast<LayoutContainer*>(body.get_document()->container());
+  (Dom::IndexInParent(node) < Dom::IndexInParent(bodyNode) ? c->rootBeforeBody : c->rootAfterBody).push_back(child);
+  return true;
+}
+
+void TakeRootChildren(litehtml::element& root, const litehtml::element& body, bool before) {
+  auto* c = static_cast<LayoutContainer*>(root.get_document()->container());
+  litehtml::elements_vector& held = before ? c->rootBeforeBody : c->rootAfterBody;
+  if (held.empty() || root.parent() || std::strcmp(body.get_tagName(), "body") != 0) return;
+  for (const litehtml::element::ptr& child : held) root.appendChild(child);
+  held.clear();
+}
+
 void NoteLaidOutSimply(const litehtml::element& e) {
   static_cast<LayoutContainer*>(e.get_document()->container())->laidOutSimply = true;
 }
@@ -2014,6 +2057,9 @@ void Layout::Build(const std::string& html, const std::vector<Node*>* nodes, int
   container_->taggedFound = false;
   container_->brokenWords.clear();
   container_->rendered = false;
+  container_->renderedSinceBuilt = false;
+  container_->rootBeforeBody.clear();
+  container_->rootAfterBody.clear();
   container_->laidOutSimply = false;
   container_->rulesReachPast.reset();
   container_->rulesReadStyle.reset();
@@ -2046,6 +2092,7 @@ void Layout::Build(const std::string& html, const std::vector<Node*>* nodes, int
 void Layout::Render() const {
   if (container_->rendered || !container_->document) return;
   container_->rendered = true;
+  container_->renderedSinceBuilt = true;
   // Each layout rounds its lines from the top of the page, as the first did.
   container_->lineHeightCarry = 0;
   MendBrokenWords(*container_);
@@ -2780,6 +2827,16 @@ void TagBelow(LayoutContainer& c, const litehtml::element::ptr& root) {
   });
 }
 
+// Whether `child` of the root is its body or stands after it.
+bool FollowsBody(const litehtml::element& root, const litehtml::element& child) {
+  for (size_t i = 0, n = root.get_children_count(); i < n; ++i) {
+    const litehtml::element* at = root.get_child(static_cast<int>(i)).get();
+    if (std::strcmp(at->get_tagName(), "body") == 0) return true;
+    if (at == &child) return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool Layout::ReplaceContent(long index, long after, long before, const std::string& content) {
@@ -2789,15 +2846,20 @@ bool Layout::ReplaceContent(long index, long after, long before, const std::stri
   }
   litehtml::element* el = Tagged(kLayoutNodeAttribute, index);
   auto* restylable = dynamic_cast<RestylableElement*>(el);
-  if (!restylable || !el->parent()) return false;
+  if (!restylable) return false;
   litehtml::element* first = after >= 0 ? Tagged(kLayoutNodeAttribute, after) : nullptr;
   litehtml::element* last = before >= 0 ? Tagged(kLayoutNodeAttribute, before) : nullptr;
   if ((after >= 0 && (!first || first->parent().get() != el)) || (before >= 0 && (!last || last->parent().get() != el))) {
     return false;
   }
-  const GumboTag context = gumbo_tag_enum(el->get_tagName());
+  // In the root, only what follows the body: its markup reads as the
+  // body's content would.
+  const bool inRoot = !el->parent();
+  if (inRoot && !(first && FollowsBody(*el, *first))) return false;
+  const GumboTag context = inRoot ? GUMBO_TAG_BODY : gumbo_tag_enum(el->get_tagName());
   if (context == GUMBO_TAG_UNKNOWN) return false;
   std::vector<std::string> around;
+  if (inRoot) around.emplace_back("body");
   for (litehtml::element* p = el; p; p = p->parent().get()) around.emplace_back(p->get_tagName());
   KnowRules();
   GumboOptions options = kGumboDefaultOptions;

@@ -290,14 +290,25 @@ bool PageResources::Poll() {
   return fetching_ > 0 || !waiting_.empty();
 }
 
-bool PageResources::WaitAll(WaitClock::time_point until) {
+bool PageResources::WaitAll(WaitClock::time_point until) { return Wait(until, false); }
+
+bool PageResources::WaitSheets(WaitClock::time_point until) { return Wait(until, true); }
+
+bool PageResources::Wait(WaitClock::time_point until, bool sheetsOnly) {
   while (Poll()) {
-    for (auto& [url, entry] : entries_) {
-      if (entry.state == State::Fetching) {
-        if (!entry.job->Wait(until)) return false;
-        break;
+    // A sheet fetching is waited for first; a sheet in the queue waits for
+    // any fetch to end.
+    bool wanted = !sheetsOnly;
+    const Entry* next = nullptr;
+    for (const auto& [url, entry] : entries_) {
+      const bool sheet = entry.kind == Kind::StyleSheet;
+      if (sheet && (entry.state == State::Waiting || entry.state == State::Fetching)) wanted = true;
+      if (entry.state == State::Fetching && (!next || (sheetsOnly && sheet && next->kind != Kind::StyleSheet))) {
+        next = &entry;
       }
     }
+    if (!wanted) return true;
+    if (next && !next->job->Wait(until)) return false;
   }
   return true;
 }

@@ -130,6 +130,9 @@ class PageResources final {
   bool Poll();
   // Waits until nothing is to come, or `until`; whether nothing is.
   bool WaitAll(WaitClock::time_point until);
+  // Waits until no style sheet is to come, their imports included, or
+  // `until`; whether none is.
+  bool WaitSheets(WaitClock::time_point until);
   // Refuses everything still to come.
   void CancelAll();
   // Bumped by every arrival, so that the layout knows to rebuild.
@@ -177,6 +180,8 @@ class PageResources final {
   // The entry for `url`, asked for now; null when the page may not have it.
   Entry* Ask(const std::string& url, Kind kind, DWORD deadline);
   void Arrived(const std::string& url, Entry& entry);
+  // WaitAll, or WaitSheets with `sheetsOnly`.
+  bool Wait(WaitClock::time_point until, bool sheetsOnly);
   void StartWaiting();
 
   std::string pageUrl_;

@@ -103,6 +103,28 @@ class PageResource : public RemotePage {
     ASSERT_TRUE(page.resources().WaitAll(WaitClock::now() + std::chrono::seconds(20)));
     engine_->RunTimers();
   }
+  // Loads `markup` (a page whose script sets `after`) on the manual clock,
+  // pumped: each pump takes what has come and returns while what the load
+  // waits for does not come; past the load's time the page completes
+  // without it, and the script ran.
+  void PumpPastTheLoadsTime(const std::string& markup) {
+    SetManualClock(0);
+    listener_.pumped = true;
+    engine_->Navigate(WritePage("stalled.html", markup), false);
+    for (int pump = 0; pump < 2; ++pump) {
+      engine_->CompletePending();
+      EXPECT_TRUE(listener_.completed.empty());
+      EXPECT_TRUE(engine_->pending());
+      AdvanceClock(kResourceTimeMs / 4);
+    }
+    AdvanceClock(kResourceTimeMs);
+    engine_->CompletePending();
+    ASSERT_EQ(listener_.completed.size(), 1u);
+    EXPECT_FALSE(engine_->pending());
+    ScriptValue ran;
+    engine_->current()->script().Run("typeof after", &ran);
+    EXPECT_EQ(ran.text, "number");
+  }
   // Whether anything but white is drawn in the rectangle.
   static bool Inked(Page& page, RECT r) {
     std::vector<POINT> points;
@@ -371,30 +393,35 @@ TEST_F(PageResource, AnHttpPageGetsNoFilePicture) {
 }
 
 TEST_F(PageResource, ThePumpReturnsWhileScriptsNeverArrive) {
-  SetManualClock(0);
-  listener_.pumped = true;
   std::string stall = server_->Url("stall");
-  engine_->Navigate(WritePage("stalled.html", "<html><body><script src=\"" + stall + "?1\"></script>" +
-                                                  "<script src=\"" + stall + "?2\"></script>" +
-                                                  "<script src=\"" + stall + "?3\"></script>" +
-                                                  "<script>var after = 1;</script></body></html>"),
-                    false);
-  // Each pump takes what has come and returns; nothing comes.
-  for (int pump = 0; pump < 2; ++pump) {
-    engine_->CompletePending();
-    EXPECT_TRUE(listener_.completed.empty());
-    EXPECT_TRUE(engine_->pending());
-    AdvanceClock(kResourceTimeMs / 4);
-  }
-  // Past their time the scripts are left out and the page completes.
-  AdvanceClock(kResourceTimeMs);
-  engine_->CompletePending();
-  ASSERT_EQ(listener_.completed.size(), 1u);
-  EXPECT_FALSE(engine_->pending());
-  ScriptValue ran;
-  engine_->current()->script().Run("typeof after", &ran);
-  EXPECT_EQ(ran.text, "number");
+  PumpPastTheLoadsTime("<html><body><script src=\"" + stall + "?1\"></script>" + "<script src=\"" + stall +
+                       "?2\"></script>" + "<script src=\"" + stall + "?3\"></script>" +
+                       "<script>var after = 1;</script></body></html>");
   EXPECT_TRUE(listener_.failures.empty());
+}
+
+TEST_F(PageResource, ScriptsRunOnceTheSheetsAndTheirImportsHaveCome) {
+  // Both sheets come slowly, the import only once its sheet is read: the
+  // script at the end of the body reads boxes laid out by both, and that
+  // one layout stands for the rest of the load.
+  const std::string slowly = "/* sent a piece at a time, so that it comes well after the page */\n";
+  Serve("outer.css", slowly + "@import 'inner.css';\n#one { width: 40px }");
+  Serve("inner.css", slowly + "#one { height: 30px }");
+  engine_->Navigate(Serve("sheets.html", "<html><head><link rel=stylesheet href=\"slow/outer.css\"></head>"
+                                         "<body><div id=one></div><script>var one = document.getElementById('one');"
+                                         "var seen = one.offsetWidth + 'x' + one.offsetHeight;</script></body></html>"),
+                    false);
+  auto page = engine_->current();
+  ScriptValue seen;
+  page->script().Run("seen", &seen);
+  EXPECT_EQ(seen.text, "40x30");
+  page->ScrollHeight();
+  EXPECT_EQ(page->layoutBuilds(), 1u);
+}
+
+TEST_F(PageResource, ASheetThatNeverComesHoldsTheScriptsOnlyForTheLoadsTime) {
+  PumpPastTheLoadsTime("<html><head><link rel=stylesheet href=\"" + server_->Url("stall") +
+                       "\"></head><body><script>var after = 1;</script></body></html>");
 }
 
 TEST_F(PageResource, TheHostsNavigationStopsTheLoadInProgress) {

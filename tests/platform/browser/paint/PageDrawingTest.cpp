@@ -1102,6 +1102,13 @@ const BoxCase kBoxCases[] = {
      "<!DOCTYPE html><body style=\"margin:0\"><table cellspacing=0 cellpadding=0><tr><td style=\"background:#f00;"
      "height:10px\"><div style=\"width:100%\"><div style=\"width:40px\"></div></div></td></tr></table>",
      {0, 0, 40, 10}},
+    // A box a script put in the root after the body stands there, outside
+    // the body's margins.
+    {"RootChildAfterTheBody",
+     "<!DOCTYPE html><body style=\"margin:20px\"><p style=\"margin:0\">x</p><script>var d = document.createElement("
+     "'div'); d.style.cssText = 'width: 100px; height: 10px; margin: 6px 4px; background: #ff0000';"
+     " document.documentElement.appendChild(d);</script>",
+     {4, 59, 104, 69}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Html, RedBox, ::testing::ValuesIn(kBoxCases),

@@ -1385,6 +1385,36 @@ TEST_F(PageDom, TheTitleAndScriptsInTheHeadChangeInPlace) {
   EXPECT_EQ(ChangeWithoutABuild(*page), "b & <c>|1");
 }
 
+// Boxes put in the root after the body and taken away again, as libraries
+// measure a test box, lay out in place as a build of the document does.
+TEST_F(PageDom, BoxesOfTheRootAfterTheBodyChangeInPlace) {
+  auto page = LoadPage(
+      "<!DOCTYPE html><html><body style=\"margin: 5px\"><p>x</p><div id=\"t\">a</div><script>"
+      "var root = document.documentElement, all = [];"
+      "function add(style, inner) { var d = document.createElement('div'); d.style.cssText = style;"
+      " d.innerHTML = inner; all.push(root.appendChild(d)); return read(); }"
+      "function read() { var out = [root.scrollHeight]; for (var i = 0; i < all.length; i++) { var d = all[i];"
+      " out.push(d.parentNode ? d.offsetLeft + ',' + d.offsetTop + ',' + d.offsetWidth + ',' + d.offsetHeight : '-'); }"
+      " return out.join(' '); }"
+      "function block() { return add('width: 60%; padding: 3px; margin: 4px', 'a <b>b</b>'); }"
+      "function table() { return add('position: absolute; left: -100px; top: 7px', '<table><tr><td>a</td></tr></table>'); }"
+      "function remove() { root.removeChild(all[0]); return read(); }"
+      "</script></body></html>");
+  auto call = [&](const char* name) { return CallText(*page, name); };
+  call("read");
+  for (const char* change : {"block", "table", "remove"}) {
+    SCOPED_TRACE(change);
+    const size_t builds = page->layoutBuilds();
+    const std::string inPlace = call(change);
+    EXPECT_EQ(page->layoutBuilds(), builds);
+    // Built anew at another width and back at this one.
+    engine_->SetViewSize(301, 200);
+    call("read");
+    engine_->SetViewSize(300, 200);
+    EXPECT_EQ(call("read"), inPlace);
+  }
+}
+
 TEST_F(PageDom, ALinkedSheetGivesTheRulesItBrought) {
   WritePage("sheet.css", "@import \"more.css\"; p { color: red }\n@import url(\"late.css\");");
   EXPECT_EQ(Answer("<!DOCTYPE html><html><head><link id=\"l\" rel=\"stylesheet\" href=\"sheet.css\">"
