@@ -197,7 +197,14 @@ PageResources::Entry* PageResources::Ask(const std::string& url, Kind kind, DWOR
     entry.state = State::Failed;
   } else {
     ++count;
-    waiting_.push_back(url);
+    // Sheets go before the pictures waiting, as the page's scripts wait for
+    // them (an import is named only once its sheet has come).
+    auto at = waiting_.end();
+    if (kind == Kind::StyleSheet) {
+      at = std::find_if(waiting_.begin(), waiting_.end(),
+                        [this](const std::string& queued) { return entries_.at(queued).kind != Kind::StyleSheet; });
+    }
+    waiting_.insert(at, url);
   }
   return &entries_.emplace(url, std::move(entry)).first->second;
 }

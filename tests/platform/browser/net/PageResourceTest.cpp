@@ -419,6 +419,29 @@ TEST_F(PageResource, ScriptsRunOnceTheSheetsAndTheirImportsHaveCome) {
   EXPECT_EQ(page->layoutBuilds(), 1u);
 }
 
+TEST_F(PageResource, SheetsAreFetchedBeforeThePicturesWaiting) {
+  // More pictures than fetch at once, none of which ever comes, named
+  // before the sheet: the sheet still comes, and the script after it runs
+  // laid out by it while the pictures load.
+  listener_.pumped = true;
+  Shared("wide.css", "#one { width: 40px }");
+  std::string pictures;
+  for (size_t i = 0; i <= kMaxFetchesAtOnce; ++i) {
+    pictures += "<img src=\"" + server_->Url("stall?" + std::to_string(i)) + "\">";
+  }
+  engine_->Navigate(Shared("pictures.html", "<html><body>" + pictures + "<link rel=stylesheet href=wide.css>"
+                                            "<div id=one></div><script>var seen = "
+                                            "document.getElementById('one').offsetWidth;</script></body></html>"),
+                    false);
+  ScriptValue seen;
+  for (int pump = 0; pump < 40 && seen.text.empty(); ++pump) {
+    engine_->CompletePending();
+    if (engine_->current()) engine_->current()->script().Run("typeof seen == 'number' ? String(seen) : ''", &seen);
+  }
+  EXPECT_EQ(seen.text, "40");
+  EXPECT_TRUE(engine_->pending());
+}
+
 TEST_F(PageResource, ASheetThatNeverComesHoldsTheScriptsOnlyForTheLoadsTime) {
   PumpPastTheLoadsTime("<html><head><link rel=stylesheet href=\"" + server_->Url("stall") +
                        "\"></head><body><script>var after = 1;</script></body></html>");
