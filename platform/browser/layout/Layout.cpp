@@ -1411,6 +1411,10 @@ class LayoutContainer final : public litehtml::document_container {
     litehtml::elements_vector pieces;
   };
   std::vector<BrokenWord> brokenWords;
+  // Inlines laid out as blocks so far (NoteInlineAroundBlock), and the
+  // elements of this build whose own style sets overflow-wrap or word-wrap.
+  size_t inlinesAroundBlocks = 0;
+  std::vector<std::weak_ptr<litehtml::element>> wordWraps;
   std::string taggedBy;  // the attribute
   bool taggedFound = false;
   // This build's sheets in document order; those whose imports had not all
@@ -1974,6 +1978,16 @@ void NoteLaidOutSimply(const litehtml::element& e) {
 }
 }  // namespace
 
+void NoteInlineAroundBlock(const litehtml::element& e) {
+  ++static_cast<LayoutContainer*>(e.get_document()->container())->inlinesAroundBlocks;
+}
+void NoteWordWrap(litehtml::element& e) {
+  static_cast<LayoutContainer*>(e.get_document()->container())->wordWraps.push_back(e.shared_from_this());
+}
+
+namespace {
+}  // namespace
+
 const BoxPainter& PainterOf(const litehtml::element& e) {
   return static_cast<LayoutContainer*>(e.get_document()->container())->painter;
 }
@@ -2056,6 +2070,8 @@ void Layout::Build(const std::string& html, const std::vector<Node*>* nodes, int
   container_->tagged.clear();
   container_->taggedFound = false;
   container_->brokenWords.clear();
+  container_->inlinesAroundBlocks = 0;
+  container_->wordWraps.clear();
   container_->rendered = false;
   container_->renderedSinceBuilt = false;
   container_->rootBeforeBody.clear();
@@ -2443,7 +2459,7 @@ bool HoldsRunsAroundBlocks(litehtml::element& root) {
 // its own beside the inline (its continuation: the same tag, attributes
 // and rules), which joins those lines.
 void ContinueInlinesAroundBlocks(LayoutContainer& c) {
-  if (!c.document || !c.document->root() || c.laidOutSimply) return;
+  if (!c.document || !c.document->root() || c.laidOutSimply || c.inlinesAroundBlocks == 0) return;
   std::vector<litehtml::element*> all;
   ElementsBelow(*c.document->root(), all);
   // Inner inlines first: their continuations are inline runs of the outer.
@@ -2507,17 +2523,28 @@ bool BreakOverflowingWords(LayoutContainer& c) {
     int room;
   };
   std::vector<Word> words;
+  // Only what the elements setting overflow-wrap hold can break; each once.
   std::vector<litehtml::element*> all;
-  ElementsBelow(*c.document->root(), all);
+  std::unordered_set<const litehtml::element*> setting;
+  std::vector<std::weak_ptr<litehtml::element>> live;
+  for (const auto& weak : c.wordWraps) {
+    const litehtml::element::ptr el = weak.lock();
+    if (el && setting.insert(el.get()).second) live.push_back(el);
+  }
+  c.wordWraps = std::move(live);
+  for (const litehtml::element* el : setting) {
+    bool inner = false;
+    for (litehtml::element::ptr p = el->parent(); p && !inner; p = p->parent()) inner = setting.count(p.get()) > 0;
+    if (!inner) ElementsBelow(*const_cast<litehtml::element*>(el), all);
+  }
   for (litehtml::element* el : all) {
-    if (el->get_display() == litehtml::display_none || !dynamic_cast<RestylableElement*>(el) || !BreaksWords(*el)) {
-      continue;
-    }
+    if (el->get_display() == litehtml::display_none || !dynamic_cast<RestylableElement*>(el)) continue;
     // The box whose lines hold its words: itself, or the nearest block around an inline.
     litehtml::element* lines = el;
     while (lines && lines->get_display() == litehtml::display_inline) lines = lines->parent().get();
     if (!lines || lines->get_position().width <= 0) continue;
     const int room = lines->get_position().width;
+    const size_t found = words.size();
     for (size_t i = 0, n = el->get_children_count(); i < n; ++i) {
       const litehtml::element::ptr child = el->get_child(static_cast<int>(i));
       if (!dynamic_cast<litehtml::el_text*>(child.get()) || dynamic_cast<litehtml::el_space*>(child.get()) ||
@@ -2526,8 +2553,11 @@ bool BreakOverflowingWords(LayoutContainer& c) {
       }
       words.push_back({el, i, room});
     }
+    // The style is asked only where a word overflows: few do.
+    if (words.size() > found && !BreaksWords(*el)) words.resize(found);
   }
   // From the last, so that the indexes of the words before stand.
+  bool broke = false;
   for (auto it = words.rbegin(); it != words.rend(); ++it) {
     const litehtml::element::ptr word = it->parent->get_child(static_cast<int>(it->index));
     std::string text;
@@ -2554,8 +2584,9 @@ bool BreakOverflowingWords(LayoutContainer& c) {
     c.brokenWords.push_back({it->parent->shared_from_this(), word, pieces});
     dynamic_cast<RestylableElement*>(it->parent)->ReplaceChildren(it->index, it->index + 1, pieces);
     for (const litehtml::element::ptr& piece : pieces) piece->parse_styles(false);
+    broke = true;
   }
-  return !words.empty();
+  return broke;
 }
 
 // Puts back the words the last layout broke, where their pieces still
@@ -2974,8 +3005,12 @@ Layout::Restyled Layout::StyleNewChildren(litehtml::element& el, size_t from, si
   for (size_t i = from; i < from + count; ++i) {
     const litehtml::element::ptr child = el.get_child(static_cast<int>(i));
     ForgetStylesBelow(*child);
+    const size_t inlinesAroundBlocks = c.inlinesAroundBlocks;
     StyleAsBuilt(c, *child, true);
-    if (!OwnTablePartsBelow(*child, true) || HoldsRunsAroundBlocks(*child)) return Restyled::Anew;
+    if (!OwnTablePartsBelow(*child, true) ||
+        (c.inlinesAroundBlocks != inlinesAroundBlocks && HoldsRunsAroundBlocks(*child))) {
+      return Restyled::Anew;
+    }
   }
   LinkFlowSiblings(el);
   if (HasFlowBlock(el) != flowBlockBefore) return Restyled::Above;
@@ -3062,8 +3097,9 @@ Layout::Restyled Layout::RestyleBelow(litehtml::element& el, const std::function
   for (litehtml::element::ptr p = parent; p; p = p->parent()) {
     if (auto* restylable = dynamic_cast<RestylableElement*>(p.get())) restylable->ForgetLayouts();
   }
+  const size_t inlinesAroundBlocks = c.inlinesAroundBlocks;
   StyleAsBuilt(c, el, true);
-  if (HoldsRunsAroundBlocks(el)) return Restyled::Anew;
+  if (c.inlinesAroundBlocks != inlinesAroundBlocks && HoldsRunsAroundBlocks(el)) return Restyled::Anew;
   bool alike = true;
   // The tables whose grids are made again: a grid keeps the heights and
   // widths its rows and cells asked for when it was made.

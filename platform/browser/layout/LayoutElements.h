@@ -258,6 +258,11 @@ DeclarationCache& DeclarationsOf(const litehtml::element& e);
 // The cascade style/ keeps for `e`: the rules it matched and its hints,
 // until its computed declarations are handed to the library's style.
 ElementCascade& CascadeOf(const litehtml::element& e);
+// Notes, for the page `e` is in, an inline laid out as a block because it
+// holds one, and an element whose own style sets overflow-wrap or
+// word-wrap: the layout looks for the lines they need only where some are.
+void NoteInlineAroundBlock(const litehtml::element& e);
+void NoteWordWrap(litehtml::element& e);
 
 // An element of the library's kind `Tag` with its presentational
 // attributes as styles and browsers' font size keywords.
@@ -310,7 +315,13 @@ class HintedTag : public Tag, public RenderingHints {
     // it holds before and after its blocks on those lines (see
     // ContinueInlinesAroundBlocks).
     inlineAroundBlock = this->m_display == litehtml::display_inline && HasFlowBlock(*this);
-    if (inlineAroundBlock) this->m_display = litehtml::display_block;
+    if (inlineAroundBlock) {
+      this->m_display = litehtml::display_block;
+      NoteInlineAroundBlock(*this);
+    }
+    if (this->get_style_property("overflow-wrap", false, nullptr) || this->get_style_property("word-wrap", false, nullptr)) {
+      NoteWordWrap(*this);
+    }
     // The library's table grid takes its rows from row groups alone: a
     // header or footer group (a table's head and foot) is laid out as one,
     // where it stands.
