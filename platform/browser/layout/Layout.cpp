@@ -1985,9 +1985,6 @@ void NoteWordWrap(litehtml::element& e) {
   static_cast<LayoutContainer*>(e.get_document()->container())->wordWraps.push_back(e.shared_from_this());
 }
 
-namespace {
-}  // namespace
-
 const BoxPainter& PainterOf(const litehtml::element& e) {
   return static_cast<LayoutContainer*>(e.get_document()->container())->painter;
 }
@@ -2449,7 +2446,9 @@ bool HoldsRunsAroundBlocks(litehtml::element& root) {
   ElementsBelow(root, below);
   return std::any_of(below.begin(), below.end(), [](litehtml::element* e) {
     const auto* hints = dynamic_cast<const RenderingHints*>(e);
-    return hints && hints->inlineAroundBlock && RunsAroundBlocks(*e) != decltype(RunsAroundBlocks(*e)){};
+    if (!hints || !hints->inlineAroundBlock) return false;
+    const auto runs = RunsAroundBlocks(*e);
+    return runs[0].first != runs[0].second || runs[1].first != runs[1].second;
   });
 }
 
