@@ -148,16 +148,10 @@ litehtml::css_length Pixels(double pixels) {
   return length;
 }
 
-litehtml::css_length Auto() {
-  litehtml::css_length length;
-  length.predef(0);
-  return length;
-}
-
 // The item's outer width laid out in `width` with no width of its own,
 // and without its max-width where `noMaxWidth`.
 int ContentWidth(litehtml::element& el, int width, bool noMaxWidth = false) {
-  return RenderWith(el, 0, 0, width, WidthsForPass{Auto(), noMaxWidth});
+  return RenderWith(el, 0, 0, width, WidthsForPass{AutoLength(), noMaxWidth});
 }
 
 // Percentage widths inside an item set aside while its content is
@@ -182,7 +176,7 @@ class PercentWidthsAsAuto {
       if (!width.is_predefined() && width.units() == litehtml::css_units_percentage) {
         if (auto* hints = dynamic_cast<RenderingHints*>(&child)) {
           saved_.emplace_back(hints, hints->pass);
-          hints->pass.width = Auto();
+          hints->pass.width = AutoLength();
         }
       } else if (!width.is_predefined()) {
         continue;

@@ -874,9 +874,8 @@ class AnswersKeepingTag final : public Tag,
     }
   }
 
-  // The library lays the box out at the lengths of its own members: for
-  // this pass they are the widths UseWidthsForPass settles, and the
-  // style's again after it.
+  // The box is laid out at the widths WidthsForPass settles for the pass,
+  // and at its style's again after it.
   int render(int x, int y, int max_width, bool second_pass) override {
     RenderKey key;
     const bool keepable = KeepableRender(y, max_width, second_pass, &key);
@@ -984,14 +983,14 @@ class AnswersKeepingTag final : public Tag,
   int RenderAnew(int x, int y, int max_width, bool second_pass) {
     floatsMoved_ = true;
     if (LaysOutFlex()) PutItemsInOrder();
-    const litehtml::css_length maxWidth = this->m_css_max_width;
-    const litehtml::css_length ownWidth = this->m_css_width;
-    const bool minWidthWon = minWidthWins_;
-    UseWidthsForPass(max_width);
-    const int width = Tag::render(x, y, max_width, second_pass);
-    this->m_css_max_width = maxWidth;
-    this->m_css_width = ownWidth;
-    minWidthWins_ = minWidthWon;
+    int width = 0;
+    if constexpr (std::is_base_of_v<RenderingHints, Tag>) {
+      const PassWidths outer = std::exchange(this->passWidths, WidthsForPass(max_width));
+      width = Tag::render(x, y, max_width, second_pass);
+      this->passWidths = outer;
+    } else {
+      width = Tag::render(x, y, max_width, second_pass);
+    }
     // The items stand as inline blocks now, which gave the box its width;
     // they are sized and placed as flex items in it.
     if (LaysOutFlex() && HasOnlyFlexItems(*this)) {
@@ -1082,12 +1081,13 @@ class AnswersKeepingTag final : public Tag,
     }
   }
 
-  // Its width as the layout reads it: its min-width where that wins over
-  // its width in this pass, else the one a layout gave it for the pass,
-  // else its style's.
+  // Its width as the layout reads it: in a pass, its min-width where that
+  // wins over its width, else its width for the pass; else the one a
+  // layout gave it for its passes, else its style's.
   litehtml::css_length get_css_width() const override {
-    if (minWidthWins_) return this->m_css_min_width;
     if constexpr (std::is_base_of_v<RenderingHints, Tag>) {
+      if (this->passWidths.minWidthWins) return this->UsedMinWidth();
+      if (this->passWidths.width) return *this->passWidths.width;
       if (this->pass.width) return *this->pass.width;
     }
     return Tag::get_css_width();
@@ -1115,35 +1115,35 @@ class AnswersKeepingTag final : public Tag,
   }
 
  private:
-  // The widths of its members for a pass in `max_width`: what a layout
-  // gave it for the pass, and min-width winning over a smaller max-width
-  // or width (the library would lay the content out at the narrower width,
-  // then widen the box).
-  void UseWidthsForPass(int max_width) {
-    minWidthWins_ = false;
-    if constexpr (std::is_base_of_v<RenderingHints, Tag>) {
-      if (this->pass.width) this->m_css_width = *this->pass.width;
-      if (this->pass.noMaxWidth) this->m_css_max_width.predef(0);
-    }
+  // The widths it is laid out at in a pass in `max_width`, from those of
+  // the pass it is laid out inside (its style's outside any): what a layout
+  // gave it for the pass, and min-width winning over a smaller max-width or
+  // width (laid out at the narrower width, the box would widen after).
+  PassWidths WidthsForPass(int max_width) const {
+    PassWidths next;
+    next.width = this->pass.width ? this->pass.width : this->passWidths.width;
+    next.noMaxWidth = this->passWidths.noMaxWidth || this->pass.noMaxWidth;
+    const litehtml::css_length width = next.width ? *next.width : Tag::get_css_width();
     // A block's width in percent, while a box around is measured, asks for
     // its content's; the box's next pass gives the percentage of the width
     // found (pictures: MeasuredPicture).
     if constexpr (!std::is_base_of_v<litehtml::el_image, Tag>) {
       if ((this->m_display == litehtml::display_block || this->m_display == litehtml::display_list_item) &&
-          !this->m_css_width.is_predefined() && this->m_css_width.units() == litehtml::css_units_percentage &&
-          InMeasuredBox(*this)) {
-        this->m_css_width.predef(0);
+          !width.is_predefined() && width.units() == litehtml::css_units_percentage && InMeasuredBox(*this)) {
+        next.width = AutoLength();
       }
     }
-    if (this->m_css_min_width.is_predefined()) return;
-    litehtml::document::ptr doc = this->get_document();
-    const int least = doc->cvt_units(this->m_css_min_width, this->m_font_size, max_width);
-    if (!this->m_css_max_width.is_predefined() && least > 0 &&
-        least >= doc->cvt_units(this->m_css_max_width, this->m_font_size, max_width)) {
-      this->m_css_max_width.predef(0);
+    litehtml::css_length least = this->UsedMinWidth();
+    if (least.is_predefined()) return next;
+    const litehtml::document::ptr doc = this->get_document();
+    const int leastPixels = doc->cvt_units(least, this->m_font_size, max_width);
+    litehtml::css_length most = this->UsedMaxWidth();
+    if (!most.is_predefined() && leastPixels > 0 && leastPixels >= doc->cvt_units(most, this->m_font_size, max_width)) {
+      next.noMaxWidth = true;
     }
-    minWidthWins_ =
-        !this->m_css_width.is_predefined() && least > doc->cvt_units(this->m_css_width, this->m_font_size, max_width);
+    litehtml::css_length wide = next.width ? *next.width : width;
+    next.minWidthWins = !wide.is_predefined() && leastPixels > doc->cvt_units(wide, this->m_font_size, max_width);
+    return next;
   }
 
   // Whether a line of this box at `y` has its whole width beside floats.
@@ -1173,8 +1173,6 @@ class AnswersKeepingTag final : public Tag,
   size_t floatsCounted_ = 0;
   FloatsIndex leftFloats_, rightFloats_;
   mutable std::unordered_map<std::string, const litehtml::tchar_t*> answers_;
-  // Its min-width stands for its width in the pass being laid out.
-  bool minWidthWins_ = false;
   // The sheet its children are still to be matched against, while hidden.
   const litehtml::css* hiddenSheet_ = nullptr;
 };

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/browser/layout/BlockFlow.h"
 #include "platform/browser/layout/BoxPainter.h"
 #include "platform/browser/style/BoxDeclarations.h"
 #include "platform/browser/style/ElementStyles.h"
@@ -73,6 +74,21 @@ struct WidthsForPass {
   bool noMaxWidth = false;                    // its max-width left out
 };
 
+// The widths of the pass an element is being laid out in, as it settles
+// them from its WidthsForPass and its style.
+struct PassWidths {
+  std::optional<litehtml::css_length> width;  // in place of its width; unset outside a pass
+  bool noMaxWidth = false;                    // its max-width left out
+  bool minWidthWins = false;                  // its min-width stands for its width
+};
+
+// A length of `auto`.
+inline litehtml::css_length AutoLength() {
+  litehtml::css_length length;
+  length.predef(0);
+  return length;
+}
+
 // What an element keeps for HTML's rendering beyond the library's own.
 class RenderingHints {
  public:
@@ -104,6 +120,7 @@ class RenderingHints {
   // What its next layout passes are laid out at; the layout sets it
   // around a pass of its own and puts back what was there.
   WidthsForPass pass;
+  PassWidths passWidths;  // of the pass it is being laid out in
 
   // Sets its used top or bottom margin in pixels, in place of its style's:
   // a margin the flow collapsed into it or quirks mode dropped. Its layouts
@@ -268,6 +285,8 @@ void NoteWordWrap(litehtml::element& e);
 // attributes as styles and browsers' font size keywords.
 template <class Tag>
 class HintedTag : public Tag, public RenderingHints {
+  friend struct BlockFlow<HintedTag>;
+
  public:
   using Tag::Tag;
 
@@ -565,11 +584,27 @@ class HintedTag : public Tag, public RenderingHints {
     const bool wasMeasuring = measuring;
     // The library lays the second pass out inside the first.
     measuring = !second_pass && (wasMeasuring || SizedToContent(*this));
-    int width = Tag::render(x, y, max_width, second_pass);
+    int width = 0;
+    if constexpr (std::is_base_of_v<litehtml::el_image, Tag>) {
+      width = BlockFlow<HintedTag>::LayOutPicture(*this, x, y, max_width);
+    } else if (this->m_display == litehtml::display_table || this->m_display == litehtml::display_inline_table) {
+      width = Tag::render(x, y, max_width, second_pass);
+    } else {
+      width = BlockFlow<HintedTag>::LayOut(*this, x, y, max_width, second_pass);
+    }
     measuring = wasMeasuring;
     if constexpr (std::is_base_of_v<litehtml::el_image, Tag>) width = MeasuredPicture(width);
     return width;
   }
+
+  // Its lengths as this layout reads them, for BlockFlow: the style's, and
+  // no max-width where the pass leaves it out.
+  litehtml::css_length UsedMaxWidth() const {
+    return this->passWidths.noMaxWidth ? AutoLength() : this->m_css_max_width;
+  }
+  litehtml::css_length UsedMinWidth() const { return this->m_css_min_width; }
+  litehtml::css_length UsedMinHeight() const { return this->m_css_min_height; }
+  litehtml::css_length UsedMaxHeight() const { return this->m_css_max_height; }
 
   // A picture sized in percent, while a box sized to its content is measured,
   // is as wide as its own width (by its ratio where its height is a length),

@@ -1,0 +1,234 @@
+// The layout of a block's flow and of a picture's box. The library's own
+// routines for them read the element's style fields themselves; these read
+// the lengths the element answers for the layout at hand (a flex line's
+// width for one pass, a min-width that wins, calc() worked out in the
+// containing block), so a layout never writes an element's style to steer
+// them.
+#pragma once
+
+#include <litehtml/litehtml.h>
+#include <litehtml/box.h>
+#include <litehtml/el_image.h>
+
+#include <algorithm>
+#include <string>
+
+namespace platform::browser {
+
+// `Box` is an element of the library's kinds that answers, besides
+// get_css_width() and get_css_height(), UsedMinWidth(), UsedMaxWidth(),
+// UsedMinHeight() and UsedMaxHeight(), and names this its friend.
+template <class Box>
+struct BlockFlow {
+  // The box and what flows inside it laid out at `x`, `y` in `max_width`;
+  // its width with margins, borders and padding, which a box sized to its
+  // content is laid out again at.
+  static int LayOut(Box& box, int x, int y, int max_width, bool second_pass);
+  // A picture's box: its natural size, scaled to the lengths it is given.
+  static int LayOutPicture(Box& box, int x, int y, int max_width);
+};
+
+template <class Box>
+int BlockFlow<Box>::LayOut(Box& box, int x, int y, int max_width, bool second_pass) {
+  const int containing = max_width;
+  box.calc_outlines(containing);
+  const auto placeContent = [&] {
+    box.m_pos.move_to(x, y);
+    box.m_pos.x += box.content_margins_left();
+    box.m_pos.y += box.content_margins_top();
+  };
+  box.m_pos.clear();
+  placeContent();
+
+  const litehtml::document::ptr doc = box.get_document();
+  const bool borderBox = box.m_box_sizing == litehtml::box_sizing_border_box;
+  const int frameWidth = box.m_padding.left + box.m_padding.right + box.m_borders.left + box.m_borders.right;
+  const litehtml::css_length width = box.get_css_width();
+  int widest = 0;
+  bool widthGiven = false;
+  if (box.m_display != litehtml::display_table_cell && !width.is_predefined()) {
+    widest = max_width = box.calc_width(containing) - (borderBox ? frameWidth : 0);
+    widthGiven = true;
+  } else if (max_width) {
+    max_width -= box.content_margins_left() + box.content_margins_right();
+  }
+  // A second pass is at a width the first found, within the max-width.
+  if (litehtml::css_length most = box.UsedMaxWidth(); !most.is_predefined() && !second_pass) {
+    max_width = std::min(max_width, doc->cvt_units(most, box.m_font_size, containing) - (borderBox ? frameWidth : 0));
+  }
+
+  box.m_floats_left.clear();
+  box.m_floats_right.clear();
+  box.m_boxes.clear();
+  box.m_cache_line_left.invalidate();
+  box.m_cache_line_right.invalidate();
+  int height = 0;
+  box.m_pos.height = box.get_predefined_height(height) ? height : 0;
+
+  // Runs of white space count once where white space collapses.
+  const litehtml::white_space ws = box.get_white_space();
+  const bool collapses = ws == litehtml::white_space_normal || ws == litehtml::white_space_nowrap ||
+                         ws == litehtml::white_space_pre_line;
+  bool afterSpace = false;
+  for (const litehtml::element::ptr& child : box.m_children) {
+    if (second_pass) {
+      const litehtml::element_position position = child->get_element_position();
+      if (position == litehtml::element_position_absolute || position == litehtml::element_position_fixed) continue;
+    }
+    if (collapses) {
+      const bool space = child->is_white_space();
+      if (space && afterSpace) {
+        child->skip(true);
+        continue;
+      }
+      afterSpace = space;
+    }
+    widest = std::max(widest, box.place_element(child, max_width));
+  }
+  box.finish_last_box(true);
+
+  box.m_pos.width = !widthGiven && box.is_inline_box() ? widest : max_width;
+  box.calc_auto_margins(containing);
+  if (!box.m_boxes.empty()) {
+    if (box.collapse_top_margin()) {
+      const int was = box.m_margins.top;
+      box.m_margins.top = std::max(box.m_boxes.front()->top_margin(), was);
+      if (box.m_margins.top != was) box.update_floats(box.m_margins.top - was, box.shared_from_this());
+    }
+    const litehtml::box& last = *box.m_boxes.back();
+    if (box.collapse_bottom_margin()) {
+      box.m_margins.bottom = std::max(last.bottom_margin(), box.m_margins.bottom);
+      box.m_pos.height = last.bottom() - last.bottom_margin();
+    } else {
+      box.m_pos.height = last.bottom();
+    }
+  }
+  if (box.is_floats_holder()) box.m_pos.height = std::max(box.m_pos.height, box.get_floats_height());
+
+  placeContent();
+  if (box.get_predefined_height(height)) box.m_pos.height = height;
+  // min-height: a percentage counts only of a parent's height that is set.
+  const litehtml::css_length least = box.UsedMinHeight();
+  int minHeight = 0;
+  if (!least.is_predefined() && least.units() == litehtml::css_units_percentage) {
+    const litehtml::element::ptr parent = box.parent();
+    if (parent && parent->get_predefined_height(height)) minHeight = least.calc_percent(height);
+  } else {
+    minHeight = static_cast<int>(least.val());
+  }
+  if (minHeight != 0 && borderBox) {
+    minHeight = std::max(minHeight - (box.m_padding.top + box.m_padding.bottom + box.m_borders.top + box.m_borders.bottom), 0);
+  }
+  if (box.m_display == litehtml::display_list_item) {
+    // A list item is at least as tall as its marker's picture.
+    if (const char* image = box.get_style_property("list-style-image", true, nullptr)) {
+      std::string url;
+      litehtml::css::parse_css_url(image, url);
+      litehtml::size size;
+      doc->container()->get_image_size(url.c_str(), box.get_style_property("list-style-image-baseurl", true, nullptr),
+                                       size);
+      minHeight = std::max(minHeight, size.height);
+    }
+  }
+  box.m_pos.height = std::max(box.m_pos.height, minHeight);
+
+  int minWidth = box.UsedMinWidth().calc_percent(containing);
+  if (minWidth != 0 && borderBox) minWidth = std::max(minWidth - frameWidth, 0);
+  if (minWidth != 0) {
+    box.m_pos.width = std::max(box.m_pos.width, minWidth);
+    widest = std::max(widest, minWidth);
+  }
+  const int outside = box.content_margins_left() + box.content_margins_right();
+  widest += outside;
+
+  // A box sized to its content is laid out again at the width it found.
+  if (widest < max_width && !second_pass && box.have_parent()) {
+    const bool outOfFlow = box.m_el_position == litehtml::element_position_absolute ||
+                           box.m_el_position == litehtml::element_position_fixed;
+    if (box.m_display == litehtml::display_inline_block ||
+        (width.is_predefined() &&
+         (box.m_float != litehtml::float_none || box.m_display == litehtml::display_table || outOfFlow))) {
+      box.render(x, y, widest, true);
+      box.m_pos.width = widest - outside;
+    }
+  }
+  if (box.is_floats_holder() && !second_pass) {
+    for (const litehtml::floated_box& placed : box.m_floats_left) {
+      placed.el->apply_relative_shift(placed.el->parent()->calc_width(box.m_pos.width));
+    }
+  }
+  return widest;
+}
+
+template <class Box>
+int BlockFlow<Box>::LayOutPicture(Box& box, int x, int y, int max_width) {
+  const int containing = max_width;
+  box.calc_outlines(containing);
+  box.m_pos.move_to(x, y);
+  const litehtml::document::ptr doc = box.get_document();
+  litehtml::size natural;
+  doc->container()->get_image_size(box.get_attr("src", ""), nullptr, natural);
+  litehtml::position& pos = box.m_pos;
+  pos.width = natural.width;
+  pos.height = natural.height;
+
+  const litehtml::css_length width = box.get_css_width();
+  const litehtml::css_length height = box.get_css_height();
+  litehtml::css_length mostWide = box.UsedMaxWidth();
+  litehtml::css_length mostTall = box.UsedMaxHeight();
+  const auto clampWidth = [&] {
+    if (!mostWide.is_predefined()) pos.width = std::min(pos.width, doc->cvt_units(mostWide, box.m_font_size, containing));
+  };
+  // A percentage max-height of a parent without a set height holds nothing.
+  const auto clampHeight = [&] {
+    if (mostTall.is_predefined()) return;
+    int of = 0;
+    const litehtml::element::ptr parent = box.parent();
+    if (mostTall.units() == litehtml::css_units_percentage && parent && !parent->get_predefined_height(of)) return;
+    pos.height = std::min(pos.height, doc->cvt_units(mostTall, box.m_font_size, of));
+  };
+  const auto heightByRatio = [&] {
+    pos.height = natural.width
+                     ? static_cast<int>(static_cast<float>(pos.width) * static_cast<float>(natural.height) /
+                                        static_cast<float>(natural.width))
+                     : natural.height;
+  };
+  const auto widthByRatio = [&] {
+    pos.width = natural.height ? static_cast<int>(static_cast<float>(pos.height) * static_cast<float>(natural.width) /
+                                                  static_cast<float>(natural.height))
+                               : natural.width;
+  };
+  const auto ownHeight = [&] {
+    if (!box.get_predefined_height(pos.height)) pos.height = static_cast<int>(height.val());
+  };
+  if (height.is_predefined() && width.is_predefined()) {
+    if (!mostWide.is_predefined()) {
+      clampWidth();
+      heightByRatio();
+    }
+    if (!mostTall.is_predefined()) {
+      clampHeight();
+      widthByRatio();
+    }
+  } else if (width.is_predefined()) {
+    ownHeight();
+    clampHeight();
+    widthByRatio();
+  } else if (height.is_predefined()) {
+    pos.width = static_cast<int>(width.calc_percent(containing));
+    clampWidth();
+    heightByRatio();
+  } else {
+    pos.width = static_cast<int>(width.calc_percent(containing));
+    pos.height = 0;
+    ownHeight();
+    clampHeight();
+    clampWidth();
+  }
+  box.calc_auto_margins(containing);
+  pos.x += box.content_margins_left();
+  pos.y += box.content_margins_top();
+  return pos.width + box.content_margins_left() + box.content_margins_right();
+}
+
+}  // namespace platform::browser
