@@ -421,6 +421,7 @@ class AnswersKeepingTag final : public Tag,
     length(this->m_css_height);
     length(this->m_css_min_height);
     length(this->m_css_max_height);
+    if constexpr (std::is_base_of_v<RenderingHints, Tag>) bytes += this->MathFootprint();
     return bytes;
   }
   bool HoldsUnstyledChildren() const override { return hiddenSheet_ != nullptr; }
@@ -982,25 +983,28 @@ class AnswersKeepingTag final : public Tag,
 
   int RenderAnew(int x, int y, int max_width, bool second_pass) {
     floatsMoved_ = true;
-    if (LaysOutFlex()) PutItemsInOrder();
-    int width = 0;
-    if constexpr (std::is_base_of_v<RenderingHints, Tag>) {
-      const PassWidths outer = std::exchange(this->passWidths, WidthsForPass(max_width));
-      width = Tag::render(x, y, max_width, second_pass);
-      this->passWidths = outer;
+    if constexpr (!std::is_base_of_v<RenderingHints, Tag>) {
+      return Tag::render(x, y, max_width, second_pass);
     } else {
-      width = Tag::render(x, y, max_width, second_pass);
+      return RenderWithPass(x, y, max_width, second_pass);
     }
+  }
+  int RenderWithPass(int x, int y, int max_width, bool second_pass) {
+    if (LaysOutFlex()) PutItemsInOrder();
+    this->ResolveBoxMathLengths(max_width);
+    const PassWidths outer = std::exchange(this->passWidths, WidthsForPass(max_width));
+    const int width = Tag::render(x, y, max_width, second_pass);
+    this->passWidths = outer;
     // The items stand as inline blocks now, which gave the box its width;
     // they are sized and placed as flex items in it.
     if (LaysOutFlex() && HasOnlyFlexItems(*this)) {
-      const int definiteHeight = this->m_css_height.is_predefined() ? -1 : this->m_pos.height;
+      const int definiteHeight = this->StyleHeight().is_predefined() ? -1 : this->m_pos.height;
       const int lines = LayOutFlex(*this, LaysOutFlexColumn() ? FlexAxis::Column : FlexAxis::Row, this->m_pos.width,
                                    definiteHeight);
-      if (this->m_css_height.is_predefined()) {
+      if (this->StyleHeight().is_predefined()) {
         int least = 0;
-        if (!this->m_css_min_height.is_predefined()) {
-          least = this->get_document()->cvt_units(this->m_css_min_height, this->m_font_size, 0);
+        if (litehtml::css_length atLeast = this->UsedMinHeight(); !atLeast.is_predefined()) {
+          least = this->get_document()->cvt_units(atLeast, this->m_font_size, 0);
         }
         this->m_pos.height = std::max(lines, least);
       }

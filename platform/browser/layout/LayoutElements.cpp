@@ -528,8 +528,9 @@ int Table::PlaceRows() {
   } else if (m_box_sizing == litehtml::box_sizing_border_box) {
     asked -= m_padding.height() + m_borders.height();
   }
-  if (!m_css_min_height.is_predefined() && m_css_min_height.units() != litehtml::css_units_percentage) {
-    asked = std::max(asked, static_cast<int>(m_css_min_height.val()));
+  if (const litehtml::css_length least = UsedMinHeight();
+      !least.is_predefined() && least.units() != litehtml::css_units_percentage) {
+    asked = std::max(asked, static_cast<int>(least.val()));
   }
   grid.calc_rows_height(asked - spacingY, spacing);
   grid.calc_vertical_positions(m_borders, m_border_collapse, spacing);

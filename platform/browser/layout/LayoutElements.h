@@ -382,18 +382,26 @@ class HintedTag : public Tag, public RenderingHints {
     exactLineHeight = ExactLineHeight(this->get_style_property("line-height", true, nullptr),
                                       exactFontSize > 0 ? exactFontSize : this->m_font_size);
     if (exactLineHeight > 0) this->m_line_height = static_cast<int>(std::lround(exactLineHeight));
-    litehtml::css_length* const slots[] = {
-        &this->m_css_width, &this->m_css_min_width, &this->m_css_max_width, &this->m_css_margins.left,
-        &this->m_css_margins.right, &outlines_[2], &outlines_[3], &outlines_[4], &outlines_[5], &outlines_[6],
-        &outlines_[7], &this->m_css_text_indent, &this->m_css_offsets.left, &this->m_css_offsets.right,
-        &this->m_css_height, &this->m_css_min_height, &this->m_css_max_height, &this->m_css_offsets.top,
-        &this->m_css_offsets.bottom};
-    mathLengths_ = FindMathLengths(*this, slots, std::size(slots));
-    // Margins and paddings are worked out with the library's (calc_outlines);
-    // not left and right margins, whose auto the library reads in the style.
+    FindOwnMathLengths();
+  }
+
+  // Its lengths by calc() and the like, each kept in its slot of
+  // mathSlots_, read as auto (as the library reads them) until a layout
+  // works it out. Margins and paddings are worked out with the library's
+  // (calc_outlines), the others at each layout of the box.
+  void FindOwnMathLengths() {
+    litehtml::css_length* slots[kMathSlots];
+    for (size_t i = 0; i < kMathSlots; ++i) slots[i] = &mathSlots_[i];
+    slots[kMathTextIndent] = &this->m_css_text_indent;
+    mathLengths_ = FindMathLengths(*this, slots, kMathSlots);
+    byMath_ = 0;
     outlineMath_.clear();
     std::erase_if(mathLengths_, [this](const MathLength& length) {
-      const bool outline = length.slot >= std::begin(outlines_) && length.slot < std::end(outlines_);
+      if (length.slot == &this->m_css_text_indent) return false;
+      const auto slot = static_cast<size_t>(length.slot - mathSlots_);
+      byMath_ |= 1u << slot;
+      *length.slot = AutoLength();
+      const bool outline = slot >= kMathMarginLeft && slot <= kMathPaddingBottom;
       if (outline) outlineMath_.push_back(length);
       return outline;
     });
@@ -456,6 +464,9 @@ class HintedTag : public Tag, public RenderingHints {
     this->m_border_collapse = from.m_border_collapse;
     this->m_margins = from.m_margins;
     this->m_margins.top = shared.marginTop;
+    mathLengths_.clear();
+    outlineMath_.clear();
+    byMath_ = 0;
     setMargins_[0].reset();
     setMargins_[1].reset();
     this->m_padding = from.m_padding;
@@ -481,24 +492,23 @@ class HintedTag : public Tag, public RenderingHints {
   // The library aligns justified lines to the left: their spaces are
   // widened here once the lines are laid out.
   int render(int x, int y, int max_width, bool second_pass) override {
-    if (!mathLengths_.empty()) ResolveMathLengths(*this, mathLengths_, max_width, exactFontSize);
     if (marginsFixed_) this->m_margins = laidOutMargins_;
     const int width = RenderBox(x, y, max_width, second_pass);
     ApplyBorderBoxHeight();
     if (const int fitted = FitLineHeights(this->m_boxes, *this, LineHeightCarry(*this));
-        fitted && this->m_css_height.is_predefined()) {
+        fitted && StyleHeight().is_predefined()) {
       int least = 0;
-      if (!this->m_css_min_height.is_predefined()) {
-        least = this->get_document()->cvt_units(this->m_css_min_height, this->m_font_size, 0);
+      if (litehtml::css_length atLeast = UsedMinHeight(); !atLeast.is_predefined()) {
+        least = this->get_document()->cvt_units(atLeast, this->m_font_size, 0);
       }
       this->m_pos.height = std::max({this->m_pos.height + fitted, least, 0});
     }
-    if (const int grown = GrowLinesForShiftedText(this->m_boxes, *this); grown && this->m_css_height.is_predefined()) {
+    if (const int grown = GrowLinesForShiftedText(this->m_boxes, *this); grown && StyleHeight().is_predefined()) {
       this->m_pos.height += grown;
     }
     if (KeepsOldLineHeights(*this) && !this->m_boxes.empty()) {
       const int removed = DropTextlessLineStruts(this->m_boxes);
-      if (removed && this->m_css_height.is_predefined()) this->m_pos.height = std::max(0, this->m_pos.height - removed);
+      if (removed && StyleHeight().is_predefined()) this->m_pos.height = std::max(0, this->m_pos.height - removed);
     }
     FixChildMargins(max_width);
     // Paddings and borders wider than the room leave a content box of
@@ -545,7 +555,7 @@ class HintedTag : public Tag, public RenderingHints {
   // box's whatever its sizing: border-box sizing takes its padding and
   // borders from it. A percentage counts only of a parent's length.
   void ApplyBorderBoxHeight() {
-    litehtml::css_length asked = this->m_css_height;
+    litehtml::css_length asked = StyleHeight();
     const litehtml::style_display display = this->m_display;
     if (this->m_box_sizing != litehtml::box_sizing_border_box || asked.is_predefined() || this->is_replaced() ||
         HeightIsItsOwn() ||
@@ -563,7 +573,7 @@ class HintedTag : public Tag, public RenderingHints {
   // all the same. A percentage is of the parent's height where that is a
   // length; none otherwise.
   void ClampToMaxHeight() {
-    litehtml::css_length most = this->m_css_max_height;
+    litehtml::css_length most = UsedMaxHeight();
     if (most.is_predefined()) return;
     int limit = 0;
     if (!VerticalPixels(most, &limit)) return;
@@ -571,8 +581,9 @@ class HintedTag : public Tag, public RenderingHints {
       limit -= this->m_padding.top + this->m_padding.bottom + this->m_borders.top + this->m_borders.bottom;
     }
     // min-height wins over max-height.
-    if (!this->m_css_min_height.is_predefined() && this->m_css_min_height.units() != litehtml::css_units_percentage) {
-      limit = std::max(limit, this->get_document()->cvt_units(this->m_css_min_height, this->m_font_size, 0));
+    if (litehtml::css_length least = UsedMinHeight();
+        !least.is_predefined() && least.units() != litehtml::css_units_percentage) {
+      limit = std::max(limit, this->get_document()->cvt_units(least, this->m_font_size, 0));
     }
     this->m_pos.height = std::min(this->m_pos.height, std::max(limit, 0));
   }
@@ -597,14 +608,73 @@ class HintedTag : public Tag, public RenderingHints {
     return width;
   }
 
-  // Its lengths as this layout reads them, for BlockFlow: the style's, and
-  // no max-width where the pass leaves it out.
-  litehtml::css_length UsedMaxWidth() const {
-    return this->passWidths.noMaxWidth ? AutoLength() : this->m_css_max_width;
+  // Works out its lengths by calc() and the like but margins and paddings
+  // (calc_outlines), for a layout in `width`, before any is read.
+  void ResolveBoxMathLengths(int width) {
+    if (!mathLengths_.empty()) ResolveMathLengths(*this, mathLengths_, width, exactFontSize);
   }
-  litehtml::css_length UsedMinWidth() const { return this->m_css_min_width; }
-  litehtml::css_length UsedMinHeight() const { return this->m_css_min_height; }
-  litehtml::css_length UsedMaxHeight() const { return this->m_css_max_height; }
+
+  // Its lengths as the layout reads them: the style's, those by calc() and
+  // the like as last worked out, and no max-width where the pass leaves it out.
+  litehtml::css_length get_css_width() const override { return MathOr(kMathWidth, this->m_css_width); }
+  litehtml::css_length get_css_height() const override { return MathOr(kMathHeight, this->m_css_height); }
+  litehtml::css_length UsedMaxWidth() const {
+    return this->passWidths.noMaxWidth ? AutoLength() : MathOr(kMathMaxWidth, this->m_css_max_width);
+  }
+  // Its height as its style gives it (a kind may answer another to the library).
+  litehtml::css_length StyleHeight() const { return MathOr(kMathHeight, this->m_css_height); }
+  litehtml::css_length UsedMinWidth() const { return MathOr(kMathMinWidth, this->m_css_min_width); }
+  litehtml::css_length UsedMinHeight() const { return MathOr(kMathMinHeight, this->m_css_min_height); }
+  litehtml::css_length UsedMaxHeight() const { return MathOr(kMathMaxHeight, this->m_css_max_height); }
+  litehtml::css_length get_css_left() const override { return MathOr(kMathLeft, this->m_css_offsets.left); }
+  litehtml::css_length get_css_right() const override { return MathOr(kMathRight, this->m_css_offsets.right); }
+  litehtml::css_length get_css_top() const override { return MathOr(kMathTop, this->m_css_offsets.top); }
+  litehtml::css_length get_css_bottom() const override { return MathOr(kMathBottom, this->m_css_offsets.bottom); }
+  litehtml::css_offsets get_css_offsets() const override {
+    litehtml::css_offsets offsets;
+    offsets.left = get_css_left();
+    offsets.top = get_css_top();
+    offsets.right = get_css_right();
+    offsets.bottom = get_css_bottom();
+    return offsets;
+  }
+  litehtml::element_position get_element_position(litehtml::css_offsets* offsets = nullptr) const override {
+    const litehtml::element_position position = Tag::get_element_position(offsets);
+    if (offsets && position != litehtml::element_position_static) *offsets = get_css_offsets();
+    return position;
+  }
+  // Whether its left or right margin is auto.
+  bool AutoMargin(bool left) const {
+    return (left ? this->m_css_margins.left : this->m_css_margins.right).is_predefined() &&
+           !ByMath(left ? kMathMarginLeft : kMathMarginRight);
+  }
+  // A margin by calc() is not auto, as the library would take it.
+  void calc_auto_margins(int parent_width) override {
+    if (!ByMath(kMathMarginLeft) && !ByMath(kMathMarginRight)) return Tag::calc_auto_margins(parent_width);
+    if (this->get_element_position() == litehtml::element_position_absolute ||
+        (this->m_display != litehtml::display_block && this->m_display != litehtml::display_table)) {
+      return;
+    }
+    litehtml::margins& used = this->m_margins;
+    const int box = this->m_pos.width + this->m_borders.left + this->m_borders.right + this->m_padding.left +
+                    this->m_padding.right;
+    if (AutoMargin(true) && AutoMargin(false)) {
+      used.left = box <= parent_width ? (parent_width - box) / 2 : 0;
+      used.right = box <= parent_width ? parent_width - box - used.left : 0;
+    } else if (AutoMargin(true)) {
+      used.left = std::max(parent_width - box - used.right, 0);
+    } else if (AutoMargin(false)) {
+      used.right = std::max(parent_width - box - used.left, 0);
+    }
+  }
+  // What its lengths by calc() and the like are worked out from.
+  std::string MathFootprint() const {
+    std::string texts;
+    for (const auto* lengths : {&mathLengths_, &outlineMath_}) {
+      for (const MathLength& length : *lengths) texts.append(length.text).append(1, '\0');
+    }
+    return texts;
+  }
 
   // A picture sized in percent, while a box sized to its content is measured,
   // is as wide as its own width (by its ratio where its height is a length),
@@ -621,7 +691,7 @@ class HintedTag : public Tag, public RenderingHints {
     litehtml::size natural;
     if (src) this->get_document()->container()->get_image_size(src, nullptr, natural);
     int width = natural.width;
-    litehtml::css_length height = this->m_css_height;
+    litehtml::css_length height = StyleHeight();
     const bool heightGiven = !height.is_predefined() && height.units() != litehtml::css_units_percentage;
     if (heightGiven && natural.height > 0) {
       width = static_cast<int>(static_cast<int64_t>(this->get_document()->cvt_units(height, this->m_font_size)) *
@@ -697,7 +767,9 @@ class HintedTag : public Tag, public RenderingHints {
                            &this->m_margins.bottom, &this->m_padding.left, &this->m_padding.right,
                            &this->m_padding.top, &this->m_padding.bottom};
       for (const MathLength& length : outlineMath_) {
-        if (!length.slot->is_predefined()) *used[length.slot - outlines_] = length.slot->calc_percent(parent_width);
+        if (!length.slot->is_predefined()) {
+          *used[length.slot - mathSlots_ - kMathMarginLeft] = length.slot->calc_percent(parent_width);
+        }
       }
     }
     if (setMargins_[0]) this->m_margins.top = *setMargins_[0];
@@ -714,10 +786,21 @@ class HintedTag : public Tag, public RenderingHints {
 
   // Its top and bottom margins as SetMargin set them; unset: its style's.
   std::optional<int> setMargins_[2];
-  // Its margins and paddings given by calc() and the like (left, right,
-  // top, bottom; margins first; left and right margins unused), in pixels
-  // as of its last layout, and what each is worked out from.
-  litehtml::css_length outlines_[8];
+  // Its lengths given by calc() and the like, by kMathLengthNames' order,
+  // in pixels as of its last layout; which they are (bits by slot); and what
+  // its margins and paddings among them are worked out from.
+  enum : size_t {
+    kMathWidth, kMathMinWidth, kMathMaxWidth, kMathMarginLeft, kMathMarginRight, kMathMarginTop,
+    kMathMarginBottom, kMathPaddingLeft, kMathPaddingRight, kMathPaddingTop, kMathPaddingBottom, kMathTextIndent,
+    kMathLeft, kMathRight, kMathHeight, kMathMinHeight, kMathMaxHeight, kMathTop, kMathBottom, kMathSlots
+  };
+  static_assert(kMathSlots == std::size(kMathLengthNames) && kMathHeight == kFirstVerticalMathLength);
+  bool ByMath(size_t slot) const { return (byMath_ >> slot) & 1u; }
+  litehtml::css_length MathOr(size_t slot, const litehtml::css_length& style) const {
+    return ByMath(slot) ? mathSlots_[slot] : style;
+  }
+  litehtml::css_length mathSlots_[kMathSlots];
+  uint32_t byMath_ = 0;
   std::vector<MathLength> outlineMath_;
   // The margins the library gave the last render, before they were fixed.
   litehtml::margins laidOutMargins_;
@@ -738,7 +821,7 @@ class HintedTag : public Tag, public RenderingHints {
       return;
     }
     const bool ownContext = inlineBlock || this->m_overflow != litehtml::overflow_visible;
-    const bool autoHeight = this->m_css_height.is_predefined();
+    const bool autoHeight = StyleHeight().is_predefined();
     litehtml::box& first = *this->m_boxes.front();
     litehtml::box& last = *this->m_boxes.back();
     if (ownContext && this->collapse_top_margin() && first.get_type() == litehtml::box_block && first.top_margin() > 0) {
@@ -783,18 +866,15 @@ class HintedTag : public Tag, public RenderingHints {
   // its children's collapse through it.
   int OwnMargin(bool top, int width) const {
     if (const std::optional<int>& set = setMargins_[top ? 0 : 1]) return *set;
-    const litehtml::css_length& math = outlines_[top ? 2 : 3];
-    const bool byMath = std::any_of(outlineMath_.begin(), outlineMath_.end(),
-                                    [&](const MathLength& length) { return length.slot == &math; });
-    return (byMath ? math : top ? this->m_css_margins.top : this->m_css_margins.bottom).calc_percent(width);
+    return MathOr(top ? kMathMarginTop : kMathMarginBottom, top ? this->m_css_margins.top : this->m_css_margins.bottom)
+        .calc_percent(width);
   }
 
   // A block narrower than `width` whose parent centres blocks stands in the
   // middle, margins and all, unless its own auto margins place it.
   void CentreBlock(int width) {
     if (!IsFlowBlockDisplay(this->m_display) || this->m_display == litehtml::display_list_item ||
-        this->m_float != litehtml::float_none || this->m_css_margins.left.is_predefined() ||
-        this->m_css_margins.right.is_predefined()) {
+        this->m_float != litehtml::float_none || AutoMargin(true) || AutoMargin(false)) {
       return;
     }
     const int used = this->m_pos.width + this->m_padding.left + this->m_padding.right + this->m_borders.left +

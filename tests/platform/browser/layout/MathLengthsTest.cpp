@@ -100,6 +100,22 @@ const MathCase kMathCases[] = {
     {"PaddingOfThreeWithPlainLengths", "padding:5px calc(1rem - 5px) 7px", "", "0 0 0 0 / 5 15 7 15 / 200x22 / 170"},
     {"PaddingOfFour", "padding:calc(1rem) 2px calc(1em + 1px) min(3px, 1em)", "",
      "0 0 0 0 / 20 2 11 3 / 200x41 / 195"},
+    // Lengths of the containing block, worked out at each layout.
+    {"WidthByCalcWithLeftMarginAuto", "width:calc(50% - 20px);margin-left:auto", "", "0 0 0 120 / 0 0 0 0 / 80x10 / 80"},
+    {"LeftMarginByCalcIsNotAuto", "width:100px;margin-left:calc(10% - 10px);margin-right:auto", "",
+     "0 90 0 10 / 0 0 0 0 / 100x10 / 100"},
+    {"RightMarginByCalcWithLeftAuto", "width:100px;margin-left:auto;margin-right:calc(25% - 10px)", "",
+     "0 40 0 60 / 0 0 0 0 / 100x10 / 100"},
+    {"MinWidthByCalcOverWidthByCalc", "width:calc(10% + 5px);min-width:calc(25% + 10px)", "",
+     "0 140 0 0 / 0 0 0 0 / 60x10 / 60"},
+    {"MaxWidthByCalc", "max-width:calc(50% - 50px)", "", "0 150 0 0 / 0 0 0 0 / 50x10 / 50"},
+    {"InnerWidthByCalcOfACalcWidth", "width:calc(50% + 20px)", "width:calc(50% - 10px)",
+     "0 80 0 0 / 0 70 0 0 / 120x10 / 50"},
+    {"MinHeightByCalc", "min-height:calc(1rem + 5px)", "", "0 0 0 0 / 0 0 15 0 / 200x25 / 200"},
+    {"MaxHeightByCalc", "max-height:calc(1rem - 15px)", "", "0 0 0 0 / 0 0 -5 0 / 200x5 / 200"},
+    // The inner block's offsets are of the box, its offset parent.
+    {"OffsetsByCalc", "position:relative;left:calc(10% + 5px);top:calc(1rem / 4)", "",
+     "5 -25 -5 25 / -6 25 6 -25 / 200x10 / 200"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Css, MathLengths, ::testing::ValuesIn(kMathCases),
