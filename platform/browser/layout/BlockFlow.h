@@ -17,7 +17,8 @@ namespace platform::browser {
 
 // `Box` is an element of the library's kinds that answers, besides
 // get_css_width() and get_css_height(), UsedMinWidth(), UsedMaxWidth(),
-// UsedMinHeight() and UsedMaxHeight(), and names this its friend.
+// UsedMinHeight(), UsedMaxHeight() and UsedTextIndent(lineWidth), and
+// names this its friend.
 template <class Box>
 struct BlockFlow {
   // The box and what flows inside it laid out at `x`, `y` in `max_width`;
@@ -26,6 +27,13 @@ struct BlockFlow {
   static int LayOut(Box& box, int x, int y, int max_width, bool second_pass);
   // A picture's box: its natural size, scaled to the lengths it is given.
   static int LayOutPicture(Box& box, int x, int y, int max_width);
+  // `el` placed in the box's flow, on its last line where `ws` lets that
+  // line hold it, floated or out of the flow; how wide the box must be
+  // for it.
+  static int Place(Box& box, const litehtml::element::ptr& el, int max_width, litehtml::white_space ws);
+  // A line (or a block's place) opened below what the box holds, clear of
+  // the floats `el` must clear and wide enough for it; its top.
+  static int OpenLine(Box& box, const litehtml::element::ptr& el, int max_width, litehtml::line_context& line);
 };
 
 template <class Box>
@@ -229,6 +237,169 @@ int BlockFlow<Box>::LayOutPicture(Box& box, int x, int y, int max_width) {
   pos.x += box.content_margins_left();
   pos.y += box.content_margins_top();
   return pos.width + box.content_margins_left() + box.content_margins_right();
+}
+
+template <class Box>
+int BlockFlow<Box>::Place(Box& box, const litehtml::element::ptr& el, int max_width, litehtml::white_space ws) {
+  const litehtml::style_display display = el->get_display();
+  if (display == litehtml::display_none) return 0;
+  if (display == litehtml::display_inline) return el->render_inline(box.shared_from_this(), max_width);
+  litehtml::box::vector& boxes = box.m_boxes;
+  litehtml::position& placed = el->get_position();
+
+  const litehtml::element_position position = el->get_element_position();
+  if (position == litehtml::element_position_absolute || position == litehtml::element_position_fixed) {
+    // Where it would stand in the flow: below the last line's text, or the last block.
+    int top = 0;
+    if (!boxes.empty()) {
+      litehtml::box& last = *boxes.back();
+      top = last.get_type() == litehtml::box_line ? last.top() + (last.is_empty() ? 0 : box.line_height())
+                                                  : last.bottom();
+    }
+    el->render(0, top, max_width);
+    placed.x += el->content_margins_left();
+    placed.y += el->content_margins_top();
+    return 0;
+  }
+
+  const litehtml::element_float side = el->get_float();
+  if (side == litehtml::float_left || side == litehtml::float_right) {
+    int top = 0;
+    if (!boxes.empty()) top = boxes.back()->get_type() == litehtml::box_line ? boxes.back()->top() : boxes.back()->bottom();
+    top = box.get_cleared_top(el, top);
+    int left = 0, right = max_width;
+    box.get_line_left_right(top, max_width, left, right);
+    if (side == litehtml::float_left) {
+      el->render(left, top, right);
+      if (el->right() > right) {
+        const int below = box.find_next_line_top(el->top(), el->width(), max_width);
+        placed.x = box.get_line_left(below) + el->content_margins_left();
+        placed.y = below + el->content_margins_top();
+      }
+      box.add_float(el, 0, 0);
+      const int answer = box.fix_line_width(max_width, litehtml::float_left);
+      return answer ? answer : el->right();
+    }
+    el->render(0, top, right);
+    if (left + el->width() > right) {
+      const int below = box.find_next_line_top(el->top(), el->width(), max_width);
+      placed.x = box.get_line_right(below, max_width) - el->width() + el->content_margins_left();
+      placed.y = below + el->content_margins_top();
+    } else {
+      placed.x = right - el->width() + el->content_margins_left();
+    }
+    box.add_float(el, 0, 0);
+    if (const int answer = box.fix_line_width(max_width, litehtml::float_right)) return answer;
+    left = 0;
+    right = max_width;
+    box.get_line_left_right(top, max_width, left, right);
+    return max_width - right;
+  }
+
+  litehtml::line_context line{};
+  const auto lineAt = [&](int top) {
+    line.top = top;
+    line.left = 0;
+    line.right = max_width;
+    line.fix_top();
+    box.get_line_left_right(line.top, max_width, line.left, line.right);
+  };
+  lineAt(boxes.empty() ? 0 : boxes.back()->top());
+  // Sized where it would stand, to find whether the last line holds it.
+  int answer = 0;
+  if (display == litehtml::display_inline_block || display == litehtml::display_inline_table) {
+    answer = el->render(line.left, line.top, line.right);
+  } else if (display == litehtml::display_block) {
+    if (el->is_replaced() || el->is_floats_holder()) {
+      const litehtml::element::ptr parent = el->parent();
+      placed.width = el->get_css_width().calc_percent(line.right - line.left);
+      placed.height = el->get_css_height().calc_percent(parent ? parent->get_position().height : 0);
+    }
+    el->calc_outlines(line.right - line.left);
+  } else if (display == litehtml::display_inline_text) {
+    litehtml::size size;
+    el->get_content_size(size, line.right);
+    placed = size;
+  }
+
+  if (boxes.empty() || !boxes.back()->can_hold(el, ws)) {
+    OpenLine(box, el, max_width, line);
+  } else {
+    line.top = boxes.back()->top();
+  }
+  if (line.top != line.calculatedTop) lineAt(line.top);
+
+  // A block's top margin collapses with the margin above it.
+  if (!el->is_inline_box()) {
+    int shift = 0;
+    if (boxes.size() == 1) {
+      shift = box.collapse_top_margin() ? el->margin_top() : -1;
+    } else {
+      shift = std::min(boxes[boxes.size() - 2]->bottom_margin(), el->margin_top());
+    }
+    if (shift >= 0) {
+      line.top -= shift;
+      boxes.back()->y_shift(-shift);
+    }
+  }
+
+  switch (display) {
+    case litehtml::display_table:
+    case litehtml::display_list_item:
+      answer = el->render(line.left, line.top, line.width());
+      break;
+    case litehtml::display_block:
+    case litehtml::display_table_cell:
+    case litehtml::display_table_caption:
+    case litehtml::display_table_row:
+      answer = el->is_replaced() || el->is_floats_holder()
+                   ? el->render(line.left, line.top, line.width()) + line.left + (max_width - line.right)
+                   : el->render(0, line.top, max_width);
+      break;
+    default:
+      answer = 0;
+      break;
+  }
+  boxes.back()->add_element(el);
+  if (el->is_inline_box() && !el->skip()) answer = el->right() + (max_width - line.right);
+  return answer;
+}
+
+template <class Box>
+int BlockFlow<Box>::OpenLine(Box& box, const litehtml::element::ptr& el, int max_width, litehtml::line_context& line) {
+  const auto lineAt = [&](int top) {
+    line.top = top;
+    line.left = 0;
+    line.right = max_width;
+    line.fix_top();
+    box.get_line_left_right(line.top, max_width, line.left, line.right);
+  };
+  lineAt(box.get_cleared_top(el, box.finish_last_box()));
+  if ((el->is_inline_box() || el->is_floats_holder()) && el->width() > line.right - line.left) {
+    lineAt(box.find_next_line_top(line.top, el->width(), max_width));
+  }
+  litehtml::box::vector& boxes = box.m_boxes;
+  if (!el->is_inline_box()) {
+    boxes.emplace_back(std::make_unique<litehtml::block_box>(line.top, line.left, line.right));
+    return line.top;
+  }
+  // The first line leaves room for a marker inside it, and is indented.
+  int indent = 0;
+  if (boxes.empty() && box.m_list_style_type != litehtml::list_style_type_none &&
+      box.m_list_style_position == litehtml::list_style_position_inside) {
+    indent = box.get_font_size();
+  }
+  if (litehtml::css_length textIndent = box.UsedTextIndent(max_width); textIndent.val() != 0) {
+    const bool firstLine = std::none_of(boxes.begin(), boxes.end(), [](const litehtml::box::ptr& b) {
+      return b->get_type() == litehtml::box_line;
+    });
+    if (firstLine) indent += textIndent.calc_percent(max_width);
+  }
+  litehtml::font_metrics metrics;
+  box.get_font(&metrics);
+  boxes.emplace_back(std::make_unique<litehtml::line_box>(line.top, line.left + indent, line.right, box.line_height(),
+                                                          metrics, box.m_text_align));
+  return line.top;
 }
 
 }  // namespace platform::browser

@@ -673,16 +673,14 @@ class AnswersKeepingTag final : public Tag,
     // Browsers break lines only where a space or the script allows it: a
     // word joined to the words before it, which began its line, overflows
     // that line with them rather than open a line of its own.
-    if (StartsUnbrokenRunPastLine(*el)) {
-      litehtml::line_context line{};
-      this->new_box(el, max_width, line);
-    }
-    if (ContinuesLineOfJoinedWords(*el) || ContinuesUnbrokenRun(*el)) {
-      const litehtml::white_space ws = this->m_white_space;
-      this->m_white_space = litehtml::white_space_nowrap;
-      const int width = Tag::place_element(el, max_width);
-      this->m_white_space = ws;
-      return WithInlineEnds(*el, width);
+    if constexpr (std::is_base_of_v<RenderingHints, Tag>) {
+      if (StartsUnbrokenRunPastLine(*el)) {
+        litehtml::line_context line{};
+        this->OpenLine(el, max_width, line);
+      }
+      if (ContinuesLineOfJoinedWords(*el) || ContinuesUnbrokenRun(*el)) {
+        return WithInlineEnds(*el, this->PlaceOnLastLine(el, max_width));
+      }
     }
     return WithInlineEnds(*el, Tag::place_element(el, max_width));
   }

@@ -392,15 +392,19 @@ class HintedTag : public Tag, public RenderingHints {
   void FindOwnMathLengths() {
     litehtml::css_length* slots[kMathSlots];
     for (size_t i = 0; i < kMathSlots; ++i) slots[i] = &mathSlots_[i];
-    slots[kMathTextIndent] = &this->m_css_text_indent;
     mathLengths_ = FindMathLengths(*this, slots, kMathSlots);
     byMath_ = 0;
     outlineMath_.clear();
+    indentMath_.clear();
     std::erase_if(mathLengths_, [this](const MathLength& length) {
-      if (length.slot == &this->m_css_text_indent) return false;
       const auto slot = static_cast<size_t>(length.slot - mathSlots_);
       byMath_ |= 1u << slot;
       *length.slot = AutoLength();
+      // A text indent in percent is of the box's own width, known as its lines are laid.
+      if (slot == kMathTextIndent) {
+        indentMath_.assign(1, length);
+        return true;
+      }
       const bool outline = slot >= kMathMarginLeft && slot <= kMathPaddingBottom;
       if (outline) outlineMath_.push_back(length);
       return outline;
@@ -466,6 +470,7 @@ class HintedTag : public Tag, public RenderingHints {
     this->m_margins.top = shared.marginTop;
     mathLengths_.clear();
     outlineMath_.clear();
+    indentMath_.clear();
     byMath_ = 0;
     setMargins_[0].reset();
     setMargins_[1].reset();
@@ -608,6 +613,26 @@ class HintedTag : public Tag, public RenderingHints {
     return width;
   }
 
+  // What flows inside it, placed by BlockFlow as the library would place
+  // it, at the lengths it answers.
+  int place_element(const litehtml::element::ptr& el, int max_width) override {
+    return BlockFlow<HintedTag>::Place(*this, el, max_width, this->m_white_space);
+  }
+  // `el` placed on the last line whether or not the box's white space
+  // would break the line before it.
+  int PlaceOnLastLine(const litehtml::element::ptr& el, int max_width) {
+    return BlockFlow<HintedTag>::Place(*this, el, max_width, litehtml::white_space_nowrap);
+  }
+  int OpenLine(const litehtml::element::ptr& el, int max_width, litehtml::line_context& line) {
+    return BlockFlow<HintedTag>::OpenLine(*this, el, max_width, line);
+  }
+  // Its text indent for lines `width` wide.
+  litehtml::css_length UsedTextIndent(int width) {
+    if (indentMath_.empty()) return this->m_css_text_indent;
+    ResolveMathLengths(*this, indentMath_, width, exactFontSize);
+    return mathSlots_[kMathTextIndent];
+  }
+
   // Works out its lengths by calc() and the like but margins and paddings
   // (calc_outlines), for a layout in `width`, before any is read.
   void ResolveBoxMathLengths(int width) {
@@ -670,7 +695,7 @@ class HintedTag : public Tag, public RenderingHints {
   // What its lengths by calc() and the like are worked out from.
   std::string MathFootprint() const {
     std::string texts;
-    for (const auto* lengths : {&mathLengths_, &outlineMath_}) {
+    for (const auto* lengths : {&mathLengths_, &outlineMath_, &indentMath_}) {
       for (const MathLength& length : *lengths) texts.append(length.text).append(1, '\0');
     }
     return texts;
@@ -802,6 +827,7 @@ class HintedTag : public Tag, public RenderingHints {
   litehtml::css_length mathSlots_[kMathSlots];
   uint32_t byMath_ = 0;
   std::vector<MathLength> outlineMath_;
+  std::vector<MathLength> indentMath_;
   // The margins the library gave the last render, before they were fixed.
   litehtml::margins laidOutMargins_;
   std::vector<MathLength> mathLengths_;
