@@ -12,6 +12,7 @@
 #include <litehtml/el_body.h>
 #include <litehtml/el_break.h>
 #include <litehtml/el_cdata.h>
+#include <litehtml/el_before_after.h>
 #include <litehtml/el_comment.h>
 #include <litehtml/el_script.h>
 #include <litehtml/el_space.h>
@@ -328,6 +329,31 @@ class AnonymousFlexItem : public HintedTag<litehtml::html_tag> {
   }
 };
 
+// A ::before or ::after box. Its declarations are worked out in style/ from
+// the rules its element matched for it, its element's custom properties
+// substituted; the library builds its content from them.
+class PseudoBox final : public litehtml::el_before_after_base {
+ public:
+  PseudoBox(const std::shared_ptr<litehtml::document>& doc, bool before) : el_before_after_base(doc, before), before_(before) {}
+  ElementCascade& Cascade() { return PseudoCascadeOf(*parent(), before_, *this); }
+  // Its rules are noted in its cascade: its next styling takes them.
+  void NoteRules() { noted_ = true; }
+  void parse_styles(bool is_reparse) override {
+    if (noted_) {
+      noted_ = false;
+      const litehtml::element::ptr owner = parent();
+      const auto* hints = dynamic_cast<const RenderingHints*>(owner.get());
+      Cascade().TakeComputed(m_style, "", hints ? hints->variables : VariableScope::ForPage(), *this);
+      el_before_after_base::add_style("", "");
+    }
+    el_before_after_base::parse_styles(is_reparse);
+  }
+
+ private:
+  bool before_;
+  bool noted_ = false;
+};
+
 const char* const kOutlineNames[] = {"margin-left",  "margin-right",  "margin-top",  "margin-bottom",
                                      "padding-left", "padding-right", "padding-top", "padding-bottom"};
 
@@ -587,14 +613,9 @@ class AnswersKeepingTag final : public Tag,
     }
     const MatchedRules& rules = *matched;
     for (const StyleRule* rule : rules.element) AddRule(*rule->block);
-    for (const StyleRule* rule : rules.before) {
-      this->get_element_before()->add_style(rule->block->declarations, rule->block->base);
-    }
-    for (const StyleRule* rule : rules.after) {
-      this->get_element_after()->add_style(rule->block->declarations, rule->block->base);
-    }
-    // What the library made meanwhile: the ::before and ::after boxes,
-    // already styled.
+    AddPseudoBox(rules.before, true);
+    AddPseudoBox(rules.after, false);
+    // What was made meanwhile: the ::before and ::after boxes.
     litehtml::elements_vector made;
     made.swap(this->m_children);
     this->m_children = std::move(children);
@@ -632,6 +653,25 @@ class AnswersKeepingTag final : public Tag,
       const litehtml::element::ptr& child = this->m_children[i];
       if (child->get_display() != litehtml::display_inline_text) child->apply_stylesheet(sheet);
     }
+  }
+
+  // Its ::before (`before`) or ::after box, where it matched rules for one,
+  // with those rules noted in the box's cascade.
+  void AddPseudoBox(const std::vector<const StyleRule*>& rules, bool before) {
+    if (rules.empty()) return;
+    auto box = std::make_shared<PseudoBox>(this->get_document(), before);
+    box->parent(this->shared_from_this());
+    if (before) {
+      this->m_children.insert(this->m_children.begin(), box);
+    } else {
+      this->m_children.push_back(box);
+    }
+    ElementCascade& cascade = box->Cascade();
+    cascade.Drop();
+    for (const StyleRule* rule : rules) {
+      cascade.AddRule(rule->block->declarations, rule->block->base, &DeclarationsOf(*this), *box);
+    }
+    box->NoteRules();
   }
 
   // A rule the element matched, noted in its cascade; the library's own
@@ -1774,6 +1814,13 @@ ElementCascade& CascadeOf(const litehtml::element& e) {
   DocumentStyles& styles = static_cast<LayoutContainer*>(e.get_document()->container())->styles;
   const size_t index = NodeIndexOf(e);
   return index == std::string::npos ? styles.Cascade(static_cast<const void*>(&e)) : styles.Cascade(index);
+}
+
+ElementCascade& PseudoCascadeOf(const litehtml::element& owner, bool before, const litehtml::element& box) {
+  DocumentStyles& styles = static_cast<LayoutContainer*>(owner.get_document()->container())->styles;
+  const size_t index = NodeIndexOf(owner);
+  return index == std::string::npos ? styles.Cascade(static_cast<const void*>(&box))
+                                    : styles.PseudoCascade(index, before);
 }
 
 namespace {

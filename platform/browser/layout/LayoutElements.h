@@ -275,6 +275,9 @@ DeclarationCache& DeclarationsOf(const litehtml::element& e);
 // The cascade style/ keeps for `e`: the rules it matched and its hints,
 // until its computed declarations are handed to the library's style.
 ElementCascade& CascadeOf(const litehtml::element& e);
+// The cascade style/ keeps for `box`, the ::before (`before`) or ::after
+// box of `owner`.
+ElementCascade& PseudoCascadeOf(const litehtml::element& owner, bool before, const litehtml::element& box);
 // Notes, for the page `e` is in, an inline laid out as a block because it
 // holds one, and an element whose own style sets overflow-wrap or
 // word-wrap: the layout looks for the lines they need only where some are.
@@ -517,7 +520,7 @@ class HintedTag : public Tag, public RenderingHints {
     }
     FixChildMargins(max_width);
     // Paddings and borders wider than the room leave a content box of
-    // nothing, not of less (the library's width goes negative).
+    // nothing, not of less (the flow works a negative width out).
     this->m_pos.width = std::max(this->m_pos.width, 0);
     // Margins the library left apart collapse here: the block moves up and
     // its box, which the next block follows, gets shorter.

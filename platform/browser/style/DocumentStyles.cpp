@@ -351,9 +351,14 @@ ElementCascade& DocumentStyles::Cascade(size_t index) {
 
 ElementCascade& DocumentStyles::Cascade(const void* element) { return otherCascades_[element]; }
 
+ElementCascade& DocumentStyles::PseudoCascade(size_t index, bool before) {
+  return pseudoCascades_[index * 2 + (before ? 0 : 1)];
+}
+
 void DocumentStyles::ForgetCascades() {
   cascades_.clear();
   otherCascades_.clear();
+  pseudoCascades_.clear();
 }
 
 const Node& DocumentStyles::StandIn(std::string tag, std::vector<std::pair<std::string, std::string>> attributes,

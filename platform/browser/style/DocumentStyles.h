@@ -92,6 +92,9 @@ class DocumentStyles {
   ElementCascade& Cascade(size_t index);
   // The cascade of a layout's element that no node was written as.
   ElementCascade& Cascade(const void* element);
+  // The cascade of the ::before (or ::after) box of the element of node
+  // index `index`, kept as that element's.
+  ElementCascade& PseudoCascade(size_t index, bool before);
   // Forgets the cascades: a new layout is built.
   void ForgetCascades();
 
@@ -107,6 +110,7 @@ class DocumentStyles {
   const RuleSheet* aheadSheet_ = nullptr;
   MatchedRules taken_;
   std::unordered_map<const void*, ElementCascade> otherCascades_;
+  std::unordered_map<size_t, ElementCascade> pseudoCascades_;  // by node index and before
 };
 
 }  // namespace platform::browser

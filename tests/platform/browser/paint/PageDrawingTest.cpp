@@ -1013,6 +1013,10 @@ const BoxCase kBoxCases[] = {
      {12, 0, 32, 22}},
     // Viewport lengths outside calc(): 1vw is 2.83 px of the 283 px page,
     // 1vh 2 px of the 200 px view.
+    {"CustomPropertyInABeforeBox",
+     "<style>:root{--c:#f00} p::before{content:\"\";display:block;width:20px;height:10px;background:var(--c)}"
+     "</style><p></p>",
+     {8, 8, 28, 18}},
     {"TextIndentByCalcOfPercent",
      "<body style=\"margin:0\"><div style=\"width:200px;font-size:0;text-indent:calc(10% + 5px)\"><span "
      "style=\"display:inline-block;width:20px;height:10px;background:#f00\"></span></div>",
