@@ -34,6 +34,16 @@ struct BlockFlow {
   // A line (or a block's place) opened below what the box holds, clear of
   // the floats `el` must clear and wide enough for it; its top.
   static int OpenLine(Box& box, const litehtml::element::ptr& el, int max_width, litehtml::line_context& line);
+
+ private:
+  // `line` at `top`, between the floats there in the box's `max_width`.
+  static void LineAt(Box& box, litehtml::line_context& line, int top, int max_width) {
+    line.top = top;
+    line.left = 0;
+    line.right = max_width;
+    line.fix_top();
+    box.get_line_left_right(line.top, max_width, line.left, line.right);
+  }
 };
 
 template <class Box>
@@ -297,13 +307,7 @@ int BlockFlow<Box>::Place(Box& box, const litehtml::element::ptr& el, int max_wi
   }
 
   litehtml::line_context line{};
-  const auto lineAt = [&](int top) {
-    line.top = top;
-    line.left = 0;
-    line.right = max_width;
-    line.fix_top();
-    box.get_line_left_right(line.top, max_width, line.left, line.right);
-  };
+  const auto lineAt = [&](int top) { LineAt(box, line, top, max_width); };
   lineAt(boxes.empty() ? 0 : boxes.back()->top());
   // Sized where it would stand, to find whether the last line holds it.
   int answer = 0;
@@ -367,13 +371,7 @@ int BlockFlow<Box>::Place(Box& box, const litehtml::element::ptr& el, int max_wi
 
 template <class Box>
 int BlockFlow<Box>::OpenLine(Box& box, const litehtml::element::ptr& el, int max_width, litehtml::line_context& line) {
-  const auto lineAt = [&](int top) {
-    line.top = top;
-    line.left = 0;
-    line.right = max_width;
-    line.fix_top();
-    box.get_line_left_right(line.top, max_width, line.left, line.right);
-  };
+  const auto lineAt = [&](int top) { LineAt(box, line, top, max_width); };
   lineAt(box.get_cleared_top(el, box.finish_last_box()));
   if ((el->is_inline_box() || el->is_floats_holder()) && el->width() > line.right - line.left) {
     lineAt(box.find_next_line_top(line.top, el->width(), max_width));
