@@ -1019,23 +1019,26 @@ class AnswersKeepingTag final : public Tag,
     }
   }
 
+  // (Its frame stays on the stack while what the box holds is laid out:
+  // it keeps few locals.)
   int RenderAnew(int x, int y, int max_width, bool second_pass) {
     floatsMoved_ = true;
     if constexpr (!std::is_base_of_v<RenderingHints, Tag>) {
       return Tag::render(x, y, max_width, second_pass);
     } else {
-      return RenderWithPass(x, y, max_width, second_pass);
+      if (LaysOutFlex()) PutItemsInOrder();
+      this->ResolveBoxMathLengths(max_width);
+      const PassWidths outer = std::exchange(this->passWidths, WidthsForPass(max_width));
+      const int width = Tag::render(x, y, max_width, second_pass);
+      this->passWidths = outer;
+      if (LaysOutFlex()) LayOutFlexItems();
+      return width;
     }
   }
-  int RenderWithPass(int x, int y, int max_width, bool second_pass) {
-    if (LaysOutFlex()) PutItemsInOrder();
-    this->ResolveBoxMathLengths(max_width);
-    const PassWidths outer = std::exchange(this->passWidths, WidthsForPass(max_width));
-    const int width = Tag::render(x, y, max_width, second_pass);
-    this->passWidths = outer;
+  [[gnu::noinline]] void LayOutFlexItems() {
     // The items stand as inline blocks now, which gave the box its width;
     // they are sized and placed as flex items in it.
-    if (LaysOutFlex() && HasOnlyFlexItems(*this)) {
+    if (HasOnlyFlexItems(*this)) {
       const int definiteHeight = this->StyleHeight().is_predefined() ? -1 : this->m_pos.height;
       const int lines = LayOutFlex(*this, LaysOutFlexColumn() ? FlexAxis::Column : FlexAxis::Row, this->m_pos.width,
                                    definiteHeight);
@@ -1047,7 +1050,6 @@ class AnswersKeepingTag final : public Tag,
         this->m_pos.height = std::max(lines, least);
       }
     }
-    return width;
   }
 
  public:

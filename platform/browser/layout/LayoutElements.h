@@ -502,6 +502,15 @@ class HintedTag : public Tag, public RenderingHints {
   int render(int x, int y, int max_width, bool second_pass) override {
     if (marginsFixed_) this->m_margins = laidOutMargins_;
     const int width = RenderBox(x, y, max_width, second_pass);
+    SettleRendered(max_width);
+    return width;
+  }
+
+ private:
+  // Its box once laid out in `max_width`, by browsers' rules the library
+  // lacks. (Apart from render, whose frame stays on the stack while what
+  // the box holds is laid out.)
+  [[gnu::noinline]] void SettleRendered(int max_width) {
     ApplyBorderBoxHeight();
     if (const int fitted = FitLineHeights(this->m_boxes, *this, LineHeightCarry(*this));
         fitted && StyleHeight().is_predefined()) {
@@ -541,8 +550,9 @@ class HintedTag : public Tag, public RenderingHints {
         JustifyLine(*this->m_boxes[i], right);
       }
     }
-    return width;
   }
+
+ public:
 
   // A height-like length in pixels: a percentage counts only of a parent's
   // height that is a length. False where it resolves to nothing.
