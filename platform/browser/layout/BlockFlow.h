@@ -43,12 +43,14 @@ struct BlockFlow {
     int width = 0;          // what its content is laid out in
     int widest = 0;         // the width it asks so far
     bool widthGiven = false;  // its width is set, not its content's
+    bool collapsesSpace = false;  // runs of white space in it count once
   };
   [[gnu::noinline]] static Room Begin(Box& box, int x, int y, int max_width, bool second_pass);
   [[gnu::noinline]] static int Settle(Box& box, int x, int y, int containing, const Room& room);
   [[gnu::noinline]] static int Finish(Box& box, int x, int y, int containing, const Room& room, bool second_pass);
   static void PlaceChildren(Box& box, Room& room, bool second_pass);
-  [[gnu::noinline]] static bool PassedOver(Box& box, const litehtml::element& child, bool second_pass, bool& afterSpace);
+  [[gnu::noinline]] static bool PassedOver(const Room& room, litehtml::element& child, bool second_pass,
+                                           bool& afterSpace);
   [[gnu::noinline]] static void PlaceContent(Box& box, int x, int y);
   enum class Placing { None, Inline, OutOfFlow, Float, InFlow };
   [[gnu::noinline]] static Placing PlacingOf(const litehtml::element& el);
@@ -132,6 +134,9 @@ typename BlockFlow<Box>::Room BlockFlow<Box>::Begin(Box& box, int x, int y, int 
     max_width = std::min(max_width, doc->cvt_units(most, box.m_font_size, containing) - (borderBox ? frameWidth : 0));
   }
   room.width = max_width;
+  const litehtml::white_space ws = box.get_white_space();
+  room.collapsesSpace = ws == litehtml::white_space_normal || ws == litehtml::white_space_nowrap ||
+                        ws == litehtml::white_space_pre_line;
 
   box.m_floats_left.clear();
   box.m_floats_right.clear();
@@ -147,7 +152,7 @@ template <class Box>
 void BlockFlow<Box>::PlaceChildren(Box& box, Room& room, bool second_pass) {
   bool afterSpace = false;
   for (size_t i = 0; i < box.m_children.size(); ++i) {
-    if (PassedOver(box, *box.m_children[i], second_pass, afterSpace)) continue;
+    if (PassedOver(room, *box.m_children[i], second_pass, afterSpace)) continue;
     const int wide = box.place_element(box.m_children[i], room.width);
     if (wide > room.widest) room.widest = wide;
   }
@@ -156,18 +161,15 @@ void BlockFlow<Box>::PlaceChildren(Box& box, Room& room, bool second_pass) {
 // Whether `child` takes no place in this pass: out of the flow in a second
 // pass, or white space after white space where white space collapses.
 template <class Box>
-bool BlockFlow<Box>::PassedOver(Box& box, const litehtml::element& child, bool second_pass, bool& afterSpace) {
+bool BlockFlow<Box>::PassedOver(const Room& room, litehtml::element& child, bool second_pass, bool& afterSpace) {
   if (second_pass) {
     const litehtml::element_position position = child.get_element_position();
     if (position == litehtml::element_position_absolute || position == litehtml::element_position_fixed) return true;
   }
-  const litehtml::white_space ws = box.get_white_space();
-  if (ws != litehtml::white_space_normal && ws != litehtml::white_space_nowrap && ws != litehtml::white_space_pre_line) {
-    return false;
-  }
+  if (!room.collapsesSpace) return false;
   const bool space = child.is_white_space();
   if (space && afterSpace) {
-    const_cast<litehtml::element&>(child).skip(true);
+    child.skip(true);
     return true;
   }
   afterSpace = space;
@@ -500,12 +502,10 @@ int BlockFlow<Box>::OpenLine(Box& box, const litehtml::element::ptr& el, int max
       box.m_list_style_position == litehtml::list_style_position_inside) {
     indent = box.get_font_size();
   }
-  if (litehtml::css_length textIndent = box.UsedTextIndent(max_width); textIndent.val() != 0) {
-    const bool firstLine = std::none_of(boxes.begin(), boxes.end(), [](const litehtml::box::ptr& b) {
-      return b->get_type() == litehtml::box_line;
-    });
-    if (firstLine) indent += textIndent.calc_percent(max_width);
-  }
+  const bool firstLine = std::none_of(boxes.begin(), boxes.end(), [](const litehtml::box::ptr& b) {
+    return b->get_type() == litehtml::box_line;
+  });
+  if (firstLine) indent += box.UsedTextIndent(max_width).calc_percent(max_width);
   litehtml::font_metrics metrics;
   box.get_font(&metrics);
   boxes.emplace_back(std::make_unique<litehtml::line_box>(line.top, line.left + indent, line.right, box.line_height(),

@@ -655,7 +655,7 @@ class HintedTag : public Tag, public RenderingHints {
   // Its lengths as the layout reads them: the style's, those by calc() and
   // the like as last worked out, and no max-width where the pass leaves it out.
   litehtml::css_length get_css_width() const override { return MathOr(kMathWidth, this->m_css_width); }
-  litehtml::css_length get_css_height() const override { return MathOr(kMathHeight, this->m_css_height); }
+  litehtml::css_length get_css_height() const override { return StyleHeight(); }
   litehtml::css_length UsedMaxWidth() const {
     return this->passWidths.noMaxWidth ? AutoLength() : MathOr(kMathMaxWidth, this->m_css_max_width);
   }
